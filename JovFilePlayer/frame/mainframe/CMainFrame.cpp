@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <algorithm>
 
 #include "JovFilePlayer/content/stilltab/CTabStill.h"
@@ -112,8 +114,7 @@ bool CMainFrame::Create() {
     EnumerateExporters(product_.Get(), log_.Get(), exporterModules_, exporters_);
 
   const platform::ui::DpiScale scale = platform::ui::GetDpiScale(platform::ui::HandleOf(this));
-  dpiScaleX_ = scale.x;
-  dpiScaleY_ = scale.y;
+  layout_.SetDpiScale(scale.x, scale.y);
   RebuildAcceleratorTable();
   dropTarget_ = new CClipDropTarget(this);
   dropTarget_->SetVetoCallback([](void* frame, const QMimeData*, DWORD,
@@ -123,9 +124,9 @@ bool CMainFrame::Create() {
   if (!CreateChildWindows()) return false;
   const MainFrameEnvironment::MessageReceivers& receivers = environment_.receivers;
   notifyFrame_ = receivers.frame ? receivers.frame : platform::ui::HandleOf(this);
-  notifyTimeline_ = receivers.timeline ? receivers.timeline : platform::ui::HandleOf(timelineWnd_);
-  CreateMenus();
-  UpdateMinimumSize();
+  notifyTimeline_ = receivers.timeline ? receivers.timeline : platform::ui::HandleOf(panes_.timeline);
+  menus_.Create();
+  layout_.UpdateMinimumSize();
   PlaceWindow();
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_OPEN_COMMAND_LINE, 0, 0);
   StartIdleTimer();
@@ -158,23 +159,25 @@ HRESULT CMainFrame::LoadContentParser() {
 
 bool CMainFrame::CreateChildWindows() {
   // The timeline's height follows the layout; the user sizes the columns.
-  outerSplitter_ = new CThinSplitterWnd(Qt::Vertical, TRUE, dpiScaleX_, dpiScaleY_, this);
-  outerSplitter_->setObjectName(QStringLiteral("59648"));
-  setCentralWidget(outerSplitter_);
-  innerSplitter_ = new CThinSplitterWnd(Qt::Horizontal, FALSE, dpiScaleX_, dpiScaleY_, outerSplitter_);
-  timelineWnd_ = new CTimeLineWnd(product_.Get(), settings_.Get(), accelerator_.Get(), log_.Get(), outerSplitter_);
-  outerSplitter_->addWidget(innerSplitter_);
-  outerSplitter_->addWidget(timelineWnd_);
-  outerSplitter_->setSizes({kPreviewIdealHeight, timelineWnd_->GetPreferredHeight()});
+  panes_.outerSplitter = new CThinSplitterWnd(Qt::Vertical, TRUE, layout_.DpiScaleX(), layout_.DpiScaleY(), this);
+  panes_.outerSplitter->setObjectName(QStringLiteral("59648"));
+  setCentralWidget(panes_.outerSplitter);
+  panes_.innerSplitter =
+      new CThinSplitterWnd(Qt::Horizontal, FALSE, layout_.DpiScaleX(), layout_.DpiScaleY(), panes_.outerSplitter);
+  panes_.timeline =
+      new CTimeLineWnd(product_.Get(), settings_.Get(), accelerator_.Get(), log_.Get(), panes_.outerSplitter);
+  panes_.outerSplitter->addWidget(panes_.innerSplitter);
+  panes_.outerSplitter->addWidget(panes_.timeline);
+  panes_.outerSplitter->setSizes({kPreviewIdealHeight, panes_.timeline->GetPreferredHeight()});
 
-  previewWnd_ = new CPreviewWnd(settings_.Get(), accelerator_.Get(), innerSplitter_);
-  previewWnd_->setFocusPolicy(Qt::StrongFocus);
-  innerSplitter_->addWidget(previewWnd_);
-  timelineWnd_->SetPreviewWindow(platform::ui::HandleOf(previewWnd_));
+  panes_.preview = new CPreviewWnd(settings_.Get(), accelerator_.Get(), panes_.innerSplitter);
+  panes_.preview->setFocusPolicy(Qt::StrongFocus);
+  panes_.innerSplitter->addWidget(panes_.preview);
+  panes_.timeline->SetPreviewWindow(platform::ui::HandleOf(panes_.preview));
 
-  annotationWnd_ =
-      new CAnnotationWnd(settings_.Get(), previewWnd_->MainVideoWindow(), CAnnotationWnd::kFullPalette, this);
-  if (FAILED(annotationWnd_->Create())) {
+  panes_.annotation =
+      new CAnnotationWnd(settings_.Get(), panes_.preview->MainVideoWindow(), CAnnotationWnd::kFullPalette, this);
+  if (FAILED(panes_.annotation->Create())) {
     log_.Error(L"CAnnotationWnd::Create() failed");
     return false;
   }
@@ -191,19 +194,20 @@ bool CMainFrame::CreateChildWindows() {
   if (FAILED(stillFrame_->CreateFrame(stillRect, false))) return false;
   stillFrame_->setWindowTitle(QString::fromStdWString(LoadPlayerString(kStringStillImage)));
 
-  contentWnd_ = new CContentWnd(log_.Get(), product_.Get(), settings_.Get(), userRoles_, server_.Get(),
-                                accelerator_.Get(), exporters_, maskPresets_, nullptr, stillFrame_, innerSplitter_);
-  visualManager_->ApplyToTabs(*contentWnd_);
-  innerSplitter_->addWidget(contentWnd_);
+  panes_.content =
+      new CContentWnd(log_.Get(), product_.Get(), settings_.Get(), userRoles_, server_.Get(), accelerator_.Get(),
+                      exporters_, maskPresets_, nullptr, stillFrame_, panes_.innerSplitter);
+  visualManager_->ApplyToTabs(*panes_.content);
+  panes_.innerSplitter->addWidget(panes_.content);
   const bool contentShown = !settings_ || settings_->GetContentWindowShow() != 0;
   const int contentWidth = settings_ ? settings_->GetContentWindowWidth() : kPreviewIdealWidth;
-  innerSplitter_->setSizes({kPreviewIdealWidth, contentShown ? std::max(contentWidth, 0) : 0});
-  contentWnd_->setVisible(contentShown);
+  panes_.innerSplitter->setSizes({kPreviewIdealWidth, contentShown ? std::max(contentWidth, 0) : 0});
+  panes_.content->setVisible(contentShown);
 
-  speedOsd_ = new CSpeedOsdWnd(this);
-  recOsd_ = new CRecOsdWnd(this, settings_.Get());
-  speedOsd_->show();
-  recOsd_->show();
+  panes_.speedOsd = new CSpeedOsdWnd(this);
+  panes_.recOsd = new CRecOsdWnd(this, settings_.Get());
+  panes_.speedOsd->show();
+  panes_.recOsd->show();
   return true;
 }
 
@@ -214,10 +218,20 @@ void CMainFrame::PlaceWindow() {
   if (settings_->GetMaximize()) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  layout_.OnResize();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  layout_.OnMove();
+}
+
 BOOL CMainFrame::OnIdle(LONG count) {
   // The first idle pass brings the timeline's controls up to date.
-  if (count == 0 && timelineWnd_) timelineWnd_->UpdateCommandUI();
-  if (count == 0 && commands_) commands_->UpdateAll();
+  if (count == 0 && panes_.timeline) panes_.timeline->UpdateCommandUI();
+  if (count == 0) menus_.UpdateAll();
   return FALSE;
 }
 
@@ -238,16 +252,16 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam) OnDropFiles(reinterpret_cast<const DropFileList*>(wParam)->paths);
       break;
     case WM_RECALC_LAYOUT:
-      OnRecalcLayout();
+      layout_.OnRecalcLayout();
       break;
     case WM_CONTENT_SPLITTER_MOVED:
-      OnContentSplitterMoved();
+      layout_.OnContentSplitterMoved();
       break;
     case WM_PLACE_SPEED_OSD:
-      PlaceSpeedOsd(static_cast<INT>(wParam));
+      layout_.PlaceSpeedOsd(static_cast<INT>(wParam));
       break;
     case WM_PLACE_REC_OSD:
-      PlaceRecOsd(static_cast<INT>(wParam));
+      layout_.PlaceRecOsd(static_cast<INT>(wParam));
       break;
     case WM_PLACE_ANNOTATION:
       annotationPlacement_.Request();
@@ -285,7 +299,7 @@ void CMainFrame::OnOpen() {
 
 BOOL CMainFrame::CanAcceptDrop() const {
   if (overlayDialog_) return FALSE;
-  const CTabStill* still = contentWnd_ ? contentWnd_->StillTab() : nullptr;
+  const CTabStill* still = panes_.content ? panes_.content->StillTab() : nullptr;
   return still && still->BlocksDrops() ? FALSE : TRUE;
 }
 
@@ -315,7 +329,8 @@ HRESULT CMainFrame::OpenFromUserInterface(std::vector<std::wstring> paths) {
 
 void CMainFrame::AfterOpen() {
   if (settings_ && settings_->GetPauseOnFileOpen() == 1) return;
-  if (timelineWnd_) platform::ui::PostMessage(platform::ui::HandleOf(timelineWnd_), WM_COMMAND, ID_TIMELINE_PLAY, 0);
+  if (panes_.timeline)
+    platform::ui::PostMessage(platform::ui::HandleOf(panes_.timeline), WM_COMMAND, ID_TIMELINE_PLAY, 0);
 }
 
 void CMainFrame::ShowError(const std::wstring& text, UINT iconStyle) {

@@ -25,6 +25,9 @@
 #include "JovFilePlayer/frame/controls/CClipDropTarget.h"
 #include "JovFilePlayer/frame/controls/CThinSplitterWnd.h"
 #include "JovFilePlayer/frame/mainframe/CoalescedTask.h"
+#include "JovFilePlayer/frame/mainframe/FrameLayout.h"
+#include "JovFilePlayer/frame/mainframe/FrameMenus.h"
+#include "JovFilePlayer/frame/mainframe/FramePanes.h"
 #include "JovFilePlayer/frame/openflow/MovieTrackInfo.h"
 #include "JovFilePlayer/preview/annotation/CAnnotationWnd.h"
 #include "JovFilePlayer/preview/osd/CRecOsdWnd.h"
@@ -52,7 +55,6 @@
 
 class CFullScreenWnd;
 class CInOutManager;
-class QMenu;
 class CJovVisualManager;
 class CMaskPresetManager;
 class CProjectSerializeHelper;
@@ -102,7 +104,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void RebuildAcceleratorTable();
   // Prepares the menu bar before it opens: rebuilt, pruned by the product's
   // features and the open clip, key names written in.
-  void OnInitMenu();
+  void OnInitMenu() { menus_.OnInitMenu(); }
   // The engine's notification callback, with the frame as context; it only
   // posts, and may run on any engine thread.
   static void PlayerNotifyProc(UINT code, INT64 value, void* context);
@@ -136,19 +138,19 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   IRovaTimeLineFilePlayer* TimelinePlayer() const { return player_.Get(); }
   IJovMarkerManager* MarkerManager() const { return markers_.Get(); }
   CInOutManager* InOutManager() const { return inOut_.get(); }
-  CPreviewWnd* PreviewWnd() const { return previewWnd_; }
-  CTimeLineWnd* TimeLineWnd() const { return timelineWnd_; }
-  CContentWnd* ContentWnd() const { return contentWnd_; }
+  CPreviewWnd* PreviewWnd() const { return panes_.preview; }
+  CTimeLineWnd* TimeLineWnd() const { return panes_.timeline; }
+  CContentWnd* ContentWnd() const { return panes_.content; }
   CStillFrame* StillFrame() const { return stillFrame_; }
   CClipDropTarget* DropTarget() const { return dropTarget_; }
-  CThinSplitterWnd* OuterSplitter() const { return outerSplitter_; }
-  CThinSplitterWnd* InnerSplitter() const { return innerSplitter_; }
+  CThinSplitterWnd* OuterSplitter() const { return panes_.outerSplitter; }
+  CThinSplitterWnd* InnerSplitter() const { return panes_.innerSplitter; }
   const std::shared_ptr<_JOV_USER_ROLE>& UserRoles() const { return userRoles_; }
   IJovKBAccelerator* KBAccelerator() const { return accelerator_.Get(); }
   const std::vector<UINT_PTR>& RunningTimers() const { return timers_; }
   ULONGLONG LastActivity() const { return lastActivity_; }
-  CSpeedOsdWnd* SpeedOsdWnd() const { return speedOsd_; }
-  CRecOsdWnd* RecOsdWnd() const { return recOsd_; }
+  CSpeedOsdWnd* SpeedOsdWnd() const { return panes_.speedOsd; }
+  CRecOsdWnd* RecOsdWnd() const { return panes_.recOsd; }
   // Full screen is on while the frame holds this window.
   CFullScreenWnd* FullScreenWnd() const;
   CMaskPresetManager* MaskPresets() const { return maskPresets_.get(); }
@@ -157,8 +159,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
 
   // The Recording information command and its check mark, which it also
   // writes back to the settings.
-  void OnRecordingInformation();
-  bool RecordingInformationChecked();
+  void OnRecordingInformation() { layout_.OnRecordingInformation(); }
+  bool RecordingInformationChecked() { return layout_.RecordingInformationChecked(); }
   // Closes and reopens the open files so that files still being written
   // grow the timeline; the cursor, the zoom and the chosen mask preset stay.
   void OnRefresh();
@@ -202,14 +204,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void OnClose();
   void OnDestroy();
   void StoreStartupLayout();
-  // Menus and commands.
+  // Commands.
   bool FeatureEnabled(INT feature) const;
-  void CreateMenus();
-  void PruneViewMenu(QMenu& view);
-  void PruneToolMenu(QMenu& tool);
-  void PruneFileAndHelpMenus(QMenu& file, QMenu& help);
-  void InsertTrackPopups(QMenu& view);
-  void FillMaskViewPopup(QMenu& maskView);
   bool OnViewCommand(UINT id);
   bool OnToolCommand(UINT id);
   void OnPlayerOptions();
@@ -231,16 +227,6 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void OnIdleLogoutCheck();
   void ShowError(const std::wstring& text, UINT iconStyle);
   void WipeOpenPassword();
-  // Layout.
-  void OnRecalcLayout();
-  void OnContentSplitterMoved();
-  void UpdateMinimumSize();
-  QPoint OsdBase(bool rightEdge) const;
-  void PlaceSpeedOsd(INT show);
-  void PlaceRecOsd(INT show);
-  void RaiseOsd(QWidget& osd);
-  void PlaceAnnotation();
-  void PostPlacements(bool relayout);
   // Full screen.
   void OnToggleFullScreen();
   void EnterFullScreen();
@@ -277,28 +263,22 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   std::shared_ptr<CMaskPresetManager> maskPresets_;
   platform::ComPtr<IJovKBAccelerator> accelerator_;
   platform::ComPtr<IServerApi> server_;
-  CThinSplitterWnd* outerSplitter_ = nullptr;
-  CThinSplitterWnd* innerSplitter_ = nullptr;
-  QPointer<CPreviewWnd> previewWnd_;
-  QPointer<CContentWnd> contentWnd_;
-  QPointer<CTimeLineWnd> timelineWnd_;
+  FramePanes panes_;
+  FrameLayout layout_{*this, panes_, settings_};
   QPointer<CStillFrame> stillFrame_;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
   std::shared_ptr<CTimeLineFileManager> fileManager_;
   platform::ComPtr<IJovMarkerManager> markers_;
   std::shared_ptr<CInOutManager> inOut_;
-  QPointer<CAnnotationWnd> annotationWnd_;
   QPointer<CClipDropTarget> dropTarget_;
   std::vector<ACCEL> acceleratorTable_;
   INT annotationVisible_ = 0;
   std::vector<UINT_PTR> timers_;
   ULONGLONG lastActivity_ = 0;
-  std::unique_ptr<platform::ui::CommandActions> commands_;
+  FrameMenus menus_{*this, *this, {product_, accelerator_, player_, maskPresets_, server_}};
   // The window handles PlayerNotifyProc reads from the engine's threads.
   std::atomic<HWND> notifyFrame_{nullptr};
   std::atomic<HWND> notifyTimeline_{nullptr};
-  float dpiScaleX_ = 1.0F;
-  float dpiScaleY_ = 1.0F;
   std::vector<std::wstring> openPaths_;
   std::wstring openPassword_;
   std::unique_ptr<CServerSerializeHelper> serverHelper_;
@@ -306,11 +286,8 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   bool disableExporter_ = false;
   bool destroyed_ = false;
   bool readFailureShown_ = false;
-  QPointer<CSpeedOsdWnd> speedOsd_;
-  QPointer<CRecOsdWnd> recOsd_;
-  QPointer<CFullScreenWnd> fullScreenWnd_;
   QPointer<QDialog> maskDialog_;
   QPointer<QDialog> overlayDialog_;
   MASK_PRESET_PTR reopenMaskPreset_;
-  CoalescedTask annotationPlacement_{this, [this] { PlaceAnnotation(); }};
+  CoalescedTask annotationPlacement_{this, [this] { layout_.PlaceAnnotation(); }};
 };

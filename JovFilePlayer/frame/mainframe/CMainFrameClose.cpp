@@ -26,17 +26,17 @@ void CMainFrame::OnClose() {
   log_.Info(L"CMainFrame::OnClose()");
   CloseFiles();
   if (isVisible() && settings_) {
-    if (settings_->GetContentWindowShow() && innerSplitter_ && innerSplitter_->count() > 1)
-      settings_->SetContentWindowWidth(innerSplitter_->sizes().value(1));
+    if (settings_->GetContentWindowShow() && panes_.innerSplitter && panes_.innerSplitter->count() > 1)
+      settings_->SetContentWindowWidth(panes_.innerSplitter->sizes().value(1));
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     const RECT rect{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
     settings_->SetMainWindowRect(&rect);
     settings_->SetMaximize(isMaximized() ? 1 : 0);
   }
   delete stillFrame_.data();
-  if (annotationWnd_) {
-    annotationWnd_->Shutdown();
-    delete annotationWnd_.data();
+  if (panes_.annotation) {
+    panes_.annotation->Shutdown();
+    delete panes_.annotation.data();
   }
 }
 
@@ -54,9 +54,9 @@ void CMainFrame::OnDestroy() {
     log_.Info(L"CMainFrame::SaveMaskPresetLocal()");
     if (maskPresets_) maskPresets_->Save();
   }
-  delete contentWnd_.data();
-  delete timelineWnd_.data();
-  delete previewWnd_.data();
+  delete panes_.content.data();
+  delete panes_.timeline.data();
+  delete panes_.preview.data();
   maskPresets_.reset();
   server_.Reset();
   accelerator_.Reset();
@@ -107,19 +107,19 @@ HRESULT CMainFrame::CloseFiles() {
     }
     if (settings_) StoreStartupLayout();
     // The level meter's thread reads the player until it is unbound.
-    if (previewWnd_) previewWnd_->SetPlayer(nullptr);
+    if (panes_.preview) panes_.preview->SetPlayer(nullptr);
     player_->Close();
   }
   exporterCallbacks_ = {};
   annotationVisible_ = 0;
-  if (annotationWnd_) {
-    annotationWnd_->SetShown(0);
-    annotationWnd_->SetPlayer(nullptr);
-    annotationWnd_->UpdateOverlay();
+  if (panes_.annotation) {
+    panes_.annotation->SetShown(0);
+    panes_.annotation->SetPlayer(nullptr);
+    panes_.annotation->UpdateOverlay();
   }
   if (maskPresets_) maskPresets_->SetSelectedIndex(-1);
-  if (timelineWnd_) timelineWnd_->ClearContent();
-  if (contentWnd_) contentWnd_->ClearContent();
+  if (panes_.timeline) panes_.timeline->ClearContent();
+  if (panes_.content) panes_.content->ClearContent();
   if (serverHelper_) serverHelper_->ReleaseClip();
   markers_.Reset();
   inOut_.reset();

@@ -75,13 +75,15 @@ bool IsRegularFile(const std::wstring& path) {
 
 }  // namespace
 
+bool CMainFrame::FeatureEnabled(INT feature) const { return product_ && product_->IsPlayerFeatureEnabled(feature); }
+
 bool CMainFrame::OnCommand(UINT id) {
   if (id == ID_FILE_OPEN_FILES) {
     OnOpen();
   } else if (id == kCommandExit) {
     close();
   } else if (id == kCommandOpenInOutFile) {
-    if (timelineWnd_) timelineWnd_->SeekBar().OnOpenInOutFile();
+    if (panes_.timeline) panes_.timeline->SeekBar().OnOpenInOutFile();
   } else if (id == kCommandSaveInOutFile) {
     OnSaveInOutFile();
   } else if (id == kCommandPlayerOptions) {
@@ -96,7 +98,7 @@ bool CMainFrame::OnCommand(UINT id) {
   } else {
     // Commands of the panes (the Edit menu's, the shortcuts'): the timeline
     // window's after the frame's own.
-    return OnViewCommand(id) || OnToolCommand(id) || (timelineWnd_ && timelineWnd_->OnCommand(id));
+    return OnViewCommand(id) || OnToolCommand(id) || (panes_.timeline && panes_.timeline->OnCommand(id));
   }
   return true;
 }
@@ -118,11 +120,11 @@ bool CMainFrame::OnViewCommand(UINT id) {
   } else if (InRange(id, kCommandFirstWaveform, kCommandLastWaveform)) {
     if (!settings_) return true;
     settings_->SetWaveformShowType(static_cast<INT>(id - kCommandFirstWaveform));
-    if (timelineWnd_) {
-      timelineWnd_->SeekBar().update();
-      timelineWnd_->UpdateIndicatorRect();
-      timelineWnd_->RebuildToolButtons(false);
-      timelineWnd_->update();
+    if (panes_.timeline) {
+      panes_.timeline->SeekBar().update();
+      panes_.timeline->UpdateIndicatorRect();
+      panes_.timeline->RebuildToolButtons(false);
+      panes_.timeline->update();
     }
     platform::ui::PostMessage(self, WM_RECALC_LAYOUT, 0, 0);
   } else if (InRange(id, kCommandFirstRotation, kCommandLastRotation)) {
@@ -151,15 +153,15 @@ bool CMainFrame::OnToolCommand(UINT id) {
     SaveAnalysisCommentFiles(log_.Get(), player_.Get(), markers_.Get(), server_.Get());
   if (id == kCommandAnalysisPlugin) {
     CDlgSelectAnalysisPlugin dialog(this, log_.Get(), settings_.Get(), markers_.Get(), inOut_, player_.Get());
-    if (dialog.DoModal() == IDOK && timelineWnd_) {
-      timelineWnd_->SeekBar().RequestAllInOutThumbnails();
+    if (dialog.DoModal() == IDOK && panes_.timeline) {
+      panes_.timeline->SeekBar().RequestAllInOutThumbnails();
       platform::ui::PostMessage(platform::ui::HandleOf(this), WM_MARKER_LIST_CHANGED, 1, 0);
-      timelineWnd_->SeekBar().StartUserMarkerStillThread();
+      panes_.timeline->SeekBar().StartUserMarkerStillThread();
     }
   } else {
     CDlgDeleteAnalysisResult dialog(this, log_.Get(), settings_.Get(), markers_.Get(), inOut_, player_.Get());
     dialog.DoModal();
-    if (dialog.IsDeleted() && timelineWnd_) timelineWnd_->SeekBar().StartUserMarkerStillThread();
+    if (dialog.IsDeleted() && panes_.timeline) panes_.timeline->SeekBar().StartUserMarkerStillThread();
   }
   StartIdleTimer();
   return true;
@@ -170,7 +172,7 @@ bool CMainFrame::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
   const bool hasFrames = player_ && SUCCEEDED(player_->GetTotalFrameCount(&frames)) && frames != 0;
   state.checked = false;
   if (InRange(id, kCommandFirstLayout, kCommandLastLayout))
-    return timelineWnd_ && timelineWnd_->OnUpdatePreviewLayout(id, state);
+    return panes_.timeline && panes_.timeline->OnUpdatePreviewLayout(id, state);
   if (id == kCommandExitFullScreen) {
     state.enabled = player_ && FullScreenWnd();
     return true;

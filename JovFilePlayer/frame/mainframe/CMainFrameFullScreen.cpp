@@ -14,46 +14,46 @@
 #include "JovFilePlayer/timeline/window/CTimeLineWnd.h"
 #include "platform/ui/Handle.h"
 
-CFullScreenWnd* CMainFrame::FullScreenWnd() const { return fullScreenWnd_; }
+CFullScreenWnd* CMainFrame::FullScreenWnd() const { return panes_.fullScreen; }
 
 void CMainFrame::OnToggleFullScreen() {
   if (HeldDialog()) return;
-  if (fullScreenWnd_)
+  if (panes_.fullScreen)
     LeaveFullScreen();
   else
     EnterFullScreen();
 }
 
 void CMainFrame::EnterFullScreen() {
-  if (!previewWnd_ || !timelineWnd_) return;
-  fullScreenWnd_ =
-      new CFullScreenWnd(&previewWnd_->RenderWindow(), timelineWnd_, settings_.Get(), accelerator_.Get(), this);
-  fullScreenWnd_->showFullScreen();
-  if (annotationWnd_) annotationWnd_->SetMouseMoveForwardWindow(platform::ui::HandleOf(fullScreenWnd_));
-  PostPlacements(true);
+  if (!panes_.preview || !panes_.timeline) return;
+  panes_.fullScreen =
+      new CFullScreenWnd(&panes_.preview->RenderWindow(), panes_.timeline, settings_.Get(), accelerator_.Get(), this);
+  panes_.fullScreen->showFullScreen();
+  if (panes_.annotation) panes_.annotation->SetMouseMoveForwardWindow(platform::ui::HandleOf(panes_.fullScreen));
+  layout_.PostPlacements(true);
 }
 
 void CMainFrame::LeaveFullScreen() {
-  if (previewWnd_) {
-    previewWnd_->RenderWindow().setParent(previewWnd_);
-    previewWnd_->RenderWindow().show();
-    previewWnd_->LayoutChildren();
+  if (panes_.preview) {
+    panes_.preview->RenderWindow().setParent(panes_.preview);
+    panes_.preview->RenderWindow().show();
+    panes_.preview->LayoutChildren();
   }
-  if (timelineWnd_ && outerSplitter_) {
+  if (panes_.timeline && panes_.outerSplitter) {
     // Made a child in one step: a window that loses its window flag before
     // it gets a parent keeps its own native window, and its drawing no
     // longer reaches the screen.
-    timelineWnd_->setParent(outerSplitter_, Qt::Widget);
-    outerSplitter_->insertWidget(1, timelineWnd_);
-    timelineWnd_->show();
+    panes_.timeline->setParent(panes_.outerSplitter, Qt::Widget);
+    panes_.outerSplitter->insertWidget(1, panes_.timeline);
+    panes_.timeline->show();
   }
-  delete fullScreenWnd_.data();
-  if (annotationWnd_) annotationWnd_->SetMouseMoveForwardWindow(nullptr);
-  PostPlacements(true);
+  delete panes_.fullScreen.data();
+  if (panes_.annotation) panes_.annotation->SetMouseMoveForwardWindow(nullptr);
+  layout_.PostPlacements(true);
 }
 
 void CMainFrame::OnPopupAltF4() {
-  if (fullScreenWnd_)
+  if (panes_.fullScreen)
     LeaveFullScreen();
   else
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

@@ -45,8 +45,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
 
 BOOL CMainFrame::RouteWheel(const MSG& message) {
   QWidget* under = QApplication::widgetAt(QPoint(message.pt.x, message.pt.y));
-  QWidget* render = previewWnd_ ? &previewWnd_->RenderWindow() : nullptr;
-  switch (::RouteWheel(under, previewWnd_, render, (message.wParam & MK_CONTROL) != 0)) {
+  QWidget* render = panes_.preview ? &panes_.preview->RenderWindow() : nullptr;
+  switch (::RouteWheel(under, panes_.preview, render, (message.wParam & MK_CONTROL) != 0)) {
     case WheelTarget::None:
       return TRUE;
     case WheelTarget::UnderCursor:
@@ -56,12 +56,12 @@ BOOL CMainFrame::RouteWheel(const MSG& message) {
       platform::ui::SendMessage(platform::ui::HandleOf(render), message.message, message.wParam, message.lParam);
       return TRUE;
     case WheelTarget::Timeline:
-      if (timelineWnd_) {
+      if (panes_.timeline) {
         const QPoint global(message.pt.x, message.pt.y);
         const auto delta = static_cast<std::int16_t>((message.wParam >> 16) & 0xFFFF);
-        QWheelEvent turn(timelineWnd_->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, delta),
+        QWheelEvent turn(panes_.timeline->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, delta),
                          Qt::NoButton, QGuiApplication::keyboardModifiers(), Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(timelineWnd_, &turn);
+        QCoreApplication::sendEvent(panes_.timeline, &turn);
       }
       return TRUE;
   }
@@ -76,8 +76,8 @@ bool CMainFrame::FocusBypassesAccelerators(const MSG& message) const {
   if (focus->window() != this && qobject_cast<const QDialog*>(focus->window())) return true;
   const bool keyDown = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
   const bool navigation = message.wParam >= VK_PRIOR && message.wParam <= VK_DOWN;
-  if (!keyDown || !navigation || !Inside(contentWnd_, focus)) return false;
-  for (const QWidget* widget = focus; widget && widget != contentWnd_; widget = widget->parentWidget())
+  if (!keyDown || !navigation || !Inside(panes_.content, focus)) return false;
+  for (const QWidget* widget = focus; widget && widget != panes_.content; widget = widget->parentWidget())
     if (qobject_cast<const QAbstractItemView*>(widget)) return true;
   return false;
 }

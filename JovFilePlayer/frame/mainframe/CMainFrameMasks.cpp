@@ -50,22 +50,22 @@ void CMainFrame::ReapplyKeptMaskPreset() {
 }
 
 bool CMainFrame::SuspendAnnotation() {
-  if (!annotationWnd_ || !annotationVisible_) return false;
+  if (!panes_.annotation || !annotationVisible_) return false;
   annotationVisible_ = !annotationVisible_;
-  annotationWnd_->SetShown(annotationVisible_);
-  annotationWnd_->UpdateOverlay();
+  panes_.annotation->SetShown(annotationVisible_);
+  panes_.annotation->UpdateOverlay();
   return true;
 }
 
 void CMainFrame::ResumeAnnotation(bool suspended) {
-  if (!suspended || !annotationWnd_) return;
+  if (!suspended || !panes_.annotation) return;
   annotationVisible_ = !annotationVisible_;
-  annotationWnd_->SetShown(annotationVisible_);
-  annotationWnd_->UpdateOverlay();
+  panes_.annotation->SetShown(annotationVisible_);
+  panes_.annotation->UpdateOverlay();
 }
 
 void CMainFrame::OnMaskPresetSettings() {
-  if (!maskPresets_ || !previewWnd_) return;
+  if (!maskPresets_ || !panes_.preview) return;
   StopIdleTimers();
   const bool suspended = SuspendAnnotation();
   setFocus();
@@ -73,13 +73,13 @@ void CMainFrame::OnMaskPresetSettings() {
   if (player_) player_->PlayPause(0);
   delete maskDialog_.data();
   auto* dialog = new CDlgMaskPreset(
-      settings_.Get(), log_.Get(), maskPresets_, &previewWnd_->RenderWindow(), player_.Get(),
+      settings_.Get(), log_.Get(), maskPresets_, &panes_.preview->RenderWindow(), player_.Get(),
       fileManager_ ? std::make_shared<const std::vector<std::wstring>>(fileManager_->GetChannelNames())
                    : ChannelNameList{},
       this);
   maskDialog_ = dialog;
   dialog->DoModal();
-  previewWnd_->LayoutChildren();
+  panes_.preview->LayoutChildren();
   if (selected) ApplyMaskPreset(maskPresets_->IndexOf(selected.get()));
   ResumeAnnotation(suspended);
   delete maskDialog_.data();

@@ -63,7 +63,7 @@ bool CMainFrame::OnFrameMessage(UINT message, WPARAM wParam, LPARAM) {
       return true;
     case WM_JUMP_TO_FRAME:
     case WM_JUMP_TO_SECTION:
-      if (timelineWnd_) timelineWnd_->setFocus(Qt::OtherFocusReason);
+      if (panes_.timeline) panes_.timeline->setFocus(Qt::OtherFocusReason);
       PostToTimeline(message, wParam, 0);
       return true;
     case WM_PREVIEW_TRACK_SELECTED:
@@ -94,28 +94,28 @@ void CMainFrame::OnTrackSelected(bool fromTimeline) {
     const INT wanted = LayoutForTrack(layout, track);
     if (track >= 0 && wanted != layout) player_->SetLayout(wanted);
   }
-  if (timelineWnd_) timelineWnd_->SeekBar().update();
-  if (CTabInOut* ranges = contentWnd_ ? contentWnd_->InOutTab() : nullptr) {
+  if (panes_.timeline) panes_.timeline->SeekBar().update();
+  if (CTabInOut* ranges = panes_.content ? panes_.content->InOutTab() : nullptr) {
     if (CInOutListCtrl* list = ranges->List()) list->SetTrack(player_->GetFirstSelectedTrack());
     ranges->UpdateTitle();
   }
 }
 
 void CMainFrame::OnToggleAnnotation() {
-  if (!annotationWnd_) return;
+  if (!panes_.annotation) return;
   annotationVisible_ = annotationVisible_ ? 0 : 1;
-  annotationWnd_->SetShown(annotationVisible_);
-  annotationWnd_->UpdateOverlay();
+  panes_.annotation->SetShown(annotationVisible_);
+  panes_.annotation->UpdateOverlay();
 }
 
 void CMainFrame::PostToTimeline(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND receiver = environment_.receivers.timeline;
-  if (receiver || timelineWnd_)
-    platform::ui::PostMessage(receiver ? receiver : platform::ui::HandleOf(timelineWnd_), message, wParam, lParam);
+  if (receiver || panes_.timeline)
+    platform::ui::PostMessage(receiver ? receiver : platform::ui::HandleOf(panes_.timeline), message, wParam, lParam);
 }
 
 void CMainFrame::PostToContent(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND receiver = environment_.receivers.content;
-  if (receiver || contentWnd_)
-    platform::ui::PostMessage(receiver ? receiver : platform::ui::HandleOf(contentWnd_), message, wParam, lParam);
+  if (receiver || panes_.content)
+    platform::ui::PostMessage(receiver ? receiver : platform::ui::HandleOf(panes_.content), message, wParam, lParam);
 }

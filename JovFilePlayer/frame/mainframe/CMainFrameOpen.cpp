@@ -225,16 +225,16 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
   fileManager_->Refresh(&recording);
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_PLACE_REC_OSD, static_cast<WPARAM>(recording), 0);
   const BOOL hasVideo = HasVideo();
-  if (recOsd_) recOsd_->SetRecording(recording);
+  if (panes_.recOsd) panes_.recOsd->SetRecording(recording);
   ReapplyKeptMaskPreset();
-  previewWnd_->SetPlayer(player_.Get());
-  timelineWnd_->SetContent(player_.Get(), inOut_, markers_.Get(), fileManager_, startFrameOfDay, parser.Get(), hasVideo,
-                           recording);
-  contentWnd_->SetContent(contentPath, parser.Get(), source, player_.Get(), inOut_, markers_.Get(), fileManager_,
-                          RovaPairFirst(frameRate), RovaPairSecond(frameRate), startFrameOfDay, {}, TRUE);
-  if (annotationWnd_) {
-    annotationWnd_->SetPlayer(player_.Get());
-    annotationWnd_->UpdateOverlay();
+  panes_.preview->SetPlayer(player_.Get());
+  panes_.timeline->SetContent(player_.Get(), inOut_, markers_.Get(), fileManager_, startFrameOfDay, parser.Get(),
+                              hasVideo, recording);
+  panes_.content->SetContent(contentPath, parser.Get(), source, player_.Get(), inOut_, markers_.Get(), fileManager_,
+                             RovaPairFirst(frameRate), RovaPairSecond(frameRate), startFrameOfDay, {}, TRUE);
+  if (panes_.annotation) {
+    panes_.annotation->SetPlayer(player_.Get());
+    panes_.annotation->UpdateOverlay();
   }
   if (InClientMode() && serverHelper_)
     serverHelper_->SetClip(std::make_shared<InOutManagerFaces>(inOut_), markers_.Get());

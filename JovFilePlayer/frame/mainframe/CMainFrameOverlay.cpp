@@ -94,8 +94,8 @@ void CMainFrame::RebuildReaderOverlays() {
 
 HRESULT CMainFrame::OnSetImageOverlay(INT track, INT frame) {
   log_.Info(L"CMainFrame::OnSetImageOverlay");
-  if (!player_ || !platform::QueryAs<IRovaTimeLineFilePlayer2>(player_.Get()) || !inOut_ || !previewWnd_ ||
-      !timelineWnd_)
+  if (!player_ || !platform::QueryAs<IRovaTimeLineFilePlayer2>(player_.Get()) || !inOut_ || !panes_.preview ||
+      !panes_.timeline)
     return E_FAIL;
   IN_OUT_W_IMAGE_INFO_PTR range;
   for (const IN_OUT_W_IMAGE_INFO_PTR& candidate : RangesOfTrack(*inOut_, track)) {
@@ -114,18 +114,18 @@ HRESULT CMainFrame::OnSetImageOverlay(INT track, INT frame) {
 
   StopIdleTimers();
   player_->SelectSingleTrack(track);
-  timelineWnd_->SetPlayerPosition(range->in, true);
+  panes_.timeline->SetPlayerPosition(range->in, true);
   const bool suspended = SuspendAnnotation();
   player_->PlayPause(0);
   std::shared_ptr<RovaImageOverlayParam> previous =
       range->overlay ? std::make_shared<RovaImageOverlayParam>(*range->overlay) : nullptr;
   delete overlayDialog_.data();
-  auto* dialog = new CDlgStillImageOverlay(log_.Get(), settings_.Get(), &previewWnd_->RenderWindow(), player_.Get(),
+  auto* dialog = new CDlgStillImageOverlay(log_.Get(), settings_.Get(), &panes_.preview->RenderWindow(), player_.Get(),
                                            std::move(records), range, this);
   overlayDialog_ = dialog;
   if (dialog->DoModal() == IDOK)
     inOut_->Execute(std::make_shared<CCommandSetOverlay>(inOut_, track, range, std::move(previous)));
-  previewWnd_->LayoutChildren();
+  panes_.preview->LayoutChildren();
   ResumeAnnotation(suspended);
   delete overlayDialog_.data();
 

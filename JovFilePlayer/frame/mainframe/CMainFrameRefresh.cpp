@@ -29,9 +29,9 @@ void CMainFrame::OnRefresh() {
   std::wstring password = openPassword_;
   INT cursor = -1;
   INT zoom = -1;
-  if (timelineWnd_) {
-    cursor = static_cast<INT>(timelineWnd_->SeekBar().GetCursor());
-    zoom = timelineWnd_->Header().ZoomSlider().sliderPosition();
+  if (panes_.timeline) {
+    cursor = static_cast<INT>(panes_.timeline->SeekBar().GetCursor());
+    zoom = panes_.timeline->Header().ZoomSlider().sliderPosition();
     log_.Info(L"last cursor : %d, last zoom : %d", cursor, zoom);
   }
   KeepMaskPresetForReopen();
@@ -43,20 +43,20 @@ void CMainFrame::OnRefresh() {
     log_.Error(L"refresh failed. reopen file failed");
     return;
   }
-  if (cursor == -1 || !timelineWnd_) return;
+  if (cursor == -1 || !panes_.timeline) return;
   log_.Info(L"open succeeded. set last cursor and zoom");
   // Setting the slider's position runs its action, which applies the zoom.
-  timelineWnd_->Header().ZoomSlider().setSliderPosition(zoom);
+  panes_.timeline->Header().ZoomSlider().setSliderPosition(zoom);
   if (player_) player_->SetCurrentFrame(cursor, 0);
-  timelineWnd_->SeekBar().SetCursorPosition(cursor);
+  panes_.timeline->SeekBar().SetCursorPosition(cursor);
 }
 
 void CMainFrame::OnPlayerReachedEnd() {
-  if (!product_ || !product_->IsPlayerFeatureEnabled(kPlayerFeatureRecordingCheck) || !timelineWnd_ ||
-      timelineWnd_->Recording() != 1 || !settings_ || !settings_->GetAutoRefreshAtReachEnd())
+  if (!product_ || !product_->IsPlayerFeatureEnabled(kPlayerFeatureRecordingCheck) || !panes_.timeline ||
+      panes_.timeline->Recording() != 1 || !settings_ || !settings_->GetAutoRefreshAtReachEnd())
     return;
   const INT before = TotalFrames(player_.Get());
   OnRefresh();
-  if (TotalFrames(player_.Get()) > before && timelineWnd_)
-    platform::ui::PostMessage(platform::ui::HandleOf(timelineWnd_), WM_COMMAND, ID_TIMELINE_PLAY, 0);
+  if (TotalFrames(player_.Get()) > before && panes_.timeline)
+    platform::ui::PostMessage(platform::ui::HandleOf(panes_.timeline), WM_COMMAND, ID_TIMELINE_PLAY, 0);
 }

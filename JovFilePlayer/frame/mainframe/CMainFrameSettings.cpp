@@ -22,8 +22,8 @@ void CMainFrame::OnPlayerOptions() {
 }
 
 void CMainFrame::OnSettingsChanged() {
-  if (contentWnd_) contentWnd_->RefreshTabs();
-  if (timelineWnd_) timelineWnd_->OnRefreshContent();
+  if (panes_.content) panes_.content->RefreshTabs();
+  if (panes_.timeline) panes_.timeline->OnRefreshContent();
   if (player_ && settings_) {
     INT mode = 0;
     if (SUCCEEDED(player_->GetMode(&mode)))

@@ -1,11 +1,9 @@
-// The frame's menu bar: rebuilt each time one of its menus opens, then
-// pruned by the product's features, the client mode and the open clip, its
-// separators tidied and the key names written into the item texts.
+#include "JovFilePlayer/frame/mainframe/FrameMenus.h"
+
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
 
-#include "JovFilePlayer/frame/mainframe/CMainFrame.h"
 #include "JovFilePlayer/frame/mainframe/MainFrameMessages.h"
 #include "JovFilePlayer/frame/mainframe/MainMenu.h"
 #include "JovFilePlayer/frame/mainframe/MenuSeparators.h"
@@ -37,36 +35,45 @@ void RemovePopup(QMenu& menu, UINT firstId) {
 
 }  // namespace
 
-bool CMainFrame::FeatureEnabled(INT feature) const { return product_ && product_->IsPlayerFeatureEnabled(feature); }
+FrameMenus::FrameMenus(QMainWindow& frame, platform::ui::CommandTarget& target, FrameMenuSources sources)
+    : frame_(frame), target_(target), sources_(sources) {}
 
-void CMainFrame::CreateMenus() {
-  commands_ = std::make_unique<platform::ui::CommandActions>(*this, *this);
-  FillMainMenu(*menuBar(), *commands_, *this);
-  for (QAction* top : menuBar()->actions()) {
+bool FrameMenus::FeatureEnabled(INT feature) const {
+  return sources_.product && sources_.product->IsPlayerFeatureEnabled(feature);
+}
+
+void FrameMenus::Create() {
+  commands_ = std::make_unique<platform::ui::CommandActions>(target_, frame_);
+  FillMainMenu(*frame_.menuBar(), *commands_, frame_);
+  for (QAction* top : frame_.menuBar()->actions()) {
     QMenu* menu = top->menu();
-    connect(menu, &QMenu::aboutToShow, this, [this] { OnInitMenu(); });
+    QObject::connect(menu, &QMenu::aboutToShow, &frame_, [this] { OnInitMenu(); });
     commands_->UpdateBeforeShowing(*menu);
   }
   OnInitMenu();
 }
 
-void CMainFrame::OnInitMenu() {
+void FrameMenus::UpdateAll() {
+  if (commands_) commands_->UpdateAll();
+}
+
+void FrameMenus::OnInitMenu() {
   if (!commands_) return;
-  FillMainMenu(*menuBar(), *commands_, *this);
-  const QList<QAction*> tops = menuBar()->actions();
+  FillMainMenu(*frame_.menuBar(), *commands_, frame_);
+  const QList<QAction*> tops = frame_.menuBar()->actions();
   PruneViewMenu(*tops[kMainMenuView]->menu());
   PruneToolMenu(*tops[kMainMenuTool]->menu());
   PruneFileAndHelpMenus(*tops[kMainMenuFile]->menu(), *tops[kMainMenuHelp]->menu());
   for (QAction* top : tops) {
     QMenu* menu = top->menu();
     RemoveStraySeparators(*menu);
-    if (accelerator_) accelerator_->UpdateMenuText(menu);
+    if (sources_.accelerator) sources_.accelerator->UpdateMenuText(menu);
   }
   commands_->UpdateAll();
-  menuBar()->update();
+  frame_.menuBar()->update();
 }
 
-void CMainFrame::PruneViewMenu(QMenu& view) {
+void FrameMenus::PruneViewMenu(QMenu& view) {
   if (!FeatureEnabled(kFeaturePerChannel)) RemovePopup(view, 343);
   InsertTrackPopups(view);
   if (!FeatureEnabled(kFeatureWaveform)) RemovePopup(view, 33059);
@@ -79,19 +86,20 @@ void CMainFrame::PruneViewMenu(QMenu& view) {
   if (!FeatureEnabled(kFeatureRefresh)) RemoveCommand(view, *commands_, 33067);
 }
 
-void CMainFrame::InsertTrackPopups(QMenu& view) {
+void FrameMenus::InsertTrackPopups(QMenu& view) {
   const bool perChannel = FeatureEnabled(kFeaturePerChannel);
   INT tracks = 0;
-  if (player_ && FAILED(player_->GetTrackCount(&tracks))) tracks = 0;
+  const platform::ComPtr<IRovaTimeLineFilePlayer>& player = sources_.player;
+  if (player && FAILED(player->GetTrackCount(&tracks))) tracks = 0;
   QAction* fullScreen = commands_->Find(22856);
-  if (FeatureEnabled(kFeaturePreview3D) && player_ && tracks > 0)
-    view.insertMenu(fullScreen, MakePreview3DPopup(tracks, perChannel, *commands_, *this));
+  if (FeatureEnabled(kFeaturePreview3D) && player && tracks > 0)
+    view.insertMenu(fullScreen, MakePreview3DPopup(tracks, perChannel, *commands_, frame_));
   if (FeatureEnabled(kFeatureRotation))
-    view.insertMenu(fullScreen, MakeRotationPopup(tracks, perChannel, *commands_, *this));
+    view.insertMenu(fullScreen, MakeRotationPopup(tracks, perChannel, *commands_, frame_));
 }
 
-void CMainFrame::FillMaskViewPopup(QMenu& maskView) {
-  const MaskPresetList& presets = maskPresets_->Presets();
+void FrameMenus::FillMaskViewPopup(QMenu& maskView) {
+  const MaskPresetList& presets = sources_.maskPresets->Presets();
   const std::size_t shown = std::min(presets.size(), kMaskPresetItemLimit);
   for (std::size_t i = 0; i < shown; ++i) {
     const UINT id = kFirstMaskPresetCommand + static_cast<UINT>(i);
@@ -102,7 +110,7 @@ void CMainFrame::FillMaskViewPopup(QMenu& maskView) {
   }
 }
 
-void CMainFrame::PruneToolMenu(QMenu& tool) {
+void FrameMenus::PruneToolMenu(QMenu& tool) {
   if (!FeatureEnabled(kFeatureMaskPresets)) RemoveCommand(tool, *commands_, 22906);
   if (!FeatureEnabled(kFeatureAnalysis)) {
     RemoveCommand(tool, *commands_, 33034);
@@ -111,8 +119,8 @@ void CMainFrame::PruneToolMenu(QMenu& tool) {
   if (!FeatureEnabled(kFeatureAnnotation)) RemoveCommand(tool, *commands_, 22911);
 }
 
-void CMainFrame::PruneFileAndHelpMenus(QMenu& file, QMenu& help) {
-  if (InClientMode()) RemoveCommand(file, *commands_, ID_FILE_OPEN_FILES);
+void FrameMenus::PruneFileAndHelpMenus(QMenu& file, QMenu& help) {
+  if (sources_.server) RemoveCommand(file, *commands_, ID_FILE_OPEN_FILES);
   // The in/out file commands stay reachable through their handlers only.
   RemoveCommand(file, *commands_, 22921);
   RemoveCommand(file, *commands_, 22922);
