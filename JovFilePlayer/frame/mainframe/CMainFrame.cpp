@@ -48,7 +48,6 @@ constexpr UINT kStringError = 137;
 constexpr UINT kStringStillImage = 140;
 constexpr int kPreviewIdealHeight = 400;
 constexpr int kPreviewIdealWidth = 400;
-constexpr INT kFeatureStillImageOverlay = 16;
 
 }  // namespace
 
@@ -233,61 +232,6 @@ BOOL CMainFrame::OnIdle(LONG count) {
   if (count == 0 && panes_.timeline) panes_.timeline->UpdateCommandUI();
   if (count == 0) menus_.UpdateAll();
   return FALSE;
-}
-
-LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_COMMAND: {
-      // The commands the panes send on (the preview's menu and button, the
-      // full-screen window's menu), under the menu's update rules.
-      const auto id = static_cast<UINT>(wParam & 0xFFFF);
-      platform::ui::CommandState state{true, false};
-      if (!OnUpdateCommand(id, state) || state.enabled) OnCommand(id);
-      return 0;
-    }
-    case WM_OPEN_COMMAND_LINE:
-      OnOpenCommandLine();
-      break;
-    case WM_DROPFILES:
-      if (wParam) OnDropFiles(reinterpret_cast<const DropFileList*>(wParam)->paths);
-      break;
-    case WM_RECALC_LAYOUT:
-      layout_.OnRecalcLayout();
-      break;
-    case WM_CONTENT_SPLITTER_MOVED:
-      layout_.OnContentSplitterMoved();
-      break;
-    case WM_PLACE_SPEED_OSD:
-      layout_.PlaceSpeedOsd(static_cast<INT>(wParam));
-      break;
-    case WM_PLACE_REC_OSD:
-      layout_.PlaceRecOsd(static_cast<INT>(wParam));
-      break;
-    case WM_PLACE_ANNOTATION:
-      annotationPlacement_.Request();
-      break;
-    case WM_TOGGLE_FULL_SCREEN:
-      OnToggleFullScreen();
-      break;
-    case WM_POPUP_ALT_F4_PUSHED:
-      OnPopupAltF4();
-      break;
-    case WM_PLAYER_REACHED_END:
-      OnPlayerReachedEnd();
-      break;
-    case WM_PLAYER_READ_FAILED:
-      OnPlayerReadFailed(static_cast<INT>(lParam));
-      break;
-    case WM_INOUT_CHANGED:
-      if (product_ && product_->IsPlayerFeatureEnabled(kFeatureStillImageOverlay)) RebuildReaderOverlays();
-      break;
-    case WM_SET_IMAGE_OVERLAY:
-      return static_cast<LRESULT>(OnSetImageOverlay(static_cast<INT>(wParam), static_cast<INT>(lParam)));
-    default:
-      break;
-  }
-  OnFrameMessage(message, wParam, lParam);
-  return 0;
 }
 
 void CMainFrame::OnOpen() {

@@ -1,6 +1,7 @@
-// The frame's private messages: what it handles itself, what it passes on
-// to the timeline and content windows, and the engine's notifications,
-// which arrive on the engine's threads and only post.
+// The frame's messages: the commands the panes send on, the private messages
+// it handles itself, what it passes on to the timeline and content windows,
+// and the engine's notifications, which arrive on the engine's threads and
+// only post.
 #include "JovFilePlayer/content/inouttab/CTabInOut.h"
 #include "JovFilePlayer/frame/mainframe/CMainFrame.h"
 #include "JovFilePlayer/frame/mainframe/MainFrameMessages.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr INT kLayoutEqualSplit = 0x10000000;
+constexpr INT kFeatureStillImageOverlay = 16;
 
 // The layout that follows a newly selected track: each family of layouts
 // (picture-in-picture 0 to 3, main preview 16 to 19, selected only 32 to
@@ -24,6 +26,61 @@ INT LayoutForTrack(INT layout, INT track) {
 }
 
 }  // namespace
+
+LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      // The commands the panes send on (the preview's menu and button, the
+      // full-screen window's menu), under the menu's update rules.
+      const auto id = static_cast<UINT>(wParam & 0xFFFF);
+      platform::ui::CommandState state{true, false};
+      if (!OnUpdateCommand(id, state) || state.enabled) OnCommand(id);
+      return 0;
+    }
+    case WM_OPEN_COMMAND_LINE:
+      OnOpenCommandLine();
+      break;
+    case WM_DROPFILES:
+      if (wParam) OnDropFiles(reinterpret_cast<const DropFileList*>(wParam)->paths);
+      break;
+    case WM_RECALC_LAYOUT:
+      layout_.OnRecalcLayout();
+      break;
+    case WM_CONTENT_SPLITTER_MOVED:
+      layout_.OnContentSplitterMoved();
+      break;
+    case WM_PLACE_SPEED_OSD:
+      layout_.PlaceSpeedOsd(static_cast<INT>(wParam));
+      break;
+    case WM_PLACE_REC_OSD:
+      layout_.PlaceRecOsd(static_cast<INT>(wParam));
+      break;
+    case WM_PLACE_ANNOTATION:
+      annotationPlacement_.Request();
+      break;
+    case WM_TOGGLE_FULL_SCREEN:
+      OnToggleFullScreen();
+      break;
+    case WM_POPUP_ALT_F4_PUSHED:
+      OnPopupAltF4();
+      break;
+    case WM_PLAYER_REACHED_END:
+      OnPlayerReachedEnd();
+      break;
+    case WM_PLAYER_READ_FAILED:
+      OnPlayerReadFailed(static_cast<INT>(lParam));
+      break;
+    case WM_INOUT_CHANGED:
+      if (product_ && product_->IsPlayerFeatureEnabled(kFeatureStillImageOverlay)) RebuildReaderOverlays();
+      break;
+    case WM_SET_IMAGE_OVERLAY:
+      return static_cast<LRESULT>(OnSetImageOverlay(static_cast<INT>(wParam), static_cast<INT>(lParam)));
+    default:
+      break;
+  }
+  OnFrameMessage(message, wParam, lParam);
+  return 0;
+}
 
 void CMainFrame::PlayerNotifyProc(UINT code, INT64 value, void* context) {
   auto* frame = static_cast<CMainFrame*>(context);
