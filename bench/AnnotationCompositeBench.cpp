@@ -21,8 +21,8 @@ extern "C" {
 
 #include "AlternatingRounds.h"
 #include "BenchTable.h"
-#include "JovFilePlayer/annotation/AnnoCompositing.h"
-#include "JovFilePlayer/annotation/CAnnoToolWnd.h"
+#include "JovFilePlayer/preview/annotation/AnnoCompositing.h"
+#include "JovFilePlayer/preview/annotation/CAnnoToolWnd.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "FakeFileReader.h"
 #include "HdpContentAdditional.h"
 #include "HdpContentMedical.h"
-#include "JovFilePlayer/clipinfo/ClipInfoPage.h"
+#include "JovFilePlayer/content/clipinfo/ClipInfoPage.h"
 #include "common/ContentParserClient.h"
 #include "common/HtmlEscape.h"
 #include "platform/text/Utf.h"

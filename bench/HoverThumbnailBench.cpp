@@ -31,7 +31,7 @@ extern "C" {
 }
 
 #include "BenchTable.h"
-#include "JovFilePlayer/timelineheader/HoverPicture.h"
+#include "JovFilePlayer/timeline/header/HoverPicture.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "RovaTool.h"
 #include "RunFfmpeg.h"

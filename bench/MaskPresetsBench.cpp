@@ -13,7 +13,7 @@
 
 #include "AlternatingRounds.h"
 #include "BenchTable.h"
-#include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
+#include "JovFilePlayer/services/maskpreset/CMaskPresetManager.h"
 #include "platform/text/Path.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "BenchTable.h"
-#include "JovFilePlayer/marks/CCommandAddInOut.h"
-#include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
+#include "JovFilePlayer/services/marks/CCommandAddInOut.h"
+#include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
 #include "RovaAudio.h"
 #include "RovaVideoInfo.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"

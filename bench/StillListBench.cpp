@@ -24,10 +24,10 @@
 #include <jpeglib.h>
 
 #include "BenchTable.h"
-#include "JovFilePlayer/stilllist/CStillListDelegate.h"
-#include "JovFilePlayer/stilllist/CStillListModel.h"
-#include "JovFilePlayer/stilllist/CStillListThumbnailWorker.h"
-#include "JovFilePlayer/stilllist/StillListGeometry.h"
+#include "JovFilePlayer/lists/still/CStillListDelegate.h"
+#include "JovFilePlayer/lists/still/CStillListModel.h"
+#include "JovFilePlayer/lists/still/CStillListThumbnailWorker.h"
+#include "JovFilePlayer/lists/still/StillListGeometry.h"
 #include "common/CMarkerManager.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"

@@ -24,9 +24,9 @@ extern "C" {
 }
 
 #include "BenchTable.h"
-#include "JovFilePlayer/waveform/CWaveformCacheResampler.h"
-#include "JovFilePlayer/waveform/CWaveformCacheWriter.h"
-#include "JovFilePlayer/waveform/WaveformCacheCheck.h"
+#include "JovFilePlayer/timeline/waveform/CWaveformCacheResampler.h"
+#include "JovFilePlayer/timeline/waveform/CWaveformCacheWriter.h"
+#include "JovFilePlayer/timeline/waveform/WaveformCacheCheck.h"
 #include "RovaReader.h"
 #include "RunFfmpeg.h"
 #include "platform/com/Result.h"

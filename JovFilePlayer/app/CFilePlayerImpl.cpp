@@ -1,8 +1,8 @@
 #include "JovFilePlayer/app/CFilePlayerImpl.h"
 
 #include "JovFilePlayer/app/CJovFilePlayerApp.h"
-#include "JovFilePlayer/exporterhost/ExporterHost.h"
-#include "JovFilePlayer/optionsheet/PlayerOptionsSheet.h"
+#include "JovFilePlayer/options/sheet/PlayerOptionsSheet.h"
+#include "JovFilePlayer/services/exporterhost/ExporterHost.h"
 #include "platform/com/Boundary.h"
 #include "platform/ui/MainWindow.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "JovFilePlayer.h"
-#include "JovFilePlayer/mainframe/CMainFrame.h"
+#include "JovFilePlayer/frame/mainframe/CMainFrame.h"
 #include "common/JovLog.h"
 #include "platform/com/ComObject.h"
 

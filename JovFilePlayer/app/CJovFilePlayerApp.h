@@ -8,7 +8,7 @@
 
 #include <QPointer>
 
-#include "JovFilePlayer/mainframe/CMainFrame.h"
+#include "JovFilePlayer/frame/mainframe/CMainFrame.h"
 #include "platform/ui/Message.h"
 
 class CJovFilePlayerApp {

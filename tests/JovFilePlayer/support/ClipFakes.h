@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "JovFilePlayer/clipservices/ClipServices.h"
+#include "JovFilePlayer/services/clipservices/ClipServices.h"
 #include "JovMarkerManager.h"
 #include "RovaReaderControls.h"
 #include "common/XmlDocFile.h"

@@ -1,8 +1,0 @@
-#include "JovFilePlayer/annotation/CAnnoButton.h"
-
-#include "common/PngResource.h"
-
-CAnnoButton::CAnnoButton(int value, UINT resourceId, AnnoScale scale)
-    : value_(value), resourceId_(resourceId), scale_(scale) {
-  LoadPngResourceAsImage(nullptr, resourceId, image_);
-}

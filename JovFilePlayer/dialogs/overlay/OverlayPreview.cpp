@@ -1,0 +1,60 @@
+#include "JovFilePlayer/dialogs/overlay/OverlayPreview.h"
+
+#include <algorithm>
+#include <utility>
+
+COverlayPreview::COverlayPreview(std::vector<OverlayFileRecord> files) {
+  for (OverlayFileRecord& record : files) {
+    File file{std::move(record), {}, {}, {}};
+    if (!file.record.reader || FAILED(file.record.reader.As(file.control))) continue;
+    if (FAILED(CreateRovaImageOverlay(file.overlay.ReleaseAndGetAddressOf(), nullptr)) || !file.overlay) continue;
+    const INT count = file.control->GetOverlayCount();
+    for (INT index = 0; index < count; ++index) {
+      Entry entry{0, 0, {}, 0};
+      if (SUCCEEDED(file.control->GetOverlay(index, &entry.start, &entry.end, entry.image.ReleaseAndGetAddressOf(),
+                                             &entry.id))) {
+        file.before.push_back(std::move(entry));
+      }
+    }
+    files_.push_back(std::move(file));
+  }
+}
+
+std::optional<RovaImageOverlayParam> COverlayPreview::TakeCurrent(INT in, INT out) {
+  if (files_.empty()) return std::nullopt;
+  File& first = files_.front();
+  const INT count = first.control->GetOverlayCount();
+  for (INT index = 0; index < count; ++index) {
+    INT start = 0;
+    INT end = 0;
+    platform::ComPtr<IRovaImageOverlay> image;
+    UINT64 id = 0;
+    if (FAILED(first.control->GetOverlay(index, &start, &end, image.ReleaseAndGetAddressOf(), &id))) continue;
+    if (out < start + first.record.start || in >= end + first.record.start) continue;
+    const RovaImageOverlayParam* param = nullptr;
+    if (!image || FAILED(image->GetParam(&param)) || param == nullptr) continue;
+    RovaImageOverlayParam found = *param;
+    first.overlay->SetParam(&found);
+    first.control->RemoveOverlayById(id);
+    return found;
+  }
+  return std::nullopt;
+}
+
+void COverlayPreview::Apply(const RovaImageOverlayParam& param, INT in, INT out) {
+  for (File& file : files_) {
+    file.control->RemoveOverlayById(IdOf(file));
+    file.overlay->SetParam(&param);
+    const INT start = in - file.record.start;
+    const INT end = std::min(file.record.end, out - file.record.start);
+    file.control->AddOverlay(start, end, file.overlay.Get(), IdOf(file));
+  }
+}
+
+void COverlayPreview::Restore() {
+  for (File& file : files_) {
+    file.control->ClearOverlays();
+    for (const Entry& entry : file.before)
+      file.control->AddOverlay(entry.start, entry.end, entry.image.Get(), entry.id);
+  }
+}

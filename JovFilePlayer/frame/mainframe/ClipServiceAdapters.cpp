@@ -1,0 +1,17 @@
+#include "JovFilePlayer/frame/mainframe/ClipServiceAdapters.h"
+
+INT PlayerTimelineFiles::GetTrackCount() {
+  INT count = 0;
+  return player_ && SUCCEEDED(player_->GetTrackCount(&count)) ? count : 0;
+}
+
+INT PlayerTimelineFiles::GetFileCount(INT track) {
+  INT count = 0;
+  return player_ && SUCCEEDED(player_->GetFileCount(track, &count)) ? count : 0;
+}
+
+platform::ComPtr<IRovaFileReader> PlayerTimelineFiles::GetFileReader(INT track, INT file) {
+  platform::ComPtr<IRovaFileReader> reader;
+  if (player_) player_->GetFileInfo(track, file, nullptr, nullptr, reader.ReleaseAndGetAddressOf(), nullptr);
+  return reader;
+}

@@ -1,0 +1,8 @@
+#include "JovFilePlayer/preview/annotation/CAnnoButton.h"
+
+#include "common/PngResource.h"
+
+CAnnoButton::CAnnoButton(int value, UINT resourceId, AnnoScale scale)
+    : value_(value), resourceId_(resourceId), scale_(scale) {
+  LoadPngResourceAsImage(nullptr, resourceId, image_);
+}

@@ -1,0 +1,310 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "JovFilePlayer/options/pages/CPropGeneral.h"
+#include "JovFilePlayer/options/pages/CPropMultiInstance.h"
+#include "JovFilePlayer/options/pages/CPropTimeCode.h"
+#include "JovFilePlayer/options/pages/CPropTimeLine.h"
+#include "OptionPagesFixture.h"
+#include "support/Screenshot.h"
+
+namespace {
+
+class GeneralPagesTest : public OptionPagesFixture {
+ protected:
+  // Shows the page (which loads it), lets the test work it, applies it and
+  // reads the settings back from the saved file.
+  template <typename Page, typename Work>
+  void ShowApplyReload(Page& page, Work work) {
+    page.show();
+    work(page);
+    EXPECT_EQ(page.OnApply(), TRUE);
+    Reload();
+  }
+
+  std::unique_ptr<CPropTimeLine> TimeLinePage() {
+    return std::make_unique<CPropTimeLine>(product_.Get(), settings_.Get());
+  }
+  std::unique_ptr<CPropTimeCode> TimeCodePage() {
+    return std::make_unique<CPropTimeCode>(product_.Get(), settings_.Get());
+  }
+};
+
+std::vector<QString> Items(QComboBox& box) {
+  std::vector<QString> texts;
+  for (int i = 0; i < box.count(); ++i) texts.push_back(box.itemText(i));
+  return texts;
+}
+
+TEST_F(GeneralPagesTest, GeneralPageShowsWholeMinutesAndStoresThemAsSeconds) {
+  settings_->SetUseAutoTermination(1);
+  settings_->SetAutoTerminationTimeSec(90);
+  CPropGeneral page(settings_.Get());
+  ShowApplyReload(page, [](CPropGeneral& shown) {
+    EXPECT_TRUE(ControlOf<QCheckBox>(shown, 1039).isChecked());
+    EXPECT_EQ(ControlOf<QSpinBox>(shown, 1040).value(), 1);
+  });
+  EXPECT_EQ(settings_->GetAutoTerminationTimeSec(), 60);
+  EXPECT_EQ(settings_->GetUseAutoTermination(), 1);
+
+  CPropGeneral second(settings_.Get());
+  ShowApplyReload(second, [](CPropGeneral& shown) {
+    ControlOf<QSpinBox>(shown, 1040).setValue(25);
+    ControlOf<QCheckBox>(shown, 1039).click();
+  });
+  EXPECT_EQ(settings_->GetAutoTerminationTimeSec(), 1500);
+  EXPECT_EQ(settings_->GetUseAutoTermination(), 0);
+}
+
+TEST_F(GeneralPagesTest, DependentControlsFollowTheirCheckBoxAtStartAndOnEveryClick) {
+  settings_->SetUseAutoTermination(0);
+  settings_->SetMultipleStartup(1);
+  CPropGeneral general(settings_.Get());
+  CPropMultiInstance multiple(settings_.Get());
+  general.show();
+  multiple.show();
+  auto& terminate = ControlOf<QCheckBox>(general, 1039);
+  auto& allow = ControlOf<QCheckBox>(multiple, 1080);
+  EXPECT_FALSE(ControlOf<QSpinBox>(general, 1040).isEnabled());
+  EXPECT_FALSE(ControlOf<QLabel>(general, 1042).isEnabled());
+  EXPECT_TRUE(ControlOf<QSpinBox>(multiple, 1079).isEnabled());
+  terminate.click();
+  allow.click();
+  EXPECT_TRUE(ControlOf<QSpinBox>(general, 1040).isEnabled());
+  EXPECT_TRUE(ControlOf<QLabel>(general, 1042).isEnabled());
+  EXPECT_FALSE(ControlOf<QSpinBox>(multiple, 1079).isEnabled());
+  EXPECT_TRUE(ControlOf<QLabel>(multiple, 1058).isEnabled());
+  terminate.click();
+  EXPECT_FALSE(ControlOf<QSpinBox>(general, 1040).isEnabled());
+}
+
+TEST_F(GeneralPagesTest, MultipleLaunchPageWritesTheSwitchAndTheCount) {
+  EXPECT_EQ(settings_->GetMultipleStartup(), 0);
+  EXPECT_EQ(settings_->GetMultipleStartupCount(), 4);
+  CPropMultiInstance page(settings_.Get());
+  ShowApplyReload(page, [](CPropMultiInstance& shown) {
+    EXPECT_EQ(ControlOf<QSpinBox>(shown, 1079).value(), 4);
+    ControlOf<QCheckBox>(shown, 1080).click();
+    ControlOf<QSpinBox>(shown, 1079).setValue(12);
+  });
+  EXPECT_EQ(settings_->GetMultipleStartup(), 1);
+  EXPECT_EQ(settings_->GetMultipleStartupCount(), 12);
+}
+
+TEST_F(GeneralPagesTest, JumpIntervalsReadInTheirUnits) {
+  auto page = TimeLinePage();
+  page->show();
+  EXPECT_EQ(Items(ControlOf<QComboBox>(*page, 1012)),
+            (std::vector<QString>{"1 second", "5 second", "10 second", "30 second", "1 minute", "5 minute", "10 minute",
+                                  "30 minute", "1 hour"}));
+}
+
+TEST_F(GeneralPagesTest, TimelinePageSelectsTheStoredValuesAndTheFirstItemForUnknownOnes) {
+  product_->playerFeatures = {1};
+  settings_->SetPauseOnFileOpen(0);
+  settings_->SetPauseAfterSeek(1);
+  settings_->SetTimelineJumpPeriodSec(2);
+  settings_->SetChapterMarkOriginalOnly(0);
+  settings_->SetTimelineThumbnailType(3);
+  settings_->SetUseHigherFrameRateInMixed(0);
+  settings_->SetHdxTimeLineApplySection(1);
+  auto page = TimeLinePage();
+  ShowApplyReload(*page, [](CPropTimeLine& shown) {
+    EXPECT_EQ(ControlOf<QComboBox>(shown, 1011).currentText(), "Playback");
+    EXPECT_EQ(ControlOf<QComboBox>(shown, 1024).currentText(), "Pause");
+    EXPECT_EQ(ControlOf<QComboBox>(shown, 1012).currentText(), "1 second");
+    EXPECT_EQ(ControlOf<QComboBox>(shown, 1035).currentText(), "Include additional still images");
+    EXPECT_EQ(ControlOf<QComboBox>(shown, 1038).currentText(), "Show (Large)");
+    EXPECT_EQ(ControlOf<QComboBox>(shown, 1036).currentText(), "Set to lower frame rate");
+    EXPECT_EQ(ControlOf<QComboBox>(shown, 1037).currentText(), "From start to end of recording");
+    EXPECT_TRUE(ControlOf<QComboBox>(shown, 1036).isVisible());
+    EXPECT_TRUE(ControlOf<QLabel>(shown, 1111).isVisible());
+    ControlOf<QComboBox>(shown, 1037).setCurrentIndex(0);
+  });
+  EXPECT_EQ(settings_->GetTimelineJumpPeriodSec(), 1);
+  EXPECT_EQ(settings_->GetPauseOnFileOpen(), 0);
+  EXPECT_EQ(settings_->GetTimelineThumbnailType(), 3);
+  EXPECT_EQ(settings_->GetHdxTimeLineApplySection(), 0);
+}
+
+TEST_F(GeneralPagesTest, WithoutFeatureOneTheMixedRateRowsAreHiddenAndWriteNothing) {
+  settings_->SetChapterMarkOriginalOnly(1);
+  settings_->SetUseHigherFrameRateInMixed(7);
+  settings_->SetHdxTimeLineApplySection(5);
+  auto page = TimeLinePage();
+  ShowApplyReload(*page, [](CPropTimeLine& shown) {
+    EXPECT_EQ(Items(ControlOf<QComboBox>(shown, 1035)), (std::vector<QString>{"Hide", "Show"}));
+    EXPECT_EQ(ControlOf<QComboBox>(shown, 1035).currentText(), "Hide");
+    for (unsigned id : {1036u, 1037u, 1111u, 1112u}) EXPECT_FALSE(ControlOf<QWidget>(shown, id).isVisible()) << id;
+  });
+  EXPECT_EQ(settings_->GetUseHigherFrameRateInMixed(), 7);
+  EXPECT_EQ(settings_->GetHdxTimeLineApplySection(), 5);
+}
+
+TEST_F(GeneralPagesTest, TimeCodePageOffersThirtyHoursOnlyWithFeatureTen) {
+  struct Case {
+    bool feature;
+    INT stored;
+    const char* shown;
+    INT written;
+  };
+  for (const Case c : {Case{false, 2, "Relative time", 0}, Case{true, 2, "Absolute time (30h)", 2},
+                       Case{false, 1, "Absolute time", 1}}) {
+    product_->playerFeatures = c.feature ? std::set<INT>{10} : std::set<INT>{};
+    settings_->SetDisplayTimecodeMode(c.stored);
+    auto page = TimeCodePage();
+    ShowApplyReload(*page, [&c](CPropTimeCode& shown) {
+      EXPECT_EQ(ControlOf<QComboBox>(shown, 1036).currentText(), c.shown) << c.stored;
+    });
+    EXPECT_EQ(settings_->GetDisplayTimecodeMode(), c.written) << c.stored;
+  }
+}
+
+TEST_F(GeneralPagesTest, TimeCodeFormatShowsFramesOnlyForAStoredOne) {
+  for (const auto& [stored, index, written] : {std::tuple{1, 1, 1}, std::tuple{0, 0, 0}, std::tuple{3, 0, 0}}) {
+    settings_->SetRcCounterFrame(stored);
+    auto page = TimeCodePage();
+    ShowApplyReload(
+        *page, [index](CPropTimeCode& shown) { EXPECT_EQ(ControlOf<QComboBox>(shown, 1050).currentIndex(), index); });
+    EXPECT_EQ(settings_->GetRcCounterFrame(), written) << stored;
+  }
+}
+
+TEST_F(GeneralPagesTest, PagesNeverShownLeaveTheFileByteIdentical) {
+  settings_->SetTimelineJumpPeriodSec(2);
+  settings_->SetAutoTerminationTimeSec(90);
+  settings_->SetDisplayTimecodeMode(2);
+  settings_->Save();
+  const std::string before = SettingsBytes();
+  CPropGeneral general(settings_.Get());
+  CPropMultiInstance multiple(settings_.Get());
+  auto timeline = TimeLinePage();
+  auto timecode = TimeCodePage();
+  for (CPropPage* page : std::initializer_list<CPropPage*>{&general, &multiple, timeline.get(), timecode.get()})
+    EXPECT_EQ(page->OnApply(), TRUE);
+  settings_->Save();
+  EXPECT_EQ(SettingsBytes(), before);
+}
+
+TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
+  // What a page writes after loading the stored values unchanged, against
+  // the same keys set by hand (and the getters that store a default read as
+  // the page reads): equal files mean the page wrote its keys, with these
+  // values, and nothing else.
+  struct Case {
+    const char* name;
+    std::set<INT> features;
+    std::function<void(IJovPlayerSetting&)> store;
+    std::function<std::unique_ptr<CPropPage>()> make;
+    std::function<void(IJovPlayerSetting&)> expected;
+  };
+  const Case cases[] = {
+      {"general",
+       {},
+       [](IJovPlayerSetting& s) {
+         s.SetUseAutoTermination(1);
+         s.SetAutoTerminationTimeSec(90);
+       },
+       [this] { return std::make_unique<CPropGeneral>(settings_.Get()); },
+       [](IJovPlayerSetting& s) {
+         s.SetUseAutoTermination(1);
+         s.SetAutoTerminationTimeSec(60);
+       }},
+      {"multiple",
+       {},
+       [](IJovPlayerSetting& s) { s.SetMultipleStartupCount(7); },
+       [this] { return std::make_unique<CPropMultiInstance>(settings_.Get()); },
+       [](IJovPlayerSetting& s) {
+         s.SetMultipleStartupCount(7);
+         s.SetMultipleStartup(0);
+       }},
+      {"timeline without feature 1",
+       {},
+       [](IJovPlayerSetting& s) {
+         s.SetTimelineJumpPeriodSec(2);
+         s.SetTimelineThumbnailType(9);
+       },
+       [this] { return TimeLinePage(); },
+       [](IJovPlayerSetting& s) {
+         s.SetPauseOnFileOpen(1);
+         s.SetPauseAfterSeek(1);
+         s.SetTimelineJumpPeriodSec(1);
+         s.SetChapterMarkOriginalOnly(s.GetChapterMarkOriginalOnly());
+         s.SetTimelineThumbnailType(0);
+       }},
+      {"timeline with feature 1",
+       {1},
+       [](IJovPlayerSetting& s) { s.SetUseHigherFrameRateInMixed(4); },
+       [this] { return TimeLinePage(); },
+       [](IJovPlayerSetting& s) {
+         s.SetPauseOnFileOpen(1);
+         s.SetPauseAfterSeek(1);
+         s.SetTimelineJumpPeriodSec(1);
+         s.SetChapterMarkOriginalOnly(s.GetChapterMarkOriginalOnly());
+         s.SetTimelineThumbnailType(2);
+         s.SetUseHigherFrameRateInMixed(1);
+         s.SetHdxTimeLineApplySection(s.GetHdxTimeLineApplySection());
+       }},
+      {"time code",
+       {},
+       [](IJovPlayerSetting& s) {
+         s.SetDisplayTimecodeMode(2);
+         s.SetRcCounterFrame(1);
+       },
+       [this] { return TimeCodePage(); },
+       [](IJovPlayerSetting& s) {
+         // The page's read, which also stores the older key's default.
+         s.GetDisplayTimecodeMode();
+         s.SetRcCounterFrame(1);
+         s.SetDisplayTimecodeMode(0);
+       }},
+  };
+  for (const Case& c : cases) {
+    product_->playerFeatures = c.features;
+    StartAfresh();
+    c.store(*settings_.Get());
+    std::unique_ptr<CPropPage> page = c.make();
+    page->show();
+    EXPECT_EQ(page->OnApply(), TRUE);
+    settings_->Save();
+    const std::string written = SettingsBytes();
+    page.reset();
+    StartAfresh();
+    c.store(*settings_.Get());
+    c.expected(*settings_.Get());
+    settings_->Save();
+    EXPECT_EQ(written, SettingsBytes()) << c.name;
+  }
+}
+
+TEST_F(GeneralPagesTest, Screenshots) {
+  product_->playerFeatures = {1, 10};
+  for (const float scale : {1.0f, 1.5f}) {
+    services_->dpiOverride = platform::ui::DpiScale{scale, scale};
+    const std::string suffix = scale == 1.0f ? "100" : "150";
+    CPropGeneral general(settings_.Get());
+    CPropMultiInstance multiple(settings_.Get());
+    auto timeline = TimeLinePage();
+    auto timecode = TimeCodePage();
+    for (auto [page, name] : {std::pair<CPropPage*, const char*>{&general, "general"},
+                              {&multiple, "multiple"},
+                              {timeline.get(), "timeline"},
+                              {timecode.get(), "timecode"}}) {
+      page->resize(480, 360);
+      page->show();
+      EXPECT_FALSE(SaveScreenshot(*page, std::string(name) + "." + suffix).empty());
+    }
+  }
+}
+
+}  // namespace
