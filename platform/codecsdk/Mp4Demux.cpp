@@ -10,8 +10,9 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
-#include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/FieldOrder.h"
+#include "platform/codecsdk/engine/AvPointers.h"
+#include "platform/codecsdk/engine/FieldOrder.h"
+#include "platform/codecsdk/engine/Mp4SampleIndex.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {
@@ -96,13 +97,6 @@ McAudioFormat AudioDetails(const AVCodecParameters& codec) {
   return audio;
 }
 
-// Whether the file holds a sample's bytes: a recording cut off while it
-// was written may list samples in a header written before them that never
-// reached the file. Without a size every sample counts.
-bool Held(const AVIndexEntry& entry, std::int64_t fileSize) {
-  return fileSize < 0 || entry.pos + entry.size <= fileSize;
-}
-
 // How long the samples the file holds of a stream that lists more last: from
 // the first decoding time to the last one held and a sample's mean length on.
 // The last leftOut samples held count as not held.
@@ -110,7 +104,7 @@ std::optional<double> HeldDurationSeconds(const AVStream& stream, std::int64_t f
   auto* indexed = const_cast<AVStream*>(&stream);
   const int entries = avformat_index_get_entries_count(indexed);
   int held = 0;
-  while (held < entries && Held(*avformat_index_get_entry(indexed, held), fileSize)) ++held;
+  while (held < entries && Mp4SampleHeld(*avformat_index_get_entry(indexed, held), fileSize)) ++held;
   if (held == entries) return std::nullopt;
   held -= leftOut;
   if (held < 2) return std::nullopt;
@@ -149,7 +143,7 @@ double DurationSeconds(const AVStream& stream, const AVFormatContext& format, st
 int PicturesPastAHole(Mp4SharedInput& input, const void* reader, AVStream& stream, std::int64_t fileSize) {
   const int entries = avformat_index_get_entries_count(&stream);
   int held = 0;
-  while (held < entries && Held(*avformat_index_get_entry(&stream, held), fileSize)) ++held;
+  while (held < entries && Mp4SampleHeld(*avformat_index_get_entry(&stream, held), fileSize)) ++held;
   if (held == entries || held < 2) return 0;
   int sync = held - 1;
   while (sync > 0 && !(avformat_index_get_entry(&stream, sync)->flags & AVINDEX_KEYFRAME)) --sync;
@@ -181,24 +175,6 @@ int PicturesPastAHole(Mp4SharedInput& input, const void* reader, AVStream& strea
 
 }  // namespace
 
-std::int64_t Mp4TimeShift(const AVFormatContext& format) {
-  std::int64_t earliest = 0;
-  for (unsigned i = 0; i < format.nb_streams; ++i) {
-    const AVStream& stream = *format.streams[i];
-    // Sound hidden before its start is an encoder's priming, which the
-    // sound's own start time already accounts for.
-    if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-    // A hidden picture is decoded no later than it is shown.
-    const int entries = avformat_index_get_entries_count(&stream);
-    for (int entry = 0; entry < entries; ++entry) {
-      const AVIndexEntry* found = avformat_index_get_entry(const_cast<AVStream*>(&stream), entry);
-      if (!(found->flags & AVINDEX_DISCARD_FRAME)) break;
-      earliest = std::min(earliest, av_rescale_q(found->timestamp, stream.time_base, kTicks27MHz));
-    }
-  }
-  return -earliest;
-}
-
 namespace {
 
 // Frames after the shown samples' decoding times, which follow their
@@ -209,22 +185,12 @@ PictureGrid ShownGrid(const AVStream& stream, std::int64_t fileSize) {
   times.reserve(static_cast<std::size_t>(std::max(entries, 0)));
   for (int entry = 0; entry < entries; ++entry) {
     const AVIndexEntry& found = *avformat_index_get_entry(const_cast<AVStream*>(&stream), entry);
-    if (!(found.flags & AVINDEX_DISCARD_FRAME) && Held(found, fileSize)) times.push_back(found.timestamp);
+    if (!(found.flags & AVINDEX_DISCARD_FRAME) && Mp4SampleHeld(found, fileSize)) times.push_back(found.timestamp);
   }
   return PictureGrid(times, av_rescale_q(1, {1, 1}, stream.time_base));
 }
 
 }  // namespace
-
-std::uint32_t Mp4ShownSampleCount(const AVStream& stream, std::int64_t fileSize) {
-  const int entries = avformat_index_get_entries_count(&stream);
-  std::uint32_t shown = 0;
-  for (int entry = 0; entry < entries; ++entry) {
-    const AVIndexEntry& found = *avformat_index_get_entry(const_cast<AVStream*>(&stream), entry);
-    if (!(found.flags & AVINDEX_DISCARD_FRAME) && Held(found, fileSize)) ++shown;
-  }
-  return shown;
-}
 
 Mp4Demux::Mp4Demux(std::unique_ptr<ExternalIoInput> input)
     : input_(std::move(input)), shared_(std::make_shared<Mp4SharedInput>(input_)) {}

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "platform/codecsdk/AudioDecoder.h"
-#include "platform/codecsdk/ExternalIoInput.h"
-#include "platform/codecsdk/Mp4SharedInput.h"
-#include "platform/codecsdk/PictureGrid.h"
-#include "platform/codecsdk/VideoFormat.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
+#include "platform/codecsdk/engine/Mp4SampleIndex.h"
+#include "platform/codecsdk/engine/Mp4SharedInput.h"
+#include "platform/codecsdk/engine/PictureGrid.h"
+#include "platform/codecsdk/records/VideoFormat.h"
 
 namespace platform::codecsdk {
 
@@ -55,19 +56,10 @@ struct Mp4StreamFormat {
 
 constexpr std::uint32_t kMp4FourCCTwos = 0x74776F73;  // big-endian PCM
 
-// What every time stamp of the file is moved by, in 27 MHz ticks: the
-// pictures an edit list hides before the video's start are still decoded,
-// and FFmpeg stamps them before time zero, where no seek result may lie.
-std::int64_t Mp4TimeShift(const AVFormatContext& format);
-// The samples of a stream that are shown: those an edit list hides are not,
-// nor those whose bytes lie beyond the end of a file of fileSize bytes
-// (negative: unknown).
-std::uint32_t Mp4ShownSampleCount(const AVStream& stream, std::int64_t fileSize);
-
 class Mp4Demux {
  public:
   // The FFmpeg demuxer names a stand-in open accepts.
-  static constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2";
+  static constexpr const char* kFormats = kMp4Formats;
 
   // Opens path through io (see ExternalIoInput::Open for the callbacks and
   // results). io must outlive the demuxer.

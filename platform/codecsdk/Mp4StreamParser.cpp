@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "platform/codecsdk/AdtsProgramConfig.h"
 #include "platform/codecsdk/Mp4Demux.h"
+#include "platform/codecsdk/engine/AdtsProgramConfig.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {

@@ -21,9 +21,9 @@ extern "C" {
 #include <libavcodec/bsf.h>
 }
 
-#include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/ExternalIoInput.h"
-#include "platform/codecsdk/Mp4SharedInput.h"
+#include "platform/codecsdk/engine/AvPointers.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
+#include "platform/codecsdk/engine/Mp4SharedInput.h"
 
 namespace platform::codecsdk {
 

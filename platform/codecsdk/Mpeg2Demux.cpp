@@ -8,12 +8,12 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/FieldOrder.h"
-#include "platform/codecsdk/ImportPacketTable.h"
-#include "platform/codecsdk/Mpeg2DemuxRangeIndex.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
-#include "platform/codecsdk/TsCutEnd.h"
+#include "platform/codecsdk/engine/AvPointers.h"
+#include "platform/codecsdk/engine/FieldOrder.h"
+#include "platform/codecsdk/engine/ImportPacketTable.h"
+#include "platform/codecsdk/engine/Mpeg2DemuxRangeIndex.h"
+#include "platform/codecsdk/engine/TsCutEnd.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/codecsdk/AudioDecoder.h"
-#include "platform/codecsdk/ExternalIoInput.h"
-#include "platform/codecsdk/VideoFormat.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
+#include "platform/codecsdk/records/VideoFormat.h"
 
 namespace platform::codecsdk {
 

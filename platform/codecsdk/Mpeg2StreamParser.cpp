@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/codecsdk/ImportPacketTable.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
+#include "platform/codecsdk/engine/ImportPacketTable.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {

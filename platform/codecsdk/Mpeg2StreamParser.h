@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 
 namespace platform::codecsdk {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/codecsdk/ExternalIo.h"
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/text/Utf.h"
 
 struct CountingLocalIo {

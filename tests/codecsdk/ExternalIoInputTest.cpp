@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/CMCExtIO.h"
-#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/text/Utf.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixture.h"

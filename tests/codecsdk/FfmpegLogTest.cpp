@@ -1,4 +1,4 @@
-#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/engine/FfmpegLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "platform/codecsdk/FourccCatalogue.h"
+#include "platform/codecsdk/engine/FourccCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the time stamps the file gave, else by its decoding time; and only when
 // its size agrees too.
 
-#include "platform/codecsdk/ImportPacketTable.h"
+#include "platform/codecsdk/engine/ImportPacketTable.h"
 
 #include <gtest/gtest.h>
 

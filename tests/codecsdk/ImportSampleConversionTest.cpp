@@ -4,7 +4,7 @@
 // conversion takes at once, and packed floats, whole or from any sample
 // frame on, all to the same bytes.
 
-#include "platform/codecsdk/ImportSampleConversion.h"
+#include "platform/codecsdk/engine/ImportSampleConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/codecsdk/AvPointers.h"
+#include "platform/codecsdk/engine/AvPointers.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "CountingLocalIo.h"
-#include "platform/codecsdk/FourccCatalogue.h"
 #include "platform/codecsdk/ImportApi.h"
+#include "platform/codecsdk/engine/FourccCatalogue.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecsdk/FourccCatalogue.h"
 #include "platform/codecsdk/ImportApi.h"
+#include "platform/codecsdk/engine/FourccCatalogue.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"

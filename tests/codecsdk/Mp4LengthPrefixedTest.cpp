@@ -15,9 +15,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/McMuxProbe.h"
-#include "platform/codecsdk/Mp4LengthPrefixed.h"
+#include "platform/codecsdk/engine/AvPointers.h"
+#include "platform/codecsdk/engine/McMuxProbe.h"
+#include "platform/codecsdk/engine/Mp4LengthPrefixed.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

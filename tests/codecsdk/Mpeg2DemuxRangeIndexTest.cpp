@@ -23,8 +23,8 @@ extern "C" {
 
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
-#include "platform/codecsdk/Mpeg2DemuxRangeIndex.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
+#include "platform/codecsdk/engine/Mpeg2DemuxRangeIndex.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"

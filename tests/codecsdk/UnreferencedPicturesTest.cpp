@@ -2,7 +2,7 @@
 // undecoded: hand-built packets for the rules, and ffmpeg-made files whose
 // every other picture decodes the same without them.
 
-#include "platform/codecsdk/UnreferencedPictures.h"
+#include "platform/codecsdk/engine/UnreferencedPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "platform/codecsdk/AvPointers.h"
+#include "platform/codecsdk/engine/AvPointers.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

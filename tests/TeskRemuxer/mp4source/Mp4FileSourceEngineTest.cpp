@@ -18,7 +18,7 @@
 #include "EngineRun.h"
 #include "MediaProbe.h"
 #include "paxmp4/RemuxedUnits.h"
-#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/engine/FfmpegLog.h"
 #include "platform/com/ServerClient.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
