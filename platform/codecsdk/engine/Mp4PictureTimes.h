@@ -7,7 +7,7 @@
 // last read is kept. Pictures an edit list hides are not counted. A
 // picture decoded before a sync sample is taken to be shown before every
 // picture decoded from it on, as encoders make them. Times are in 27 MHz
-// ticks, moved as Mp4StreamParser moves them.
+// ticks, moved as Mp4StreamReader moves them.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +21,10 @@ namespace platform::codecsdk {
 
 class Mp4PictureTimes {
  public:
-  // As Mp4StreamParser::Open.
+  // As Mp4StreamReader::Open.
   static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
                       ReadFailureCB readFailure, std::unique_ptr<Mp4PictureTimes>& out);
-  // As Mp4StreamParser::Open on the file's shared input.
+  // As Mp4StreamReader::Open on the file's shared input.
   static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
                       std::unique_ptr<Mp4PictureTimes>& out);
 

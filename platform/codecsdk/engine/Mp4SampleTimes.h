@@ -3,7 +3,7 @@
 // lasts, in decode order, as the SDK's sample map gives them: read on an
 // input of its own that takes the times from the file's tables while the
 // samples' bytes are not read (a fragmented file, whose tables lie between
-// its samples, is read whole). The times are those Mp4StreamParser stamps
+// its samples, is read whole). The times are those Mp4StreamReader stamps
 // its samples with, in 27 MHz ticks.
 
 #include <cstdint>
