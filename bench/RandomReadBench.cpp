@@ -33,7 +33,7 @@ extern "C" {
 #include "RovaReader.h"
 #include "RovaTool.h"
 #include "RunFfmpeg.h"
-#include "platform/codecsdk/VideoDecoder.h"
+#include "platform/codecsdk/engine/VideoDecoderStream.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 

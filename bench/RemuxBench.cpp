@@ -37,7 +37,7 @@ extern "C" {
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
-#include "platform/codecsdk/Mpeg2DemuxRangeIndex.h"
+#include "platform/codecsdk/engine/Mpeg2DemuxRangeIndex.h"
 #include "platform/text/Utf.h"
 
 namespace {

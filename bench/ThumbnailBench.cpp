@@ -35,7 +35,7 @@ extern "C" {
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
 #include "YolFileBrowser/watcher/InotifyTree.h"
 #include "common/CClipInfoEntry.h"
-#include "platform/codecsdk/VideoDecoder.h"
+#include "platform/codecsdk/engine/VideoDecoderStream.h"
 #include "platform/text/Path.h"
 
 namespace {

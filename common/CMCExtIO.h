@@ -8,7 +8,7 @@
 
 #include "RovaGenericFileReader.h"
 #include "common/RovaLog.h"
-#include "platform/codecsdk/ExternalIo.h"
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/win/Event.h"
 
 class CMCExtIO : public platform::codecsdk::ExternalIo {

@@ -11,7 +11,7 @@
 
 #include "RovaLogger.h"
 #include "common/RovaLog.h"
-#include "platform/codecsdk/McCallbacks.h"
+#include "platform/codecsdk/records/McCallbacks.h"
 
 class CMcCallbackBridge : public platform::codecsdk::McCallbacks {
  public:

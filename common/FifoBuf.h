@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/codecsdk/BufferStream.h"
+#include "platform/codecsdk/records/BufferStream.h"
 
 struct FifoRing {
   std::uint8_t* storage;

@@ -23,7 +23,7 @@
 
 #include "TeskLogger.h"
 #include "common/ByteBuffer.h"
-#include "platform/codecsdk/BufferStream.h"
+#include "platform/codecsdk/records/BufferStream.h"
 #include "platform/com/ComPtr.h"
 
 class WriteBehind;

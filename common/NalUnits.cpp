@@ -1,6 +1,6 @@
 #include "common/NalUnits.h"
 
-#include "platform/codecsdk/StartCode.h"
+#include "platform/codecsdk/engine/StartCode.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "RovaLogger.h"
 #include "RovaVideoInfo.h"
-#include "platform/codecsdk/VideoFormat.h"
+#include "platform/codecsdk/records/VideoFormat.h"
 
 // The rate of a stream whose own rate is unknown and whose container gives
 // none either.

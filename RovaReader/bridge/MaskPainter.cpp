@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RovaVideoInfo.h"
-#include "platform/codecsdk/FourccCatalogue.h"
+#include "platform/codecsdk/engine/FourccCatalogue.h"
 
 namespace {
 

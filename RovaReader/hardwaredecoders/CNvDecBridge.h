@@ -19,7 +19,7 @@
 #include "common/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/codecsdk/VideoDecoder.h"
-#include "platform/codecsdk/VideoFormat.h"
+#include "platform/codecsdk/records/VideoFormat.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

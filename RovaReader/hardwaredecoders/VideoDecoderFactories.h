@@ -8,7 +8,7 @@
 
 #include "RovaReader/contract/MCLLDemuxer.h"
 #include "RovaReader/contract/MCLLVideoDecoder.h"
-#include "platform/codecsdk/VideoFormat.h"
+#include "platform/codecsdk/records/VideoFormat.h"
 
 // Stream format codes of the low-level demuxers.
 constexpr UINT kVideoFormatMpeg2 = 0x10000001;

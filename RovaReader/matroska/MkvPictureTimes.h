@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/codecsdk/ExternalIo.h"
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/win/Types.h"
 
 // Blocks read beyond this (of every track) leave a file without the index,

@@ -3,7 +3,7 @@
 // declares, as a recording cut off after its header was finished does: the
 // header's duration and cues then speak of samples the file does not hold.
 
-#include "platform/codecsdk/ExternalIo.h"
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/win/Types.h"
 
 // False for a segment of unknown size, one still being written, and for a

@@ -19,7 +19,7 @@
 #include "RovaVideoFrameFiller.h"
 #include "common/CMCExtIO.h"
 #include "common/RovaLog.h"
-#include "platform/codecsdk/Mp4PictureTimes.h"
+#include "platform/codecsdk/engine/Mp4PictureTimes.h"
 #include "platform/com/ComObject.h"
 
 class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxer2, IMCLLDemuxerCallback> {

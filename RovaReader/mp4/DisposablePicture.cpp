@@ -1,6 +1,6 @@
 #include "RovaReader/mp4/DisposablePicture.h"
 
-#include "platform/codecsdk/UnreferencedPictures.h"
+#include "platform/codecsdk/engine/UnreferencedPictures.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "common/CritSec.h"
 #include "common/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
-#include "platform/codecsdk/VideoFormat.h"
+#include "platform/codecsdk/records/VideoFormat.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"

@@ -17,7 +17,7 @@ extern "C" {
 #include "RovaReader/stills/StillLimits.h"
 #include "common/CMCExtIO.h"
 #include "common/RovaLog.h"
-#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 
 class GifAnimation {
  public:

@@ -15,7 +15,7 @@ extern "C" {
 #include "RovaFileReader.h"
 #include "RovaReader/stills/StillFrameDelivery.h"
 #include "common/CMCExtIO.h"
-#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/win/ErrnoResult.h"
 
 namespace {

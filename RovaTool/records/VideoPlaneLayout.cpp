@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "platform/codecsdk/FourccCatalogue.h"
+#include "platform/codecsdk/engine/FourccCatalogue.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ extern "C" {
 }
 
 #include "platform/codecsdk/AudioDecoder.h"
-#include "platform/codecsdk/BufferStream.h"
+#include "platform/codecsdk/records/BufferStream.h"
 
 using platform::codecsdk::BufferStream;
 using platform::codecsdk::McAudioOutput;

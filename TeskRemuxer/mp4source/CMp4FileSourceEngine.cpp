@@ -6,7 +6,7 @@
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/sourceio/SourceIo.h"
 #include "common/UrlForLog.h"
-#include "platform/codecsdk/Mp4SampleTimes.h"
+#include "platform/codecsdk/engine/Mp4SampleTimes.h"
 #include "platform/com/ComObject.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "TeskRemuxer/streams/CAudioStream.h"
 #include "TeskRemuxer/transcode/CAudioLevelController.h"
 #include "TeskRemuxer/transcode/ITeskAacEncoder.h"
-#include "platform/codecsdk/BufferStream.h"
+#include "platform/codecsdk/records/BufferStream.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Module.h"
 

@@ -10,7 +10,7 @@
 
 #include "TeskRemuxer/streams/DemuxRecords.h"
 #include "platform/codecsdk/AudioDecoder.h"
-#include "platform/codecsdk/BufferStream.h"
+#include "platform/codecsdk/records/BufferStream.h"
 
 inline constexpr std::uint32_t AUDIO_FRAME_READY = 0x10003;
 

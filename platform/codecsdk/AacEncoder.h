@@ -9,8 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/codecsdk/BufferStream.h"
-#include "platform/codecsdk/McCallbacks.h"
+#include "platform/codecsdk/records/AacAudioUnit.h"
+#include "platform/codecsdk/records/BufferStream.h"
+#include "platform/codecsdk/records/McCallbacks.h"
 
 namespace platform::codecsdk {
 
@@ -27,19 +28,6 @@ struct AacOutSettings {
 static_assert(sizeof(AacOutSettings) == 256);
 static_assert(offsetof(AacOutSettings, bitrateCode) == 12);
 static_assert(offsetof(AacOutSettings, bitsPerSample) == 32);
-
-constexpr std::uint32_t kAacAudioUnitCode = 0xF0002;
-
-// What an announced frame carries: its bytes (ADTS header included) and the
-// time of its first sample from the stream's start in 27 MHz ticks. The
-// encoder's priming (1024 samples) comes before the first sample put in, so
-// the first frame's time is negative.
-struct AacAudioUnitInfo {
-  std::uint32_t length;
-  std::uint32_t reserved;
-  std::int64_t time;
-};
-static_assert(sizeof(AacAudioUnitInfo) == 16);
 
 // Bits per second of a bitrate code, 0 for a code the encoder does not know.
 std::int32_t AacBitrateOfCode(std::int32_t code);

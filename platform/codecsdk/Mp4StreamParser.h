@@ -13,42 +13,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <vector>
 
-extern "C" {
-#include <libavcodec/bsf.h>
-}
-
-#include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/ExternalIoInput.h"
-#include "platform/codecsdk/Mp4SharedInput.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
+#include "platform/codecsdk/engine/Mp4SharedInput.h"
+#include "platform/codecsdk/records/Mp4SampleRecords.h"
 
 namespace platform::codecsdk {
 
-struct Mp4Sample {
-  const std::uint8_t* data;  // valid until the next read or seek
-  std::uint32_t size;
-  std::int64_t presentationTime;
-  std::int64_t decodeTime;
-  bool sync;
-  std::int64_t duration;  // 0 when the file gives none
-  // Decoded for the pictures after it but not shown: an edit list leaves
-  // its picture out.
-  bool hidden;
-  // H.264 and HEVC: the sample as the file holds it, its NAL units behind
-  // 4-byte lengths (see HandLengthPrefixed).
-  bool lengthPrefixed = false;
-};
-
-struct Mp4SeekResult {
-  // The sync sample decoding starts from: the next sample read.
-  std::int64_t referenceTime;
-  // The latest presentation time at or before the target: the picture
-  // shown at the target.
-  std::int64_t targetTime;
-};
+class Mp4StreamReader;
 
 class Mp4StreamParser {
  public:
@@ -75,48 +48,16 @@ class Mp4StreamParser {
   // (PassesMp4MuxerUnchanged); the others still come in Annex B form.
   void HandLengthPrefixed();
   // The external I/O handle the parser reads through.
-  void* ReadHandle() const { return input_->ReadHandle(); }
+  void* ReadHandle() const;
   // The most sample bytes a seek keeps to hand out again (64 MiB unless
   // set); a longer search reads the file twice instead.
-  void LimitReplay(std::size_t bytes) { replayLimit_ = bytes; }
+  void LimitReplay(std::size_t bytes);
 
  private:
-  Mp4StreamParser(std::shared_ptr<Mp4SharedInput> input, AVStream* stream, AVPacket* packet, std::int64_t shift);
-  HRESULT OpenAnnexBFilter();
-  // The next sample in the decoder's form.
-  HRESULT ReadPacket();
-  // The next sample as the file holds it: one a seek read past first.
-  HRESULT ReadStoredPacket();
-  // Under the input's lock: takes the input's turn, back where this
-  // parser's reads left off when another reader moved it.
-  HRESULT TakeInput();
-  HRESULT ReadFilePacket();
-  std::int64_t Ticks(std::int64_t time) const;
-  // The packet behind an ADTS header made from the stream's configuration.
-  HRESULT FrameAacSample(Mp4Sample& sample);
+  explicit Mp4StreamParser(std::unique_ptr<Mp4StreamReader> reader);
+  static HRESULT Wrap(HRESULT opened, std::unique_ptr<Mp4StreamReader>& reader, std::unique_ptr<Mp4StreamParser>& out);
 
-  std::shared_ptr<Mp4SharedInput> input_;
-  AVStream* stream_;
-  AVPacket* packet_;
-  std::int64_t shift_;  // Mp4TimeShift of the file
-  // The samples a seek read past while looking for the target, as the file
-  // holds them, handed out before the file is read on.
-  std::deque<AvPacketPtr> replay_;
-  // Where the input stands for this parser: just past the sample read last
-  // from the file, decoded at this time; else (AV_NOPTS_VALUE) at the sync
-  // sample the last seek to this decode time found (AV_NOPTS_VALUE: the
-  // stream's start).
-  std::int64_t lastRead_ = AV_NOPTS_VALUE;
-  std::int64_t soughtSync_ = AV_NOPTS_VALUE;
-  std::size_t replayLimit_ = std::size_t{64} << 20;
-  AVBSFContext* annexB_ = nullptr;  // null for other codecs
-  bool handsLengthPrefixed_ = false;
-  // Whether the sample read last passed as the file holds it.
-  bool lengthPrefixed_ = false;
-  std::vector<std::uint8_t> adts_;  // the framed AAC sample
-  // The program config element every frame carries when the header's
-  // channel configuration is 0; empty otherwise.
-  std::vector<std::uint8_t> programConfig_;
+  std::unique_ptr<Mp4StreamReader> reader_;
 };
 
 }  // namespace platform::codecsdk

@@ -1,6 +1,5 @@
 #include "platform/codecsdk/Mpeg2Demux.h"
 
-#include <algorithm>
 #include <new>
 #include <string_view>
 
@@ -8,143 +7,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/FieldOrder.h"
-#include "platform/codecsdk/ImportPacketTable.h"
-#include "platform/codecsdk/Mpeg2DemuxRangeIndex.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
-#include "platform/codecsdk/TsCutEnd.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {
-
-namespace {
-
-constexpr AVRational kTicks27MHz{1, 27'000'000};
-
-std::int32_t MediaTypeOf(const AVCodecParameters& codec) {
-  switch (codec.codec_id) {
-    case AV_CODEC_ID_MPEG1VIDEO:
-      return kMpeg2Mpeg1Video;
-    case AV_CODEC_ID_MPEG2VIDEO:
-      return kMpeg2Mpeg2Video;
-    case AV_CODEC_ID_H264:
-      return kMpeg2H264;
-    case AV_CODEC_ID_HEVC:
-      return kMpeg2Hevc;
-    case AV_CODEC_ID_MP1:
-    case AV_CODEC_ID_MP2:
-    case AV_CODEC_ID_MP3:
-      return kMpeg2MpegAudio;
-    case AV_CODEC_ID_AAC:
-      return kMpeg2Aac;
-    case AV_CODEC_ID_AC3:
-      return kMpeg2Ac3;
-    case AV_CODEC_ID_PCM_DVD:
-      return kMpeg2DvdLpcm;
-    case AV_CODEC_ID_PCM_BLURAY:
-      return kMpeg2HdmvLpcm;
-    default:
-      return codec.codec_type == AVMEDIA_TYPE_DATA ? kMpeg2PrivateData : kMpeg2Unknown;
-  }
-}
-
-McVideoFormat VideoDetails(const AVStream& stream) {
-  const AVCodecParameters& codec = *stream.codecpar;
-  McVideoFormat video{};
-  video.profile = static_cast<std::uint16_t>(std::max(codec.profile, 0));
-  video.level = static_cast<std::uint16_t>(std::max(codec.level, 0));
-  video.bitrate = static_cast<std::uint32_t>(std::max<std::int64_t>(codec.bit_rate, 0));
-  AVRational rate = stream.avg_frame_rate;
-  if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
-  if (rate.num > 0 && rate.den > 0) video.averageTimePerFrame = av_rescale(10'000'000, rate.den, rate.num);
-  video.width = codec.width;
-  video.height = codec.height;
-  // The SDK reports what the stream signals per sample.
-  if (codec.sample_aspect_ratio.num > 0 && codec.sample_aspect_ratio.den > 0) {
-    video.pictureAspectX = codec.sample_aspect_ratio.num;
-    video.pictureAspectY = codec.sample_aspect_ratio.den;
-  }
-  video.interlaceFlags = InterlaceFlagsOf(codec.field_order);
-  return video;
-}
-
-McAudioFormat AudioDetails(const AVCodecParameters& codec) {
-  McAudioFormat audio{};
-  audio.formatTag = 1;
-  audio.channels = static_cast<std::uint16_t>(std::max(codec.ch_layout.nb_channels, 0));
-  audio.samplesPerSec = static_cast<std::uint32_t>(std::max(codec.sample_rate, 0));
-  audio.avgBytesPerSec = static_cast<std::uint32_t>(std::max<std::int64_t>(codec.bit_rate / 8, 0));
-  // Compressed streams decode to 16-bit samples; PCM keeps its own size.
-  int bits = 16;
-  if (codec.codec_id == AV_CODEC_ID_PCM_BLURAY || codec.codec_id == AV_CODEC_ID_PCM_DVD) {
-    bits = codec.bits_per_raw_sample > 0 ? codec.bits_per_raw_sample : codec.bits_per_coded_sample;
-  }
-  audio.bitsPerSample = static_cast<std::uint32_t>(bits > 0 ? bits : 16);
-  return audio;
-}
-
-std::int64_t Ticks(std::int64_t time, AVRational timeBase) {
-  return time == AV_NOPTS_VALUE ? 0 : av_rescale_q(time, timeBase, kTicks27MHz);
-}
-
-// A picture that shared its PES packet with an earlier one carries no
-// presentation time. Without reordering it is shown when it is decoded;
-// with reordering it is a reference picture, shown when the next picture
-// that is not shown at once is decoded.
-void FillMissingVideoTimes(std::vector<ImportPacketMark>& packets, std::int64_t frameDuration) {
-  const bool reorders = std::any_of(packets.begin(), packets.end(), [](const ImportPacketMark& packet) {
-    return packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && packet.pts != packet.dts;
-  });
-  for (std::size_t i = 0; i < packets.size(); ++i) {
-    ImportPacketMark& packet = packets[i];
-    if (packet.pts != AV_NOPTS_VALUE || packet.dts == AV_NOPTS_VALUE) continue;
-    if (!reorders) {
-      packet.pts = packet.dts;
-      continue;
-    }
-    for (std::size_t j = i + 1; j < packets.size(); ++j) {
-      const ImportPacketMark& later = packets[j];
-      if (later.dts != AV_NOPTS_VALUE && (later.pts == AV_NOPTS_VALUE || later.pts != later.dts)) {
-        packet.pts = later.dts;
-        break;
-      }
-    }
-  }
-  std::int64_t latest = AV_NOPTS_VALUE;
-  for (ImportPacketMark& packet : packets) {
-    if (packet.pts == AV_NOPTS_VALUE) packet.pts = latest == AV_NOPTS_VALUE ? 0 : latest + frameDuration;
-    latest = latest == AV_NOPTS_VALUE ? packet.pts : std::max(latest, packet.pts);
-  }
-}
-
-// Where the pictures end that come before the first one the video lacks
-// (DropPicturesPastAHole); every packet has its time.
-std::int64_t EndBeforeAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration) {
-  std::vector<std::int32_t> order(packets.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-    return packets[static_cast<std::size_t>(a)].pts < packets[static_cast<std::size_t>(b)].pts;
-  });
-  DropPicturesPastAHole(packets, frameDuration, order);
-  const ImportPacketMark& last = packets[static_cast<std::size_t>(order.back())];
-  return last.pts + (last.duration > 0 ? last.duration : frameDuration);
-}
-
-}  // namespace
-
-struct Mpeg2Demux::Stream {
-  int id = 0;
-  AVRational timeBase{1, 90000};
-  bool hdmv = false;
-  bool isVideo = false;
-  std::int64_t frameDuration = 0;  // in the time base
-  Mpeg2StreamFormat format;
-  McVideoFormat video{};
-  McAudioFormat audio{};
-  std::vector<std::uint8_t> config;
-  std::shared_ptr<ImportPacketTable> packets;  // index mode only
-};
 
 Mpeg2Demux::Mpeg2Demux(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure)
     : io_(io), path_(path), interrupt_(interrupt), readFailure_(readFailure) {}
@@ -162,156 +28,42 @@ HRESULT Mpeg2Demux::Open(const ExternalIo& io, const wchar_t* path, const Mpeg2D
     if (avformat_find_stream_info(input->Format(), nullptr) < 0) return E_FAIL;
     std::unique_ptr<Mpeg2Demux> demux(new (std::nothrow) Mpeg2Demux(io, path, interrupt, readFailure));
     if (!demux) return E_OUTOFMEMORY;
-    hr = demux->Describe(*input->Format());
+    DescribeMpeg2Streams(*input->Format(), demux->table_);
     std::int64_t packetSize = 0;
     if (std::string_view(input->Format()->iformat->name) == "mpegts" &&
         av_opt_get_int(input->Format(), "ts_packetsize", AV_OPT_SEARCH_CHILDREN, &packetSize) >= 0) {
       demux->packetSize_ = static_cast<std::int32_t>(packetSize);
     }
-    if (SUCCEEDED(hr) && !settings.noIndexMode) hr = demux->BuildIndex(input->Format(), settings);
-    if (FAILED(hr)) return hr;
+    if (!settings.noIndexMode) {
+      const Mpeg2IndexSource source{io, demux->path_.c_str(), kFormats, interrupt, readFailure, {}, demux->packetSize_};
+      hr = IndexMpeg2Streams(input->Format(), source, settings.indexRangeBytes, settings.maxIndexedPackets,
+                             demux->table_);
+      if (FAILED(hr)) return hr;
+      demux->indexed_ = hr == S_OK;
+    }
     out = std::move(demux);
     return S_OK;
   });
 }
 
-HRESULT Mpeg2Demux::Describe(const AVFormatContext& format) {
-  for (unsigned i = 0; i < format.nb_streams; ++i) {
-    const AVStream& av = *format.streams[i];
-    const AVCodecParameters& codec = *av.codecpar;
-    auto stream = std::make_unique<Stream>();
-    stream->id = av.id;
-    stream->timeBase = av.time_base;
-    stream->format.type = MediaTypeOf(codec);
-    stream->hdmv = codec.codec_id == AV_CODEC_ID_PCM_BLURAY;
-    if (codec.codec_type == AVMEDIA_TYPE_VIDEO && codec.width > 0 && codec.height > 0) {
-      stream->isVideo = true;
-      stream->video = VideoDetails(av);
-      stream->format.video = &stream->video;
-      stream->frameDuration = stream->video.averageTimePerFrame > 0
-                                  ? av_rescale_q(stream->video.averageTimePerFrame, {1, 10'000'000}, av.time_base)
-                                  : 1;
-    } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO && codec.sample_rate > 0 && codec.ch_layout.nb_channels > 0) {
-      stream->audio = AudioDetails(codec);
-      stream->format.audio = &stream->audio;
-    }
-    if (codec.extradata && codec.extradata_size > 0)
-      stream->config.assign(codec.extradata, codec.extradata + codec.extradata_size);
-    stream->format.decoderConfig = stream->config.empty() ? nullptr : stream->config.data();
-    stream->format.decoderConfigLength = static_cast<std::uint32_t>(stream->config.size());
-    if (av.start_time != AV_NOPTS_VALUE) stream->format.firstTime = Ticks(av.start_time, av.time_base);
-    if (av.duration != AV_NOPTS_VALUE) {
-      stream->format.duration = Ticks(av.duration, av.time_base);
-    } else if (format.duration != AV_NOPTS_VALUE) {
-      stream->format.duration = av_rescale_q(format.duration, AV_TIME_BASE_Q, kTicks27MHz);
-    }
-    streams_.push_back(std::move(stream));
-  }
-  for (unsigned p = 0; p < format.nb_programs; ++p) {
-    const AVProgram& program = *format.programs[p];
-    std::vector<std::size_t> members;
-    for (unsigned s = 0; s < program.nb_stream_indexes; ++s) {
-      if (program.stream_index[s] < streams_.size()) members.push_back(program.stream_index[s]);
-    }
-    programs_.push_back(std::move(members));
-  }
-  if (programs_.empty()) {
-    std::vector<std::size_t> all(streams_.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    programs_.push_back(std::move(all));
-  }
-  return S_OK;
-}
-
-HRESULT Mpeg2Demux::ReadIndex(AVFormatContext* format, std::size_t maxPackets) {
-  for (const auto& stream : streams_) stream->packets = std::make_shared<ImportPacketTable>();
-  AvPacketPtr packet(av_packet_alloc());
-  if (!packet) return E_OUTOFMEMORY;
-  for (std::size_t count = 0;; ++count) {
-    const int result = av_read_frame(format, packet.get());
-    if (result == AVERROR_EXIT) return E_ABORT;
-    if (result < 0) break;
-    if (count == maxPackets) {
-      for (const auto& stream : streams_) stream->packets.reset();
-      return S_FALSE;
-    }
-    if (packet->stream_index >= 0 && static_cast<std::size_t>(packet->stream_index) < streams_.size()) {
-      streams_[static_cast<std::size_t>(packet->stream_index)]->packets->Add(*packet);
-    }
-    av_packet_unref(packet.get());
-  }
-  return S_OK;
-}
-
-HRESULT Mpeg2Demux::BuildIndex(AVFormatContext* format, const Mpeg2DemuxSettings& settings) {
-  Mpeg2IndexSource source{io_, path_.c_str(), kFormats, interrupt_, readFailure_, {}, packetSize_};
-  for (const auto& stream : streams_) source.streamIds.push_back(stream->id);
-  std::vector<ImportPacketTable> tables;
-  if (ReadIndexInRanges(source, settings.indexRangeBytes, settings.maxIndexedPackets, tables) == S_OK) {
-    for (std::size_t i = 0; i < streams_.size(); ++i)
-      streams_[i]->packets = std::make_shared<ImportPacketTable>(std::move(tables[i]));
-  } else {
-    const HRESULT hr = ReadIndex(format, settings.maxIndexedPackets);
-    if (hr != S_OK) return hr;
-  }
-  if (interrupt_.callback && interrupt_.callback(interrupt_.opaque)) return E_ABORT;
-
-  const bool transport = std::string_view(format->iformat->name) == "mpegts";
-  // The last picture of a file cut off inside a packet is cut short too.
-  if (EndsInsideTransportPacket(*format))
-    for (const auto& stream : streams_)
-      if (stream->isVideo && !stream->packets->Packets().empty()) stream->packets->Packets().pop_back();
-  std::vector<const ImportPacketTable*> indexed;
-  for (const auto& stream : streams_) indexed.push_back(stream->packets.get());
-  const std::vector<std::int64_t> offsets = ClockWrapOffsets(*format, indexed);
-  for (std::size_t i = 0; i < streams_.size(); ++i) streams_[i]->packets->Move(offsets[i]);
-  for (const auto& stream : streams_) {
-    std::vector<ImportPacketMark>& packets = stream->packets->Packets();
-    if (stream->isVideo) FillMissingVideoTimes(packets, stream->frameDuration);
-    stream->packets->RemoveTimeJumps(stream->timeBase, stream->isVideo ? stream->frameDuration : 0);
-    std::int64_t first = AV_NOPTS_VALUE;
-    std::int64_t end = AV_NOPTS_VALUE;
-    std::int64_t next = AV_NOPTS_VALUE;
-    for (ImportPacketMark& mark : packets) {
-      // An audio packet without a time follows the one before it.
-      if (mark.pts == AV_NOPTS_VALUE) mark.pts = next;
-      if (mark.pts == AV_NOPTS_VALUE) continue;
-      const std::int64_t length = stream->isVideo && mark.duration <= 0 ? stream->frameDuration : mark.duration;
-      next = mark.pts + std::max<std::int64_t>(length, 0);
-      first = first == AV_NOPTS_VALUE ? mark.pts : std::min(first, mark.pts);
-      end = end == AV_NOPTS_VALUE ? next : std::max(end, next);
-    }
-    stream->packets->Finish();
-    if (first == AV_NOPTS_VALUE) continue;
-    // A transport stream still being written ends where one of its packets
-    // ends, part-way into a picture, with nothing to tell: its end is taken
-    // for a cut.
-    if (stream->isVideo && transport) end = std::min(end, EndBeforeAHole(packets, stream->frameDuration));
-    stream->format.firstTime = Ticks(first, stream->timeBase);
-    stream->format.duration = Ticks(end - first, stream->timeBase);
-  }
-  indexed_ = true;
-  return S_OK;
-}
-
-std::int32_t Mpeg2Demux::ProgramCount() const { return static_cast<std::int32_t>(programs_.size()); }
+std::int32_t Mpeg2Demux::ProgramCount() const { return static_cast<std::int32_t>(table_.programs.size()); }
 
 HRESULT Mpeg2Demux::GetProgramStreamCount(std::int32_t program, std::int32_t* streams) const {
   if (!streams) return E_POINTER;
   if (program < 0 || program >= ProgramCount()) return E_INVALIDARG;
-  *streams = static_cast<std::int32_t>(programs_[static_cast<std::size_t>(program)].size());
+  *streams = static_cast<std::int32_t>(table_.programs[static_cast<std::size_t>(program)].size());
   return S_OK;
 }
 
-const Mpeg2Demux::Stream* Mpeg2Demux::Find(std::int32_t program, std::int32_t stream) const {
+const Mpeg2DemuxStream* Mpeg2Demux::Find(std::int32_t program, std::int32_t stream) const {
   if (program < 0 || program >= ProgramCount()) return nullptr;
-  const std::vector<std::size_t>& members = programs_[static_cast<std::size_t>(program)];
+  const std::vector<std::size_t>& members = table_.programs[static_cast<std::size_t>(program)];
   if (stream < 0 || static_cast<std::size_t>(stream) >= members.size()) return nullptr;
-  return streams_[members[static_cast<std::size_t>(stream)]].get();
+  return table_.streams[members[static_cast<std::size_t>(stream)]].get();
 }
 
 HRESULT Mpeg2Demux::GetStreamFormat(std::int32_t program, std::int32_t stream, Mpeg2StreamFormat& format) const {
-  const Stream* found = Find(program, stream);
+  const Mpeg2DemuxStream* found = Find(program, stream);
   if (!found) return E_INVALIDARG;
   format = found->format;
   return S_OK;
@@ -319,7 +71,7 @@ HRESULT Mpeg2Demux::GetStreamFormat(std::int32_t program, std::int32_t stream, M
 
 HRESULT Mpeg2Demux::NewParser(std::int32_t program, std::int32_t stream,
                               std::unique_ptr<Mpeg2StreamParser>& out) const {
-  const Stream* found = Find(program, stream);
+  const Mpeg2DemuxStream* found = Find(program, stream);
   if (!found) return E_INVALIDARG;
   return Mpeg2StreamParser::Open(io_, path_.c_str(), found->id, found->packets, found->hdmv, interrupt_, readFailure_,
                                  out);

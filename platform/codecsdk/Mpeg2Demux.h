@@ -18,42 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecsdk/AudioDecoder.h"
-#include "platform/codecsdk/ExternalIoInput.h"
-#include "platform/codecsdk/VideoFormat.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
+#include "platform/codecsdk/engine/Mpeg2StreamTable.h"
+#include "platform/codecsdk/records/Mpeg2StreamRecords.h"
 
 namespace platform::codecsdk {
 
-class ImportPacketTable;
 class Mpeg2StreamParser;
-
-// The SDK's media type numbers.
-enum Mpeg2MediaType : std::int32_t {
-  kMpeg2Unknown = 0,
-  kMpeg2Mpeg1Video = 2,
-  kMpeg2Mpeg2Video = 3,
-  kMpeg2H264 = 10,
-  kMpeg2Hevc = 13,
-  kMpeg2MpegAudio = 131,
-  kMpeg2Aac = 141,
-  kMpeg2Ac3 = 150,
-  kMpeg2DvdLpcm = 201,
-  kMpeg2HdmvLpcm = 203,
-  kMpeg2PrivateData = 270,
-};
-
-// What the SDK reports of one stream. The pointers belong to the demuxer
-// and live as long as it.
-struct Mpeg2StreamFormat {
-  std::int32_t type = kMpeg2Unknown;
-  // Video streams: the picture aspect fields hold the sample aspect ratio.
-  const McVideoFormat* video = nullptr;
-  const McAudioFormat* audio = nullptr;
-  const std::uint8_t* decoderConfig = nullptr;
-  std::uint32_t decoderConfigLength = 0;
-  std::int64_t firstTime = 0;
-  std::int64_t duration = 0;
-};
 
 struct Mpeg2DemuxSettings {
   bool noIndexMode = false;
@@ -71,7 +42,7 @@ struct Mpeg2DemuxSettings {
 class Mpeg2Demux {
  public:
   // The FFmpeg demuxer names an open accepts.
-  static constexpr const char* kFormats = "mpeg,mpegts";
+  static constexpr const char* kFormats = kMpeg2Formats;
 
   // Opens path through io (see ExternalIoInput::Open for the callbacks and
   // results); E_ABORT when the interrupt cancelled the index pass. io must
@@ -96,16 +67,9 @@ class Mpeg2Demux {
   // each, 204 with check bytes after); 0 for a program stream.
   std::int32_t TransportPacketSize() const { return packetSize_; }
 
-  struct Stream;
-
  private:
   Mpeg2Demux(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure);
-  HRESULT Describe(const AVFormatContext& format);
-  // S_FALSE when the file has too many packets to index.
-  HRESULT BuildIndex(AVFormatContext* format, const Mpeg2DemuxSettings& settings);
-  // The index pass from the start of the file on one thread.
-  HRESULT ReadIndex(AVFormatContext* format, std::size_t maxPackets);
-  const Stream* Find(std::int32_t program, std::int32_t stream) const;
+  const Mpeg2DemuxStream* Find(std::int32_t program, std::int32_t stream) const;
 
   const ExternalIo& io_;
   const std::wstring path_;
@@ -113,9 +77,7 @@ class Mpeg2Demux {
   const ReadFailureCB readFailure_;
   bool indexed_ = false;
   std::int32_t packetSize_ = 0;
-  std::vector<std::unique_ptr<Stream>> streams_;
-  // Each program's streams, as indexes into streams_.
-  std::vector<std::vector<std::size_t>> programs_;
+  Mpeg2StreamTable table_;
 };
 
 }  // namespace platform::codecsdk

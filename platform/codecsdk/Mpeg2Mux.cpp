@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/codecsdk/McMuxCore.h"
+#include "platform/codecsdk/engine/McMuxCore.h"
 
 using platform::codecsdk::BufferStream;
 using platform::codecsdk::McCallbacks;

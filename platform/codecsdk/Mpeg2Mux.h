@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/codecsdk/BufferStream.h"
-#include "platform/codecsdk/McCallbacks.h"
 #include "platform/codecsdk/Mp4Mux.h"
+#include "platform/codecsdk/records/BufferStream.h"
+#include "platform/codecsdk/records/McCallbacks.h"
 
 namespace platform::codecsdk {
 

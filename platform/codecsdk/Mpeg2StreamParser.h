@@ -5,29 +5,16 @@
 // time. Made by Mpeg2Demux, whose index (when it built one) it shares.
 // Time stamps are in 27 MHz ticks. One thread at a time.
 
-#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
+#include "platform/codecsdk/records/Mpeg2SampleRecords.h"
 
 namespace platform::codecsdk {
 
 class ImportPacketTable;
-
-struct Mpeg2Sample {
-  const std::uint8_t* data;  // valid until the next read or seek
-  std::uint32_t size;
-  std::int64_t presentationTime;  // -1 when the stream gives none
-  bool key;
-  // Where in the file the packet begins: the byte offset of the transport
-  // packet (its sync byte) or pack that holds its start; -1 unknown.
-  std::int64_t position;
-};
+class Mpeg2StreamReader;
 
 class Mpeg2StreamParser {
  public:
@@ -75,82 +62,9 @@ class Mpeg2StreamParser {
   HRESULT Follow(Mpeg2StreamParser& leader);
 
  private:
-  struct Source {
-    const ExternalIo& io;
-    std::wstring path;
-    int keep;
-    AVIOInterruptCB interrupt;
-    ReadFailureCB readFailure;
-  };
+  explicit Mpeg2StreamParser(std::unique_ptr<Mpeg2StreamReader> reader);
 
-  Mpeg2StreamParser(Source source, std::shared_ptr<const ImportPacketTable> index, bool hdmvHeader, AVPacket* packet);
-  // The input over the file and the number of the kept stream in it;
-  // alsoKeep (an FFmpeg id, or -1) is kept too and numbered in `also`.
-  static HRESULT OpenInput(const Source& source, int alsoKeep, std::unique_ptr<ExternalIoInput>& input, int* stream,
-                           int* also);
-  HRESULT EnsureInput();
-  // The next packet of the stream into packet_, from wherever it comes,
-  // with its index entry when that is known (else -1); a negative FFmpeg
-  // error at the end.
-  int NextPacket(std::int32_t& entry);
-  // The leader's read: its own packets, the follower's handed over.
-  int ReadLeading();
-  // Reads the leader's input until the follower has a packet; 1 when the
-  // leader has read too far ahead of its own use to go on.
-  int ReadAheadForFollower();
-  void Offer(AVPacket* packet);
-  // Starts following when the packets offered go on from the last one read.
-  void TryJoin();
-  // Stops taking the leader's packets; the own input is moved back to the
-  // next packet only when it is read again.
-  void LeaveFollowing();
-  // Leaves packet_ holding index entry `entry` of the own input; one past
-  // the last entry reads the packet after the last one. A negative FFmpeg
-  // error when it cannot.
-  int ResumeOwnInput(std::int32_t entry);
-  void ClearOffered();
-  void ClearAhead();
-  void Unlink();
-  HRESULT SeekByIndex(std::int64_t target, bool video, std::int64_t* reference);
-  // The index entry a seek to target starts from; -1 when there is none.
-  std::int32_t IndexEntryFor(std::int64_t target, bool video) const;
-  // Reads from the entry's byte position up to the entry itself; false
-  // when the packets there are not the ones the index holds.
-  bool ReadFromPosition(std::int32_t entry);
-  HRESULT SeekByTime(std::int64_t target, bool video, std::int64_t* reference);
-  std::int64_t Ticks(std::int64_t time) const;
-  // The index's presentation times in order, made at the first use.
-  const std::vector<std::int64_t>& ShownTimes() const;
-  std::int64_t Native(std::int64_t ticks) const;
-
-  const Source source_;
-  std::unique_ptr<ExternalIoInput> input_;
-  int stream_ = -1;
-  const std::shared_ptr<const ImportPacketTable> index_;
-  const bool hdmvHeader_;
-  AVPacket* packet_;
-  // The index entry of the packet read last; -1 unknown.
-  std::int32_t current_ = -1;
-  // The packet a seek found, handed out by the next read.
-  bool pending_ = false;
-  // The last packet read could not be found in the index.
-  bool lost_ = false;
-  mutable std::vector<std::int64_t> shownTimes_;
-
-  // Sharing: a follower's leader, or a leader's follower.
-  Mpeg2StreamParser* leader_ = nullptr;
-  Mpeg2StreamParser* follower_ = nullptr;
-  // Leader: the follower's stream number in the leader's input, and its
-  // own packets read while reading for the follower, with their bytes.
-  int followerStream_ = -1;
-  std::deque<AVPacket*> ahead_;
-  std::size_t aheadBytes_ = 0;
-  // Follower: the leader's packets of its stream with their index entries.
-  std::deque<std::pair<std::int32_t, AVPacket*>> offered_;
-  std::int32_t lastOffered_ = -1;
-  bool following_ = false;
-  // The own input lags behind what was taken from the leader.
-  bool ownStale_ = false;
+  std::unique_ptr<Mpeg2StreamReader> reader_;
 };
 
 }  // namespace platform::codecsdk

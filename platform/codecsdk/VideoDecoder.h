@@ -1,86 +1,19 @@
 #pragma once
 // The codec SDK's MPEG-2, H.264 and HEVC video decoders: a buffer stream
 // that takes the compressed bytes of a stream through copy() and answers
-// the commands below through auxInfo(). Pictures come out one at a time,
-// each held until the next decode step, with their presentation time in
-// the 27 MHz ticks given with the bytes they started in. Backed by
-// libavcodec (DecodeThreadCount threads) and its stream parsers. A stream serves
-// one thread at a time.
+// the commands of records/VideoDecoderRecords.h through auxInfo(). Pictures
+// come out one at a time, each held until the next decode step, with their
+// presentation time in the 27 MHz ticks given with the bytes they started
+// in. Backed by libavcodec and its stream parsers (engine/VideoDecoderStream.h).
+// A stream serves one thread at a time.
 
 #include <cstdint>
 
-#include "platform/codecsdk/BufferStream.h"
-#include "platform/codecsdk/McCallbacks.h"
+#include "platform/codecsdk/records/BufferStream.h"
+#include "platform/codecsdk/records/McCallbacks.h"
+#include "platform/codecsdk/records/VideoDecoderRecords.h"
 
 namespace platform::codecsdk {
-
-// Commands of auxInfo(stream, offset, command, data, size).
-constexpr std::uint32_t kVideoParseInit = 0x10000;
-constexpr std::uint32_t kVideoResetParser = 0x10001;  // also taken at creation
-constexpr std::uint32_t kVideoInitFrameParser = 0x10202;
-constexpr std::uint32_t kVideoFlush = 0x1000C;             // drops every picture in flight
-constexpr std::uint32_t kVideoSetTimeStamp = 0x10008;      // data: the next bytes' int64 time
-constexpr std::uint32_t kVideoDecodeStep = 0x10010;        // returns the state word below
-constexpr std::uint32_t kVideoGetTimeStamp = 0x10009;      // data: const int64_t** (null when unknown)
-constexpr std::uint32_t kVideoCopyPicture = 0x10007;       // data: McFrameDescriptor
-constexpr std::uint32_t kVideoGetSequence = 0x10014;       // data: const McSequenceRecord**
-constexpr std::uint32_t kVideoGetParameterSet = 0x10091;   // data: const McParameterSetCopy**
-constexpr std::uint32_t kVideoSkipUnreferenced = 0x10020;  // data: McTimeWindow
-constexpr std::uint32_t kVideoKeepPicture = 0x10021;       // holds the current picture past the next step
-constexpr std::uint32_t kVideoCopyKeptPicture = 0x10022;   // data: McFrameDescriptor; lets it go
-constexpr std::uint32_t kVideoSetHidden = 0x10023;  // data: uint8, nonzero: the next bytes' picture is not given out
-
-// State word of a decode step.
-constexpr std::uint32_t kVideoStateError = 0x2;
-constexpr std::uint32_t kVideoStatePending = 0x700000;
-constexpr std::uint32_t kVideoStatePictureReady = 0x100000;
-
-// Where the decoder copies a picture: converted to fourCC at width x height.
-struct McFrameDescriptor {
-  std::uint32_t width;
-  std::uint32_t height;
-  std::uint32_t fourCC;
-  std::uint32_t reserved12;
-  std::uint8_t* plane[3];
-  std::uint8_t reserved40[8];
-  std::int32_t stride[3];
-  std::uint8_t reserved60[28];
-};
-static_assert(sizeof(McFrameDescriptor) == 88);
-
-// Pictures no other picture references (MPEG-2's B pictures) that start in
-// bytes given a time within [first, last] are passed over undecoded; an
-// empty window (last < first) decodes every picture.
-struct McTimeWindow {
-  std::int64_t first;
-  std::int64_t last;
-};
-
-// The coded size and the display aspect ratio of the stream (0 and 0 when
-// the stream does not say); the indicator is 0 for an explicit ratio.
-struct McSequenceRecord {
-  std::uint32_t width;
-  std::uint32_t height;
-  std::uint32_t aspectIndicator;
-  std::uint32_t reserved12[4];
-  std::uint32_t aspectX;
-  std::uint32_t aspectY;
-  std::uint32_t reserved36[3];
-};
-static_assert(sizeof(McSequenceRecord) == 48);
-
-// The last sequence parameter set seen, as its NAL unit (header included,
-// emulation prevention still in place).
-struct McParameterSetCopy {
-  const std::uint8_t* unit;
-  std::uint32_t size;
-};
-
-// The threads each decoder decodes with: one per core, at most eight.
-// More pictures in flight make every seek wait longer for the first one
-// without making sequential decoding faster, and the player runs up to
-// four decoders at once.
-int DecodeThreadCount();
 
 // Null when the decoder cannot be made. The callbacks (may be null) must
 // outlive the stream; libavcodec's messages reach them.

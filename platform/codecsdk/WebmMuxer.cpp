@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/codecsdk/AvPointers.h"
-#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/engine/AvPointers.h"
+#include "platform/codecsdk/engine/FfmpegLog.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecsdk/McCallbacks.h"
+#include "platform/codecsdk/records/McCallbacks.h"
 
 struct AVFormatContext;
 struct AVIOContext;

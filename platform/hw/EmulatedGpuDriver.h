@@ -32,6 +32,8 @@ struct EmulatedGpuDriver {
   const VplFunctions& (*vplFunctions)();
   // What its oneVPL runtime lists of itself.
   const mfxImplDescription& (*vplDescription)();
+  // The soft implementation (SoftVpl.h) with the faults the tests give it.
+  const VplFunctions& (*softVplFunctions)();
   AmfResult (*amfInit)(std::uint64_t version, void** factory);
   AmfResult (*amfQueryVersion)(std::uint64_t* version);
 };

@@ -1,30 +1,12 @@
 #include "platform/hw/SoftVpl.h"
 
-#include <chrono>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "platform/hw/SoftVplEncoder.h"
 
 namespace platform::hw {
 
 namespace {
-
-std::mutex faultsMutex;
-SoftVplFaults faults;
-
-// Takes one of the NOT_ENOUGH_BUFFER answers a test asked for.
-bool TakeNotEnoughBufferAnswer() {
-#ifdef VYRA_TEST_SETTINGS
-  std::lock_guard<std::mutex> hold(faultsMutex);
-  if (faults.notEnoughBufferAnswers <= 0) return false;
-  --faults.notEnoughBufferAnswers;
-  return true;
-#else
-  return false;
-#endif
-}
 
 struct Session {
   std::unique_ptr<SoftVplEncoder> encoder;
@@ -51,16 +33,8 @@ mfxStatus QueryVersion(mfxSession session, mfxVersion* version) {
   return MFX_ERR_NONE;
 }
 
-mfxStatus SyncOperation(mfxSession session, mfxSyncPoint point, mfxU32 waitMs) {
+mfxStatus SyncOperation(mfxSession session, mfxSyncPoint point, mfxU32) {
   if (!session || !point) return MFX_ERR_NULL_PTR;
-  const SoftVplFaults now = GetSoftVplFaults();
-  if (now.syncDelayMs > 0) {
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(std::min<std::uint64_t>(static_cast<std::uint64_t>(now.syncDelayMs), waitMs)));
-    if (static_cast<std::uint64_t>(now.syncDelayMs) > waitMs) return MFX_WRN_IN_EXECUTION;
-  }
-  if (now.syncTimesOut) return MFX_WRN_IN_EXECUTION;
-  if (now.syncStatus != MFX_ERR_NONE) return now.syncStatus;
   Session& owner = *Of(session);
   if (!owner.encoder) return MFX_ERR_INVALID_HANDLE;
   return owner.encoder->SyncOperation(point);
@@ -84,7 +58,6 @@ mfxStatus EncodeClose(mfxSession session) {
 
 mfxStatus GetVideoParam(mfxSession session, mfxVideoParam* parameters) {
   if (!session) return MFX_ERR_INVALID_HANDLE;
-  if (GetSoftVplFaults().failGetVideoParam) return MFX_ERR_DEVICE_FAILED;
   Session& owner = *Of(session);
   if (!owner.encoder) return MFX_ERR_NOT_INITIALIZED;
   return owner.encoder->GetVideoParam(parameters);
@@ -93,9 +66,6 @@ mfxStatus GetVideoParam(mfxSession session, mfxVideoParam* parameters) {
 mfxStatus EncodeFrameAsync(mfxSession session, mfxEncodeCtrl*, mfxFrameSurface1* surface, mfxBitstream* bitstream,
                            mfxSyncPoint* point) {
   if (!session) return MFX_ERR_INVALID_HANDLE;
-  const mfxStatus injected = GetSoftVplFaults().encodeStatus;
-  if (injected != MFX_ERR_NONE) return injected;
-  if (TakeNotEnoughBufferAnswer()) return MFX_ERR_NOT_ENOUGH_BUFFER;
   Session& owner = *Of(session);
   if (!owner.encoder) return MFX_ERR_NOT_INITIALIZED;
   return owner.encoder->EncodeFrameAsync(surface, bitstream, point);
@@ -124,20 +94,6 @@ const VplFunctions kFunctions = {
 };
 
 }  // namespace
-
-SoftVplFaults GetSoftVplFaults() {
-#ifdef VYRA_TEST_SETTINGS
-  std::lock_guard<std::mutex> hold(faultsMutex);
-  return faults;
-#else
-  return {};
-#endif
-}
-
-void SetSoftVplFaults(const SoftVplFaults& replacement) {
-  std::lock_guard<std::mutex> hold(faultsMutex);
-  faults = replacement;
-}
 
 const VplFunctions& SoftVplFunctions() { return kFunctions; }
 

@@ -22,25 +22,4 @@ namespace platform::hw {
 // software, encoders with their profiles and size ranges.
 const mfxImplDescription& SoftVplDescription();
 
-// Faults a test makes the soft implementation show; builds other than
-// Release only (Release ignores them). Reset by setting a default record.
-struct SoftVplFaults {
-  // SyncOperation answers MFX_WRN_IN_EXECUTION, as when its wait ran out.
-  bool syncTimesOut = false;
-  // SyncOperation answers this status when non-zero.
-  mfxStatus syncStatus = MFX_ERR_NONE;
-  // EncodeFrameAsync answers this status when non-zero.
-  mfxStatus encodeStatus = MFX_ERR_NONE;
-  // The next that many EncodeFrameAsync calls answer
-  // MFX_ERR_NOT_ENOUGH_BUFFER whatever the room.
-  int notEnoughBufferAnswers = 0;
-  // EncodeGetVideoParam answers MFX_ERR_DEVICE_FAILED.
-  bool failGetVideoParam = false;
-  // SyncOperation takes this long before it answers.
-  int syncDelayMs = 0;
-};
-
-SoftVplFaults GetSoftVplFaults();
-void SetSoftVplFaults(const SoftVplFaults& faults);
-
 }  // namespace platform::hw

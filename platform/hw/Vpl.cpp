@@ -58,7 +58,9 @@ const VplFunctions& CurrentVplFunctions() {
 }
 
 const VplFunctions& VplFunctionsFor(mfxIMPL implementation) {
-  return MFX_IMPL_BASETYPE(implementation) == MFX_IMPL_SOFTWARE ? SoftVplFunctions() : CurrentVplFunctions();
+  if (MFX_IMPL_BASETYPE(implementation) != MFX_IMPL_SOFTWARE) return CurrentVplFunctions();
+  const EmulatedGpuDriver* emulated = ActiveEmulatedGpuDriver();
+  return emulated ? emulated->softVplFunctions() : SoftVplFunctions();
 }
 
 }  // namespace platform::hw

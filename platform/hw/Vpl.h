@@ -6,8 +6,9 @@
 // while the test switch is set, the emulated GPU serves it
 // (EmulatedGpuDriver.h). Sessions of the software implementation
 // (MFX_IMPL_SOFTWARE) are served by the soft implementation over libavcodec
-// (SoftVpl.h) in every build. Any thread; a session serves one thread at a
-// time.
+// (SoftVpl.h) in every build; while the test switch is set, through the
+// emulated GPU, which adds the faults a test asks for. Any thread; a session
+// serves one thread at a time.
 
 // The 1.x session calls the decoder is written against.
 #define MFX_DEPRECATED_OFF

@@ -9,7 +9,7 @@ extern "C" {
 #include <new>
 #include <string_view>
 
-#include "platform/codecsdk/Mp4Boxes.h"
+#include "platform/codecsdk/engine/Mp4Boxes.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::mf {

@@ -30,7 +30,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/mf/MediaTypes.h"
 
 struct AVBSFContext;

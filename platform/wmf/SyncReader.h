@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/codecsdk/ExternalIoInput.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/wmf/NssBuffer.h"
 #include "platform/wmf/WmfTypes.h"
 

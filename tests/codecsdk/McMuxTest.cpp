@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "McMuxFeed.h"
-#include "platform/codecsdk/McMuxDecodeTimes.h"
 #include "platform/codecsdk/Mp4Mux.h"
 #include "platform/codecsdk/Mpeg2Mux.h"
+#include "platform/codecsdk/engine/McMuxDecodeTimes.h"
 
 namespace {
 

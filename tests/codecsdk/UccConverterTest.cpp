@@ -15,7 +15,7 @@ extern "C" {
 #include "FfmpegPictures.h"
 #include "common/CMcCallbackBridge.h"
 #include "common/UccFrameLayout.h"
-#include "platform/codecsdk/FourccCatalogue.h"
+#include "platform/codecsdk/engine/FourccCatalogue.h"
 #include "support/RecordingLogger.h"
 
 namespace {

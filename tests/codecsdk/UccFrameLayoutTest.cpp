@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecsdk/FourccCatalogue.h"
+#include "platform/codecsdk/engine/FourccCatalogue.h"
 
 using platform::codecsdk::FourccCatalogue;
 using platform::codecsdk::MakeFourCC;

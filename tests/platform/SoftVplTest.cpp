@@ -10,7 +10,9 @@
 
 #include "platform/hw/SystemFrameAllocator.h"
 #include "platform/hw/VplImplementations.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RunProgram.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -140,6 +142,30 @@ TEST(SoftVpl, EncodesH264Mpeg2AndMotionJpegWithTimesThroughReordering) {
                                             "csv=p=0", path.string()});
     EXPECT_EQ(probe.output.rfind(std::string(c.name) + ",10", 0), 0u) << probe.output << probe.errors;
   }
+}
+
+// The soft implementation the product serves shows no fault; a test's
+// faults reach the soft sessions only while the emulated GPU is switched on.
+TEST(SoftVpl, FaultsReachOnlyTheSessionsTheEmulatedGpuServes) {
+  const struct {
+    const char* emulatedGpu;
+    mfxStatus videoParam;
+  } cases[] = {{"0", MFX_ERR_NONE}, {"1", MFX_ERR_DEVICE_FAILED}};
+  platform::hw::SetSoftVplFaults({.failGetVideoParam = true});
+  for (const auto& c : cases) {
+    ScopedEnvironment environment;
+    environment.Set(platform::hw::kEmulatedGpuVariable, c.emulatedGpu);
+    VplSession session;
+    mfxInitParam init{};
+    init.Implementation = MFX_IMPL_SOFTWARE;
+    ASSERT_EQ(session.InitEx(init), MFX_ERR_NONE) << c.emulatedGpu;
+    VplEncode encoder(session);
+    mfxVideoParam parameters = Parameters(MFX_CODEC_AVC, MFX_FOURCC_NV12, MFX_CHROMAFORMAT_YUV420);
+    ASSERT_EQ(encoder.Init(&parameters), MFX_ERR_NONE) << c.emulatedGpu;
+    mfxVideoParam answered{};
+    EXPECT_EQ(encoder.GetVideoParam(&answered), c.videoParam) << c.emulatedGpu;
+  }
+  platform::hw::SetSoftVplFaults({});
 }
 
 TEST(SoftVpl, RefusesWhatItCannotDoAndNeverClaimsHardware) {

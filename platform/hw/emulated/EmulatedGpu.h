@@ -1,6 +1,7 @@
 #pragma once
 // The emulated GPU: CUDA, NVDEC, NVENC, oneVPL and AMF entry points served
-// in software over libavcodec, so the hardware codecs' own logic runs on a
+// in software over libavcodec, and the soft oneVPL implementation with the
+// faults a test asks for, so the hardware codecs' own logic runs on a
 // machine without that hardware. It is a library of its own that only test
 // programs have; the product loads it while the test switch is on
 // (EmulatedGpuDriver.h). A test links it to change what it reports below.
@@ -131,6 +132,28 @@ struct EmulatedNvencSettings {
 
 EmulatedNvencSettings GetEmulatedNvencSettings();
 void SetEmulatedNvencSettings(const EmulatedNvencSettings& settings);
+
+// Faults a test makes the soft implementation show: they reach its sessions
+// opened while the emulated GPU is switched on, which the library serves
+// (its soft implementation's table). Reset by setting a default record.
+struct SoftVplFaults {
+  // SyncOperation answers MFX_WRN_IN_EXECUTION, as when its wait ran out.
+  bool syncTimesOut = false;
+  // SyncOperation answers this status when non-zero.
+  mfxStatus syncStatus = MFX_ERR_NONE;
+  // EncodeFrameAsync answers this status when non-zero.
+  mfxStatus encodeStatus = MFX_ERR_NONE;
+  // The next that many EncodeFrameAsync calls answer
+  // MFX_ERR_NOT_ENOUGH_BUFFER whatever the room.
+  int notEnoughBufferAnswers = 0;
+  // EncodeGetVideoParam answers MFX_ERR_DEVICE_FAILED.
+  bool failGetVideoParam = false;
+  // SyncOperation takes this long before it answers.
+  int syncDelayMs = 0;
+};
+
+SoftVplFaults GetSoftVplFaults();
+void SetSoftVplFaults(const SoftVplFaults& faults);
 
 }  // namespace platform::hw
 

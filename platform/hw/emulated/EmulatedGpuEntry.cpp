@@ -7,13 +7,10 @@
 namespace {
 
 constexpr platform::hw::EmulatedGpuDriver kDriver{
-    platform::hw::EmulatedCudaFunctions,
-    platform::hw::EmulatedCuvidFunctions,
-    platform::hw::EmulatedNvEncodeEntryPoints,
-    platform::hw::EmulatedNvEncPictureEncoder,
-    platform::hw::EmulatedVplFunctions,
-    platform::hw::EmulatedVplDescription,
-    platform::hw::EmulatedAmfInit,
+    platform::hw::EmulatedCudaFunctions,       platform::hw::EmulatedCuvidFunctions,
+    platform::hw::EmulatedNvEncodeEntryPoints, platform::hw::EmulatedNvEncPictureEncoder,
+    platform::hw::EmulatedVplFunctions,        platform::hw::EmulatedVplDescription,
+    platform::hw::EmulatedSoftVplFunctions,    platform::hw::EmulatedAmfInit,
     platform::hw::EmulatedAmfQueryVersion,
 };
 

@@ -19,6 +19,9 @@ const VplFunctions& EmulatedVplFunctions();
 // What the emulated runtime lists of itself: hardware, with the soft
 // implementation's encoders.
 const mfxImplDescription& EmulatedVplDescription();
+// The soft implementation's sessions, showing the faults a test set
+// (SoftVplFaults in EmulatedGpu.h).
+const VplFunctions& EmulatedSoftVplFunctions();
 
 AmfResult EmulatedAmfInit(std::uint64_t version, void** factory);
 AmfResult EmulatedAmfQueryVersion(std::uint64_t* version);

@@ -10,7 +10,7 @@
 
 #include "DecodedPictures.h"
 #include "PacketSource.h"
-#include "platform/codecsdk/VideoFormat.h"
+#include "platform/codecsdk/records/VideoFormat.h"
 #include "platform/hw/emulated/EmulatedGpu.h"
 
 constexpr std::size_t kFrames = 10;

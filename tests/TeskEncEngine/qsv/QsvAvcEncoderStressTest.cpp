@@ -2,7 +2,8 @@
 
 #include "QsvTestMedia.h"
 #include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
-#include "platform/hw/SoftVpl.h"
+#include "platform/hw/emulated/EmulatedGpu.h"
+#include "support/ScopedEnvironment.h"
 #include "support/StressRounds.h"
 
 namespace {
@@ -46,6 +47,9 @@ TEST(QsvAvcEncoderStress, FlushesBetweenBurstsOfPicturesRoundAfterRound) {
 // A runtime that answers each wait late still delivers every picture in
 // order before Close returns, and nothing afterwards.
 TEST(QsvAvcEncoderStress, LateAnswersEndBeforeClose) {
+  // The late answers come from the soft implementation's sessions that the emulated GPU serves.
+  ScopedEnvironment environment;
+  environment.Set(platform::hw::kEmulatedGpuVariable, "1");
   const auto format = MakeFormat(VideoFourCC_NV12, 64, 48);
   TeskAvcEncodeParam settings = AvcSettings();
   ComPtr<ITeskVideoEncoder> encoder;

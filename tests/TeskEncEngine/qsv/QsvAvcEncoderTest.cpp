@@ -9,13 +9,11 @@
 #include "QsvTestMedia.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "platform/gfx/HostD3D11Device.h"
-#include "platform/hw/SoftVpl.h"
 #include "platform/hw/emulated/EmulatedGpu.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestSettings.h"
 
 namespace {
 
@@ -336,7 +334,9 @@ TEST_F(QsvAvcEncoder, FramesOfAnotherSizeOrFormatAreRefusedAndTheEncoderGoesOn) 
 }
 
 TEST_F(QsvAvcEncoder, AFailingSoftImplementationGivesItsCodesAndNeverHangs) {
-  SKIP_WITHOUT_TEST_SETTING("the soft implementation's faults");
+  // The faults reach the soft implementation's sessions that the emulated GPU serves.
+  ScopedEnvironment environment;
+  environment.Set(platform::hw::kEmulatedGpuVariable, "1");
   using platform::hw::SoftVplFaults;
   const struct {
     const char* name;
@@ -395,7 +395,8 @@ TEST_F(QsvAvcEncoder, AFailingSoftImplementationGivesItsCodesAndNeverHangs) {
 // it; one that cannot be had or is refused cuts the file short, and Flush
 // says so.
 TEST_F(QsvAvcEncoder, AFlushWhoseLastPicturesAreLostAnswersTheFailure) {
-  SKIP_WITHOUT_TEST_SETTING("the soft implementation's faults");
+  ScopedEnvironment environment;
+  environment.Set(platform::hw::kEmulatedGpuVariable, "1");
   const struct {
     const char* name;
     platform::hw::SoftVplFaults faults;
@@ -432,7 +433,8 @@ TEST_F(QsvAvcEncoder, AFlushWhoseLastPicturesAreLostAnswersTheFailure) {
 }
 
 TEST_F(QsvAvcEncoder, AShortBufferThatTheRuntimeReportsStaysUsable) {
-  SKIP_WITHOUT_TEST_SETTING("the soft implementation's faults");
+  ScopedEnvironment environment;
+  environment.Set(platform::hw::kEmulatedGpuVariable, "1");
   const auto format = MakeFormat(VideoFourCC_NV12, 64, 64);
   const auto encoder = Create(format.Get(), AvcSettings());
   ASSERT_TRUE(encoder);

@@ -19,7 +19,7 @@
 #include "MediaProbe.h"
 #include "SourceEngineFixture.h"
 #include "paxmp4/RemuxedUnits.h"
-#include "platform/codecsdk/FfmpegLog.h"
+#include "platform/codecsdk/engine/FfmpegLog.h"
 #include "platform/com/ServerClient.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
