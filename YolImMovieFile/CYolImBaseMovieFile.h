@@ -7,8 +7,9 @@
 //
 // Threads: the browser's threads call the contract; one check thread at the
 // lowest priority walks the folders, and each new file is opened on a
-// short-lived worker under a time limit. The list lock guards both clip
-// lists and the path index; the callback is always called without it.
+// worker thread under a time limit, a worker given up on being left to end
+// its parse. The list lock guards both clip lists and the path index; the
+// callback is always called without it.
 
 #include <atomic>
 #include <cstdint>
@@ -16,12 +17,12 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "RovaFileReader.h"
 #include "YolImMovieFile/CClipInfoParser.h"
+#include "YolImMovieFile/ParseWorkerThread.h"
 #include "YolImMovieFile/ReaderChoice.h"
 #include "YolImporter.h"
 #include "YolImporterClipServices.h"
@@ -96,7 +97,7 @@ class CYolImBaseMovieFile
   struct ParseJob;
   struct ParseWorker {
     std::shared_ptr<ParseJob> job;
-    std::thread thread;
+    std::unique_ptr<CParseWorkerThread> thread;
   };
   using PathList = std::vector<std::wstring>;
   // The folders one walk has entered, by device and inode.
@@ -146,6 +147,9 @@ class CYolImBaseMovieFile
   std::atomic<bool> checkRunning_{false};
   std::atomic<DWORD> lastUpdateTime_{0};
   platform::ComPtr<IRovaFileReader> extensionReader_;
+  // The check thread's worker for the parses of its check, while none of
+  // them was given up on.
+  std::unique_ptr<CParseWorkerThread> readerThread_;
   // Workers whose parse was given up on (stopped or out of time); they end
   // soon after their cancel event and are joined by the check thread or Term.
   std::vector<ParseWorker> abandoned_;

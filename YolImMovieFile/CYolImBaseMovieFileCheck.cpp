@@ -92,6 +92,7 @@ void CYolImBaseMovieFile::FileCheckThread() {
   log_.Info(L"[%s] file check thread start", name_.c_str());
   platform::SetCurrentThreadLowestPriority();
   const auto end = [&] {
+    readerThread_.reset();
     log_.Info(L"[%s] file check thread end", name_.c_str());
     checkRunning_ = false;
   };

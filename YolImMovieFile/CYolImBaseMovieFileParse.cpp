@@ -10,7 +10,6 @@
 #include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/smb/ShareCallStop.h"
-#include "platform/win/Thread.h"
 
 namespace {
 
@@ -74,26 +73,27 @@ HRESULT CYolImBaseMovieFile::ParseFile(IYolWatchFolderSetting* folder, const std
   job->reader = reader_;
   job->limitFormats = product_ && product_->IsFeatureEnabled(kFeatureLimitReaderFormats) != FALSE;
 
-  ParseWorker worker{job, {}};
-  try {
-    worker.thread = std::thread([this, job] { FileReaderThread(job); });
-  } catch (const std::system_error&) {
-    log_.Warn(L"[%s] file reader thread could not be started : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
-    return E_FAIL;
+  if (!readerThread_) {
+    try {
+      readerThread_ = std::make_unique<CParseWorkerThread>(L"MovieFileReader");
+    } catch (const std::system_error&) {
+      log_.Warn(L"[%s] file reader thread could not be started : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
+      return E_FAIL;
+    }
   }
+  readerThread_->Post([this, job] { FileReaderThread(job); });
   platform::Event* const waitFor[] = {&job->done, checkThread_.StopEvent()};
   platform::WaitForMultipleEvents(waitFor, false, ParseTimeLimit(fileSize));
 
   const bool finished = job->done.Wait(0) == WAIT_OBJECT_0;
-  if (finished) {
-    worker.thread.join();
-  } else {
+  if (!finished) {
     {
       CAutoLock held(&listLock_);
       job->abandoned = true;
     }
     job->cancel.Set();
-    abandoned_.push_back(std::move(worker));
+    // The next parse gets a thread of its own.
+    abandoned_.push_back({job, std::move(readerThread_)});
   }
   if (Stopping()) {
     log_.Info(L"[%s] file parse cancelled", name_.c_str());
@@ -111,11 +111,9 @@ HRESULT CYolImBaseMovieFile::ParseFile(IYolWatchFolderSetting* folder, const std
 }
 
 void CYolImBaseMovieFile::ReapParseWorkers(bool wait) {
-  std::erase_if(abandoned_, [&](ParseWorker& worker) {
-    if (!wait && worker.job->done.Wait(0) != WAIT_OBJECT_0) return false;
-    worker.thread.join();
-    return true;
-  });
+  // Destroying a worker's thread waits for its parse to end.
+  std::erase_if(abandoned_,
+                [&](const ParseWorker& worker) { return wait || worker.job->done.Wait(0) == WAIT_OBJECT_0; });
 }
 
 HRESULT CYolImBaseMovieFile::EnterTimedOutFile(const ParseJob& job) {
@@ -130,7 +128,6 @@ HRESULT CYolImBaseMovieFile::EnterTimedOutFile(const ParseJob& job) {
 }
 
 void CYolImBaseMovieFile::FileReaderThread(const std::shared_ptr<ParseJob>& job) {
-  platform::SetCurrentThreadName(L"MovieFileReader");
   // A parse given up on gives up its share calls too, so that Term does not
   // wait for a server that has stalled.
   const platform::smb::ShareCallStop shareCallsStop(&job->cancel);

@@ -1,10 +1,12 @@
 // Scans 1,000 content packages (version 1, five generated media files each,
 // 5,000 in all) with the content importer plug-in, as the browser does: the
-// first check finds every package, the second confirms the known ones. The
-// peer, in the same process and run, walks the same tree, opens every file
-// and hashes its first 4 KiB with SHA-256: the same files opened and their
-// heads read, which is the floor of what a confirming scan must do; it runs
-// on one thread of the lowest priority, as the importer's check thread does.
+// first check finds every package, the second confirms the known ones; both
+// read every content file and the head of every movie file it names, for
+// the package's checksum. The peer, in the same process and run, walks the
+// same tree and does that with the plain library calls: each content file's
+// size and last write, its XML read by libxml2 and the first 4 KiB of each
+// movie file it names hashed with SHA-256; it runs on one thread of the
+// lowest priority, as the importer's check thread does.
 // Ours and the peer take turns, the side that starts changing each round;
 // each row gives the medians and the spread.
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "BenchTable.h"
+#include "ContentPackagePeer.h"
 #include "ImporterBench.h"
 #include "PaxContentParser.h"
 #include "YolImporter.h"
@@ -92,13 +95,27 @@ bool ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem
   return listed;
 }
 
+// Seconds for the peer to check every package under the tree; a negative
+// value when one could not be read. files receives the number of files read.
+double CheckEveryPackage(const std::filesystem::path& tree, std::size_t& files) {
+  files = 0;
+  const auto start = bench::Clock::now();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".hdx") continue;
+    const int movies = bench::CheckPackage(entry.path());
+    if (movies < 0) return -1;
+    files += 1 + static_cast<std::size_t>(movies);
+  }
+  return std::chrono::duration<double>(bench::Clock::now() - start).count();
+}
+
 // The peer once, on a new thread of the lowest priority; false when it could
 // not read a file.
 bool RunPeer(const std::filesystem::path& tree, std::vector<double>& peer, std::size_t& files) {
   double seconds = -1;
   std::thread thread([&] {
     platform::SetCurrentThreadLowestPriority();
-    seconds = bench::ReadHeads(tree, files);
+    seconds = CheckEveryPackage(tree, files);
   });
   thread.join();
   peer.push_back(seconds);
@@ -151,7 +168,7 @@ int main() {
       "spread min-max in ms\n",
       kPackages, kPackages * kMediaPerPackage, files, kRounds);
   const bench::Table table("ms", 12);
-  const char* const peerName = "walk + open + SHA-256 of each file's first 4 KiB";
+  const char* const peerName = "walk + libxml2 read of each content file + SHA-256 of its movies' heads";
   table.Row("first scan", MedianMs(first), MedianMs(peer), peerName,
             "ours " + SpreadMs(first) + ", peer " + SpreadMs(peer));
   table.Row("second scan", MedianMs(second), MedianMs(peer), peerName,

@@ -3,13 +3,12 @@
 // file with the reader engine; the second confirms the known ones by a 4 KiB
 // read each, paced 1 ms apart on a local drive. The peers, in the same
 // process and run over the same tree, each on one thread of the lowest
-// priority as the importer's check thread is: for the first scan,
-// libavformat called directly opens every file and reads its stream
-// information (what ffprobe -show_format does for one file); for the
-// second, a walk that opens every file and hashes its first 4 KiB with
-// SHA-256, whose time plus the pacing budget (files x 1 ms) is the second
-// scan's bound. Ours and the peers take turns, the side that starts
-// changing each round; each row gives the medians and the spread.
+// priority as the importer's check thread is: for the first scan, the
+// plain library calls learn of every file what the importer must (the hash
+// of its head, its streams, its picture count and a decoded picture, as the
+// reader's open proves that a file decodes); for the second, a walk that opens every file and hashes its first 4 KiB
+// with SHA-256, whose time plus the pacing budget (files x 1 ms) is the second scan's bound. Ours and the peers take
+// turns, the side that starts changing each round; each row gives the medians and the spread.
 
 #include <unistd.h>
 
@@ -22,12 +21,12 @@
 #include <vector>
 
 extern "C" {
-#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
 #include "BenchTable.h"
 #include "ImporterBench.h"
+#include "MovieParsePeer.h"
 #include "YolImporter.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
@@ -63,20 +62,16 @@ bool WriteTree(const std::filesystem::path& root) {
   return true;
 }
 
-// Seconds for libavformat to open every file under the tree and read its
-// stream information; a negative value when a file could not be read.
-// probed receives the number of files.
-double ProbeEveryFile(const std::filesystem::path& tree, std::size_t& probed) {
-  probed = 0;
+// Seconds for the plain library calls to learn of every file under the
+// tree what the importer must; a negative value when a file could not be
+// read. parsed receives the number of files.
+double ParseEveryFile(const std::filesystem::path& tree, std::size_t& parsed) {
+  parsed = 0;
   const auto start = bench::Clock::now();
   for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
     if (!entry.is_regular_file()) continue;
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, entry.path().c_str(), nullptr, nullptr) < 0) return -1;
-    const bool read = avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0;
-    avformat_close_input(&context);
-    if (!read) return -1;
-    ++probed;
+    if (!bench::ParseMovie(entry.path().string())) return -1;
+    ++parsed;
   }
   return std::chrono::duration<double>(bench::Clock::now() - start).count();
 }
@@ -109,11 +104,11 @@ double OnLowestPriorityThread(Work&& work) {
 }
 
 // Both peers once over the tree; false when one could not read every file.
-bool RunPeers(const std::filesystem::path& tree, Series& probe, Series& heads) {
-  std::size_t probed = 0, headsRead = 0;
-  probe.push_back(OnLowestPriorityThread([&] { return ProbeEveryFile(tree, probed); }));
+bool RunPeers(const std::filesystem::path& tree, Series& parse, Series& heads) {
+  std::size_t parsed = 0, headsRead = 0;
+  parse.push_back(OnLowestPriorityThread([&] { return ParseEveryFile(tree, parsed); }));
   heads.push_back(OnLowestPriorityThread([&] { return bench::ReadHeads(tree, headsRead); }));
-  return probed == static_cast<std::size_t>(kFiles) && headsRead == static_cast<std::size_t>(kFiles);
+  return parsed == static_cast<std::size_t>(kFiles) && headsRead == static_cast<std::size_t>(kFiles);
 }
 
 double MedianMs(const Series& seconds) { return bench::Percentile(seconds, 0.5) * 1000; }
@@ -140,11 +135,11 @@ int main() {
   platform::Module plugin;
   const CreateYolImporterFunction create = bench::LoadImporterPlugin(plugin, L"YolImMovieFile.yoli");
   if (!create) return 1;
-  Series firstScan, probe, secondScan, heads;
+  Series firstScan, parse, secondScan, heads;
   bool complete = true;
   for (int round = 0; round < kRounds && complete; ++round) {
     const auto ours = [&] { complete = ScanWithNewImporter(create, tree, firstScan, secondScan) && complete; };
-    const auto peers = [&] { complete = RunPeers(tree, probe, heads) && complete; };
+    const auto peers = [&] { complete = RunPeers(tree, parse, heads) && complete; };
     if (round % 2 == 0) {
       ours();
       peers();
@@ -164,8 +159,8 @@ int main() {
   std::printf("%d movie files; %d rounds, ours and the peers in turn; medians, spread min-max in ms\n", kFiles,
               kRounds);
   const bench::Table table("ms", 12);
-  table.Row("first scan", MedianMs(firstScan), MedianMs(probe), "avformat_open_input + find_stream_info per file",
-            "ours " + SpreadMs(firstScan) + ", peer " + SpreadMs(probe));
+  table.Row("first scan", MedianMs(firstScan), MedianMs(parse), "head hash, open, probe, packet count, 2nd picture",
+            "ours " + SpreadMs(firstScan) + ", peer " + SpreadMs(parse));
   table.Row("second scan", MedianMs(secondScan), MedianMs(headsAndBudget),
             "walk + SHA-256 of each 4 KiB head (" + std::to_string(static_cast<int>(MedianMs(heads))) +
                 " ms) + pacing budget",

@@ -171,9 +171,8 @@ int OpenLocal(const std::string& path, std::unique_ptr<ReadableFile>& out) {
   while (file < 0 && errno == EINTR);
   if (file < 0) return errno;
   struct stat status {};
-  const int flags = ::fcntl(file, F_GETFL);
-  if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
-      ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  // Clearing every status flag clears O_NONBLOCK, the only one the open set.
+  if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || ::fcntl(file, F_SETFL, 0) != 0) {
     const int error = S_ISDIR(status.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
     ::close(file);
     return error;

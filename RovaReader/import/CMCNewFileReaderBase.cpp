@@ -1,9 +1,11 @@
 #include "RovaReader/import/CMCNewFileReaderBase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 
 #include "RovaReader/audio/CAudioChannelMap.h"
@@ -63,15 +65,19 @@ INT AudioFormatCode(std::int32_t type) {
 }
 
 // A QuickTime movie rather than an MP4: a first box other than "ftyp", or
-// the "qt  " brand.
+// the "qt  " brand. Read with one call, as a file stream's buffer and locale
+// cost more than the open itself.
 bool IsQuickTimeFile(const std::wstring& path) {
-  std::ifstream file(platform::WideToFileName(path), std::ios::binary);
+  const int file = ::open(platform::WideToFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
   unsigned char head[12] = {};
-  if (!file.read(reinterpret_cast<char*>(head), 4)) return false;
+  const ssize_t got = ::pread(file, head, sizeof head, 0);
+  ::close(file);
+  if (got < 4) return false;
   const std::uint32_t size = std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16 | head[2] << 8 | head[3];
-  if (size <= 3 || !file.read(reinterpret_cast<char*>(head + 4), 4)) return false;
+  if (size <= 3 || got < 8) return false;
   if (std::memcmp(head + 4, "ftyp", 4) != 0) return true;
-  return file.read(reinterpret_cast<char*>(head + 8), 4) && std::memcmp(head + 8, "qt  ", 4) == 0;
+  return got == 12 && std::memcmp(head + 8, "qt  ", 4) == 0;
 }
 
 UINT ContainerCode(std::int32_t type, const std::wstring& path) {
