@@ -17,7 +17,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "McMuxFeed.h"
+#include "../McMuxFeed.h"
 #include "common/CMCExtIO.h"
 #include "platform/codecsdk/Mp4StreamParser.h"
 #include "platform/codecsdk/engine/AvPointers.h"
