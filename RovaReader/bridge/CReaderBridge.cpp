@@ -6,7 +6,7 @@
 #include "RovaReader/bridge/CMaskControl.h"
 #include "RovaReader/bridge/COverlayControl.h"
 #include "RovaReader/bridge/FileExtension.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "RovaReader/delivery/TickScale.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "common/UccFrameLayout.h"
 
 using platform::codecsdk::ImportDecodeRequest;

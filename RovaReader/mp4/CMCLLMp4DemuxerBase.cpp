@@ -14,7 +14,7 @@
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/mp4/DisposablePicture.h"
 #include "RovaReader/mp4/SampleIndexFrameRate.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "common/UrlForLog.h"
 #include "platform/com/Boundary.h"
 

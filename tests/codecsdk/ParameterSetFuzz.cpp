@@ -14,9 +14,9 @@
 
 #include "EncodedStreams.h"
 #include "HandBuiltParameterSets.h"
+#include "RovaReader/videoformat/ParameterSets.h"
+#include "RovaReader/videoformat/SequenceParameterSet.h"
 #include "common/NalUnits.h"
-#include "common/ParameterSets.h"
-#include "common/SequenceParameterSet.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

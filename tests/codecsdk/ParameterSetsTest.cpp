@@ -1,4 +1,4 @@
-#include "common/ParameterSets.h"
+#include "RovaReader/videoformat/ParameterSets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "EncodedStreams.h"
 #include "HandBuiltParameterSets.h"
+#include "RovaReader/videoformat/SequenceParameterSet.h"
 #include "common/BitReader.h"
 #include "common/NalUnits.h"
-#include "common/SequenceParameterSet.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
 

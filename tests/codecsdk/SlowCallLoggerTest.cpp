@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "support/RecordingLogger.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/SequenceParameterSet.h"
+#include "RovaReader/videoformat/SequenceParameterSet.h"
 
 #include <algorithm>
 #include <array>

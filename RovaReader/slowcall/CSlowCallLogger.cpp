@@ -1,4 +1,4 @@
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
-#include "common/ParameterSets.h"
+#include "RovaReader/videoformat/ParameterSets.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "RovaReader/videoformat/SequenceParameterSet.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "common/NalUnits.h"
 #include "common/RovaLog.h"
-#include "common/SequenceParameterSet.h"
-#include "common/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
