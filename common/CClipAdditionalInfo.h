@@ -18,7 +18,7 @@
 #include "common/ClipAdditionalInfoBases.h"
 #include "common/ClipDeferredDetails.h"
 #include "common/ClipSearchTexts.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
 HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info);

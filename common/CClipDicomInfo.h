@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "YolClipDicomInfo.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "YolClipDicomInfo.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
 HRESULT CreateClipDicomScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item);

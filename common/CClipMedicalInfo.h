@@ -11,7 +11,7 @@
 
 #include "YolClipMedicalInfo.h"
 #include "common/ClipSearchTexts.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
 HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info);

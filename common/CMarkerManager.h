@@ -15,9 +15,9 @@
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/CritSec.h"
 #include "common/JovLog.h"
 #include "common/UserMarkerFile.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
 // E_POINTER without out; E_OUTOFMEMORY or E_FAIL when the object cannot be made.

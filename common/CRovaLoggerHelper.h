@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "RovaLogger.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

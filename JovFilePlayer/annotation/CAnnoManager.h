@@ -19,7 +19,7 @@
 #include "JovFilePlayer/annotation/CAnnoRubberBand.h"
 #include "JovFilePlayer/annotation/CAnnoToolWnd.h"
 #include "JovFilePlayer/annotation/IAnnoObject.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 
 class CAnnoManager {
  public:

@@ -17,8 +17,8 @@
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "common/CMcCallbackBridge.h"
-#include "common/CritSec.h"
 #include "common/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/codecsdk/VideoDecoder.h"
 #include "platform/codecsdk/VideoFormat.h"
 #include "platform/com/ComObject.h"

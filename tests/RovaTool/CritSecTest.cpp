@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 
 namespace {
 
