@@ -7,7 +7,7 @@
 #include "YolImHaldenContent/ContentModelWalk.h"
 #include "YolImHaldenContent/ContentPaths.h"
 #include "common/ReaderOpenFlags.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

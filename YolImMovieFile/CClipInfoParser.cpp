@@ -8,7 +8,7 @@
 #include "YolImMovieFile/MovieRecordTimes.h"
 #include "common/CClipAdditionalInfo.h"
 #include "common/LocalTimeNow.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"

@@ -27,7 +27,7 @@
 #include "YolImporterClipServices.h"
 #include "common/ImporterCheckThread.h"
 #include "common/ImporterClipLists.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -14,7 +14,7 @@
 #include "common/ClipCheckSum.h"
 #include "common/FileAccess.h"
 #include "common/TrashFolders.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Result.h"
 
 struct MovieCheckSum {

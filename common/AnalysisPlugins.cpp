@@ -1,6 +1,6 @@
 #include "common/AnalysisPlugins.h"
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Registry.h"
 
 namespace {

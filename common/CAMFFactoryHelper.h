@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/hw/Amf.h"
 
 class CAMFFactoryHelper {

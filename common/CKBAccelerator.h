@@ -11,7 +11,7 @@
 
 #include "JovKBAccelerator.h"
 #include "JovProductPlayerSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 
 namespace tinyxml2 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"

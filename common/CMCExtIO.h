@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "RovaGenericFileReader.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/ExternalIo.h"
 #include "platform/win/Event.h"
 

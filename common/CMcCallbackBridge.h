@@ -10,7 +10,7 @@
 // it after destroying that instance.
 
 #include "RovaLogger.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/McCallbacks.h"
 
 class CMcCallbackBridge : public platform::codecsdk::McCallbacks {

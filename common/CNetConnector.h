@@ -7,7 +7,7 @@
 #include <string>
 
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Result.h"
 #include "platform/smb/SmbSessions.h"
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/JovLog.h"
 #include "common/XmlDocFile.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Guid.h"
 #include "platform/win/Records.h"
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Result.h"
 

@@ -11,7 +11,7 @@
 
 #include "JovMarkerManager.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 namespace ContentParserMarkerHelper {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "YolClipInfo.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class CImporterClipLists {

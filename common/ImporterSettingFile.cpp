@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 namespace {
 

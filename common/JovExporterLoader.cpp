@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "common/JovLog.h"
 #include "common/PluginFolderLoader.h"
+#include "common/log/JovLog.h"
 
 namespace {
 

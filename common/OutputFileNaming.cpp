@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Module.h"
 
 // Called with each loaded library; the library is let go unless the caller

@@ -18,8 +18,8 @@
 #include <utility>
 
 #include "common/ChildProcess.h"
-#include "common/JovLog.h"
-#include "common/UrlForLog.h"
+#include "common/log/JovLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <utility>
 
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

@@ -14,7 +14,7 @@
 #include <tinyxml2.h>
 
 #include "JovMarkerManager.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 using MarkerPresetLists = std::array<std::vector<JOV_UI_STATE_MARKER_INFO_PTR>, 6>;
 

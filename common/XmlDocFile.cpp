@@ -13,7 +13,7 @@
 
 #include "common/BoundedFileName.h"
 #include "common/CNamedFileMutexLock.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 #include "platform/xml/XmlAttributeLimit.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/text/Path.h"
 
 namespace {

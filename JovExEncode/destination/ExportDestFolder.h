@@ -9,9 +9,9 @@
 #include "JovExEncode/destination/ExportShareSession.h"
 #include "JovExporter.h"
 #include "common/CExSetting.h"
-#include "common/JovLog.h"
 #include "common/MountTable.h"
 #include "common/VolumeProbe.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 
 struct ExportDestination {

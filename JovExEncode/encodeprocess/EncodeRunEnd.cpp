@@ -2,7 +2,7 @@
 
 #include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "common/FileAccess.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "JovExEncode/postaction/ContentInstallerInfo.h"
 #include "JovExporter.h"
 #include "common/CExSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

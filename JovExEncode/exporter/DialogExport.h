@@ -16,7 +16,7 @@
 #include "JovExporter.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "common/CExSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 struct DialogExportContext {
   ExportEngineLibraries libraries;

@@ -5,7 +5,7 @@
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "RovaVideoInfo.h"
 #include "common/CenteredMessageBox.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

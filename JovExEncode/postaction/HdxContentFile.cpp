@@ -8,10 +8,10 @@
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
 #include "common/FileTimes.h"
-#include "common/JovLog.h"
 #include "common/LocalTimeNow.h"
-#include "common/RovaLoggerHelper.h"
-#include "common/UrlForLog.h"
+#include "common/log/JovLog.h"
+#include "common/log/RovaLoggerHelper.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "common/CenteredMessageBox.h"
 #include "common/ReaderOpenFlags.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/ui/DocumentOpener.h"
 #include "platform/ui/MessageBridge.h"

@@ -10,7 +10,7 @@
 #include "JovProductPlayerSetting.h"
 #include "common/CExSetting.h"
 #include "common/CPropPage.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class CPresetListCtrl;

@@ -24,7 +24,7 @@
 #include "JovExEncode/stillcompositor/StillPixels.h"
 #include "RovaTool.h"
 #include "common/CMcCallbackBridge.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 
 class CStillCompositor {

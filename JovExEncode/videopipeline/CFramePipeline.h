@@ -15,7 +15,7 @@
 #include "JovExEncode/stillcompositor/CStillCompositor.h"
 #include "RovaTool.h"
 #include "common/CMcCallbackBridge.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 

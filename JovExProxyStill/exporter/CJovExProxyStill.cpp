@@ -10,7 +10,7 @@
 #include "RovaTimeLineFilePlayer.h"
 #include "common/CenteredMessageBox.h"
 #include "common/FileAccess.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/ErrnoResult.h"
 

@@ -14,7 +14,7 @@
 #include "JovExProxyStill/stilltypes/StillFileTypes.h"
 #include "JovExporter.h"
 #include "common/CExSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -12,8 +12,8 @@
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "RovaVideoInfo.h"
 #include "common/FileAccess.h"
-#include "common/JovLog.h"
-#include "common/UrlForLog.h"
+#include "common/log/JovLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cwctype>
 
 #include "common/FileAccess.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Format.h"
 
 namespace {

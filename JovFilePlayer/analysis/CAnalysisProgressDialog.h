@@ -17,7 +17,7 @@
 #include <mutex>
 #include <thread>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/ui/Message.h"
 

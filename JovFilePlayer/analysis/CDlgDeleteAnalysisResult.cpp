@@ -12,7 +12,7 @@
 #include "JovFilePlayer/analysis/CDlgOpenAnalysisMarkFile.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"

@@ -14,7 +14,7 @@
 #include "JovPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "common/AnalysisPlugins.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class QComboBox;

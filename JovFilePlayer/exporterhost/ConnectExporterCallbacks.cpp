@@ -4,7 +4,7 @@
 
 #include "JovFilePlayer/exporterhost/CEncodeNotifyCallback.h"
 #include "JovFilePlayer/exporterhost/CFixedDestFolderCallback.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/FolderTree.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 

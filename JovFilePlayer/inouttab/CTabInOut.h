@@ -25,7 +25,7 @@
 #include "JovMarkerManager.h"
 #include "PaxContentParser.h"
 #include "common/JovExporterLoader.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 
 class QComboBox;

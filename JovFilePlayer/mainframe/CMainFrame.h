@@ -44,7 +44,7 @@
 #include "ServerApi.h"
 #include "common/ContentParserClient.h"
 #include "common/JovExporterLoader.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"

@@ -27,7 +27,7 @@
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
 #include "common/FileTimes.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"

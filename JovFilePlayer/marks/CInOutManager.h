@@ -18,7 +18,7 @@
 #include "JovLogWriter.h"
 #include "JovProductPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 

@@ -24,7 +24,7 @@
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"

@@ -11,8 +11,8 @@
 #include "JovFilePlayer/inputdialogs/CDlgHWDecodeDetail.h"
 #include "JovFilePlayer/optionpages/PageControls.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/JovLog.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/JovLog.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "JovProductPlayerSetting.h"
 #include "ServerApi.h"
 #include "common/JovExporterLoader.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 inline constexpr wchar_t kExchangeKeyInOut[] = L"Plon6_InOut";

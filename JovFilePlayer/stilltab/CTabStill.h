@@ -20,7 +20,7 @@
 #include "JovMarkerManager.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "common/JovExporterLoader.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 
 class QComboBox;

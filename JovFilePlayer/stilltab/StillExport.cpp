@@ -9,7 +9,7 @@
 #include "common/CenteredMessageBox.h"
 #include "common/ExportCredentials.h"
 #include "common/FixedTextField.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"

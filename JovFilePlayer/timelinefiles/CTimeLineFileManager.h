@@ -30,7 +30,7 @@
 #include "RovaImageEncoder.h"
 #include "RovaStretch.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"

@@ -20,7 +20,7 @@
 #include "JovFilePlayer/waveform/CWaveformReader.h"
 #include "JovLogWriter.h"
 #include "RovaReaderControls.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/ui/Message.h"
 

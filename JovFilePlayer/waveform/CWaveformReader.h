@@ -16,7 +16,7 @@
 #include "JovFilePlayer/waveform/WaveformCacheFormat.h"
 #include "JovFilePlayer/waveform/WaveformFile.h"
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 
 class CWaveformReader {

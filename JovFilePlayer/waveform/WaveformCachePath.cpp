@@ -5,7 +5,7 @@
 #include "JovFilePlayer/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/fileutil/PrivateFolders.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

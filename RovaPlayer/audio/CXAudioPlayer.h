@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "RovaPlayer/audio/IAudioPlayer.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/audio/SourceVoice.h"
 #include "platform/com/ComObject.h"

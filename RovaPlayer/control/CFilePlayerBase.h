@@ -20,7 +20,7 @@
 #include "RovaPlayer/control/PeakHold.h"
 #include "RovaPlayer/playback/IRovaPlaybackEngine.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -14,7 +14,7 @@
 #include "RovaPlayerAudioControl.h"
 #include "RovaSampleCalc.h"
 #include "RovaSamplingRateConverter.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

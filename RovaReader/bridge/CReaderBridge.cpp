@@ -7,7 +7,7 @@
 #include "RovaReader/bridge/COverlayControl.h"
 #include "RovaReader/bridge/FileExtension.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 namespace {

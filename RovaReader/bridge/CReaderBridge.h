@@ -10,7 +10,7 @@
 #include "RovaReader/bridge/FileFamily.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "RovaReaderControls.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "RovaReader.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 

@@ -15,7 +15,7 @@
 #include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaReader/hardwaredecoders/HardwareDecoderRequest.h"
 #include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/codecsdk/VideoFormat.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/CAMFFactoryHelper.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 class CVCEDecChecker {
  public:

@@ -4,7 +4,7 @@
 // FourCC set on the stream's format, and the decoder's two format log lines.
 
 #include "RovaVideoInfo.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 struct HardwareDecodedLayout {
   INT colourFormat;

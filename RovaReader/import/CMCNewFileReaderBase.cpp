@@ -16,7 +16,7 @@
 #include "RovaReader/mp4/CVyra1Mp4FrameRateParser.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

@@ -16,7 +16,7 @@
 #include "RovaVideoFrameFiller.h"
 #include "common/CMCExtIO.h"
 #include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/codecsdk/ImportApi.h"
 #include "platform/com/ComObject.h"

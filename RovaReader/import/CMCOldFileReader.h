@@ -12,7 +12,7 @@
 #include "RovaReaderControls.h"
 #include "RovaVideoFrameFiller.h"
 #include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/codecsdk/MpegInput.h"
 #include "platform/com/ComObject.h"

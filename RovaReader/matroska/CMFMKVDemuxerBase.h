@@ -18,7 +18,7 @@
 #include "RovaReader/contract/MCLLAudioDecoder.h"
 #include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "common/CMCExtIO.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/AudioDecoder.h"
 #include "platform/codecsdk/PictureGrid.h"
 #include "platform/codecsdk/VideoFormat.h"

@@ -15,7 +15,7 @@
 #include "RovaReader/mp4/DisposablePicture.h"
 #include "RovaReader/mp4/SampleIndexFrameRate.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 namespace codecsdk = platform::codecsdk;

@@ -18,7 +18,7 @@
 #include "RovaReader/mp4/Mp4AudioTrack.h"
 #include "RovaVideoFrameFiller.h"
 #include "common/CMCExtIO.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/Mp4PictureTimes.h"
 #include "platform/com/ComObject.h"
 

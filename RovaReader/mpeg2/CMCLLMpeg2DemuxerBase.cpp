@@ -19,7 +19,7 @@
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/mpeg2/Mpeg2DisplayAspect.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

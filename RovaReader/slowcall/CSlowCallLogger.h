@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 class CSlowCallLogger {
  public:

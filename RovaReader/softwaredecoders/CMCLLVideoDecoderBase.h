@@ -17,7 +17,7 @@
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/codecsdk/VideoDecoder.h"
 #include "platform/codecsdk/VideoFormat.h"

@@ -14,7 +14,7 @@
 #include "RovaReader/stills/StillLimits.h"
 #include "RovaReader/stills/StillSequence.h"
 #include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

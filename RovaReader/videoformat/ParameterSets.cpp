@@ -7,7 +7,7 @@
 #include "RovaReader/videoformat/SequenceParameterSet.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "common/NalUnits.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numeric>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 using platform::codecsdk::McVideoFormat;
 

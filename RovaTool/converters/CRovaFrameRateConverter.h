@@ -10,7 +10,7 @@
 #include "RovaThreadPool.h"
 #include "RovaTool/converters/FrameRowGeometry.h"
 #include "RovaTool/converters/RowBlender.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "RovaGenericFileReader.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 

@@ -4,7 +4,7 @@
 #include "RovaTool/filereaders/CNativeApiFileReader.h"
 #include "RovaTool/filereaders/CShareFileReader.h"
 #include "common/FileAccess.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RovaGenericFileReader.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -6,7 +6,7 @@
 
 #include "RovaGenericFileReader.h"
 #include "common/FileAccess.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Event.h"

@@ -19,7 +19,7 @@
 #include "TeskMultiplexer.h"
 #include "common/CAMFFactoryHelper.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/hw/Amf.h"
 

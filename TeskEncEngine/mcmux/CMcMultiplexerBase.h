@@ -28,7 +28,7 @@
 #include "common/CMcCallbackBridge.h"
 #include "common/FifoBuf.h"
 #include "common/McFileWriter.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

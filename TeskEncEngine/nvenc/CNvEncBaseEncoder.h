@@ -23,7 +23,7 @@
 #include "TeskEncodeResult.h"
 #include "TeskMultiplexer.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/hw/NvEncoder.h"
 

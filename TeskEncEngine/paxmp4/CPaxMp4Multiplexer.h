@@ -24,8 +24,8 @@
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
 #include "common/ZemMuxerBinding.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -18,7 +18,7 @@
 #include "TeskEncEngine/videoencoder/CVideoFrameConverter.h"
 #include "TeskEncodeResult.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/hw/SystemFrameAllocator.h"
 #include "platform/hw/Vpl.h"

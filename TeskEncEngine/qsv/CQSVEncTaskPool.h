@@ -15,7 +15,7 @@
 #include "TeskLogger.h"
 #include "TeskMultiplexer.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 
 // The TeskPictureType of a oneVPL frame type (IDR, I, P, B, first match).

@@ -20,7 +20,7 @@
 #include "TeskLogger.h"
 #include "TeskMultiplexer.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

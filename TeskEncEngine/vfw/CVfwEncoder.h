@@ -23,7 +23,7 @@
 #include "TeskMultiplexer.h"
 #include "TeskVideoEncoder.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/mf/VideoCompression.h"
 

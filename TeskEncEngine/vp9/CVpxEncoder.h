@@ -21,7 +21,7 @@
 #include "TeskEncodeParam.h"
 #include "TeskVideoEncoder.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 
 class CVpxEncoder final : public platform::ComObject<ITeskVideoEncoder> {

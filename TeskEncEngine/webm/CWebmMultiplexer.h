@@ -24,7 +24,7 @@
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
 #include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/WebmMuxer.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

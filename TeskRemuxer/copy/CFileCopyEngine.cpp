@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/OutputFileNaming.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 

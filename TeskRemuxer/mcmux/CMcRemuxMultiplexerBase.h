@@ -25,7 +25,7 @@
 #include "common/FifoBuf.h"
 #include "common/McFileWriter.h"
 #include "common/PreparedOutputFile.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"

@@ -10,7 +10,7 @@
 
 #include "TeskRemuxer/paxmp4/ZemRecords.h"
 #include "common/OutputFileNaming.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 
 namespace {

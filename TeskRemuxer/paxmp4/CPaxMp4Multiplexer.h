@@ -24,8 +24,8 @@
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/streams/DemuxRecords.h"
 #include "common/PreparedOutputFile.h"
-#include "common/TeskLog.h"
 #include "common/ZemMuxerBinding.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Event.h"
 

@@ -15,7 +15,7 @@
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/streams/CEsBuffer.h"
 #include "common/FifoBuf.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 
 class CEsStream {

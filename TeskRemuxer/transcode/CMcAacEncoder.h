@@ -14,7 +14,7 @@
 #include "TeskRemuxer/transcode/ITeskAacEncoder.h"
 #include "common/CMcCallbackBridge.h"
 #include "common/FifoBuf.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/AacEncoder.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

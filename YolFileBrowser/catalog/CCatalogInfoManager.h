@@ -14,7 +14,7 @@
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
 #include "YolClipCacheControl.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 

@@ -13,7 +13,7 @@
 #include "YolFileBrowser/clipcache/ClipCacheFile.h"
 #include "YolFileBrowser/store/CDbTransaction.h"
 #include "common/FileAccess.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"

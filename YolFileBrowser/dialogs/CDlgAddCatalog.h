@@ -17,8 +17,8 @@
 #include "YolImporter.h"
 #include "YolWatchFolderSetting.h"
 #include "common/AnalysisPlugins.h"
-#include "common/JovLog.h"
 #include "common/MountTable.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

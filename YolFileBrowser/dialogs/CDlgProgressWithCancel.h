@@ -12,7 +12,7 @@
 #include <string>
 
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/ui/Message.h"
 #include "platform/win/Event.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "YolImporter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"

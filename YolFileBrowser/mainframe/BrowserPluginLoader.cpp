@@ -5,7 +5,7 @@
 
 #include "YolBrowserPlugin.h"
 #include "common/ImporterPluginFile.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "YolImporter.h"
 #include "YolProductSetting.h"
 #include "common/CPropPage.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

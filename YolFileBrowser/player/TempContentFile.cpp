@@ -16,7 +16,7 @@
 #include "common/ContentParserClient.h"
 #include "common/Fnv1a.h"
 #include "common/FolderTree.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"

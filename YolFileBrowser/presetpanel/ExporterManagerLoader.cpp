@@ -2,7 +2,7 @@
 
 #include "YolExporterManagerLogWriter.h"
 #include "common/ImporterPluginFile.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Utf.h"
 
 namespace {

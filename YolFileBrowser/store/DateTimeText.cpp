@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "common/CivilDate.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Format.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/RovaLoggerHelper.h"
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 #include "support/FakeLogSink.h"
 

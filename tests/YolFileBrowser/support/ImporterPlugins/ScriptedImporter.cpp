@@ -14,7 +14,7 @@
 #include "YolImporter.h"
 #include "common/CClipInfoEntry.h"
 #include "common/ImporterClipLists.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"

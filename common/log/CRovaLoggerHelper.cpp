@@ -1,4 +1,4 @@
-#include "common/CRovaLoggerHelper.h"
+#include "common/log/CRovaLoggerHelper.h"
 
 // Built into each library that compiles the adapter in; hidden visibility
 // keeps the libraries' locks apart.

@@ -1,4 +1,4 @@
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 #include <curl/curl.h>
 

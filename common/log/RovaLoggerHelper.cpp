@@ -1,6 +1,6 @@
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 
-#include "common/CRovaLoggerHelper.h"
+#include "common/log/CRovaLoggerHelper.h"
 #include "platform/com/Boundary.h"
 
 HRESULT CreateRovaLoggerHelper(IJovLogWriter* writer, IRovaLogger** out) {

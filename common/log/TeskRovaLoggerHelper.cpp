@@ -1,6 +1,6 @@
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 
-#include "common/CRovaLoggerHelper.h"
+#include "common/log/CRovaLoggerHelper.h"
 #include "platform/com/Boundary.h"
 
 HRESULT CreateRovaLoggerHelperOverTeskLogger(ITeskLogger* logger, IRovaLogger** out) {
