@@ -8,7 +8,7 @@
 #include "JovOpticalDriveUtil/CDlgWaiting.h"
 #include "JovOpticalDriveUtil/DriveStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
 #include "platform/text/Utf.h"
 
 namespace {

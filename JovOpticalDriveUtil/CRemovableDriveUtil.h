@@ -12,7 +12,7 @@
 #include "JovOpticalDriveUtil.h"
 #include "JovOpticalDriveUtil/CDiscRecorder.h"
 #include "JovOpticalDriveUtil/UdfFormat.h"
-#include "common/VolumeProvider.h"
+#include "common/files/VolumeProvider.h"
 #include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 

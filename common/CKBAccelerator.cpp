@@ -7,8 +7,8 @@
 #include <cwctype>
 
 #include "common/KeyNames.h"
-#include "common/RefusedFile.h"
 #include "common/XmlDocFile.h"
+#include "common/files/RefusedFile.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 

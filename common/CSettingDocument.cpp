@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/RefusedFile.h"
 #include "common/XmlText.h"
+#include "common/files/RefusedFile.h"
 
 using tinyxml2::XMLElement;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/CNamedFileMutexLock.h"
+#include "common/files/CNamedFileMutexLock.h"
 #include "platform/crypto/Cipher.h"
 #include "platform/crypto/Random.h"
 #include "platform/win/Registry.h"

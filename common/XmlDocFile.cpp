@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "common/BoundedFileName.h"
-#include "common/CNamedFileMutexLock.h"
+#include "common/files/BoundedFileName.h"
+#include "common/files/CNamedFileMutexLock.h"
 #include "common/log/JovLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"

@@ -2,7 +2,7 @@
 
 #include "JovExCopy/resources/ExCopyStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/NumberedFileName.h"
+#include "common/files/NumberedFileName.h"
 
 HRESULT MakeUniqueFileName(HWND owner, const CJovLog& log, const std::wstring& stillPath,
                            const std::wstring& destFolder, std::wstring& destination) {

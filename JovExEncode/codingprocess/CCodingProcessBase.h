@@ -20,7 +20,7 @@
 #include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "RovaLogger.h"
 #include "TeskDBEncoderSetting.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 #include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 #include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Types.h"

@@ -6,7 +6,7 @@
 
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/PathNameRules.h"
+#include "common/files/PathNameRules.h"
 #include "platform/text/Format.h"
 
 namespace {

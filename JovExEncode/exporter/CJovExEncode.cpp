@@ -16,7 +16,7 @@
 #include "JovExEncode/timelinesections/TimelineSections.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "common/CenteredMessageBox.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"

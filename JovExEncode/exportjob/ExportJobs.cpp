@@ -3,7 +3,7 @@
 #include "JovExEncode/exportjob/ChannelJobs.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "common/CenteredMessageBox.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "common/log/RovaLoggerHelper.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/ErrnoResult.h"

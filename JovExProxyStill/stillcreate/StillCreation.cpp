@@ -5,7 +5,7 @@
 
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
 #include "common/MaskRect.h"
-#include "common/NumberedFileName.h"
+#include "common/files/NumberedFileName.h"
 
 namespace {
 

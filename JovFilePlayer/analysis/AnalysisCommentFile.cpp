@@ -11,7 +11,7 @@
 #include "JovFilePlayer/analysis/AnalysisMovies.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "RovaVideoInfo.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "common/log/JovLog.h"
 #include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"

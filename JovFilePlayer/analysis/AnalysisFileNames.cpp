@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "common/log/JovLog.h"
 #include "platform/text/Format.h"
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "JovFilePlayer/analysis/AnalysisFileNames.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "common/log/JovLog.h"
 #include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"

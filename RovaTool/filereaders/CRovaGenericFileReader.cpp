@@ -3,7 +3,7 @@
 #include "RovaTool/filereaders/CHttpFileReader.h"
 #include "RovaTool/filereaders/CNativeApiFileReader.h"
 #include "RovaTool/filereaders/CShareFileReader.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "common/log/UrlForLog.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "RovaGenericFileReader.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"

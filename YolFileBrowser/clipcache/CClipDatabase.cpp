@@ -12,7 +12,7 @@
 #include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
 #include "YolFileBrowser/clipcache/ClipCacheFile.h"
 #include "YolFileBrowser/store/CDbTransaction.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/Boundary.h"

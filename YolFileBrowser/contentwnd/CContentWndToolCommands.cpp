@@ -23,7 +23,7 @@
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
 #include "common/CenteredMessageBox.h"
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/DocumentOpener.h"

@@ -17,7 +17,7 @@
 #include "YolImporter.h"
 #include "YolWatchFolderSetting.h"
 #include "common/AnalysisPlugins.h"
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"

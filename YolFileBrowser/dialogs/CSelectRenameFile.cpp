@@ -8,7 +8,7 @@
 
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/PathNameRules.h"
+#include "common/files/PathNameRules.h"
 #include "platform/text/Path.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
 #include "common/log/JovLog.h"
 
 struct FolderCheckResult {

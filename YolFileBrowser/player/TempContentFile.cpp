@@ -15,7 +15,7 @@
 #include "YolFileBrowser/player/PrivateFolder.h"
 #include "common/ContentParserClient.h"
 #include "common/Fnv1a.h"
-#include "common/FolderTree.h"
+#include "common/files/FolderTree.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Format.h"

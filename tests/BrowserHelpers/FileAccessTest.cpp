@@ -1,4 +1,4 @@
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "common/CNetConnector.h"
+#include "common/files/CNetConnector.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"

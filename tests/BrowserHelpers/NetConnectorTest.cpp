@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "common/CNetConnector.h"
+#include "common/files/CNetConnector.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 
 namespace {
 

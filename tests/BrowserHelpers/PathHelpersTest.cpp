@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/ByteSizeText.h"
-#include "common/FolderTree.h"
-#include "common/PathNameRules.h"
+#include "common/files/ByteSizeText.h"
+#include "common/files/FolderTree.h"
+#include "common/files/PathNameRules.h"
 #include "platform/text/Path.h"
 #include "support/TemporaryFolder.h"
 

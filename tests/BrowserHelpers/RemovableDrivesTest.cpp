@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "common/RemovableDrives.h"
+#include "common/files/RemovableDrives.h"
 
 namespace {
 

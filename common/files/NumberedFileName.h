@@ -1,7 +1,7 @@
 #pragma once
 // The first free name for a file written into a folder that may already
 // hold it: "<stem><extension>", else "<stem>-0001<extension>" up to
-// "<stem>-9999<extension>". Paths go through common/FileAccess, so a share
+// "<stem>-9999<extension>". Paths go through common/files/FileAccess, so a share
 // that is not mounted is asked through its session.
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "common/ByteSizeText.h"
+#include "common/files/ByteSizeText.h"
 
 #include "platform/text/Format.h"
 

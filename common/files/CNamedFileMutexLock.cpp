@@ -1,4 +1,4 @@
-#include "common/CNamedFileMutexLock.h"
+#include "common/files/CNamedFileMutexLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "common/FolderTree.h"
+#include "common/files/FolderTree.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#include "common/PathNameRules.h"
+#include "common/files/PathNameRules.h"
 
 #include <array>
 #include <cwctype>
 
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 
 namespace {
 

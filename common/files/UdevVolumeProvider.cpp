@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <map>
 
-#include "common/MountTable.h"
-#include "common/VolumeProvider.h"
+#include "common/files/MountTable.h"
+#include "common/files/VolumeProvider.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
 
 #include <fstream>
 #include <sstream>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
 #include "platform/win/Types.h"
 
 // Starts with two slashes or two backslashes.

@@ -1,4 +1,4 @@
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 #include "platform/smb/ShareFiles.h"
 #include "platform/text/Utf.h"
 

@@ -1,11 +1,11 @@
-#include "common/RefusedFile.h"
+#include "common/files/RefusedFile.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <stdexcept>
 
-#include "common/CNamedFileMutexLock.h"
+#include "common/files/CNamedFileMutexLock.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 #include "platform/win/MoveFile.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/VolumeProvider.h"
+#include "common/files/VolumeProvider.h"
 #include "platform/win/Types.h"
 
 // The caller fills drive, deviceName and volumeId; EnumUsbStorageDevices

@@ -1,4 +1,4 @@
-#include "common/RemovableDrives.h"
+#include "common/files/RemovableDrives.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "common/CNetConnector.h"
+#include "common/files/CNetConnector.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 

@@ -1,4 +1,4 @@
-#include "common/ChunkedFileCopy.h"
+#include "common/files/ChunkedFileCopy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/text/Utf.h"
 
 namespace {

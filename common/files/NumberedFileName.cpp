@@ -1,6 +1,6 @@
-#include "common/NumberedFileName.h"
+#include "common/files/NumberedFileName.h"
 
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/text/Format.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 
 #include <linux/magic.h>
 

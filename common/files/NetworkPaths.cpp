@@ -1,4 +1,4 @@
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 
 #include <unistd.h>
 

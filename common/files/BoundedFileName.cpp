@@ -1,4 +1,4 @@
-#include "common/BoundedFileName.h"
+#include "common/files/BoundedFileName.h"
 
 #include <span>
 #include <string_view>
