@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/UserMediaFolders.h"
-#include "common/XmlText.h"
+#include "common/xml/XmlText.h"
 #include "platform/text/Utf.h"
 
 using tinyxml2::XMLElement;

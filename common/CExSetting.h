@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "JovProductPlayerSetting.h"
-#include "common/CSettingDocument.h"
+#include "common/xml/CSettingDocument.h"
 
 // One row of the encode presets' order and visibility.
 struct ExPresetRow {

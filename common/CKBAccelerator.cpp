@@ -7,8 +7,8 @@
 #include <cwctype>
 
 #include "common/KeyNames.h"
-#include "common/XmlDocFile.h"
 #include "common/files/RefusedFile.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 

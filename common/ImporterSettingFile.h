@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "common/XmlDocFile.h"
+#include "common/xml/XmlDocFile.h"
 
 // Reads path; a missing file or one of another layout gives the default
 // document with settingNamespace.

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "common/XmlDocFile.h"
-#include "common/XmlFields.h"
-#include "common/XmlText.h"
+#include "common/xml/XmlDocFile.h"
+#include "common/xml/XmlFields.h"
+#include "common/xml/XmlText.h"
 #include "platform/text/Path.h"
 #include "platform/text/WideField.h"
 

@@ -13,8 +13,8 @@
 #include "JovFilePlayer/fileutil/PrivateFolders.h"
 #include "JovFilePlayer/project/ProjectChannelMaps.h"
 #include "RovaReaderControls.h"
-#include "common/XmlDocFile.h"
 #include "common/files/BoundedFileName.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/text/Utf.h"
 
 namespace {

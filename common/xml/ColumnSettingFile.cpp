@@ -1,4 +1,4 @@
-#include "common/ColumnSettingFile.h"
+#include "common/xml/ColumnSettingFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "common/XmlDocFile.h"
+#include "common/xml/XmlDocFile.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/XmlDocFile.h"
 #include "common/log/JovLog.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/com/Guid.h"
 #include "platform/win/Records.h"
 

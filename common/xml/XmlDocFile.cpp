@@ -1,4 +1,4 @@
-#include "common/XmlDocFile.h"
+#include "common/xml/XmlDocFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

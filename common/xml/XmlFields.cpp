@@ -1,4 +1,4 @@
-#include "common/XmlFields.h"
+#include "common/xml/XmlFields.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
-#include "common/CSettingDocument.h"
+#include "common/xml/CSettingDocument.h"
 
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <new>
 
-#include "common/XmlText.h"
 #include "common/files/RefusedFile.h"
+#include "common/xml/XmlText.h"
 
 using tinyxml2::XMLElement;
 
