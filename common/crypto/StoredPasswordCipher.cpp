@@ -1,4 +1,4 @@
-#include "common/StoredPasswordCipher.h"
+#include "common/crypto/StoredPasswordCipher.h"
 
 #include <cstdint>
 #include <cwchar>

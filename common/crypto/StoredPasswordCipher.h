@@ -2,7 +2,7 @@
 // The stored-password form every component of the installation writes and
 // reads: AES-128 in CBC mode with PKCS #7 padding over the UTF-16LE bytes of
 // the text, written as one line of Base64, under the installation's pair
-// (common/PasswordCipherKey.h). The browser's settings and the job database
+// (common/crypto/PasswordCipherKey.h). The browser's settings and the job database
 // both go through here, so either reads what the other wrote. Key and IV
 // are fixed, so one text always gives the same stored text.
 //
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/PasswordCipherKey.h"
+#include "common/crypto/PasswordCipherKey.h"
 #include "platform/crypto/Cipher.h"
 
 // Nothing when the library fails. The empty text gives one block of padding.

@@ -1,4 +1,4 @@
-#include "common/PasswordCipherKey.h"
+#include "common/crypto/PasswordCipherKey.h"
 
 #include <span>
 #include <stdexcept>
