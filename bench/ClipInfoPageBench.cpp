@@ -18,7 +18,7 @@
 #include "HdpContentMedical.h"
 #include "JovFilePlayer/clipinfo/ClipInfoPage.h"
 #include "common/ContentParserClient.h"
-#include "common/HtmlEscape.h"
+#include "common/text/HtmlEscape.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"
 #include "support/FakeTimeLinePlayer.h"

@@ -7,7 +7,7 @@
 
 #include "JovFilePlayer/clipinfo/ClipInfoPage.h"
 #include "common/LocalTimeNow.h"
-#include "common/TextTableRules.h"
+#include "common/text/TextTableRules.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Handle.h"
 

@@ -11,7 +11,7 @@
 #include "RovaFileReader.h"
 #include "RovaVideoInfo.h"
 #include "common/CivilDate.h"
-#include "common/HtmlEscape.h"
+#include "common/text/HtmlEscape.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"

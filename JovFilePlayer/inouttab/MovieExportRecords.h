@@ -16,7 +16,7 @@
 #include "JovFilePlayer/access/ChannelAccess.h"
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovMarkerManager.h"
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 
 class CMovieExportRecords {
  public:

@@ -7,7 +7,7 @@
 #include "JovFilePlayer/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/serverexchange/CServerSerializeHelper.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "common/CenteredMessageBox.h"
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"

@@ -6,7 +6,7 @@
 #include "JovStillViewer/resources/StillViewerStrings.h"
 #include "JovStillViewer/standalone/StillViewerArguments.h"
 #include "common/CMarkerManager.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Services.h"

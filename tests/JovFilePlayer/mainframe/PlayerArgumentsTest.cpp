@@ -7,7 +7,7 @@
 #include "JovFilePlayer/mainframe/AcceleratorTable.h"
 #include "JovFilePlayer/mainframe/PlayerArguments.h"
 #include "YolFileBrowser/player/PlayerCommandLine.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 #include "platform/text/Path.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillListText.h"
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 #include "support/FakeProduct.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "JovFilePlayer/stilllist/StillDropFiles.h"
 #include "JovFilePlayer/stilllist/StillTransfer.h"
 #include "StillListFixture.h"
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 #include "platform/text/Path.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/HtmlEscape.h"
+#include "common/text/HtmlEscape.h"
 
 std::wstring EscapeHtml(std::wstring_view text) {
   std::wstring escaped;

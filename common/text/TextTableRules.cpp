@@ -1,4 +1,4 @@
-#include "common/TextTableRules.h"
+#include "common/text/TextTableRules.h"
 
 #include <QTextFrame>
 #include <QTextTable>

@@ -1,4 +1,4 @@
-#include "common/Fnv1a.h"
+#include "common/text/Fnv1a.h"
 
 #include "platform/text/Utf.h"
 

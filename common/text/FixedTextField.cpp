@@ -1,4 +1,4 @@
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 
 #include <algorithm>
 
