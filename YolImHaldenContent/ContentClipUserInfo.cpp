@@ -6,7 +6,7 @@
 #include "common/CClipAdditionalInfo.h"
 #include "common/CClipDicomInfo.h"
 #include "common/CClipMedicalInfo.h"
-#include "common/LocalTimeNow.h"
+#include "common/time/LocalTimeNow.h"
 
 namespace {
 

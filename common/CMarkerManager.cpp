@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "RovaVideoInfo.h"
-#include "common/CivilDate.h"
 #include "common/ContentMarkers.h"
+#include "common/time/CivilDate.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
 #include "platform/text/WideField.h"

@@ -8,7 +8,7 @@
 #include "PaxContentParser.h"
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
-#include "common/FileTimes.h"
+#include "common/time/FileTimes.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/text/WideField.h"

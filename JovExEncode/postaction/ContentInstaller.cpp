@@ -11,7 +11,7 @@
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "JovExEncode/workfolder/WorkFolder.h"
 #include "common/CenteredMessageBox.h"
-#include "common/LocalTimeNow.h"
+#include "common/time/LocalTimeNow.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"

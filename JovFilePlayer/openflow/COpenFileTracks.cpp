@@ -7,7 +7,7 @@
 #include <cwctype>
 
 #include "common/ContentPathRules.h"
-#include "common/FileTimes.h"
+#include "common/time/FileTimes.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

@@ -1,4 +1,4 @@
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace civil {
 

@@ -1,4 +1,4 @@
-#include "common/LocalTimeNow.h"
+#include "common/time/LocalTimeNow.h"
 
 #include <ctime>
 

@@ -1,8 +1,8 @@
-#include "common/FileTimes.h"
+#include "common/time/FileTimes.h"
 
 #include <ctime>
 
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 
