@@ -17,7 +17,7 @@
 #include "HdpContentAdditional.h"
 #include "HdpContentMedical.h"
 #include "JovFilePlayer/clipinfo/ClipInfoPage.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "common/text/HtmlEscape.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"

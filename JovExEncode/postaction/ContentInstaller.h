@@ -22,7 +22,7 @@
 #include "JovExEncode/outsideprogram/CProgramWatch.h"
 #include "JovExEncode/postaction/ContentInstallerInfo.h"
 #include "JovLogWriter.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 

@@ -13,7 +13,7 @@
 #include "YolFileBrowser/player/ContentPaths.h"
 #include "YolFileBrowser/player/PlayerStrings.h"
 #include "YolFileBrowser/player/PrivateFolder.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "common/files/FolderTree.h"
 #include "common/log/JovLog.h"
 #include "common/text/Fnv1a.h"

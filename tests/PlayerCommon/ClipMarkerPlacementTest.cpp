@@ -12,7 +12,7 @@
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
 #include "common/CMarkerManager.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/text/Path.h"
 #include "support/FakeTimeLinePlayer.h"
 #include "support/RecordingLogWriter.h"

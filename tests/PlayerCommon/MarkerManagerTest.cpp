@@ -9,7 +9,7 @@
 
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "common/CMarkerManager.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"

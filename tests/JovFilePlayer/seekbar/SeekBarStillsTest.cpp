@@ -20,7 +20,7 @@
 #include "JovFilePlayer/marks/InOutMessages.h"
 #include "JovFilePlayer/seekbar/SeekBarStills.h"
 #include "SeekBarFixture.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"

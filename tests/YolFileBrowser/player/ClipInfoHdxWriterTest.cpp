@@ -15,7 +15,7 @@
 #include "common/CClipDicomInfo.h"
 #include "common/CClipInfoEntry.h"
 #include "common/CClipMedicalInfo.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"

@@ -1,4 +1,4 @@
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 
 HRESULT CContentParserClient::Load() { return server_.Load(); }
 

@@ -1,4 +1,4 @@
-#include "common/ContentPathRules.h"
+#include "common/content/ContentPathRules.h"
 
 #include <vector>
 
