@@ -6,7 +6,7 @@
 
 #include "RovaVideoInfo.h"
 #include "YolImMovieFile/MovieRecordTimes.h"
-#include "common/CClipAdditionalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
 #include "common/log/UrlForLog.h"
 #include "common/time/LocalTimeNow.h"
 #include "platform/com/Boundary.h"

@@ -15,7 +15,7 @@
 
 #include "RovaFileReader.h"
 #include "YolClipInfo.h"
-#include "common/ClipPresetList.h"
+#include "common/clips/ClipPresetList.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -11,7 +11,7 @@
 #include "YolClipCacheControl.h"
 #include "YolFileBrowser/viewrules/GuidKeyLess.h"
 #include "common/ChildProcess.h"
-#include "common/CloneClipInfo.h"
+#include "common/clips/CloneClipInfo.h"
 #include "platform/text/Utf.h"
 
 extern char** environ;

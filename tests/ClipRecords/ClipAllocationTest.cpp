@@ -6,7 +6,7 @@
 
 #include "AllocationLimit.h"
 #include "ClipTestObjects.h"
-#include "common/CloneClipInfo.h"
+#include "common/clips/CloneClipInfo.h"
 
 namespace {
 

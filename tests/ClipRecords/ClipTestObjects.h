@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "YolClipInfo.h"
-#include "common/CClipAdditionalInfo.h"
-#include "common/CClipDicomInfo.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
+#include "common/clips/CClipDicomInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "support/References.h"

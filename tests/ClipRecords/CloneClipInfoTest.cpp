@@ -2,7 +2,7 @@
 // clip class of an importer that offers only the read interface.
 
 #include "ClipTestObjects.h"
-#include "common/CloneClipInfo.h"
+#include "common/clips/CloneClipInfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/CClipAdditionalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
 
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"

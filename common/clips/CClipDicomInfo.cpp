@@ -1,9 +1,9 @@
-#include "common/CClipDicomInfo.h"
+#include "common/clips/CClipDicomInfo.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "common/CClipDicomScheduledProcedureStepSequence.h"
+#include "common/clips/CClipDicomScheduledProcedureStepSequence.h"
 #include "platform/com/Boundary.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "common/ClipAdditionalInfoBases.h"
-#include "common/ClipDeferredDetails.h"
-#include "common/ClipSearchTexts.h"
+#include "common/clips/ClipAdditionalInfoBases.h"
+#include "common/clips/ClipDeferredDetails.h"
+#include "common/clips/ClipSearchTexts.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 

@@ -1,6 +1,6 @@
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 
-#include "common/CClipAdditionalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
 #include "platform/com/Boundary.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipMedicalInfo.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/CClipAdditionalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 

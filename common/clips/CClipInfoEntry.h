@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "YolClipInfo.h"
-#include "common/ClipDeferredDetails.h"
-#include "common/ClipPresetList.h"
-#include "common/ClipSearchTexts.h"
+#include "common/clips/ClipDeferredDetails.h"
+#include "common/clips/ClipPresetList.h"
+#include "common/clips/ClipSearchTexts.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <utility>
 
-#include "common/CClipAdditionalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "YolClipMedicalInfo.h"
-#include "common/ClipSearchTexts.h"
+#include "common/clips/ClipSearchTexts.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 

@@ -1,6 +1,6 @@
-#include "common/CloneClipInfo.h"
+#include "common/clips/CloneClipInfo.h"
 
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 

@@ -1,4 +1,4 @@
-#include "common/CClipDicomScheduledProcedureStepSequence.h"
+#include "common/clips/CClipDicomScheduledProcedureStepSequence.h"
 
 #include <utility>
 

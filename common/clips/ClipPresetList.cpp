@@ -1,4 +1,4 @@
-#include "common/ClipPresetList.h"
+#include "common/clips/ClipPresetList.h"
 
 #include <algorithm>
 
