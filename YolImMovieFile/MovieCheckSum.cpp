@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/ClipCheckSum.h"
+#include "common/importers/ClipCheckSum.h"
 #include "common/log/UrlForLog.h"
 
 HRESULT CalculateMovieCheckSum(std::wstring_view importerName, std::wstring_view idText, std::wstring_view path,

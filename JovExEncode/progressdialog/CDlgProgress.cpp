@@ -11,7 +11,7 @@
 #include "JovExEncode/progressdialog/ProgressText.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/ReaderOpenFlags.h"
+#include "common/importers/ReaderOpenFlags.h"
 #include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/ui/DocumentOpener.h"

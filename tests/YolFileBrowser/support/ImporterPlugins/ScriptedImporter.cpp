@@ -12,8 +12,8 @@
 
 #include "ScriptedImporterControl.h"
 #include "YolImporter.h"
-#include "common/ImporterClipLists.h"
 #include "common/clips/CClipInfoEntry.h"
+#include "common/importers/ImporterClipLists.h"
 #include "common/log/JovLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/Boundary.h"

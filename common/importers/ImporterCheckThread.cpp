@@ -1,4 +1,4 @@
-#include "common/ImporterCheckThread.h"
+#include "common/importers/ImporterCheckThread.h"
 
 #include <system_error>
 

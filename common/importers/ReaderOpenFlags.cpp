@@ -1,4 +1,4 @@
-#include "common/ReaderOpenFlags.h"
+#include "common/importers/ReaderOpenFlags.h"
 
 #include <iterator>
 

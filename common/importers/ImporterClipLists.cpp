@@ -1,4 +1,4 @@
-#include "common/ImporterClipLists.h"
+#include "common/importers/ImporterClipLists.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "common/ClipCheckSum.h"
+#include "common/importers/ClipCheckSum.h"
 
 #include <cerrno>
 #include <cstring>

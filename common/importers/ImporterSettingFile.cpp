@@ -1,4 +1,4 @@
-#include "common/ImporterSettingFile.h"
+#include "common/importers/ImporterSettingFile.h"
 
 #include <memory>
 #include <string>

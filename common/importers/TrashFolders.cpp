@@ -1,4 +1,4 @@
-#include "common/TrashFolders.h"
+#include "common/importers/TrashFolders.h"
 
 #include <cstdlib>
 #include <string>
