@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "common/PluginFolderLoader.h"
 #include "common/log/JovLog.h"
+#include "common/plugins/PluginFolderLoader.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/PluginProcess.h"
+#include "common/plugins/PluginProcess.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"

@@ -1,11 +1,11 @@
-#include "common/PluginFolderLoader.h"
+#include "common/plugins/PluginFolderLoader.h"
 
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "common/ImporterPluginFile.h"
+#include "common/plugins/ImporterPluginFile.h"
 #include "platform/text/Utf.h"
 
 void LoadPluginFolder(const std::filesystem::path& folder, std::string_view extension, const wchar_t* kind,

@@ -1,4 +1,4 @@
-#include "common/ImporterPluginFile.h"
+#include "common/plugins/ImporterPluginFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "common/AnalysisPlugins.h"
+#include "common/plugins/AnalysisPlugins.h"
 
 #include "common/log/JovLog.h"
 #include "platform/win/Registry.h"

@@ -1,4 +1,4 @@
-#include "common/PluginProcess.h"
+#include "common/plugins/PluginProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,9 +17,9 @@
 #include <thread>
 #include <utility>
 
-#include "common/ChildProcess.h"
 #include "common/log/JovLog.h"
 #include "common/log/UrlForLog.h"
+#include "common/plugins/ChildProcess.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 

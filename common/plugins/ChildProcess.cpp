@@ -1,4 +1,4 @@
-#include "common/ChildProcess.h"
+#include "common/plugins/ChildProcess.h"
 
 #include <string_view>
 
