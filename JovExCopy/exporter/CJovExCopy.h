@@ -11,7 +11,7 @@
 #include <string>
 
 #include "JovExporter.h"
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

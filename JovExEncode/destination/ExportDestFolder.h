@@ -8,7 +8,7 @@
 
 #include "JovExEncode/destination/ExportShareSession.h"
 #include "JovExporter.h"
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 #include "common/files/MountTable.h"
 #include "common/files/VolumeProbe.h"
 #include "common/log/JovLog.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "JovProductPlayerSetting.h"
-#include "common/CExSetting.h"
 #include "common/CPropPage.h"
+#include "common/exporters/CExSetting.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "JovProductPlayerSetting.h"
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 #include "common/log/JovLog.h"
 
 // One row {name, file name, shown} per preset of the folder, in the

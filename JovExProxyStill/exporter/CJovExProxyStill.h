@@ -13,7 +13,7 @@
 
 #include "JovExProxyStill/stilltypes/StillFileTypes.h"
 #include "JovExporter.h"
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
-#include "common/MaskRect.h"
+#include "common/exporters/MaskRect.h"
 #include "common/files/NumberedFileName.h"
 
 namespace {

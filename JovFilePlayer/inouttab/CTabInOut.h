@@ -24,7 +24,7 @@
 #include "JovKBAccelerator.h"
 #include "JovMarkerManager.h"
 #include "PaxContentParser.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 

@@ -21,7 +21,7 @@
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
 #include "ServerApi.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 

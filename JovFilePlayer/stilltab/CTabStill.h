@@ -19,7 +19,7 @@
 #include "JovFilePlayer/stilllist/CStillListCtrl.h"
 #include "JovMarkerManager.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 

@@ -7,7 +7,7 @@
 
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "common/CenteredMessageBox.h"
-#include "common/ExportCredentials.h"
+#include "common/exporters/ExportCredentials.h"
 #include "common/log/JovLog.h"
 #include "common/text/FixedTextField.h"
 #include "platform/com/ComPtr.h"

@@ -13,7 +13,7 @@
 #include "OtherProcessLock.h"
 #include "SettingsFiles.h"
 #include "VyraBrowser/CVyxProductSetting.h"
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 #include "common/files/CNamedFileMutexLock.h"
 #include "common/xml/XmlDocFile.h"
 #include "platform/text/Path.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <memory>
 
-#include "common/ExportCredentials.h"
+#include "common/exporters/ExportCredentials.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ExportCredentials.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/ExportCredentials.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 #include "support/FakeProduct.h"

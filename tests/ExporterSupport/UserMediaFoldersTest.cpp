@@ -4,7 +4,7 @@
 #include <string>
 
 #include "SettingsFiles.h"
-#include "common/UserMediaFolders.h"
+#include "common/exporters/UserMediaFolders.h"
 #include "platform/text/Utf.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"

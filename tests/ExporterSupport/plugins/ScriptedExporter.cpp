@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "JovExporter.h"
-#include "common/ExportCredentials.h"
+#include "common/exporters/ExportCredentials.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -1,4 +1,4 @@
-#include "common/ExportCredentials.h"
+#include "common/exporters/ExportCredentials.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "common/UserMediaFolders.h"
+#include "common/exporters/UserMediaFolders.h"
 
 #include <cstdlib>
 #include <fstream>

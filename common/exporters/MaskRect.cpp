@@ -1,4 +1,4 @@
-#include "common/MaskRect.h"
+#include "common/exporters/MaskRect.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 
 #include <algorithm>
 #include <cwctype>

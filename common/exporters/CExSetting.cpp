@@ -1,9 +1,9 @@
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 
 #include <new>
 #include <utility>
 
-#include "common/UserMediaFolders.h"
+#include "common/exporters/UserMediaFolders.h"
 #include "common/xml/XmlText.h"
 #include "platform/text/Utf.h"
 
