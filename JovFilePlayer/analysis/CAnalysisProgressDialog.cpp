@@ -9,7 +9,7 @@
 #include "JovFilePlayer/analysis/AnalysisData.h"
 #include "JovFilePlayer/inputdialogs/DialogButtons.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"

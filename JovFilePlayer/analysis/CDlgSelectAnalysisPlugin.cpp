@@ -13,7 +13,7 @@
 #include "JovFilePlayer/inputdialogs/DialogButtons.h"
 #include "JovFilePlayer/marks/CCommandDeleteInOut.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"

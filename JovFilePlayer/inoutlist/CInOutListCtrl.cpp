@@ -9,7 +9,7 @@
 #include "JovFilePlayer/inoutlist/InOutListColumns.h"
 #include "JovFilePlayer/inoutlist/InOutListPictures.h"
 #include "JovFilePlayer/listcolumns/ListTableLook.h"
-#include "common/PngResource.h"
+#include "common/ui/PngResource.h"
 #include "platform/ui/Dpi.h"
 
 namespace {

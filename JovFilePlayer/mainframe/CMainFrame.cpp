@@ -31,7 +31,7 @@
 #include "JovFilePlayer/visualmanager/CJovVisualManager.h"
 #include "JovStillFrame.h"
 #include "common/CMarkerManager.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBridge.h"

@@ -8,7 +8,7 @@
 #include "JovFilePlayer/timelinefiles/CTimeLineFileManager.h"
 #include "JovFilePlayer/timelineheader/CTimeLineHeader.h"
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"
 

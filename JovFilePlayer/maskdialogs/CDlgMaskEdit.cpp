@@ -7,7 +7,7 @@
 #include "JovFilePlayer/maskdialogs/MaskDialogFrame.h"
 #include "JovFilePlayer/maskdialogs/UnchangedMasks.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"

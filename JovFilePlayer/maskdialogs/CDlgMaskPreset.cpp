@@ -9,7 +9,7 @@
 #include "JovFilePlayer/maskdialogs/MaskDialogFrame.h"
 #include "JovFilePlayer/maskpreset/MaskApplication.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"
 

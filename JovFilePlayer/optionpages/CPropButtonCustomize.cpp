@@ -8,7 +8,7 @@
 
 #include "JovFilePlayer/optionpages/ButtonCustomizeRows.h"
 #include "JovFilePlayer/timelinebuttons/CTLButtonListCtrl.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/Handle.h"
 
 namespace {

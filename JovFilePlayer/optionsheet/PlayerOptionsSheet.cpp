@@ -6,7 +6,7 @@
 #include "JovFilePlayer/optionsheet/ExporterPages.h"
 #include "JovFilePlayer/optionsheet/PlayerOptionRows.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/TreeOptionsSheet.h"
+#include "common/ui/TreeOptionsSheet.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBox.h"
 

@@ -17,7 +17,7 @@
 #include "JovFilePlayer/overlaydialog/CUpDown.h"
 #include "JovFilePlayer/overlaydialog/OverlayFields.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"
 

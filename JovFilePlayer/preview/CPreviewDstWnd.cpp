@@ -7,7 +7,7 @@
 #include "JovFilePlayer/preview/PreviewLayoutCodes.h"
 #include "JovFilePlayer/preview/PreviewZoom.h"
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"

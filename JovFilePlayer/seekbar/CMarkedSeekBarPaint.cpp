@@ -15,7 +15,7 @@
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "JovFilePlayer/timelinefiles/TimelineThumbnail.h"
 #include "RovaReaderControls.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "JovFilePlayer/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/fileutil/PrivateFolders.h"
 #include "JovFilePlayer/serverexchange/ExchangeFolders.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MainWindow.h"
 

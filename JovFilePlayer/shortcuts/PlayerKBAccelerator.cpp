@@ -1,7 +1,7 @@
 #include "JovFilePlayer/shortcuts/PlayerKBAccelerator.h"
 
 #include "JovFilePlayer/resources/PlayerStrings.h"
-#include "common/CKBAccelerator.h"
+#include "common/ui/CKBAccelerator.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "JovFilePlayer/stilllist/StillListColumns.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
 #include "JovStillFrame.h"
-#include "common/PngResource.h"
+#include "common/ui/PngResource.h"
 #include "platform/ui/Dpi.h"
 
 namespace {

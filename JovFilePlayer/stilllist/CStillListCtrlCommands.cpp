@@ -14,7 +14,7 @@
 #include "JovFilePlayer/stilllist/StillTransfer.h"
 #include "JovGuiCommon.h"
 #include "JovStillFrame.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "JovFilePlayer/timelineheader/HoverTimeCodeText.h"
 #include "JovFilePlayer/timelineheader/TimeLineHeaderLayout.h"
 #include "RovaVideoInfo.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/MessageBridge.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-#include "common/CenteredMessageBox.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/CenteredMessageBox.h"
+#include "common/ui/ScaledUiFont.h"
 #include "support/ScopedServices.h"
 #include "support/ScriptedMessageBoxes.h"
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "common/CKBAccelerator.h"
-#include "common/KeyNames.h"
+#include "common/ui/CKBAccelerator.h"
+#include "common/ui/KeyNames.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
 #include "support/TemporaryFolder.h"

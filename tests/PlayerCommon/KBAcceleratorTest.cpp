@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/CKBAccelerator.h"
+#include "common/ui/CKBAccelerator.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"

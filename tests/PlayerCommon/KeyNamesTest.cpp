@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/KeyNames.h"
+#include "common/ui/KeyNames.h"
 
 namespace {
 

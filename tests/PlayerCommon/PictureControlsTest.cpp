@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "TestStrips.h"
-#include "common/CBmpButton.h"
-#include "common/CDarkSliderCtrl.h"
-#include "common/PngResource.h"
+#include "common/ui/CBmpButton.h"
+#include "common/ui/CDarkSliderCtrl.h"
+#include "common/ui/PngResource.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"
 #include "support/WaitFor.h"

@@ -18,7 +18,7 @@
 #include "JovFilePlayer/optionpages/CShortCutListCtrl.h"
 #include "JovFilePlayer/shortcutdialog/CDlgAssignShortCut.h"
 #include "OptionPagesFixture.h"
-#include "common/CKBAccelerator.h"
+#include "common/ui/CKBAccelerator.h"
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/Screenshot.h"

@@ -16,7 +16,7 @@
 #include "JovFilePlayer/preview/PreviewLayoutCodes.h"
 #include "JovFilePlayer/shortcuts/PlayerKBAccelerator.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CBmpButton.h"
+#include "common/ui/CBmpButton.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"

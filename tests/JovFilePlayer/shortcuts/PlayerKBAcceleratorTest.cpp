@@ -11,7 +11,7 @@
 
 #include "JovFilePlayer/resources/PlayerStrings.h"
 #include "JovFilePlayer/shortcuts/PlayerKBAccelerator.h"
-#include "common/KeyNames.h"
+#include "common/ui/KeyNames.h"
 #include "platform/text/Path.h"
 #include "platform/ui/Commands.h"
 #include "support/FakeProduct.h"

@@ -17,7 +17,7 @@
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "JovFilePlayer/timelineheader/CTimeLineHeader.h"
 #include "TimelineWndFixture.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/Screenshot.h"
 

@@ -20,7 +20,7 @@
 #include "JovFilePlayer/controls/CBmpMenuButton.h"
 #include "JovFilePlayer/seekbar/CMarkedSeekBar.h"
 #include "TimelineWndFixture.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 
 namespace {
 

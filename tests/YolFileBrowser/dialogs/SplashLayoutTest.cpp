@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/SplashLayout.h"
+#include "common/ui/SplashLayout.h"
 
 TEST(SplashLayout, ScalesPickTheirPictureAndPlaceTheRowsBelowIt) {
   struct Case {

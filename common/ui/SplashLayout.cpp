@@ -1,4 +1,4 @@
-#include "common/SplashLayout.h"
+#include "common/ui/SplashLayout.h"
 
 namespace {
 

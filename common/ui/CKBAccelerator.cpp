@@ -1,4 +1,4 @@
-#include "common/CKBAccelerator.h"
+#include "common/ui/CKBAccelerator.h"
 
 #include <QAction>
 #include <QMenu>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cwctype>
 
-#include "common/KeyNames.h"
 #include "common/files/RefusedFile.h"
+#include "common/ui/KeyNames.h"
 #include "common/xml/XmlDocFile.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"

@@ -1,4 +1,4 @@
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

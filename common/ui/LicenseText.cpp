@@ -1,4 +1,4 @@
-#include "common/LicenseText.h"
+#include "common/ui/LicenseText.h"
 
 #include <algorithm>
 #include <fstream>

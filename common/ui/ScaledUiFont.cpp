@@ -1,4 +1,4 @@
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QApplication>

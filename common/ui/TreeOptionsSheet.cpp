@@ -1,4 +1,4 @@
-#include "common/TreeOptionsSheet.h"
+#include "common/ui/TreeOptionsSheet.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

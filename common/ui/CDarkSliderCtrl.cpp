@@ -1,4 +1,4 @@
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 
 CDarkSliderCtrl::CDarkSliderCtrl(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setAutoFillBackground(false);

@@ -1,4 +1,4 @@
-#include "common/KeyNames.h"
+#include "common/ui/KeyNames.h"
 
 #include <array>
 #include <utility>

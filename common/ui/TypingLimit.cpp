@@ -1,4 +1,4 @@
-#include "common/TypingLimit.h"
+#include "common/ui/TypingLimit.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "common/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 
 #include <QFontMetrics>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "common/CBmpButton.h"
+#include "common/ui/CBmpButton.h"
 
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "common/PngResource.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/PngResource.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/Timers.h"
 
 CBmpButton::CBmpButton(const wchar_t* module, QWidget* parent)

@@ -1,4 +1,4 @@
-#include "common/PngResource.h"
+#include "common/ui/PngResource.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 
 #include "platform/ui/Services.h"
 
