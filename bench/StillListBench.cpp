@@ -28,7 +28,7 @@
 #include "JovFilePlayer/stilllist/CStillListModel.h"
 #include "JovFilePlayer/stilllist/CStillListThumbnailWorker.h"
 #include "JovFilePlayer/stilllist/StillListGeometry.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 

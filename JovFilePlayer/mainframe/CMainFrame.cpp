@@ -30,7 +30,7 @@
 #include "JovFilePlayer/timelinewnd/CTimeLineWnd.h"
 #include "JovFilePlayer/visualmanager/CJovVisualManager.h"
 #include "JovStillFrame.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Dpi.h"

@@ -5,7 +5,7 @@
 #include "JovStillViewer/resources/StillViewerIds.h"
 #include "JovStillViewer/resources/StillViewerStrings.h"
 #include "JovStillViewer/standalone/StillViewerArguments.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "common/text/WindowsCommandLine.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBox.h"

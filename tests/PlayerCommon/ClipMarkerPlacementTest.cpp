@@ -11,8 +11,8 @@
 
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
-#include "common/CMarkerManager.h"
 #include "common/content/ContentParserClient.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "support/FakeTimeLinePlayer.h"
 #include "support/RecordingLogWriter.h"

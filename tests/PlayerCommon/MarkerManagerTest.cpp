@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CMarkerManager.h"
 #include "common/content/ContentParserClient.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "support/TemporaryFolder.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "RovaVideoInfo.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "support/DamagedText.h"
 #include "support/FakeTimeLinePlayer.h"

@@ -19,7 +19,7 @@
 #include "JovFilePlayer/inouttab/CTabInOut.h"
 #include "JovFilePlayer/stilllist/CStillListModel.h"
 #include "JovFilePlayer/stilltab/CTabStill.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/References.h"

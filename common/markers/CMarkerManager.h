@@ -15,8 +15,8 @@
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/UserMarkerFile.h"
 #include "common/log/JovLog.h"
+#include "common/markers/UserMarkerFile.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 

@@ -1,4 +1,4 @@
-#include "common/UserMarkerFile.h"
+#include "common/markers/UserMarkerFile.h"
 
 #include <algorithm>
 #include <cstring>

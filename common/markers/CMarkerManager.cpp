@@ -1,4 +1,4 @@
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "RovaVideoInfo.h"
-#include "common/ContentMarkers.h"
+#include "common/markers/ContentMarkers.h"
 #include "common/time/CivilDate.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"

@@ -1,4 +1,4 @@
-#include "common/ContentMarkers.h"
+#include "common/markers/ContentMarkers.h"
 
 #include <optional>
 
