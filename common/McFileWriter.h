@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "TeskLogger.h"
-#include "common/ByteBuffer.h"
+#include "common/engines/ByteBuffer.h"
 #include "platform/codecsdk/BufferStream.h"
 #include "platform/com/ComPtr.h"
 

@@ -18,7 +18,7 @@
 #include "TeskEncodeResult.h"
 #include "TeskMultiplexer.h"
 #include "common/CAMFFactoryHelper.h"
-#include "common/CCallStatusMonitor.h"
+#include "common/engines/CCallStatusMonitor.h"
 #include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/hw/Amf.h"

@@ -17,7 +17,7 @@
 #include "TeskEncEngine/qsv/CQSVEncTaskPool.h"
 #include "TeskEncEngine/videoencoder/CVideoFrameConverter.h"
 #include "TeskEncodeResult.h"
-#include "common/CCallStatusMonitor.h"
+#include "common/engines/CCallStatusMonitor.h"
 #include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/hw/SystemFrameAllocator.h"

@@ -14,7 +14,7 @@
 #include "TeskEncEngine/qsv/CQSVEncTask.h"
 #include "TeskLogger.h"
 #include "TeskMultiplexer.h"
-#include "common/CCallStatusMonitor.h"
+#include "common/engines/CCallStatusMonitor.h"
 #include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 

@@ -20,7 +20,7 @@
 #include "TeskEncEngine/videoencoder/CVideoFrameConverter.h"
 #include "TeskEncodeParam.h"
 #include "TeskVideoEncoder.h"
-#include "common/CCallStatusMonitor.h"
+#include "common/engines/CCallStatusMonitor.h"
 #include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 

@@ -23,7 +23,7 @@
 #include "TeskEncEngine/output/PreparedOutputFile.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
-#include "common/CCallStatusMonitor.h"
+#include "common/engines/CCallStatusMonitor.h"
 #include "common/log/TeskLog.h"
 #include "platform/codecsdk/WebmMuxer.h"
 #include "platform/com/ComObject.h"

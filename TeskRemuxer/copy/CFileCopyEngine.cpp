@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/OutputFileNaming.h"
+#include "common/engines/OutputFileNaming.h"
 #include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"

@@ -14,7 +14,7 @@
 
 #include "TeskRemuxer/engine/CRemuxerEngine.h"
 #include "TeskRemuxer/engine/RemuxEngineSettings.h"
-#include "common/PreparedOutputFile.h"
+#include "common/engines/PreparedOutputFile.h"
 #include "common/files/VolumeProbe.h"
 
 // What the engines ask of the system, replaceable in tests.

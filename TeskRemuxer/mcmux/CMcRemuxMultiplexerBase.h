@@ -7,7 +7,7 @@
 // streams. The subclass names the SDK calls. Each file is written under a
 // hidden name beside its own and takes its name only when finished: a
 // failed or abandoned file is removed, and an old file of the name stays
-// (common/PreparedOutputFile.h).
+// (common/engines/PreparedOutputFile.h).
 // A full FIFO is waited on in 1 ms steps until the run's stop event is set
 // (the put answers 1) or 60 s pass without progress (0x80046102). A write
 // failure of the writer is answered by every later put and by Close.
@@ -24,7 +24,7 @@
 #include "common/CMcCallbackBridge.h"
 #include "common/FifoBuf.h"
 #include "common/McFileWriter.h"
-#include "common/PreparedOutputFile.h"
+#include "common/engines/PreparedOutputFile.h"
 #include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "TeskRemuxer/paxmp4/ZemRecords.h"
-#include "common/OutputFileNaming.h"
+#include "common/engines/OutputFileNaming.h"
 #include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 

@@ -1,4 +1,4 @@
-#include "common/GreatestCommonDivisor.h"
+#include "common/engines/GreatestCommonDivisor.h"
 
 #include <gtest/gtest.h>
 

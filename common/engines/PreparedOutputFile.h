@@ -7,12 +7,12 @@
 // never shows a partial file, and an old file of that name stays as it was
 // until a complete one replaces it. A file settled neither way is discarded
 // when its PreparedOutputFile goes or is given another. The result codes are
-// the caller's (common/OutputFileNaming.h).
+// the caller's (common/engines/OutputFileNaming.h).
 
 #include <string>
 
 #include "TeskLogger.h"
-#include "common/OutputFileNaming.h"
+#include "common/engines/OutputFileNaming.h"
 
 class PreparedOutputFile {
  public:

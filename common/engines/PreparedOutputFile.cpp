@@ -1,4 +1,4 @@
-#include "common/PreparedOutputFile.h"
+#include "common/engines/PreparedOutputFile.h"
 
 #include <stdio.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "common/CCallStatusMonitor.h"
+#include "common/engines/CCallStatusMonitor.h"
 
 #include <system_error>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "common/OutputFileNaming.h"
+#include "common/engines/OutputFileNaming.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "common/ByteBuffer.h"
+#include "common/engines/ByteBuffer.h"
 
 #include <sys/mman.h>
 

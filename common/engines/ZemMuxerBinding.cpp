@@ -1,4 +1,4 @@
-#include "common/ZemMuxerBinding.h"
+#include "common/engines/ZemMuxerBinding.h"
 
 #include <mutex>
 
