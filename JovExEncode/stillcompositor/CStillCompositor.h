@@ -23,7 +23,7 @@
 #include "JovExEncode/stillcompositor/MaskPaint.h"
 #include "JovExEncode/stillcompositor/StillPixels.h"
 #include "RovaTool.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 

@@ -14,7 +14,7 @@
 #include "JovExEncode/encodesource/SourceInfo.h"
 #include "JovExEncode/stillcompositor/CStillCompositor.h"
 #include "RovaTool.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"

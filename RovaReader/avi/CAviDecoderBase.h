@@ -7,7 +7,7 @@
 
 #include "RovaReader/avi/AviVideoDecoder.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

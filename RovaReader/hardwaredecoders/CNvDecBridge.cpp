@@ -10,7 +10,7 @@
 #include "RovaReader/hardwaredecoders/HardwareDecodedFormat.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 

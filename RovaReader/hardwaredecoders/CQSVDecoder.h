@@ -14,7 +14,7 @@
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaReader/hardwaredecoders/HardwareDecoderRequest.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/codecsdk/Ucc.h"

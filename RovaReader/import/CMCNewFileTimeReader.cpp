@@ -6,7 +6,7 @@
 
 #include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 
 using platform::codecsdk::ImportDecodeRequest;
 using platform::codecsdk::ImportFrameInfo;

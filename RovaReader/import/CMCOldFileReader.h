@@ -11,7 +11,7 @@
 
 #include "RovaReaderControls.h"
 #include "RovaVideoFrameFiller.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/codecsdk/MpegInput.h"

@@ -17,7 +17,7 @@
 
 #include "RovaReader/contract/MCLLAudioDecoder.h"
 #include "RovaReader/contract/MCLLVideoDecoder.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "common/log/RovaLog.h"
 #include "platform/codecsdk/AudioDecoder.h"
 #include "platform/codecsdk/PictureGrid.h"

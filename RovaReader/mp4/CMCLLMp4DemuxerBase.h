@@ -17,7 +17,7 @@
 #include "RovaReader/mp4/FrameIndexMap.h"
 #include "RovaReader/mp4/Mp4AudioTrack.h"
 #include "RovaVideoFrameFiller.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "common/log/RovaLog.h"
 #include "platform/codecsdk/Mp4PictureTimes.h"
 #include "platform/com/ComObject.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "common/log/RovaLog.h"
 #include "platform/codecsdk/Mp4Demux.h"
 

@@ -15,7 +15,7 @@
 #include "RovaReader/mpeg2/MetTimeStampPauses.h"
 #include "RovaReader/mpeg2/Mpeg2AudioStream.h"
 #include "RovaVideoFrameFiller.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 

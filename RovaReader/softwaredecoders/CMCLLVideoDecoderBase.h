@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/codecsdk/VideoDecoder.h"

@@ -13,7 +13,7 @@
 #include "RovaReader/stills/StillFrameDelivery.h"
 #include "RovaReader/stills/StillLimits.h"
 #include "RovaReader/stills/StillSequence.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"

@@ -15,7 +15,7 @@ extern "C" {
 
 #include "RovaReader/stills/StillFrameDelivery.h"
 #include "RovaReader/stills/StillLimits.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "common/log/RovaLog.h"
 #include "platform/codecsdk/ExternalIoInput.h"
 

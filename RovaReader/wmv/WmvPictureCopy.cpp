@@ -5,7 +5,7 @@
 
 #include "RovaReader/delivery/SoftwarePicture.h"
 #include "RovaVideoInfo.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "common/log/RovaLog.h"
 
 namespace codecsdk = platform::codecsdk;

@@ -4,7 +4,7 @@
 
 #include "RovaStretch.h"
 #include "RovaTool/converters/StretchMargins.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComObject.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "RovaImageEncoder.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "RovaVideoFrame.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 

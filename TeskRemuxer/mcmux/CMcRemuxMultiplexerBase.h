@@ -2,7 +2,7 @@
 // What the remux outputs through the codec SDK's multiplexers share: the
 // video and audio streams fed through a FIFO each (64 MiB and 512 KiB
 // rings), every access unit announced with its sample record, the file
-// written behind, in 1 MiB buffers, by a seek writer (common/McFileWriter.h).
+// written behind, in 1 MiB buffers, by a seek writer (common/codecsdk/McFileWriter.h).
 // A split closes the file and opens the next numbered one with the same
 // streams. The subclass names the SDK calls. Each file is written under a
 // hidden name beside its own and takes its name only when finished: a
@@ -21,9 +21,9 @@
 #include <string>
 
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/FifoBuf.h"
-#include "common/McFileWriter.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/codecsdk/FifoBuf.h"
+#include "common/codecsdk/McFileWriter.h"
 #include "common/engines/PreparedOutputFile.h"
 #include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"

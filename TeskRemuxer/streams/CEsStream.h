@@ -14,7 +14,7 @@
 
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/streams/CEsBuffer.h"
-#include "common/FifoBuf.h"
+#include "common/codecsdk/FifoBuf.h"
 #include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "TeskRemuxer/transcode/ITeskAacEncoder.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/FifoBuf.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/codecsdk/FifoBuf.h"
 #include "common/log/TeskLog.h"
 #include "platform/codecsdk/AacEncoder.h"
 #include "platform/com/ComObject.h"

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "common/FifoBuf.h"
+#include "common/codecsdk/FifoBuf.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/text/Utf.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixture.h"

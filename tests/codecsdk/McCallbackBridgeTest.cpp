@@ -1,4 +1,4 @@
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 
 #include <gtest/gtest.h>
 

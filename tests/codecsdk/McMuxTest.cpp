@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/FifoBuf.h"
+#include "common/codecsdk/FifoBuf.h"
 #include "platform/codecsdk/McMuxDecodeTimes.h"
 #include "platform/codecsdk/Mp4Mux.h"
 #include "platform/codecsdk/Mpeg2Mux.h"

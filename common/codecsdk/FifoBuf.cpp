@@ -1,4 +1,4 @@
-#include "common/FifoBuf.h"
+#include "common/codecsdk/FifoBuf.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 
 #include <cstdint>
 #include <cstdlib>

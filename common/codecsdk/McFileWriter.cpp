@@ -1,4 +1,4 @@
-#include "common/McFileWriter.h"
+#include "common/codecsdk/McFileWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/WriteBehind.h"
+#include "common/codecsdk/WriteBehind.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"

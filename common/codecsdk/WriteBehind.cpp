@@ -1,4 +1,4 @@
-#include "common/WriteBehind.h"
+#include "common/codecsdk/WriteBehind.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 // the owner reports it from its next call. The result codes are the caller's:
 // the encode engine and the remux engine each have their own set.
 // Written behind, full buffers go to the file on a thread of the writer's
-// own (common/WriteBehind.h) while the SDK fills the next: a failed write
+// own (common/codecsdk/WriteBehind.h) while the SDK fills the next: a failed write
 // then answers from the next buffer handed over, and whatever reads or moves
 // within the file (a seek, the output's end, a sync, a flush, the close)
 // waits until every handed-over byte is written.

@@ -1,4 +1,4 @@
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 
 #include <algorithm>
 #include <cstdint>
