@@ -7,7 +7,7 @@
 #include "RovaReader/avi/AviFrameInfo.h"
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
-#include "common/DisplayAspect.h"
+#include "common/media/DisplayAspect.h"
 #include "platform/com/Boundary.h"
 
 namespace {

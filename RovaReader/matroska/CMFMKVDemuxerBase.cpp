@@ -10,7 +10,7 @@
 #include "RovaReader/matroska/MkvStreamFormat.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
-#include "common/DisplayAspect.h"
+#include "common/media/DisplayAspect.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Format.h"
 

@@ -2,7 +2,7 @@
 
 #include "RovaReader/delivery/DecodedFormatLog.h"
 #include "RovaReader/videoformat/SequenceParameterSet.h"
-#include "common/NalUnits.h"
+#include "common/media/NalUnits.h"
 
 namespace codecsdk = platform::codecsdk;
 

@@ -6,8 +6,8 @@
 
 #include "RovaReader/videoformat/SequenceParameterSet.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
-#include "common/NalUnits.h"
 #include "common/log/RovaLog.h"
+#include "common/media/NalUnits.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "common/BitReader.h"
+#include "common/media/BitReader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The display aspect ratio the container readers and the remux engine's
 // Media Foundation source take from a picture size and pixel aspect ratio.
 
-#include "common/DisplayAspect.h"
+#include "common/media/DisplayAspect.h"
 
 #include <gtest/gtest.h>
 

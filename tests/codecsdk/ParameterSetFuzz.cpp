@@ -16,7 +16,7 @@
 #include "HandBuiltParameterSets.h"
 #include "RovaReader/videoformat/ParameterSets.h"
 #include "RovaReader/videoformat/SequenceParameterSet.h"
-#include "common/NalUnits.h"
+#include "common/media/NalUnits.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

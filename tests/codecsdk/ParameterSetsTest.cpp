@@ -10,8 +10,8 @@
 #include "EncodedStreams.h"
 #include "HandBuiltParameterSets.h"
 #include "RovaReader/videoformat/SequenceParameterSet.h"
-#include "common/BitReader.h"
-#include "common/NalUnits.h"
+#include "common/media/BitReader.h"
+#include "common/media/NalUnits.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
 

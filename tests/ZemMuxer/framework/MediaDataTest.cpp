@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/DisplayAspect.h"
+#include "common/media/DisplayAspect.h"
 
 #include <cstdint>
 #include <cstdlib>

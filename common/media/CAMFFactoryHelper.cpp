@@ -1,4 +1,4 @@
-#include "common/CAMFFactoryHelper.h"
+#include "common/media/CAMFFactoryHelper.h"
 
 #include "platform/hw/EmulatedGpuDriver.h"
 #include "platform/text/Utf.h"

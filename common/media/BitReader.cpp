@@ -1,4 +1,4 @@
-#include "common/BitReader.h"
+#include "common/media/BitReader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "common/NalUnits.h"
+#include "common/media/NalUnits.h"
 
 #include "platform/codecsdk/StartCode.h"
 

@@ -1,4 +1,4 @@
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 #include <algorithm>
 #include <cstring>
