@@ -7,8 +7,8 @@
 #include "JovOpticalDriveUtil/CDiscMaster.h"
 #include "JovOpticalDriveUtil/CDlgWaiting.h"
 #include "JovOpticalDriveUtil/DriveStrings.h"
-#include "common/CenteredMessageBox.h"
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 
 namespace {

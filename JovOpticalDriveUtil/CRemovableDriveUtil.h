@@ -12,8 +12,8 @@
 #include "JovOpticalDriveUtil.h"
 #include "JovOpticalDriveUtil/CDiscRecorder.h"
 #include "JovOpticalDriveUtil/UdfFormat.h"
-#include "common/JovLog.h"
-#include "common/VolumeProvider.h"
+#include "common/files/VolumeProvider.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 
 struct REMOVABLE_INFO {

@@ -11,7 +11,7 @@
 #include "JovOpticalDriveUtil/CDlgWaiting.h"
 #include "JovOpticalDriveUtil/CRemovableDriveUtil.h"
 #include "JovOpticalDriveUtil/DriveStrings.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "common/CNamedFileMutexLock.h"
+#include "common/files/CNamedFileMutexLock.h"
 
 namespace {
 

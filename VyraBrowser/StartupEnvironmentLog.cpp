@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "VyraBrowser/ProductDataFolder.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Utf.h"
 
 namespace {

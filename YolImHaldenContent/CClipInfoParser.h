@@ -8,7 +8,7 @@
 
 #include "YolClipInfo.h"
 #include "YolImHaldenContent/ContentClipModel.h"
-#include "common/ClipPresetList.h"
+#include "common/clips/ClipPresetList.h"
 #include "platform/com/ComObject.h"
 
 template <typename... Faces>

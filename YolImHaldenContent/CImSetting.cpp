@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/ImporterSettingFile.h"
+#include "common/importers/ImporterSettingFile.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "common/JovLog.h"
-#include "common/XmlDocFile.h"
+#include "common/log/JovLog.h"
+#include "common/xml/XmlDocFile.h"
 
 class CImSetting {
  public:

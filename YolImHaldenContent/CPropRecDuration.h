@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "YolImHaldenContent/CImSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class QComboBox;
 

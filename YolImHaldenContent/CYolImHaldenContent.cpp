@@ -3,7 +3,7 @@
 
 #include "YolImHaldenContent/CYolImHaldenContent.h"
 
-#include "common/ClipCheckSum.h"
+#include "common/importers/ClipCheckSum.h"
 #include "platform/com/Boundary.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "YolImHaldenContent/ContentModelWalk.h"
 #include "YolImHaldenContent/ContentPaths.h"
-#include "common/ClipCheckSum.h"
+#include "common/importers/ClipCheckSum.h"
 
 bool IsStopSet(platform::Event* stop) { return stop && stop->Wait(0) == WAIT_OBJECT_0; }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "PaxContentParser.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Event.h"
 
 struct ContentCheckSumInput {

@@ -12,7 +12,7 @@
 #include "YolImHaldenContent/ContentClipUserInfo.h"
 #include "YolImHaldenContent/ContentModelWalk.h"
 #include "YolImHaldenContent/ContentPaths.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/text/Utf.h"
 
 namespace {

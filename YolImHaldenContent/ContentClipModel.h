@@ -8,7 +8,7 @@
 #include "PaxContentParser.h"
 #include "YolClipInfo.h"
 #include "YolImHaldenContent/MovieDuration.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 

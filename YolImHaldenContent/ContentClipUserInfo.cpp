@@ -3,10 +3,10 @@
 #include <string>
 
 #include "YolImHaldenContent/ContentModelWalk.h"
-#include "common/CClipAdditionalInfo.h"
-#include "common/CClipDicomInfo.h"
-#include "common/CClipMedicalInfo.h"
-#include "common/LocalTimeNow.h"
+#include "common/clips/CClipAdditionalInfo.h"
+#include "common/clips/CClipDicomInfo.h"
+#include "common/clips/CClipMedicalInfo.h"
+#include "common/time/LocalTimeNow.h"
 
 namespace {
 

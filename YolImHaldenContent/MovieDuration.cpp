@@ -6,8 +6,8 @@
 #include "YolImHaldenContent/ContentCheckSum.h"
 #include "YolImHaldenContent/ContentModelWalk.h"
 #include "YolImHaldenContent/ContentPaths.h"
-#include "common/ReaderOpenFlags.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/importers/ReaderOpenFlags.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Event.h"
 
 struct MovieReaderChoice {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "YolImHaldenContent/ContentModelWalk.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

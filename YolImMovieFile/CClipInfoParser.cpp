@@ -6,9 +6,9 @@
 
 #include "RovaVideoInfo.h"
 #include "YolImMovieFile/MovieRecordTimes.h"
-#include "common/CClipAdditionalInfo.h"
-#include "common/LocalTimeNow.h"
-#include "common/UrlForLog.h"
+#include "common/clips/CClipAdditionalInfo.h"
+#include "common/log/UrlForLog.h"
+#include "common/time/LocalTimeNow.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"

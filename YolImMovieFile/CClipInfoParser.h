@@ -15,8 +15,8 @@
 
 #include "RovaFileReader.h"
 #include "YolClipInfo.h"
-#include "common/ClipPresetList.h"
-#include "common/JovLog.h"
+#include "common/clips/ClipPresetList.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

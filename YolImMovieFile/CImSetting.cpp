@@ -1,6 +1,6 @@
 #include "YolImMovieFile/CImSetting.h"
 
-#include "common/ImporterSettingFile.h"
+#include "common/importers/ImporterSettingFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "RovaReader.h"
 #include "YolImMovieFile/MovieCheckSum.h"
-#include "common/ClipCheckSum.h"
+#include "common/importers/ClipCheckSum.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 

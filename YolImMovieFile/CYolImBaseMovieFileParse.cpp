@@ -6,8 +6,8 @@
 
 #include "RovaReader.h"
 #include "YolImMovieFile/CYolImBaseMovieFile.h"
-#include "common/RovaLoggerHelper.h"
-#include "common/UrlForLog.h"
+#include "common/log/RovaLoggerHelper.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/smb/ShareCallStop.h"
 

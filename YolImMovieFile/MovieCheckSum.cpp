@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/ClipCheckSum.h"
-#include "common/UrlForLog.h"
+#include "common/importers/ClipCheckSum.h"
+#include "common/log/UrlForLog.h"
 
 HRESULT CalculateMovieCheckSum(std::wstring_view importerName, std::wstring_view idText, std::wstring_view path,
                                const CJovLog& log, MovieCheckSum& result) {

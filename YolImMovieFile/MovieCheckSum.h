@@ -1,12 +1,12 @@
 #pragma once
 // The checksum that identifies a movie file in the browser's clip cache: the
 // CRC-32 of the file's first 4096 bytes with the importer id and the path
-// laid over their start (common/ClipCheckSum.h). The same content at another
+// laid over their start (common/importers/ClipCheckSum.h). The same content at another
 // path is another clip.
 
 #include <string_view>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Result.h"
 
 struct MovieCheckSum {

@@ -1,7 +1,7 @@
 #include "YolImMovieFile/ReaderChoice.h"
 
 #include "RovaFileReader.h"
-#include "common/ReaderOpenFlags.h"
+#include "common/importers/ReaderOpenFlags.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // How the importer opens a movie with the reader engine: the open flags
 // chosen from the browser's reader settings, and how long a parse may take.
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Types.h"
 
 struct MovieReaderSettings {

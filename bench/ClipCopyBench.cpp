@@ -23,7 +23,7 @@
 
 #include "BenchTable.h"
 #include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
-#include "common/ChunkedFileCopy.h"
+#include "common/files/ChunkedFileCopy.h"
 #include "platform/win/Thread.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "BenchTable.h"
 #include "PlainRecords.h"
 #include "YolFileBrowser/document/CClipDoc.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 
 namespace {
 

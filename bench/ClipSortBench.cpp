@@ -20,8 +20,8 @@
 #include "BenchTable.h"
 #include "PlainRecords.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 #include "platform/text/Utf.h"
 
 namespace {

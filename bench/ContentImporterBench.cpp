@@ -26,7 +26,7 @@
 #include "ImporterBench.h"
 #include "PaxContentParser.h"
 #include "YolImporter.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"

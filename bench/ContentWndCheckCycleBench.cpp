@@ -24,9 +24,9 @@
 #include "YolFileBrowser/contentwnd/FreeWordFilter.h"
 #include "YolFileBrowser/contentwnd/VisibleClips.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
-#include "common/CClipAdditionalInfo.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 #include "platform/text/Format.h"
 
 namespace {

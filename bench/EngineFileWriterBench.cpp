@@ -21,7 +21,7 @@ extern "C" {
 
 #include "AlternatingRounds.h"
 #include "BenchTable.h"
-#include "common/McFileWriter.h"
+#include "common/codecsdk/McFileWriter.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "BenchTable.h"
 #include "PlainRecords.h"
 #include "YolFileBrowser/finder/FinderFilters.h"
-#include "common/CClipAdditionalInfo.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 
 namespace {
 

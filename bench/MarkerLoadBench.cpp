@@ -15,7 +15,7 @@
 
 #include "BenchTable.h"
 #include "RovaVideoInfo.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "support/FakeTimeLinePlayer.h"
 

@@ -35,7 +35,7 @@ extern "C" {
 #include "BenchTable.h"
 #include "StreamCopyPeer.h"
 #include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/engine/Mpeg2DemuxRangeIndex.h"
 #include "platform/text/Utf.h"

@@ -30,9 +30,9 @@
 #include "YolFileBrowser/views/calendar/CClipCalendarReportView.h"
 #include "YolFileBrowser/views/report/CClipReportView.h"
 #include "YolFileBrowser/viewtable/ClipViewTable.h"
-#include "common/CClipAdditionalInfo.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
 

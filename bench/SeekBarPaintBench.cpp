@@ -33,7 +33,7 @@
 #include "RovaAudio.h"
 #include "RovaVideoInfo.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
 #include "support/FakeTimeLinePlayer.h"

@@ -28,7 +28,7 @@
 #include "JovFilePlayer/lists/still/CStillListModel.h"
 #include "JovFilePlayer/lists/still/CStillListThumbnailWorker.h"
 #include "JovFilePlayer/lists/still/StillListGeometry.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 

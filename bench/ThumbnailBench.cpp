@@ -34,7 +34,7 @@ extern "C" {
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
 #include "YolFileBrowser/watcher/InotifyTree.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/codecsdk/engine/VideoDecoderStream.h"
 #include "platform/text/Path.h"
 

@@ -26,8 +26,8 @@
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/views/CClipThumbIconBaseView.h"
 #include "YolFileBrowser/viewtable/ClipViewTable.h"
-#include "common/CClipAdditionalInfo.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipAdditionalInfo.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/text/Path.h"
 
 namespace {

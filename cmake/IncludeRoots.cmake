@@ -29,8 +29,9 @@ function(vyra_private_headers target owner)
   target_include_directories(${target} PRIVATE ${root})
 endfunction()
 
-# A module of common/: the sources several deliverables compile in, as the
-# target common_<name>. It publishes only its own headers, brings the
+# A module of a topic folder of common/ (common/<topic>/): the sources several
+# deliverables compile in, as the target common_<name>, included as
+# "common/<topic>/<header>". It publishes only its own headers, brings the
 # libraries it needs and names the common modules its headers include. Its
 # headers are among its sources, so scripts/check-components knows their owner.
 #   vyra_add_common(<name> HEADERS h... [SOURCES cpp...] [USES module...] [LIBRARIES lib...])
@@ -38,8 +39,9 @@ function(vyra_add_common name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "HEADERS;SOURCES;USES;LIBRARIES")
   set(target common_${name})
   set(root ${VYRA_INCLUDE_ROOTS}/common/${name})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(header IN LISTS ARG_HEADERS)
-    vyra_include_root(header_root common/${name} common/${header} ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    vyra_include_root(header_root common/${name} ${folder}/${header} ${CMAKE_CURRENT_SOURCE_DIR}/${header})
   endforeach()
   list(TRANSFORM ARG_USES PREPEND common_)
   if(ARG_SOURCES)

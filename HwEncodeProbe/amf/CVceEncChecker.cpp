@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "common/CAMFFactoryHelper.h"
+#include "common/media/CAMFFactoryHelper.h"
 
 namespace {
 

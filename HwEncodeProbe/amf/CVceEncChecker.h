@@ -1,6 +1,6 @@
 #pragma once
 // The AMF half of the hardware encoder probe: Probe loads the AMF runtime
-// (common/CAMFFactoryHelper.h), makes one context and, for each of H.264,
+// (common/media/CAMFFactoryHelper.h), makes one context and, for each of H.264,
 // HEVC and AV1, the runtime's hardware encoder component, and fills a
 // capability record from its capabilities over every hardware instance.
 // The probe's cache calls Probe once and then only reads the records

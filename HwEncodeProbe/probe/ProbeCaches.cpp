@@ -4,7 +4,7 @@
 
 #include "HwEncodeProbe/probe/CQsvEncChecker.h"
 #include "HwEncodeProbe/probe/CVendorEncCheckers.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "JovExporter.h"
-#include "common/CExSetting.h"
-#include "common/JovLog.h"
+#include "common/exporters/CExSetting.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -1,8 +1,8 @@
 #include "JovExCopy/exporter/UniqueFileName.h"
 
 #include "JovExCopy/resources/ExCopyStrings.h"
-#include "common/CenteredMessageBox.h"
-#include "common/NumberedFileName.h"
+#include "common/files/NumberedFileName.h"
+#include "common/ui/CenteredMessageBox.h"
 
 HRESULT MakeUniqueFileName(HWND owner, const CJovLog& log, const std::wstring& stillPath,
                            const std::wstring& destFolder, std::wstring& destination) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Result.h"
 #include "platform/ui/Handle.h"
 

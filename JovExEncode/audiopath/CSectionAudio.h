@@ -16,7 +16,7 @@
 #include "RovaFileReader.h"
 #include "RovaSampleCalc.h"
 #include "TeskEncOperator.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 
 // What every section of a run shares: the operator, the destination format

@@ -7,7 +7,7 @@
 
 #include "RovaReaderControls.h"
 #include "TeskDBEncoderSetting.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 
 struct PresetAudioSettings {
   INT level = 0;  // dB x 10

@@ -1,7 +1,7 @@
 #include "JovExEncode/codingprocess/CCodingProcessBase.h"
 
 #include "TeskDBRegisterJobInfo.h"
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 #include "platform/ui/MessageBridge.h"
 
 CCodingProcessBase::CCodingProcessBase(ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job,

@@ -1,7 +1,7 @@
 #include "JovExEncode/destination/DestinationVolume.h"
 
 #include "JovExEncode/resources/ExEncodeStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Path.h"
 
 namespace {

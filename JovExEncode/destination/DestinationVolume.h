@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/JovLog.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Types.h"
 

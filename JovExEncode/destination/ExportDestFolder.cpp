@@ -5,9 +5,9 @@
 
 #include "JovExEncode/destination/DestinationVolume.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
-#include "common/CNetConnector.h"
-#include "common/CenteredMessageBox.h"
-#include "common/NetworkPaths.h"
+#include "common/files/CNetConnector.h"
+#include "common/files/NetworkPaths.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Services.h"
 

@@ -8,10 +8,10 @@
 
 #include "JovExEncode/destination/ExportShareSession.h"
 #include "JovExporter.h"
-#include "common/CExSetting.h"
-#include "common/JovLog.h"
-#include "common/MountTable.h"
-#include "common/VolumeProbe.h"
+#include "common/exporters/CExSetting.h"
+#include "common/files/MountTable.h"
+#include "common/files/VolumeProbe.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 
 struct ExportDestination {

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "JovExEncode/resources/ExEncodeStrings.h"
-#include "common/CenteredMessageBox.h"
-#include "common/PathNameRules.h"
+#include "common/files/PathNameRules.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Format.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Types.h"
 

@@ -13,7 +13,7 @@
 #include "JovExEncode/encodersetup/PrepareEncoder.h"
 #include "JovExEncode/encodesource/SourceFiles.h"
 #include "TeskDBRegisterJobInfo.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 
 class CEncodeProcess final : public CCodingProcessBase {
  public:

@@ -1,8 +1,8 @@
 #include "JovExEncode/encodeprocess/EncodeRunEnd.h"
 
 #include "JovExEncode/codingprocess/ICodingProcess.h"
-#include "common/FileAccess.h"
-#include "common/UrlForLog.h"
+#include "common/files/FileAccess.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

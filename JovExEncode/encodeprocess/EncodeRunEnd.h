@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TeskEncOperator.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 
 using EncodePost = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
 

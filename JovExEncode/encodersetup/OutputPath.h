@@ -7,7 +7,7 @@
 
 #include "TeskDBRegisterJobInfo.h"
 #include "TeskLogger.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 
 // Bytes a destination volume must still have free: 100 MiB.
 constexpr std::uint64_t kEncodeMinimumFreeBytes = 0x6400000;

@@ -11,7 +11,7 @@
 #include "TeskDBEncoderSetting.h"
 #include "TeskDBRegisterJobInfo.h"
 #include "TeskLogger.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 #include "platform/com/ServerClient.h"
 
 using EncodeEngineHolder = std::shared_ptr<platform::ServerClient>;

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "RovaTool.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 

@@ -10,7 +10,7 @@
 #include "JovExEncode/encodesource/SourceInfo.h"
 #include "RovaLogger.h"
 #include "TeskDBEncoderSetting.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/win/Event.h"
 #include "platform/win/Types.h"
 

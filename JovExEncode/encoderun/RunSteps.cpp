@@ -4,7 +4,7 @@
 
 #include "JovExEncode/codingprocess/ICodingProcess.h"
 #include "RovaReader.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/win/Thread.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "JovExEncode/encodesource/SourceRange.h"
 #include "RovaReader.h"
 #include "TeskEncodeResult.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 
 namespace {

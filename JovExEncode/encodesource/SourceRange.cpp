@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

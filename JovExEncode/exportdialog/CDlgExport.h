@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "JovExEncode/exportpage/CDlgExportMain.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 
 class QCheckBox;

@@ -16,8 +16,8 @@
 #include "JovExEncode/exporter/EngineLibrary.h"
 #include "JovExEncode/postaction/ContentInstallerInfo.h"
 #include "JovExporter.h"
-#include "common/CExSetting.h"
-#include "common/JovLog.h"
+#include "common/exporters/CExSetting.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -15,8 +15,8 @@
 #include "JovExEncode/postaction/ContentInstallerInfo.h"
 #include "JovExporter.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/CExSetting.h"
-#include "common/JovLog.h"
+#include "common/exporters/CExSetting.h"
+#include "common/log/JovLog.h"
 
 struct DialogExportContext {
   ExportEngineLibraries libraries;

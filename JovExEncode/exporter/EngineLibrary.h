@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ServerClient.h"
 
 using EngineLibrary = std::shared_ptr<platform::ServerClient>;

@@ -4,8 +4,8 @@
 #include "JovExEncode/exportjob/JobSourceSection.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "RovaVideoInfo.h"
-#include "common/CenteredMessageBox.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
+#include "common/ui/CenteredMessageBox.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "JovExEncode/timelinesections/TimelineSections.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "TeskDBRegisterJobInfo.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ServerClient.h"
 #include "platform/ui/Handle.h"

@@ -2,8 +2,8 @@
 
 #include "JovExEncode/exportjob/ChannelJobs.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
-#include "common/CenteredMessageBox.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
+#include "common/ui/CenteredMessageBox.h"
 
 namespace {
 

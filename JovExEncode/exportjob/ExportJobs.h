@@ -16,7 +16,7 @@
 #include "JovExporter.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "TeskDBEncoderSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ServerClient.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Records.h"

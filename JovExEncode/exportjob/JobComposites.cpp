@@ -5,7 +5,7 @@
 
 #include "RovaImageOverlay.h"
 #include "RovaReaderControls.h"
-#include "common/MaskRect.h"
+#include "common/exporters/MaskRect.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "RovaReader.h"
 #include "TeskDBRegisterJobInfo.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Records.h"
 
 constexpr INT kMaskCompositeTiming = 10;

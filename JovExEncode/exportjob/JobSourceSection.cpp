@@ -2,7 +2,7 @@
 
 #include "RovaReaderControls.h"
 #include "RovaVideoInfo.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 constexpr INT64 kTicksPerSecond = 27000000;

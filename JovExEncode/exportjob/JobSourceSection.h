@@ -6,7 +6,7 @@
 #include "JovExEncode/timelinesections/TimelineSections.h"
 #include "RovaReader.h"
 #include "TeskDBRegisterJobInfo.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 enum SourceSectionResult : HRESULT {
   kSourceSectionAdded = 0,

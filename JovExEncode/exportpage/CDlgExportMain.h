@@ -22,7 +22,7 @@
 #include "JovExporter.h"
 #include "JovLogWriter.h"
 #include "JovProductPlayerSetting.h"
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

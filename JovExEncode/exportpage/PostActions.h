@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "JovExEncode/postaction/ExportPostAction.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Types.h"
 
 struct PostActionRecord {

@@ -13,7 +13,7 @@
 #include "JovExEncode/exportpage/HardwareEncoder.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "TeskDBEncoderSetting.h"
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 #include "platform/com/ComPtr.h"
 
 using PresetList = std::vector<platform::ComPtr<ITeskDBEncoderSetting>>;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/Boundary.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "common/ChildProcess.h"
-#include "common/ImporterPluginFile.h"
+#include "common/plugins/ChildProcess.h"
+#include "common/plugins/ImporterPluginFile.h"
 #include "platform/text/Utf.h"
 
 extern char** environ;

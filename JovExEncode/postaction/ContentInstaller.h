@@ -22,8 +22,8 @@
 #include "JovExEncode/outsideprogram/CProgramWatch.h"
 #include "JovExEncode/postaction/ContentInstallerInfo.h"
 #include "JovLogWriter.h"
-#include "common/ContentParserClient.h"
-#include "common/JovLog.h"
+#include "common/content/ContentParserClient.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Handle.h"
 
 // How long the installer may take to register an export.

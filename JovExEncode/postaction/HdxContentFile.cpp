@@ -7,11 +7,11 @@
 
 #include "RovaReader.h"
 #include "RovaVideoInfo.h"
-#include "common/FileTimes.h"
-#include "common/JovLog.h"
-#include "common/LocalTimeNow.h"
-#include "common/RovaLoggerHelper.h"
-#include "common/UrlForLog.h"
+#include "common/log/JovLog.h"
+#include "common/log/RovaLoggerHelper.h"
+#include "common/log/UrlForLog.h"
+#include "common/time/FileTimes.h"
+#include "common/time/LocalTimeNow.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "RovaFileReader.h"
 #include "TeskEncodeParam.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/text/Format.h"
 
 namespace {

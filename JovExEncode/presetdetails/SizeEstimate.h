@@ -9,7 +9,7 @@
 
 #include "JovExEncode/timelinesections/TimelineSections.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 // The channels of an export on their timeline.
 struct ExportSelection {

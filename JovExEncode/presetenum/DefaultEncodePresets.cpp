@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "JovExEncode/presetenum/PresetFolder.h"
-#include "common/ChunkedFileCopy.h"
+#include "common/files/ChunkedFileCopy.h"
 #include "platform/win/ErrnoResult.h"
 
 HRESULT PlaceDefaultEncodePresets(const std::filesystem::path& shipped, const std::filesystem::path& presets) {

@@ -6,7 +6,7 @@
 
 #include "JovExEncode/presetfile/PresetFormats.h"
 #include "JovExEncode/presetfile/PresetReader.h"
-#include "common/XmlDocFile.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 

@@ -30,7 +30,7 @@
 #include "JovLogWriter.h"
 #include "JovProductPlayerSetting.h"
 #include "TeskDBEncoderSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"
 

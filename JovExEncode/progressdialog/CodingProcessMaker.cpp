@@ -3,7 +3,7 @@
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
 #include "JovExEncode/remuxprocess/CRemuxProcess.h"
 #include "TeskEncodeResult.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 
 HRESULT MakeCodingProcess(INT table, ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job,
                           UINT readerFlags, ICodingProcess** out) {

@@ -6,7 +6,7 @@
 #include <QTableView>
 #include <vector>
 
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 
 class CPresetListCtrl final : public QTableView {
  public:

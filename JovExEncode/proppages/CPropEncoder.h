@@ -8,8 +8,8 @@
 
 #include "JovExEncode/exportpage/HardwareEncoder.h"
 #include "JovProductPlayerSetting.h"
-#include "common/CExSetting.h"
-#include "common/CPropPage.h"
+#include "common/exporters/CExSetting.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QComboBox;

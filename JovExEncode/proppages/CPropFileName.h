@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "common/CExSetting.h"
-#include "common/CPropPage.h"
+#include "common/exporters/CExSetting.h"
+#include "common/ui/CPropPage.h"
 
 class QCheckBox;
 class QComboBox;

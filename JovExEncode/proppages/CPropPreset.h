@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "JovProductPlayerSetting.h"
-#include "common/CExSetting.h"
-#include "common/CPropPage.h"
-#include "common/JovLog.h"
+#include "common/exporters/CExSetting.h"
+#include "common/log/JovLog.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class CPresetListCtrl;

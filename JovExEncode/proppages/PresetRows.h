@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "JovProductPlayerSetting.h"
-#include "common/CExSetting.h"
-#include "common/JovLog.h"
+#include "common/exporters/CExSetting.h"
+#include "common/log/JovLog.h"
 
 // One row {name, file name, shown} per preset of the folder, in the
 // enumerator's order; none when the folder cannot be enumerated.

@@ -7,7 +7,7 @@
 #include "RovaMediaFormat.h"
 #include "TeskEncodeResult.h"
 #include "TeskRemuxer.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/win/Thread.h"
 
 namespace {

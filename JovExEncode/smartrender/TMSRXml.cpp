@@ -4,9 +4,9 @@
 
 #include "RovaFileReader.h"
 #include "RovaReader.h"
-#include "common/JovLog.h"
-#include "common/UrlForLog.h"
-#include "common/XmlDocFile.h"
+#include "common/log/JovLog.h"
+#include "common/log/UrlForLog.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "JovExEncode/srcbridge/ITeskHQSamplingRateConverter.h"
 #include "RovaAudio.h"
 #include "TeskLogger.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "JovExEncode/stillcompositor/StillPlacement.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ipp/Ippi.h"
 

@@ -23,8 +23,8 @@
 #include "JovExEncode/stillcompositor/MaskPaint.h"
 #include "JovExEncode/stillcompositor/StillPixels.h"
 #include "RovaTool.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/TeskLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 
 class CStillCompositor {

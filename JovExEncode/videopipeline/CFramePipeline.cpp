@@ -2,7 +2,7 @@
 
 #include "JovExEncode/videopipeline/CropPlacement.h"
 #include "TeskSourceStream.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 
 namespace {
 

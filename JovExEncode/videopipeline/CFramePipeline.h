@@ -14,8 +14,8 @@
 #include "JovExEncode/encodesource/SourceInfo.h"
 #include "JovExEncode/stillcompositor/CStillCompositor.h"
 #include "RovaTool.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/TeskLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 

@@ -9,8 +9,8 @@
 
 #include "JovExProxyStill/copydialog/CDlgCopyFileError.h"
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
-#include "common/CenteredMessageBox.h"
-#include "common/DialogUnits.h"
+#include "common/ui/CenteredMessageBox.h"
+#include "common/ui/DialogUnits.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
-#include "common/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 #include "platform/ui/MessageBox.h"
 
 CDlgCopyFileError::CDlgCopyFileError(const std::vector<std::wstring>& entries, QWidget* parent) : QDialog(parent) {

@@ -8,9 +8,9 @@
 #include "JovExProxyStill/copydialog/CDlgCopyFile.h"
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/CenteredMessageBox.h"
-#include "common/FileAccess.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/files/FileAccess.h"
+#include "common/log/RovaLoggerHelper.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/ErrnoResult.h"
 

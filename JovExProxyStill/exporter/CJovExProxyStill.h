@@ -13,8 +13,8 @@
 
 #include "JovExProxyStill/stilltypes/StillFileTypes.h"
 #include "JovExporter.h"
-#include "common/CExSetting.h"
-#include "common/JovLog.h"
+#include "common/exporters/CExSetting.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -15,7 +15,7 @@
 #include "JovUiStateMarkerInfo.h"
 #include "RovaImageEncoder.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 struct StillMarkerRun {
   IRovaTimeLineFilePlayer* player = nullptr;

@@ -10,7 +10,7 @@
 
 #include "RovaReaderControls.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 // Masks in the pixels of a picture of the given size.
 struct StillMasks {

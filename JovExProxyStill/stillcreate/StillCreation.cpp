@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
-#include "common/MaskRect.h"
-#include "common/NumberedFileName.h"
+#include "common/exporters/MaskRect.h"
+#include "common/files/NumberedFileName.h"
 
 namespace {
 

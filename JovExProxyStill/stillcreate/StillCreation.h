@@ -11,7 +11,7 @@
 #include "JovExProxyStill/stilltypes/StillFileTypes.h"
 #include "RovaImageEncoder.h"
 #include "RovaReader.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 // No entry in the error list for the failure.

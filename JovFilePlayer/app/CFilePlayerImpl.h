@@ -10,7 +10,7 @@
 
 #include "JovFilePlayer.h"
 #include "JovFilePlayer/frame/mainframe/CMainFrame.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 
 class CFilePlayerImpl final : public platform::ComObject<IJovFilePlayer> {

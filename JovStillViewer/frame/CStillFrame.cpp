@@ -16,7 +16,7 @@
 #include "JovStillViewer/toolbar/CStillFullScreenWnd.h"
 #include "JovStillViewer/toolbar/CStillToolWnd.h"
 #include "JovStillViewer/view/CStillView.h"
-#include "common/KeyNames.h"
+#include "common/ui/KeyNames.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"

@@ -2,7 +2,7 @@
 
 #include "JovStillViewer/resources/StillViewerIds.h"
 #include "JovStillViewer/resources/StillViewerStrings.h"
-#include "common/CKBAccelerator.h"
+#include "common/ui/CKBAccelerator.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "JovStillFrame.h"
 #include "JovStillViewer.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/com/ComObject.h"
 
 class CStillViewerImpl final : public platform::ComObject<IJovStillViewer> {

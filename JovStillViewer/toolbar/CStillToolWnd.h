@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "common/CBmpButton.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CBmpButton.h"
+#include "common/ui/CDarkSliderCtrl.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Message.h"
 

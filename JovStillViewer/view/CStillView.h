@@ -14,7 +14,7 @@
 #include "JovKBAccelerator.h"
 #include "JovPlayerSetting.h"
 #include "JovStillViewer/view/ClippingTracker.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"

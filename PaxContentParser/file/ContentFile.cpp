@@ -10,7 +10,7 @@
 #include "PaxContentParser/file/CContentFileReader.h"
 #include "PaxContentParser/file/CContentFileWriter.h"
 #include "PaxContentParser/file/CReplacingFile.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"

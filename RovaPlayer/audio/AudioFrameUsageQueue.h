@@ -7,7 +7,7 @@
 #include <deque>
 #include <memory>
 
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/win/Types.h"
 
 class AudioFrameUsageQueue {

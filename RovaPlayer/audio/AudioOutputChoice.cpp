@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "RovaPlayer/audio/CDummyAudioPlayer.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "RovaPlayer/audio/AudioFrameUsageQueue.h"
 #include "RovaPlayer/audio/IAudioPlayer.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Event.h"
 

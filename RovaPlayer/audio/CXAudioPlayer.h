@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "RovaPlayer/audio/IAudioPlayer.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/audio/SourceVoice.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

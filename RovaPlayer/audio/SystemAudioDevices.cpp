@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/audio/SdlLoopingBuffer.h"
 #include "platform/audio/SdlSourceVoice.h"
 #include "platform/text/Utf.h"

@@ -1,6 +1,6 @@
 #include "RovaPlayer/timeline/DisplayDevices.h"
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D11Video.h"
 #include "platform/gfx/DxgiFactory.h"

@@ -7,7 +7,7 @@
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPlayer/timeline/DisplayDevices.h"
 #include "RovaPlayer/timeline/OpenFlags.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "common/CMcCallbackBridge.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 

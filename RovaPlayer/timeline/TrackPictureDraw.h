@@ -7,7 +7,7 @@
 
 #include "RovaVideoFrame.h"
 #include "RovaVideoFrameFiller.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/win/Records.h"
 
 // The converter's failure code.

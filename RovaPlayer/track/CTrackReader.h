@@ -17,8 +17,8 @@
 #include "RovaPlayer/track/TrackReadAhead.h"
 #include "RovaStretch.h"
 #include "RovaVideoFrameFiller.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 
 class CTrackReader {

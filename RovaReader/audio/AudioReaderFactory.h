@@ -4,7 +4,7 @@
 // reported as lack of memory.
 
 #include "RovaFileReader.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 
 template <typename Reader>

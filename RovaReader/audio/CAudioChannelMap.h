@@ -3,7 +3,7 @@
 // channels becomes the average of the source channels chosen for it.
 
 #include "RovaReaderControls.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

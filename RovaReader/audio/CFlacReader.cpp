@@ -6,7 +6,7 @@
 #include "RovaReader/audio/AudioReaderFactory.h"
 #include "RovaReader/audio/FlacSamples.h"
 #include "RovaReader/audio/TextConversion.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RovaReader/audio/AudioReaderFactory.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

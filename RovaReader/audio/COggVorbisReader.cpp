@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "RovaReader/audio/AudioReaderFactory.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 HRESULT COggVorbisReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
   return CreateAudioReader<COggVorbisReader>(out, logger, L"COggVorbisReader");

@@ -11,7 +11,7 @@
 
 #include "RovaReader/audio/AudioFile.h"
 #include "RovaReader/audio/AudioSampleCache.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 // Callbacks whose data source is an AudioFile; closing is left to its owner.
 ov_callbacks VorbisFileCallbacks();

@@ -4,7 +4,7 @@
 #include "RovaReader/audiodecoders/CMCLLAudioDecoders.h"
 #include "RovaReader/audiodecoders/COpusDecoder.h"
 #include "RovaReader/audiodecoders/CPcmDecoder.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 namespace {
 

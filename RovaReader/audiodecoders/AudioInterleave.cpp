@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 std::vector<std::size_t> SelectInterleavedStreams(IRovaLogger* logger, std::span<const AudioStreamShape> shapes) {
   std::vector<std::size_t> chosen;

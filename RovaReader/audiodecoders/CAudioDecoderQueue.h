@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RovaReader/contract/MCLLAudioDecoder.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

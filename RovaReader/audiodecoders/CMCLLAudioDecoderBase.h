@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "RovaReader/contract/MCLLAudioDecoder.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/AudioDecoder.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "RovaReader/audiodecoders/AudioInterleave.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 
 UINT DemuxedAudioStream::Read(INT64 position, UINT count, BYTE* scratch, UINT* reported, const CRovaLog& log) {
   std::memset(scratch, 0, std::size_t{count} * static_cast<std::size_t>(blockAlign));

@@ -7,7 +7,7 @@
 // packets only while a read here waits for it.
 
 #include "RovaReader/contract/MCLLAudioDecoder.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComPtr.h"
 
 struct DemuxedAudioStream {

@@ -7,8 +7,8 @@
 
 #include "RovaReader/avi/AviVideoDecoder.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComPtr.h"
 
 struct AviStreamHeader {

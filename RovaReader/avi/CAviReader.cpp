@@ -6,8 +6,8 @@
 #include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaReader/avi/AviFrameInfo.h"
 #include "RovaReader/delivery/PictureDelivery.h"
-#include "common/DisplayAspect.h"
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
+#include "common/media/DisplayAspect.h"
 #include "platform/com/Boundary.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "RovaReader/avi/AviVideoDecoder.h"
 #include "RovaReader/avi/CAviParser.h"
 #include "RovaReaderControls.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -5,7 +5,7 @@
 
 #include "RovaFileReader.h"
 #include "RovaReader/avi/CAviParser.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 
 namespace {
 

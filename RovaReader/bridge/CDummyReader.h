@@ -4,7 +4,7 @@
 // a reader before any real file is added to it.
 
 #include "RovaFileReader.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "RovaReader/bridge/CMaskControl.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 HRESULT CFrameRateConvertReader::CreateInstance(IRovaFileReader** out, UINT64 targetRate, UINT fieldOrder,

@@ -10,7 +10,7 @@
 
 #include "RovaReader.h"
 #include "RovaReader/bridge/FrameRateConversion.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

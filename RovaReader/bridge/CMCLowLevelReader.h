@@ -8,8 +8,8 @@
 
 #include "RovaReader/bridge/MCLLDemuxerFactory.h"
 #include "RovaReaderControls.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "RovaReaderControls.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -6,8 +6,8 @@
 #include "RovaReader/bridge/CMaskControl.h"
 #include "RovaReader/bridge/COverlayControl.h"
 #include "RovaReader/bridge/FileExtension.h"
-#include "common/CSlowCallLogger.h"
-#include "common/UrlForLog.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 namespace {

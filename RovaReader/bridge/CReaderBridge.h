@@ -10,8 +10,8 @@
 #include "RovaReader/bridge/FileFamily.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "RovaReaderControls.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -6,7 +6,7 @@
 // Threads: no lock of its own; every media call is one call on the source.
 
 #include "RovaReader.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

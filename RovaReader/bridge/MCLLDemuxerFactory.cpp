@@ -6,7 +6,7 @@
 #include "RovaReader/mp4/CMCLLMp4TimeDemuxer.h"
 #include "RovaReader/mpeg2/CMCLLMpeg2FrameDemuxer.h"
 #include "RovaReader/mpeg2/CMCLLMpeg2TimeDemuxer.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 bool IsMCLLContainer(UINT container) {
   switch (container) {

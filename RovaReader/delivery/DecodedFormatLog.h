@@ -3,7 +3,7 @@
 // the colour description with the chroma format and depth, and the
 // stream's own FourCC.
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 struct DecodedColourLine {
   int primaries;

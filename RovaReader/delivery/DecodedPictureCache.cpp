@@ -6,7 +6,7 @@
 #include "RovaReader/delivery/CachedPictureCopy.h"
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 
 void DecodedPictureCache::Clear() {
   spare_.insert(spare_.end(), cache_.begin(), cache_.end());

@@ -9,7 +9,7 @@
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaVideoFrame.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComPtr.h"
 
 class DecodedPictureCache {

@@ -1,7 +1,7 @@
 #include "RovaReader/delivery/PictureDelivery.h"
 
 #include "RovaD3D11TextureVideoFrame.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D11.h"
 

@@ -1,7 +1,7 @@
 #include "RovaReader/delivery/SoftwarePicture.h"
 
 #include "RovaFileReader.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 namespace codecsdk = platform::codecsdk;
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "RovaReader.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
 // The vendors' probes: each gives the bits it found, or none when it failed.

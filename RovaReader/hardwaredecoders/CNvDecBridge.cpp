@@ -8,9 +8,9 @@
 #include "RovaFileReader.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
 #include "RovaReader/hardwaredecoders/HardwareDecodedFormat.h"
-#include "common/CSlowCallLogger.h"
-#include "common/UccFrameLayout.h"
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 

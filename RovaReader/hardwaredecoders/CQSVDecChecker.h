@@ -3,7 +3,7 @@
 // session of its own and asks the decoder about a 1080p stream. Runs on
 // its caller's thread.
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/hw/Vpl.h"
 
 class CQSVDecChecker {

@@ -8,8 +8,8 @@
 #include "RovaFileReader.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
 #include "RovaReader/hardwaredecoders/HardwareDecodedFormat.h"
-#include "common/CSlowCallLogger.h"
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "platform/win/Thread.h"
 
 namespace codecsdk = platform::codecsdk;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "common/CAMFFactoryHelper.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/media/CAMFFactoryHelper.h"
 
 class CVCEDecChecker {
  public:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "RovaFileReader.h"
-#include "common/ParameterSets.h"
+#include "RovaReader/videoformat/ParameterSets.h"
 
 namespace hw = platform::hw;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RovaReader/softwaredecoders/CSoftwareVideoDecoderBase.h"
-#include "common/CAMFFactoryHelper.h"
+#include "common/media/CAMFFactoryHelper.h"
 #include "platform/hw/Amf.h"
 
 struct AmfComponentChoice {

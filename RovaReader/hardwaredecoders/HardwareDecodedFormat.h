@@ -7,7 +7,7 @@
 
 #include "RovaReader/delivery/SoftwarePicture.h"
 #include "RovaVideoInfo.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 struct HardwareDecodedLayout {
   INT colourFormat;

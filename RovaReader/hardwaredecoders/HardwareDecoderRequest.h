@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "RovaVideoFrame.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/VideoDecoder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"

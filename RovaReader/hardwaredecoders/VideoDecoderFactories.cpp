@@ -7,7 +7,7 @@
 #include "RovaReader/softwaredecoders/CLibvpxDecoder.h"
 #include "RovaReader/softwaredecoders/CMCLLVideoDecoders.h"
 #include "RovaReader/softwaredecoders/CMFVideoDecoder.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "RovaReader/import/CMCNewFileFrameReader.h"
 
 #include "RovaReader/delivery/TickScale.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 
 using platform::codecsdk::ImportDecodeRequest;
 using platform::codecsdk::ImportFrameInfo;

@@ -16,9 +16,9 @@
 #include "RovaReader/import/ImportColourAttach.h"
 #include "RovaReader/import/ImportOpenRetry.h"
 #include "RovaReader/mp4/CVyra1Mp4FrameRateParser.h"
-#include "common/CSlowCallLogger.h"
-#include "common/UrlForLog.h"
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

@@ -9,7 +9,7 @@
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/import/CMCNewFileReaderBase.h"
 #include "RovaReader/import/ImportTimecode.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
 using platform::codecsdk::ImportDecodeRequest;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "RovaReader/delivery/TickScale.h"
-#include "common/CSlowCallLogger.h"
-#include "common/UccFrameLayout.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "common/codecsdk/UccFrameLayout.h"
 
 using platform::codecsdk::ImportDecodeRequest;
 using platform::codecsdk::ImportFrameInfo;

@@ -15,7 +15,7 @@
 #include "RovaReader/import/ImportOpenRetry.h"
 #include "RovaReader/import/OldReaderRules.h"
 #include "RovaReader/mp4/CVyra1Mp4FrameRateParser.h"
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

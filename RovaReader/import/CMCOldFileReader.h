@@ -11,9 +11,9 @@
 
 #include "RovaReaderControls.h"
 #include "RovaVideoFrameFiller.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/codecsdk/MpegInput.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

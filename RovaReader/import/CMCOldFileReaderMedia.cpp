@@ -9,7 +9,7 @@
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/import/CMCOldFileReader.h"
 #include "RovaReader/import/ImportTimecode.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
 namespace codecsdk = platform::codecsdk;

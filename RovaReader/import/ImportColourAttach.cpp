@@ -1,6 +1,6 @@
 #include "RovaReader/import/ImportColourAttach.h"
 
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "platform/com/ComPtr.h"
 
 void AttachImportColour(const platform::codecsdk::ImportColourInfo& colour, IRovaVideoInfo* info, const CRovaLog& log,

@@ -6,7 +6,7 @@
 
 #include "RovaReader/delivery/DecodedFormatLog.h"
 #include "RovaVideoInfo.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/ImportApi.h"
 
 // Attaches what colour states to info, and sets the primaries, transfer,

@@ -8,9 +8,9 @@
 #include "RovaReader/matroska/MkvPictureTimes.h"
 #include "RovaReader/matroska/MkvSegmentEnd.h"
 #include "RovaReader/matroska/MkvStreamFormat.h"
-#include "common/CSlowCallLogger.h"
-#include "common/DisplayAspect.h"
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
+#include "common/media/DisplayAspect.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Format.h"
 

@@ -17,8 +17,8 @@
 
 #include "RovaReader/contract/MCLLAudioDecoder.h"
 #include "RovaReader/contract/MCLLVideoDecoder.h"
-#include "common/CMCExtIO.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMCExtIO.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/AudioDecoder.h"
 #include "platform/codecsdk/engine/PictureGrid.h"
 #include "platform/codecsdk/records/VideoFormat.h"

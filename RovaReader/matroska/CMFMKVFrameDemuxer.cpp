@@ -1,6 +1,6 @@
 #include "RovaReader/matroska/CMFMKVFrameDemuxer.h"
 
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 
 namespace {
 

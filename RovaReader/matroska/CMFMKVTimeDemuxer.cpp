@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "RovaReader/delivery/PictureDelivery.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 
 namespace {
 

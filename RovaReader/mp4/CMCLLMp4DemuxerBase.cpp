@@ -15,8 +15,8 @@
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/mp4/DisposablePicture.h"
 #include "RovaReader/mp4/SampleIndexFrameRate.h"
-#include "common/CSlowCallLogger.h"
-#include "common/UrlForLog.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 namespace codecsdk = platform::codecsdk;

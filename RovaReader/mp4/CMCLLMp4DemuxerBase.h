@@ -17,8 +17,8 @@
 #include "RovaReader/mp4/FrameIndexMap.h"
 #include "RovaReader/mp4/Mp4AudioTrack.h"
 #include "RovaVideoFrameFiller.h"
-#include "common/CMCExtIO.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMCExtIO.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/engine/Mp4PictureTimes.h"
 #include "platform/com/ComObject.h"
 

@@ -1,6 +1,6 @@
 #include "RovaReader/mp4/CMCLLMp4FrameDemuxer.h"
 
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
 HRESULT CMCLLMp4FrameDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "RovaReader/mp4/SampleIndexFrameRate.h"
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
 
 namespace codecsdk = platform::codecsdk;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "common/CMCExtIO.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMCExtIO.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/Mp4Demux.h"
 
 class CVyra1Mp4FrameRateParser {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "RovaReader/delivery/TickScale.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 
 namespace {
 

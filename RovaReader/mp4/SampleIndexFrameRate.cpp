@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "RovaReader/delivery/FrameCount.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/mpeg2/Mpeg2DisplayAspect.h"
-#include "common/CSlowCallLogger.h"
-#include "common/UrlForLog.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

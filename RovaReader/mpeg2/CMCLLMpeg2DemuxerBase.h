@@ -15,8 +15,8 @@
 #include "RovaReader/mpeg2/MetTimeStampPauses.h"
 #include "RovaReader/mpeg2/Mpeg2AudioStream.h"
 #include "RovaVideoFrameFiller.h"
-#include "common/CMCExtIO.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMCExtIO.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 
 class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxer2, IMCLLDemuxerCallback> {

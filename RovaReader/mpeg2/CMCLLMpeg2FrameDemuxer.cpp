@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "RovaReader/delivery/PictureTimeStamp.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
 namespace {

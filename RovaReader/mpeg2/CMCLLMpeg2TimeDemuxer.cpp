@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "RovaReader/delivery/PictureTimeStamp.h"
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/CSlowCallLogger.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
 
 namespace {
 

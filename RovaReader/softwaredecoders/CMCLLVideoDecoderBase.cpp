@@ -7,8 +7,8 @@
 #include "RovaReader/delivery/DecodedFormatLog.h"
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/delivery/TargetPictureRule.h"
-#include "common/CSlowCallLogger.h"
-#include "common/VideoFormatDerivation.h"
+#include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
 #include "platform/win/Thread.h"
 

@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/codecsdk/VideoDecoder.h"
 #include "platform/codecsdk/records/VideoFormat.h"
 #include "platform/com/ComObject.h"

@@ -1,8 +1,8 @@
 #include "RovaReader/softwaredecoders/CMCLLVideoDecoders.h"
 
 #include "RovaReader/delivery/DecodedFormatLog.h"
-#include "common/NalUnits.h"
-#include "common/SequenceParameterSet.h"
+#include "RovaReader/videoformat/SequenceParameterSet.h"
+#include "common/media/NalUnits.h"
 
 namespace codecsdk = platform::codecsdk;
 

@@ -5,7 +5,7 @@
 // the factories' common shape and change nothing.
 
 #include "RovaReader/softwaredecoders/CMCLLVideoDecoderBase.h"
-#include "common/SequenceParameterSet.h"
+#include "RovaReader/videoformat/SequenceParameterSet.h"
 
 class CMCLLMpegDecoder final : public CMCLLVideoDecoderBase {
  public:

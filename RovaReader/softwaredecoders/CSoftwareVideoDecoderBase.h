@@ -13,9 +13,9 @@
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/codecsdk/records/VideoFormat.h"
 #include "platform/com/ComObject.h"

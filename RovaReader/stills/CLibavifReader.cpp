@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "RovaReader/stills/StillFileLoad.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

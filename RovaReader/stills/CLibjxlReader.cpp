@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "RovaReader/stills/StillFileLoad.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <webp/decode.h>
 
 #include "RovaReader/stills/StillFileLoad.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "RovaReader/stills/CStillGdiplusReader.h"
 
 #include "RovaReader/stills/StillFileLoad.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

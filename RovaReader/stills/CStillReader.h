@@ -13,9 +13,9 @@
 #include "RovaReader/stills/StillFrameDelivery.h"
 #include "RovaReader/stills/StillLimits.h"
 #include "RovaReader/stills/StillSequence.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

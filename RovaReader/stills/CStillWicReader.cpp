@@ -1,5 +1,5 @@
 #include "RovaReader/stills/CStillWicReader.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 #include <cwctype>
 

@@ -15,8 +15,8 @@ extern "C" {
 
 #include "RovaReader/stills/StillFrameDelivery.h"
 #include "RovaReader/stills/StillLimits.h"
-#include "common/CMCExtIO.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMCExtIO.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/engine/ExternalIoInput.h"
 
 class GifAnimation {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/win/Module.h"
 
 class LazyLibrary {

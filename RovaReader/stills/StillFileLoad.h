@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 // E_FAIL when the file cannot be opened, sized or read, or is empty.
 HRESULT LoadWholeFile(const std::wstring& path, const CRovaLog& log, std::vector<BYTE>& out);

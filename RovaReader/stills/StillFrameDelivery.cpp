@@ -2,7 +2,7 @@
 
 #include "RovaFileReader.h"
 #include "RovaReader/delivery/PictureDelivery.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "RovaVideoFrameFiller.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 
 // What the converter may read past a picture's last row: libswscale's

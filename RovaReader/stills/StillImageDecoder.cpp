@@ -14,7 +14,7 @@ extern "C" {
 
 #include "RovaFileReader.h"
 #include "RovaReader/stills/StillFrameDelivery.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/win/ErrnoResult.h"
 

@@ -13,7 +13,7 @@ extern "C" {
 
 #include "RovaReader/stills/StillLimits.h"
 #include "RovaReader/stills/StillPixelFormat.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 struct StillImage {
   UINT container;  // the still format code

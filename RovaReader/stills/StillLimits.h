@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 
 struct StillLimits {
   // 2^27: 11584 by 11584 pixels, or 16000 by 8388.

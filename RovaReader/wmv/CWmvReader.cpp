@@ -6,9 +6,9 @@
 
 #include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaReader/delivery/PictureDelivery.h"
+#include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "RovaReader/wmv/WmvAspectRatio.h"
 #include "RovaReader/wmv/WmvPictureCopy.h"
-#include "common/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
 
 namespace wmf = platform::wmf;

@@ -5,8 +5,8 @@
 
 #include "RovaReader/delivery/SoftwarePicture.h"
 #include "RovaVideoInfo.h"
-#include "common/RovaLog.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
+#include "common/log/RovaLog.h"
 
 namespace codecsdk = platform::codecsdk;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RovaAudio.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 
 class CRovaAudioBitrateCalc final : public platform::ComObject<IRovaAudioBitrateCalc> {

@@ -5,7 +5,7 @@
 #include "RovaFileReader.h"
 #include "RovaTool/frames/StoredRows.h"
 #include "RovaTool/frames/VideoBlack.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 

@@ -4,8 +4,8 @@
 
 #include "RovaStretch.h"
 #include "RovaTool/converters/StretchMargins.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComObject.h"
 

@@ -7,7 +7,7 @@
 
 #include "RovaTool/filereaders/HttpRangeReply.h"
 #include "RovaTool/records/CRovaBuffer.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

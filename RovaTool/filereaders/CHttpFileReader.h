@@ -7,8 +7,8 @@
 #include "RovaGenericFileReader.h"
 #include "RovaTool/filereaders/CurlHandle.h"
 #include "RovaTool/filereaders/HttpTransferSettings.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "RovaGenericFileReader.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
 // Reads a local file through the system's file calls, unbuffered.

@@ -3,8 +3,8 @@
 #include "RovaTool/filereaders/CHttpFileReader.h"
 #include "RovaTool/filereaders/CNativeApiFileReader.h"
 #include "RovaTool/filereaders/CShareFileReader.h"
-#include "common/FileAccess.h"
-#include "common/UrlForLog.h"
+#include "common/files/FileAccess.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

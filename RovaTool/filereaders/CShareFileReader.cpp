@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/smb/ShareCallStop.h"
 #include "platform/text/Utf.h"

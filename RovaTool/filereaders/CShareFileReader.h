@@ -5,9 +5,9 @@
 #include <string>
 
 #include "RovaGenericFileReader.h"
-#include "common/CritSec.h"
-#include "common/FileAccess.h"
-#include "common/RovaLog.h"
+#include "common/files/FileAccess.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Event.h"
 

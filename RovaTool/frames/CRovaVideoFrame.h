@@ -2,7 +2,7 @@
 
 #include "RovaImageOverlay.h"
 #include "RovaVideoFrame.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

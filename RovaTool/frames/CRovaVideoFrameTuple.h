@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "RovaImageOverlay.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

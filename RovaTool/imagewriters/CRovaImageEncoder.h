@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RovaImageEncoder.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 
 class CRovaImageEncoder final : public platform::ComObject<IRovaImageEncoder> {

@@ -8,7 +8,7 @@
 #include "RovaTool/imagewriters/FieldInterpolation.h"
 #include "RovaTool/imagewriters/ReplacingFile.h"
 #include "RovaTool/imagewriters/StillFileWriters.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "RovaImageEncoder.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 
 // Colour codes of the video colour description; range 0 limited, else full.

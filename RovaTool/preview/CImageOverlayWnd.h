@@ -20,7 +20,7 @@
 
 #include "RovaImageOverlay.h"
 #include "RovaVideoInfo.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "RovaTool/renderers/IRovaRenderer.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/gfx/D3D11.h"
 #include "platform/ui/Handle.h"
 

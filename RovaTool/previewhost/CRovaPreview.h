@@ -15,8 +15,8 @@
 #include "RovaTool/previewhost/CPreviewThread.h"
 #include "RovaTool/previewhost/CPreviewWnd.h"
 #include "RovaTool/previewhost/PreviewLayout.h"
-#include "common/CritSec.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "RovaBuffer.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 
 class CRovaBuffer final : public platform::ComObject<IRovaBuffer> {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "RovaImageOverlay.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 
 class CRovaImageOverlay final : public platform::ComObject<IRovaImageOverlay> {

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "RovaSampleCalc.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 
 class CRovaSampleCalc final : public platform::ComObject<IRovaSampleCalc> {

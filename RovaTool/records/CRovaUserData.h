@@ -3,7 +3,7 @@
 #include <map>
 
 #include "RovaBuffer.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/com/ComObject.h"
 
 class CRovaUserData final : public platform::ComObject<IRovaUserData> {

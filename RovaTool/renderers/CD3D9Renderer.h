@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "RovaTool/renderers/CRovaRendererModes.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D9.h"

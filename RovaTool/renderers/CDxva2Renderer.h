@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "RovaTool/renderers/CRovaRendererModes.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/RovaLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/Dxva2.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // go through it.
 
 #include "RovaTool/renderers/FramePixels.h"
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/gfx/Nv12ScaledToArgb.h"
 

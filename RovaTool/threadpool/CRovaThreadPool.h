@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "RovaThreadPool.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"

@@ -1,6 +1,6 @@
 #include "TeskDBJobRegister/cipher/StoredPassword.h"
 
-#include "common/StoredPasswordCipher.h"
+#include "common/crypto/StoredPasswordCipher.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The passwords the job database library stores (network connection
 // passwords it registers, the database password of its setting file) in the
-// installation's stored-password form (common/StoredPasswordCipher.h). The
+// installation's stored-password form (common/crypto/StoredPasswordCipher.h). The
 // form hides a password from a casual reader of the database or the file;
 // whoever can read the installation's key pair can read the passwords.
 //

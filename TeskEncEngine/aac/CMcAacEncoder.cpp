@@ -3,7 +3,7 @@
 #include "TeskEncEngine/aac/AacBitrateCode.h"
 #include "TeskEncodeResult.h"
 #include "TeskMultiplexer.h"
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 
 using platform::codecsdk::AacAudioUnitInfo;
 using platform::codecsdk::BufferStream;

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "RovaVideoFrame.h"
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 
 namespace hw = platform::hw;
 

@@ -17,9 +17,9 @@
 #include "TeskEncEngine/videoencoder/CVideoFrameConverter.h"
 #include "TeskEncodeResult.h"
 #include "TeskMultiplexer.h"
-#include "common/CAMFFactoryHelper.h"
-#include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/engines/CCallStatusMonitor.h"
+#include "common/log/TeskLog.h"
+#include "common/media/CAMFFactoryHelper.h"
 #include "platform/com/ComObject.h"
 #include "platform/hw/Amf.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/ByteBuffer.h"
+#include "common/engines/ByteBuffer.h"
 #include "platform/com/ComPtr.h"
 
 constexpr std::uint32_t AVI_INDEX_CHUNK_BYTES = 65536;

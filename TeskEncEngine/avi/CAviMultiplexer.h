@@ -17,7 +17,7 @@
 #include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -8,7 +8,7 @@
 #include "TeskEncEngine/parts/EncodeParts.h"
 #include "TeskEncOperator.h"
 #include "TeskSourceStream.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 
 // A part of a composite: its factory and the class name its failure line gives.

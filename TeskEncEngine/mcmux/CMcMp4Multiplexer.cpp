@@ -9,7 +9,7 @@
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
 #include "TeskEncEngine/mcmux/Mp4CloseProgress.h"
 #include "TeskEncodeResult.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 

@@ -10,7 +10,7 @@
 
 #include "TeskEncEngine/mcmux/CMcMultiplexerBase.h"
 #include "TeskEncodeParam.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 #include "platform/codecsdk/Mp4Mux.h"
 
 class CMcMp4Multiplexer final : public CMcMultiplexerBase, public ITeskMultiplexer4 {

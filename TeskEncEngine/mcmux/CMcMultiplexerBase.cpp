@@ -5,8 +5,8 @@
 
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
 #include "TeskEncodeResult.h"
-#include "common/TeskRovaLoggerHelper.h"
-#include "common/UrlForLog.h"
+#include "common/log/TeskRovaLoggerHelper.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

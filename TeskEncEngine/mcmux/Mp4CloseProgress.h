@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "TeskMultiplexer.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/win/Event.h"
 
 class Mp4CloseProgress {

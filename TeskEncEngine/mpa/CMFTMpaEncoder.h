@@ -14,7 +14,7 @@
 #include "TeskAudioEncoder.h"
 #include "TeskEncEngine/audio/StereoPairSplit.h"
 #include "TeskEncodeParam.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/mf/AudioEncoderTransform.h"

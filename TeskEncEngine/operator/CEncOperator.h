@@ -12,7 +12,7 @@
 #include "TeskEncEngine/stream/PollingClock.h"
 #include "TeskEncOperator.h"
 #include "TeskSourceStream.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -5,7 +5,7 @@
 
 #include "TeskLogger.h"
 #include "TeskMultiplexer.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 
 // S_OK, TESK_E_DISK_FULL ("Not enough free disk space. - %s") or
 // TESK_E_WRITE_FILE ("Target folder couldn't be found (err : %d) %s").

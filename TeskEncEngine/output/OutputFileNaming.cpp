@@ -1,7 +1,7 @@
 #include "TeskEncEngine/output/OutputFileNaming.h"
 
 #include "TeskEncEngine/output/PreparedOutputFile.h"
-#include "common/OutputFileNaming.h"
+#include "common/engines/OutputFileNaming.h"
 
 HRESULT MakeOutputFilePath(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber, std::wstring& out) {
   return MakeOutputFilePath(logger, path, overwrite, fileNumber, kEncodeOutputFileCodes, out);

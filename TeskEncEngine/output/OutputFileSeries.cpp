@@ -1,7 +1,7 @@
 #include "TeskEncEngine/output/OutputFileSeries.h"
 
 #include "TeskEncodeResult.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 
 HRESULT OutputFileSeries::Start(const CTeskLog& log, const wchar_t* initLine, const wchar_t* path, INT overwrite) {
   log.Info(L"%s", initLine);

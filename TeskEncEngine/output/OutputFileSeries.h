@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TeskEncEngine/output/PreparedOutputFile.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 
 class OutputFileSeries {
  public:

@@ -8,7 +8,7 @@
 
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
 #include "TeskEncodeResult.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "TeskEncEngine/stream/PollingClock.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
-#include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
-#include "common/ZemMuxerBinding.h"
+#include "common/engines/CCallStatusMonitor.h"
+#include "common/engines/ZemMuxerBinding.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -14,8 +14,8 @@
 #include "TeskEncEngine/qsv/CQSVEncTask.h"
 #include "TeskLogger.h"
 #include "TeskMultiplexer.h"
-#include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/engines/CCallStatusMonitor.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 
 // The TeskPictureType of a oneVPL frame type (IDR, I, P, B, first match).

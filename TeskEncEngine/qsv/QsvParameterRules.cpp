@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <numeric>
 
-#include "common/GreatestCommonDivisor.h"
+#include "common/engines/GreatestCommonDivisor.h"
 
 mfxU16 QsvTargetUsage(INT encodeQuality) {
   switch (encodeQuality) {

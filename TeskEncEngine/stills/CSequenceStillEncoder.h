@@ -6,7 +6,7 @@
 
 #include "TeskEncEngine.h"
 #include "TeskSourceStream.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ServerObject.h"
 

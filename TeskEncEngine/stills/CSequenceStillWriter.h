@@ -19,8 +19,8 @@
 #include "TeskEncodeParam.h"
 #include "TeskLogger.h"
 #include "TeskMultiplexer.h"
-#include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/engines/CCallStatusMonitor.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -7,7 +7,7 @@
 #include "TeskEncEngine/stream/ProducerWait.h"
 #include "TeskEncEngine/stream/SourceFrameCopy.h"
 #include "TeskEncodeResult.h"
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 
 namespace {
 

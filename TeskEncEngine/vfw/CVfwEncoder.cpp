@@ -7,7 +7,7 @@
 #include "TeskEncEngine/videoencoder/SourceFourCCs.h"
 #include "TeskEncEngine/videoencoder/VideoBackEndFactory.h"
 #include "TeskEncodeResult.h"
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 
 namespace mf = platform::mf;
 

@@ -22,8 +22,8 @@
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
 #include "TeskVideoEncoder.h"
-#include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/engines/CCallStatusMonitor.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/mf/VideoCompression.h"
 

@@ -5,8 +5,8 @@
 
 #include "RovaD3D11TextureVideoFrame.h"
 #include "TeskEncodeResult.h"
-#include "common/TeskRovaLoggerHelper.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 
 namespace ucc = platform::codecsdk;

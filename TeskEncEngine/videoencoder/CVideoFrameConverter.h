@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "RovaVideoFrame.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/TeskLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 
 // The encoder's input picture. plane1, when not null, is the second

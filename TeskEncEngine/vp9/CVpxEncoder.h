@@ -20,8 +20,8 @@
 #include "TeskEncEngine/videoencoder/CVideoFrameConverter.h"
 #include "TeskEncodeParam.h"
 #include "TeskVideoEncoder.h"
-#include "common/CCallStatusMonitor.h"
-#include "common/TeskLog.h"
+#include "common/engines/CCallStatusMonitor.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 
 class CVpxEncoder final : public platform::ComObject<ITeskVideoEncoder> {

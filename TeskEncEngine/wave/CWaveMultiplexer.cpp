@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "TeskEncodeResult.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 #include "platform/win/ErrnoResult.h"
 

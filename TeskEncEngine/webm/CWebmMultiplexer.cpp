@@ -4,7 +4,7 @@
 
 #include "TeskEncEngine/webm/OpusTrackHead.h"
 #include "TeskEncodeResult.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 

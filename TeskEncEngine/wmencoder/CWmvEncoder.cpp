@@ -12,7 +12,7 @@
 #include "TeskEncEngine/wmencoder/CWmvCommand.h"
 #include "TeskEncEngine/wmencoder/CWmvStreamEncoders.h"
 #include "TeskEncodeResult.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 
 using namespace platform::wmf;

@@ -12,7 +12,7 @@
 #include "TeskEncEngine/wmencoder/CWmvCommandInvoker.h"
 #include "TeskMultiplexer.h"
 #include "TeskWmvEncoder.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 
 struct WmvEncodeState;

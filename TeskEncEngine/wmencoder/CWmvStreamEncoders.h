@@ -15,7 +15,7 @@
 #include "TeskEncodeParam.h"
 #include "TeskLogger.h"
 #include "TeskVideoEncoder.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/com/ComPtr.h"
 
 namespace ucc = platform::codecsdk;

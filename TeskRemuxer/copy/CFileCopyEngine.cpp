@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/OutputFileNaming.h"
-#include "common/UrlForLog.h"
+#include "common/engines/OutputFileNaming.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 

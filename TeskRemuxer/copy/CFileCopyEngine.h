@@ -14,8 +14,8 @@
 
 #include "TeskRemuxer/engine/CRemuxerEngine.h"
 #include "TeskRemuxer/engine/RemuxEngineSettings.h"
-#include "common/PreparedOutputFile.h"
-#include "common/VolumeProbe.h"
+#include "common/engines/PreparedOutputFile.h"
+#include "common/files/VolumeProbe.h"
 
 // What the engines ask of the system, replaceable in tests.
 struct CopyEngineSystem {

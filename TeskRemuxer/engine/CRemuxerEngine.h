@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "TeskRemuxer.h"
-#include "common/CritSec.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ServerObject.h"
 #include "platform/win/Event.h"
 

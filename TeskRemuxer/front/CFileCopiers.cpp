@@ -1,6 +1,6 @@
 #include "TeskRemuxer/front/CFileCopiers.h"
 
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 template <typename Primary, typename Second>

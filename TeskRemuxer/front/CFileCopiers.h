@@ -5,7 +5,7 @@
 // no parameter record. One thread at a time.
 
 #include "TeskRemuxer/engine/RemuxEngineSettings.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ServerObject.h"
 
 // What both copiers share: the logger and the output settings.

@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "TeskRemuxer/front/RemuxEngineChoice.h"
-#include "common/TeskLog.h"
-#include "common/UrlForLog.h"
+#include "common/log/TeskLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ServerObject.h"
 

@@ -5,8 +5,8 @@
 #include <cwctype>
 #include <string_view>
 
-#include "common/TeskLog.h"
-#include "common/UrlForLog.h"
+#include "common/log/TeskLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "TeskRemuxer/engine/RemuxEngineSettings.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 
 struct RemuxRange {
   std::int64_t start;

@@ -17,7 +17,7 @@
 
 #include "TeskEncodeParam.h"
 #include "TeskRemuxer/mcmux/CMcRemuxMultiplexerBase.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 #include "platform/codecsdk/Mp4Mux.h"
 
 class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase,

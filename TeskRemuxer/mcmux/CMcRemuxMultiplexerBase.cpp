@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "TeskRemuxer/streams/DemuxRecords.h"
-#include "common/TeskRovaLoggerHelper.h"
-#include "common/UrlForLog.h"
+#include "common/log/TeskRovaLoggerHelper.h"
+#include "common/log/UrlForLog.h"
 #include "platform/codecsdk/Mp4Mux.h"
 #include "platform/win/Thread.h"
 

@@ -2,12 +2,12 @@
 // What the remux outputs through the codec SDK's multiplexers share: the
 // video and audio streams fed through a FIFO each (64 MiB and 512 KiB
 // rings), every access unit announced with its sample record, the file
-// written behind, in 1 MiB buffers, by a seek writer (common/McFileWriter.h).
+// written behind, in 1 MiB buffers, by a seek writer (common/codecsdk/McFileWriter.h).
 // A split closes the file and opens the next numbered one with the same
 // streams. The subclass names the SDK calls. Each file is written under a
 // hidden name beside its own and takes its name only when finished: a
 // failed or abandoned file is removed, and an old file of the name stays
-// (common/PreparedOutputFile.h).
+// (common/engines/PreparedOutputFile.h).
 // A full FIFO is waited on in 1 ms steps until the run's stop event is set
 // (the put answers 1) or 60 s pass without progress (0x80046102). A write
 // failure of the writer is answered by every later put and by Close.
@@ -21,11 +21,11 @@
 #include <string>
 
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/FifoBuf.h"
-#include "common/McFileWriter.h"
-#include "common/PreparedOutputFile.h"
-#include "common/TeskLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/codecsdk/FifoBuf.h"
+#include "common/codecsdk/McFileWriter.h"
+#include "common/engines/PreparedOutputFile.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"

@@ -4,7 +4,7 @@
 
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/sourceio/SourceIo.h"
-#include "common/DisplayAspect.h"
+#include "common/media/DisplayAspect.h"
 #include "platform/com/ComObject.h"
 
 namespace mf = platform::mf;

@@ -17,7 +17,7 @@
 
 #include "TeskRemuxer/mfsource/ParameterSetNal.h"
 #include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/mf/SourceReader.h"
 
 class CMFFileSourceEngine final : public CSourceRemuxEngine {

@@ -17,7 +17,7 @@
 #include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
 #include "TeskRemuxer/sourcerun/SourceReadAhead.h"
 #include "TeskRemuxer/streams/CMcMp4VideoStream.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mp4Demux.h"
 #include "platform/codecsdk/Mp4StreamParser.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <exception>
 
-#include "common/TeskRovaLoggerHelper.h"
-#include "common/UrlForLog.h"
+#include "common/log/TeskRovaLoggerHelper.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

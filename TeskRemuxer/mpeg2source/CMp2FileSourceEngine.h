@@ -11,7 +11,7 @@
 
 #include "TeskRemuxer/mpeg2source/Mp2ReadAhead.h"
 #include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 

@@ -3,7 +3,7 @@
 // over its stream parsers.
 
 #include "TeskRemuxer/sourcerun/SourceReadAhead.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 
 class Mp2ReadAhead : public SourceReadAhead {

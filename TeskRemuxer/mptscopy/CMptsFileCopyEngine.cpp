@@ -5,7 +5,7 @@
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/mptscopy/NearestPat.h"
 #include "TeskRemuxer/sourceio/SourceIo.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Thread.h"
 

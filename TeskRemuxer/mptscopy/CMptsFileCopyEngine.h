@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "TeskRemuxer/copy/CFileCopyEngine.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 
 // S_OK with the offset of the PAT packet's unit; E_FAIL when none lies
 // between the start of the file and position, or the file cannot be read.

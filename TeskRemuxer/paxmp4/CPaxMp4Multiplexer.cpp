@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "TeskRemuxer/paxmp4/ZemRecords.h"
-#include "common/OutputFileNaming.h"
-#include "common/UrlForLog.h"
+#include "common/engines/OutputFileNaming.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Path.h"
 
 namespace {

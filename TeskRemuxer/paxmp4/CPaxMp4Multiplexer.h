@@ -5,7 +5,7 @@
 // descriptions, access units handed over with their 90 kHz start times,
 // splits into the next numbered file with the same streams. Each file is
 // written under a hidden name beside its own and takes its name only when
-// finished (common/PreparedOutputFile.h). A full library
+// finished (common/engines/PreparedOutputFile.h). A full library
 // queue is retried every millisecond until it takes the unit, the run's
 // stop event is set (E_ABORT) or the library fails; the library's failures
 // reach the error status through its status callback, and every later unit
@@ -23,9 +23,9 @@
 #include "TeskEncodeParam.h"
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/streams/DemuxRecords.h"
-#include "common/PreparedOutputFile.h"
-#include "common/TeskLog.h"
-#include "common/ZemMuxerBinding.h"
+#include "common/engines/PreparedOutputFile.h"
+#include "common/engines/ZemMuxerBinding.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Event.h"
 

@@ -1,6 +1,6 @@
 #include "TeskRemuxer/sourceio/SourceIo.h"
 
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 
 std::unique_ptr<CMCExtIO> MakeSourceIo(const CTeskLog& log) {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "common/CMCExtIO.h"
-#include "common/TeskLog.h"
+#include "common/codecsdk/CMCExtIO.h"
+#include "common/log/TeskLog.h"
 
 std::unique_ptr<CMCExtIO> MakeSourceIo(const CTeskLog& log);

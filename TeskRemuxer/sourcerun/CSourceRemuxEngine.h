@@ -23,7 +23,7 @@
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/streams/CAudioStream.h"
 #include "TeskRemuxer/streams/CVideoStream.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 

@@ -14,8 +14,8 @@
 
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
 #include "TeskRemuxer/streams/CEsBuffer.h"
-#include "common/FifoBuf.h"
-#include "common/TeskLog.h"
+#include "common/codecsdk/FifoBuf.h"
+#include "common/log/TeskLog.h"
 #include "platform/com/ComPtr.h"
 
 class CEsStream {

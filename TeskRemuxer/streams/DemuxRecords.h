@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/ByteBuffer.h"
+#include "common/engines/ByteBuffer.h"
 #include "platform/com/ComPtr.h"
 
 // Auxiliary-record identifiers of the demuxers' buffer streams.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "TeskRemuxer/transcode/PcmSamples.h"
-#include "common/TeskLog.h"
+#include "common/log/TeskLog.h"
 
 CAudioLevelController::CAudioLevelController(ITeskLogger* logger, std::uint32_t bitsPerSample,
                                              std::int32_t levelTenthsDb)

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "TeskRemuxer/transcode/ITeskAacEncoder.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/FifoBuf.h"
-#include "common/TeskLog.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/codecsdk/FifoBuf.h"
+#include "common/log/TeskLog.h"
 #include "platform/codecsdk/AacEncoder.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

@@ -1,6 +1,6 @@
 #include "YolExMan/manager/CYolExMan.h"
 
-#include "common/ImporterPluginFile.h"
+#include "common/plugins/ImporterPluginFile.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 

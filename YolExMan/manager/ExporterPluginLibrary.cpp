@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "common/ImporterPluginFile.h"
+#include "common/plugins/ImporterPluginFile.h"
 #include "platform/text/Path.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // One exporter plug-in library, loaded by its absolute path once it passes
-// the plug-in file check (common/ImporterPluginFile.h), with the class
+// the plug-in file check (common/plugins/ImporterPluginFile.h), with the class
 // factory its DllGetClassObject serves for CLSID_YolExporterPlugin.
 // Destroying it releases the factory first, then frees the library. Shared
 // by the manager's map of created exporter names.

@@ -15,7 +15,7 @@
 #include "YolFileBrowser/store/CDbTransaction.h"
 #include "YolFileBrowser/store/CheckedStoreFile.h"
 #include "YolFileBrowser/store/PrivateFile.h"
-#include "common/FolderTree.h"
+#include "common/files/FolderTree.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

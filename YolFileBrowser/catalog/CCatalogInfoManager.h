@@ -14,8 +14,8 @@
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
 #include "YolClipCacheControl.h"
-#include "common/CritSec.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
 struct sqlite3;

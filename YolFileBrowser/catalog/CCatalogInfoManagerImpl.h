@@ -24,7 +24,7 @@
 #include "YolCatalogInfoManager.h"
 #include "YolClipCacheControl.h"
 #include "YolCryptString.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 inline constexpr std::wstring_view kEncipheredConditionMark = L"aes:";

@@ -26,7 +26,7 @@
 #include "YolFileBrowser/clipcache/ClipCacheStatementCache.h"
 #include "YolFileBrowser/clipcache/ClipDetailBatches.h"
 #include "YolFileBrowser/store/SqliteStatement.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 using ClipInfoList = std::vector<platform::ComPtr<IYolClipInfo>>;

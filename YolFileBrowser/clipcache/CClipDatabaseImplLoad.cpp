@@ -9,9 +9,9 @@
 #include "YolFileBrowser/clipcache/ClipCacheSql.h"
 #include "YolFileBrowser/store/DateTimeText.h"
 #include "YolFileBrowser/store/GuidText.h"
-#include "common/CClipDicomInfo.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipDicomInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 
 using platform::ComPtr;
 

@@ -10,7 +10,7 @@
 #include "YolFileBrowser/clipcache/ClipIdentity.h"
 #include "YolFileBrowser/settings/CAesCryptString.h"
 #include "YolFileBrowser/store/DateTimeText.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipMedicalInfo.h"
 #include "platform/text/Utf.h"
 
 namespace {

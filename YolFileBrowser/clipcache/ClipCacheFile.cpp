@@ -7,7 +7,7 @@
 #include "YolFileBrowser/clipcache/ClipCacheSql.h"
 #include "YolFileBrowser/store/CheckedStoreFile.h"
 #include "YolFileBrowser/store/PrivateFile.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "YolFileBrowser/store/SqliteStatement.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 // The most ids one IN list names.
 inline constexpr std::size_t kClipCacheInListLimit = 1000;

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "YolFileBrowser/store/SqliteStatement.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class ClipCacheStatementCache {
  public:

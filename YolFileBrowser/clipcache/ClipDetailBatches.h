@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "YolClipInfo.h"
-#include "common/ClipDeferredDetails.h"
+#include "common/clips/ClipDeferredDetails.h"
 #include "platform/win/Types.h"
 
 class ClipDetailBatches final : public ClipDetailSource {

@@ -30,7 +30,7 @@
 #include "YolFileBrowser/store/CLabelSetting.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Message.h"

@@ -14,7 +14,7 @@
 #include "YolFileBrowser/shellbase/FrameMessages.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/DocumentOpener.h"
 
 using platform::ComPtr;

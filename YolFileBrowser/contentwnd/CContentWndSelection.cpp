@@ -20,9 +20,9 @@
 #include "YolFileBrowser/store/GuidText.h"
 #include "YolFileBrowser/viewrules/GuidKeyLess.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
-#include "common/CNetConnector.h"
-#include "common/CenteredMessageBox.h"
-#include "common/NetworkPaths.h"
+#include "common/files/CNetConnector.h"
+#include "common/files/NetworkPaths.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 
 namespace {

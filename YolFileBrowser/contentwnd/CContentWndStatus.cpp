@@ -9,7 +9,7 @@
 #include "YolFileBrowser/contentwnd/ContentWndStatusText.h"
 #include "YolFileBrowser/contentwnd/ContentWndStrings.h"
 #include "YolFileBrowser/importers/CImporterNotifyManager.h"
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

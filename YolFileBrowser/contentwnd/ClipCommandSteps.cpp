@@ -10,8 +10,8 @@
 
 #include "YolClipCacheControl.h"
 #include "YolFileBrowser/viewrules/GuidKeyLess.h"
-#include "common/ChildProcess.h"
-#include "common/CloneClipInfo.h"
+#include "common/clips/CloneClipInfo.h"
+#include "common/plugins/ChildProcess.h"
 #include "platform/text/Utf.h"
 
 extern char** environ;

@@ -12,7 +12,7 @@
 #include "YolClipDicomInfo.h"
 #include "YolClipMedicalInfo.h"
 #include "YolFileBrowser/viewrules/ParallelRuns.h"
-#include "common/ClipSearchTexts.h"
+#include "common/clips/ClipSearchTexts.h"
 #include "platform/text/Format.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "YolFileBrowser/copy/ClipPathRebase.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
-#include "common/JovLog.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class CDlgProgressWithCancel;

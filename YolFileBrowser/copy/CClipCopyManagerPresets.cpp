@@ -10,7 +10,7 @@
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolImporterClipServices.h"
-#include "common/CloneClipInfo.h"
+#include "common/clips/CloneClipInfo.h"
 #include "platform/text/Format.h"
 
 using platform::ComPtr;

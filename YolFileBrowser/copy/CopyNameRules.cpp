@@ -1,6 +1,6 @@
 #include "YolFileBrowser/copy/CopyNameRules.h"
 
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"
 

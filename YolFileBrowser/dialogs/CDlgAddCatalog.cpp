@@ -9,9 +9,9 @@
 
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "YolFileBrowser/dialogs/PresetFolderCheck.h"
-#include "common/CenteredMessageBox.h"
-#include "common/FileAccess.h"
-#include "common/NetworkPaths.h"
+#include "common/files/FileAccess.h"
+#include "common/files/NetworkPaths.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Services.h"
 

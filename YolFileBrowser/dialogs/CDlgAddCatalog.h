@@ -16,9 +16,9 @@
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolImporter.h"
 #include "YolWatchFolderSetting.h"
-#include "common/AnalysisPlugins.h"
-#include "common/JovLog.h"
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
+#include "common/log/JovLog.h"
+#include "common/plugins/AnalysisPlugins.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

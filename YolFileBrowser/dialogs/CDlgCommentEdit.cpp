@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/TypingLimit.h"
+#include "common/ui/TypingLimit.h"
 #include "platform/ui/Services.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "YolCatalogInfo.h"
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "YolWatchFolderSetting.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"

@@ -14,8 +14,8 @@
 #include "YolCatalogInfoManager.h"
 #include "YolClipInfo.h"
 #include "YolFileBrowser/dialogs/ClipFileDeletion.h"
-#include "common/CritSec.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"
 

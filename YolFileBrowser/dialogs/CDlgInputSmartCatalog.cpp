@@ -7,7 +7,7 @@
 
 #include "YolCatalogInfo.h"
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"

@@ -8,7 +8,7 @@
 
 #include "JovLogWriter.h"
 #include "YolCatalogInfoManager.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class QLineEdit;

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
-#include "common/CenteredMessageBox.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/CenteredMessageBox.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"

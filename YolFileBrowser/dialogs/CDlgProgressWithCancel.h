@@ -12,8 +12,8 @@
 #include <string>
 
 #include "JovLogWriter.h"
-#include "common/CritSec.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/ui/Message.h"
 #include "platform/win/Event.h"
 

@@ -10,7 +10,7 @@
 
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "YolWatchFolderSetting.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"

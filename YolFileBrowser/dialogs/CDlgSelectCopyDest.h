@@ -14,7 +14,7 @@
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/dialogs/CopyDestinationDrives.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class QButtonGroup;

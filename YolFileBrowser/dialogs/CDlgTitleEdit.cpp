@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class QLineEdit;
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
-#include "common/CenteredMessageBox.h"
-#include "common/PathNameRules.h"
+#include "common/files/PathNameRules.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Path.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"

@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/Handle.h"
 
 namespace {

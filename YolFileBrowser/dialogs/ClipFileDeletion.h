@@ -13,7 +13,7 @@
 
 #include "JovLogWriter.h"
 #include "YolClipInfo.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class ClipFileDeletion {
  public:

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "common/VolumeProvider.h"
+#include "common/files/VolumeProvider.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
-#include "common/NetworkPaths.h"
-#include "common/PathNameRules.h"
+#include "common/files/NetworkPaths.h"
+#include "common/files/PathNameRules.h"
 #include "platform/smb/ShareFiles.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"

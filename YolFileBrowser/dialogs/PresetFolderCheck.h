@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/JovLog.h"
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
+#include "common/log/JovLog.h"
 
 struct FolderCheckResult {
   bool ok;

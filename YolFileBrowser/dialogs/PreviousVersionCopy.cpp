@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/text/Path.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 struct COPY_PATH_PAIR {
   std::wstring source;

@@ -3,7 +3,7 @@
 #include "YolFileBrowser/dialogs/BrowserDialogStrings.h"
 #include "YolFileBrowser/dialogs/CSelectRenameFile.h"
 #include "YolImporterClipServices.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

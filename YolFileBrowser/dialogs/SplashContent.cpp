@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 
 #include "YolFileBrowser/dialogs/PngResources.h"
-#include "common/ProductBuildInfo.h"
+#include "common/ui/ProductBuildInfo.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "YolProductSetting.h"
-#include "common/SplashLayout.h"
+#include "common/ui/SplashLayout.h"
 
 struct SplashContent {
   QImage picture;

@@ -25,7 +25,7 @@
 #include "YolFileBrowser/viewrules/ClipSorter.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolProductSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class CClipDoc {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "YolFileBrowser/document/CClipDoc.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "YolFileBrowser/document/ClipInfoPage.h"
-#include "common/TextTableRules.h"
+#include "common/text/TextTableRules.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBridge.h"
 

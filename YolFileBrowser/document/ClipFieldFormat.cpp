@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Format.h"
 

@@ -28,5 +28,5 @@ struct ClipFieldOptions {
 std::wstring FormatClipField(const ClipFieldOptions& options, INT column, IYolClipInfo& clip);
 
 // "%.1f GB" from 1 GiB, "%d KB" rounded up below 1 MiB, "%.1f MB" between;
-// the one definition is the path helpers' (common/ByteSizeText).
+// the one definition is the path helpers' (common/files/ByteSizeText).
 std::wstring FormatByteSize(LONGLONG bytes);

@@ -7,7 +7,7 @@
 
 #include "YolClipInfo.h"
 #include "YolFileBrowser/document/ClipFieldFormat.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"

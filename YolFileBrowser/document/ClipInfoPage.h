@@ -16,7 +16,7 @@
 #include "YolFileBrowser/viewrules/ClipSorter.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolProductSetting.h"
-#include "common/HtmlEscape.h"
+#include "common/text/HtmlEscape.h"
 
 struct ClipInfoPageContext {
   IYolColumnTable* columns = nullptr;

@@ -10,7 +10,7 @@
 #include "YolFileBrowser/finder/FinderConditionData.h"
 #include "YolFileBrowser/finder/FinderConditionKinds.h"
 #include "YolFileBrowser/finder/FinderStrings.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

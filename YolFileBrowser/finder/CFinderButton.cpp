@@ -5,7 +5,7 @@
 
 #include "YolFileBrowser/finder/CFinderItemView.h"
 #include "YolFileBrowser/finder/FinderMessages.h"
-#include "common/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 #include "platform/ui/MessageBridge.h"
 
 namespace {

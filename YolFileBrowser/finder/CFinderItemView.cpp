@@ -3,7 +3,7 @@
 #include <QPalette>
 
 #include "YolFileBrowser/finder/FinderConditionData.h"
-#include "common/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "YolFileBrowser/finder/CClipFinder.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 
 struct FinderItemContext {

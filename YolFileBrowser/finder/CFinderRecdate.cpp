@@ -8,7 +8,7 @@
 
 #include "YolFileBrowser/finder/FinderConditionData.h"
 #include "YolFileBrowser/finder/FinderConditionKinds.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 #include "platform/text/Format.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "YolClipAdditionalInfo.h"
 #include "YolClipMedicalInfo.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

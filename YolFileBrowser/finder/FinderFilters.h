@@ -13,7 +13,7 @@
 #include <string>
 
 #include "YolClipInfo.h"
-#include "common/LocalTimeNow.h"
+#include "common/time/LocalTimeNow.h"
 #include "platform/com/ComPtr.h"
 
 using FinderClipList = std::list<platform::ComPtr<IYolClipInfo>>;

@@ -5,7 +5,7 @@
 #include "YolFileBrowser/finder/FinderConditionData.h"
 #include "YolFileBrowser/finder/FinderConditionKinds.h"
 #include "YolFileBrowser/store/CCatalogInfoCondition.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Boundary.h"
 
 namespace {

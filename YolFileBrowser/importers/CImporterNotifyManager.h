@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "YolImporter.h"
-#include "common/CritSec.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"
 #include "platform/win/Event.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "common/PluginFolderLoader.h"
+#include "common/plugins/PluginFolderLoader.h"
 
 namespace {
 

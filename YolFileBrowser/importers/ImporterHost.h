@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "YolImporter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Module.h"
 

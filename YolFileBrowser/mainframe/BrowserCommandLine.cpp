@@ -4,8 +4,8 @@
 
 #include "YolFileBrowser/finder/FinderConditionKinds.h"
 #include "YolFileBrowser/shellbase/BrowserShellStrings.h"
-#include "common/JovLog.h"
-#include "common/WindowsCommandLine.h"
+#include "common/log/JovLog.h"
+#include "common/text/WindowsCommandLine.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "YolBrowserPlugin.h"
-#include "common/ImporterPluginFile.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/plugins/ImporterPluginFile.h"
 #include "platform/text/Utf.h"
 
 namespace {

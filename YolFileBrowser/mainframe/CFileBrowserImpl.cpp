@@ -4,7 +4,7 @@
 #include "YolFileBrowser/dialogs/CSplashScreen.h"
 #include "YolFileBrowser/mainframe/CYolFileBrowserApp.h"
 #include "YolFileBrowser/shellbase/BrowserShellStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/com/Boundary.h"
 
 CFileBrowserImpl::CFileBrowserImpl(IYolProductBrowserSetting* product, IJovLogWriter* log,

@@ -3,7 +3,7 @@
 
 #include "YolFileBrowser.h"
 #include "YolFileBrowser/mainframe/CMainFrame.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -40,7 +40,7 @@
 #include "YolFileBrowser/store/CLabelSetting.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolProductSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"
 #include "platform/ui/ScreenSaverInhibitor.h"

@@ -13,7 +13,7 @@
 #include "YolFileBrowser/player/TempContentFile.h"
 #include "YolFileBrowser/shellbase/BrowserShellStrings.h"
 #include "YolFileBrowser/views/CClipBaseView.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Timers.h"
 #include "platform/win/Thread.h"

@@ -4,8 +4,8 @@
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
 #include "YolFileBrowser/mainframe/CMainFrame.h"
 #include "YolFileBrowser/shellbase/BrowserShellStrings.h"
-#include "common/CNetConnector.h"
-#include "common/CenteredMessageBox.h"
+#include "common/files/CNetConnector.h"
+#include "common/ui/CenteredMessageBox.h"
 
 namespace {
 

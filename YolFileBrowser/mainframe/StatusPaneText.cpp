@@ -1,6 +1,6 @@
 #include "YolFileBrowser/mainframe/StatusPaneText.h"
 
-#include "common/ByteSizeText.h"
+#include "common/files/ByteSizeText.h"
 
 namespace {
 

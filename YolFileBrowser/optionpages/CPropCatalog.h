@@ -15,8 +15,8 @@
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolImporter.h"
 #include "YolProductSetting.h"
-#include "common/CPropPage.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cwctype>
 
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

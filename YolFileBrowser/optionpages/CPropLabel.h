@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "YolFileBrowser/settings/CBrowserSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 
 class QLabel;
 class QLineEdit;

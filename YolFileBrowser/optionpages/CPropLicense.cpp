@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "common/LicenseText.h"
+#include "common/ui/LicenseText.h"
 #include "platform/win/Module.h"
 
 CPropLicense::CPropLicense(std::filesystem::path folder, QWidget* parent)

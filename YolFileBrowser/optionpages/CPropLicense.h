@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 
 class QPlainTextEdit;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "YolFileBrowser/settings/CBrowserSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 
 class QCheckBox;
 class QLineEdit;

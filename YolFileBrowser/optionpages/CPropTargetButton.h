@@ -10,7 +10,7 @@
 
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolProductSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

@@ -1,6 +1,6 @@
 #include "YolFileBrowser/optionpages/ReportColumnSetting.h"
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // in the data folder): which columns are shown, their widths and the order
 // the user dragged them into. A view reads its file over its default column
 // list when it makes its list control and writes it when it goes. The file
-// layout is the one the player's lists share (common/ColumnSettingFile.h).
+// layout is the one the player's lists share (common/xml/ColumnSettingFile.h).
 
 #include <string_view>
 #include <vector>
 
 #include "JovLogWriter.h"
-#include "common/ColumnSettingFile.h"
+#include "common/xml/ColumnSettingFile.h"
 
 using REPORT_COLUMN_STATE = COLUMN_SETTING_STATE;
 

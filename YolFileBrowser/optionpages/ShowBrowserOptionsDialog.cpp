@@ -22,7 +22,7 @@
 #include "YolFileBrowser/optionpages/IsLivePlayerInstalled.h"
 #include "YolImporterPropPage.h"
 #include "YolPluginPropPage.h"
-#include "common/TreeOptionsSheet.h"
+#include "common/ui/TreeOptionsSheet.h"
 #include "platform/ui/Dpi.h"
 
 namespace {

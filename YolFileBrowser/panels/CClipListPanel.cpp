@@ -8,7 +8,7 @@
 #include "YolFileBrowser/panels/CClipListPanelLayout.h"
 #include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "YolFileBrowser/views/CClipListPanelThumbnail.h"
-#include "common/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBridge.h"
 

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "common/ImporterPluginFile.h"
+#include "common/plugins/ImporterPluginFile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <system_error>
 
-#include "common/JovLog.h"
-#include "common/WindowsCommandLine.h"
+#include "common/log/JovLog.h"
+#include "common/text/WindowsCommandLine.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/DocumentOpener.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "YolFileBrowser/panels/CCustomButton.h"
-#include "common/XmlDocFile.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "JovLogWriter.h"
 #include "YolFileBrowser/panels/ICustomButtonInfo.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class CCustomButtonParser {
  public:

@@ -12,7 +12,7 @@
 #include "YolFileBrowser/presetpanel/CDropTargetButton.h"
 #include "YolFileBrowser/presetpanel/CLogoButton.h"
 #include "YolFileBrowser/shellbase/CBmpButton.h"
-#include "common/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBridge.h"

@@ -18,7 +18,7 @@
 #include "YolFileBrowser/panels/CTargetPanelRules.h"
 #include "YolFileBrowser/panels/ICustomButtonInfo.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 
 class CBmpButton;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "YolFileBrowser/panels/CCustomButtonLaunch.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"
 

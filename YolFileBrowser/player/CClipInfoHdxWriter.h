@@ -5,7 +5,7 @@
 #include <string>
 
 #include "YolClipInfoHdxWriter.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -9,7 +9,7 @@
 
 #include "JovFilePlayer.h"
 #include "YolFileBrowser/player/PlayerLauncher.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 
 class CJovFilePlayerLauncher final : public platform::ComObject<IYolPlayerLauncher> {

@@ -13,7 +13,7 @@
 #include "YolClipInfo.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolProductSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -12,7 +12,7 @@
 
 #include "YolFileBrowser/player/PlayerCommandLine.h"
 #include "YolFileBrowser/player/PlayerStrings.h"
-#include "common/ChildProcess.h"
+#include "common/plugins/ChildProcess.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"

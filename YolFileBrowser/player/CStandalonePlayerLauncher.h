@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "YolFileBrowser/player/PlayerLauncher.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 
 class CStandalonePlayerLauncher final : public platform::ComObject<IYolPlayerLauncher> {

@@ -1,6 +1,6 @@
 #include "YolFileBrowser/player/PlayerStrings.h"
 
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 
 std::wstring PlayerString(UINT id) {
   switch (id) {

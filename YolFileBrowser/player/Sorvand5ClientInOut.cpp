@@ -6,7 +6,7 @@
 
 #include "YolFileBrowser/player/Sorvand5ClientOverlay.h"
 #include "YolFileBrowser/player/Sorvand5ClientXml.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

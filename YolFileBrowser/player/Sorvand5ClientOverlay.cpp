@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "YolFileBrowser/player/Sorvand5ClientXml.h"
-#include "common/JovLog.h"
-#include "common/XmlText.h"
+#include "common/log/JovLog.h"
+#include "common/xml/XmlText.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "YolFileBrowser/player/Sorvand5ClientXml.h"
-#include "common/JovLog.h"
-#include "common/XmlText.h"
+#include "common/log/JovLog.h"
+#include "common/xml/XmlText.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

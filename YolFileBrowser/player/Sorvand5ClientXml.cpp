@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "common/XmlText.h"
+#include "common/xml/XmlText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <tinyxml2.h>
 
-#include "common/XmlDocFile.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/win/Types.h"
 
 // A new document holding the declaration and the root element, whose

@@ -14,7 +14,7 @@
 #include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
 #include "YolFileBrowser/presetpanel/PresetPanelStrings.h"
 #include "YolFileBrowser/presetpanel/PresetTreeIcons.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolProductSetting.h"
-#include "common/JovLog.h"
-#include "common/VolumeProvider.h"
+#include "common/files/VolumeProvider.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Message.h"
 

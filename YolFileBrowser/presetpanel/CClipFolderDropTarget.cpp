@@ -8,7 +8,7 @@
 
 #include "YolFileBrowser/document/ClipTransfer.h"
 #include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 

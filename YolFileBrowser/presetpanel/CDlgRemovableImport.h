@@ -10,7 +10,7 @@
 #include "JovLogWriter.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class QCheckBox;
 class QLabel;

@@ -13,7 +13,7 @@
 #include "JovLogWriter.h"
 #include "YolCatalogInfo.h"
 #include "YolFileBrowser/presetpanel/RemovableDrivePresets.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 // The image requests of the stores' GetImageIndex.
 enum CatalogImageRequest : INT {

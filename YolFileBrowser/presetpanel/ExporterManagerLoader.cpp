@@ -1,8 +1,8 @@
 #include "YolFileBrowser/presetpanel/ExporterManagerLoader.h"
 
 #include "YolExporterManagerLogWriter.h"
-#include "common/ImporterPluginFile.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/plugins/ImporterPluginFile.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using GetClassObjectFunction = HRESULT (*)(REFCLSID clsid, REFIID iid, void** out);
 
 // A library someone else could have replaced is not loaded into the browser
-// (common/ImporterPluginFile.h); the check's handle stays open across the load.
+// (common/plugins/ImporterPluginFile.h); the check's handle stays open across the load.
 bool IsTrustedLibrary(ImporterPluginFile& file, const std::filesystem::path& path, const CJovLog& log) {
   const std::wstring shown = platform::Utf8ToWide(path.string());
   const PluginFileVerdict verdict = file.Check(path);

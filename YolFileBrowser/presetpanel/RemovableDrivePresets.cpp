@@ -3,7 +3,7 @@
 #include "YolFileBrowser/presetpanel/PresetTipText.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
-#include "common/RemovableDrives.h"
+#include "common/files/RemovableDrives.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

@@ -18,8 +18,8 @@
 #include "YolCatalogInfo.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
 #include "YolFileBrowser/presetpanel/RemovableVolumeBindings.h"
-#include "common/JovLog.h"
-#include "common/VolumeProvider.h"
+#include "common/files/VolumeProvider.h"
+#include "common/log/JovLog.h"
 
 struct RemovableDriveEntry {
   std::wstring text;

@@ -1,6 +1,6 @@
 #include "YolFileBrowser/settings/CAesCryptString.h"
 
-#include "common/StoredPasswordCipher.h"
+#include "common/crypto/StoredPasswordCipher.h"
 
 HRESULT CreateAesCryptString(IYolCryptString** out) {
   return platform::CreateComObject<CAesCryptString>(out, [](CAesCryptString& cipher) { return cipher.LoadKey(); });

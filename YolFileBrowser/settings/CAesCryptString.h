@@ -2,7 +2,7 @@
 // The password cipher of the browser's files: AES-128 in CBC mode with PKCS
 // #5 padding over the UTF-16LE bytes of the text, written as one line of
 // Base64. The key and initialisation vector are the installation's pair
-// (common/PasswordCipherKey.h), so the texts other components of the same
+// (common/crypto/PasswordCipherKey.h), so the texts other components of the same
 // installation wrote read here too. Texts of any length encipher; every
 // failure (a text that is not Base64, one enciphered with another pair) gives
 // the empty text.
@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "YolFileBrowser/settings/CPlainTextString.h"
-#include "common/PasswordCipherKey.h"
+#include "common/crypto/PasswordCipherKey.h"
 #include "platform/crypto/Cipher.h"
 
 // Makes the cipher with the installation's pair, making the pair first when

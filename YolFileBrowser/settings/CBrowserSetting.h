@@ -20,7 +20,7 @@
 #include "YolFileBrowser/settings/IntSettingKey.h"
 #include "YolFileBrowser/settings/MonitorList.h"
 #include "YolProductSetting.h"
-#include "common/CSettingDocument.h"
+#include "common/xml/CSettingDocument.h"
 #include "platform/com/ComPtr.h"
 
 using COLORREF = DWORD;  // 0x00BBGGRR

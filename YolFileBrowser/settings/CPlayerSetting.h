@@ -11,7 +11,7 @@
 #include "JovProductPlayerSetting.h"
 #include "YolFileBrowser/settings/IntSettingKey.h"
 #include "YolFileBrowser/settings/MonitorList.h"
-#include "common/CSettingDocument.h"
+#include "common/xml/CSettingDocument.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -3,7 +3,7 @@
 #include "YolFileBrowser/store/CCatalogInfoCondition.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/store/RandomGuid.h"
-#include "common/LocalTimeNow.h"
+#include "common/time/LocalTimeNow.h"
 #include "platform/com/Boundary.h"
 
 HRESULT CreateCatalogInfo(IYolCatalogInfo** out, LPCWSTR name, INT kind, const SYSTEMTIME* date,

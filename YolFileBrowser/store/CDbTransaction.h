@@ -18,7 +18,7 @@
 
 #include "JovLogWriter.h"
 #include "YolFileBrowser/store/SqliteStatement.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class CDbTransaction {
  public:

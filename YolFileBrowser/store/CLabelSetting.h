@@ -13,7 +13,7 @@
 
 #include "JovLogWriter.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class CLabelSetting {
  public:

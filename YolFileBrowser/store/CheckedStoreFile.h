@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/Result.h"
 
 // Prepares file (PrepareStoreFile) and opens it with the UTF-16 open call.

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "common/CivilDate.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/time/CivilDate.h"
 #include "platform/text/Format.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "YolClipInfo.h"
 #include "YolFileBrowser/thumbnails/ClipThumbnailService.h"
 #include "YolProductSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"

@@ -7,8 +7,8 @@
 #include <cwctype>
 #include <string_view>
 
-#include "common/JovLog.h"
-#include "common/UrlForLog.h"
+#include "common/log/JovLog.h"
+#include "common/log/UrlForLog.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "JovLogWriter.h"
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
 #include "YolProductSetting.h"
-#include "common/JovLog.h"
-#include "common/XmlDocFile.h"
+#include "common/log/JovLog.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

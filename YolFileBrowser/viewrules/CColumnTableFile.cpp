@@ -8,8 +8,8 @@
 #include "YolFileBrowser/settings/SettingsPath.h"
 #include "YolFileBrowser/viewrules/CColumnTable.h"
 #include "YolFileBrowser/viewrules/ColumnDefinition.h"
-#include "common/CNamedFileMutexLock.h"
-#include "common/XmlText.h"
+#include "common/files/CNamedFileMutexLock.h"
+#include "common/xml/XmlText.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "YolFileBrowser/viewrules/IcsText.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Records.h"
 
 class CIcsParser {

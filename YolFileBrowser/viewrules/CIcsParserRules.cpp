@@ -5,7 +5,7 @@
 
 #include "YolFileBrowser/viewrules/CIcsParser.h"
 #include "YolFileBrowser/viewrules/IcsText.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
 #include "YolFileBrowser/views/ClipViewMessages.h"
-#include "common/UrlForLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Thread.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "YolClipInfo.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 #include "platform/win/Records.h"
 
 namespace {

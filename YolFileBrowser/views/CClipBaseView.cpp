@@ -15,7 +15,7 @@
 #include "YolFileBrowser/document/ClipTransfer.h"
 #include "YolFileBrowser/views/ClipWordUpdate.h"
 #include "YolFileBrowser/views/ThumbnailFileCleanup.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Message.h"

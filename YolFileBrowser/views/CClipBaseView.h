@@ -20,7 +20,7 @@
 #include "YolFileBrowser/views/CThumbnailCheckThread.h"
 #include "YolFileBrowser/views/ClipMenuModel.h"
 #include "YolProductSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Records.h"

@@ -6,7 +6,7 @@
 #include "YolFileBrowser/shellbase/BitmapResources.h"
 #include "YolFileBrowser/shellbase/CBmpButton.h"
 #include "YolFileBrowser/views/CClipThumbIconBaseView.h"
-#include "common/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 #include "platform/ui/MessageBridge.h"
 
 namespace {

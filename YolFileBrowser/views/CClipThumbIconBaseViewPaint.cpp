@@ -7,7 +7,7 @@
 
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/views/CClipThumbIconBaseView.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 
 namespace {
 

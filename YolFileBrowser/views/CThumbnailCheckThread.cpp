@@ -7,7 +7,7 @@
 #include "YolClipAdditionalInfo.h"
 #include "YolClipCacheControl.h"
 #include "YolFileBrowser/thumbnails/ThumbnailDownload.h"
-#include "common/FolderTree.h"
+#include "common/files/FolderTree.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Thread.h"

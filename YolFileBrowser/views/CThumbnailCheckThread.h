@@ -21,7 +21,7 @@
 #include "YolFileBrowser/views/ClipViewMessages.h"
 #include "YolFileBrowser/views/ClipWorkerThread.h"
 #include "YolProductSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"

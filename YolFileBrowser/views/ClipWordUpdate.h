@@ -6,7 +6,7 @@
 
 #include "YolClipInfo.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 enum class ClipWord { Label, Special };
 

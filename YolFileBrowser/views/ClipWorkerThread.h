@@ -11,7 +11,7 @@
 
 #include "YolClipInfo.h"
 #include "YolFileBrowser/views/ClipWorkQueue.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 

@@ -17,7 +17,7 @@
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/watcher/InotifyTree.h"
 #include "YolFileBrowser/watcher/WatchChangeRule.h"
-#include "common/FileAccess.h"
+#include "common/files/FileAccess.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Thread.h"

@@ -24,7 +24,7 @@
 
 #include "JovLogWriter.h"
 #include "YolWatchFolderSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

@@ -4,7 +4,7 @@
 
 #include <cwctype>
 
-#include "common/AnalysisPlugins.h"
+#include "common/plugins/AnalysisPlugins.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "common/UmcClassName.h"
-#include "common/UmcStatus.h"
+#include "common/media/UmcClassName.h"
+#include "common/media/UmcStatus.h"
 
 namespace UMC {
 

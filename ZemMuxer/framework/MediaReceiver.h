@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "ZemMuxer/framework/MemoryAllocator.h"
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace UMC {
 

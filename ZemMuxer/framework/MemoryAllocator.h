@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ZemMuxer/framework/Mutex.h"
-#include "common/UmcStatus.h"
+#include "common/media/UmcStatus.h"
 
 namespace UMC {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "common/UmcStatus.h"
+#include "common/media/UmcStatus.h"
 
 namespace UMC {
 

@@ -24,7 +24,7 @@
 #include "ZemMuxer/mp4split/CMP4MuxerExMan.h"
 #include "ZemMuxer/mpeg2muxer/MPEG2Muxer.h"
 #include "ZemMuxer/queues/CMuxStream.h"
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 
 // What the instance asks of its surroundings; tests replace each.
 struct MuxerEnvironment {

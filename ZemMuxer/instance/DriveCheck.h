@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/VolumeProbe.h"
+#include "common/files/VolumeProbe.h"
 #include "platform/com/Result.h"
 
 // errno of opening an existing file for writing (without changing it), 0

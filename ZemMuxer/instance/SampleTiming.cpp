@@ -1,6 +1,6 @@
 #include "ZemMuxer/instance/SampleTiming.h"
 
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace {
 

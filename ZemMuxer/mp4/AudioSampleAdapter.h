@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace UMC {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "ZemMuxer/mp4/SampleFlags.h"
-#include "common/BitReader.h"
-#include "common/NalUnits.h"
+#include "common/media/BitReader.h"
+#include "common/media/NalUnits.h"
 #include "platform/win/DebugOutput.h"
 
 namespace UMC {

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace UMC {
 

@@ -11,7 +11,7 @@
 
 #include "ZemMuxer/framework/MediaReceiver.h"
 #include "ZemMuxer/framework/Mutex.h"
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace UMC {
 

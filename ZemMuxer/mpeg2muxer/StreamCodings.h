@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/UmcStatus.h"
+#include "common/media/UmcStatus.h"
 
 namespace UMC {
 

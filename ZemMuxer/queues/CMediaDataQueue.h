@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 #include "platform/com/Result.h"
 #include "platform/win/Event.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 // A pooled sample with a buffer of size bytes (at least 1); null without memory.
 std::unique_ptr<UMC::MediaData> MakePoolSample(std::uint64_t size);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "common/UmcStatus.h"
+#include "common/media/UmcStatus.h"
 
 namespace UMC {
 

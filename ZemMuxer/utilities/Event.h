@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/UmcStatus.h"
+#include "common/media/UmcStatus.h"
 #include "platform/win/Event.h"
 
 namespace UMC {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/BitReader.h"
-#include "common/MediaData.h"
-#include "common/NalUnits.h"
+#include "common/media/BitReader.h"
+#include "common/media/MediaData.h"
+#include "common/media/NalUnits.h"
 
 namespace UMC {
 

@@ -12,7 +12,7 @@
 #include "ZemTsRepair/h264/H264Bitstream.h"
 #include "ZemTsRepair/h264/H264HeapObjects.h"
 #include "ZemTsRepair/h264/H264ParamSets.h"
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 class CZemH264Splitter {
  public:

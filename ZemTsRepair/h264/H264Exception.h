@@ -1,7 +1,7 @@
 #pragma once
 // The error that ends a parse: invalid syntax or no memory.
 
-#include "common/UmcStatus.h"
+#include "common/media/UmcStatus.h"
 
 namespace UMC {
 

@@ -9,7 +9,7 @@
 #include "ZemTsRepair/h264/H264Array.h"
 #include "ZemTsRepair/h264/H264BaseBitstream.h"
 #include "ZemTsRepair/h264/H264ParamSets.h"
-#include "common/UmcStatus.h"
+#include "common/media/UmcStatus.h"
 
 namespace UMC {
 

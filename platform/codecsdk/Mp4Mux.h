@@ -1,6 +1,6 @@
 #pragma once
 // The codec SDK's MP4 multiplexer, over libavformat's "mp4": elementary
-// streams come in through FIFO pairs (common/FifoBuf.h) whose reading half
+// streams come in through FIFO pairs (common/codecsdk/FifoBuf.h) whose reading half
 // the multiplexer takes at add time, the file goes out through the buffer
 // stream given at init. The caller copies an access unit into a FIFO and
 // announces it through the writing half's auxiliary information

@@ -13,7 +13,7 @@
 #include "JovExCopy/exporter/CJovExCopy.h"
 #include "JovExCopy/exporter/UniqueFileName.h"
 #include "SmallFileSystem.h"
-#include "common/NumberedFileName.h"
+#include "common/files/NumberedFileName.h"
 #include "platform/com/ComObject.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Path.h"

@@ -10,7 +10,7 @@
 
 #include "JovExProxyStill/copydialog/CDlgCopyFile.h"
 #include "ScriptedFileReader.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/text/Path.h"
 #include "support/FakeTimeLinePlayer.h"
 #include "support/FfmpegReference.h"

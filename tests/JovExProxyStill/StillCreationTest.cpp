@@ -5,7 +5,7 @@
 
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
 #include "JovExProxyStill/stillcreate/StillCreation.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/text/Path.h"
 #include "support/FfmpegReference.h"
 #include "support/RecordingLogWriter.h"

@@ -9,7 +9,7 @@
 #include "JovExProxyStill/markerloop/StillMarkerLoop.h"
 #include "RovaVideoInfo.h"
 #include "ScriptedFileReader.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/text/Path.h"
 #include "support/FakeTimeLinePlayer.h"
 #include "support/FfmpegReference.h"

@@ -12,7 +12,7 @@
 #include "JovMarkerManager.h"
 #include "JovStillViewer.h"
 #include "StillFixtures.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/RuntimeClass.h"
 #include "platform/ui/Services.h"

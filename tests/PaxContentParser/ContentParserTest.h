@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "PaxContentParser.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Module.h"
 

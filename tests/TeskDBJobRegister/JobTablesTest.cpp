@@ -1,7 +1,7 @@
 #include "JobTablesTest.h"
 
 #include "TeskDBJobRegister/jobregister/CDBJobRegister.h"
-#include "common/PasswordCipherKey.h"
+#include "common/crypto/PasswordCipherKey.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"
 

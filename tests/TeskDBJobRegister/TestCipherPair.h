@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/PasswordCipherKey.h"
+#include "common/crypto/PasswordCipherKey.h"
 #include "platform/win/Registry.h"
 #include "support/TemporaryFolder.h"
 

@@ -6,7 +6,7 @@
 
 #include "VyraBrowser/FinderArguments.h"
 #include "VyraBrowser/WindowsCommandLine.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PackageWriter.h"
-#include "common/ClipCheckSum.h"
+#include "common/importers/ClipCheckSum.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"

@@ -6,7 +6,7 @@
 
 #include "ContentFixture.h"
 #include "YolImHaldenContent/ContentCheckSum.h"
-#include "common/ClipCheckSum.h"
+#include "common/importers/ClipCheckSum.h"
 #include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 

@@ -1,7 +1,7 @@
 #include "ContentFixture.h"
 
 #include "YolImHaldenContent/CClipInfoParser.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/text/Path.h"
 #include "support/MediaFixture.h"
 

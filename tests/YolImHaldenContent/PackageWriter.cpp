@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 

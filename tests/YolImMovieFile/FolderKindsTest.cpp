@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "YolImMovieFile/FolderKinds.h"
-#include "common/TrashFolders.h"
+#include "common/importers/TrashFolders.h"
 #include "platform/text/Path.h"
 #include "support/TemporaryFolder.h"
 

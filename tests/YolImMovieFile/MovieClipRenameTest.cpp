@@ -10,7 +10,7 @@
 #include "YolImMovieFile/CYolImMovieFile.h"
 #include "YolImMovieFile/ClipRenamePlan.h"
 #include "YolImMovieFile/MovieCheckSum.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"

@@ -5,7 +5,7 @@
 
 #include "YolImMovieFile/CYolImMovieFile.h"
 #include "YolImporterPropPage.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 
 using platform::ComPtr;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/FifoBuf.h"
+#include "common/codecsdk/FifoBuf.h"
 #include "platform/codecsdk/Mp4Mux.h"
 
 struct MemoryOutput {

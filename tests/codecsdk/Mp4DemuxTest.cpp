@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mp4Demux.h"
 #include "platform/codecsdk/Mp4StreamParser.h"
 #include "platform/text/Utf.h"

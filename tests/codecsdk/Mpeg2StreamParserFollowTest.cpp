@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 #include "platform/text/Utf.h"

@@ -13,8 +13,8 @@ extern "C" {
 #include <string>
 
 #include "FfmpegPictures.h"
-#include "common/CMcCallbackBridge.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/codecsdk/engine/FourccCatalogue.h"
 #include "support/RecordingLogger.h"
 

@@ -1,7 +1,7 @@
 // Built by a test, not with the tree: a narrow string given for a wide %s
 // must not compile, through the log entry point and the formatter alike.
 
-#include "common/RovaLog.h"
+#include "common/log/RovaLog.h"
 #include "platform/text/Format.h"
 
 void LogAPath(const CRovaLog& log, const char* narrowPath, const wchar_t* widePath) {

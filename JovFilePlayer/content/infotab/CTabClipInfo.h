@@ -15,7 +15,7 @@
 #include "JovProductPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "ServerApi.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class QFrame;

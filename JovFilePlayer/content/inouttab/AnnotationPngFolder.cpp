@@ -6,7 +6,7 @@
 
 #include "JovFilePlayer/services/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/services/fileutil/PrivateFolders.h"
-#include "common/LocalTimeNow.h"
+#include "common/time/LocalTimeNow.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
 

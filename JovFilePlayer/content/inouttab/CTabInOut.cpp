@@ -10,7 +10,7 @@
 #include "JovFilePlayer/content/inouttab/TabInOutLayout.h"
 #include "JovFilePlayer/services/exporterhost/ExporterCombo.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBridge.h"

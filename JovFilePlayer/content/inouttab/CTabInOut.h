@@ -24,8 +24,8 @@
 #include "JovKBAccelerator.h"
 #include "JovMarkerManager.h"
 #include "PaxContentParser.h"
-#include "common/JovExporterLoader.h"
-#include "common/JovLog.h"
+#include "common/exporters/JovExporterLoader.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 
 class QComboBox;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "JovFilePlayer/content/inouttab/InOutTabTitle.h"
-#include "common/ExportCredentials.h"
+#include "common/exporters/ExportCredentials.h"
 
 CMovieExportRecords::CMovieExportRecords(int count, const std::vector<std::wstring>& names)
     : channels_(static_cast<std::size_t>(std::max(count, 0))), ranges_(channels_.size()), masks_(channels_.size()) {

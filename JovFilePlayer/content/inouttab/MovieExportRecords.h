@@ -16,7 +16,7 @@
 #include "JovFilePlayer/services/access/ChannelAccess.h"
 #include "JovFilePlayer/services/maskpreset/CMaskPresetManager.h"
 #include "JovMarkerManager.h"
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 
 class CMovieExportRecords {
  public:

@@ -19,8 +19,8 @@
 #include "JovFilePlayer/services/access/UserRoles.h"
 #include "JovMarkerManager.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovExporterLoader.h"
-#include "common/JovLog.h"
+#include "common/exporters/JovExporterLoader.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 
 class QComboBox;

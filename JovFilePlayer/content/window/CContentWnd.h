@@ -27,7 +27,7 @@
 #include "PaxContentParser.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "ServerApi.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"
 

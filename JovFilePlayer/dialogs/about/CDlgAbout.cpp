@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"
 

@@ -9,7 +9,7 @@
 #include <QFont>
 
 #include "JovFilePlayer/dialogs/about/AboutContent.h"
-#include "common/SplashLayout.h"
+#include "common/ui/SplashLayout.h"
 
 class CDlgAbout final : public QDialog {
  public:

@@ -13,7 +13,7 @@
 #include "JovLogWriter.h"
 #include "RovaFileReader.h"
 #include "RovaReaderControls.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "JovFilePlayer/dialogs/audio/VolumePopupLayout.h"
-#include "common/CBmpButton.h"
-#include "common/CDarkSliderCtrl.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/CBmpButton.h"
+#include "common/ui/CDarkSliderCtrl.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/MessageBridge.h"
 
 namespace {

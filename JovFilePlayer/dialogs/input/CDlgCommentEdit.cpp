@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "JovFilePlayer/dialogs/input/DialogButtons.h"
-#include "common/TypingLimit.h"
+#include "common/ui/TypingLimit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Services.h"
 

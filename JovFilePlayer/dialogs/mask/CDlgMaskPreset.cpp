@@ -9,7 +9,7 @@
 #include "JovFilePlayer/dialogs/mask/MaskDialogFrame.h"
 #include "JovFilePlayer/services/maskpreset/MaskApplication.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"
 

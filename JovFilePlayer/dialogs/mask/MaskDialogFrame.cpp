@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "common/DialogUnits.h"
+#include "common/ui/DialogUnits.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Handle.h"
 

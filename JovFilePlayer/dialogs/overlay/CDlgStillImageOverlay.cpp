@@ -17,7 +17,7 @@
 #include "JovFilePlayer/dialogs/overlay/CUpDown.h"
 #include "JovFilePlayer/dialogs/overlay/OverlayFields.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"
 

@@ -21,7 +21,7 @@
 #include "JovLogWriter.h"
 #include "JovPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class CUpDown;

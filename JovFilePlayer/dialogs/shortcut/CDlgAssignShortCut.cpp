@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Services.h"
 

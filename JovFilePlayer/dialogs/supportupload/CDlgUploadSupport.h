@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Message.h"
 
 class QProgressBar;

@@ -7,7 +7,7 @@
 
 #include <QPointer>
 
-#include "common/CBmpButton.h"
+#include "common/ui/CBmpButton.h"
 
 class QMenu;
 

@@ -7,7 +7,7 @@
 #include "JovFilePlayer/services/maskpreset/CMaskPresetManager.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
 #include "JovFilePlayer/services/serverexchange/CServerSerializeHelper.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

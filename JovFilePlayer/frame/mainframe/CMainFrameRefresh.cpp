@@ -8,7 +8,7 @@
 #include "JovFilePlayer/timeline/header/CTimeLineHeader.h"
 #include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
 #include "JovFilePlayer/timeline/window/CTimeLineWnd.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"
 

@@ -8,7 +8,7 @@
 
 #include "JovFilePlayer/frame/openflow/CDlgOpenFileError.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Services.h"

@@ -4,7 +4,7 @@
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
 #include "RovaMediaFormat.h"
 #include "RovaVideoInfo.h"
-#include "common/FileTimes.h"
+#include "common/time/FileTimes.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Thread.h"
 

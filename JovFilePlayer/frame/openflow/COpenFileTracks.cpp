@@ -6,8 +6,8 @@
 #include <climits>
 #include <cwctype>
 
-#include "common/ContentPathRules.h"
-#include "common/FileTimes.h"
+#include "common/content/ContentPathRules.h"
+#include "common/time/FileTimes.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

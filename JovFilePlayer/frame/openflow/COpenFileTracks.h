@@ -18,7 +18,7 @@
 #include "JovProductPlayerSetting.h"
 #include "PaxContentParser.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class COpenFileTracks {

@@ -1,6 +1,6 @@
 #include "JovFilePlayer/frame/openflow/ClipDataName.h"
 
-#include "common/Fnv1a.h"
+#include "common/text/Fnv1a.h"
 #include "platform/text/Format.h"
 
 std::wstring FileStem(const std::wstring& path) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PaxContentParser.h"
-#include "common/CNetConnector.h"
+#include "common/files/CNetConnector.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Records.h"
 #include "platform/win/Types.h"

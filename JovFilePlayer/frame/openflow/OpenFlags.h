@@ -4,7 +4,7 @@
 
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 // usesContentParser: the files come from a content description file.
 UINT MakeOpenFlags(const CJovLog& log, IJovProductPlayerSetting* product, IJovPlayerSetting* settings,

@@ -1,7 +1,7 @@
 #include "JovFilePlayer/frame/shortcuts/PlayerKBAccelerator.h"
 
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/CKBAccelerator.h"
+#include "common/ui/CKBAccelerator.h"
 
 namespace {
 

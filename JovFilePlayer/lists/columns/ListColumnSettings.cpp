@@ -1,6 +1,6 @@
 #include "JovFilePlayer/lists/columns/ListColumnSettings.h"
 
-#include "common/ColumnSettingFile.h"
+#include "common/xml/ColumnSettingFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "JovFilePlayer/lists/inout/CInOutListDelegate.h"
 #include "JovFilePlayer/lists/inout/InOutListColumns.h"
 #include "JovFilePlayer/lists/inout/InOutListPictures.h"
-#include "common/PngResource.h"
+#include "common/ui/PngResource.h"
 #include "platform/ui/Dpi.h"
 
 namespace {

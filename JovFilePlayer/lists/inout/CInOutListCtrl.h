@@ -23,7 +23,7 @@
 #include "JovFilePlayer/lists/inout/InOutListGeometry.h"
 #include "JovKBAccelerator.h"
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"
 

@@ -21,7 +21,7 @@
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "JovFilePlayer/services/marks/CInOutManager.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"
 

@@ -8,7 +8,7 @@
 #include "JovFilePlayer/lists/still/StillListColumns.h"
 #include "JovFilePlayer/lists/still/StillListGeometry.h"
 #include "JovStillFrame.h"
-#include "common/PngResource.h"
+#include "common/ui/PngResource.h"
 #include "platform/ui/Dpi.h"
 
 namespace {

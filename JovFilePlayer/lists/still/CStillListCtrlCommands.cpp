@@ -14,7 +14,7 @@
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
 #include "JovGuiCommon.h"
 #include "JovStillFrame.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

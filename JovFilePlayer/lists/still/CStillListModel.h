@@ -21,7 +21,7 @@
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "JovFilePlayer/lists/inout/InOutListPictures.h"
-#include "common/JovLog.h"
-#include "common/PngResource.h"
+#include "common/log/JovLog.h"
+#include "common/ui/PngResource.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 

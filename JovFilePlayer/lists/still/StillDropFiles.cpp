@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "JovFilePlayer/lists/still/StillPictureFile.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "JovMarkerManager.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 
 class StillThumbnailStore {
  public:

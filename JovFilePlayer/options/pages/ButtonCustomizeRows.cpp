@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/PngResource.h"
+#include "common/ui/PngResource.h"
 
 namespace {
 

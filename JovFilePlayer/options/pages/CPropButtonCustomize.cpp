@@ -8,7 +8,7 @@
 
 #include "JovFilePlayer/options/pages/ButtonCustomizeRows.h"
 #include "JovFilePlayer/timeline/buttons/CTLButtonListCtrl.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/Handle.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "JovFilePlayer/timeline/buttons/TimelineButtons.h"
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class CTLButtonListCtrl;

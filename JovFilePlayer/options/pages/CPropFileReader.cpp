@@ -11,8 +11,8 @@
 #include "JovFilePlayer/dialogs/input/CDlgHWDecodeDetail.h"
 #include "JovFilePlayer/options/pages/PageControls.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/JovLog.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/JovLog.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

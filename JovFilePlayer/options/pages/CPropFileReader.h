@@ -10,7 +10,7 @@
 #include "JovLogWriter.h"
 #include "JovPlayerSetting.h"
 #include "RovaReader.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

@@ -3,7 +3,7 @@
 // for fixed destination settings. Takes effect after a restart.
 
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QLineEdit;

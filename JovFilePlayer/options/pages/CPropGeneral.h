@@ -2,7 +2,7 @@
 // The page of the player's automatic termination after a time without use.
 
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

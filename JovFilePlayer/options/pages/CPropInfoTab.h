@@ -2,7 +2,7 @@
 // The page of the information tab: how a patient's age is shown.
 
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QComboBox;

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "common/LicenseText.h"
+#include "common/ui/LicenseText.h"
 #include "platform/win/Module.h"
 
 CPropLicense::CPropLicense(IJovPlayerSetting* settings, std::filesystem::path folder, QWidget* parent)

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QPlainTextEdit;

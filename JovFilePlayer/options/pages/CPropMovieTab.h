@@ -3,7 +3,7 @@
 // exported and whether the list offers check boxes to choose them.
 
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

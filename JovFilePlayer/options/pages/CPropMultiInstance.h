@@ -3,7 +3,7 @@
 // change takes effect at the next start.
 
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

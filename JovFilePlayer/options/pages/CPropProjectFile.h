@@ -2,7 +2,7 @@
 // The page of where the player creates project files.
 
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QComboBox;

@@ -9,7 +9,7 @@
 #include "JovKBAccelerator.h"
 #include "JovLogWriter.h"
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class CShortCutListCtrl;

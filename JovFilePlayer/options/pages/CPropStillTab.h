@@ -3,7 +3,7 @@
 // list offers check boxes to choose the stills to export.
 
 #include "JovPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

@@ -4,7 +4,7 @@
 
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 
 class QCheckBox;

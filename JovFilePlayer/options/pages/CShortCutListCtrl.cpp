@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "JovFilePlayer/dialogs/shortcut/CDlgAssignShortCut.h"
-#include "common/CenteredMessageBox.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/CenteredMessageBox.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBox.h"
 

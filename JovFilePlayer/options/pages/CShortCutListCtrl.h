@@ -10,7 +10,7 @@
 
 #include "JovFilePlayer/options/pages/ShortCutTable.h"
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 class ShortCutListModel;
 

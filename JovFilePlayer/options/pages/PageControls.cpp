@@ -5,7 +5,7 @@
 #include <QSpinBox>
 #include <QString>
 
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 
 QSpinBox* NumberEdit(QWidget* parent, UINT id, int minimum, int maximum) {
   auto* edit = NamedControl(new QSpinBox(parent), id);

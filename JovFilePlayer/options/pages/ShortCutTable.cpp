@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/KeyNames.h"
+#include "common/ui/KeyNames.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QWidget>
 
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 ExporterPages::~ExporterPages() {
   for (Page& entry : pages_) entry.source->DestroyPage(entry.page);

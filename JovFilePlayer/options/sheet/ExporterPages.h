@@ -9,8 +9,8 @@
 
 #include "JovExporter.h"
 #include "JovLogWriter.h"
-#include "common/JovExporterLoader.h"
-#include "common/TreeOptionsSheet.h"
+#include "common/exporters/JovExporterLoader.h"
+#include "common/ui/TreeOptionsSheet.h"
 #include "platform/com/ComPtr.h"
 
 class ExporterPages {

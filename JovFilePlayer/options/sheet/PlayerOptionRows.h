@@ -13,7 +13,7 @@
 #include "JovLogWriter.h"
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Unknown.h"
 

@@ -6,7 +6,7 @@
 #include "JovFilePlayer/options/sheet/ExporterPages.h"
 #include "JovFilePlayer/options/sheet/PlayerOptionRows.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/TreeOptionsSheet.h"
+#include "common/ui/TreeOptionsSheet.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/MessageBox.h"
 

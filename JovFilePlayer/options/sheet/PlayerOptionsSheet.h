@@ -14,7 +14,7 @@
 #include "JovLogWriter.h"
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "RovaImageEncoder.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 

@@ -1,6 +1,6 @@
 #include "JovFilePlayer/preview/annotation/CAnnoButton.h"
 
-#include "common/PngResource.h"
+#include "common/ui/PngResource.h"
 
 CAnnoButton::CAnnoButton(int value, UINT resourceId, AnnoScale scale)
     : value_(value), resourceId_(resourceId), scale_(scale) {

@@ -19,7 +19,7 @@
 #include "JovFilePlayer/preview/annotation/CAnnoRubberBand.h"
 #include "JovFilePlayer/preview/annotation/CAnnoToolWnd.h"
 #include "JovFilePlayer/preview/annotation/IAnnoObject.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 
 class CAnnoManager {
  public:

@@ -6,8 +6,8 @@
 #include <QToolTip>
 
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/PngResource.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/PngResource.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ipp/Ippi.h"
 #include "platform/ui/MessageBridge.h"
 

@@ -17,7 +17,7 @@
 #include "JovFilePlayer/preview/annotation/ID3dLineTool.h"
 #include "RovaVideoFrame.h"
 #include "RovaVideoInfo.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D9.h"
 #include "platform/gfx/Dxva2DeviceManager.h"

@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "JovFilePlayer/preview/levelmeter/LevelMeterGeometry.h"
-#include "common/PngResource.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/PngResource.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Thread.h"
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "RovaTimeLineFilePlayer.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"
 #include "platform/win/Event.h"

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/Handle.h"
 
 namespace {

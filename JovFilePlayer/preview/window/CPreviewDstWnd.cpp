@@ -7,7 +7,7 @@
 #include "JovFilePlayer/preview/window/PreviewLayoutCodes.h"
 #include "JovFilePlayer/preview/window/PreviewZoom.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"

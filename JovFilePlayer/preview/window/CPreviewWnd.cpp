@@ -8,8 +8,8 @@
 #include "JovFilePlayer/preview/window/CPreviewDstWnd.h"
 #include "JovFilePlayer/preview/window/PreviewLayoutCodes.h"
 #include "JovFilePlayer/preview/window/PreviewPaneLayout.h"
-#include "common/CBmpButton.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/CBmpButton.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"
 

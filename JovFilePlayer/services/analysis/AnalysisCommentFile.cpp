@@ -11,9 +11,9 @@
 #include "JovFilePlayer/services/analysis/AnalysisMovies.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
 #include "RovaVideoInfo.h"
-#include "common/FileAccess.h"
-#include "common/JovLog.h"
-#include "common/UrlForLog.h"
+#include "common/files/FileAccess.h"
+#include "common/log/JovLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 
 namespace {

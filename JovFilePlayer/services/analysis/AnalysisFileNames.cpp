@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "common/FileAccess.h"
-#include "common/JovLog.h"
+#include "common/files/FileAccess.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Format.h"
 
 namespace {

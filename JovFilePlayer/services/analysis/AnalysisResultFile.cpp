@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "JovFilePlayer/services/analysis/AnalysisFileNames.h"
-#include "common/FileAccess.h"
-#include "common/JovLog.h"
-#include "common/UrlForLog.h"
+#include "common/files/FileAccess.h"
+#include "common/log/JovLog.h"
+#include "common/log/UrlForLog.h"
 #include "platform/text/Utf.h"
 
 namespace {

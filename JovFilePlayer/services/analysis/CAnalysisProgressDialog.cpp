@@ -9,7 +9,7 @@
 #include "JovFilePlayer/dialogs/input/DialogButtons.h"
 #include "JovFilePlayer/services/analysis/AnalysisData.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/ui/Services.h"

@@ -17,8 +17,8 @@
 #include <mutex>
 #include <thread>
 
-#include "common/CritSec.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/ui/Message.h"
 
 class QLabel;

@@ -16,7 +16,7 @@
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class QComboBox;

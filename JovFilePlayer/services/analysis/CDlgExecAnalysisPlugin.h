@@ -16,8 +16,8 @@
 #include "JovFilePlayer/services/analysis/AnalysisData.h"
 #include "JovFilePlayer/services/analysis/CAnalysisProgressDialog.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/AnalysisPlugins.h"
-#include "common/PluginProcess.h"
+#include "common/plugins/AnalysisPlugins.h"
+#include "common/plugins/PluginProcess.h"
 #include "platform/com/ComPtr.h"
 
 class CDlgExecAnalysisPlugin final : public CAnalysisProgressDialog {

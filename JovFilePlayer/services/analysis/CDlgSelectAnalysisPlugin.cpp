@@ -13,7 +13,7 @@
 #include "JovFilePlayer/services/analysis/CDlgOpenAnalysisMarkFile.h"
 #include "JovFilePlayer/services/marks/CCommandDeleteInOut.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/Services.h"

@@ -13,8 +13,8 @@
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/AnalysisPlugins.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/plugins/AnalysisPlugins.h"
 #include "platform/com/ComPtr.h"
 
 class QComboBox;

@@ -11,7 +11,7 @@
 
 #include "JovExporter.h"
 #include "ServerApi.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

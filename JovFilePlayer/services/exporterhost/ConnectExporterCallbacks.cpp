@@ -4,7 +4,7 @@
 
 #include "JovFilePlayer/services/exporterhost/CEncodeNotifyCallback.h"
 #include "JovFilePlayer/services/exporterhost/CFixedDestFolderCallback.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "JovExporter.h"
 #include "ServerApi.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "platform/com/ComPtr.h"
 
 // The callbacks the frame keeps from an open to the next close.

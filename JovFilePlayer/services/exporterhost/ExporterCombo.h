@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "JovExporter.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 
 class QComboBox;
 

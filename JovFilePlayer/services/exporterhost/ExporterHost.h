@@ -1,7 +1,7 @@
 #pragma once
 // Finding the exporter plug-ins of the player: every ".jovex" file in the
 // folder of the running program that passes the plug-in file check, loaded
-// by its absolute path (common/JovExporterLoader.h). The frame keeps one
+// by its absolute path (common/exporters/JovExporterLoader.h). The frame keeps one
 // module list and one exporter list for its life; the settings sheet builds
 // temporary ones.
 //
@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "JovExporter.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 
 // Loads the plug-ins and sorts the exporters by internal name, ignoring case;
 // a plug-in that is refused, fails to load or yields no exporter is logged

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "JovLogWriter.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/win/Types.h"
 
 namespace platform::crypto {

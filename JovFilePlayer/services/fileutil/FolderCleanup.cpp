@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/FolderTree.h"
-#include "common/JovLog.h"
+#include "common/files/FolderTree.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 

@@ -6,7 +6,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "common/NetworkPaths.h"
+#include "common/files/NetworkPaths.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
 #include "platform/win/Types.h"
 
 // This desktop has no shell links: a ".lnk" path (any letter case) cannot be

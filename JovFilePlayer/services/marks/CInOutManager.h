@@ -18,8 +18,8 @@
 #include "JovLogWriter.h"
 #include "JovProductPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/CritSec.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 
 namespace tinyxml2 {

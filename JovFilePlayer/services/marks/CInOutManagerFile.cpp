@@ -9,9 +9,9 @@
 #include "JovFilePlayer/services/marks/CInOutManager.h"
 #include "JovFilePlayer/services/marks/InOutMessages.h"
 #include "JovFilePlayer/services/marks/InOutTimeForms.h"
-#include "common/XmlDocFile.h"
-#include "common/XmlFields.h"
-#include "common/XmlText.h"
+#include "common/xml/XmlDocFile.h"
+#include "common/xml/XmlFields.h"
+#include "common/xml/XmlText.h"
 
 using tinyxml2::XMLElement;
 

@@ -20,8 +20,8 @@
 #include "JovFilePlayer/services/maskpreset/MaskPreset.h"
 #include "JovLogWriter.h"
 #include "JovProductPlayerSetting.h"
-#include "common/JovLog.h"
-#include "common/XmlDocFile.h"
+#include "common/log/JovLog.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/com/ComPtr.h"
 
 class CMaskPresetManager final : public MaskPresetManagerService {

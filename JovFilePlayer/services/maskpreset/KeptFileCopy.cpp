@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "common/CNamedFileMutexLock.h"
+#include "common/files/CNamedFileMutexLock.h"
 #include "platform/text/Utf.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "RovaVideoInfo.h"
-#include "common/MaskRect.h"
+#include "common/exporters/MaskRect.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

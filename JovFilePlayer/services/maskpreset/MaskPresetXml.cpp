@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "JovFilePlayer/services/maskpreset/MaskPresetXmlNames.h"
-#include "common/XmlText.h"
+#include "common/xml/XmlText.h"
 
 using tinyxml2::XMLElement;
 

@@ -13,8 +13,8 @@
 #include "JovFilePlayer/services/fileutil/PrivateFolders.h"
 #include "JovFilePlayer/services/project/ProjectChannelMaps.h"
 #include "RovaReaderControls.h"
-#include "common/BoundedFileName.h"
-#include "common/XmlDocFile.h"
+#include "common/files/BoundedFileName.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/text/Utf.h"
 
 namespace {

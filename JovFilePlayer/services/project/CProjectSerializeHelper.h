@@ -16,8 +16,8 @@
 #include "JovMarkerManager.h"
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
-#include "common/JovLog.h"
-#include "common/MountTable.h"
+#include "common/files/MountTable.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 class CProjectSerializeHelper {

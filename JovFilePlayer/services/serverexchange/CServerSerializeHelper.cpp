@@ -11,7 +11,7 @@
 #include "JovFilePlayer/services/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/services/fileutil/PrivateFolders.h"
 #include "JovFilePlayer/services/serverexchange/ExchangeFolders.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MainWindow.h"
 

@@ -21,8 +21,8 @@
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
 #include "ServerApi.h"
-#include "common/JovExporterLoader.h"
-#include "common/JovLog.h"
+#include "common/exporters/JovExporterLoader.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
 inline constexpr wchar_t kExchangeKeyInOut[] = L"Plon6_InOut";

@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "JovFilePlayer/timeline/waveform/WaveformCachePath.h"
 #include "RovaImageOverlay.h"
 #include "RovaReaderControls.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/com/Result.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"

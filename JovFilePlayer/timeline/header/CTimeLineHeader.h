@@ -18,7 +18,7 @@
 #include "JovPlayerSetting.h"
 #include "JovProductPlayerSetting.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"

@@ -9,7 +9,7 @@
 #include "JovFilePlayer/timeline/header/TimeLineHeaderLayout.h"
 #include "JovFilePlayer/timeline/timecode/TimeCodeDisplay.h"
 #include "RovaVideoInfo.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/MessageBridge.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "JovFilePlayer/services/fileutil/PrivateFolders.h"
 #include "RovaVideoInfo.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Thread.h"

@@ -20,7 +20,7 @@
 #include "RovaImageEncoder.h"
 #include "RovaStretch.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"

@@ -15,7 +15,7 @@
 #include "JovFilePlayer/timeline/seekbar/BackBufferPixels.h"
 #include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
 #include "RovaReaderControls.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "RovaVideoInfo.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 

@@ -21,7 +21,7 @@
 #include "RovaImageEncoder.h"
 #include "RovaStretch.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 

@@ -20,8 +20,8 @@
 #include "JovFilePlayer/timeline/waveform/CWaveformReader.h"
 #include "JovLogWriter.h"
 #include "RovaReaderControls.h"
-#include "common/CritSec.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/threads/CritSec.h"
 #include "platform/ui/Message.h"
 
 inline constexpr UINT WM_WAVEFORM_DATA_READY = 0x9008;

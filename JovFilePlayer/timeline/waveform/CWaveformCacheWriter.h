@@ -16,7 +16,7 @@
 #include "JovLogWriter.h"
 #include "RovaFileReader.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 

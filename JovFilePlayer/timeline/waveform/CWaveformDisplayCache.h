@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 
 struct WAVEFORM_BAND_POINTS {
   std::vector<std::pair<float, float>> minSide;

@@ -16,8 +16,8 @@
 #include "JovFilePlayer/timeline/waveform/WaveformCacheFormat.h"
 #include "JovFilePlayer/timeline/waveform/WaveformFile.h"
 #include "JovLogWriter.h"
-#include "common/CritSec.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
+#include "common/threads/CritSec.h"
 
 class CWaveformReader {
  public:

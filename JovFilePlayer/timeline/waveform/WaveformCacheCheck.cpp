@@ -5,7 +5,7 @@
 
 #include "JovFilePlayer/services/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/timeline/waveform/WaveformFile.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/FileBeingWritten.h"
 

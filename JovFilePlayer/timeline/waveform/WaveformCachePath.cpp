@@ -5,7 +5,7 @@
 #include "JovFilePlayer/services/fileutil/CHashSHA256.h"
 #include "JovFilePlayer/services/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/services/fileutil/PrivateFolders.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

@@ -14,7 +14,7 @@
 
 #include "JovFilePlayer/timeline/window/TimelineClock.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/CritSec.h"
+#include "common/threads/CritSec.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 

@@ -33,7 +33,7 @@
 #include "JovProductPlayerSetting.h"
 #include "PaxContentParser.h"
 #include "RovaTimeLineFilePlayer.h"
-#include "common/JovLog.h"
+#include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Message.h"

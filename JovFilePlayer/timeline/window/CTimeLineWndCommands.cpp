@@ -14,9 +14,9 @@
 #include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
 #include "JovFilePlayer/timeline/window/CTimeLineWnd.h"
 #include "JovFilePlayer/timeline/window/TimelinePlayback.h"
-#include "common/CBmpButton.h"
-#include "common/CDarkSliderCtrl.h"
-#include "common/CenteredMessageBox.h"
+#include "common/ui/CBmpButton.h"
+#include "common/ui/CDarkSliderCtrl.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MessageBridge.h"
 
 namespace {

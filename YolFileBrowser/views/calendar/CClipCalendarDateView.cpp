@@ -5,7 +5,7 @@
 #include <QScrollBar>
 
 #include "YolFileBrowser/views/calendar/CalendarDates.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 CClipCalendarDateView::CClipCalendarDateView(QWidget* parent) : CClipCalendarView(parent) {}
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "YolFileBrowser/dialogs/CDlgMonthSelect.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
 

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "common/CivilDate.h"
-#include "common/ScaledUiFont.h"
+#include "common/time/CivilDate.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/text/Format.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "YolFileBrowser/views/calendar/CalendarDates.h"
-#include "common/ScaledUiFont.h"
+#include "common/ui/ScaledUiFont.h"
 #include "platform/ui/MessageBridge.h"
 
 void CClipCalendarView::RefreshClips() {

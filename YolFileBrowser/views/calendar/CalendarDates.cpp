@@ -1,6 +1,6 @@
 #include "YolFileBrowser/views/calendar/CalendarDates.h"
 
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "YolFileBrowser/viewrules/YolColumnTable.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 std::array<QRect, 6> LabelBoxes(const QRect& cell) {
   const int side = std::min(cell.width() / 6, cell.height());

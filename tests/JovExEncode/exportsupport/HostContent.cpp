@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/text/Path.h"
 #include "support/FfmpegReference.h"
 

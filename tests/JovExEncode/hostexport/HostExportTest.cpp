@@ -21,7 +21,7 @@
 
 #include "JovExporter.h"
 #include "TestTimeline.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Handle.h"

@@ -9,7 +9,7 @@
 
 #include "JovExEncode/logging/CTeskDummyDBLogger.h"
 #include "JovExEncode/logging/CTeskLoggerHelper.h"
-#include "common/TeskRovaLoggerHelper.h"
+#include "common/log/TeskRovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 #include "support/FakeLogSink.h"
 #include "support/WaitFor.h"

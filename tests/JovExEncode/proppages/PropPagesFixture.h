@@ -13,7 +13,7 @@
 
 #include "../presetfile/PresetFileFixture.h"
 #include "JovExporter.h"
-#include "common/CExSetting.h"
+#include "common/exporters/CExSetting.h"
 #include "platform/com/ComPtr.h"
 #include "support/FakeProduct.h"
 #include "support/RecordingLogWriter.h"

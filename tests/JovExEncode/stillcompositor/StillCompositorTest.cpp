@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "JovExEncode/stillcompositor/CStillCompositor.h"
-#include "common/UccFrameLayout.h"
+#include "common/codecsdk/UccFrameLayout.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"

@@ -14,7 +14,7 @@
 #include "JovFilePlayer/services/clipservices/ClipServices.h"
 #include "JovMarkerManager.h"
 #include "RovaReaderControls.h"
-#include "common/XmlDocFile.h"
+#include "common/xml/XmlDocFile.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"

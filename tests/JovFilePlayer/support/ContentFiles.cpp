@@ -1,6 +1,6 @@
 #include "ContentFiles.h"
 
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 
 using platform::ComPtr;
 using platform::QueryAs;

@@ -17,7 +17,7 @@
 #include "JovStillViewer/view/CStillView.h"
 #include "JovStillViewer/view/StillZoom.h"
 #include "StillFixtures.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
 #include "support/MessageRecorder.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "JovStillViewer/standalone/StillViewerArguments.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 
 namespace {
 

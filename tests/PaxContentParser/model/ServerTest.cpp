@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "PaxContentParser.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"

@@ -14,7 +14,7 @@
 
 #include "RovaTimeLineFilePlayer.h"
 #include "RovaVideoFrame.h"
-#include "common/RovaLoggerHelper.h"
+#include "common/log/RovaLoggerHelper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/mf/SourceReader.h"
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"

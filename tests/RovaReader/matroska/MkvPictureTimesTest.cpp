@@ -9,7 +9,7 @@
 
 #include "AudioFixtures.h"
 #include "RovaReader/matroska/MkvPictureTimes.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/RunProgram.h"

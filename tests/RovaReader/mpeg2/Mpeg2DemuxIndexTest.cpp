@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 #include "platform/text/Utf.h"

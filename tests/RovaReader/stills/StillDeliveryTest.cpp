@@ -15,7 +15,7 @@
 #include "RovaReader/stills/StillFrameDelivery.h"
 #include "RovaReader/stills/StillImageDecoder.h"
 #include "RovaTool.h"
-#include "common/CMcCallbackBridge.h"
+#include "common/codecsdk/CMcCallbackBridge.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"

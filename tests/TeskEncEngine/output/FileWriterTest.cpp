@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TeskEncodeResult.h"
-#include "common/McFileWriter.h"
+#include "common/codecsdk/McFileWriter.h"
 #include "platform/text/Path.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/SmallVolume.h"

@@ -14,7 +14,7 @@
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
 #include "TeskEncodeResult.h"
-#include "common/ZemMuxerBinding.h"
+#include "common/engines/ZemMuxerBinding.h"
 #include "platform/text/Path.h"
 #include "support/LibavVideoEncoder.h"
 #include "support/RecordingTeskLogger.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "TeskRemuxer.h"
-#include "common/OutputFileNaming.h"
+#include "common/engines/OutputFileNaming.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "MediaProbe.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/mf/SourceReader.h"
 #include "platform/text/Utf.h"

@@ -1,8 +1,8 @@
 #include "ClipCacheClips.h"
 
-#include "common/CClipDicomInfo.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipDicomInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 #include "platform/text/Format.h"
 
 using platform::ComPtr;

@@ -2,7 +2,7 @@
 
 #include "YolFileBrowser/clipcache/ClipCacheFile.h"
 #include "YolFileBrowser/store/CDbTransaction.h"
-#include "common/PasswordCipherKey.h"
+#include "common/crypto/PasswordCipherKey.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"
 #include "support/RunProgram.h"

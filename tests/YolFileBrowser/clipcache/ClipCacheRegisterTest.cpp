@@ -11,7 +11,7 @@
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/store/GuidText.h"
-#include "common/PasswordCipherKey.h"
+#include "common/crypto/PasswordCipherKey.h"
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"

@@ -13,9 +13,9 @@
 
 #include "ClipCacheClips.h"
 #include "ClipCacheControlFixture.h"
-#include "common/CClipDicomInfo.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipDicomInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 #include "platform/text/Format.h"
 #include "platform/text/Utf.h"
 

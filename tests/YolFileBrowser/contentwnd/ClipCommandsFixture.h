@@ -25,7 +25,7 @@
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolImporterClipServices.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/ScopedServices.h"

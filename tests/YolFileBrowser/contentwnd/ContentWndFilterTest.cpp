@@ -9,7 +9,7 @@
 #include "ClipDoubles.h"
 #include "YolClipDicomInfo.h"
 #include "YolFileBrowser/contentwnd/FreeWordFilter.h"
-#include "common/CClipDicomInfo.h"
+#include "common/clips/CClipDicomInfo.h"
 #include "platform/com/ComObject.h"
 
 namespace {

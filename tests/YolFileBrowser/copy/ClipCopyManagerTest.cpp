@@ -25,7 +25,7 @@
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/store/GuidText.h"
 #include "YolImporterClipServices.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/com/ComObject.h"
 #include "platform/smb/SmbSessions.h"
 #include "support/RunProgram.h"

@@ -6,8 +6,8 @@
 
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/copy/ClipPathRebase.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CloneClipInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CloneClipInfo.h"
 
 using platform::ComPtr;
 using platform::QueryAs;

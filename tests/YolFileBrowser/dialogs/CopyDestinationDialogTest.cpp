@@ -10,7 +10,7 @@
 #include "YolFileBrowser/dialogs/CDlgSelectCopyDest.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
-#include "common/VolumeProvider.h"
+#include "common/files/VolumeProvider.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBox.h"
 #include "support/FakeProduct.h"

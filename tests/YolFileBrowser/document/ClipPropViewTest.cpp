@@ -17,7 +17,7 @@
 #include "YolFileBrowser/document/CClipPropView.h"
 #include "YolFileBrowser/document/ClipInfoPage.h"
 #include "YolFileBrowser/viewrules/CColumnTable.h"
-#include "common/CClipDicomInfo.h"
+#include "common/clips/CClipDicomInfo.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ImporterTestClips.h"
-#include "common/ImporterClipLists.h"
+#include "common/importers/ImporterClipLists.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
 

@@ -14,7 +14,7 @@
 
 #include "ImporterTestProduct.h"
 #include "YolFileBrowser/importers/ImporterHost.h"
-#include "common/ImporterPluginFile.h"
+#include "common/plugins/ImporterPluginFile.h"
 #include "platform/text/Path.h"
 #include "support/RecordingLogWriter.h"
 #include "support/TemporaryFolder.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 
 platform::ComPtr<IYolClipInfo> MakeImporterTestClip(LONG checkSum, const std::wstring& projectPath) {
   platform::ComPtr<IYolClipInfo> clip;

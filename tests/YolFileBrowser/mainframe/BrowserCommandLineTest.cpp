@@ -6,7 +6,7 @@
 
 #include "YolFileBrowser/finder/FinderConditionKinds.h"
 #include "YolFileBrowser/mainframe/BrowserCommandLine.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 #include "support/RecordingLogWriter.h"
 
 bool operator==(const BrowserFinderOption& a, const BrowserFinderOption& b) {

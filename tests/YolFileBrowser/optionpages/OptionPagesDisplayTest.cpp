@@ -18,7 +18,7 @@
 #include "YolFileBrowser/optionpages/CPropTooltip.h"
 #include "YolFileBrowser/settings/CBrowserSetting.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/LicenseText.h"
+#include "common/ui/LicenseText.h"
 #include "platform/com/ComObject.h"
 #include "support/Screenshot.h"
 

@@ -29,7 +29,7 @@
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolImporterPropPage.h"
 #include "YolPluginPropPage.h"
-#include "common/TreeOptionsSheet.h"
+#include "common/ui/TreeOptionsSheet.h"
 #include "platform/com/ComObject.h"
 #include "support/ScopedServices.h"
 #include "support/Screenshot.h"

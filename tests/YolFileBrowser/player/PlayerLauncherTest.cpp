@@ -25,7 +25,7 @@
 #include "YolFileBrowser/player/PlayerCommandLine.h"
 #include "YolFileBrowser/player/PlayerLauncher.h"
 #include "YolFileBrowser/player/TempContentFile.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"
 #include "support/MessageRecorder.h"

@@ -1,6 +1,6 @@
 #include "PlayerTestClips.h"
 
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/com/ComObject.h"
 
 namespace {

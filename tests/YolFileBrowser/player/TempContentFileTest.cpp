@@ -15,7 +15,7 @@
 #include "YolClipInfoHdxWriter.h"
 #include "YolFileBrowser/player/ContentPaths.h"
 #include "YolFileBrowser/player/TempContentFile.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"

@@ -13,7 +13,7 @@
 #include "YolCatalogInfo.h"
 #include "YolFileBrowser/presetpanel/RemovableVolumeBindings.h"
 #include "YolImporter.h"
-#include "common/VolumeProvider.h"
+#include "common/files/VolumeProvider.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 

@@ -29,7 +29,7 @@
 #include "YolFileBrowser/presetpanel/PresetPanelMessages.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/viewrules/CColumnTable.h"
-#include "common/RemovableDrives.h"
+#include "common/files/RemovableDrives.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/MessageRecorder.h"

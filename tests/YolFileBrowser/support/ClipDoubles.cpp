@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/ClipSearchTexts.h"
+#include "common/clips/ClipSearchTexts.h"
 
 namespace {
 

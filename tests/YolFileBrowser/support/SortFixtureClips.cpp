@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "common/CClipAdditionalInfo.h"
-#include "common/CClipInfoEntry.h"
-#include "common/CClipMedicalInfo.h"
+#include "common/clips/CClipAdditionalInfo.h"
+#include "common/clips/CClipInfoEntry.h"
+#include "common/clips/CClipMedicalInfo.h"
 
 const std::array<MedicalTextSetter, 25> kMedicalTextSetters = {
     &IYolClipMedicalInfo::SetPatientID,

@@ -19,7 +19,7 @@
 #include "YolFileBrowser/thumbnails/CThumbnailCreator.h"
 #include "YolFileBrowser/thumbnails/ThumbnailDownload.h"
 #include "YolFileBrowser/thumbnails/ThumbnailGeometry.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "SortFixtureClips.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

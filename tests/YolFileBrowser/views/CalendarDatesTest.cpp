@@ -5,7 +5,7 @@
 
 #include "YolFileBrowser/views/calendar/CalendarDates.h"
 #include "YolFileBrowser/views/calendar/CalendarMonthGeometry.h"
-#include "common/CivilDate.h"
+#include "common/time/CivilDate.h"
 
 namespace {
 

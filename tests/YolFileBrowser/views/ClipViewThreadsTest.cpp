@@ -19,7 +19,7 @@
 #include "YolFileBrowser/views/CAnalysisPluginThread.h"
 #include "YolFileBrowser/views/CThumbnailCheckThread.h"
 #include "YolFileBrowser/views/ThumbnailFileCleanup.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/smb/ShareFiles.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Path.h"

@@ -19,7 +19,7 @@
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
 #include "YolFileBrowser/watcher/WatchChangeRule.h"
-#include "common/AnalysisPlugins.h"
+#include "common/plugins/AnalysisPlugins.h"
 #include "platform/text/Path.h"
 #include "platform/win/Registry.h"
 #include "support/FakeProduct.h"

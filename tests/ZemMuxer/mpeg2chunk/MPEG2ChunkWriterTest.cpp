@@ -6,7 +6,7 @@
 
 #include "ZemMuxer/mpeg2chunk/MPEG2ChunkWriter.h"
 #include "ZemMuxer/writers/CMemWriter.h"
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace {
 

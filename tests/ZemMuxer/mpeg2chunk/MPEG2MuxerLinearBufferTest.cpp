@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "ZemMuxer/mpeg2chunk/MPEG2MuxerLinearBuffer.h"
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "MuxerOutput.h"
 #include "ZemMuxer/mpeg2ps/MPEG2PSChunkWriter.h"
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace {
 

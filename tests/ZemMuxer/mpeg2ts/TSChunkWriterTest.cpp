@@ -8,7 +8,7 @@
 #include "PesPackets.h"
 #include "ZemMuxer/mpeg2ts/MPEG2TSChunkWriter.h"
 #include "ZemMuxer/writers/CMemWriter.h"
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace {
 

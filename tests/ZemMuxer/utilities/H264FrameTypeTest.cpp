@@ -11,7 +11,7 @@ extern "C" {
 
 #include "TransportStreamUnits.h"
 #include "ZemMuxer/utilities/H264FrameType.h"
-#include "common/MediaData.h"
+#include "common/media/MediaData.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/text/Utf.h"
 #include "support/LoopbackHttpServer.h"

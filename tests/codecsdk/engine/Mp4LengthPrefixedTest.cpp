@@ -18,7 +18,7 @@ extern "C" {
 }
 
 #include "../McMuxFeed.h"
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mp4StreamParser.h"
 #include "platform/codecsdk/engine/AvPointers.h"
 #include "platform/codecsdk/engine/McMuxProbe.h"

@@ -21,7 +21,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "common/CMCExtIO.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 #include "platform/codecsdk/engine/Mpeg2DemuxRangeIndex.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 
 HRESULT FakeAnnotation::ExportAnnotationImage(const wchar_t* path) {

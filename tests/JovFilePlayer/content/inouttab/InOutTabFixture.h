@@ -12,7 +12,7 @@
 #include "InOutListFixture.h"
 #include "JovFilePlayer/content/inouttab/CTabInOut.h"
 #include "RecordedExport.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "support/ScriptedMessageBoxes.h"
 
 class FakeAnnotation final : public IAnnotationExport {

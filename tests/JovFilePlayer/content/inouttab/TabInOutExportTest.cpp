@@ -13,7 +13,7 @@
 #include "InOutTabFixture.h"
 #include "JovFilePlayer/lists/inout/InOutListColumns.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/com/Guid.h"
 #include "platform/text/Path.h"
 

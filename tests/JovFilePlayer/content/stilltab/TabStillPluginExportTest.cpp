@@ -11,7 +11,7 @@
 #include "../../lists/still/StillListFixture.h"
 #include "JovFilePlayer/content/stilltab/CTabStill.h"
 #include "RecordedStillExport.h"
-#include "common/JovExporterLoader.h"
+#include "common/exporters/JovExporterLoader.h"
 #include "platform/text/Utf.h"
 #include "support/FakeTimeLinePlayer.h"
 

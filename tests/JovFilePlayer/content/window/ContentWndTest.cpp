@@ -19,7 +19,7 @@
 #include "JovFilePlayer/content/window/CContentWnd.h"
 #include "JovFilePlayer/lists/inout/CInOutListModel.h"
 #include "JovFilePlayer/lists/still/CStillListModel.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/References.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "JovFilePlayer/dialogs/about/CDlgAbout.h"
-#include "common/ProductBuildInfo.h"
+#include "common/ui/ProductBuildInfo.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
 #include "support/ScopedServices.h"

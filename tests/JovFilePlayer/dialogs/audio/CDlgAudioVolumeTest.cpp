@@ -12,8 +12,8 @@
 
 #include "../../support/WindowTestPlayer.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CBmpButton.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CBmpButton.h"
+#include "common/ui/CDarkSliderCtrl.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
 #include "support/MessageRecorder.h"

@@ -7,7 +7,7 @@
 #include "JovFilePlayer/frame/mainframe/AcceleratorTable.h"
 #include "JovFilePlayer/frame/mainframe/PlayerArguments.h"
 #include "YolFileBrowser/player/PlayerCommandLine.h"
-#include "common/WindowsCommandLine.h"
+#include "common/text/WindowsCommandLine.h"
 #include "platform/text/Path.h"
 
 namespace {

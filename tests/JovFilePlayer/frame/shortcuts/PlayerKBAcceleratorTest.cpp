@@ -11,7 +11,7 @@
 
 #include "JovFilePlayer/frame/shortcuts/PlayerKBAccelerator.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/KeyNames.h"
+#include "common/ui/KeyNames.h"
 #include "platform/text/Path.h"
 #include "platform/ui/Commands.h"
 #include "support/FakeProduct.h"

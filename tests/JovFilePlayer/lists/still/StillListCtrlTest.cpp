@@ -22,7 +22,7 @@
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
 #include "JovStillFrame.h"
 #include "StillListFixture.h"
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 #include "platform/ui/Services.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
 

@@ -7,7 +7,7 @@
 #include "JovFilePlayer/lists/still/StillListColumns.h"
 #include "JovFilePlayer/lists/still/StillListText.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 #include "support/FakeProduct.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "JovFilePlayer/lists/still/StillDropFiles.h"
 #include "JovFilePlayer/lists/still/StillTransfer.h"
 #include "StillListFixture.h"
-#include "common/FixedTextField.h"
+#include "common/text/FixedTextField.h"
 #include "platform/text/Path.h"
 
 namespace {

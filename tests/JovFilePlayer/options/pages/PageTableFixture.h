@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "OptionPagesFixture.h"
-#include "common/CPropPage.h"
+#include "common/ui/CPropPage.h"
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

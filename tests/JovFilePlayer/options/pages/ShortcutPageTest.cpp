@@ -18,7 +18,7 @@
 #include "JovFilePlayer/options/pages/CPropShortCut.h"
 #include "JovFilePlayer/options/pages/CShortCutListCtrl.h"
 #include "OptionPagesFixture.h"
-#include "common/CKBAccelerator.h"
+#include "common/ui/CKBAccelerator.h"
 #include "platform/text/Path.h"
 #include "support/RunProgram.h"
 #include "support/Screenshot.h"

@@ -16,7 +16,7 @@
 #include "JovFilePlayer/preview/window/CPreviewDstWnd.h"
 #include "JovFilePlayer/preview/window/PreviewLayoutCodes.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CBmpButton.h"
+#include "common/ui/CBmpButton.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"

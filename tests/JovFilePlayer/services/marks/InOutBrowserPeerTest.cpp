@@ -10,7 +10,7 @@
 #include "RovaVideoInfo.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/player/Sorvand5ClientInOut.h"
-#include "common/CClipInfoEntry.h"
+#include "common/clips/CClipInfoEntry.h"
 #include "platform/text/Path.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "JovFilePlayer/frame/shortcuts/PlayerKBAccelerator.h"
 #include "JovFilePlayer/timeline/files/CTimeLineFileManager.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
 #include "support/FakeProduct.h"

@@ -8,7 +8,7 @@
 #include "../waveform/WaveformTestMedia.h"
 #include "JovFilePlayer/services/marks/CCommandAddInOut.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"
 #include "support/WaitFor.h"

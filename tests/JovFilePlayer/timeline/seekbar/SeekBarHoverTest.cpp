@@ -13,7 +13,7 @@
 #include "JovFilePlayer/frame/shortcuts/PlayerKBAccelerator.h"
 #include "JovFilePlayer/timeline/header/CTimeLineHeader.h"
 #include "SeekBarFixture.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 #include "support/WaitFor.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "JovFilePlayer/services/marks/InOutMessages.h"
 #include "JovFilePlayer/timeline/seekbar/SeekBarStills.h"
 #include "SeekBarFixture.h"
-#include "common/ContentParserClient.h"
+#include "common/content/ContentParserClient.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RunProgram.h"

@@ -20,7 +20,7 @@
 
 #include "JovFilePlayer/services/marks/CCommandAddInOut.h"
 #include "SeekBarFixture.h"
-#include "common/PngResource.h"
+#include "common/ui/PngResource.h"
 #include "platform/text/Path.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/MessageBridge.h"

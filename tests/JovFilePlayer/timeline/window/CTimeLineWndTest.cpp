@@ -17,7 +17,7 @@
 #include "JovFilePlayer/timeline/header/CTimeLineHeader.h"
 #include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
 #include "TimelineWndFixture.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 #include "platform/ui/MessageBridge.h"
 #include "support/Screenshot.h"
 

@@ -20,7 +20,7 @@
 #include "JovFilePlayer/frame/controls/CBmpMenuButton.h"
 #include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
 #include "TimelineWndFixture.h"
-#include "common/CDarkSliderCtrl.h"
+#include "common/ui/CDarkSliderCtrl.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "JovFilePlayer/timeline/window/CTimeLineWnd.h"
 #include "PlayerMedia.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "common/CMarkerManager.h"
+#include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MainWindow.h"

@@ -1,8 +1,0 @@
-#include "common/CDarkSliderCtrl.h"
-
-CDarkSliderCtrl::CDarkSliderCtrl(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-  setAutoFillBackground(false);
-  setAttribute(Qt::WA_NoSystemBackground);
-  setTickPosition(QSlider::NoTicks);
-  setFocusPolicy(Qt::NoFocus);
-}

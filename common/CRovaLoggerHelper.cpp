@@ -1,8 +1,0 @@
-#include "common/CRovaLoggerHelper.h"
-
-// Built into each library that compiles the adapter in; hidden visibility
-// keeps the libraries' locks apart.
-CCritSec& RovaLoggerHelperLock() {
-  static CCritSec lock;
-  return lock;
-}

@@ -1,9 +1,0 @@
-#include "common/ContentParserClient.h"
-
-HRESULT CContentParserClient::Load() { return server_.Load(); }
-
-bool CContentParserClient::IsLoaded() const { return server_.IsLoaded(); }
-
-HRESULT CContentParserClient::CreateDocument(IPaxContentParser** document) const {
-  return server_.CreateInstance(document);
-}

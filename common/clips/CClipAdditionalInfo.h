@@ -1,0 +1,179 @@
+#pragma once
+// What the user and the browser add to a clip, behind the seven interfaces
+// of YolClipAdditionalInfo.h, made by CreateClipAdditionalInfo. One
+// re-entrant lock guards every field; the hide flag, which every update of
+// the clip list reads of every clip, is also read without it. An object
+// made with a detail link reads its chapters and in/out ranges
+// (ClipDeferredDetails.h) the first time one of them is asked for or
+// changed.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/clips/ClipAdditionalInfoBases.h"
+#include "common/clips/ClipDeferredDetails.h"
+#include "common/clips/ClipSearchTexts.h"
+#include "common/threads/CritSec.h"
+#include "platform/com/ComObject.h"
+
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info);
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details);
+
+class CClipAdditionalInfo
+    : public platform::ComObject<IYolClipAdditionalInfo, CClipUserChapterBase, IYolClipUserMovieChapterInfo2,
+                                 CClipInOutBase, IYolClipUserMovieInOutPresetInfo, CClipSceneChapterBase,
+                                 IYolClipChapterCommentForSearch, IClipSearchTexts> {
+ public:
+  CClipAdditionalInfo();
+  explicit CClipAdditionalInfo(const ClipDetailLink& details);
+
+  // IYolClipAdditionalInfo
+  LONG GetClipValid() override;
+  HRESULT SetClipValid(LONG valid) override;
+  LONG GetHideFlag() override;
+  HRESULT SetHideFlag(LONG hide) override;
+  LPCWSTR GetSingleThumbnail() override;
+  HRESULT SetSingleThumbnail(LPCWSTR path) override;
+  LPCWSTR GetMultipleThumbnail() override;
+  HRESULT SetMultipleThumbnail(LPCWSTR path) override;
+  LPCWSTR GetExtraText() override;
+  HRESULT SetExtraText(LPCWSTR text) override;
+  DWORD GetLabel() override;
+  HRESULT SetLabel(DWORD label) override;
+  DWORD GetSpecialLabel() override;
+  HRESULT SetSpecialLabel(DWORD label) override;
+  HRESULT GetRegisterDate(SYSTEMTIME* date) override;
+  HRESULT SetRegisterDate(const SYSTEMTIME* date) override;
+  LONG GetPosterFrame() override;
+  HRESULT SetPosterFrame(LONG frame) override;
+  LPCWSTR GetComment() override;
+  HRESULT SetComment(LPCWSTR comment) override;
+  HRESULT Clone(IYolClipAdditionalInfo** copy) override;
+  HRESULT CopyTo(IYolClipAdditionalInfo* destination) override;
+
+  // IYolClipUserMovieChapterInfo2
+  HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) override;
+  HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
+              LPCWSTR* comment) override;
+
+  // IYolClipUserMovieInOutInfo
+  HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) override;
+  HRESULT AddInOutRange(LONG track, LONG in, LONG out) override;
+  HRESULT RemoveInOut(LONG track, LONG in, LONG out) override;
+  LONG GetInOutCount() override;
+  HRESULT GetInOut(ULONG index, LONG* track, LONG* in, LONG* out, LPWSTR inStillPath, ULONG* inStillLength,
+                   LPWSTR outStillPath, ULONG* outStillLength) override;
+  HRESULT GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) override;
+
+  // IYolClipUserMovieInOutPresetInfo
+  HRESULT ClearPreset(LONG preset) override;
+  HRESULT AddPresetInOut(LONG preset, LONG track, LONG in, LONG out, LONGLONG in27MHz, LONGLONG out27MHz,
+                         LPCWSTR inStillPath, LPCWSTR outStillPath, LPCWSTR overlayParam) override;
+  HRESULT RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) override;
+  LONG GetPresetInOutCount(LONG preset) override;
+  HRESULT GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out, LONGLONG* in27MHz,
+                         LONGLONG* out27MHz, LPWSTR inStillPath, ULONG* inStillLength, LPWSTR outStillPath,
+                         ULONG* outStillLength, LPWSTR overlayParam, ULONG* overlayParamLength) override;
+
+  // IYolClipChapterCommentForSearch
+  LPCWSTR GetSearchText() override;
+
+  // IClipSearchTexts: the comment, then the chapter comments' search text,
+  // under one hold of the lock.
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
+
+ protected:
+  // User chapters
+  HRESULT ClearUserChapters() override;
+  HRESULT AddUserChapter(LPCWSTR stillPath, LONG channel, LONG time) override;
+  HRESULT RemoveUserChapter(LPCWSTR stillPath, LONG channel, LONG time) override;
+  ULONG GetUserChapterCount() override;
+  HRESULT GetUserChapter(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) override;
+  HRESULT CloneUserChapters(void** copy) override;
+  HRESULT CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) override;
+
+  // The plain in/out list
+  HRESULT ClearInOuts() override;
+  HRESULT CloneInOuts(void** copy) override;
+  HRESULT CopyInOutsTo(IYolClipUserMovieInOutInfo* destination) override;
+
+  // Scene chapters
+  HRESULT ClearSceneChapters() override;
+  HRESULT AddSceneChapter(LPCWSTR stillPath, const LONG* time) override;
+  HRESULT RemoveSceneChapter(LPCWSTR stillPath, const LONG* time) override;
+  ULONG GetSceneChapterCount() override;
+  LONG GetSceneChapter(ULONG index, LPCWSTR* stillPath) override;
+  HRESULT CloneSceneChapters(void** copy) override;
+  HRESULT CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) override;
+
+ private:
+  // Entries live in their own allocations and never change, so a text
+  // handed out stays valid while other entries come and go.
+  struct Chapter {
+    std::wstring stillPath;
+    LONG channel;
+    LONG time;
+    LONGLONG time27MHz;
+    std::wstring comment;
+  };
+  using ChapterList = std::vector<std::shared_ptr<const Chapter>>;
+
+  struct InOut {
+    LONG track;
+    LONG in;
+    LONG out;
+    LONGLONG in27MHz;
+    LONGLONG out27MHz;
+    std::wstring inStillPath;
+    std::wstring outStillPath;
+    std::wstring overlayParam;
+  };
+  using InOutList = std::vector<InOut>;
+  // A list that still holds only its placeholder is not stored: a clip
+  // costs no allocation for the lists nobody filled.
+  const InOutList& InOutsOf(LONG preset) const;
+  InOutList& StoredInOutsOf(LONG preset);
+
+  HRESULT SetText(std::wstring& field, LPCWSTR value);
+  // Every method that reads or changes a chapter, an in/out range or the
+  // search text calls Details first.
+  void Details() {
+    if (detailsPending_.load(std::memory_order_acquire)) LoadDeferredDetails();
+  }
+  void LoadDeferredDetails();
+  // Applies change to list (one of the two chapter lists) and brings the
+  // search text up to date; an unchanged text keeps its storage, so a
+  // reader's pointer stays valid.
+  template <typename Change>
+  void ChangeChapters(ChapterList& list, Change change);
+  ChapterList CopyOfChapters(const ChapterList& chapters);
+
+  CCritSec lock_;
+  LONG clipValid_ = kClipNotValid;
+  std::atomic<LONG> hideFlag_{0};
+  std::wstring singleThumbnail_;
+  std::wstring multipleThumbnail_;
+  std::wstring extraText_;
+  DWORD label_ = 0;
+  DWORD specialLabel_ = 0;
+  std::optional<SYSTEMTIME> registerDate_;
+  ChapterList userChapters_;
+  ChapterList sceneChapters_;
+  std::array<InOutList, kClipInOutPresetCount> inOuts_;
+  std::array<bool, kClipInOutPresetCount> onlyPlaceholder_{true, true, true, true, true, true};
+  std::wstring searchText_;
+  LONG posterFrame_ = -1;
+  std::wstring comment_;
+  // The link is taken by the first caller of LoadDeferredDetails; others
+  // wait on detailsLock_ until the details are in. lock_ is not held while
+  // the source reads them: the source's reader takes locks of its own, and
+  // a reader of this object's other fields need not wait for it.
+  std::recursive_mutex detailsLock_;
+  std::atomic<bool> detailsPending_{false};
+  ClipDetailLink details_;
+};

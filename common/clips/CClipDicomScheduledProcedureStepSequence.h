@@ -1,0 +1,71 @@
+#pragma once
+// One scheduled procedure step of a clip's DICOM information, behind
+// IYolClipDicomScheduledProcedureStepSequence.
+
+#include <array>
+#include <string>
+
+#include "YolClipDicomInfo.h"
+#include "common/threads/CritSec.h"
+#include "platform/com/ComObject.h"
+
+HRESULT CreateClipDicomScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item);
+
+class CClipDicomScheduledProcedureStepSequence
+    : public platform::ComObject<IYolClipDicomScheduledProcedureStepSequence> {
+ public:
+  CClipDicomScheduledProcedureStepSequence() = default;
+
+  LPCWSTR GetScheduledStationAETitle() override { return Text(Field::ScheduledStationAETitle); }
+  HRESULT SetScheduledStationAETitle(LPCWSTR value) override { return SetText(Field::ScheduledStationAETitle, value); }
+  LPCWSTR GetScheduledProcedureStepStartDate() override { return Text(Field::ScheduledProcedureStepStartDate); }
+  HRESULT SetScheduledProcedureStepStartDate(LPCWSTR value) override {
+    return SetText(Field::ScheduledProcedureStepStartDate, value);
+  }
+  LPCWSTR GetScheduledProcedureStepStartTime() override { return Text(Field::ScheduledProcedureStepStartTime); }
+  HRESULT SetScheduledProcedureStepStartTime(LPCWSTR value) override {
+    return SetText(Field::ScheduledProcedureStepStartTime, value);
+  }
+  LPCWSTR GetModality() override { return Text(Field::Modality); }
+  HRESULT SetModality(LPCWSTR value) override { return SetText(Field::Modality, value); }
+  LPCWSTR GetScheduledPerformingPhysicianName() override { return Text(Field::ScheduledPerformingPhysicianName); }
+  HRESULT SetScheduledPerformingPhysicianName(LPCWSTR value) override {
+    return SetText(Field::ScheduledPerformingPhysicianName, value);
+  }
+  LPCWSTR GetScheduledProcedureStepDescription() override { return Text(Field::ScheduledProcedureStepDescription); }
+  HRESULT SetScheduledProcedureStepDescription(LPCWSTR value) override {
+    return SetText(Field::ScheduledProcedureStepDescription, value);
+  }
+  LPCWSTR GetScheduledStationName() override { return Text(Field::ScheduledStationName); }
+  HRESULT SetScheduledStationName(LPCWSTR value) override { return SetText(Field::ScheduledStationName, value); }
+  LPCWSTR GetScheduledProcedureStepLocation() override { return Text(Field::ScheduledProcedureStepLocation); }
+  HRESULT SetScheduledProcedureStepLocation(LPCWSTR value) override {
+    return SetText(Field::ScheduledProcedureStepLocation, value);
+  }
+  LPCWSTR GetScheduledProcedureStepID() override { return Text(Field::ScheduledProcedureStepID); }
+  HRESULT SetScheduledProcedureStepID(LPCWSTR value) override {
+    return SetText(Field::ScheduledProcedureStepID, value);
+  }
+  HRESULT Clone(IYolClipDicomScheduledProcedureStepSequence** copy) override;
+  HRESULT CopyTo(IYolClipDicomScheduledProcedureStepSequence* destination) override;
+
+ private:
+  enum class Field {
+    ScheduledStationAETitle,
+    ScheduledProcedureStepStartDate,
+    ScheduledProcedureStepStartTime,
+    Modality,
+    ScheduledPerformingPhysicianName,
+    ScheduledProcedureStepDescription,
+    ScheduledStationName,
+    ScheduledProcedureStepLocation,
+    ScheduledProcedureStepID,
+    Count
+  };
+
+  LPCWSTR Text(Field field);
+  HRESULT SetText(Field field, LPCWSTR value);
+
+  CCritSec lock_;
+  std::array<std::wstring, static_cast<std::size_t>(Field::Count)> texts_;
+};

@@ -1,0 +1,381 @@
+#include "common/clips/CClipInfoEntry.h"
+
+#include "common/clips/CClipAdditionalInfo.h"
+#include "platform/com/Boundary.h"
+
+namespace {
+
+// Takes a reference to object and drops the one held before; the object
+// already held is left as it is.
+template <typename I>
+HRESULT Hold(platform::ComPtr<I>& holder, I* object) {
+  if (holder.Get() != object) holder = platform::ComPtr<I>(object);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip) {
+  return platform::CreateComObject<CClipInfoEntry>(clip,
+                                                   [](CClipInfoEntry& entry) { return entry.CreateAdditionalInfo(); });
+}
+
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details) {
+  if (!details.source) return E_INVALIDARG;
+  return platform::CreateComObject<CClipInfoEntry>(
+      clip, [&](CClipInfoEntry& entry) { return entry.CreateAdditionalInfo(&details); });
+}
+
+// The holders are released in a fixed order whatever the order of the
+// members: the additional information first, the patient data last.
+CClipInfoEntry::~CClipInfoEntry() {
+  additionalInfo_.Reset();
+  logWriter_.Reset();
+  dicomInfo_.Reset();
+  medicalInfo_.Reset();
+}
+
+HRESULT CClipInfoEntry::CreateAdditionalInfo(const ClipDetailLink* details) {
+  if (!details) return CreateClipAdditionalInfo(additionalInfo_.ReleaseAndGetAddressOf());
+  const HRESULT hr = CreateClipAdditionalInfo(additionalInfo_.ReleaseAndGetAddressOf(), *details);
+  if (FAILED(hr)) return hr;
+  details_ = *details;
+  detailsPending_.store(true, std::memory_order_release);
+  return S_OK;
+}
+
+// The details are added as a load adds them, through the setters, so that
+// they end as they would have been set at the record's making. A failed
+// addition leaves that detail out, as it would have then.
+void CClipInfoEntry::LoadDeferredDetails() {
+  const std::lock_guard hold(detailsLock_);
+  // The caller that fills the details comes back here through the setters.
+  if (!details_.source) return;
+  const ClipDetailLink link = std::move(details_);
+  details_ = {};
+  ClipDetails& details = link.source->Details(link.slot);
+  const auto copyPaths = std::move(details.copyPaths);
+  const auto movies = std::move(details.movies);
+  const auto chapters = std::move(details.chapters);
+  const auto medical = std::move(details.medical);
+  const auto dicom = std::move(details.dicom);
+  const auto tags = std::move(details.tags);
+  for (const std::wstring& path : copyPaths) AddCopyPath(path.c_str());
+  for (const ClipDetails::Movie& movie : movies) AddChannelMovie(movie.channel, movie.path.c_str(), movie.duration);
+  for (const ClipDetails::Chapter& chapter : chapters) AddChapter(chapter.time, chapter.stillPath.c_str());
+  if (medical) SetMedicalInfo(medical.Get());
+  if (dicom) SetDicomInfo(dicom.Get());
+  for (const ClipDetails::Tag& tag : tags) AddTagText(tag.type, tag.text.c_str());
+  detailsPending_.store(false, std::memory_order_release);
+}
+
+HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) {
+  const auto passOn = [&](IUnknown* holder) {
+    if (!holder) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return holder->QueryInterface(iid, out);
+  };
+  if (!out) return E_POINTER;
+  if (iid == IID_IYolClipMedicalInfo || iid == IID_IYolClipDicomInfo) Details();
+  if (iid == IID_IYolClipMedicalInfo) return passOn(medicalInfo_.Get());
+  if (iid == IID_IYolClipDicomInfo) return passOn(dicomInfo_.Get());
+  if (iid == IID_IJovLogWriter) return passOn(logWriter_.Get());
+  if (iid == IID_IYolClipAdditionalInfo || iid == IID_IYolClipUserMovieChapterInfo ||
+      iid == IID_IYolClipUserMovieInOutInfo || iid == IID_IYolClipSceneMovieChapterInfo)
+    return passOn(additionalInfo_.Get());
+  const HRESULT hr = ComObject::QueryInterface(iid, out);
+  if (FAILED(hr)) *out = nullptr;
+  return hr;
+}
+
+LPCWSTR CClipInfoEntry::GetPresetName(ULONG index) { return presets_.Name(index); }
+
+const GUID* CClipInfoEntry::GetPresetGuid(ULONG index) { return presets_.Id(index); }
+
+HRESULT CClipInfoEntry::GetRecordDate(SYSTEMTIME* date) {
+  if (!recordDate_) return E_FAIL;
+  if (!date) return E_POINTER;
+  *date = *recordDate_;
+  return S_OK;
+}
+
+// The single-channel view of channel 0.
+LONG CClipInfoEntry::GetMovieFileCount() {
+  LONG count = 0;
+  if (GetChannelCount() != 0) GetMovieCount(0, &count);
+  return count;
+}
+
+LPCWSTR CClipInfoEntry::GetMovieFilePath(ULONG index) {
+  LPCWSTR path = nullptr;
+  return SUCCEEDED(GetMoviePath(0, index, &path)) ? path : nullptr;
+}
+
+LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) {
+  Details();
+  if (index >= chapters_.size()) return -1;
+  const Chapter& chapter = *chapters_[index];
+  if (stillPath) *stillPath = chapter.stillPath.empty() ? nullptr : chapter.stillPath.c_str();
+  return chapter.time;
+}
+
+const CClipInfoEntry::_FILE_INFO* CClipInfoEntry::FindMovie(ULONG channel, ULONG index) {
+  Details();
+  if (channel >= channels_.size() || index >= channels_[channel].files.size()) return nullptr;
+  return channels_[channel].files[index].get();
+}
+
+HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) {
+  Details();
+  if (channel >= channels_.size()) return E_INVALIDARG;
+  if (!duration) return E_POINTER;
+  *duration = channels_[channel].duration;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::GetMovieCount(ULONG channel, LONG* count) {
+  Details();
+  if (channel >= channels_.size()) return E_INVALIDARG;
+  if (!count) return E_POINTER;
+  *count = static_cast<LONG>(channels_[channel].files.size());
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) {
+  const _FILE_INFO* movie = FindMovie(channel, index);
+  if (!movie) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  *path = movie->path.c_str();
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) {
+  const _FILE_INFO* movie = FindMovie(channel, index);
+  if (!movie) return E_INVALIDARG;
+  if (!duration) return E_POINTER;
+  *duration = movie->duration;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::ClearPresets() {
+  presets_.Clear();
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) {
+  if (!name || !guid) return E_POINTER;
+  return platform::GuardResult([&] {
+    presets_.Add(name, *guid);
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetTitle(LPCWSTR title) {
+  return platform::GuardResult([&] {
+    title_ = title ? title : L"";
+    SearchTextsChanged();
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetCheckSum(LONG checkSum) {
+  checkSum_ = checkSum;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetFileSize(LONGLONG size) {
+  fileSize_ = size;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetClipType(DWORD type) {
+  clipType_ = type;
+  return S_OK;
+}
+
+LPCWSTR CClipInfoEntry::GetCopyPath(ULONG index) {
+  Details();
+  return index < copyPaths_.size() ? copyPaths_[index]->c_str() : nullptr;
+}
+
+LONG CClipInfoEntry::GetTagType(ULONG index) {
+  Details();
+  return index < tags_.size() ? tags_[index]->type : -1;
+}
+
+LPCWSTR CClipInfoEntry::GetTagText(ULONG index) {
+  Details();
+  return index < tags_.size() ? tags_[index]->text.c_str() : nullptr;
+}
+
+HRESULT CClipInfoEntry::SetImporter(LPCWSTR name, const GUID* guid) {
+  if (!name || !guid) return E_POINTER;
+  return platform::GuardResult([&] {
+    importerName_ = name;
+    importerGuid_ = *guid;
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetOwner(void* owner) {
+  owner_ = owner;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetProjectPath(LPCWSTR path) {
+  return platform::GuardResult([&] {
+    projectPath_ = path ? path : L"";
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetDuration(LONG seconds) {
+  duration_ = seconds;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetRecordDate(const SYSTEMTIME* date) {
+  if (!date) return E_POINTER;
+  recordDate_ = *date;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::ClearChannelMovies() {
+  Details();
+  channels_.clear();
+  SearchTextsChanged();
+  return S_OK;
+}
+
+// A file on channel N makes channels 0 to N exist, those below it possibly
+// without files.
+HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) {
+  if (channel > kClipLastChannel) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  Details();
+  return platform::GuardResult([&] {
+    auto movie = std::make_unique<_FILE_INFO>(_FILE_INFO{path, duration});
+    if (channels_.size() <= channel) channels_.resize(channel + 1);
+    _MOVIE_INFO& target = channels_[channel];
+    target.files.push_back(std::move(movie));
+    target.duration += duration;
+    SearchTextsChanged();
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::ClearChapters() {
+  Details();
+  chapters_.clear();
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::AddChapter(LONG time, LPCWSTR stillPath) {
+  Details();
+  return platform::GuardResult([&] {
+    chapters_.push_back(std::make_unique<Chapter>(Chapter{stillPath ? stillPath : L"", time}));
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::ClearCopyPaths() {
+  Details();
+  copyPaths_.clear();
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::AddCopyPath(LPCWSTR path) {
+  if (!path) return S_OK;
+  Details();
+  return platform::GuardResult([&] {
+    copyPaths_.push_back(std::make_unique<std::wstring>(path));
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetAdditionalInfo(IYolClipAdditionalInfo* info) { return Hold(additionalInfo_, info); }
+
+HRESULT CClipInfoEntry::SetMedicalInfo(IYolClipMedicalInfo* info) {
+  Details();
+  return Hold(medicalInfo_, info);
+}
+
+HRESULT CClipInfoEntry::SetDicomInfo(IYolClipDicomInfo* info) {
+  Details();
+  return Hold(dicomInfo_, info);
+}
+
+HRESULT CClipInfoEntry::SetClipCaps(DWORD caps) {
+  clipCaps_ = caps;
+  return S_OK;
+}
+
+HRESULT CClipInfoEntry::SetLogWriter(IJovLogWriter* writer) { return Hold(logWriter_, writer); }
+
+HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
+  if (!text) return E_POINTER;
+  Details();
+  return platform::GuardResult([&] {
+    tags_.push_back(std::make_unique<TAG_INFO>(TAG_INFO{text, type}));
+    SearchTextsChanged();
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) {
+  if (index >= static_cast<ULONG>(GetMovieFileCount())) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  return platform::GuardResult([&] {
+    channels_[0].files[index]->path = path;
+    SearchTextsChanged();
+    return S_OK;
+  });
+}
+
+HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) {
+  Details();
+  if (index >= copyPaths_.size()) return E_INVALIDARG;
+  if (!path) return E_POINTER;
+  return platform::GuardResult([&] {
+    *copyPaths_[index] = path;
+    return S_OK;
+  });
+}
+
+void CClipInfoEntry::BuildSearchTexts() {
+  searchTexts_.clear();
+  const auto add = [this](std::wstring_view text) {
+    if (text.empty()) return;
+    searchTexts_ += static_cast<wchar_t>(text.size());
+    searchTexts_ += text;
+  };
+  add(title_);
+  if (!channels_.empty() && !channels_[0].files.empty()) add(channels_[0].files[0]->path);
+  for (const auto& tag : tags_) add(tag->text);
+}
+
+HRESULT CClipInfoEntry::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
+  if (!visited) return E_POINTER;
+  Details();
+  if (!searchTextsValid_.load(std::memory_order_acquire)) {
+    const std::lock_guard hold(searchTextsLock_);
+    if (!searchTextsValid_.load(std::memory_order_relaxed)) {
+      const HRESULT hr = platform::GuardResult([&] {
+        BuildSearchTexts();
+        return S_OK;
+      });
+      if (FAILED(hr)) return hr;
+      searchTextsValid_.store(true, std::memory_order_release);
+    }
+  }
+  const std::wstring_view texts(searchTexts_);
+  *visited = false;
+  for (std::size_t at = 0; at < texts.size() && !*visited;) {
+    const auto length = static_cast<std::size_t>(texts[at]);
+    *visited = visit(texts.substr(at + 1, length));
+    at += 1 + length;
+  }
+  return S_OK;
+}

@@ -1,0 +1,196 @@
+#pragma once
+// The browser's record of one clip behind the interfaces of YolClipInfo.h,
+// made by CreateClipInfoEntry. It holds the clip's additional information
+// (always, unless it is set to null), its medical and DICOM information and
+// the log writer, and answers their interfaces by passing the query on.
+// A record made with a detail link reads its details (ClipDeferredDetails.h)
+// the first time one of them is asked for or changed; its getters answer as
+// if they had been set at its making, from any number of threads at once.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "YolClipInfo.h"
+#include "common/clips/ClipDeferredDetails.h"
+#include "common/clips/ClipPresetList.h"
+#include "common/clips/ClipSearchTexts.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip);
+// A record whose details, and those of its additional information, are
+// read from the link when first needed.
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details);
+
+class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter,
+                                                  IYolClipCopyInfo, IYolClipTagTextInfo, IYolClosedClipInfoSetter,
+                                                  IYolClipInfoPathSetter, IClipSearchTexts> {
+ public:
+  CClipInfoEntry() = default;
+  ~CClipInfoEntry() override;
+
+  // Makes the additional information every record starts with; with a
+  // link, the record and its additional information defer their details.
+  HRESULT CreateAdditionalInfo(const ClipDetailLink* details = nullptr);
+
+  HRESULT QueryInterface(REFIID iid, void** out) override;
+
+  // IYolClipInfo
+  LPCWSTR GetImporterName() override { return importerName_.c_str(); }
+  const GUID* GetImporterGuid() override { return &importerGuid_; }
+  void* GetOwner() override { return owner_; }
+  ULONG GetPresetCount() override { return presets_.Count(); }
+  LPCWSTR GetPresetName(ULONG index) override;
+  const GUID* GetPresetGuid(ULONG index) override;
+  LONG GetCheckSum() override { return checkSum_; }
+  LPCWSTR GetProjectPath() override { return projectPath_.c_str(); }
+  LPCWSTR GetTitle() override { return title_.c_str(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) override;
+  LONG GetDuration() override { return duration_; }
+  LONG GetMovieFileCount() override;
+  LPCWSTR GetMovieFilePath(ULONG index) override;
+  ULONG GetChapterCount() override {
+    Details();
+    return static_cast<ULONG>(chapters_.size());
+  }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override;
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  DWORD GetClipCaps() override { return clipCaps_; }
+  LONGLONG GetFileSize() override { return fileSize_; }
+  DWORD GetClipType() override { return clipType_; }
+
+  // IYolClipMultiChannelMovieInfo
+  ULONG GetChannelCount() override {
+    Details();
+    return static_cast<ULONG>(channels_.size());
+  }
+  HRESULT GetChannelDuration(ULONG channel, LONG* duration) override;
+  HRESULT GetMovieCount(ULONG channel, LONG* count) override;
+  HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) override;
+  HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) override;
+
+  // IYolClipInfoSetter
+  HRESULT ClearPresets() override;
+  HRESULT AddPreset(LPCWSTR name, const GUID* guid) override;
+  HRESULT SetTitle(LPCWSTR title) override;
+  HRESULT SetCheckSum(LONG checkSum) override;
+  HRESULT SetFileSize(LONGLONG size) override;
+  HRESULT SetClipType(DWORD type) override;
+
+  // IYolClipCopyInfo
+  ULONG GetCopyPathCount() override {
+    Details();
+    return static_cast<ULONG>(copyPaths_.size());
+  }
+  LPCWSTR GetCopyPath(ULONG index) override;
+
+  // IYolClipTagTextInfo
+  ULONG GetTagCount() override {
+    Details();
+    return static_cast<ULONG>(tags_.size());
+  }
+  LONG GetTagType(ULONG index) override;
+  LPCWSTR GetTagText(ULONG index) override;
+
+  // IYolClosedClipInfoSetter
+  HRESULT SetImporter(LPCWSTR name, const GUID* guid) override;
+  HRESULT SetOwner(void* owner) override;
+  HRESULT SetProjectPath(LPCWSTR path) override;
+  HRESULT SetDuration(LONG seconds) override;
+  HRESULT SetRecordDate(const SYSTEMTIME* date) override;
+  HRESULT ClearChannelMovies() override;
+  HRESULT AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) override;
+  HRESULT ClearChapters() override;
+  HRESULT AddChapter(LONG time, LPCWSTR stillPath) override;
+  HRESULT ClearCopyPaths() override;
+  HRESULT AddCopyPath(LPCWSTR path) override;
+  HRESULT SetAdditionalInfo(IYolClipAdditionalInfo* info) override;
+  HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) override;
+  HRESULT SetDicomInfo(IYolClipDicomInfo* info) override;
+  HRESULT SetClipCaps(DWORD caps) override;
+  HRESULT SetLogWriter(IJovLogWriter* writer) override;
+  HRESULT AddTagText(LONG type, LPCWSTR text) override;
+
+  // IYolClipInfoPathSetter
+  HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) override;
+  HRESULT SetCopyPath(ULONG index, LPCWSTR path) override;
+
+  // IClipSearchTexts: the title, the path of the first movie file of
+  // channel 0 (when there is one) and each tag text, in that order.
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
+
+ private:
+  // The lists only grow or are emptied (a path may be replaced). Each entry
+  // has an allocation of its own, which keeps every text handed out in place
+  // while entries are added; an empty list allocates nothing, which keeps
+  // the record small and near its companion objects.
+  struct _FILE_INFO {
+    std::wstring path;
+    LONG duration;
+  };
+  struct _MOVIE_INFO {
+    std::vector<std::unique_ptr<_FILE_INFO>> files;
+    LONG duration = 0;
+  };
+  struct Chapter {
+    std::wstring stillPath;
+    LONG time;
+  };
+  struct TAG_INFO {
+    std::wstring text;
+    LONG type;
+  };
+
+  const _FILE_INFO* FindMovie(ULONG channel, ULONG index);
+
+  // Every method that reads or changes a detail calls Details first.
+  void Details() {
+    if (detailsPending_.load(std::memory_order_acquire)) LoadDeferredDetails();
+  }
+  void LoadDeferredDetails();
+
+  // Every setter of a text in the search buffer calls this once the text
+  // has changed, so a buffer built meanwhile is never kept.
+  void SearchTextsChanged() { searchTextsValid_.store(false, std::memory_order_release); }
+  void BuildSearchTexts();
+
+  // What a list update reads of every clip (its collection, keyword filter
+  // and sort) comes first, in the lines after the reference count.
+  platform::ComPtr<IYolClipAdditionalInfo> additionalInfo_;
+  platform::ComPtr<IYolClipMedicalInfo> medicalInfo_;
+  platform::ComPtr<IYolClipDicomInfo> dicomInfo_;
+  std::atomic<bool> detailsPending_{false};
+  DWORD clipType_ = kClipTypeVideo;
+  std::optional<SYSTEMTIME> recordDate_;
+  std::wstring title_;
+  std::vector<_MOVIE_INFO> channels_;
+  std::vector<std::unique_ptr<TAG_INFO>> tags_;
+  // The search texts, each preceded by its length; built by the first
+  // reader after a change, under the lock.
+  std::atomic<bool> searchTextsValid_{false};
+  std::wstring searchTexts_;
+  std::mutex searchTextsLock_;
+  CClipPresetList presets_;
+  std::wstring importerName_;
+  GUID importerGuid_{};
+  void* owner_ = nullptr;
+  LONG checkSum_ = 0;
+  std::wstring projectPath_;
+  DWORD clipCaps_ = 0;
+  LONGLONG fileSize_ = -1;
+  LONG duration_ = 0;
+  std::vector<std::unique_ptr<Chapter>> chapters_;
+  std::vector<std::unique_ptr<std::wstring>> copyPaths_;
+  platform::ComPtr<IJovLogWriter> logWriter_;
+  // The link is taken by the first caller of LoadDeferredDetails; others
+  // wait on the lock until the details are in. Re-entrant: filling the
+  // details goes through the record's own setters.
+  std::recursive_mutex detailsLock_;
+  ClipDetailLink details_;
+};

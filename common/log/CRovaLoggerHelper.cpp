@@ -1,0 +1,8 @@
+#include "common/log/CRovaLoggerHelper.h"
+
+// Built into each library that compiles the adapter in; hidden visibility
+// keeps the libraries' locks apart.
+CCritSec& RovaLoggerHelperLock() {
+  static CCritSec lock;
+  return lock;
+}

@@ -1,0 +1,14 @@
+#include "common/log/RovaLoggerHelper.h"
+
+#include "common/log/CRovaLoggerHelper.h"
+#include "platform/com/Boundary.h"
+
+HRESULT CreateRovaLoggerHelper(IJovLogWriter* writer, IRovaLogger** out) {
+  if (!writer) return E_FAIL;
+  return platform::GuardResult([&] {
+    platform::ComPtr<IJovLogWriterV> sink;
+    platform::ComPtr<IJovLogWriter>(writer).As(sink);
+    return platform::CreateComObject<CRovaLoggerHelper<IJovLogWriterV, E_FAIL>, IRovaLogger>(out, platform::NoInit{},
+                                                                                             std::move(sink));
+  });
+}
