@@ -6,8 +6,8 @@
 #include <QTextFrame>
 
 #include "JovFilePlayer/content/clipinfo/ClipInfoPage.h"
-#include "common/time/LocalTimeNow.h"
 #include "common/text/TextTableRules.h"
+#include "common/time/LocalTimeNow.h"
 #include "platform/ui/Dpi.h"
 #include "platform/ui/Handle.h"
 

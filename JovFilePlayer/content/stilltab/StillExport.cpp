@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/ui/CenteredMessageBox.h"
 #include "common/exporters/ExportCredentials.h"
-#include "common/text/FixedTextField.h"
 #include "common/log/JovLog.h"
+#include "common/text/FixedTextField.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MainWindow.h"

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/ui/CenteredMessageBox.h"
 #include "common/plugins/PluginProcess.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/text/Path.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBridge.h"

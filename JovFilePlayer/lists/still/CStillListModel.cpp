@@ -5,8 +5,8 @@
 
 #include "JovFilePlayer/lists/still/StillListColumns.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
-#include "common/ui/CenteredMessageBox.h"
 #include "common/text/FixedTextField.h"
+#include "common/ui/CenteredMessageBox.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBridge.h"
