@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <new>
 
 #include "platform/codecsdk/ImportIndex.h"
@@ -99,6 +100,7 @@ HRESULT ImportFile::Access::OpenInput(int keep, std::unique_ptr<ExternalIoInput>
 
 HRESULT ImportFile::Access::OpenStreamInput(const ImportStreamEntry& entry, const ImportPacketTable& table,
                                             std::unique_ptr<ImportStreamInput>& out) {
+  const std::lock_guard hold(inputLock);
   std::unique_ptr<ImportStreamInput> opened;
   if (sharesInput) {
     if (!sharedInput) {
@@ -176,6 +178,7 @@ std::unique_ptr<ImportStream> ImportFile::NewStream(std::int32_t stream) {
 }
 
 void ImportFile::Sleep() {
+  const std::lock_guard hold(access_->inputLock);
   for (ImportInputHolder* holder : access_->holders) holder->ReleaseInput();
   access_->sharedInput.reset();
   access_->spareInput.reset();
