@@ -159,11 +159,13 @@ double PlainThreadsMs(const std::vector<std::string>& movies) {
 // before it: the engine then lets every picture go as soon as the preview
 // takes it, and never finds the screen so far behind the sound that it
 // drops pictures. Without a screen every frame counts as played once
-// pushed. pushed: the frames pushed so far, for the watcher.
+// pushed. pushed: the frames pushed so far, for the watcher; progress: the
+// engine's signal, which the watcher notifies when the screen moves on.
 class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
  public:
-  FreeRunningOutput(INT capacity, const std::atomic<INT64>* screen, std::atomic<INT64>* pushed)
-      : capacity_(capacity), screen_(screen), pushedSeen_(pushed) {}
+  FreeRunningOutput(INT capacity, const std::atomic<INT64>* screen, std::atomic<INT64>* pushed,
+                    ProgressSignalSlot* progress)
+      : capacity_(capacity), screen_(screen), pushedSeen_(pushed), progress_(progress) {}
 
   HRESULT StartMonitor() override { return S_OK; }
   HRESULT StopMonitor() override { return S_OK; }
@@ -198,6 +200,7 @@ class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
   }
   // No gaps: every frame pushed has begun.
   INT GetStartedFrameCount() override { return pushed_; }
+  void SetProgressSignal(ProgressSignal* signal) override { progress_->Set(signal); }
   HRESULT SetVolume(INT percent) override {
     volume_ = percent;
     return S_OK;
@@ -208,6 +211,7 @@ class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
   const INT capacity_;
   const std::atomic<INT64>* const screen_;
   std::atomic<INT64>* const pushedSeen_;
+  ProgressSignalSlot* const progress_;
   std::atomic<INT> pushed_{0};
   std::atomic<INT64> base_{0};
   std::atomic<INT> volume_{100};
@@ -272,13 +276,14 @@ double FreeRunningMs(const std::vector<std::string>& movies, FreeRunningCount co
   std::atomic<INT64> screen{0};
   std::atomic<INT64> pushed{0};
   const std::atomic<INT64>* pace = counted == FreeRunningCount::Shown ? &screen : nullptr;
+  ProgressSignalSlot progress;
   HostWindow host;
   ComPtr<IRovaTimeLineFilePlayer> player;
   if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
           player.ReleaseAndGetAddressOf(), [](CTimeLineFilePlayer& made) { return made.Initialize(); }, nullptr,
-          [pace, &pushed](IAudioPlayer** out, INT capacity, INT, INT, INT, IRovaLogger*) {
+          [pace, &pushed, &progress](IAudioPlayer** out, INT capacity, INT, INT, INT, IRovaLogger*) {
             return platform::CreateComObject<FreeRunningOutput, IAudioPlayer>(out, platform::NoInit{}, capacity, pace,
-                                                                              &pushed);
+                                                                              &pushed, &progress);
           }))) ||
       !OpenTracks(player.Get(), host, movies) || FAILED(player->Play()))
     return -1;
@@ -290,7 +295,7 @@ double FreeRunningMs(const std::vector<std::string>& movies, FreeRunningCount co
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < deadline) {
       INT frame = 0;
-      if (SUCCEEDED(player->GetCurrentFrame(&frame))) screen = frame;
+      if (SUCCEEDED(player->GetCurrentFrame(&frame)) && screen.exchange(frame) != frame) progress.Notify();
       const INT64 reached = pace ? frame : pushed.load();
       if (reached >= kWarmFrames && begin == Clock::time_point{}) begin = Clock::now();
       if (reached >= kWarmFrames + kFrames) {
@@ -307,7 +312,7 @@ double FreeRunningMs(const std::vector<std::string>& movies, FreeRunningCount co
 
 // The system's sound output, watched: the moment the count of played frames
 // is first seen to reach k is when picture k is due. The engine reads the
-// count at least every millisecond while it plays.
+// count each time the output tells it that the sound moved on.
 class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
  public:
   using Clock = std::chrono::steady_clock;
@@ -342,6 +347,7 @@ class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
     return played;
   }
   INT GetStartedFrameCount() override { return inner_->GetStartedFrameCount(); }
+  void SetProgressSignal(ProgressSignal* signal) override { inner_->SetProgressSignal(signal); }
   HRESULT SetVolume(INT percent) override { return inner_->SetVolume(percent); }
   INT GetVolume() override { return inner_->GetVolume(); }
 

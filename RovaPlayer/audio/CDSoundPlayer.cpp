@@ -115,12 +115,14 @@ bool CDSoundPlayer::AdvancePosition() {
   if (FAILED(buffer_->GetCurrentPosition(&playCursor, &writeCursor))) return false;
   const DWORD played = (playCursor + bufferBytes_ - lastPlayPosition_) % bufferBytes_;
   lastPlayPosition_ = playCursor;
-  if (!queue_.Consume(played)) {
-    // The next push starts again at the write cursor.
-    writePosition_ = kNoWritePosition;
-    return false;
-  }
-  return true;
+  const INT playedBefore = queue_.GetPlayedFrameCount();
+  const INT startedBefore = queue_.GetStartedFrameCount();
+  const bool more = queue_.Consume(played);
+  if (queue_.GetPlayedFrameCount() != playedBefore || queue_.GetStartedFrameCount() != startedBefore)
+    progress_.Notify();
+  // Without more the next push starts again at the write cursor.
+  if (!more) writePosition_ = kNoWritePosition;
+  return more;
 }
 
 HRESULT CDSoundPlayer::Play(INT) {
@@ -214,6 +216,8 @@ INT CDSoundPlayer::GetFreeCount() { return capacity_ - queue_.GetLength(); }
 INT CDSoundPlayer::GetPlayedFrameCount() { return queue_.GetPlayedFrameCount(); }
 
 INT CDSoundPlayer::GetStartedFrameCount() { return queue_.GetStartedFrameCount(); }
+
+void CDSoundPlayer::SetProgressSignal(ProgressSignal* signal) { progress_.Set(signal); }
 
 LONG CDSoundPlayer::VolumeFromPercent(INT percent) {
   if (percent == 0) return DSBVOLUME_MIN;

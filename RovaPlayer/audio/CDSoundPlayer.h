@@ -39,6 +39,7 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
   INT GetFreeCount() override;
   INT GetPlayedFrameCount() override;
   INT GetStartedFrameCount() override;
+  void SetProgressSignal(ProgressSignal* signal) override;
   HRESULT SetVolume(INT percent) override;
   INT GetVolume() override;
 
@@ -71,6 +72,7 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
   DWORD writePosition_ = kNoWritePosition;
   DWORD lastPlayPosition_ = 0;
   AudioFrameUsageQueue queue_;
+  ProgressSignalSlot progress_;
 
   std::unique_ptr<platform::Event> stop_;
   std::thread monitor_;

@@ -62,7 +62,11 @@ void CDummyAudioPlayer::AdvanceClock() {
   const DWORD elapsed = now - lastTick_;
   lastTick_ = now;
   const DWORD bytes = (elapsed * samplesPerSecond_ / 1000) * blockAlign_;
+  const INT playedBefore = queue_.GetPlayedFrameCount();
+  const INT startedBefore = queue_.GetStartedFrameCount();
   if (!queue_.Consume(bytes)) running_ = 0;
+  if (queue_.GetPlayedFrameCount() != playedBefore || queue_.GetStartedFrameCount() != startedBefore)
+    progress_.Notify();
 }
 
 HRESULT CDummyAudioPlayer::Play(INT) { return S_OK; }
@@ -107,6 +111,8 @@ INT CDummyAudioPlayer::GetFreeCount() { return capacity_ - queue_.GetLength(); }
 INT CDummyAudioPlayer::GetPlayedFrameCount() { return queue_.GetPlayedFrameCount(); }
 
 INT CDummyAudioPlayer::GetStartedFrameCount() { return queue_.GetStartedFrameCount(); }
+
+void CDummyAudioPlayer::SetProgressSignal(ProgressSignal* signal) { progress_.Set(signal); }
 
 HRESULT CDummyAudioPlayer::SetVolume(INT percent) {
   volume_.store(percent);

@@ -38,6 +38,7 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
   INT GetFreeCount() override;
   INT GetPlayedFrameCount() override;
   INT GetStartedFrameCount() override;
+  void SetProgressSignal(ProgressSignal* signal) override;
   HRESULT SetVolume(INT percent) override;
   INT GetVolume() override;
 
@@ -53,6 +54,7 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
   const Clock clock_;
 
   AudioFrameUsageQueue queue_;
+  ProgressSignalSlot progress_;
   CCritSec clockLock_;
   INT running_ = 0;
   DWORD lastTick_ = 0;

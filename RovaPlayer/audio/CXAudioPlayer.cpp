@@ -107,11 +107,15 @@ HRESULT CXAudioPlayer::SubmitNext() {
                static_cast<unsigned>(hr));
     pool_.splice(pool_.end(), submitted_, std::prev(submitted_.end()));
     ++played_;
+    progress_.Notify();
   }
   return E_FAIL;
 }
 
-void CXAudioPlayer::OnBufferStart(void*) { playing_ = true; }
+void CXAudioPlayer::OnBufferStart(void*) {
+  playing_ = true;
+  progress_.Notify();
+}
 
 void CXAudioPlayer::OnBufferEnd(void* context) {
   {
@@ -123,6 +127,7 @@ void CXAudioPlayer::OnBufferEnd(void* context) {
   }
   playing_ = false;
   ++played_;
+  progress_.Notify();
 }
 
 void CXAudioPlayer::ReturnPending() {
@@ -172,6 +177,8 @@ INT CXAudioPlayer::GetFreeCount() {
 INT CXAudioPlayer::GetPlayedFrameCount() { return played_.load(); }
 
 INT CXAudioPlayer::GetStartedFrameCount() { return played_.load() + (playing_.load() ? 1 : 0); }
+
+void CXAudioPlayer::SetProgressSignal(ProgressSignal* signal) { progress_.Set(signal); }
 
 HRESULT CXAudioPlayer::SetVolume(INT percent) {
   if (!voice_) return E_FAIL;

@@ -41,6 +41,7 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
   INT GetFreeCount() override;
   INT GetPlayedFrameCount() override;
   INT GetStartedFrameCount() override;
+  void SetProgressSignal(ProgressSignal* signal) override;
   HRESULT SetVolume(INT percent) override;
   INT GetVolume() override;
 
@@ -66,4 +67,5 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
   std::atomic<INT> played_{0};
   // A buffer has begun to play and not yet ended.
   std::atomic<bool> playing_{false};
+  ProgressSignalSlot progress_;
 };

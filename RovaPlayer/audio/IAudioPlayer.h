@@ -4,6 +4,7 @@
 // its own sound to begin.
 
 #include "RovaAudio.h"
+#include "RovaPlayer/audio/ProgressSignal.h"
 #include "platform/com/Unknown.h"
 
 struct IAudioPlayer : IUnknown {
@@ -27,6 +28,10 @@ struct IAudioPlayer : IUnknown {
   // The played frames and the one whose sound has begun to play, if any:
   // after a gap in the sound a pushed frame plays only some time later.
   virtual INT GetStartedFrameCount() = 0;
+  // Notified whenever frames have played or begun to play, from the
+  // device's side, until another (or null) is set; the engine's waits for
+  // the sound end on it.
+  virtual void SetProgressSignal(ProgressSignal* signal) = 0;
   virtual HRESULT SetVolume(INT percent) = 0;
   virtual INT GetVolume() = 0;
   virtual ~IAudioPlayer() = default;

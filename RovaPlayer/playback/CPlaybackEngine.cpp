@@ -1,8 +1,7 @@
 #include "RovaPlayer/playback/CPlaybackEngine.h"
 
-#include <chrono>
+#include <cstdint>
 #include <iterator>
-#include <thread>
 
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaPlayer/audio/AudioOutputChoice.h"
@@ -20,8 +19,6 @@ constexpr INT kOutputBits = 16;
 // Pictures this many frames behind the sound are dropped unseen.
 constexpr INT kLateFrames = 3;
 constexpr DWORD kProducerWaitMs = 10000;
-
-void SleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 bool IsSet(platform::Event& event) { return event.Wait(0) == WAIT_OBJECT_0; }
 
@@ -121,7 +118,7 @@ HRESULT CPlaybackEngine::Start() {
     if (SUCCEEDED(hr)) hr = preview_->StartThread();
     if (FAILED(hr)) {
       // Nothing of a failed start stays: the next Start begins afresh.
-      busy_.Set();
+      Raise(busy_);
       ReleasePlayback();
       return hr;
     }
@@ -140,6 +137,7 @@ HRESULT CPlaybackEngine::CreateOutput() {
   audioFormat_->SetSamplesPerSec(kOutputRate);
   hr = makeOutput_(&output_, queueDepth_, kOutputChannels, kOutputRate, kOutputBits, log_.Get());
   if (FAILED(hr)) return hr;
+  output_->SetProgressSignal(&progress_);
   volume_.Adopt();
   UINT numerator = 0;
   UINT denominator = 0;
@@ -204,6 +202,7 @@ void CPlaybackEngine::ReleasePlayback() {
   held_ = nullptr;
   CAutoLock audio(&audioLock_);
   if (IAudioPlayer* output = std::exchange(output_, nullptr)) {
+    output->SetProgressSignal(nullptr);
     output->StopMonitor();
     output->Release();
   }
@@ -217,7 +216,7 @@ void CPlaybackEngine::ReleasePlayback() {
 HRESULT CPlaybackEngine::Stop() {
   CAutoLock api(&apiLock_);
   if (!started_) return E_FAIL;
-  busy_.Set();
+  Raise(busy_);
   preview_->StopThread();
   ReleasePlayback();
   started_ = 0;
@@ -243,6 +242,11 @@ bool CPlaybackEngine::SoundOfPictureBegun(INT picture) {
   return output_ && output_->GetPlayedFrameCount() >= picture && output_->GetStartedFrameCount() > picture;
 }
 
+void CPlaybackEngine::Raise(platform::Event& event) {
+  event.Set();
+  progress_.Notify();
+}
+
 INT64 CPlaybackEngine::NewestReadyTag() const {
   if (!ready_.empty()) return static_cast<INT64>(ready_.back()->GetTag());
   // A picture being drawn is on the screen in a moment, and stays there.
@@ -252,7 +256,7 @@ INT64 CPlaybackEngine::NewestReadyTag() const {
 
 HRESULT CPlaybackEngine::Pause(INT keep, INT* dropped, INT64* frame) {
   CAutoLock api(&apiLock_);
-  busy_.Set();
+  Raise(busy_);
   if (dropped) *dropped = 0;
   HRESULT hr = S_OK;
   {
@@ -289,6 +293,7 @@ HRESULT CPlaybackEngine::Trim(INT keep, INT* dropped, INT64* frame) {
   if (dropped) *dropped = count;
   if (sampleCounter_) sampleCounter_->ResetCounter();
   if (rateConverter_) rateConverter_->Reset();
+  progress_.Notify();
   return S_OK;
 }
 
@@ -296,32 +301,39 @@ HRESULT CPlaybackEngine::WaitForAudio(INT timeoutMs) {
   CAutoLock api(&apiLock_);
   const DWORD start = platform::GetTickCount();
   for (;;) {
+    const std::uint64_t seen = progress_.Count();
     {
       CAutoLock queue(&queueLock_);
       CAutoLock audio(&audioLock_);
       const INT queued = output_ ? output_->GetQueuedCount() : 0;
       if (keepCount_ >= static_cast<INT>(ready_.size()) && keepCount_ >= queued) return S_OK;
     }
-    SleepOneMillisecond();
-    if (timeoutMs != -1 && platform::GetTickCount() - start > static_cast<DWORD>(timeoutMs))
-      return ROVA_E_FRAME_NOT_READY;
+    if (timeoutMs == -1) {
+      progress_.WaitPast(seen, INFINITE);
+      continue;
+    }
+    const DWORD waited = platform::GetTickCount() - start;
+    if (waited > static_cast<DWORD>(timeoutMs)) return ROVA_E_FRAME_NOT_READY;
+    progress_.WaitPast(seen, static_cast<DWORD>(timeoutMs) - waited + 1);
   }
 }
 
 HRESULT CPlaybackEngine::Reset() {
-  abort_.Set();
+  Raise(abort_);
   const DWORD start = platform::GetTickCount();
   for (;;) {
+    const std::uint64_t seen = progress_.Count();
     {
       CAutoLock queue(&queueLock_);
       if (pending_.empty()) break;
     }
-    if (platform::GetTickCount() - start > kProducerWaitMs) break;
-    SleepOneMillisecond();
+    const DWORD waited = platform::GetTickCount() - start;
+    if (waited > kProducerWaitMs) break;
+    progress_.WaitPast(seen, kProducerWaitMs - waited + 1);
   }
   Pause(0, nullptr, nullptr);
   CAutoLock api(&apiLock_);
-  busy_.Set();
+  Raise(busy_);
   {
     CAutoLock audio(&audioLock_);
     if (output_) output_->Stop();
@@ -352,19 +364,23 @@ void CPlaybackEngine::Flush() {
   if (output_) output_->Reset();
   if (sampleCounter_) sampleCounter_->ResetCounter();
   if (rateConverter_) rateConverter_->Reset();
+  progress_.Notify();
 }
 
 void CPlaybackEngine::RetireLatePictures() {
+  bool retired = false;
   while (Played() - retiredCount_ >= kLateFrames) {
     CAutoLock queue(&queueLock_);
-    if (ready_.empty()) return;
+    if (ready_.empty()) break;
     currentFrameTag_ = static_cast<INT64>(ready_.front()->GetTag());
     shownOvertaken_ = true;
     free_.push_back(std::move(ready_.front()));
     ready_.pop_front();
     ++retiredCount_;
     ++shownCount_;
+    retired = true;
   }
+  if (retired) progress_.Notify();
 }
 
 HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) {
@@ -375,6 +391,8 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
   RetireLatePictures();
   const DWORD start = platform::GetTickCount();
   for (;;) {
+    const std::uint64_t seen = progress_.Count();
+    bool allRead = false;
     {
       CAutoLock queue(&queueLock_);
       CAutoLock hold(&audioLock_);
@@ -383,6 +401,7 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
       // and warm, instead of touching every tuple's memory in turn.
       auto unread = free_.rbegin();
       while (unread != free_.rend() && FramesHeldElsewhere(unread->Get())) ++unread;
+      allRead = unread == free_.rend() && !free_.empty();
       if (unread != free_.rend() && output_ && audioFrame_ && output_->GetFreeCount() > 0) {
         pending_.push_back(std::move(*unread));
         free_.erase(std::next(unread).base());
@@ -391,8 +410,11 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
         return S_OK;
       }
     }
-    if (noWait || platform::GetTickCount() - start > kProducerWaitMs) return ROVA_E_FRAME_NOT_READY;
-    if (abort_.Wait(1) == WAIT_OBJECT_0) return ROVA_E_FRAME_NOT_READY;
+    const DWORD waited = platform::GetTickCount() - start;
+    if (noWait || waited > kProducerWaitMs || IsSet(abort_)) return ROVA_E_FRAME_NOT_READY;
+    // A renderer lets go of a frame without a word: free tuples that are all
+    // still read are looked at again after a millisecond.
+    progress_.WaitPast(seen, allRead ? 1 : kProducerWaitMs - waited + 1);
   }
 }
 
@@ -406,7 +428,7 @@ HRESULT CPlaybackEngine::Commit() {
   if (pending_.empty()) return S_FALSE;
   for (Tuple& tuple : pending_) ready_.push_back(std::move(tuple));
   pending_.clear();
-  committed_.Set();
+  progress_.Notify();
   CAutoLock audio(&audioLock_);
   if (!output_ || !audioFrame_) return S_OK;
   const INT blockAlign = audioFormat_->GetBlockAlign();
@@ -420,6 +442,8 @@ HRESULT CPlaybackEngine::Commit() {
     audioBuffer_ = std::move(old);
   }
   output_->PushFrame(audioFrame_.Get(), 1);
+  // A push may have begun the sound of the picture.
+  progress_.Notify();
   return S_OK;
 }
 
@@ -451,6 +475,7 @@ HRESULT CPlaybackEngine::Discard() {
   // Taken first again, as the tuple freed last.
   for (Tuple& tuple : pending_) free_.push_back(std::move(tuple));
   pending_.clear();
+  progress_.Notify();
   return S_OK;
 }
 
@@ -460,10 +485,12 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   *repeated = 0;
   // The audio gate: picture k after a flush waits until k frames of sound
   // have played.
-  while (Played() < retiredCount_) {
+  for (;;) {
+    const std::uint64_t seen = progress_.Count();
+    if (Played() >= retiredCount_) break;
     if (!wait) return ROVA_E_FRAME_NOT_READY;
     if (IsSet(busy_)) return E_FAIL;
-    SleepOneMillisecond();
+    progress_.WaitPast(seen, INFINITE);
   }
   UINT numerator = 0;
   UINT denominator = 0;
@@ -471,6 +498,7 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   const auto frameMs = static_cast<DWORD>(UINT64{denominator} * 1000 / numerator);
   const DWORD start = platform::GetTickCount();
   for (;;) {
+    const std::uint64_t seen = progress_.Count();
     {
       CAutoLock control(&controlLock_);
       CAutoLock queue(&queueLock_);
@@ -483,14 +511,15 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
         shownFresh_ = true;
         shownOvertaken_ = false;
         ++retiredCount_;
+        progress_.Notify();
         return S_OK;
       }
     }
     if (!wait) return ROVA_E_FRAME_NOT_READY;
-    if (platform::GetTickCount() - start > frameMs) break;
+    const DWORD waited = platform::GetTickCount() - start;
+    if (waited > frameMs) break;
     if (IsSet(busy_)) return E_FAIL;
-    // The sound's progress is looked at again within a millisecond.
-    committed_.Wait(1);
+    progress_.WaitPast(seen, frameMs - waited + 1);
   }
   // The producer fell behind: the picture drawn last is shown again.
   CAutoLock queue(&queueLock_);
@@ -516,6 +545,7 @@ HRESULT CPlaybackEngine::FrameShown() {
   if (held_) free_.push_back(std::move(held_));
   held_ = std::move(shown_);
   shown_ = nullptr;
+  progress_.Notify();
   return S_OK;
 }
 

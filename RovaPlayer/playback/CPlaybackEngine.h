@@ -3,7 +3,9 @@
 // and circulate: free -> pending (handed to the producer) -> ready
 // (committed) -> shown (the preview draws it) -> held (drawn last, kept for
 // a repeat) -> free; late tuples go from ready to free unseen. Lock order:
-// api -> control -> queue -> audio.
+// api -> control -> queue -> audio. Every wait ends on progress_, which the
+// engine notifies when its queues or states change and the sound output
+// when its sound moves on.
 
 #include <atomic>
 #include <deque>
@@ -76,6 +78,8 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   bool SoundOfPictureBegun(INT picture);
   void RetireLatePictures();
   INT64 NewestReadyTag() const;
+  // Sets the event and wakes every wait to look at it.
+  void Raise(platform::Event& event);
 
   const CRovaLog log_;
   const AudioOutputMaker makeOutput_;
@@ -89,8 +93,7 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   std::atomic<INT64> shownCount_{0};
   platform::Event abort_{platform::Event::ResetMode::Manual};
   platform::Event busy_{platform::Event::ResetMode::Manual, true};
-  // Set when tuples become ready, so a pull that waits for one wakes then.
-  platform::Event committed_{platform::Event::ResetMode::Automatic};
+  ProgressSignal progress_;
 
   CCritSec controlLock_;
   CCritSec queueLock_;

@@ -86,7 +86,7 @@ CReaderBridge::~CReaderBridge() { Close(); }
 HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
-  CAutoLock hold(&lock_);
+  const std::shared_lock hold(lock_);
   if (iid == IID_IRovaFileReaderMaskControl && masks_) return masks_->QueryInterface(iid, out);
   if (iid == IID_IRovaFileReaderImageOverlayControl && overlays_) return overlays_->QueryInterface(iid, out);
   if (inner_) return inner_->QueryInterface(iid, out);
@@ -96,14 +96,14 @@ HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) {
 HRESULT CReaderBridge::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
-    CAutoLock hold(&lock_);
-    Close();
+    const std::unique_lock hold(lock_);
+    CloseLocked();
     HRESULT hr = Dispatch({path, flags, device, cancel});
     if (FAILED(hr)) return hr;
     // A refused file must not stay readable through the bridge.
     hr = CheckAllowedFormats(path);
     if (SUCCEEDED(hr)) hr = AttachControls();
-    if (FAILED(hr)) Close();
+    if (FAILED(hr)) CloseLocked();
     return hr;
   });
 }
@@ -211,7 +211,7 @@ HRESULT CReaderBridge::TryReader(ReaderKind kind, const OpenRequest& request) {
 HRESULT CReaderBridge::CheckAllowedFormats(std::wstring_view path) {
   if (allowedVideo_.empty() && allowedAudio_.empty() && allowedContainers_.empty()) return S_OK;
   RovaStreamFormat format{};
-  if (FAILED(GetStreamFormat(&format))) {
+  if (!inner_ || FAILED(inner_->GetStreamFormat(&format))) {
     log_.Info(L"cannot get stream format.");
     return ROVA_E_FORMAT_NOT_ALLOWED;
   }
@@ -246,17 +246,21 @@ HRESULT CReaderBridge::AttachControls() {
 }
 
 HRESULT CReaderBridge::Close() {
-  CAutoLock hold(&lock_);
+  const std::unique_lock hold(lock_);
+  CloseLocked();
+  return S_OK;
+}
+
+void CReaderBridge::CloseLocked() {
   if (inner_) inner_->Close();
   inner_.Reset();
   masks_.Reset();
   overlays_.Reset();
-  return S_OK;
 }
 
 template <typename Call>
 HRESULT CReaderBridge::Forward(Call call) {
-  CAutoLock hold(&lock_);
+  const std::shared_lock hold(lock_);
   if (!inner_) return E_FAIL;
   return call(inner_.Get());
 }
@@ -302,19 +306,19 @@ HRESULT CReaderBridge::GetUserData(IRovaUserData** out) {
 }
 
 INT CReaderBridge::IsActive() {
-  CAutoLock hold(&lock_);
+  const std::shared_lock hold(lock_);
   const auto state = platform::QueryAs<IRovaFileReader2>(inner_.Get());
   return state ? state->IsActive() : 0;
 }
 
 void CReaderBridge::WakeInner() {
   const auto state = platform::QueryAs<IRovaFileReader2>(inner_.Get());
-  if (state && state->IsActive() == 0) Activate(1);
+  if (state && state->IsActive() == 0) inner_->Activate(1);
 }
 
 HRESULT CReaderBridge::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
   return platform::GuardResult([&] {
-    CAutoLock hold(&lock_);
+    const std::shared_lock hold(lock_);
     if (!inner_) return E_FAIL;
     if (!destination) return E_POINTER;
     WakeInner();
@@ -365,7 +369,7 @@ void CReaderBridge::AttachOverlays(INT frame, IRovaVideoFrame* destination) {
 }
 
 HRESULT CReaderBridge::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {
-  CAutoLock hold(&lock_);
+  const std::shared_lock hold(lock_);
   if (!inner_) return E_FAIL;
   WakeInner();
   CSlowCallLogger timer(log_.Get(), L"m_pFileReader->GetAudioBuffer()");

@@ -1,9 +1,13 @@
 #pragma once
 // The reader callers get: it picks a concrete reader for each file by its
 // extension and the open flags, checks the file against the allowed
-// formats, forwards every call to that reader under its own lock, and
-// paints masks and attaches overlays on the way back from a video read.
+// formats, forwards every call to that reader, and paints masks and
+// attaches overlays on the way back from a video read.
+// Threads: opening and closing exclude every other call; the calls in
+// between run side by side, each reader keeping its own state safe, so a
+// sound read need not wait for a picture's decode.
 
+#include <shared_mutex>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +15,6 @@
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "RovaReaderControls.h"
 #include "common/log/RovaLog.h"
-#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
@@ -69,6 +72,7 @@ class CReaderBridge final
   HRESULT TryReader(ReaderKind kind, const OpenRequest& request);
   HRESULT CheckAllowedFormats(std::wstring_view path);
   HRESULT AttachControls();
+  void CloseLocked();
   void WakeInner();
   HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination);
   void AttachOverlays(INT frame, IRovaVideoFrame* destination);
@@ -78,7 +82,8 @@ class CReaderBridge final
 
   const ReaderFactories factories_;
   const CRovaLog log_;
-  CCritSec lock_;
+  // Held exclusively while the inner reader and the controls change.
+  std::shared_mutex lock_;
   platform::ComPtr<IRovaFileReader> inner_;
   platform::ComPtr<IRovaFileReaderMaskControl> masks_;
   platform::ComPtr<IRovaFileReaderImageOverlayControl> overlays_;

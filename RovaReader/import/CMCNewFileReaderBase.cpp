@@ -124,6 +124,7 @@ int CMCNewFileReaderBase::CancelPoll(void* self) {
 HRESULT CMCNewFileReaderBase::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event* cancel) {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
+    CAutoLock sound(&soundLock_);
     log_.Info(L"CMCNewFileReaderBase::Open()");
     if (!path) return E_POINTER;
     CloseLocked();
@@ -596,6 +597,7 @@ void CMCNewFileReaderBase::CloseLocked() {
 HRESULT CMCNewFileReaderBase::Close() {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
+    CAutoLock sound(&soundLock_);
     log_.Info(L"CMCNewFileReaderBase::Close()");
     if (file_) {
       log_.Info(L"mfimportFileClose() call");
@@ -674,6 +676,7 @@ HRESULT CMCNewFileReaderBase::Activate(INT active) {
   return platform::GuardResult([&] {
     log_.Info(L"CMCNewFileReaderBase::Activate(%d)", active);
     CAutoLock hold(&lock_);
+    CAutoLock sound(&soundLock_);
     if (!file_) return E_FAIL;
     nextFrame_ = -1;
     for (const auto& stream : audioStreams_) stream->nextSample = -1;

@@ -5,6 +5,8 @@
 // and delivers pictures, time codes and interleaved audio. How a picture is
 // positioned and fetched is left to the two variants: by stream frame index
 // (CMCNewFileFrameReader) or by time (CMCNewFileTimeReader).
+// Threads: a sound read takes only the sound's lock, so it runs beside a
+// picture's decode; what the sound reads changes only under both locks.
 
 #include <functional>
 #include <memory>
@@ -104,7 +106,9 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
   INT64 PeriodTicks() const;
 
   const CRovaLog log_;
+  // Taken before soundLock_ by everything but a sound read.
   CCritSec lock_;
+  CCritSec soundLock_;
   platform::ComPtr<IRovaVideoInfo> videoInfo_;
   std::unique_ptr<platform::codecsdk::ImportStream> videoStream_;
   INT totalFrames_ = 0;

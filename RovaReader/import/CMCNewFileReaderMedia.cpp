@@ -117,7 +117,7 @@ HRESULT CMCNewFileReaderBase::GetVideoBufferByTime(INT64 time, UINT fourCC, IRov
 
 HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) {
   return platform::GuardResult([&] {
-    CAutoLock hold(&lock_);
+    CAutoLock hold(&soundLock_);
     if (!audioInfo_) return S_FALSE;
     if (!buffer || count < 0) return E_INVALIDARG;
     const INT blockAlign = audioInfo_->GetBlockAlign();

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -99,6 +100,7 @@ HRESULT ImportFileAccess::OpenInput(int keep, std::unique_ptr<ExternalIoInput>& 
 
 HRESULT ImportFileAccess::OpenStreamInput(const ImportStreamEntry& entry, const ImportPacketTable& table,
                                           std::unique_ptr<ImportStreamInput>& out) {
+  const std::lock_guard hold(inputLock);
   std::unique_ptr<ImportStreamInput> opened;
   if (sharesInput) {
     if (!sharedInput) {
@@ -143,6 +145,7 @@ HRESULT OpenImportFile(ImportFileAccess& access, const wchar_t* path, const Impo
 }
 
 void ReleaseImportInputs(ImportFileAccess& access) {
+  const std::lock_guard hold(access.inputLock);
   for (ImportInputHolder* holder : access.holders) holder->ReleaseInput();
   access.sharedInput.reset();
   access.spareInput.reset();

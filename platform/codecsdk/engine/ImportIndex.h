@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +51,9 @@ struct ImportFileAccess {
   // (over spareBound), or after a sleep one the first stream to read opens.
   bool sharesInput = false;
   std::shared_ptr<Mp4SharedInput> sharedInput;
+  // The file's streams may read at once, and each opens its input at its
+  // first read: the spare and the shared input go to one of them.
+  std::mutex inputLock;
 
   // A demuxer context over the file with only `keep` read (-1: all), read
   // through `through` (which must outlive it) rather than io: the spare

@@ -140,6 +140,29 @@ TEST_F(DSoundPlayerTest, TheFirstPushStartsAtTheWriteCursorAndCountsTheBytesBefo
   EXPECT_EQ(player_->GetPlayedFrameCount(), 1);
 }
 
+// The engine sleeps until the sound moves on: a step of the monitor that
+// ends a frame is told, one within a frame is not, and nothing after the
+// signal is taken away.
+TEST_F(DSoundPlayerTest, EveryFrameThatEndsIsTold) {
+  ProgressSignal signal;
+  player_->SetProgressSignal(&signal);
+  MoveCursors(0, 0);
+  for (const BYTE value : {BYTE{1}, BYTE{2}}) ASSERT_EQ(player_->PushFrame(MakeFrame(100, value).Get(), 0), S_OK);
+  const std::uint64_t pushed = signal.Count();
+  MoveCursors(99, 150);
+  EXPECT_TRUE(Steps().AdvancePosition());
+  EXPECT_EQ(signal.Count(), pushed);
+  MoveCursors(100, 150);
+  EXPECT_TRUE(Steps().AdvancePosition());
+  EXPECT_EQ(signal.Count(), pushed + 1);
+
+  player_->SetProgressSignal(nullptr);
+  MoveCursors(200, 250);
+  Steps().AdvancePosition();
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 2);
+  EXPECT_EQ(signal.Count(), pushed + 1);
+}
+
 TEST_F(DSoundPlayerTest, APushAfterTheWriteCursorOvertookTheDataStartsThereAndCountsTheGap) {
   ASSERT_EQ(player_->PushFrame(MakeFrame(100, 1).Get(), 0), S_OK);
   MoveCursors(300, 300);  // the device ran past the data before the monitor looked

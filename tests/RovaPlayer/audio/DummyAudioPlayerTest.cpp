@@ -58,6 +58,28 @@ TEST_F(DummyAudioPlayerTest, AFrameOf1600SamplesCountsAfterItsThirtyThreeMillise
   EXPECT_EQ(player_->GetQueuedCount(), 0);
 }
 
+// The engine sleeps until the sound moves on: a step of the clock that
+// ends a frame is told, one within a frame is not, and nothing after the
+// signal is taken away.
+TEST_F(DummyAudioPlayerTest, EveryFrameThatEndsIsTold) {
+  ProgressSignal signal;
+  player_->SetProgressSignal(&signal);
+  auto frame = MakeFrame(1600);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(player_->PushFrame(frame.Get(), 0), S_OK);
+  const std::uint64_t pushed = signal.Count();
+  AdvanceTo(1020);
+  EXPECT_EQ(signal.Count(), pushed);
+  AdvanceTo(1034);
+  EXPECT_EQ(signal.Count(), pushed + 1);
+  AdvanceTo(1067);
+  EXPECT_EQ(signal.Count(), pushed + 2);
+
+  player_->SetProgressSignal(nullptr);
+  AdvanceTo(1200);
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 3);
+  EXPECT_EQ(signal.Count(), pushed + 2);
+}
+
 TEST_F(DummyAudioPlayerTest, MillisecondStepsAddUpAsOneLongStep) {
   auto frame = MakeFrame(1600);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(player_->PushFrame(frame.Get(), 0), S_OK);

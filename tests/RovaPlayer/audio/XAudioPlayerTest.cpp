@@ -157,6 +157,32 @@ TEST_F(XAudioPlayerTest, AFrameCountsAsBegunFromItsBuffersStart) {
   EXPECT_EQ(player_->GetStartedFrameCount(), 2);
 }
 
+// The engine sleeps until the sound moves on: every buffer's start and end
+// is told, a refused buffer too (it counts as played), and nothing after
+// the signal is taken away.
+TEST_F(XAudioPlayerTest, EveryStartAndEndOfASoundIsTold) {
+  ProgressSignal signal;
+  player_->SetProgressSignal(&signal);
+  ASSERT_EQ(player_->Play(0), S_OK);
+  ASSERT_EQ(player_->PushFrame(MakeFrame(960, 1).Get(), 0), S_OK);
+  const std::uint64_t pushed = signal.Count();
+  ASSERT_TRUE(voice_->StartOne());
+  EXPECT_EQ(signal.Count(), pushed + 1) << "begun";
+  ASSERT_TRUE(voice_->EndOne());
+  EXPECT_EQ(signal.Count(), pushed + 2) << "played";
+  voice_->refuse = true;
+  ASSERT_EQ(player_->PushFrame(MakeFrame(960, 2).Get(), 0), S_OK);
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 2);
+  EXPECT_EQ(signal.Count(), pushed + 3) << "refused, counted as played";
+  voice_->refuse = false;
+
+  player_->SetProgressSignal(nullptr);
+  ASSERT_EQ(player_->PushFrame(MakeFrame(960, 3).Get(), 0), S_OK);
+  ASSERT_TRUE(voice_->StartOne());
+  ASSERT_TRUE(voice_->EndOne());
+  EXPECT_EQ(signal.Count(), pushed + 3);
+}
+
 TEST_F(XAudioPlayerTest, PlayCollectsThePrerollBeforeTheFirstSubmission) {
   struct Case {
     INT preroll;

@@ -121,6 +121,8 @@ class SteppedOutput final : public platform::ComObject<IAudioPlayer> {
   INT GetFreeCount() override { return 64; }
   INT GetPlayedFrameCount() override { return played; }
   INT GetStartedFrameCount() override { return started; }
+  // The counts move only between the test's reads, which do not wait.
+  void SetProgressSignal(ProgressSignal*) override {}
   HRESULT SetVolume(INT) override { return S_OK; }
   INT GetVolume() override { return 100; }
 
@@ -291,6 +293,7 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
     return silent_->GetPlayedFrameCount();
   }
   INT GetStartedFrameCount() override { return silent_->GetStartedFrameCount(); }
+  void SetProgressSignal(ProgressSignal* signal) override { silent_->SetProgressSignal(signal); }
   HRESULT SetVolume(INT percent) override { return silent_->SetVolume(percent); }
   INT GetVolume() override { return silent_->GetVolume(); }
 

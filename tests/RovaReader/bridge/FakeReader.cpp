@@ -77,6 +77,10 @@ HRESULT FakeReader::GetVideoBuffer(INT frame, UINT, IRovaVideoFrame* destination
   world_.calls.push_back(platform::FormatWide(L"GetVideoBuffer(%d, %d)", frame, static_cast<INT>(flags)));
   if (!active_) return E_FAIL;
   const FakeScript& script = world_.Script(kind_);
+  if (script.videoReadHeld && script.releaseVideoRead) {
+    script.videoReadHeld->Set();
+    script.releaseVideoRead->Wait();
+  }
   if (script.setsTimeCode) {
     const RovaTimeCode code{0, 30, 1, 2, 3, 4};
     destination->SetTimeCode(&code);

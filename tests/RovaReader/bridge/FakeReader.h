@@ -10,6 +10,7 @@
 #include "RovaReader.h"
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "platform/com/ComObject.h"
+#include "platform/win/Event.h"
 
 struct FakeScript {
   HRESULT createResult = S_OK;
@@ -24,6 +25,10 @@ struct FakeScript {
   INT pictureWidth = 16;
   INT pictureHeight = 8;
   bool setsTimeCode = false;
+  // When set, a video read sets videoReadHeld once it is journalled and
+  // then waits for releaseVideoRead, as a decode that takes its time.
+  platform::Event* videoReadHeld = nullptr;
+  platform::Event* releaseVideoRead = nullptr;
 };
 
 struct FakeOpen {

@@ -1,4 +1,5 @@
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "BridgeFixture.h"
@@ -176,6 +177,39 @@ TEST_F(BridgeTest, SleepingReaderIsWokenBeforeEachRead) {
   world_.calls.clear();
   EXPECT_EQ(bridge_->GetVideoBuffer(8, 0, frame.Get(), 0), S_OK);
   EXPECT_EQ(world_.calls, (std::vector<std::wstring>{L"GetVideoBuffer(8, 0)"}));
+}
+
+// A picture's decode can take a while; the track's sound, read from the
+// same file meanwhile, goes on.
+TEST_F(BridgeTest, SoundReadDoesNotWaitForAPictureRead) {
+  platform::Event pictureHeld(platform::Event::ResetMode::Manual);
+  platform::Event releasePicture(platform::Event::ResetMode::Manual);
+  world_.Script(K::Avi).videoReadHeld = &pictureHeld;
+  world_.Script(K::Avi).releaseVideoRead = &releasePicture;
+  ASSERT_EQ(bridge_->Open(L"/m/a.avi", 0, nullptr, nullptr), S_OK);
+  world_.calls.clear();
+
+  const auto frame = EmptyFrame();
+  HRESULT pictureResult = E_FAIL;
+  std::thread picture([&] { pictureResult = bridge_->GetVideoBuffer(3, 0, frame.Get(), 0); });
+  ASSERT_EQ(pictureHeld.Wait(10000), WAIT_OBJECT_0);
+  platform::Event soundDone(platform::Event::ResetMode::Manual);
+  HRESULT soundResult = E_FAIL;
+  std::thread sound([&] {
+    BYTE samples[16] = {};
+    INT delivered = -1;
+    soundResult = bridge_->GetAudioBuffer(0, samples, 4, &delivered, 0);
+    soundDone.Set();
+  });
+  const DWORD soundWait = soundDone.Wait(10000);
+  releasePicture.Set();
+  sound.join();
+  picture.join();
+
+  EXPECT_EQ(soundWait, WAIT_OBJECT_0) << "the sound read waited for the picture read";
+  EXPECT_EQ(soundResult, S_OK);
+  EXPECT_EQ(pictureResult, S_OK);
+  EXPECT_EQ(world_.calls, (std::vector<std::wstring>{L"GetVideoBuffer(3, 0)", L"GetAudioBuffer"}));
 }
 
 TEST_F(BridgeTest, ReadLeavesNoStaleTimeCode) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "DecodedPictures.h"
 #include "RovaD3D11TextureVideoFrame.h"
@@ -201,6 +202,41 @@ int OpenDescriptors(const std::string& path) {
   return count;
 }
 
+// A system-memory frame whose reader, once it asks for the frame's format,
+// waits until the test lets it go on: a picture read held before it decodes.
+class HeldFrame final : public platform::ComObject<IRovaVideoFrame> {
+ public:
+  explicit HeldFrame(ComPtr<IRovaVideoFrame> inner) : inner_(std::move(inner)) {}
+
+  platform::Event reached{platform::Event::ResetMode::Manual};
+  platform::Event release{platform::Event::ResetMode::Manual};
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
+    return inner_->QueryInterface(iid, out);
+  }
+  RovaTimeCode GetTimeCode() override { return inner_->GetTimeCode(); }
+  INT GetAttrA() override { return inner_->GetAttrA(); }
+  INT GetAttrB() override { return inner_->GetAttrB(); }
+  INT GetAttrC() override { return inner_->GetAttrC(); }
+  INT GetMemoryKind() override { return inner_->GetMemoryKind(); }
+  HRESULT SetTimeCode(const RovaTimeCode* timeCode) override { return inner_->SetTimeCode(timeCode); }
+  HRESULT SetAttrA(INT value) override { return inner_->SetAttrA(value); }
+  HRESULT SetAttrB(INT value) override { return inner_->SetAttrB(value); }
+  HRESULT SetAttrC(INT value) override { return inner_->SetAttrC(value); }
+  HRESULT GetUserData(IRovaUserData** out) override { return inner_->GetUserData(out); }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+    reached.Set();
+    release.Wait();
+    return inner_->GetVideoInfo(out);
+  }
+  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override { return inner_->Clone(out, copyPixels); }
+  HRESULT CopyTo(IRovaVideoFrame* destination) override { return inner_->CopyTo(destination); }
+
+ private:
+  const ComPtr<IRovaVideoFrame> inner_;
+};
+
 constexpr UINT kBothModes[] = {0u, UINT{RovaOpen_TimeAddressed}};
 
 class ImportReaderFileTest : public testing::TestWithParam<FileCase> {
@@ -384,6 +420,57 @@ TEST_P(ImportReaderFileTest, SleepLetsGoOfTheFileAndWakingReadsOn) {
     ASSERT_EQ(reader->Activate(1), S_OK);
     ASSERT_EQ(reader->GetAudioBuffer(48000, again.data(), 1024, &delivered, 0), S_OK);
     EXPECT_EQ(first, again);
+  }
+}
+
+// The sound of a file is read while one of its pictures is being read:
+// the sound read does not wait for it, and neither read is disturbed.
+TEST_P(ImportReaderFileTest, SoundIsReadBesideAPictureRead) {
+  constexpr INT kWindow = 2048;
+  constexpr INT64 kPositions[] = {48000, 48000 + kWindow, 96000, 12000};
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> alone = OpenReader(path_, flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags);
+    ASSERT_TRUE(alone && reader);
+    ComPtr<IRovaAudioInfo> audio;
+    ASSERT_EQ(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf()), S_OK);
+    const auto bytes = static_cast<std::size_t>(kWindow * audio->GetBlockAlign());
+    std::vector<Bytes> expected;
+    for (const INT64 position : kPositions) {
+      expected.emplace_back(bytes);
+      INT delivered = 0;
+      ASSERT_EQ(alone->GetAudioBuffer(position, expected.back().data(), kWindow, &delivered, 0), S_OK);
+    }
+
+    const ComPtr<HeldFrame> held(new HeldFrame(MakeFrame(reader.Get())));
+    HRESULT pictureResult = E_FAIL;
+    std::thread picture([&] { pictureResult = reader->GetVideoBuffer(40, VideoFourCC_I420, held.Get(), 0); });
+    ASSERT_EQ(held->reached.Wait(10000), WAIT_OBJECT_0);
+    // The first window while the picture read is held, the others while it
+    // decodes.
+    platform::Event firstRead(platform::Event::ResetMode::Manual);
+    std::vector<Bytes> got(std::size(kPositions), Bytes(bytes));
+    std::vector<HRESULT> results(std::size(kPositions), E_FAIL);
+    std::thread sound([&] {
+      for (std::size_t i = 0; i < std::size(kPositions); ++i) {
+        INT delivered = 0;
+        results[i] = reader->GetAudioBuffer(kPositions[i], got[i].data(), kWindow, &delivered, 0);
+        firstRead.Set();
+      }
+    });
+    const DWORD firstWait = firstRead.Wait(10000);
+    held->release.Set();
+    sound.join();
+    picture.join();
+
+    EXPECT_EQ(firstWait, WAIT_OBJECT_0) << "the sound read waited for the picture read";
+    EXPECT_EQ(pictureResult, S_OK);
+    EXPECT_EQ(Hash(held.Get()), hashes_[40]);
+    for (std::size_t i = 0; i < std::size(kPositions); ++i) {
+      EXPECT_EQ(results[i], S_OK) << kPositions[i];
+      EXPECT_EQ(got[i], expected[i]) << kPositions[i];
+    }
   }
 }
 

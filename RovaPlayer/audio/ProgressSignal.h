@@ -1,0 +1,36 @@
+#pragma once
+// Tells whoever waits on the sound's or the queue's progress that something
+// moved: a waiter takes the count, looks at what it waits for, and then
+// waits for the count to pass the one it took, so that a change between
+// its look and its wait is not lost. Every waiter wakes at each change.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/win/Types.h"
+
+class ProgressSignal {
+ public:
+  std::uint64_t Count();
+  void Notify();
+  // Until the count differs from seen (true) or timeoutMs pass (false).
+  bool WaitPast(std::uint64_t seen, DWORD timeoutMs);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable moved_;
+  std::uint64_t count_ = 0;
+};
+
+// Where a sound output keeps the signal it was given: null, or one that
+// stays alive until it is replaced here.
+class ProgressSignalSlot {
+ public:
+  void Set(ProgressSignal* signal);
+  void Notify();
+
+ private:
+  std::mutex lock_;
+  ProgressSignal* signal_ = nullptr;
+};
