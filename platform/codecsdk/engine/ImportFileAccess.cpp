@@ -1,9 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <new>
 
 #include "platform/codecsdk/engine/ImportIndex.h"
