@@ -3,10 +3,11 @@
 // by an empty, a one-word and a three-word OR keyword text, sort the result
 // by recording date and hand it over as the view's shared list. Beside it,
 // in the same run, a plain loop over the same records does the same work on
-// one thread: it reads the same fields, folds each character with towlower
+// as many threads as ours (two to four, each over a run of neighbouring
+// clips): it reads the same fields, folds each character with towlower
 // while searching for the words, and sorts the matches by recording date
-// with std::stable_sort. The two take turns, and each side's median run
-// counts. Prints both figures, the ratio and whether the cycle stays under
+// with std::stable_sort. The two take turns, the first changing each run,
+// and each side's median run counts. Prints both figures, the ratio and whether the cycle stays under
 // 50 ms at 50,000 clips; fails only when a measurement could not be made.
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "PlainRecords.h"
 #include "YolClipAdditionalInfo.h"
@@ -128,15 +131,33 @@ std::int64_t RecordDateKey(IYolClipInfo& clip) {
   return SUCCEEDED(clip.GetRecordDate(&date)) ? bench::DateKey(date) : -1;
 }
 
+// The threads ours runs on for a list of this length.
+std::size_t ThreadsFor(std::size_t clips) {
+  return clips <= kKeywordSingleThreadLimit ? 1 : std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+}
+
 double PlainLoop(const ClipList& importerClips, std::vector<std::wstring> words, std::size_t& shownCount) {
   for (std::wstring& word : words) word = bench::FoldedWithTowlower(word);
+  using Match = std::pair<std::int64_t, IYolClipInfo*>;
+  const std::size_t threads = ThreadsFor(importerClips.size());
   return bench::TimedMs([&] {
-    std::vector<std::pair<std::int64_t, IYolClipInfo*>> shown;
-    for (const auto& clip : importerClips) {
-      const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip.Get());
-      if (additional && additional->GetHideFlag() == 0 && AnyWordIn(*clip, *additional, words))
-        shown.emplace_back(RecordDateKey(*clip), clip.Get());
-    }
+    std::vector<std::vector<Match>> runs(threads);
+    const auto filter = [&](std::size_t run) {
+      const std::size_t first = importerClips.size() * run / threads;
+      const std::size_t last = importerClips.size() * (run + 1) / threads;
+      for (std::size_t i = first; i < last; ++i) {
+        IYolClipInfo* clip = importerClips[i].Get();
+        const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+        if (additional && additional->GetHideFlag() == 0 && AnyWordIn(*clip, *additional, words))
+          runs[run].emplace_back(RecordDateKey(*clip), clip);
+      }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t run = 1; run < threads; ++run) workers.emplace_back(filter, run);
+    filter(0);
+    for (std::thread& worker : workers) worker.join();
+    std::vector<Match> shown;
+    for (const auto& run : runs) shown.insert(shown.end(), run.begin(), run.end());
     std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     shownCount = shown.size();
   });
@@ -158,26 +179,22 @@ int main() {
   };
   bool measured = true;
   bool withinTarget = true;
-  std::printf("median of %d alternating runs; the plain loop runs on one thread, ours on two to four above 999 clips\n",
-              kRuns);
-  const bench::Table table("ms", 42);
+  std::printf("median of %d alternating runs; both sides run on %zu threads above %zu clips\n", kRuns,
+              ThreadsFor(kKeywordSingleThreadLimit + 1), kKeywordSingleThreadLimit);
+  const bench::RoundsTable table("ms", kRuns, 42);
   for (const int count : {10000, 50000}) {
     const ClipList clips = MakeClips(count);
     for (const Filter& filter : filters) {
       std::size_t shown = 0, plainShown = 0;
-      std::vector<double> ourRuns;
-      std::vector<double> plainRuns;
-      for (int run = 0; run < kRuns; ++run) {
-        ourRuns.push_back(Cycle(clips, filter.text, shown));
-        plainRuns.push_back(PlainLoop(clips, filter.words, plainShown));
-      }
-      const double ours = bench::Percentile(ourRuns, 0.5);
-      const double plain = bench::Percentile(plainRuns, 0.5);
+      const bench::Rounds rounds = bench::Alternate(
+          kRuns, [&] { return Cycle(clips, filter.text, shown); },
+          [&] { return PlainLoop(clips, filter.words, plainShown); });
+      const double ours = bench::SpreadOf(rounds.ours).median;
       // Both find the same clips: the words are in the fields both search.
-      measured = measured && ours >= 0 && plain >= 0 && shown == plainShown;
+      measured = measured && !rounds.Failed() && shown == plainShown;
       if (count == 50000) withinTarget = withinTarget && ours < kTargetMs;
-      table.Row(std::to_string(count) + " clips, " + filter.name + " (" + std::to_string(shown) + " shown)", ours,
-                plain, "plain towlower search + stable_sort",
+      table.Row(std::to_string(count) + " clips, " + filter.name + " (" + std::to_string(shown) + " shown)", rounds,
+                "plain towlower search on the same threads + stable_sort",
                 count == 50000 ? bench::TargetNote(ours, kTargetMs) : std::string());
     }
   }
