@@ -26,7 +26,7 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
     return hr;
   }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolClipInfo
   LPCWSTR GetImporterName() override { return setup_.importerName.c_str(); }

@@ -42,7 +42,7 @@ class CClipInfoParser
   // Fills the record from the file and, with status 1, from the reader.
   virtual HRESULT Init(const std::wstring& path, IRovaFileReader* reader, LONG status, DWORD checkSum);
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolClipInfo
   LPCWSTR GetImporterName() override { return importerName_.c_str(); }

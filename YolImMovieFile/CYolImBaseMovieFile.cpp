@@ -52,7 +52,7 @@ void CYolImBaseMovieFile::Term() {
   extensionReader_.Reset();
 }
 
-HRESULT CYolImBaseMovieFile::QueryInterface(REFIID iid, void** out) {
+HRESULT CYolImBaseMovieFile::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   if (hr == E_NOINTERFACE) *out = nullptr;
   return hr;

@@ -47,7 +47,7 @@ class CYolImBaseMovieFile
   virtual void Term();
 
   // A face the importer does not offer leaves a null pointer behind.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolImporter (GetImporterDesc is the subclass's)
   HRESULT ClearClips() override;

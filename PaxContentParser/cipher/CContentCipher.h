@@ -31,7 +31,7 @@ class CContentCipher : public platform::ComObject<IContentCipher> {
  public:
   // Unlike the other objects of the server, a cipher answers an interface
   // it does not have with a null pointer.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
   std::wstring Encrypt(LPCWSTR text) override;
   std::wstring Decrypt(LPCWSTR text) override;
 

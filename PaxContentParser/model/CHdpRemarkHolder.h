@@ -11,7 +11,7 @@
 template <typename Primary, typename... Others>
 class CHdpRemarkHolder : public CHdpObject<Primary, Others...> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (out && iid == IID_IHdpCommonRemark) return remarks_->QueryInterface(iid, out);
     return CHdpObject<Primary, Others...>::QueryInterface(iid, out);
   }

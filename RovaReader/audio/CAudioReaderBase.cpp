@@ -27,7 +27,7 @@ INT DummyFrameCount(INT64 audioLength, INT samplesPerSec) {
 
 }  // namespace
 
-HRESULT CAudioReaderBase::QueryInterface(REFIID iid, void** out) {
+HRESULT CAudioReaderBase::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
     CAutoLock hold(&lock_);

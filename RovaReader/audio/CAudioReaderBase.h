@@ -21,7 +21,7 @@ class CAudioReaderBase : public platform::ComObject<IRovaFileReader, IRovaFileRe
  public:
   // Also answers IRovaFileReaderAudioChannelMap with the open map's own
   // object.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;

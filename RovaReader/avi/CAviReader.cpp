@@ -68,7 +68,7 @@ HRESULT CAviReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
       out, [](CAviReader&) { return S_OK; }, logger);
 }
 
-HRESULT CAviReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CAviReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
     CAutoLock hold(&lock_);

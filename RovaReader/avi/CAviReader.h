@@ -24,7 +24,7 @@ class CAviReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   explicit CAviReader(IRovaLogger* logger) : log_(logger) {}
 
   // Also answers IRovaFileReaderAudioChannelMap with the map's own object.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   // Keeps the decoder and the channel map until the next open replaces them.

@@ -25,7 +25,7 @@ class CFrameRateConvertReader final
 
   // Its own mask control, and every interface it does not have, come from
   // the objects behind it.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;

@@ -41,7 +41,7 @@ void* CMCLowLevelReader::FindInterface(REFIID iid) {
   return ComObject::FindInterface(iid);
 }
 
-HRESULT CMCLowLevelReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CMCLowLevelReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid != platform::IidOf<IRovaFileReaderAudioChannelMap>()) return ComObject::QueryInterface(iid, out);
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);

@@ -25,7 +25,7 @@ class CMCLowLevelReader final
   ~CMCLowLevelReader() override;
 
   // The channel map's face is the map's own object.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;
   HRESULT GetPath(const wchar_t** path) override;

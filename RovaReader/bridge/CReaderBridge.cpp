@@ -83,7 +83,7 @@ CReaderBridge::CReaderBridge(ReaderFactories factories, IRovaLogger* logger)
 
 CReaderBridge::~CReaderBridge() { Close(); }
 
-HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) {
+HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
   CAutoLock hold(&lock_);

@@ -23,7 +23,7 @@ class CReaderBridge final
 
   // The mask and overlay controls, and every interface the bridge does not
   // have, come from the objects behind it.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;

@@ -21,7 +21,7 @@ class CSectionFileReader final : public platform::ComObject<IRovaFileReader, IRo
 
   // Every interface it does not have comes from the source, so masks and
   // overlays set through it count source frames.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   // Drops the section's user data only; the window stays readable.

@@ -98,7 +98,7 @@ CMCNewFileReaderBase::CMCNewFileReaderBase(IRovaLogger* logger) : log_(logger) {
 
 CMCNewFileReaderBase::~CMCNewFileReaderBase() { CloseLocked(); }
 
-HRESULT CMCNewFileReaderBase::QueryInterface(REFIID iid, void** out) {
+HRESULT CMCNewFileReaderBase::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid != platform::IidOf<IRovaFileReaderAudioChannelMap>()) return ComObject::QueryInterface(iid, out);
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);

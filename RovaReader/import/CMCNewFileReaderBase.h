@@ -28,7 +28,7 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
   ~CMCNewFileReaderBase() override;
 
   // The channel map's face is the map's own, with the map's reference.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;

@@ -50,7 +50,7 @@ HRESULT CMCOldFileReader::CreateInstance(IRovaFileReader** out, IRovaLogger* log
 
 CMCOldFileReader::~CMCOldFileReader() { CloseLocked(); }
 
-HRESULT CMCOldFileReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CMCOldFileReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid != platform::IidOf<IRovaFileReaderAudioChannelMap>()) return ComObject::QueryInterface(iid, out);
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);

@@ -26,7 +26,7 @@ class CMCOldFileReader final : public platform::ComObject<IRovaFileReader, IRova
   ~CMCOldFileReader() override;
 
   // The channel map's face is the map's own, with the map's reference.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;

@@ -645,8 +645,9 @@ HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT want
     audioEnded_ = false;
     {
       const CSlowCallLogger timer(log_.Get(), L"SetCurrentPosition(AUDIO)");
-      audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate) - kAudioPreRoll);
+      hr = audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate) - kAudioPreRoll);
     }
+    if (FAILED(hr)) return hr;
     const CSlowCallLogger timer(log_.Get(), L"m_pAudioDecoder->GetTargetAudioFrame()");
     // The middle of the sample frame: packet times went through 100 ns
     // units on their way to ticks and may lie a few ticks off the frame.

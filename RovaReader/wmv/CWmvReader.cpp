@@ -68,7 +68,7 @@ HRESULT CWmvReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
 
 CWmvReader::~CWmvReader() { CloseLocked(); }
 
-HRESULT CWmvReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CWmvReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
     CAutoLock hold(&lock_);
@@ -368,7 +368,8 @@ HRESULT CWmvReader::DecodeToFrame(const WmvFrameTarget& target) {
     pictures_.KeepOnly(lastVideoTime_);
   } else {
     pictures_.Clear();
-    video_.reader->SetRange(static_cast<std::uint64_t>(target.time), 0);
+    if (const HRESULT sought = video_.reader->SetRange(static_cast<std::uint64_t>(target.time), 0); FAILED(sought))
+      return sought;
   }
   std::shared_ptr<wmf::NssBuffer> sample;
   std::uint64_t time = 0;

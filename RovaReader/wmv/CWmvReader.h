@@ -31,7 +31,7 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   ~CWmvReader() override;
 
   // Also answers IRovaFileReaderAudioChannelMap with the map's own object.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   // Keeps the channel map until the next open replaces it.

@@ -13,9 +13,9 @@ class CRovaD3D11TextureVideoFrame final : public CRovaVideoFrame,
   CRovaD3D11TextureVideoFrame(ID3D11Device* device, IRovaLogger* logger);
 
   // One identity for every face of the frame.
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CRovaVideoFrame::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CRovaVideoFrame::AddRef(); }
-  ULONG Release() override { return CRovaVideoFrame::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return CRovaVideoFrame::QueryInterface(iid, out); }
+  ULONG AddRef() noexcept override { return CRovaVideoFrame::AddRef(); }
+  ULONG Release() noexcept override { return CRovaVideoFrame::Release(); }
 
   HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override;
   HRESULT CopyTo(IRovaVideoFrame* destination) override;

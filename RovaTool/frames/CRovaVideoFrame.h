@@ -11,7 +11,7 @@
 class CRovaVideoFrame : public platform::ComObject<IRovaVideoFrame, IRovaVideoFrame2> {
  public:
   // The overlay list's IID gives the frame's list object itself.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   RovaTimeCode GetTimeCode() override;
   INT GetAttrA() override;

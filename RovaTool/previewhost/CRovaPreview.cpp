@@ -207,7 +207,8 @@ void CRovaPreview::PlaceTracks() {
 void CRovaPreview::FillTracksBlack() {
   QImage black(1, 1, QImage::Format_RGB32);
   black.fill(Qt::black);
-  for (const auto& track : tracks_) platform::gfx::PresentToWindow(track->Handle(), black, false);
+  // A track whose window is gone has nothing to paint.
+  for (const auto& track : tracks_) (void)platform::gfx::PresentToWindow(track->Handle(), black, false);
 }
 
 IRovaRenderer* CRovaPreview::RendererOf(INT track) {

@@ -60,9 +60,9 @@ class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreview
   class Face : public Interface {
    public:
     explicit Face(CRovaPreview& preview) : preview_(preview) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override { return preview_.QueryInterface(iid, out); }
-    ULONG AddRef() override { return preview_.AddRef(); }
-    ULONG Release() override { return preview_.Release(); }
+    HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return preview_.QueryInterface(iid, out); }
+    ULONG AddRef() noexcept override { return preview_.AddRef(); }
+    ULONG Release() noexcept override { return preview_.Release(); }
 
    protected:
     CRovaPreview& preview_;

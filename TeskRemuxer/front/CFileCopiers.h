@@ -13,7 +13,7 @@ template <typename Primary, typename Second>
 class CFileCopier : public platform::ServerObject<Primary, Second> {
  public:
   // A refused interface leaves a null out pointer, as COM callers expect.
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (out) *out = nullptr;
     return platform::ServerObject<Primary, Second>::QueryInterface(iid, out);
   }

@@ -20,7 +20,7 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
   explicit CFileRemuxer(const RemuxEngineMakers& makers) : makers_(makers) {}
 
   // A refused interface leaves a null out pointer, as COM callers expect.
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (out) *out = nullptr;
     return platform::ServerObject<Interfaces...>::QueryInterface(iid, out);
   }

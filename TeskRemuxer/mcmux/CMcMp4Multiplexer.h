@@ -28,9 +28,11 @@ class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase, public ITeskRemu
                     VolumeProbe volume = VolumeProbe(), DWORD progressIntervalMs = 10000);
   ~CMcMp4Multiplexer() override;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CMcRemuxMultiplexerBase::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CMcRemuxMultiplexerBase::AddRef(); }
-  ULONG Release() override { return CMcRemuxMultiplexerBase::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+    return CMcRemuxMultiplexerBase::QueryInterface(iid, out);
+  }
+  ULONG AddRef() noexcept override { return CMcRemuxMultiplexerBase::AddRef(); }
+  ULONG Release() noexcept override { return CMcRemuxMultiplexerBase::Release(); }
 
   HRESULT Close() override { return Close(0, nullptr, nullptr); }
   // An abort leaves the file unfinished and removes it.

@@ -23,7 +23,7 @@ struct LocalHandle {
   std::uint64_t position = 0;
 };
 
-HRESULT LocalOpenW(void*, const wchar_t* path, void** handle) {
+[[nodiscard]] HRESULT LocalOpenW(void*, const wchar_t* path, void** handle) {
   const int descriptor = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return HResultFromErrno(errno);
   auto* opened = new (std::nothrow) LocalHandle{descriptor};
@@ -35,7 +35,7 @@ HRESULT LocalOpenW(void*, const wchar_t* path, void** handle) {
   return S_OK;
 }
 
-HRESULT LocalOpen(void* context, const char* path, void** handle) {
+[[nodiscard]] HRESULT LocalOpen(void* context, const char* path, void** handle) {
   return LocalOpenW(context, Utf8ToWide(path).c_str(), handle);
 }
 

@@ -51,21 +51,22 @@ class Mp4StreamParser {
  public:
   // As Mp4Demux::Open, for the stream of that index; E_INVALIDARG when the
   // file has no such stream.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
-                      ReadFailureCB readFailure, std::unique_ptr<Mp4StreamParser>& out);
+  [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream,
+                                    AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                                    std::unique_ptr<Mp4StreamParser>& out);
   // The same on the file's input that its other readers of packets take
   // turns on (Mp4Demux::Input).
-  static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
-                      std::unique_ptr<Mp4StreamParser>& out);
+  [[nodiscard]] static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
+                                    std::unique_ptr<Mp4StreamParser>& out);
   ~Mp4StreamParser();
   Mp4StreamParser(const Mp4StreamParser&) = delete;
   Mp4StreamParser& operator=(const Mp4StreamParser&) = delete;
 
   // S_OK with the next sample; S_FALSE after the last; a read failure.
-  HRESULT ReadSample(Mp4Sample& sample);
+  [[nodiscard]] HRESULT ReadSample(Mp4Sample& sample);
   // Time in seconds from the file's time zero (see Mp4TimeShift). E_FAIL
   // when no sample lies at or before it.
-  HRESULT Seek(double seconds, Mp4SeekResult& result);
+  [[nodiscard]] HRESULT Seek(double seconds, Mp4SeekResult& result);
   // The external I/O handle the parser reads through.
   void* ReadHandle() const { return input_->ReadHandle(); }
   // The most sample bytes a seek keeps to hand out again (64 MiB unless
@@ -74,18 +75,18 @@ class Mp4StreamParser {
 
  private:
   Mp4StreamParser(std::shared_ptr<Mp4SharedInput> input, AVStream* stream, AVPacket* packet, std::int64_t shift);
-  HRESULT OpenAnnexBFilter();
+  [[nodiscard]] HRESULT OpenAnnexBFilter();
   // The next sample in the decoder's form.
-  HRESULT ReadPacket();
+  [[nodiscard]] HRESULT ReadPacket();
   // The next sample as the file holds it: one a seek read past first.
-  HRESULT ReadStoredPacket();
+  [[nodiscard]] HRESULT ReadStoredPacket();
   // Under the input's lock: takes the input's turn, back where this
   // parser's reads left off when another reader moved it.
-  HRESULT TakeInput();
+  [[nodiscard]] HRESULT TakeInput();
   HRESULT ReadFilePacket();
   std::int64_t Ticks(std::int64_t time) const;
   // The packet behind an ADTS header made from the stream's configuration.
-  HRESULT FrameAacSample(Mp4Sample& sample);
+  [[nodiscard]] HRESULT FrameAacSample(Mp4Sample& sample);
 
   std::shared_ptr<Mp4SharedInput> input_;
   AVStream* stream_;

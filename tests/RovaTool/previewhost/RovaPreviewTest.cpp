@@ -38,7 +38,7 @@ class ColourRenderer final : public CRovaRendererModes {
     std::this_thread::sleep_for(std::chrono::milliseconds(track_));
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(kTrackColours[track_ % 4]);
-    platform::gfx::PresentToWindow(window_, image, false);
+    (void)platform::gfx::PresentToWindow(window_, image, false);
     ++drawn;
     return S_OK;
   }
@@ -86,9 +86,9 @@ class CountingSource final : public IRovaPreviewVideoCallback {
   CountingSource(Renderers& renderers, int tracks) : renderers_(renderers), tracks_(tracks) {}
   virtual ~CountingSource() = default;
 
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
+  HRESULT QueryInterface(REFIID, void**) noexcept override { return E_NOINTERFACE; }
+  ULONG AddRef() noexcept override { return ++references_; }
+  ULONG Release() noexcept override {
     const ULONG left = --references_;
     if (left == 0) delete this;
     return left;
