@@ -7,8 +7,9 @@ class CRovaD3D11TextureVideoFrame final : public CRovaVideoFrame,
                                           public IRovaD3D11TextureVideoFrame,
                                           public IRovaRawVideoBuffer {
  public:
-  static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, ID3D11Device* device, IRovaLogger* logger);
-  static HRESULT CheckSupport(IRovaVideoInfo* format, ID3D11Device* device);
+  [[nodiscard]] static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, ID3D11Device* device,
+                                      IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CheckSupport(IRovaVideoInfo* format, ID3D11Device* device);
 
   CRovaD3D11TextureVideoFrame(ID3D11Device* device, IRovaLogger* logger);
 
@@ -32,7 +33,7 @@ class CRovaD3D11TextureVideoFrame final : public CRovaVideoFrame,
   HRESULT RecreateStorage() override;
 
  private:
-  HRESULT CreateTexture2D(DXGI_FORMAT format, INT width, INT height, ID3D11Texture2D** texture);
+  [[nodiscard]] HRESULT CreateTexture2D(DXGI_FORMAT format, INT width, INT height, ID3D11Texture2D** texture);
   platform::ComPtr<ID3D11DeviceContext> ImmediateContext();
 
   platform::ComPtr<ID3D11Device> device_;

@@ -6,7 +6,7 @@ class CRovaSystemMemoryVideoFrame final : public CRovaVideoFrame,
                                           public IRovaSystemMemoryVideoFrame,
                                           public IRovaRawVideoBuffer {
  public:
-  static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, IRovaLogger* logger);
 
   explicit CRovaSystemMemoryVideoFrame(IRovaLogger* logger);
 

@@ -84,7 +84,8 @@ bool CRovaPreview::WindowSize(LONG* width, LONG* height) {
 HRESULT CRovaPreview::GetTrackRect(INT capacity, RECT* rects, INT* count) {
   LONG width = 0;
   LONG height = 0;
-  WindowSize(&width, &height);
+  // Without a window every track is an empty rectangle.
+  (void)WindowSize(&width, &height);
   return GetPreviewTrackRects(layout_, trackCount_, width, height, capacity, rects, count);
 }
 

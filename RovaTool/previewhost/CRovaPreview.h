@@ -22,9 +22,10 @@
 
 class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreviewFieldControl> {
  public:
-  static HRESULT Create(IRovaPreview** out, INT flags, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaPreview** out, INT flags, IRovaLogger* logger);
   // The same with the given renderers for the track windows.
-  static HRESULT Create(IRovaPreview** out, INT flags, IRovaLogger* logger, TrackRendererCreators renderers);
+  [[nodiscard]] static HRESULT Create(IRovaPreview** out, INT flags, IRovaLogger* logger,
+                                      TrackRendererCreators renderers);
 
   CRovaPreview(INT flags, IRovaLogger* logger, TrackRendererCreators renderers);
   ~CRovaPreview() override;
@@ -90,7 +91,7 @@ class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreview
   // The renderer of track window track, null when there is none.
   IRovaRenderer* RendererOf(INT track);
   // The window's size, from its last noted place.
-  bool WindowSize(LONG* width, LONG* height);
+  [[nodiscard]] bool WindowSize(LONG* width, LONG* height);
   void PlaceTracks();
   void FillTracksBlack();
 

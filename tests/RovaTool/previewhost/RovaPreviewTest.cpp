@@ -71,7 +71,7 @@ struct Renderers {
 
 ComPtr<IRovaVideoInfo> Format16By9() {
   ComPtr<IRovaVideoInfo> format;
-  CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()), S_OK);
   format->SetFourCC(VideoFourCC_NV12);
   format->SetSize(RovaMakePair(64, 36));
   format->SetDisplayAspectRatio(RovaMakePair(16, 9));
@@ -100,7 +100,8 @@ class CountingSource final : public IRovaPreviewVideoCallback {
     std::vector<ComPtr<IRovaVideoFrame>> frames(static_cast<size_t>(tracks_));
     std::vector<IRovaVideoFrame*> pointers;
     for (auto& frame : frames) {
-      CRovaSystemMemoryVideoFrame::Create(frame.ReleaseAndGetAddressOf(), Format16By9().Get(), nullptr);
+      EXPECT_EQ(CRovaSystemMemoryVideoFrame::Create(frame.ReleaseAndGetAddressOf(), Format16By9().Get(), nullptr),
+                S_OK);
       pointers.push_back(frame.Get());
     }
     *repeated = 0;
