@@ -237,7 +237,7 @@ HRESULT CAudioReaderBase::GetVideoBuffer(INT, UINT fourCC, IRovaVideoFrame* dest
   });
 }
 
-HRESULT CAudioReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {
+HRESULT CAudioReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (delivered) *delivered = 0;

@@ -18,8 +18,8 @@ class CFrameRateConvertReader final
     : public platform::ComObject<IRovaFileReader, IRovaFileReader2, IRovaFrameRateConvertReader> {
  public:
   // The reader is ready at once; E_FAIL for a rate pair it cannot convert.
-  static HRESULT CreateInstance(IRovaFileReader** out, UINT64 targetRate, UINT fieldOrder, IRovaFileReader* source,
-                                IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, UINT64 targetRate, UINT fieldOrder,
+                                              IRovaFileReader* source, IRovaLogger* logger);
 
   CFrameRateConvertReader(IRovaFileReader* source, IRovaLogger* logger);
 
@@ -53,13 +53,13 @@ class CFrameRateConvertReader final
     platform::ComPtr<IRovaVideoFrame> picture;
   };
 
-  HRESULT Initialize(UINT64 targetRate, UINT fieldOrder);
+  [[nodiscard]] HRESULT Initialize(UINT64 targetRate, UINT fieldOrder);
   std::optional<INT> SourceFrameOf(INT frame) const;
   void LogCreation(IRovaVideoInfo* sourceFormat, UINT64 targetRate);
-  HRESULT MakeConvertedFormat(IRovaVideoInfo* sourceFormat, UINT64 targetRate, UINT fieldOrder);
-  bool CopyFromCache(INT sourceFrame, UINT fourCC, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT MakeConvertedFormat(IRovaVideoInfo* sourceFormat, UINT64 targetRate, UINT fieldOrder);
+  [[nodiscard]] bool CopyFromCache(INT sourceFrame, UINT fourCC, IRovaVideoFrame* destination);
   void Remember(INT sourceFrame, IRovaVideoFrame* picture);
-  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination, UINT flags);
+  [[nodiscard]] HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination, UINT flags);
 
   const CRovaLog log_;
   const platform::ComPtr<IRovaFileReader> source_;

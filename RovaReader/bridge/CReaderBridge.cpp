@@ -312,7 +312,7 @@ void CReaderBridge::WakeInner() {
   if (state && state->IsActive() == 0) Activate(1);
 }
 
-HRESULT CReaderBridge::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT CReaderBridge::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!inner_) return E_FAIL;

@@ -35,7 +35,7 @@ class CReaderBridge final
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
   HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
   HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
   HRESULT Activate(INT active) override;
   HRESULT GetUserData(IRovaUserData** out) override;
@@ -61,20 +61,20 @@ class CReaderBridge final
     OpenRequest With(UINT otherFlags) const { return {path, otherFlags, device, cancel}; }
   };
 
-  HRESULT Dispatch(const OpenRequest& request);
-  HRESULT OpenMpegFamily(const OpenRequest& request);
-  HRESULT OpenMatroska(const OpenRequest& request);
-  HRESULT OpenWithSdk(const OpenRequest& request);
-  HRESULT OpenStill(FileFamily family, const OpenRequest& request);
-  HRESULT TryReader(ReaderKind kind, const OpenRequest& request);
-  HRESULT CheckAllowedFormats(std::wstring_view path);
-  HRESULT AttachControls();
+  [[nodiscard]] HRESULT Dispatch(const OpenRequest& request);
+  [[nodiscard]] HRESULT OpenMpegFamily(const OpenRequest& request);
+  [[nodiscard]] HRESULT OpenMatroska(const OpenRequest& request);
+  [[nodiscard]] HRESULT OpenWithSdk(const OpenRequest& request);
+  [[nodiscard]] HRESULT OpenStill(FileFamily family, const OpenRequest& request);
+  [[nodiscard]] HRESULT TryReader(ReaderKind kind, const OpenRequest& request);
+  [[nodiscard]] HRESULT CheckAllowedFormats(std::wstring_view path);
+  [[nodiscard]] HRESULT AttachControls();
   void WakeInner();
-  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination);
   void AttachOverlays(INT frame, IRovaVideoFrame* destination);
 
   template <typename Call>
-  HRESULT Forward(Call call);
+  [[nodiscard]] HRESULT Forward(Call call);
 
   const ReaderFactories factories_;
   const CRovaLog log_;

@@ -104,7 +104,7 @@ HRESULT CMFMKVDemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* d
     if (FAILED(result)) return result;
     result = SetupVideo(flags, device);
     if (FAILED(result)) return result == ROVA_E_NOT_SUPPORTED ? result : E_FAIL;
-    SetupAudio();  // without usable audio the file opens as video only
+    (void)SetupAudio();  // without usable audio the file opens as video only
     if (!videoDecoder_) {
       log_.Warn(L"no video stream");
       return ROVA_E_NOT_SUPPORTED;
