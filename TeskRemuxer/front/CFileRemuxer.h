@@ -99,7 +99,7 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
 
   CTeskLog Log() const { return CTeskLog(settings_.logger.Get()); }
 
-  HRESULT KeepOutput(const wchar_t* path, INT sequence, INT overwrite, const Param& param) {
+  [[nodiscard]] HRESULT KeepOutput(const wchar_t* path, INT sequence, INT overwrite, const Param& param) {
     auto copy = std::make_shared<const Param>(param);
     settings_.outputPath = path ? path : L"";
     settings_.sequence = sequence;

@@ -22,7 +22,7 @@
 class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase, public ITeskRemuxMultiplexer2 {
  public:
   // stop is the run's manual-reset stop event (may be null).
-  static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
+  [[nodiscard]] static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
 
   CMcMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, Clock clock = nullptr,
                     VolumeProbe volume = VolumeProbe(), DWORD progressIntervalMs = 10000);
@@ -56,7 +56,7 @@ class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase, public ITeskRemu
   void Counted(UINT length) override { pushed_ += length; }
 
   // What the fast-start finishing comes to; skip set when it is not to run.
-  HRESULT CheckFreeSpace(bool& skip);
+  [[nodiscard]] HRESULT CheckFreeSpace(bool& skip);
   int DoneWithProgress(TeskRemuxerEngineStatusCallback callback, void* context);
 
   const VolumeProbe volume_;

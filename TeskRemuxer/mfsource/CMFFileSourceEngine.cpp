@@ -95,7 +95,7 @@ HRESULT CMFFileSourceEngine::ParseStreams() {
   Log().Info(L"parse stream");
   if (!settings_.ignoreVideo && FAILED(SetupVideoStream())) return E_FAIL;
   // Without an audio stream the run goes on with the video alone.
-  if (!settings_.ignoreAudio) SetupAudioStream();
+  if (!settings_.ignoreAudio) (void)SetupAudioStream();
   return FinishStreamChoice();
 }
 
