@@ -110,7 +110,7 @@ HRESULT CClipInfoParser::AddPreset(LPCWSTR name, const GUID* id) {
   });
 }
 
-HRESULT CClipInfoParser::SetTitle(LPCWSTR title) {
+HRESULT CClipInfoParser::SetTitle(LPCWSTR title) noexcept {
   return platform::GuardResult([&] {
     title_ = title ? title : L"";
     return S_OK;
