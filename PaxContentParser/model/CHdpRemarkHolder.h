@@ -17,7 +17,7 @@ class CHdpRemarkHolder : public CHdpObject<Primary, Others...> {
   }
 
   // The creation step of every holder: without its list it is not made.
-  HRESULT CreateRemarks() { return CCommonRemark::Create(remarks_.ReleaseAndGetAddressOf()); }
+  [[nodiscard]] HRESULT CreateRemarks() { return CCommonRemark::Create(remarks_.ReleaseAndGetAddressOf()); }
 
  protected:
   platform::ComPtr<IHdpCommonRemark> remarks_;
