@@ -15,19 +15,19 @@ class CDiscFormatData {
 
 class CDiscFormatDataImpl : public CDiscFormatData {
  public:
-  virtual HRESULT GetLastResult() const { return result_; }
+  [[nodiscard]] virtual HRESULT GetLastResult() const { return result_; }
   virtual std::wstring GetErrorText() const { return error_; }
   virtual platform::imapi::DiscFormatData* GetInterface() const { return format_.get(); }
-  virtual HRESULT Initialize(CDiscRecorderImpl* recorder, const std::wstring& clientName);
-  virtual HRESULT GetCurrentPhysicalMediaType(LONG& type);
-  virtual HRESULT GetCurrentMediaStatus(LONG& status);
-  virtual HRESULT GetMediaHeuristicallyBlank(int& blank);
-  virtual HRESULT GetFreeBytes(LONGLONG& bytes);
-  virtual HRESULT GetFreeSectors(LONG& sectors);
-  virtual HRESULT GetTotalBytes(LONGLONG& bytes);
+  [[nodiscard]] virtual HRESULT Initialize(CDiscRecorderImpl* recorder, const std::wstring& clientName);
+  [[nodiscard]] virtual HRESULT GetCurrentPhysicalMediaType(LONG& type);
+  [[nodiscard]] virtual HRESULT GetCurrentMediaStatus(LONG& status);
+  [[nodiscard]] virtual HRESULT GetMediaHeuristicallyBlank(int& blank);
+  [[nodiscard]] virtual HRESULT GetFreeBytes(LONGLONG& bytes);
+  [[nodiscard]] virtual HRESULT GetFreeSectors(LONG& sectors);
+  [[nodiscard]] virtual HRESULT GetTotalBytes(LONGLONG& bytes);
 
  private:
-  HRESULT Call(HRESULT result, const wchar_t* property);
+  [[nodiscard]] HRESULT Call(HRESULT result, const wchar_t* property);
 
   std::unique_ptr<platform::imapi::DiscFormatData> format_;
   HRESULT result_ = S_OK;

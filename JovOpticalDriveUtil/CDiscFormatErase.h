@@ -10,9 +10,9 @@
 
 class CDiscFormatErase {
  public:
-  HRESULT Initialize(CDiscRecorderImpl* recorder, const std::wstring& clientName);
-  HRESULT EraseMedia();
-  HRESULT GetLastResult() const { return result_; }
+  [[nodiscard]] HRESULT Initialize(CDiscRecorderImpl* recorder, const std::wstring& clientName);
+  [[nodiscard]] HRESULT EraseMedia();
+  [[nodiscard]] HRESULT GetLastResult() const { return result_; }
   const std::wstring& GetErrorText() const { return error_; }
 
  private:

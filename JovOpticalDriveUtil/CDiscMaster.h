@@ -11,13 +11,13 @@ class CDiscMaster {
  public:
   // False when the master cannot be made or the environment check fails;
   // an unsupported environment only records its text.
-  bool Initialize();
+  [[nodiscard]] bool Initialize();
   // False when the count cannot be read.
-  bool GetCount(LONG& count);
+  [[nodiscard]] bool GetCount(LONG& count);
   // The recorder's identifier; empty (with the text recorded) on failure.
   std::wstring GetUniqueId(LONG index);
 
-  HRESULT GetLastResult() const { return result_; }
+  [[nodiscard]] HRESULT GetLastResult() const { return result_; }
   const std::wstring& GetErrorText() const { return error_; }
 
  private:

@@ -16,12 +16,12 @@ class CDiscRecorder {
 
 class CDiscRecorderImpl : public CDiscRecorder {
  public:
-  virtual HRESULT GetLastResult() const { return result_; }
+  [[nodiscard]] virtual HRESULT GetLastResult() const { return result_; }
   virtual std::shared_ptr<platform::imapi::DiscRecorder> GetInterface() const { return recorder_; }
   virtual std::wstring GetUniqueId() const { return uniqueId_; }
   // Binds the drive, then reads its profiles and volume paths; the first
   // failing result, or S_OK.
-  virtual HRESULT Initialize(const std::wstring& uniqueId);
+  [[nodiscard]] virtual HRESULT Initialize(const std::wstring& uniqueId);
   // 1 when one of the supported profiles can be written.
   virtual int CanWrite() const;
   // The client name must be 1 to 63 letters, digits, spaces or , - . : ; _

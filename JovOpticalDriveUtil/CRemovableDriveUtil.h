@@ -39,8 +39,8 @@ class CRemovableDriveUtil {
 
   const std::vector<std::shared_ptr<REMOVABLE_INFO>>& Drives() const { return drives_; }
   void GetDriveList(JovRemovableDriveList& list) const;
-  HRESULT CheckDriveWritable(HWND parent, const std::wstring& folder, int& isOptical, int& writable);
-  HRESULT EjectMedia(const std::wstring& path);
+  [[nodiscard]] HRESULT CheckDriveWritable(HWND parent, const std::wstring& folder, int& isOptical, int& writable);
+  [[nodiscard]] HRESULT EjectMedia(const std::wstring& path);
 
   // The client name the library acquires recorders under.
   static constexpr const wchar_t* kClientName = L"Fernhill";
@@ -49,7 +49,7 @@ class CRemovableDriveUtil {
   void EnumRemovable(VolumeProvider& volumes);
   void EnumWritableOptical();
   const REMOVABLE_INFO* Find(const std::wstring& path) const;
-  HRESULT CheckOpticalMediaStatus(HWND parent, const REMOVABLE_INFO& entry, int& writable);
+  [[nodiscard]] HRESULT CheckOpticalMediaStatus(HWND parent, const REMOVABLE_INFO& entry, int& writable);
   void OfferErase(HWND parent, const REMOVABLE_INFO& entry, LONG mediaType, int& writable);
   void Erase(HWND parent, const REMOVABLE_INFO& entry, LONG mediaType, int& writable);
   bool HasFreeSpace(const REMOVABLE_INFO& entry) const;

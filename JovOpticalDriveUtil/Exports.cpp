@@ -2,7 +2,7 @@
 #include "JovOpticalDriveUtil/CRemovableDriveUtil.h"
 #include "platform/com/Boundary.h"
 
-HRESULT GetWritableRemovableDriveList(IJovLogWriter* logger, JovRemovableDriveList* list) {
+[[nodiscard]] HRESULT GetWritableRemovableDriveList(IJovLogWriter* logger, JovRemovableDriveList* list) {
   if (!list) return E_POINTER;
   return platform::GuardResult([&] {
     const auto volumes = CreateUdevVolumeProvider();
@@ -11,8 +11,8 @@ HRESULT GetWritableRemovableDriveList(IJovLogWriter* logger, JovRemovableDriveLi
   });
 }
 
-HRESULT CheckOpticalDriveWritable(IJovLogWriter* logger, HWND parent, const wchar_t* folder, int* isOptical,
-                                  int* writable) {
+[[nodiscard]] HRESULT CheckOpticalDriveWritable(IJovLogWriter* logger, HWND parent, const wchar_t* folder,
+                                                int* isOptical, int* writable) {
   if (!folder || !isOptical || !writable) return E_POINTER;
   return platform::GuardResult([&] {
     const auto volumes = CreateUdevVolumeProvider();
@@ -20,7 +20,7 @@ HRESULT CheckOpticalDriveWritable(IJovLogWriter* logger, HWND parent, const wcha
   });
 }
 
-HRESULT EjectOpticalMedia(IJovLogWriter* logger, HWND, const wchar_t* path) {
+[[nodiscard]] HRESULT EjectOpticalMedia(IJovLogWriter* logger, HWND, const wchar_t* path) {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     const auto volumes = CreateUdevVolumeProvider();

@@ -21,7 +21,7 @@ struct UdfChoice {
 constexpr DWORD kUdfQuickFormat = 0x2;
 
 // False for media that are not formatted (pressed media, unknown types).
-bool ChooseUdf(LONG mediaType, UdfChoice& choice);
+[[nodiscard]] bool ChooseUdf(LONG mediaType, UdfChoice& choice);
 
 // Runs a program; its exit status, -1 when it could not be started.
 using CommandRunner = std::function<int(const std::vector<std::string>& arguments)>;
@@ -29,13 +29,13 @@ CommandRunner SpawnCommandRunner();
 
 // 0 or E_FAIL; every line of what happened is added to lines. The label
 // must be digits only.
-HRESULT DiskFormat(const std::wstring& device, WORD revision, const std::wstring& label, DWORD options,
-                   std::vector<std::wstring>& lines, const CommandRunner& run);
+[[nodiscard]] HRESULT DiskFormat(const std::wstring& device, WORD revision, const std::wstring& label, DWORD options,
+                                 std::vector<std::wstring>& lines, const CommandRunner& run);
 
 // The local date as "YYYYMMDD", the label of a newly formatted medium.
 std::wstring TodayLabel();
 
 // Formats the medium of the entry's recorder, showing the waiting window
 // over the parent.
-HRESULT FormatOpticalMedia(HWND parent, const REMOVABLE_INFO& entry, LONG mediaType, IJovLogWriter* logger,
-                           const CommandRunner& run);
+[[nodiscard]] HRESULT FormatOpticalMedia(HWND parent, const REMOVABLE_INFO& entry, LONG mediaType,
+                                         IJovLogWriter* logger, const CommandRunner& run);

@@ -26,4 +26,4 @@ class CLog4cxxWriter final : public platform::ComObject<IJovLogWriter, IJovLogWr
 };
 
 // Makes a writer; logging is configured by its first log call, not here.
-HRESULT CreateLog4cxxWriter(IJovLogWriter** out);
+[[nodiscard]] HRESULT CreateLog4cxxWriter(IJovLogWriter** out);

@@ -35,7 +35,7 @@ void SetProcessLocale() {
 // installation before the first line is written. Without a configuration
 // the program runs without a log, and says so on the debug output, where a
 // user who started it from a terminal sees it.
-HRESULT PlaceLogConfiguration() {
+[[nodiscard]] HRESULT PlaceLogConfiguration() {
   std::wstring productFolder;
   HRESULT hr = LocateProductDataFolder(productFolder);
   if (FAILED(hr)) {
@@ -74,15 +74,17 @@ bool CVyraBrowserApp::InitInstance(const std::wstring& commandLine) {
     return false;
   }
   if (!StartBrowser(commandLine)) return false;
-  instance_->Listen([this] { RaiseMainWindow(); });
+  if (!instance_->Listen([this] { RaiseMainWindow(); }))
+    log_->WarnLog(L"another start cannot raise this browser: not listening");
   return true;
 }
 
 void CVyraBrowserApp::LogStartupEnvironment() {
-  LogVersionInformation(log_.Get());
+  // Best effort: the log goes on without what cannot be found out.
+  (void)LogVersionInformation(log_.Get());
   LogIpAddresses(log_.Get());
-  LogDeviceClass(log_.Get(), DeviceClass::Display);
-  LogDeviceClass(log_.Get(), DeviceClass::Media);
+  (void)LogDeviceClass(log_.Get(), DeviceClass::Display);
+  (void)LogDeviceClass(log_.Get(), DeviceClass::Media);
 }
 
 bool CVyraBrowserApp::StartBrowser(const std::wstring& commandLine) {

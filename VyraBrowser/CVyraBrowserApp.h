@@ -21,7 +21,7 @@ class CVyraBrowserApp {
   ~CVyraBrowserApp();
 
   // FALSE for a second instance or a failed step; ExitInstance follows either way.
-  bool InitInstance(const std::wstring& commandLine);
+  [[nodiscard]] bool InitInstance(const std::wstring& commandLine);
   // The process exit code.
   int ExitInstance();
 
@@ -32,7 +32,7 @@ class CVyraBrowserApp {
   static LONG OnBrowserQuit(void* context);
   void LogStartupEnvironment();
   void RaiseMainWindow();
-  bool StartBrowser(const std::wstring& commandLine);
+  [[nodiscard]] bool StartBrowser(const std::wstring& commandLine);
 
   platform::ComPtr<IJovLogWriter> log_;
   std::unique_ptr<SingleInstance> instance_;

@@ -19,7 +19,7 @@ class CVyxProductSetting final
 
   // Locates the data folders and reads the previous-version setting; fails
   // when there is no data folder.
-  HRESULT Initialize();
+  [[nodiscard]] HRESULT Initialize();
 
   // Both faces
   const wchar_t* GetProductName() override;
@@ -75,4 +75,4 @@ inline constexpr wchar_t kPreviousVersionFolderValue[] = L"PreviousVersionFolder
 
 // Makes the product identity and returns its browser face. The log writer is
 // held for the object's life.
-HRESULT CreateVyxProductSetting(IYolProductBrowserSetting** out, IJovLogWriter* logWriter);
+[[nodiscard]] HRESULT CreateVyxProductSetting(IYolProductBrowserSetting** out, IJovLogWriter* logWriter);

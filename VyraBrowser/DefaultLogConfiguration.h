@@ -15,4 +15,5 @@ inline constexpr wchar_t kLogConfigurationName[] = L"log4cxx.xml";
 // private (0700) and the copy is 0600. S_OK when placed, S_FALSE when one was
 // there, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when programFolder has
 // none, else the failure of the copy, which leaves no partial file behind.
-HRESULT PlaceDefaultLogConfiguration(const std::wstring& programFolder, const std::wstring& productFolder);
+[[nodiscard]] HRESULT PlaceDefaultLogConfiguration(const std::wstring& programFolder,
+                                                   const std::wstring& productFolder);

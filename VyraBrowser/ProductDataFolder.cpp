@@ -9,7 +9,7 @@
 namespace {
 
 // The value of an environment variable when it names an absolute folder.
-bool AbsoluteFolderFromEnvironment(const char* name, std::wstring& folder) {
+[[nodiscard]] bool AbsoluteFolderFromEnvironment(const char* name, std::wstring& folder) {
   const char* value = std::getenv(name);
   if (!value || value[0] != '/') return false;
   folder = platform::Utf8ToWide(value);

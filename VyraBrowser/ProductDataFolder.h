@@ -13,7 +13,7 @@ inline constexpr wchar_t kProductName[] = L"Vyra Browser";
 
 // HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) when neither variable names an
 // absolute folder and there is no home folder.
-HRESULT LocateProductDataFolder(std::wstring& folder);
+[[nodiscard]] HRESULT LocateProductDataFolder(std::wstring& folder);
 
 // Joins path parts with one separator between them and none at the end; an
 // empty part leaves the other as it is.

@@ -30,7 +30,7 @@ class SingleInstance final : public QObject {
   // caller goes on as the first instance then.
   Result Acquire();
   // As the first instance: answers raise requests with onRaise.
-  bool Listen(std::function<void()> onRaise);
+  [[nodiscard]] bool Listen(std::function<void()> onRaise);
   // As a later instance: asks the running one to come to the front.
   bool SendRaise() const;
 

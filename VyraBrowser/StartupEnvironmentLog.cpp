@@ -97,7 +97,7 @@ std::wstring DescriptionOf(udev_device* device) {
   return attribute ? Wide(attribute) : std::wstring();
 }
 
-bool BelongsTo(udev_device* device, DeviceClass deviceClass) {
+[[nodiscard]] bool BelongsTo(udev_device* device, DeviceClass deviceClass) {
   const std::string subsystem = udev_device_get_subsystem(device) ? udev_device_get_subsystem(device) : "";
   if (deviceClass == DeviceClass::Display) {
     const char* type = udev_device_get_devtype(device);

@@ -12,7 +12,7 @@
 #include "platform/win/Types.h"
 
 // Version, system, processor and memory lines. Returns 0.
-HRESULT LogVersionInformation(IJovLogWriter* log);
+[[nodiscard]] HRESULT LogVersionInformation(IJovLogWriter* log);
 // One "  IP Address : %s" line per IPv4 address of the interfaces, in the
 // system's order, the loopback address included.
 void LogIpAddresses(IJovLogWriter* log);
@@ -20,7 +20,7 @@ void LogIpAddresses(IJovLogWriter* log);
 enum class DeviceClass { Display, Media };
 // One "  Device : [%s] %s" line per present device of the class that has a
 // description. E_FAIL without a line when the device list cannot be read.
-HRESULT LogDeviceClass(IJovLogWriter* log, DeviceClass deviceClass);
+[[nodiscard]] HRESULT LogDeviceClass(IJovLogWriter* log, DeviceClass deviceClass);
 
 // The parts the lines are made of, for their own tests.
 const wchar_t* ProcessorArchitectureName(const std::string& machine);

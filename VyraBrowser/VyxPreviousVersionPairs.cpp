@@ -33,9 +33,9 @@ void CopyWithTerminator(const std::wstring& path, wchar_t* buffer) {
 }
 
 template <size_t N>
-HRESULT GetPair(const std::array<NamePair, N>& table, int index, const std::wstring& oldFolder,
-                const std::wstring& newFolder, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
-                DWORD newPathSize) {
+[[nodiscard]] HRESULT GetPair(const std::array<NamePair, N>& table, int index, const std::wstring& oldFolder,
+                              const std::wstring& newFolder, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
+                              DWORD newPathSize) {
   if (index < 0 || static_cast<size_t>(index) >= N) return E_INVALIDARG;
   if (!oldPath || !newPath) return E_POINTER;
   const std::wstring oldText = AppendPath(oldFolder, table[index].oldName);

@@ -15,7 +15,9 @@ constexpr int kPreviousVersionFileCount = 6;
 // range, E_POINTER for a missing buffer,
 // HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when a path and its
 // terminator do not fit.
-HRESULT GetPreviousVersionFolderPair(int index, const std::wstring& oldFolder, const std::wstring& newFolder,
-                                     wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath, DWORD newPathSize);
-HRESULT GetPreviousVersionFilePair(int index, const std::wstring& oldFolder, const std::wstring& newFolder,
-                                   wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath, DWORD newPathSize);
+[[nodiscard]] HRESULT GetPreviousVersionFolderPair(int index, const std::wstring& oldFolder,
+                                                   const std::wstring& newFolder, wchar_t* oldPath, DWORD oldPathSize,
+                                                   wchar_t* newPath, DWORD newPathSize);
+[[nodiscard]] HRESULT GetPreviousVersionFilePair(int index, const std::wstring& oldFolder,
+                                                 const std::wstring& newFolder, wchar_t* oldPath, DWORD oldPathSize,
+                                                 wchar_t* newPath, DWORD newPathSize);

@@ -7,7 +7,7 @@
 #include "platform/com/Boundary.h"
 
 template <typename... Faces>
-HRESULT CContentClipRecord<Faces...>::QueryInterface(REFIID iid, void** out) {
+HRESULT CContentClipRecord<Faces...>::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   const auto passOn = [&](IUnknown* holder) {
     *out = nullptr;

@@ -20,13 +20,13 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   }
 
   // The build step of the factory.
-  HRESULT Build() {
+  [[nodiscard]] HRESULT Build() {
     const HRESULT hr = BuildContentClip(setup_, model_);
     title_ = model_.title;
     return hr;
   }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolClipInfo
   LPCWSTR GetImporterName() override { return setup_.importerName.c_str(); }
@@ -131,4 +131,4 @@ class CClipInfoParserV2 final : public CContentClipRecord<IYolClipMultiChannelMo
 // Builds the record of a parsed content file: version 1 gives a
 // CClipInfoParserV1, every other version a CClipInfoParserV2. The build's
 // failure (E_ABORT when the check stops) destroys the half-built record.
-HRESULT CreateContentClipRecord(LONG version, ContentClipSetup setup, IYolClipInfo** clip);
+[[nodiscard]] HRESULT CreateContentClipRecord(LONG version, ContentClipSetup setup, IYolClipInfo** clip);

@@ -79,7 +79,7 @@ HRESULT CYolImHaldenContent::ClearClips() {
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::RegisterClips(ULONG count, IYolClipInfo** clips) {
+HRESULT CYolImHaldenContent::RegisterClips(ULONG count, IYolClipInfo** clips) noexcept {
   return platform::GuardResult([&] {
     CAutoLock held(&listLock_);
     for (ULONG i = 0; clips && i < count; ++i) {
@@ -126,7 +126,7 @@ HRESULT CYolImHaldenContent::GetClip(ULONG index, IYolClipInfo** clip) {
   return lists_.GetPublished(index, clip);
 }
 
-HRESULT CYolImHaldenContent::StartCheck(CheckClipInfoNotifyCallback callback, void* context) {
+HRESULT CYolImHaldenContent::StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept {
   return platform::GuardResult([&] {
     StopCheck();
     callback_ = callback;
@@ -148,7 +148,7 @@ HRESULT CYolImHaldenContent::StopCheck() {
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::CommitCheck() {
+HRESULT CYolImHaldenContent::CommitCheck() noexcept {
   return platform::GuardResult([&] {
     CAutoLock held(&listLock_);
     lists_.Commit();

@@ -43,18 +43,18 @@ class CYolImHaldenContent final
 
   // Loads the settings and the content parser library; the importer does
   // not exist without the parser.
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
   // IYolImporter
   HRESULT GetImporterDesc(IMPORTER_DESC* desc) override;
   HRESULT ClearClips() override;
-  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override;
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) noexcept override;
   HRESULT RemoveClip(IYolClipInfo* clip) override;
   ULONG GetClipCount() override;
   HRESULT GetClip(ULONG index, IYolClipInfo** clip) override;
-  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override;
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept override;
   HRESULT StopCheck() override;
-  HRESULT CommitCheck() override;
+  HRESULT CommitCheck() noexcept override;
   HRESULT AddFolder(IYolWatchFolderSetting* folder) override;
   HRESULT ClearFolders() override;
 
@@ -87,20 +87,20 @@ class CYolImHaldenContent final
   // The directories one folder walk has entered, by device and inode.
   using VisitedFolders = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
-  HRESULT LoadContentParser();
+  [[nodiscard]] HRESULT LoadContentParser();
   void FileCheckThread();
-  HRESULT ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders, LaterList& later,
-                      VisitedFolders& visited);
+  [[nodiscard]] HRESULT ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders,
+                                    LaterList& later, VisitedFolders& visited);
   void ParseFoundFile(IYolWatchFolderSetting* folder, const std::wstring& path, INT64 lastWriteTime, LaterList& later);
-  HRESULT ParseClip(IYolWatchFolderSetting* folder, const std::wstring& path);
-  HRESULT ComputeCheckSum(IYolWatchFolderSetting* folder, const std::wstring& path, LONG version,
-                          IPaxContentParser* parser, DWORD* checkSum);
+  [[nodiscard]] HRESULT ParseClip(IYolWatchFolderSetting* folder, const std::wstring& path);
+  [[nodiscard]] HRESULT ComputeCheckSum(IYolWatchFolderSetting* folder, const std::wstring& path, LONG version,
+                                        IPaxContentParser* parser, DWORD* checkSum);
   // A known package the check could not read stays published.
   void KeepUnreadableClips(const std::wstring& path);
-  bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum);
+  [[nodiscard]] bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum);
   // Enters a built record into the check result; false when the same file
   // is already there.
-  bool EnterRecord(IYolClipInfo* record, const std::wstring& path);
+  [[nodiscard]] bool EnterRecord(IYolClipInfo* record, const std::wstring& path);
   void TakeOverUserData(IYolClipInfo* record, IYolClipInfo* old);
   void RemoveFromPathIndex(IYolClipInfo* clip);
   void NotifyUpdateWhenDue(HRESULT parsed);

@@ -82,7 +82,7 @@ void CYolImHaldenContent::FileCheckThread() {
     LaterList later;
     VisitedFolders visited;
     const wchar_t* path = folder->GetFolderPath();
-    ParseFolder(folder.Get(), path ? path : L"", folder->GetSearchSubFolder() != 0, later, visited);
+    (void)ParseFolder(folder.Get(), path ? path : L"", folder->GetSearchSubFolder() != 0, later, visited);
     if (Stopping()) return;
     Notify(CheckClipInfoNotify_Parsing, L"");
     std::stable_sort(later.begin(), later.end(),
@@ -128,7 +128,8 @@ HRESULT CYolImHaldenContent::ParseFolder(IYolWatchFolderSetting* folder, const s
     } else if (subFolders && !IsTrashFolder(platform::PathFromWide(full))) {
       // A link back up the tree (or to a folder seen before) is entered once.
       if (visited.emplace(entry.facts.device, entry.facts.inode).second)
-        ParseFolder(folder, full, subFolders, later, visited);
+        // ParseFolder keeps an unreadable folder itself; a stop is seen below.
+        (void)ParseFolder(folder, full, subFolders, later, visited);
     }
     if (Stopping()) return E_ABORT;
   }

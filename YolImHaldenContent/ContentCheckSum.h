@@ -25,6 +25,7 @@ DWORD ContentCheckSumV1(const ContentCheckSumInput& input, IPaxContentParser* co
 
 // Version 2: the head checksum of the content file itself with its size laid
 // over it. Failure leaves checkSum 0; fileSize receives the size once read.
-HRESULT ContentCheckSumV2(const ContentCheckSumInput& input, DWORD* checkSum, LONGLONG* fileSize, const CJovLog& log);
+[[nodiscard]] HRESULT ContentCheckSumV2(const ContentCheckSumInput& input, DWORD* checkSum, LONGLONG* fileSize,
+                                        const CJovLog& log);
 
-bool IsStopSet(platform::Event* stop);
+[[nodiscard]] bool IsStopSet(platform::Event* stop);

@@ -69,4 +69,4 @@ struct ContentClipModel {
 
 // Reads the content into model. The content's failure, E_ABORT when stop is
 // set, or the failure to make the additional information.
-HRESULT BuildContentClip(const ContentClipSetup& setup, ContentClipModel& model);
+[[nodiscard]] HRESULT BuildContentClip(const ContentClipSetup& setup, ContentClipModel& model);

@@ -23,7 +23,7 @@ void CopyText(From* from, Get get, To* to, Set set) {
   if (SUCCEEDED((from->*get)(&value)) && value) (to->*set)(value);
 }
 
-HRESULT MedicalOf(ContentClipModel& model) {
+[[nodiscard]] HRESULT MedicalOf(ContentClipModel& model) {
   return model.medical ? S_OK : CreateClipMedicalInfo(model.medical.ReleaseAndGetAddressOf());
 }
 

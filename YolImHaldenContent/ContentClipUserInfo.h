@@ -7,4 +7,4 @@
 // Makes the additional information (its failure fails the build), fills it,
 // the medical and (version 2) the DICOM information, sets the register date
 // to now and marks the clip valid.
-HRESULT ReadContentUserInfo(const ContentClipSetup& setup, ContentClipModel& model);
+[[nodiscard]] HRESULT ReadContentUserInfo(const ContentClipSetup& setup, ContentClipModel& model);

@@ -33,4 +33,4 @@ std::optional<LONG> FramesToMilliseconds(INT frames, UINT64 frameRate);
 
 // S_OK with the duration in milliseconds; E_ABORT when stop is set; the
 // open's failure; E_FAIL (logged) when the file states no frame rate.
-HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs);
+[[nodiscard]] HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs);

@@ -24,7 +24,7 @@ std::optional<LONG> Difference(const SYSTEMTIME& start, const SYSTEMTIME& end) {
   return static_cast<LONG>(std::clamp<INT64>(*to - *from, 0, std::numeric_limits<LONG>::max()));
 }
 
-bool UtcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local) {
+[[nodiscard]] bool UtcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local) {
   std::tm parts{};
   parts.tm_year = utc.wYear - 1900;
   parts.tm_mon = utc.wMonth - 1;

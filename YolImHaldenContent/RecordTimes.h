@@ -8,7 +8,7 @@
 // The content's start time; a UTC start time, when the content has one,
 // converted to local time replaces it. The start time's own failure when
 // it cannot be read.
-HRESULT ContentRecordDate(IPaxContentParser* parser, SYSTEMTIME* date);
+[[nodiscard]] HRESULT ContentRecordDate(IPaxContentParser* parser, SYSTEMTIME* date);
 
 // End minus start in whole seconds from the local times, else from the UTC
 // times; nullopt when neither pair is readable or either time of the pair is

@@ -68,7 +68,7 @@ void CClipInfoParser::MakeAdditionalInfo(LONG status) {
   if (status == kMovieNotParsed) additional_->SetHideFlag(1);
 }
 
-HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) {
+HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   const auto passOn = [&](IUnknown* holder) {
     *out = nullptr;
@@ -110,7 +110,7 @@ HRESULT CClipInfoParser::AddPreset(LPCWSTR name, const GUID* id) {
   });
 }
 
-HRESULT CClipInfoParser::SetTitle(LPCWSTR title) {
+HRESULT CClipInfoParser::SetTitle(LPCWSTR title) noexcept {
   return platform::GuardResult([&] {
     title_ = title ? title : L"";
     return S_OK;

@@ -40,9 +40,9 @@ class CClipInfoParser
   explicit CClipInfoParser(const MovieClipOrigin& origin);
 
   // Fills the record from the file and, with status 1, from the reader.
-  virtual HRESULT Init(const std::wstring& path, IRovaFileReader* reader, LONG status, DWORD checkSum);
+  [[nodiscard]] virtual HRESULT Init(const std::wstring& path, IRovaFileReader* reader, LONG status, DWORD checkSum);
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolClipInfo
   LPCWSTR GetImporterName() override { return importerName_.c_str(); }
@@ -68,7 +68,7 @@ class CClipInfoParser
   // IYolClipInfoSetter
   HRESULT ClearPresets() override;
   HRESULT AddPreset(LPCWSTR name, const GUID* id) override;
-  HRESULT SetTitle(LPCWSTR title) override;
+  HRESULT SetTitle(LPCWSTR title) noexcept override;
   HRESULT SetCheckSum(LONG checkSum) override;
   // The size always comes from the file.
   HRESULT SetFileSize(LONGLONG) override { return E_NOTIMPL; }
@@ -91,7 +91,7 @@ class CClipInfoParser
   std::vector<std::shared_ptr<Chapter>> chapters_;
 
  private:
-  HRESULT ReadFromReader(IRovaFileReader* reader);
+  [[nodiscard]] HRESULT ReadFromReader(IRovaFileReader* reader);
   void ReadFromFile();
   void MakeAdditionalInfo(LONG status);
 
@@ -121,8 +121,8 @@ class CMovieClipInfoParser final : public CClipInfoParser {
 // Makes a record of the class Record; the record's own failure (E_FAIL when
 // an exception leaves its Init) destroys it.
 template <typename Record>
-HRESULT CreateMovieClipRecord(IYolClipInfo** out, const MovieClipOrigin& origin, const std::wstring& path,
-                              IRovaFileReader* reader, LONG status, DWORD checkSum) {
+[[nodiscard]] HRESULT CreateMovieClipRecord(IYolClipInfo** out, const MovieClipOrigin& origin, const std::wstring& path,
+                                            IRovaFileReader* reader, LONG status, DWORD checkSum) {
   return platform::CreateComObject<Record>(
       out, [&](Record& record) { return record.Init(path, reader, status, checkSum); }, origin);
 }

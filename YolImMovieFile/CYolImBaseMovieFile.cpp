@@ -52,7 +52,7 @@ void CYolImBaseMovieFile::Term() {
   extensionReader_.Reset();
 }
 
-HRESULT CYolImBaseMovieFile::QueryInterface(REFIID iid, void** out) {
+HRESULT CYolImBaseMovieFile::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   if (hr == E_NOINTERFACE) *out = nullptr;
   return hr;
@@ -86,7 +86,7 @@ HRESULT CYolImBaseMovieFile::ClearClips() {
   return S_OK;
 }
 
-HRESULT CYolImBaseMovieFile::RegisterClips(ULONG count, IYolClipInfo** clips) {
+HRESULT CYolImBaseMovieFile::RegisterClips(ULONG count, IYolClipInfo** clips) noexcept {
   return platform::GuardResult([&] {
     CAutoLock held(&listLock_);
     for (ULONG i = 0; clips && i < count; ++i) {
@@ -146,7 +146,7 @@ HRESULT CYolImBaseMovieFile::StopCheck() {
   return S_OK;
 }
 
-HRESULT CYolImBaseMovieFile::CommitCheck() {
+HRESULT CYolImBaseMovieFile::CommitCheck() noexcept {
   return platform::GuardResult([&] {
     CAutoLock held(&listLock_);
     // A clip published as not valid gives way to the same key found valid.

@@ -43,23 +43,23 @@ class CYolImBaseMovieFile
 
   // Creates the reader engine kept for extension tests; the importer does
   // not exist without it.
-  virtual HRESULT Init();
+  [[nodiscard]] virtual HRESULT Init();
   // Stops the check, ends every parse worker and empties the lists.
   virtual void Term();
 
   // A face the importer does not offer leaves a null pointer behind.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolImporter (GetImporterDesc is the subclass's)
   HRESULT ClearClips() override;
-  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override;
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) noexcept override;
   HRESULT RemoveClip(IYolClipInfo* clip) override;
   ULONG GetClipCount() override;
   HRESULT GetClip(ULONG index, IYolClipInfo** clip) override;
   // S_FALSE, changing nothing, while a check thread runs.
   HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override;
   HRESULT StopCheck() override;
-  HRESULT CommitCheck() override;
+  HRESULT CommitCheck() noexcept override;
   HRESULT AddFolder(IYolWatchFolderSetting* folder) override;
   HRESULT ClearFolders() override;
 
@@ -81,11 +81,12 @@ class CYolImBaseMovieFile
  protected:
   virtual INT IsStillImageAllowed() = 0;
   // E_FAIL for a file the importer never reads, whatever its extension.
-  virtual HRESULT CheckFileName(const std::wstring& path);
+  [[nodiscard]] virtual HRESULT CheckFileName(const std::wstring& path);
   // Whether the opened file's streams make a clip of this importer.
-  virtual HRESULT CheckStreamFormat(IRovaFileReader* reader) = 0;
-  virtual HRESULT CreateClipInfo(IYolClipInfo** clip, const MovieClipOrigin& origin, const std::wstring& path,
-                                 IRovaFileReader* reader, LONG status, DWORD checkSum);
+  [[nodiscard]] virtual HRESULT CheckStreamFormat(IRovaFileReader* reader) = 0;
+  [[nodiscard]] virtual HRESULT CreateClipInfo(IYolClipInfo** clip, const MovieClipOrigin& origin,
+                                               const std::wstring& path, IRovaFileReader* reader, LONG status,
+                                               DWORD checkSum);
   // How long one parse may take.
   virtual DWORD ParseTimeLimit(LONGLONG fileSize) { return ParseTimeLimitMs(fileSize); }
 
@@ -106,15 +107,15 @@ class CYolImBaseMovieFile
   // Check thread (CYolImBaseMovieFileCheck.cpp).
   void FileCheckThread();
   void RebuildPathIndex();
-  HRESULT ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders, PathList& deferred,
-                      VisitedFolders& visited);
+  [[nodiscard]] HRESULT ParseFolder(IYolWatchFolderSetting* folder, const std::wstring& path, bool subFolders,
+                                    PathList& deferred, VisitedFolders& visited);
   // The files of one folder, each name joined to the folder's prefix.
-  HRESULT ParseFileList(IYolWatchFolderSetting* folder, const std::wstring& prefix, const PathList& names,
-                        PathList& deferred);
+  [[nodiscard]] HRESULT ParseFileList(IYolWatchFolderSetting* folder, const std::wstring& prefix, const PathList& names,
+                                      PathList& deferred);
   // 0 when a clip was entered into the check result.
   int CheckFile(IYolWatchFolderSetting* folder, const std::wstring& path);
-  bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum, LONGLONG fileSize,
-                        bool& changed);
+  [[nodiscard]] bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum,
+                                      LONGLONG fileSize, bool& changed);
   // A known clip whose file the check could not read stays published.
   void KeepUnreadableClips(const std::wstring& path);
   IYolClipInfo* FindPublishedByPath(const std::wstring& path) const;
@@ -123,12 +124,12 @@ class CYolImBaseMovieFile
   bool Stopping() const;
 
   // Parsing (CYolImBaseMovieFileParse.cpp).
-  HRESULT ParseFile(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD checkSum, LONGLONG fileSize,
-                    bool changed);
+  [[nodiscard]] HRESULT ParseFile(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD checkSum,
+                                  LONGLONG fileSize, bool changed);
   void FileReaderThread(const std::shared_ptr<ParseJob>& job);
-  HRESULT EnterTimedOutFile(const ParseJob& job);
-  HRESULT CreateClip(const ParseJob& job, IRovaFileReader* reader, LONG status);
-  HRESULT UpdateClip(const ParseJob& job, IRovaFileReader* reader, LONG status);
+  [[nodiscard]] HRESULT EnterTimedOutFile(const ParseJob& job);
+  [[nodiscard]] HRESULT CreateClip(const ParseJob& job, IRovaFileReader* reader, LONG status);
+  [[nodiscard]] HRESULT UpdateClip(const ParseJob& job, IRovaFileReader* reader, LONG status);
   void ReapParseWorkers(bool wait);
 
   // Path index, under the list lock.

@@ -108,7 +108,7 @@ void CYolImBaseMovieFile::FileCheckThread() {
     const DWORD pace = IsNetworkFolder(path) ? kRemotePaceMs : kLocalPaceMs;
     PathList deferred;
     VisitedFolders visited;
-    ParseFolder(folder.Get(), path, folder->GetSearchSubFolder() != 0, deferred, visited);
+    (void)ParseFolder(folder.Get(), path, folder->GetSearchSubFolder() != 0, deferred, visited);
     if (Stopping()) return end();
     Notify(CheckClipInfoNotify_Parsing, L"");
     for (const std::wstring& known : deferred) {
@@ -159,7 +159,8 @@ HRESULT CYolImBaseMovieFile::ParseFolder(IYolWatchFolderSetting* folder, const s
     const std::wstring full = prefix + entry.name;
     // A link back up the tree (or to a folder seen before) is entered once.
     if (!IsTrashFolder(platform::PathFromWide(full)) && visited.emplace(entry.facts.device, entry.facts.inode).second)
-      ParseFolder(folder, full, subFolders, deferred, visited);
+      // ParseFolder keeps an unreadable folder itself; a stop is seen below.
+      (void)ParseFolder(folder, full, subFolders, deferred, visited);
     if (Stopping()) return E_ABORT;
   }
   if (Stopping()) return E_ABORT;

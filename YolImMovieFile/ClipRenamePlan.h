@@ -33,7 +33,7 @@ bool IsUsableBaseName(std::wstring_view newName);
 // first movie's name ("REC001_0002" beside "REC001" becomes "NEW_0002").
 // E_INVALIDARG when newName is not usable or a new file name would be longer
 // than a file system allows.
-HRESULT PlanClipRename(IYolClipInfo* clip, std::wstring_view newName, ClipRenamePlan& plan);
+[[nodiscard]] HRESULT PlanClipRename(IYolClipInfo* clip, std::wstring_view newName, ClipRenamePlan& plan);
 
 // Whether any target of the plan already names a file or folder.
 bool AnyTargetExists(const ClipRenamePlan& plan);
@@ -43,4 +43,4 @@ using FileMover = std::function<int(const std::string& from, const std::string& 
 
 // Carries out the moves in order. When one fails, the moves made before it
 // are undone in reverse order and its error is answered.
-HRESULT MoveClipFiles(const std::vector<FileMove>& moves, const FileMover& mover);
+[[nodiscard]] HRESULT MoveClipFiles(const std::vector<FileMove>& moves, const FileMover& mover);

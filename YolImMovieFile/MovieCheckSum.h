@@ -16,5 +16,5 @@ struct MovieCheckSum {
 
 // S_OK with the checksum and the file's size; E_FAIL, logged as a warning,
 // for a file that cannot be opened, is empty or cannot be read.
-HRESULT CalculateMovieCheckSum(std::wstring_view importerName, std::wstring_view idText, std::wstring_view path,
-                               const CJovLog& log, MovieCheckSum& result);
+[[nodiscard]] HRESULT CalculateMovieCheckSum(std::wstring_view importerName, std::wstring_view idText,
+                                             std::wstring_view path, const CJovLog& log, MovieCheckSum& result);

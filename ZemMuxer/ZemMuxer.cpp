@@ -34,7 +34,7 @@ std::shared_ptr<CZemMuxerImpl> Find(ZemMuxerHandle handle) {
 // Runs body on the live instance of handle; E_POINTER for any other handle,
 // failure for an exception.
 template <typename Body>
-HRESULT OnInstance(ZemMuxerHandle handle, HRESULT failure, Body&& body) noexcept {
+[[nodiscard]] HRESULT OnInstance(ZemMuxerHandle handle, HRESULT failure, Body&& body) noexcept {
   try {
     const std::shared_ptr<CZemMuxerImpl> instance = Find(handle);
     if (!instance) return E_POINTER;

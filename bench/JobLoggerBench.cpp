@@ -29,12 +29,12 @@ constexpr int kRowsPerThread = 2000;
 
 // Stands in for the connection object that owns the logger.
 struct Owner : IUnknown {
-  HRESULT QueryInterface(REFIID, void** out) override {
+  HRESULT QueryInterface(REFIID, void** out) noexcept override {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
+  ULONG AddRef() noexcept override { return 2; }
+  ULONG Release() noexcept override { return 1; }
 };
 
 }  // namespace

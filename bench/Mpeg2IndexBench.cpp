@@ -95,7 +95,7 @@ double TimeOpen(const std::string& path, bool indexed) {
   if (FAILED(hr) || demux->Indexed() != indexed) return -1;
   // The index must have reached the last picture: the video lasts 60 s.
   std::int32_t streams = 0;
-  demux->GetProgramStreamCount(0, &streams);
+  if (FAILED(demux->GetProgramStreamCount(0, &streams))) return -1;
   for (std::int32_t stream = 0; stream < streams; ++stream) {
     platform::codecsdk::Mpeg2StreamFormat format;
     if (SUCCEEDED(demux->GetStreamFormat(0, stream, format)) && format.video && indexed &&

@@ -33,11 +33,11 @@ class CVceEncChecker {
 
   // S_OK, or E_FAIL when no runtime or no context; what is left in the
   // records is the answer.
-  HRESULT Probe();
+  [[nodiscard]] HRESULT Probe();
   bool Has(VceEncProbeCodec codec) const { return records_[static_cast<int>(codec)] != nullptr; }
   // Copies the codec's whole record into buffer (320 bytes); false, with
   // buffer untouched, when the codec has none.
-  bool CopyCaps(VceEncProbeCodec codec, void* buffer) const;
+  [[nodiscard]] bool CopyCaps(VceEncProbeCodec codec, void* buffer) const;
 
  private:
   using Slot = std::unique_ptr<VceEncCapsRecord>;

@@ -37,11 +37,11 @@ class CNvEncChecker {
 
   // S_OK, E_FAIL, or the failing device HRESULT; what is left in the
   // records is the answer.
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
   bool Has(NvEncProbeCodec codec) const { return records_[static_cast<int>(codec)] != nullptr; }
   // Copies the codec's whole record into buffer (320 bytes); false, with
   // buffer untouched, when the codec has none.
-  bool CopyCaps(NvEncProbeCodec codec, void* buffer) const;
+  [[nodiscard]] bool CopyCaps(NvEncProbeCodec codec, void* buffer) const;
 
  private:
   // Throws platform::hw::NVENCException.

@@ -20,7 +20,7 @@ class CEncCheckerCache {
   virtual void Probe() = 0;
 
   bool Has(std::size_t slot) const { return slot < slots_.size() && slots_[slot]; }
-  bool Copy(std::size_t slot, HW_ENCODER_CAPS* caps) const {
+  [[nodiscard]] bool Copy(std::size_t slot, HW_ENCODER_CAPS* caps) const {
     if (!Has(slot) || !caps) return false;
     *caps = *slots_[slot];
     return true;

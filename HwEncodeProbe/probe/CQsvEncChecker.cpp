@@ -31,11 +31,12 @@ INT Passes(platform::hw::VplEncode& encoder, mfxVideoParam parameters) {
 }  // namespace
 
 void CQsvEncChecker::Probe() {
-  ProbeMpeg2();
-  ProbeVp9();
-  ProbeH264();
-  ProbeHevc();
-  ProbeAv1();
+  // What the checker's records hold is the answer.
+  (void)ProbeMpeg2();
+  (void)ProbeVp9();
+  (void)ProbeH264();
+  (void)ProbeHevc();
+  (void)ProbeAv1();
 }
 
 HRESULT CQsvEncChecker::ProbeMpeg2() {

@@ -29,11 +29,11 @@ class CQsvEncChecker final : public CEncCheckerCache {
   };
 
   // S_OK when the base query passed, else E_FAIL.
-  HRESULT ProbeCodec(const Codec& codec);
-  HRESULT ProbeMpeg2();
-  HRESULT ProbeVp9();
-  HRESULT ProbeH264();
-  HRESULT ProbeHevc();
-  HRESULT ProbeAv1();
-  static HRESULT OpenSession(platform::hw::VplSession& session);
+  [[nodiscard]] HRESULT ProbeCodec(const Codec& codec);
+  [[nodiscard]] HRESULT ProbeMpeg2();
+  [[nodiscard]] HRESULT ProbeVp9();
+  [[nodiscard]] HRESULT ProbeH264();
+  [[nodiscard]] HRESULT ProbeHevc();
+  [[nodiscard]] HRESULT ProbeAv1();
+  [[nodiscard]] static HRESULT OpenSession(platform::hw::VplSession& session);
 };

@@ -17,10 +17,10 @@ class CNvEncCheckerCache final : public CEncCheckerCache {
   // hold it until exit, past the runtime's own teardown.
   void Probe() override {
     CNvEncChecker checker;
-    checker.Init();  // what the checker's records hold is the answer
+    (void)checker.Init();  // what the checker's records hold is the answer
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
       const auto codec = static_cast<NvEncProbeCodec>(slot);
-      if (checker.Has(codec)) checker.CopyCaps(codec, &Create(slot));
+      if (checker.Has(codec)) (void)checker.CopyCaps(codec, &Create(slot));
     }
   }
 };
@@ -31,10 +31,10 @@ class CVceEncCheckerCache final : public CEncCheckerCache {
   CVceEncCheckerCache() : CEncCheckerCache(SlotCount) {}
   void Probe() override {
     CVceEncChecker checker;
-    checker.Probe();  // what the checker's records hold is the answer
+    (void)checker.Probe();  // what the checker's records hold is the answer
     for (std::size_t slot = 0; slot < SlotCount; ++slot) {
       const auto codec = static_cast<VceEncProbeCodec>(slot);
-      if (checker.Has(codec)) checker.CopyCaps(codec, &Create(slot));
+      if (checker.Has(codec)) (void)checker.CopyCaps(codec, &Create(slot));
     }
   }
 };

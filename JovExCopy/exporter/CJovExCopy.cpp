@@ -87,7 +87,7 @@ HRESULT CJovExCopy::CopyStill(HWND owner, const wchar_t* stillPath, const std::w
   return E_FAIL;
 }
 
-HRESULT CJovExCopy::Export(HWND owner, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) {
+HRESULT CJovExCopy::Export(HWND owner, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) noexcept {
   return platform::GuardResult([&] {
     log_.Info(L"### Copy exporter - still image export");
     std::wstring folder;

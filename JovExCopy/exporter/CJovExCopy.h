@@ -27,7 +27,7 @@ class CJovExCopy final
   CJovExCopy(IJovProductPlayerSetting* product, IJovLogWriter* log);
 
   // Loads the texts and the settings of "JovExCopy.xml".
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
   HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override;
   HRESULT GetIcon(int size, QIcon* out) override;
@@ -36,14 +36,14 @@ class CJovExCopy final
   // 0 when every still was copied, kExCopyPickerCancelled, E_FAIL after a
   // message, or the failure of the fixed destination's choice.
   HRESULT Export(HWND owner, IUnknown* hostObject, IUnknown* timelineFiles, int markCount,
-                 _JOV_UI_STATE_MARKER_INFO* marks) override;
+                 _JOV_UI_STATE_MARKER_INFO* marks) noexcept override;
   HRESULT SetCallback(IJovFixedDestFolderCallback* callback) override;
 
  private:
   // The folder to copy into, empty when the user cancelled the picker.
-  HRESULT ChooseDestFolder(HWND owner, std::wstring& folder, ExportShareSession& session);
+  [[nodiscard]] HRESULT ChooseDestFolder(HWND owner, std::wstring& folder, ExportShareSession& session);
   // S_OK, or E_FAIL after the message.
-  HRESULT CopyStill(HWND owner, const wchar_t* stillPath, const std::wstring& folder);
+  [[nodiscard]] HRESULT CopyStill(HWND owner, const wchar_t* stillPath, const std::wstring& folder);
 
   const platform::ComPtr<IJovProductPlayerSetting> product_;
   const CJovLog log_;

@@ -10,5 +10,5 @@
 
 // S_OK with the first free name in destination; E_FAIL, after the message
 // over owner, when every numbered name is taken.
-HRESULT MakeUniqueFileName(HWND owner, const CJovLog& log, const std::wstring& stillPath,
-                           const std::wstring& destFolder, std::wstring& destination);
+[[nodiscard]] HRESULT MakeUniqueFileName(HWND owner, const CJovLog& log, const std::wstring& stillPath,
+                                         const std::wstring& destFolder, std::wstring& destination);

@@ -20,7 +20,7 @@ void FillSilence(BYTE* data, INT count, const AudioLayout& layout) {
   std::memset(data, layout.BytesPerSample() == 1 ? 0x80 : 0, static_cast<size_t>(count) * layout.BlockAlign());
 }
 
-HRESULT Resize(IRovaBuffer* buffer, INT64 bytes) {
+[[nodiscard]] HRESULT Resize(IRovaBuffer* buffer, INT64 bytes) {
   if (bytes < 0 || bytes > std::numeric_limits<INT>::max()) return E_OUTOFMEMORY;
   return buffer->SetLength(static_cast<INT>(bytes));
 }

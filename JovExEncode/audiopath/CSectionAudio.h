@@ -37,23 +37,24 @@ class CSectionAudio {
   // readerMap is given; the fades are placed at samplesPerSecond source
   // samples per second of output, and the converter targets converterRate.
   // The converter's failure, logged.
-  HRESULT Prepare(IRovaFileReader* source, const AUDIO_CHANNEL_MAP* readerMap, const PresetAudioSettings& preset,
-                  INT64 inSample, INT64 outSample, INT64 samplesPerSecond, INT converterRate);
+  [[nodiscard]] HRESULT Prepare(IRovaFileReader* source, const AUDIO_CHANNEL_MAP* readerMap,
+                                const PresetAudioSettings& preset, INT64 inSample, INT64 outSample,
+                                INT64 samplesPerSecond, INT converterRate);
 
   // Sends count source samples at the read position, destinationCount
   // of them when sent as silence. The operator's failure.
-  HRESULT FeedAudio(INT count, INT destinationCount);
+  [[nodiscard]] HRESULT FeedAudio(INT count, INT destinationCount);
   // The converter's tail after a section that ended well; 1 when the
   // converter had nothing (or failed), else the operator's answer.
-  HRESULT FlushAudio();
+  [[nodiscard]] HRESULT FlushAudio();
 
   INT64 Position() const { return position_; }
 
  private:
-  HRESULT SendSilence(INT destinationCount);
-  HRESULT Send(const BYTE* data, INT bytes);
+  [[nodiscard]] HRESULT SendSilence(INT destinationCount);
+  [[nodiscard]] HRESULT Send(const BYTE* data, INT bytes);
   // The converted block in the destination's layout, sent.
-  HRESULT SendConverted(INT converted, const AudioLayout& from);
+  [[nodiscard]] HRESULT SendConverted(INT converted, const AudioLayout& from);
 
   const CTeskLog& log_;
   const RunAudio run_;
@@ -73,7 +74,8 @@ class CFrameSamples {
  public:
   // sourceRate and frameRate (packed numerator and denominator) of the
   // section; destination is the run's calculator.
-  HRESULT Prepare(INT sourceRate, UINT64 frameRate, INT speed, IRovaSampleCalc* destination, IRovaLogger* logger);
+  [[nodiscard]] HRESULT Prepare(INT sourceRate, UINT64 frameRate, INT speed, IRovaSampleCalc* destination,
+                                IRovaLogger* logger);
   // The next frame's (source, destination) counts.
   std::pair<INT, INT> Next();
 

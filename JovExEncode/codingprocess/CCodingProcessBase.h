@@ -31,7 +31,7 @@ struct ITeskDBRegisterJobInfo;
 class CCodingProcessBase : public platform::ComObject<ICodingProcess> {
  public:
   // Makes the media logger over the logger and stamps the activity time.
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
   HRESULT Start(HWND progressWindow) override;
   HRESULT Stop() override;
@@ -51,7 +51,7 @@ class CCodingProcessBase : public platform::ComObject<ICodingProcess> {
   ~CCodingProcessBase() override;
 
   // Prepares the run on Start's thread; E_ABORT once StopRequestedSince.
-  virtual HRESULT SetUp() = 0;
+  [[nodiscard]] virtual HRESULT SetUp() = 0;
   // The run's own thread; its last message is WM_ENCODE_FINISHED.
   virtual void RunThread() = 0;
 

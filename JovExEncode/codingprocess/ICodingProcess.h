@@ -29,13 +29,13 @@ struct ICodingProcess : IUnknown {
   // Prepares the job on the calling thread, then runs it on a thread of its
   // own that reports to progressWindow. A failed start posts the error
   // status but no WM_ENCODE_FINISHED.
-  virtual HRESULT Start(HWND progressWindow) = 0;
+  [[nodiscard]] virtual HRESULT Start(HWND progressWindow) = 0;
   // Ends the run and waits for its thread; safe when nothing runs. The run
   // posts nothing after Stop returns.
-  virtual HRESULT Stop() = 0;
-  virtual HRESULT UpdateActivityTime() = 0;
+  [[nodiscard]] virtual HRESULT Stop() = 0;
+  [[nodiscard]] virtual HRESULT UpdateActivityTime() = 0;
   // The files of the last successful run.
-  virtual HRESULT GetResultFiles(std::vector<std::wstring>* files) = 0;
+  [[nodiscard]] virtual HRESULT GetResultFiles(std::vector<std::wstring>* files) = 0;
 
  protected:
   ~ICodingProcess() = default;

@@ -12,4 +12,5 @@
 // S_OK for a usable folder, also when its file system cannot be told (with
 // a warning in the log); an empty folder or one on FAT is logged, shown
 // over parent and E_FAIL.
-HRESULT CheckDestinationFolder(const std::wstring& folder, const VolumeProbe& volume, const CJovLog& log, HWND parent);
+[[nodiscard]] HRESULT CheckDestinationFolder(const std::wstring& folder, const VolumeProbe& volume, const CJovLog& log,
+                                             HWND parent);

@@ -32,7 +32,8 @@ bool IsSessionHeld(const std::wstring& uncPath, const std::string& shareRoot, co
 
 // The folder picker of a preset that asks the user to browse, starting at
 // the folder picked last time.
-HRESULT PickDestFolder(const ExportDestination& destination, const std::wstring& title, std::wstring& folder) {
+[[nodiscard]] HRESULT PickDestFolder(const ExportDestination& destination, const std::wstring& title,
+                                     std::wstring& folder) {
   const std::wstring start = destination.settings ? destination.settings->GetDestFolder() : std::wstring();
   const auto picked = platform::ui::CurrentServices().files->PickFolder(destination.page, title, start);
   if (!picked) return E_FAIL;
@@ -126,6 +127,6 @@ HRESULT ChooseStillDestFolder(const ExportDestination& destination, const std::w
   if (FAILED(fixed)) return fixed;
   if (!folder.empty()) return S_OK;
   // A cancelled picker leaves the folder empty: nothing is exported.
-  PickDestFolder(destination, pickerTitle, folder);
+  (void)PickDestFolder(destination, pickerTitle, folder);
   return S_OK;
 }

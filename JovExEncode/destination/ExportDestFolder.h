@@ -30,19 +30,20 @@ struct ExportDestination {
 // when its share cannot be reached with the preset's account. The preset
 // chosen is remembered for the next choice. A session opened for the check
 // goes to session, to be held for the export.
-HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstring& folder, bool& browse,
-                               ExportShareSession& session);
+[[nodiscard]] HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstring& folder, bool& browse,
+                                             ExportShareSession& session);
 
 // S_OK with the destination folder in folder (which comes in as the page's
 // text); E_ABORT when the user cancelled the fixed destination; E_FAIL when
 // a refusal was shown or the folder picker cancelled. The caller holds
 // session until the export has written its files.
-HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& folder, ExportShareSession& session);
+[[nodiscard]] HRESULT GetExportDestFolder(const ExportDestination& destination, std::wstring& folder,
+                                          ExportShareSession& session);
 
 // The folder a still export writes into: the fixed destination the host
 // chose, else one the user picks under pickerTitle, starting at the last
 // folder and remembered; empty when the picker was cancelled. Errors as
 // ResolveFixedDestFolder's. The caller holds session until the export has
 // written its files.
-HRESULT ChooseStillDestFolder(const ExportDestination& destination, const std::wstring& pickerTitle,
-                              std::wstring& folder, ExportShareSession& session);
+[[nodiscard]] HRESULT ChooseStillDestFolder(const ExportDestination& destination, const std::wstring& pickerTitle,
+                                            std::wstring& folder, ExportShareSession& session);

@@ -45,8 +45,8 @@ bool IsRefusedFileName(std::wstring_view typed);
 // Rewrites path with the channel's suffix and, when an earlier job of the
 // export has it already, the first free number "-0001" to "-9999". All
 // numbers taken: logged, shown over parent, E_FAIL.
-HRESULT AddChannelSuffix(const OutputChannel& channel, INT naming, std::wstring& path, const PlannedPaths& planned,
-                         const CJovLog& log, HWND parent);
+[[nodiscard]] HRESULT AddChannelSuffix(const OutputChannel& channel, INT naming, std::wstring& path,
+                                       const PlannedPaths& planned, const CJovLog& log, HWND parent);
 
 // The optical recorder's medium check of the drive library, replaceable in
 // tests.
@@ -63,5 +63,5 @@ struct OutputPathRequest {
 // The job's output path, appended to planned. A refused typed name is shown
 // over parent (E_INVALIDARG); a failed medium check ends with its code, the
 // drive library having told the user.
-HRESULT MakeOutputFilePath(const OutputPathRequest& request, PlannedPaths& planned, const CJovLog& log, HWND parent,
-                           const OpticalDriveCheck& checkOpticalDrive, std::wstring& path);
+[[nodiscard]] HRESULT MakeOutputFilePath(const OutputPathRequest& request, PlannedPaths& planned, const CJovLog& log,
+                                         HWND parent, const OpticalDriveCheck& checkOpticalDrive, std::wstring& path);

@@ -18,7 +18,7 @@ class CDummyMuteReader final : public platform::ComObject<IRovaFileReader> {
   CDummyMuteReader(IRovaVideoInfo* video, IRovaAudioInfo* audio, INT64 duration);
   ~CDummyMuteReader() override;
 
-  HRESULT Initialize();
+  [[nodiscard]] HRESULT Initialize();
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;
@@ -51,4 +51,5 @@ class CDummyMuteReader final : public platform::ComObject<IRovaFileReader> {
 // The placeholder for a section of duration 27 MHz ticks: with video,
 // num × duration / den / 27 000 000 frames; with audio, rate × duration /
 // 27 000 000 samples (both truncated).
-HRESULT CreateDummyMuteReader(IRovaFileReader** out, IRovaVideoInfo* video, IRovaAudioInfo* audio, INT64 duration);
+[[nodiscard]] HRESULT CreateDummyMuteReader(IRovaFileReader** out, IRovaVideoInfo* video, IRovaAudioInfo* audio,
+                                            INT64 duration);

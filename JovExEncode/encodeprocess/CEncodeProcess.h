@@ -23,10 +23,10 @@ class CEncodeProcess final : public CCodingProcessBase {
 
  private:
   HRESULT SetUp() override;
-  HRESULT PrepareSourceFile();
+  [[nodiscard]] HRESULT PrepareSourceFile();
 
   void RunThread() override;
-  HRESULT EncodeSources();
+  [[nodiscard]] HRESULT EncodeSources();
 
   std::vector<EncodeEngineHolder> loadedEngines_;
   EncodeSourceList sources_;
@@ -37,5 +37,6 @@ class CEncodeProcess final : public CCodingProcessBase {
 // A new encode process for the job by the preset; readerOpenFlags go to
 // every reader it opens, volume answers the output folder's free space.
 // E_OUTOFMEMORY, or E_FAIL; nothing is handed out on failure.
-HRESULT CreateEncodeProcess(ICodingProcess** out, ITeskLogger* logger, ITeskDBEncoderSetting* preset,
-                            ITeskDBRegisterJobInfo* job, INT readerOpenFlags, VolumeProbe volume = VolumeProbe());
+[[nodiscard]] HRESULT CreateEncodeProcess(ICodingProcess** out, ITeskLogger* logger, ITeskDBEncoderSetting* preset,
+                                          ITeskDBRegisterJobInfo* job, INT readerOpenFlags,
+                                          VolumeProbe volume = VolumeProbe());

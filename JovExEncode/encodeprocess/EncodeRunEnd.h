@@ -19,5 +19,5 @@ using EncodePost = std::function<void(UINT message, WPARAM wParam, LPARAM lParam
 // failure of StopEncode when the run itself went well. An operator without
 // ITeskEncOpeartor4 is stopped in every case. resultFiles gets the
 // operator's files after a success.
-HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const CTeskLog& log, const EncodePost& post,
-                     std::vector<std::wstring>& resultFiles);
+[[nodiscard]] HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const CTeskLog& log,
+                                   const EncodePost& post, std::vector<std::wstring>& resultFiles);

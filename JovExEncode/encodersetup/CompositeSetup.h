@@ -21,6 +21,6 @@ struct EncodeRecords {
 // destination. The failing step's result, logged with its text; an
 // audio-only composite without a destination audio format is refused with
 // TESK_E_INVALID_PARAMETER before the engine sees it.
-HRESULT PrepareComposite(EncodeComposite composite, const platform::ServerClient& engine, const EncodeRecords& records,
-                         const std::wstring& outputPath, INT overwrite, EncodeDestination& destination,
-                         ITeskLogger* logger);
+[[nodiscard]] HRESULT PrepareComposite(EncodeComposite composite, const platform::ServerClient& engine,
+                                       const EncodeRecords& records, const std::wstring& outputPath, INT overwrite,
+                                       EncodeDestination& destination, ITeskLogger* logger);

@@ -13,17 +13,17 @@
 // preset's complete output format, and every source without a frame range
 // gets one at its rate. False, nothing changed, when no source has audio or
 // the preset's format is incomplete.
-bool MakeDestVideoInfoFromFilter(ITeskDBEncoderSetting* preset, bool anySourceHasAudio, EncodeSourceList& sources,
-                                 platform::ComPtr<IRovaVideoInfo>& firstVideo, ITeskLogger* logger,
-                                 IRovaLogger* mediaLogger);
+[[nodiscard]] bool MakeDestVideoInfoFromFilter(ITeskDBEncoderSetting* preset, bool anySourceHasAudio,
+                                               EncodeSourceList& sources, platform::ComPtr<IRovaVideoInfo>& firstVideo,
+                                               ITeskLogger* logger, IRovaLogger* mediaLogger);
 
 // Fills destination.video, frame, scaler, resizeMode and progressiveOnly.
 // E_FAIL when there is no video to start from; the factory's failure.
-HRESULT SetDestVideoInfo(ITeskDBEncoderSetting* preset, bool anySourceHasAudio, EncodeSourceList& sources,
-                         platform::ComPtr<IRovaVideoInfo>& firstVideo, EncodeDestination& destination,
-                         ITeskLogger* logger, IRovaLogger* mediaLogger);
+[[nodiscard]] HRESULT SetDestVideoInfo(ITeskDBEncoderSetting* preset, bool anySourceHasAudio, EncodeSourceList& sources,
+                                       platform::ComPtr<IRovaVideoInfo>& firstVideo, EncodeDestination& destination,
+                                       ITeskLogger* logger, IRovaLogger* mediaLogger);
 
 // Fills destination.audio and its two 50 ms working buffers;
 // E_OUTOFMEMORY, logged, when a buffer cannot be made.
-HRESULT SetDestAudioInfo(ITeskDBEncoderSetting* preset, IRovaAudioInfo* firstAudio, EncodeDestination& destination,
-                         ITeskLogger* logger, IRovaLogger* mediaLogger);
+[[nodiscard]] HRESULT SetDestAudioInfo(ITeskDBEncoderSetting* preset, IRovaAudioInfo* firstAudio,
+                                       EncodeDestination& destination, ITeskLogger* logger, IRovaLogger* mediaLogger);

@@ -15,5 +15,5 @@ constexpr std::uint64_t kEncodeMinimumFreeBytes = 0x6400000;
 // The job's output path and overwrite flag. The job's failure when it has
 // no destination; TESK_E_CREATE_FILE when the folder cannot be made or takes
 // no file; TESK_E_DISK_FULL below 100 MiB free. Each failure is logged.
-HRESULT GetOutputPath(ITeskDBRegisterJobInfo* job, ITeskLogger* logger, const VolumeProbe& volume, std::wstring* path,
-                      INT* overwrite);
+[[nodiscard]] HRESULT GetOutputPath(ITeskDBRegisterJobInfo* job, ITeskLogger* logger, const VolumeProbe& volume,
+                                    std::wstring* path, INT* overwrite);

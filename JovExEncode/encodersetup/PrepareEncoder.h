@@ -18,7 +18,7 @@ using EncodeEngineHolder = std::shared_ptr<platform::ServerClient>;
 
 // The engine library, "TeskEncEngine.dll" as the program folder holds it,
 // with its class factory. TESK_E_LIBRARY_NOT_FOUND, logged, without them.
-HRESULT LoadEncodeEngine(ITeskLogger* logger, EncodeEngineHolder* out);
+[[nodiscard]] HRESULT LoadEncodeEngine(ITeskLogger* logger, EncodeEngineHolder* out);
 
 struct EncoderSetupInput {
   ITeskLogger* logger = nullptr;
@@ -36,5 +36,5 @@ struct EncoderSetupInput {
 // On success destination holds all the run needs and the engine joins
 // loadedEngines (it stays loaded while the operator lives). The failure of
 // the first step that failed, logged.
-HRESULT PrepareEncoder(const EncoderSetupInput& input, EncodeDestination& destination,
-                       std::vector<EncodeEngineHolder>& loadedEngines);
+[[nodiscard]] HRESULT PrepareEncoder(const EncoderSetupInput& input, EncodeDestination& destination,
+                                     std::vector<EncodeEngineHolder>& loadedEngines);

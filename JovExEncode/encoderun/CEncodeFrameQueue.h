@@ -32,15 +32,15 @@ class CEncodeFrameQueue {
   CEncodeFrameQueue& operator=(const CEncodeFrameQueue&) = delete;
 
   // The pool of frames in format and the queue thread over process.
-  HRESULT CreateEncodeQueueThread(IRovaVideoInfo* format, IRovaLogger* mediaLogger, Processor process);
+  [[nodiscard]] HRESULT CreateEncodeQueueThread(IRovaVideoInfo* format, IRovaLogger* mediaLogger, Processor process);
   // Moves frame's pixels into a free pool frame (frame gets that frame's
   // buffer back) and queues it with index under the index key. E_ABORT
   // when stop is set, the queue's failure once the pipeline failed.
-  HRESULT QueueFrame(IRovaVideoFrame* frame, INT index, platform::Event& stop);
+  [[nodiscard]] HRESULT QueueFrame(IRovaVideoFrame* frame, INT index, platform::Event& stop);
   // Lets the queue thread finish every queued frame and end.
   void StopEncodeQueueThread();
   // The first failure of the pipeline, S_OK while there is none.
-  HRESULT Error() const { return error_.load(); }
+  [[nodiscard]] HRESULT Error() const { return error_.load(); }
 
  private:
   void Run();

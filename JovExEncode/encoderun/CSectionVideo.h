@@ -24,7 +24,7 @@ class CSectionVideo {
   // Reads from source, whose frames have format; with a converter when the
   // destination's rate differs (or its field order, unless the output only
   // asks for progressive pictures). The converter's failure, logged.
-  HRESULT Prepare(IRovaFileReader* source, IRovaVideoInfo* format);
+  [[nodiscard]] HRESULT Prepare(IRovaFileReader* source, IRovaVideoInfo* format);
   bool Converts() const { return converter_ != nullptr; }
   UINT64 SourceRate() const { return sourceRate_; }
   // The converter's pictures past the first given are let go unqueued.
@@ -32,9 +32,9 @@ class CSectionVideo {
 
   // The pictures at position (hundredths of a source frame); *delivered
   // gets the output frames they made.
-  HRESULT Read(INT position, INT speed, INT* delivered);
+  [[nodiscard]] HRESULT Read(INT position, INT speed, INT* delivered);
   // The converter's last pictures at the end of the section.
-  HRESULT Flush(INT* delivered);
+  [[nodiscard]] HRESULT Flush(INT* delivered);
 
  private:
   struct FRC_FRAME_INFO {
@@ -42,11 +42,12 @@ class CSectionVideo {
     UINT64 index = 0;
   };
 
-  HRESULT ReadSourceFrame(INT position, INT speed);
-  HRESULT MakeFieldFrame(INT position, IRovaVideoFrame* frame);
-  HRESULT ReadFrameThroughConverter(INT index, INT* delivered);
-  HRESULT QueueConverted(INT* delivered);
-  static HRESULT OnConvertedFrame(UINT64 outputIndex, IRovaVideoFrame* picture, UINT64 value, void* context);
+  [[nodiscard]] HRESULT ReadSourceFrame(INT position, INT speed);
+  [[nodiscard]] HRESULT MakeFieldFrame(INT position, IRovaVideoFrame* frame);
+  [[nodiscard]] HRESULT ReadFrameThroughConverter(INT index, INT* delivered);
+  [[nodiscard]] HRESULT QueueConverted(INT* delivered);
+  [[nodiscard]] static HRESULT OnConvertedFrame(UINT64 outputIndex, IRovaVideoFrame* picture, UINT64 value,
+                                                void* context);
 
   const EncodeRunContext& run_;
   CEncodeFrameQueue& queue_;

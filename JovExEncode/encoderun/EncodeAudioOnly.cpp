@@ -14,8 +14,8 @@ struct Chunks {
 
 // EncodeAudioSection: the section from the audio's read position to
 // outSample in chunks, doneBefore of total ticks being done before it.
-HRESULT EncodeAudioSection(EncodeRunContext& run, CSectionAudio& audio, INT64 outSample, Chunks chunks, INT sourceRate,
-                           INT64 doneBefore, INT64 total, CRunProgress& progress) {
+[[nodiscard]] HRESULT EncodeAudioSection(EncodeRunContext& run, CSectionAudio& audio, INT64 outSample, Chunks chunks,
+                                         INT sourceRate, INT64 doneBefore, INT64 total, CRunProgress& progress) {
   ITeskEncOpeartor* encodeOperator = run.destination.encodeOperator.Get();
   INT64 sectionDone = 0;
   bool announced = false;

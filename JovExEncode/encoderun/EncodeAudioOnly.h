@@ -7,4 +7,4 @@
 
 // S_OK, E_ABORT once the stop event is set, or the first failure; a source
 // that cannot be opened fails the run.
-HRESULT EncodeAudioOnly(EncodeRunContext& run);
+[[nodiscard]] HRESULT EncodeAudioOnly(EncodeRunContext& run);

@@ -10,4 +10,4 @@
 // S_OK, E_ABORT once the stop event is set (every frame read is still
 // encoded), or the first failure: a source that cannot be opened or read
 // fails the run, as does a frame the pipeline or the operator refuses.
-HRESULT EncodeVideo(EncodeRunContext& run);
+[[nodiscard]] HRESULT EncodeVideo(EncodeRunContext& run);

@@ -14,7 +14,8 @@ class CSourceReaders {
  public:
   // The reader of source, the one before when its path is the same (in any
   // letter case). The creation's or the open's failure, logged.
-  HRESULT Open(const EncodeRunContext& run, const _SOURCE_INFO& source, platform::ComPtr<IRovaFileReader>* reader);
+  [[nodiscard]] HRESULT Open(const EncodeRunContext& run, const _SOURCE_INFO& source,
+                             platform::ComPtr<IRovaFileReader>* reader);
 
  private:
   platform::ComPtr<IRovaFileReader> reader_;
@@ -36,5 +37,5 @@ class CRunProgress {
 };
 
 // 1 when no split is set, 0 when none is due, else ResetForSplit's answer.
-HRESULT CheckSplitBySize(ITeskEncOpeartor* encodeOperator, INT splitSizeMB, const CTeskLog& log);
-HRESULT CheckSplitByDuration(ITeskEncOpeartor* encodeOperator, INT splitDurationSec, const CTeskLog& log);
+[[nodiscard]] HRESULT CheckSplitBySize(ITeskEncOpeartor* encodeOperator, INT splitSizeMB, const CTeskLog& log);
+[[nodiscard]] HRESULT CheckSplitByDuration(ITeskEncOpeartor* encodeOperator, INT splitDurationSec, const CTeskLog& log);

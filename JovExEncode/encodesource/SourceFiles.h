@@ -11,7 +11,7 @@
 
 // TESK_E_INVALID_PATH, logged "no source file", for a job without sources.
 // A source the job cannot give is skipped; IN >= OUT becomes the whole file.
-HRESULT ReadJobSources(ITeskDBRegisterJobInfo* job, ITeskLogger* logger, EncodeSourceList* sources);
+[[nodiscard]] HRESULT ReadJobSources(ITeskDBRegisterJobInfo* job, ITeskLogger* logger, EncodeSourceList* sources);
 
 struct LoadedSourceFormats {
   platform::ComPtr<IRovaVideoInfo> firstVideo;  // of the first source with video
@@ -21,5 +21,5 @@ struct LoadedSourceFormats {
 // Opens each source with the reader engine (openFlags as given), drops with
 // a warning those missing or unreadable, and sets the ranges of the others.
 // E_FAIL, logged, when none is left.
-HRESULT LoadSourceFiles(EncodeSourceList& sources, UINT openFlags, ITeskLogger* logger, IRovaLogger* mediaLogger,
-                        LoadedSourceFormats* formats);
+[[nodiscard]] HRESULT LoadSourceFiles(EncodeSourceList& sources, UINT openFlags, ITeskLogger* logger,
+                                      IRovaLogger* mediaLogger, LoadedSourceFormats* formats);

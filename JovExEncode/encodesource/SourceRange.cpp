@@ -8,7 +8,7 @@
 namespace {
 
 // Clamps frame into 0..total; true when it had to.
-bool ClampFrame(INT64& frame, INT64 total) {
+[[nodiscard]] bool ClampFrame(INT64& frame, INT64 total) {
   const INT64 clamped = std::clamp<INT64>(frame, 0, total);
   const bool changed = clamped != frame;
   frame = clamped;

@@ -105,7 +105,7 @@ HRESULT CJovExEncode::SetContentParser(IUnknown* parser) {
   return S_OK;
 }
 
-HRESULT CJovExEncode::Set(const wchar_t* text1, const wchar_t* text2, const wchar_t*, const wchar_t* text4) {
+HRESULT CJovExEncode::Set(const wchar_t* text1, const wchar_t* text2, const wchar_t*, const wchar_t* text4) noexcept {
   return platform::GuardResult([&] {
     auto text = [](const wchar_t* value) { return std::wstring(value ? value : L""); };
     serverInfo_ = std::make_shared<const CONTENT_INSTALLER_ARG_INFO>(

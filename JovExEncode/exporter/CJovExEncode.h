@@ -31,7 +31,7 @@ class CJovExEncode final
 
   // Loads the texts and the settings of "JovExEncode.xml" and decides the
   // option pages.
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
   HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override;
   HRESULT GetIcon(int size, QIcon* out) override;
@@ -46,7 +46,7 @@ class CJovExEncode final
   HRESULT SetAnnotationImage(const wchar_t* pngPath) override;
   HRESULT Reserved() override;
   HRESULT SetContentParser(IUnknown* parser) override;
-  HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3, const wchar_t* text4) override;
+  HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3, const wchar_t* text4) noexcept override;
   HRESULT SetCallback(IJovEncodeNotifyCallback* callback) override;
   HRESULT SetCallback(IJovFixedDestFolderCallback* callback) override;
   int GetPageCount() override;
@@ -58,8 +58,8 @@ class CJovExEncode final
   const std::shared_ptr<const CONTENT_INSTALLER_ARG_INFO>& ServerInfo() const { return serverInfo_; }
 
  private:
-  HRESULT RunExport(const wchar_t* title, IUnknown* timelinePlayer, int channelCount,
-                    _JOV_EXPORT_CHANNEL_INFO* channels, std::wstring& error);
+  [[nodiscard]] HRESULT RunExport(const wchar_t* title, IUnknown* timelinePlayer, int channelCount,
+                                  _JOV_EXPORT_CHANNEL_INFO* channels, std::wstring& error);
 
   const platform::ComPtr<IJovProductPlayerSetting> product_;
   const CJovLog log_;

@@ -40,4 +40,5 @@ struct DialogExportContext {
 std::vector<ExportChannel> ExportChannelsOf(const _JOV_EXPORT_CHANNEL_INFO* channels, int channelCount);
 
 // The export of the checked channels (ascending indexes into the records).
-HRESULT ExportFromDialog(const DialogExportContext& context, CDlgExportMain& page, const std::vector<INT>& checked);
+[[nodiscard]] HRESULT ExportFromDialog(const DialogExportContext& context, CDlgExportMain& page,
+                                       const std::vector<INT>& checked);

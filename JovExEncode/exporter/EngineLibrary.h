@@ -13,8 +13,8 @@ using EngineLibrary = std::shared_ptr<platform::ServerClient>;
 
 // S_OK with the library in loaded; E_FAIL when it gives no class factory
 // for clsid, with the error logged and the user's message in error.
-HRESULT LoadEngineLibrary(const wchar_t* fileName, const CLSID& clsid, const CJovLog& log, EngineLibrary& loaded,
-                          std::wstring& error);
+[[nodiscard]] HRESULT LoadEngineLibrary(const wchar_t* fileName, const CLSID& clsid, const CJovLog& log,
+                                        EngineLibrary& loaded, std::wstring& error);
 
 // The library names an export loads; tests name missing ones.
 struct EncodeEngineNames {
@@ -32,5 +32,5 @@ struct ExportEngineLibraries {
 // The encode engine, the remux engine and the job description library, in
 // that order; the first that fails ends with its error, and those already
 // loaded are let go.
-HRESULT LoadExportEngines(const EncodeEngineNames& names, const CJovLog& log, ExportEngineLibraries& loaded,
-                          std::wstring& error);
+[[nodiscard]] HRESULT LoadExportEngines(const EncodeEngineNames& names, const CJovLog& log,
+                                        ExportEngineLibraries& loaded, std::wstring& error);

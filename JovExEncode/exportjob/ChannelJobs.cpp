@@ -9,7 +9,7 @@
 
 namespace {
 
-HRESULT CreateJob(const ChannelJobRequest& request, platform::ComPtr<ITeskDBRegisterJobInfo>& job) {
+[[nodiscard]] HRESULT CreateJob(const ChannelJobRequest& request, platform::ComPtr<ITeskDBRegisterJobInfo>& job) {
   HRESULT result = E_NOINTERFACE;
   if (request.jobLibrary && request.jobLibrary->IsLoaded())
     result = request.jobLibrary->CreateInstance(job.ReleaseAndGetAddressOf());
@@ -38,8 +38,8 @@ SIZE PictureOf(IRovaFileReader& reader) {
   return SIZE{format->GetWidth(), format->GetHeight()};
 }
 
-HRESULT AddComposites(const ChannelJobRequest& request, ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader,
-                      const FileSpan& span) {
+[[nodiscard]] HRESULT AddComposites(const ChannelJobRequest& request, ITeskDBRegisterSourceInfo& source,
+                                    IRovaFileReader& reader, const FileSpan& span) {
   HRESULT result = AddMaskComposites(source, request.masks, PictureOf(reader));
   if (FAILED(result)) return result;
   result = AddAnnotationComposite(source, request.annotationImagePath);

@@ -37,4 +37,4 @@ using ChannelJobs = std::vector<platform::ComPtr<ITeskDBRegisterJobInfo>>;
 // range, the timeline no frame rate, or no range covers a file; the factory's
 // code (E_NOINTERFACE without one), logged and shown over the page, when no
 // job description can be made; a composite step's code, without a message.
-HRESULT BuildChannelJobs(const ChannelJobRequest& request, ChannelJobs& jobs);
+[[nodiscard]] HRESULT BuildChannelJobs(const ChannelJobRequest& request, ChannelJobs& jobs);

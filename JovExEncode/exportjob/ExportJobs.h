@@ -54,7 +54,7 @@ struct ExportJobPlan {
 // Builds the jobs and their output paths; the first failure ends with its
 // code and nothing planned is kept. No job may replace a file: its engine
 // takes the next free name when the planned one is taken.
-HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan);
+[[nodiscard]] HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan);
 
 enum class OverwriteAnswer { NothingExists, Replace, Keep };
 
@@ -81,16 +81,16 @@ struct ExportRun {
 // The whole export: E_FAIL when a job cannot be planned or the user keeps
 // the existing files (nothing runs then); otherwise S_OK once the progress
 // dialog has ended, whatever its result.
-HRESULT PrepareJobInfo(const ExportJobsRequest& request, const ExportRun& run);
+[[nodiscard]] HRESULT PrepareJobInfo(const ExportJobsRequest& request, const ExportRun& run);
 
 // The smart renderer takes one channel: the first, with a warning when more
 // are checked. No overwrite question. The end log has 0 only when the
 // hand-off succeeded, else its code. S_OK unless no output path was made;
 // a failed hand-off has told the user itself.
-HRESULT ExportWithSmartRenderer(const ExportJobsRequest& request, const ExportRun& run);
+[[nodiscard]] HRESULT ExportWithSmartRenderer(const ExportJobsRequest& request, const ExportRun& run);
 
 // E_FAIL when no destination folder is settled (resolveFolder gives the
 // folder in request.folder); otherwise the smart-renderer export or the
 // job run.
-HRESULT StartExport(ExportJobsRequest request, const ExportRun& run, bool smartRenderer,
-                    const std::function<HRESULT(std::wstring& folder)>& resolveFolder);
+[[nodiscard]] HRESULT StartExport(ExportJobsRequest request, const ExportRun& run, bool smartRenderer,
+                                  const std::function<HRESULT(std::wstring& folder)>& resolveFolder);

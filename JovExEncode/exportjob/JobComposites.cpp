@@ -16,7 +16,7 @@ constexpr HRESULT kNoOverlay = 1;
 
 // False, nothing copied, for a path that does not fit with its terminator:
 // a cut path would name another file.
-bool CopyPath(_TeskEncComposite& composite, const wchar_t* path) {
+[[nodiscard]] bool CopyPath(_TeskEncComposite& composite, const wchar_t* path) {
   const size_t length = std::wcslen(path);
   if (length >= TESK_JOB_TEXT_LENGTH) return false;
   std::wmemcpy(composite.path, path, length + 1);
@@ -55,7 +55,7 @@ HRESULT AddMaskComposites(ITeskDBRegisterSourceInfo& source, const std::vector<R
     const RECT& mask = *area;
     _TeskEncComposite composite;
     composite.type = TeskEncComposite_BlackMask;
-    CopyPath(composite, L"<BLACK>");
+    (void)CopyPath(composite, L"<BLACK>");  // fits
     composite.x = mask.left;
     composite.y = mask.top;
     composite.w = mask.right - mask.left;

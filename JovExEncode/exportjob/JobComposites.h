@@ -19,14 +19,16 @@ constexpr INT kImageCompositeTiming = 30;
 // player's preview paints it; a mask with nothing left on the picture is
 // not added. S_OK, also for no masks; E_FAIL without the source's composite
 // face.
-HRESULT AddMaskComposites(ITeskDBRegisterSourceInfo& source, const std::vector<RECT>& masks, SIZE picture);
+[[nodiscard]] HRESULT AddMaskComposites(ITeskDBRegisterSourceInfo& source, const std::vector<RECT>& masks,
+                                        SIZE picture);
 
 // S_OK, nothing added, for an empty path; E_FAIL without the composite face;
 // E_INVALIDARG for a path longer than the composite's field.
-HRESULT AddAnnotationComposite(ITeskDBRegisterSourceInfo& source, const std::wstring& annotationImagePath);
+[[nodiscard]] HRESULT AddAnnotationComposite(ITeskDBRegisterSourceInfo& source,
+                                             const std::wstring& annotationImagePath);
 
 // S_OK with the first overlay that meets [fileIn, fileOut) (frames within
 // the file) added; 1 when the reader has none there; E_FAIL, logged, when
 // that overlay names no image, or without the composite face.
-HRESULT AddTimedOverlay(ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader, INT fileIn, INT fileOut,
-                        const CJovLog& log);
+[[nodiscard]] HRESULT AddTimedOverlay(ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader, INT fileIn,
+                                      INT fileOut, const CJovLog& log);

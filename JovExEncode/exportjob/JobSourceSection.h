@@ -20,8 +20,9 @@ INT64 FramesToTicks(INT frames, const TimelineRate& rate);
 // when the range covers the file placed at [fileStart, fileEnd); the covered
 // frames within the file go to span. kSourceSectionNoOverlap leaves the
 // source untouched.
-HRESULT AddSourceSection(ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader, INT fileStart, INT fileEnd,
-                         const TimelineRate& rate, const _JOV_IN_OUT_INFO& range, const CJovLog& log, FileSpan& span);
+[[nodiscard]] HRESULT AddSourceSection(ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader, INT fileStart,
+                                       INT fileEnd, const TimelineRate& rate, const _JOV_IN_OUT_INFO& range,
+                                       const CJovLog& log, FileSpan& span);
 
 // Copies the reader's channel map to the source when its mode is non-zero.
 void ApplyAudioChannelMapping(ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader);

@@ -34,7 +34,8 @@ QString Text(const std::wstring& text) { return QString::fromStdWString(text); }
 PresetList EnumeratePresets(IJovProductPlayerSetting* product, IJovLogWriter* log) {
   PresetList presets;
   platform::ComPtr<ITeskLogger> logger;
-  CreateTeskLoggerHelper(log, logger.ReleaseAndGetAddressOf());
+  // Without a log writer the logger stays null and nothing is logged.
+  (void)CreateTeskLoggerHelper(log, logger.ReleaseAndGetAddressOf());
   platform::ComPtr<ITeskDBEncoderSettingEnumerator> enumerator;
   if (FAILED(CEncoderSettingEnumerator::CreateInstance(product, logger.Get(), enumerator.ReleaseAndGetAddressOf())))
     return presets;
@@ -45,7 +46,7 @@ PresetList EnumeratePresets(IJovProductPlayerSetting* product, IJovLogWriter* lo
   return presets;
 }
 
-bool Enabled(IJovProductPlayerSetting* product, INT feature) {
+[[nodiscard]] bool Enabled(IJovProductPlayerSetting* product, INT feature) {
   return product && product->IsPlayerFeatureEnabled(feature) != FALSE;
 }
 

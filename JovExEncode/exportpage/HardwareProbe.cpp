@@ -17,7 +17,8 @@ HardwareEncoders ProbeHardwareEncoders() {
   // Loaded once and kept: the library keeps its answers while it is loaded.
   static const platform::Module* const probeLibrary = [] {
     auto* module = new platform::Module();
-    module->Load(L"HwEncodeProbe.so");
+    // A library that does not load offers no hardware encoder; Load has said why.
+    (void)module->Load(L"HwEncodeProbe.so");
     return module;
   }();
   const platform::Module& probe = *probeLibrary;

@@ -29,7 +29,7 @@ PresetList OrderPresets(const PresetList& enumerated, const std::vector<ExPreset
 bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b);
 
 // Every file of every track is a transport stream (and there is a file).
-bool AllFilesAreTransportStreams(IRovaTimeLineFilePlayer& player);
+[[nodiscard]] bool AllFilesAreTransportStreams(IRovaTimeLineFilePlayer& player);
 
 struct OfferRules {
   bool allTransportStreams = false;

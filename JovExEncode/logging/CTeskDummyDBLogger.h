@@ -16,4 +16,4 @@ class CTeskDummyDBLogger final : public platform::ComObject<ITeskLogger> {
 };
 
 // E_OUTOFMEMORY, or E_FAIL; *out is not written on failure.
-HRESULT CreateTeskDummyDBLogger(ITeskLogger** out);
+[[nodiscard]] HRESULT CreateTeskDummyDBLogger(ITeskLogger** out);

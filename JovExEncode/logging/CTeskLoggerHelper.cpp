@@ -81,8 +81,7 @@ HRESULT CTeskLoggerHelper::Forward(LONG (IJovLogWriterV::*method)(const wchar_t*
 HRESULT CreateTeskLoggerHelper(IJovLogWriter* writer, ITeskLogger** out) {
   if (!writer) return E_FAIL;
   return platform::GuardResult([&] {
-    platform::ComPtr<IJovLogWriterV> sink;
-    platform::ComPtr<IJovLogWriter>(writer).As(sink);
+    auto sink = platform::QueryAs<IJovLogWriterV>(writer);
     return platform::CreateComObject<CTeskLoggerHelper, ITeskLogger>(out, platform::NoInit{}, std::move(sink));
   });
 }

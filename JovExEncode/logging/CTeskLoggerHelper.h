@@ -29,7 +29,8 @@ class CTeskLoggerHelper final : public platform::ComObject<ITeskLogger, ITeskLog
   HRESULT ErrorLogV(const wchar_t* format, va_list args) override;
 
  private:
-  HRESULT Forward(LONG (IJovLogWriterV::*method)(const wchar_t*, va_list), const wchar_t* format, va_list args);
+  [[nodiscard]] HRESULT Forward(LONG (IJovLogWriterV::*method)(const wchar_t*, va_list), const wchar_t* format,
+                                va_list args);
 
   platform::ComPtr<IJovLogWriterV> sink_;
 };
@@ -37,4 +38,4 @@ class CTeskLoggerHelper final : public platform::ComObject<ITeskLogger, ITeskLog
 // An ITeskLogger over the writer's IJovLogWriterV (a writer without it gives
 // a logger that writes nothing), which the caller releases. E_FAIL for a null
 // writer, E_OUTOFMEMORY; *out is not written on failure.
-HRESULT CreateTeskLoggerHelper(IJovLogWriter* writer, ITeskLogger** out);
+[[nodiscard]] HRESULT CreateTeskLoggerHelper(IJovLogWriter* writer, ITeskLogger** out);

@@ -13,7 +13,7 @@ constexpr DWORD kPollMs = 20;
 constexpr auto kGrace = std::chrono::milliseconds(2000);
 
 // Waits up to the time for the child; true once it was reaped.
-bool Reap(pid_t child, std::chrono::milliseconds time, int& status) {
+[[nodiscard]] bool Reap(pid_t child, std::chrono::milliseconds time, int& status) {
   const auto end = std::chrono::steady_clock::now() + time;
   for (;;) {
     const pid_t done = ::waitpid(child, &status, WNOHANG);
@@ -32,7 +32,7 @@ void EndGroup(pid_t child, int& status) {
     return;
   }
   ::kill(-child, SIGKILL);
-  Reap(child, std::chrono::hours(1), status);
+  (void)Reap(child, std::chrono::hours(1), status);
 }
 
 ProgramOutcome OutcomeOf(int status) {

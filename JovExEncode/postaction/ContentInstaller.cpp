@@ -176,7 +176,8 @@ HRESULT CContentInstallerRun::WriteContentFile(IUnknown* hostParser, const Encod
     HDX_CHANNEL_JOB_INFO record;
     record.job = job->job;
     record.outputFiles = job->outputFiles;
-    MatchChannelJob(*host, record);
+    // A job that no channel names is recorded as it is.
+    (void)MatchChannelJob(*host, record);
     records.push_back(std::move(record));
   }
   platform::ComPtr<IPaxContentParser> document;

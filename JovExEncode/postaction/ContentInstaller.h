@@ -31,7 +31,7 @@ inline constexpr std::chrono::milliseconds kContentInstallerTimeLimit = std::chr
 
 // The installer's path; E_FAIL, logged, when it is not registered or names
 // no trusted program.
-HRESULT FindContentInstaller(IJovLogWriter* log, std::wstring& path);
+[[nodiscard]] HRESULT FindContentInstaller(IJovLogWriter* log, std::wstring& path);
 
 // What starting the installer takes: its arguments, its standard input and
 // the command line as the log shows it (without the server, user code and
@@ -43,8 +43,9 @@ struct ContentInstallerCommand {
 };
 // E_INVALIDARG when a text of args holds a control character, which the
 // installer's lines could not carry.
-HRESULT BuildContentInstallerCommand(const std::wstring& installer, const std::wstring& workFile,
-                                     const CONTENT_INSTALLER_ARG_INFO* args, ContentInstallerCommand& command);
+[[nodiscard]] HRESULT BuildContentInstallerCommand(const std::wstring& installer, const std::wstring& workFile,
+                                                   const CONTENT_INSTALLER_ARG_INFO* args,
+                                                   ContentInstallerCommand& command);
 
 // Removes the dated work folders older than seven days.
 void DeleteOldWorkFolders(IJovLogWriter* log, const std::wstring& tempFolder);
@@ -64,20 +65,20 @@ class CContentInstallerRun {
   // Writes the content file of the jobs and starts the installer on it: S_OK
   // once it runs, after which Finish gives its result; a failure when a step
   // before failed (logged, and shown where the step talks to the user).
-  HRESULT RunContentInstaller(IUnknown* hostParser, const std::wstring& tempFolder,
-                              const CONTENT_INSTALLER_ARG_INFO* args, const EncodeJobList& jobs);
+  [[nodiscard]] HRESULT RunContentInstaller(IUnknown* hostParser, const std::wstring& tempFolder,
+                                            const CONTENT_INSTALLER_ARG_INFO* args, const EncodeJobList& jobs);
   // S_OK when the installer ended with exit code 0; waits for its end when
   // it has not ended yet.
-  HRESULT Finish();
+  [[nodiscard]] HRESULT Finish();
 
   // The content file of the run; empty before RunContentInstaller got that far.
   const std::wstring& WorkFile() const { return workFile_; }
 
  private:
-  HRESULT PrepareContentFile(const std::wstring& tempFolder);
-  HRESULT LoadContentParser();
-  HRESULT WriteContentFile(IUnknown* hostParser, const EncodeJobList& jobs);
-  HRESULT ExecContentInstaller(const CONTENT_INSTALLER_ARG_INFO* args);
+  [[nodiscard]] HRESULT PrepareContentFile(const std::wstring& tempFolder);
+  [[nodiscard]] HRESULT LoadContentParser();
+  [[nodiscard]] HRESULT WriteContentFile(IUnknown* hostParser, const EncodeJobList& jobs);
+  [[nodiscard]] HRESULT ExecContentInstaller(const CONTENT_INSTALLER_ARG_INFO* args);
 
   const HWND parent_;
   const CJovLog log_;

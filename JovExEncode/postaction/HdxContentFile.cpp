@@ -54,8 +54,8 @@ UINT ReaderFlags(const CJovLog& log, INT readerType) {
 }
 
 // The item's duration and frame count from the file; its 27 MHz length.
-HRESULT MeasureOutput(const CJovLog& log, IRovaLogger* mediaLogger, const std::wstring& path, INT readerType,
-                      IHdpMovieItem& item, INT64& ticks) {
+[[nodiscard]] HRESULT MeasureOutput(const CJovLog& log, IRovaLogger* mediaLogger, const std::wstring& path,
+                                    INT readerType, IHdpMovieItem& item, INT64& ticks) {
   platform::ComPtr<IRovaFileReader> reader;
   HRESULT hr = CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), mediaLogger);
   if (FAILED(hr)) {
@@ -84,8 +84,8 @@ HRESULT MeasureOutput(const CJovLog& log, IRovaLogger* mediaLogger, const std::w
   return S_OK;
 }
 
-HRESULT AddRecord(const CJovLog& log, IRovaLogger* mediaLogger, IPaxContentParser& document,
-                  const HDX_CHANNEL_JOB_INFO& record, INT readerType, HRESULT& readerResult) {
+[[nodiscard]] HRESULT AddRecord(const CJovLog& log, IRovaLogger* mediaLogger, IPaxContentParser& document,
+                                const HDX_CHANNEL_JOB_INFO& record, INT readerType, HRESULT& readerResult) {
   platform::ComPtr<IHdpChannel> channel;
   HRESULT hr = document.CreateChannel(channel.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;

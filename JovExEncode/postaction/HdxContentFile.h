@@ -12,12 +12,12 @@
 // the record's job (letter case ignored) and takes its id and name, and the
 // moment the job's first matching source starts. E_FAIL, the record as it
 // was, when no item names one.
-HRESULT MatchChannelJob(IPaxContentParser& host, HDX_CHANNEL_JOB_INFO& record);
+[[nodiscard]] HRESULT MatchChannelJob(IPaxContentParser& host, HDX_CHANNEL_JOB_INFO& record);
 
 // Adds one channel per record to the document, with one movie item per
 // output file; readerType chooses the reader engine's open flags as the
 // export page does. Any output file the reader engine cannot read fails
 // the whole, since the installer would register a movie item without its
 // duration; the channels are added all the same.
-HRESULT AddChannelsToContent(IJovLogWriter* log, IPaxContentParser& document, const HdxChannelJobList& records,
-                             INT readerType);
+[[nodiscard]] HRESULT AddChannelsToContent(IJovLogWriter* log, IPaxContentParser& document,
+                                           const HdxChannelJobList& records, INT readerType);

@@ -20,8 +20,8 @@ class CEncoderSettingEnumerator final : public platform::ComObject<ITeskDBEncode
   // folder is missing, when the folder holds no preset file at all;
   // E_POINTER for a null argument; E_OUTOFMEMORY. *out is not written on
   // failure.
-  static HRESULT CreateInstance(IJovProductPlayerSetting* product, ITeskLogger* logger,
-                                ITeskDBEncoderSettingEnumerator** out);
+  [[nodiscard]] static HRESULT CreateInstance(IJovProductPlayerSetting* product, ITeskLogger* logger,
+                                              ITeskDBEncoderSettingEnumerator** out);
 
   INT GetCount() override { return static_cast<INT>(presets_.size()); }
   HRESULT Get(INT index, ITeskDBEncoderSetting** preset) override;
@@ -29,7 +29,7 @@ class CEncoderSettingEnumerator final : public platform::ComObject<ITeskDBEncode
   CEncoderSettingEnumerator(IJovProductPlayerSetting* product, ITeskLogger* logger);
 
  private:
-  HRESULT Scan();
+  [[nodiscard]] HRESULT Scan();
 
   platform::ComPtr<IJovProductPlayerSetting> product_;
   platform::ComPtr<ITeskLogger> logger_;

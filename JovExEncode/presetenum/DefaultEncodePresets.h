@@ -14,4 +14,5 @@
 // written then), else the failure of listing shipped, of making presets or
 // of the first copy that failed; the copies made before it stay and no
 // partial file is left.
-HRESULT PlaceDefaultEncodePresets(const std::filesystem::path& shipped, const std::filesystem::path& presets);
+[[nodiscard]] HRESULT PlaceDefaultEncodePresets(const std::filesystem::path& shipped,
+                                                const std::filesystem::path& presets);

@@ -42,7 +42,7 @@ bool HasMoreElements(const tinyxml2::XMLNode& document, int most) {
   return false;
 }
 
-HRESULT LoadDocument(ITeskLogger& log, std::wstring_view path, XmlDocumentHolder& document) {
+[[nodiscard]] HRESULT LoadDocument(ITeskLogger& log, std::wstring_view path, XmlDocumentHolder& document) {
   const std::filesystem::path file = platform::PathFromWide(path);
   std::error_code error;
   if (!std::filesystem::exists(file, error)) {
@@ -119,8 +119,8 @@ std::optional<GUID> ReadIdentifier(ITeskLogger& log, const tinyxml2::XMLElement&
 
 // The format the identifiers select: S_OK, E_NOTIMPL for an unreadable
 // identifier, E_FAIL for a combination no format has.
-HRESULT DispatchFormat(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset,
-                       std::optional<presetfile::PresetFormat>& format) {
+[[nodiscard]] HRESULT DispatchFormat(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset,
+                                     std::optional<presetfile::PresetFormat>& format) {
   const auto container = ReadIdentifier(log, encodePreset, "container");
   if (!container) return E_NOTIMPL;
   format = presetfile::FormatOfContainer(*container);

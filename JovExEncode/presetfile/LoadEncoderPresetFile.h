@@ -19,4 +19,4 @@
 // lacks an element its format needs or holds a value out of range; E_NOTIMPL
 // when a format identifier is missing or unreadable; E_POINTER for a null
 // logger or out. *out is not written on failure.
-HRESULT LoadEncoderPresetFile(ITeskLogger* logger, std::wstring_view path, ITeskDBEncoderSetting** out);
+[[nodiscard]] HRESULT LoadEncoderPresetFile(ITeskLogger* logger, std::wstring_view path, ITeskDBEncoderSetting** out);

@@ -23,7 +23,7 @@ constexpr INT kMost = std::numeric_limits<INT>::max();
 // Runs read on every child element of group in document order; stops at
 // the first failure.
 template <typename Read>
-HRESULT ForEachSetting(const tinyxml2::XMLElement& group, Read read) {
+[[nodiscard]] HRESULT ForEachSetting(const tinyxml2::XMLElement& group, Read read) {
   for (const auto* child = group.FirstChildElement(); child; child = child->NextSiblingElement()) {
     const HRESULT hr = read(*child);
     if (FAILED(hr)) return hr;
@@ -32,8 +32,8 @@ HRESULT ForEachSetting(const tinyxml2::XMLElement& group, Read read) {
 }
 
 // An output video format element; S_OK without a change for any other.
-HRESULT ReadVideoFormatElement(ITeskLogger& log, const tinyxml2::XMLElement& element,
-                               _TeskEncodeVideoFormatInfo& format) {
+[[nodiscard]] HRESULT ReadVideoFormatElement(ITeskLogger& log, const tinyxml2::XMLElement& element,
+                                             _TeskEncodeVideoFormatInfo& format) {
   if (NameIs(element, "framesize"))
     return ReadPair(log, element, "width", "height", format.width, format.height, 1, kMostFrameSide);
   if (NameIs(element, "dar")) return ReadPair(log, element, "x", "y", format.dar_x, format.dar_y, 1, kMostAspectTerm);
@@ -54,8 +54,8 @@ HRESULT ReadVideoFormatElement(ITeskLogger& log, const tinyxml2::XMLElement& ele
   return S_OK;
 }
 
-HRESULT ReadAudioFormatElement(ITeskLogger& log, const tinyxml2::XMLElement& element,
-                               _TeskEncodeAudioFormatInfo& format, INT& level) {
+[[nodiscard]] HRESULT ReadAudioFormatElement(ITeskLogger& log, const tinyxml2::XMLElement& element,
+                                             _TeskEncodeAudioFormatInfo& format, INT& level) {
   if (NameIs(element, "audioChannel"))
     return ReadNumberInRange(log, element, format.audio_channels, 1, kMostChannels, true);
   if (NameIs(element, "samplesPerSec"))
@@ -70,8 +70,8 @@ HRESULT ReadAudioFormatElement(ITeskLogger& log, const tinyxml2::XMLElement& ele
 
 // The fields H.264, HEVC and MPEG-2 video share.
 template <typename Record>
-HRESULT ReadCodedVideo(ITeskLogger& log, const tinyxml2::XMLElement& video, Record& record,
-                       _TeskEncodeVideoFormatInfo& format) {
+[[nodiscard]] HRESULT ReadCodedVideo(ITeskLogger& log, const tinyxml2::XMLElement& video, Record& record,
+                                     _TeskEncodeVideoFormatInfo& format) {
   return ForEachSetting(video, [&](const tinyxml2::XMLElement& element) {
     if (NameIs(element, "vbr")) ReadNumber(element, record.RateControlMode);
     if (NameIs(element, "bitrate")) return ReadKilobits(log, element, record.Bitrate);
@@ -85,7 +85,7 @@ HRESULT ReadCodedVideo(ITeskLogger& log, const tinyxml2::XMLElement& video, Reco
 
 // The split limits, which the multiplexers compare with file sizes and
 // times: never negative.
-HRESULT ReadSplit(ITeskLogger& log, const tinyxml2::XMLElement& element, INT& sizeMB, INT& durationSec) {
+[[nodiscard]] HRESULT ReadSplit(ITeskLogger& log, const tinyxml2::XMLElement& element, INT& sizeMB, INT& durationSec) {
   if (NameIs(element, "fileSplitSizeMB")) return ReadNumberInRange(log, element, sizeMB, 0, kMost);
   if (NameIs(element, "fileSplitDurationSec")) return ReadNumberInRange(log, element, durationSec, 0, kMost);
   return S_OK;

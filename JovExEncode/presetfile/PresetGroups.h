@@ -14,31 +14,37 @@ namespace presetfile {
 
 // The output video format elements alone (the Video for Windows and ProRes
 // formats read nothing else from "video").
-HRESULT ReadVideoFormat(ITeskLogger& log, const tinyxml2::XMLElement& video, _TeskEncodeVideoFormatInfo& format);
+[[nodiscard]] HRESULT ReadVideoFormat(ITeskLogger& log, const tinyxml2::XMLElement& video,
+                                      _TeskEncodeVideoFormatInfo& format);
 // H.264, HEVC and MPEG-2 video, with the output video format elements.
-HRESULT ReadVideoSettings(ITeskLogger& log, const tinyxml2::XMLElement& video, TeskAvcEncodeParam& record,
-                          _TeskEncodeVideoFormatInfo& format);
-HRESULT ReadVideoSettings(ITeskLogger& log, const tinyxml2::XMLElement& video, TeskVideoEncodeParam& record,
-                          _TeskEncodeVideoFormatInfo& format);
-HRESULT ReadVideoSettings(ITeskLogger& log, const tinyxml2::XMLElement& video, TeskWmvEncodeParam& record,
-                          _TeskEncodeVideoFormatInfo& format);
-HRESULT ReadVideoSettings(ITeskLogger& log, const tinyxml2::XMLElement& video, DvdIsoVideoParam& record);
+[[nodiscard]] HRESULT ReadVideoSettings(ITeskLogger& log, const tinyxml2::XMLElement& video, TeskAvcEncodeParam& record,
+                                        _TeskEncodeVideoFormatInfo& format);
+[[nodiscard]] HRESULT ReadVideoSettings(ITeskLogger& log, const tinyxml2::XMLElement& video,
+                                        TeskVideoEncodeParam& record, _TeskEncodeVideoFormatInfo& format);
+[[nodiscard]] HRESULT ReadVideoSettings(ITeskLogger& log, const tinyxml2::XMLElement& video, TeskWmvEncodeParam& record,
+                                        _TeskEncodeVideoFormatInfo& format);
+[[nodiscard]] HRESULT ReadVideoSettings(ITeskLogger& log, const tinyxml2::XMLElement& video, DvdIsoVideoParam& record);
 
 // The audio format elements alone (the PCM formats read nothing else from
 // "audio").
-HRESULT ReadAudioFormat(ITeskLogger& log, const tinyxml2::XMLElement& audio, _TeskEncodeAudioFormatInfo& format,
-                        INT& level);
-HRESULT ReadAudioSettings(ITeskLogger& log, const tinyxml2::XMLElement& audio, TeskAacEncodeParam& record,
-                          _TeskEncodeAudioFormatInfo& format, INT& level);
-HRESULT ReadAudioSettings(ITeskLogger& log, const tinyxml2::XMLElement& audio, TeskWmaEncodeParam& record,
-                          _TeskEncodeAudioFormatInfo& format, INT& level);
-HRESULT ReadAudioSettings(ITeskLogger& log, const tinyxml2::XMLElement& audio, DvdIsoAudioParam& record);
+[[nodiscard]] HRESULT ReadAudioFormat(ITeskLogger& log, const tinyxml2::XMLElement& audio,
+                                      _TeskEncodeAudioFormatInfo& format, INT& level);
+[[nodiscard]] HRESULT ReadAudioSettings(ITeskLogger& log, const tinyxml2::XMLElement& audio, TeskAacEncodeParam& record,
+                                        _TeskEncodeAudioFormatInfo& format, INT& level);
+[[nodiscard]] HRESULT ReadAudioSettings(ITeskLogger& log, const tinyxml2::XMLElement& audio, TeskWmaEncodeParam& record,
+                                        _TeskEncodeAudioFormatInfo& format, INT& level);
+[[nodiscard]] HRESULT ReadAudioSettings(ITeskLogger& log, const tinyxml2::XMLElement& audio, DvdIsoAudioParam& record);
 
-HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container, TeskMp4ContainerParam& record);
-HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container, TeskMptsContainerParam& record);
+[[nodiscard]] HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container,
+                                            TeskMp4ContainerParam& record);
+[[nodiscard]] HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container,
+                                            TeskMptsContainerParam& record);
 // Windows Media, AVI, MXF and MOV.
-HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container, TeskWmvContainerParam& record);
-HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container, HlsPresetContainerParam& record);
-HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container, DvdIsoContainerParam& record);
+[[nodiscard]] HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container,
+                                            TeskWmvContainerParam& record);
+[[nodiscard]] HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container,
+                                            HlsPresetContainerParam& record);
+[[nodiscard]] HRESULT ReadContainerSettings(ITeskLogger& log, const tinyxml2::XMLElement& container,
+                                            DvdIsoContainerParam& record);
 
 }  // namespace presetfile

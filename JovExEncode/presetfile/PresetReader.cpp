@@ -31,14 +31,14 @@ void SetText(wchar_t (&field)[N], const wchar_t* text) {
   field[N - 1] = L'\0';
 }
 
-HRESULT MissingElement(ITeskLogger& log, const char* kind) {
+[[nodiscard]] HRESULT MissingElement(ITeskLogger& log, const char* kind) {
   log.ErrorLog(L"encoder format invalid : no %S node", kind);
   return E_FAIL;
 }
 
 // Reads a video settings group into a record that starts from start.
 template <typename Record, typename Read>
-HRESULT KeepVideo(Record record, Read read, CEncoderSetting::Fields& fields) {
+[[nodiscard]] HRESULT KeepVideo(Record record, Read read, CEncoderSetting::Fields& fields) {
   const HRESULT hr = read(record);
   if (SUCCEEDED(hr)) fields.video = PresetRecord::CopyOf(record);
   return hr;
@@ -103,7 +103,7 @@ HRESULT ReadVideo(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset, co
 
 // The audio format record and level of the formats that have them.
 template <typename Read>
-HRESULT KeepAudioFormat(Read read, CEncoderSetting::Fields& fields) {
+[[nodiscard]] HRESULT KeepAudioFormat(Read read, CEncoderSetting::Fields& fields) {
   _TeskEncodeAudioFormatInfo audioFormat;
   INT level = 0;
   const HRESULT hr = read(audioFormat, level);
@@ -115,8 +115,8 @@ HRESULT KeepAudioFormat(Read read, CEncoderSetting::Fields& fields) {
 }
 
 template <typename Record>
-HRESULT ReadCodedAudio(ITeskLogger& log, const tinyxml2::XMLElement& audio, Record record, INT code,
-                       CEncoderSetting::Fields& fields) {
+[[nodiscard]] HRESULT ReadCodedAudio(ITeskLogger& log, const tinyxml2::XMLElement& audio, Record record, INT code,
+                                     CEncoderSetting::Fields& fields) {
   const HRESULT hr =
       KeepAudioFormat([&](_TeskEncodeAudioFormatInfo& audioFormat,
                           INT& level) { return ReadAudioSettings(log, audio, record, audioFormat, level); },
@@ -170,8 +170,8 @@ HRESULT ReadAudio(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset, co
 }
 
 template <typename Record>
-HRESULT ReadContainerRecord(ITeskLogger& log, const tinyxml2::XMLElement& container, Record record,
-                            CEncoderSetting::Fields& fields) {
+[[nodiscard]] HRESULT ReadContainerRecord(ITeskLogger& log, const tinyxml2::XMLElement& container, Record record,
+                                          CEncoderSetting::Fields& fields) {
   const HRESULT hr = ReadContainerSettings(log, container, record);
   if (FAILED(hr)) return hr;
   fields.fileExt = record.FileExt;
@@ -179,8 +179,8 @@ HRESULT ReadContainerRecord(ITeskLogger& log, const tinyxml2::XMLElement& contai
   return S_OK;
 }
 
-HRESULT ReadContainer(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset, const PresetFormat& format,
-                      CEncoderSetting::Fields& fields) {
+[[nodiscard]] HRESULT ReadContainer(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset,
+                                    const PresetFormat& format, CEncoderSetting::Fields& fields) {
   const auto* container = encodePreset.FirstChildElement("container");
   if (!container) return MissingElement(log, "container");
   switch (format.container) {

@@ -15,7 +15,7 @@ namespace presetfile {
 // S_OK with the preset in *out (one reference). E_FAIL, with an Error line,
 // when an element the format needs is missing or a value is refused; *out is
 // not written then. E_OUTOFMEMORY.
-HRESULT ReadPreset(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset, const PresetFormat& format,
-                   std::wstring_view path, ITeskDBEncoderSetting** out);
+[[nodiscard]] HRESULT ReadPreset(ITeskLogger& log, const tinyxml2::XMLElement& encodePreset, const PresetFormat& format,
+                                 std::wstring_view path, ITeskDBEncoderSetting** out);
 
 }  // namespace presetfile

@@ -31,31 +31,31 @@ void ReadNumber(const tinyxml2::XMLElement& element, INT& field);
 // field takes the element's number when it lies in low to high, or is the
 // "as the source" value -1 when keepAllowed; no number, no change. An Error
 // line and E_FAIL for a number outside.
-HRESULT ReadNumberInRange(ITeskLogger& log, const tinyxml2::XMLElement& element, INT& field, INT low, INT high,
-                          bool keepAllowed = false);
+[[nodiscard]] HRESULT ReadNumberInRange(ITeskLogger& log, const tinyxml2::XMLElement& element, INT& field, INT low,
+                                        INT high, bool keepAllowed = false);
 
 // A bit rate given in kilobits per second, stored in bits per second; no
 // number gives 0. E_FAIL, with an Error line, for a negative rate or one that
 // does not fit 32 bits once multiplied.
-HRESULT ReadKilobits(ITeskLogger& log, const tinyxml2::XMLElement& element, INT& field);
+[[nodiscard]] HRESULT ReadKilobits(ITeskLogger& log, const tinyxml2::XMLElement& element, INT& field);
 
 // A text field of capacity units with its terminator; no text, no change.
 // E_FAIL, with an Error line, for a text that does not fit.
-HRESULT ReadText(ITeskLogger& log, const tinyxml2::XMLElement& element, wchar_t* field, int capacity);
+[[nodiscard]] HRESULT ReadText(ITeskLogger& log, const tinyxml2::XMLElement& element, wchar_t* field, int capacity);
 
 // A file-name extension: as ReadText, and the text must be a dot followed by
 // characters that cannot leave the output's folder or name (no separator,
 // no control character, no further dot at the start).
-HRESULT ReadFileExt(ITeskLogger& log, const tinyxml2::XMLElement& element, wchar_t* field, int capacity);
+[[nodiscard]] HRESULT ReadFileExt(ITeskLogger& log, const tinyxml2::XMLElement& element, wchar_t* field, int capacity);
 
 // A pair of child elements (such as "width" and "height") that changes both
 // fields or neither: both children must hold numbers other than -1. Both
 // values must lie in low to high, else an Error line and E_FAIL.
-HRESULT ReadPair(ITeskLogger& log, const tinyxml2::XMLElement& element, const char* firstName, const char* secondName,
-                 INT& first, INT& second, INT low, INT high);
+[[nodiscard]] HRESULT ReadPair(ITeskLogger& log, const tinyxml2::XMLElement& element, const char* firstName,
+                               const char* secondName, INT& first, INT& second, INT low, INT high);
 
 // Logs the refusal of a value: Error "encoder format invalid : <element> out
 // of range : <value>". E_FAIL.
-HRESULT RefuseValue(ITeskLogger& log, const char* element, std::int64_t value);
+[[nodiscard]] HRESULT RefuseValue(ITeskLogger& log, const char* element, std::int64_t value);
 
 }  // namespace presetfile

@@ -9,13 +9,13 @@
 namespace {
 
 template <typename Value>
-HRESULT GetOptional(std::optional<Value>& value, Value** out) {
+[[nodiscard]] HRESULT GetOptional(std::optional<Value>& value, Value** out) {
   if (!out) return E_INVALIDARG;
   *out = value ? &*value : nullptr;
   return value ? S_OK : E_FAIL;
 }
 
-HRESULT GetRecord(INT code, const PresetRecord& record, INT* codeOut, void** recordOut) {
+[[nodiscard]] HRESULT GetRecord(INT code, const PresetRecord& record, INT* codeOut, void** recordOut) {
   if (!codeOut || !recordOut) return E_INVALIDARG;
   *codeOut = code;
   *recordOut = record.Get();

@@ -39,7 +39,7 @@ class CEncoderSetting final : public platform::ComObject<ITeskDBEncoderSetting, 
   // The preset's file name is the last element of fields.path. S_OK with one
   // reference in *out; E_POINTER for a null out, E_OUTOFMEMORY, E_FAIL when
   // anything else fails; *out is not written on failure.
-  static HRESULT CreateInstance(Fields fields, ITeskDBEncoderSetting** out);
+  [[nodiscard]] static HRESULT CreateInstance(Fields fields, ITeskDBEncoderSetting** out);
 
   HRESULT GetEncoderTable(INT* table, INT* id) override;
   HRESULT GetName(LPCWSTR* name) override;

@@ -13,7 +13,7 @@ struct ITeskJovEncoderSetting : IUnknown {
   // A new preset, the same but for the encode device of its H.264, HEVC or
   // MPEG-2 video record (0 software, 1 Quick Sync, 2 NVENC, 3 AMF).
   // E_INVALIDARG for a preset with another video format or none.
-  virtual HRESULT CopyWithEncodeDevice(INT device, ITeskDBEncoderSetting** out) = 0;
+  [[nodiscard]] virtual HRESULT CopyWithEncodeDevice(INT device, ITeskDBEncoderSetting** out) = 0;
 
  protected:
   ~ITeskJovEncoderSetting() = default;

@@ -43,7 +43,7 @@ QLabel* AddLabel(QWidget& dialog, UINT id, const std::wstring& text) {
   return label;
 }
 
-HRESULT HresultOf(WPARAM value) { return static_cast<HRESULT>(static_cast<UINT>(value)); }
+[[nodiscard]] HRESULT HresultOf(WPARAM value) { return static_cast<HRESULT>(static_cast<UINT>(value)); }
 
 }  // namespace
 
@@ -153,7 +153,8 @@ void CDlgProgress::StartCodingProcess() {
   ShowJob(*params_.jobs[current_]->job.Get());
   const UINT flags = ReaderFlags();
   platform::ComPtr<ITeskLogger> logger;
-  CreateTeskLoggerHelper(params_.log.Get(), logger.ReleaseAndGetAddressOf());
+  // Without a log writer the logger stays null and nothing is logged.
+  (void)CreateTeskLoggerHelper(params_.log.Get(), logger.ReleaseAndGetAddressOf());
   hr = environment_.makeProcess(table, logger.Get(), params_.preset.Get(), params_.jobs[current_]->job.Get(), flags,
                                 process_.ReleaseAndGetAddressOf());
   if (FAILED(hr) || !process_) return CannotStart(FAILED(hr) ? hr : E_FAIL);

@@ -16,5 +16,5 @@ using CodingProcessMaker = std::function<HRESULT(INT table, ITeskLogger* logger,
 
 // TESK_E_INVALID_PARAMETER, logged, for a table no process runs (the DVD
 // image, the formats only the job server encodes, and unknown tables).
-HRESULT MakeCodingProcess(INT table, ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job,
-                          UINT readerFlags, ICodingProcess** out);
+[[nodiscard]] HRESULT MakeCodingProcess(INT table, ITeskLogger* logger, ITeskDBEncoderSetting* preset,
+                                        ITeskDBRegisterJobInfo* job, UINT readerFlags, ICodingProcess** out);

@@ -28,7 +28,7 @@ void AddDevice(QComboBox& box, UINT text, int device) {
   box.addItem(QString::fromStdWString(LoadExEncodeString(text)), device);
 }
 
-bool Enabled(IJovProductPlayerSetting* product, INT feature) {
+[[nodiscard]] bool Enabled(IJovProductPlayerSetting* product, INT feature) {
   return product && product->IsPlayerFeatureEnabled(feature) != FALSE;
 }
 

@@ -7,7 +7,8 @@
 
 std::optional<std::vector<ExPresetRow>> EnumeratePresetRows(IJovProductPlayerSetting* product, IJovLogWriter* log) {
   platform::ComPtr<ITeskLogger> logger;
-  CreateTeskLoggerHelper(log, logger.ReleaseAndGetAddressOf());
+  // Without a log writer the logger stays null and nothing is logged.
+  (void)CreateTeskLoggerHelper(log, logger.ReleaseAndGetAddressOf());
   platform::ComPtr<ITeskDBEncoderSettingEnumerator> enumerator;
   if (FAILED(CEncoderSettingEnumerator::CreateInstance(product, logger.Get(), enumerator.ReleaseAndGetAddressOf())))
     return std::nullopt;

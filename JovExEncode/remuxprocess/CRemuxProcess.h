@@ -36,26 +36,27 @@ class CRemuxProcess final : public CCodingProcessBase {
 
  private:
   HRESULT SetUp() override;
-  HRESULT PrepareSourceFile();
-  HRESULT LoadSourceFile();
+  [[nodiscard]] HRESULT PrepareSourceFile();
+  [[nodiscard]] HRESULT LoadSourceFile();
   // The remuxer's library and its class factory, held by the process.
-  HRESULT LoadRemuxEngine();
-  HRESULT PrepareRemux();
+  [[nodiscard]] HRESULT LoadRemuxEngine();
+  [[nodiscard]] HRESULT PrepareRemux();
   // The remux engine's code for a failure of the output folder's checks.
-  static HRESULT OutputPathFailure(HRESULT hr);
+  [[nodiscard]] static HRESULT OutputPathFailure(HRESULT hr);
 
   void RunThread() override;
-  HRESULT RemuxSections();
+  [[nodiscard]] HRESULT RemuxSections();
   // A job that did not end well leaves none of its output: the files its
   // sections finished are removed.
   void RemoveWrittenFiles();
-  HRESULT PrepareSectionRemux(const RemuxSection& section, INT sequence,
-                              platform::ComPtr<ITeskFileRemuxerEngine>* engine);
+  [[nodiscard]] HRESULT PrepareSectionRemux(const RemuxSection& section, INT sequence,
+                                            platform::ComPtr<ITeskFileRemuxerEngine>* engine);
   template <typename Front, typename Sequenced, typename Param>
-  HRESULT PrepareRemuxer(const wchar_t* name, const RemuxSection& section, INT sequence, const Param* param,
-                         bool applyAudio, platform::ComPtr<ITeskFileRemuxerEngine>* engine);
+  [[nodiscard]] HRESULT PrepareRemuxer(const wchar_t* name, const RemuxSection& section, INT sequence,
+                                       const Param* param, bool applyAudio,
+                                       platform::ComPtr<ITeskFileRemuxerEngine>* engine);
   TsRemuxReasons ReasonsToRemux() const;
-  static HRESULT OnRemuxerStatus(DWORD status, INT value, INT64 parameter, void* context);
+  [[nodiscard]] static HRESULT OnRemuxerStatus(DWORD status, INT value, INT64 parameter, void* context);
   void PostRemuxProgress(INT value);
 
   std::shared_ptr<platform::ServerClient> engine_;
@@ -76,5 +77,6 @@ class CRemuxProcess final : public CCodingProcessBase {
 
 // A new remux process for the job by the preset; readerOpenFlags go to every
 // reader it opens, volume answers the output folder's free space.
-HRESULT CreateRemuxProcess(ICodingProcess** out, ITeskLogger* logger, ITeskDBEncoderSetting* preset,
-                           ITeskDBRegisterJobInfo* job, INT readerOpenFlags, VolumeProbe volume = VolumeProbe());
+[[nodiscard]] HRESULT CreateRemuxProcess(ICodingProcess** out, ITeskLogger* logger, ITeskDBEncoderSetting* preset,
+                                         ITeskDBRegisterJobInfo* job, INT readerOpenFlags,
+                                         VolumeProbe volume = VolumeProbe());

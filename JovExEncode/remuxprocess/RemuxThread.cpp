@@ -70,13 +70,13 @@ FrontTexts TextsOf<ITeskMptsFilePartialCopier>() {
           L"pMptsFilePartialCopier->SetOutputParam() error", L"pMptsFilePartialCopier->PrepareFileCopy() error"};
 }
 
-HRESULT PrepareRun(ITeskMp4FileRemuxer* front, ITeskFileRemuxerEngine** engine) {
+[[nodiscard]] HRESULT PrepareRun(ITeskMp4FileRemuxer* front, ITeskFileRemuxerEngine** engine) {
   return front->PrepareFileRemux(engine);
 }
-HRESULT PrepareRun(ITeskMptsFileRemuxer* front, ITeskFileRemuxerEngine** engine) {
+[[nodiscard]] HRESULT PrepareRun(ITeskMptsFileRemuxer* front, ITeskFileRemuxerEngine** engine) {
   return front->PrepareFileRemux(engine);
 }
-HRESULT PrepareRun(ITeskMptsFilePartialCopier* front, ITeskFileRemuxerEngine** engine) {
+[[nodiscard]] HRESULT PrepareRun(ITeskMptsFilePartialCopier* front, ITeskFileRemuxerEngine** engine) {
   return front->PrepareFileCopy(engine);
 }
 

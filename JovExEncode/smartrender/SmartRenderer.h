@@ -23,15 +23,16 @@ std::wstring DetectSmartRenderer(IJovLogWriter* log);
 
 // Starts the program on the job file. E_FAIL, after the error box centred
 // over parent, when it cannot be started.
-HRESULT LaunchSmartRenderer(HWND parent, IJovLogWriter* log, const std::wstring& program, const std::wstring& jobFile);
+[[nodiscard]] HRESULT LaunchSmartRenderer(HWND parent, IJovLogWriter* log, const std::wstring& program,
+                                          const std::wstring& jobFile);
 
 class TMSRExportHelper {
  public:
   // Writes the job file of the channel into the job folder and starts the
   // program on it; the result of the last step that ran.
-  static HRESULT Export(HWND parent, IJovLogWriter* log, const std::wstring& tempFolder, const std::wstring& program,
-                        IRovaTimeLineFilePlayer* player, const ChannelInOutLists& inOuts, INT channel,
-                        const std::wstring& outputPath);
+  [[nodiscard]] static HRESULT Export(HWND parent, IJovLogWriter* log, const std::wstring& tempFolder,
+                                      const std::wstring& program, IRovaTimeLineFilePlayer* player,
+                                      const ChannelInOutLists& inOuts, INT channel, const std::wstring& outputPath);
 };
 
 // Removes the job files older than a day from the job folder.

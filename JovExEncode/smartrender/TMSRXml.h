@@ -14,7 +14,7 @@ class TMSRXml {
  public:
   // Writes the job file through the settings-file save. E_FAIL, writing
   // nothing, when no range covers any file of the channel.
-  static HRESULT CreateXmlFile(IJovLogWriter* log, const std::wstring& jobFile, INT channel,
-                               IRovaTimeLineFilePlayer* player, const ChannelInOutLists& inOuts,
-                               const std::wstring& outputPath);
+  [[nodiscard]] static HRESULT CreateXmlFile(IJovLogWriter* log, const std::wstring& jobFile, INT channel,
+                                             IRovaTimeLineFilePlayer* player, const ChannelInOutLists& inOuts,
+                                             const std::wstring& outputPath);
 };

@@ -25,8 +25,8 @@ class CMFTSrcBridge final : public platform::ComObject<ITeskHQSamplingRateConver
   // E_INVALIDARG for a format libsoxr cannot take (a rate or channel count
   // below 1, a width other than 8, 16, 24 or 32 bits), E_FAIL, logged, when
   // libsoxr refuses the set-up.
-  static HRESULT CreateInstance(ITeskHQSamplingRateConverter** out, IRovaAudioInfo* format, INT targetRate, INT option,
-                                ITeskLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskHQSamplingRateConverter** out, IRovaAudioInfo* format,
+                                              INT targetRate, INT option, ITeskLogger* logger);
 
   CMFTSrcBridge(IRovaAudioInfo* format, INT targetRate, ITeskLogger* logger);
   ~CMFTSrcBridge() override;
@@ -39,11 +39,11 @@ class CMFTSrcBridge final : public platform::ComObject<ITeskHQSamplingRateConver
   // How samples travel through libsoxr.
   enum class Carrier { Int16, Int32, Float32 };
 
-  HRESULT SetUp();
+  [[nodiscard]] HRESULT SetUp();
   // Runs libsoxr over count frames at in (null: the end of the stream) and
   // collects everything it gives into output_.
-  HRESULT Process(const void* in, size_t count);
-  HRESULT Deliver(IRovaBuffer* destination, INT* outSampleCount);
+  [[nodiscard]] HRESULT Process(const void* in, size_t count);
+  [[nodiscard]] HRESULT Deliver(IRovaBuffer* destination, INT* outSampleCount);
 
   const CTeskLog log_;
   const platform::ComPtr<IRovaAudioInfo> format_;

@@ -16,11 +16,12 @@ struct ITeskHQSamplingRateConverter : IUnknown {
   // offset ends at 0 and its length at the bytes written; *outSampleCount
   // gets that many sample frames (0 on failure, when destination is left
   // as it was).
-  virtual HRESULT Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer* destination, INT* outSampleCount) = 0;
+  [[nodiscard]] virtual HRESULT Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer* destination,
+                                        INT* outSampleCount) = 0;
   // Ends the stream and hands out what the converter still holds.
-  virtual HRESULT Drain(IRovaBuffer* destination, INT* outSampleCount) = 0;
+  [[nodiscard]] virtual HRESULT Drain(IRovaBuffer* destination, INT* outSampleCount) = 0;
   // Forgets what the converter holds: the next block starts a fresh stream.
-  virtual HRESULT Reset() = 0;
+  [[nodiscard]] virtual HRESULT Reset() = 0;
 
  protected:
   ~ITeskHQSamplingRateConverter() = default;

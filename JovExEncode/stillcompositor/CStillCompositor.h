@@ -37,13 +37,13 @@ class CStillCompositor {
   // Resolves every overlay (a still file is read, a keyword becomes its
   // mask) and makes the converters. E_FAIL, logged, for the first still
   // that cannot be read or a converter that cannot be made.
-  HRESULT Initialize(const std::vector<std::shared_ptr<_COMPOSITE_INFO>>& overlays);
+  [[nodiscard]] HRESULT Initialize(const std::vector<std::shared_ptr<_COMPOSITE_INFO>>& overlays);
 
   // Draws the overlays active at index (-1: none) into frame. S_OK also
   // when none is active; S_FALSE, with a warning, for a pixel format the
   // converter cannot describe; E_FAIL for a frame not in system memory or a
   // failed conversion.
-  HRESULT CompositeFrame(INT index, IRovaVideoFrame* frame);
+  [[nodiscard]] HRESULT CompositeFrame(INT index, IRovaVideoFrame* frame);
 
   struct _COMPOSITE_INFO2 {
     std::shared_ptr<_COMPOSITE_INFO> info;
@@ -55,15 +55,15 @@ class CStillCompositor {
   };
 
  private:
-  HRESULT LoadStillFile(_COMPOSITE_INFO2& entry);
+  [[nodiscard]] HRESULT LoadStillFile(_COMPOSITE_INFO2& entry);
   void SetupMask(_COMPOSITE_INFO2& entry);
   void DrawOverlay(_COMPOSITE_INFO2& entry, QImage& work, INT pixelX, INT pixelY);
-  HRESULT CompositeStillFit(_COMPOSITE_INFO2& entry, QImage& work, INT pixelX, INT pixelY);
-  HRESULT CompositeStillNotFit(_COMPOSITE_INFO2& entry, QImage& work);
-  HRESULT Convert(platform::codecsdk::UccHandle handle, platform::codecsdk::UccFrame& to,
-                  const platform::codecsdk::UccFrame& from);
-  HRESULT WriteBack(const platform::codecsdk::UccFrame& imagePart, IRovaSystemMemoryVideoFrame& memory,
-                    IRovaVideoInfo* format, const QRect& converted, const QRect& written);
+  [[nodiscard]] HRESULT CompositeStillFit(_COMPOSITE_INFO2& entry, QImage& work, INT pixelX, INT pixelY);
+  [[nodiscard]] HRESULT CompositeStillNotFit(_COMPOSITE_INFO2& entry, QImage& work);
+  [[nodiscard]] HRESULT Convert(platform::codecsdk::UccHandle handle, platform::codecsdk::UccFrame& to,
+                                const platform::codecsdk::UccFrame& from);
+  [[nodiscard]] HRESULT WriteBack(const platform::codecsdk::UccFrame& imagePart, IRovaSystemMemoryVideoFrame& memory,
+                                  IRovaVideoInfo* format, const QRect& converted, const QRect& written);
   // Where entry can draw on frame.
   static QRect DrawnArea(const _COMPOSITE_INFO2& entry, const QRect& frame);
 

@@ -32,7 +32,7 @@ platform::ComPtr<IRovaVideoInfo> FormatOf(IRovaVideoFrame* frame) {
 }
 
 // frame's picture bound for the converter, cut to rect.
-bool BindRect(UccFrame& bound, IRovaVideoFrame* frame, IRovaVideoInfo* format, const PixelRect& rect) {
+[[nodiscard]] bool BindRect(UccFrame& bound, IRovaVideoFrame* frame, IRovaVideoInfo* format, const PixelRect& rect) {
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
   if (!memory || !memory->GetBufferPointer()) return false;
   UccFrameDescriptor descriptor;
@@ -49,7 +49,7 @@ bool BindRect(UccFrame& bound, IRovaVideoFrame* frame, IRovaVideoInfo* format, c
   return true;
 }
 
-bool DisplayAspectDiffers(IRovaVideoInfo* a, IRovaVideoInfo* b) {
+[[nodiscard]] bool DisplayAspectDiffers(IRovaVideoInfo* a, IRovaVideoInfo* b) {
   return a->GetDisplayAspectRatio() != b->GetDisplayAspectRatio();
 }
 

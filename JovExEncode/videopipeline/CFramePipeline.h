@@ -32,24 +32,24 @@ class CFramePipeline {
   // The work frames of a section whose frames have format, its crop and its
   // overlay groups. The first failure (an overlay still that cannot be read
   // among them).
-  HRESULT Prepare(IRovaVideoInfo* format, const _SOURCE_INFO& source);
+  [[nodiscard]] HRESULT Prepare(IRovaVideoInfo* format, const _SOURCE_INFO& source);
 
   // Runs the pipeline over frame and hands the result to the operator.
-  HRESULT ProcessQueuedFrame(IRovaVideoFrame* frame);
+  [[nodiscard]] HRESULT ProcessQueuedFrame(IRovaVideoFrame* frame);
 
   // 1 when frame is already progressive.
-  HRESULT DeinterlaceFrame(IRovaVideoFrame* frame, IRovaVideoFrame* target);
+  [[nodiscard]] HRESULT DeinterlaceFrame(IRovaVideoFrame* frame, IRovaVideoFrame* target);
   // The section's crop of frame into target, the rest black. E_INVALIDARG,
   // logged, for a crop that does not lie inside the frame.
-  HRESULT CropFrame(IRovaVideoFrame* frame, IRovaVideoFrame* target);
+  [[nodiscard]] HRESULT CropFrame(IRovaVideoFrame* frame, IRovaVideoFrame* target);
 
   INT FramesHanded() const { return framesHanded_; }
 
  private:
   // One still compositor per timing group of the source's overlays that
   // has any.
-  HRESULT SetupOverlayGroups(const _SOURCE_INFO& source);
-  HRESULT Composite(CStillCompositor* group, INT index, IRovaVideoFrame* frame);
+  [[nodiscard]] HRESULT SetupOverlayGroups(const _SOURCE_INFO& source);
+  [[nodiscard]] HRESULT Composite(CStillCompositor* group, INT index, IRovaVideoFrame* frame);
 
   const CTeskLog& log_;
   IRovaLogger* const mediaLogger_;

@@ -41,7 +41,7 @@ bool Exists(const std::filesystem::path& path) {
 
 // The names in the open folder, without "." and ".."; false when it cannot
 // be read to its end.
-bool ListNames(int folder, std::vector<std::string>& names) {
+[[nodiscard]] bool ListNames(int folder, std::vector<std::string>& names) {
   const int listing = ::dup(folder);
   if (listing < 0) return false;
   DIR* entries = ::fdopendir(listing);

@@ -29,7 +29,7 @@ class CJovExProxyStill final : public platform::ComObject<IJovExporter, IJovExpo
   CJovExProxyStill(IJovProductPlayerSetting* product, IJovLogWriter* log);
 
   // Loads the texts and the settings of "JovExProxyStill.xml".
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
   HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override;
   HRESULT GetIcon(int size, QIcon* out) override;
@@ -44,7 +44,7 @@ class CJovExProxyStill final : public platform::ComObject<IJovExporter, IJovExpo
 
  private:
   // The folder to write into, empty when the user cancelled the picker.
-  HRESULT ChooseDestFolder(HWND owner, std::wstring& folder, ExportShareSession& session);
+  [[nodiscard]] HRESULT ChooseDestFolder(HWND owner, std::wstring& folder, ExportShareSession& session);
 
   const platform::ComPtr<IJovProductPlayerSetting> product_;
   const CJovLog log_;

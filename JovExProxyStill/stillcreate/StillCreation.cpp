@@ -41,7 +41,7 @@ LONG ScaledEdge(INT64 position, INT64 from, INT64 to, bool up) {
 
 // The reader's masks replaced by painted; S_OK, or a failure when the reader
 // cannot take them.
-HRESULT PutMasks(IRovaFileReader& reader, const std::vector<MASK_INFO>& painted) {
+[[nodiscard]] HRESULT PutMasks(IRovaFileReader& reader, const std::vector<MASK_INFO>& painted) {
   const auto control = platform::QueryAs<IRovaFileReaderMaskControl>(&reader);
   if (!control) return painted.empty() ? S_OK : E_NOINTERFACE;
   HRESULT hr = control->ClearMasks();

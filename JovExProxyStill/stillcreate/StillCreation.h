@@ -24,8 +24,9 @@ class StillFrameReader {
   // S_OK with the frame at frameIndex of path read as fourCC with masks
   // painted on it (scaled to the recording's picture), and its format;
   // E_FAIL with the reason otherwise, also when a mask cannot be painted.
-  HRESULT Read(const std::wstring& path, INT frameIndex, VideoFourCC fourCC, const StillMasks& masks,
-               platform::ComPtr<IRovaVideoFrame>& frame, platform::ComPtr<IRovaVideoInfo>& format, UINT& reason);
+  [[nodiscard]] HRESULT Read(const std::wstring& path, INT frameIndex, VideoFourCC fourCC, const StillMasks& masks,
+                             platform::ComPtr<IRovaVideoFrame>& frame, platform::ComPtr<IRovaVideoInfo>& format,
+                             UINT& reason);
 
  private:
   platform::ComPtr<IRovaLogger> logger_;
@@ -40,6 +41,6 @@ std::vector<MASK_INFO> MasksOnPicture(const StillMasks& masks, SIZE picture);
 
 // Writes frame as the still of stillPath (its name, the type's extension)
 // into folder; S_OK or E_FAIL with the reason.
-HRESULT WriteStill(IRovaImageEncoder& encoder, IRovaVideoFrame& frame, IRovaVideoInfo& format,
-                   const StillFileType& type, const std::wstring& folder, const std::wstring& stillPath,
-                   const CJovLog& log, UINT& reason);
+[[nodiscard]] HRESULT WriteStill(IRovaImageEncoder& encoder, IRovaVideoFrame& frame, IRovaVideoInfo& format,
+                                 const StillFileType& type, const std::wstring& folder, const std::wstring& stillPath,
+                                 const CJovLog& log, UINT& reason);

@@ -19,7 +19,7 @@ std::wstring CContentCipher::Decrypt(LPCWSTR text) {
   return plain;
 }
 
-HRESULT CContentCipher::QueryInterface(REFIID iid, void** out) {
+HRESULT CContentCipher::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   if (hr == E_NOINTERFACE) *out = nullptr;
   return hr;

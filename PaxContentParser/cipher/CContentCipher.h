@@ -18,8 +18,8 @@ inline constexpr HRESULT PAX_E_ENCRYPT = static_cast<HRESULT>(0x80041003);
 inline constexpr HRESULT PAX_E_DECRYPT = static_cast<HRESULT>(0x80041004);
 
 struct IContentCipher : IYolCryptString {
-  virtual HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) = 0;
-  virtual HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) = 0;
+  [[nodiscard]] virtual HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) = 0;
+  [[nodiscard]] virtual HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) = 0;
 
  protected:
   ~IContentCipher() override = default;
@@ -31,7 +31,7 @@ class CContentCipher : public platform::ComObject<IContentCipher> {
  public:
   // Unlike the other objects of the server, a cipher answers an interface
   // it does not have with a null pointer.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
   std::wstring Encrypt(LPCWSTR text) override;
   std::wstring Decrypt(LPCWSTR text) override;
 

@@ -10,7 +10,7 @@ class CPasswordCryptString final : public CContentCipher {
  public:
   // The salt is Base64 text (line ends skipped). E_FAIL when it is no
   // Base64, PAX_E_KEY_DERIVATION when Argon2id refuses it.
-  static HRESULT Create(IContentCipher** out, LPCWSTR password, LPCWSTR salt, CPasswordKeyCache& keys);
+  [[nodiscard]] static HRESULT Create(IContentCipher** out, LPCWSTR password, LPCWSTR salt, CPasswordKeyCache& keys);
 
   // Base64 of 16 random bytes followed by a carriage return and line feed;
   // empty when the random generator fails.

@@ -29,7 +29,7 @@ class CPasswordKeyCache {
 
   // PAX_E_KEY_DERIVATION when Argon2id refuses (a salt under 8 bytes), or
   // when the key is new and the cache has derived its most keys.
-  HRESULT Derive(const std::string& password, std::span<const std::uint8_t> salt, PasswordKey& key);
+  [[nodiscard]] HRESULT Derive(const std::string& password, std::span<const std::uint8_t> salt, PasswordKey& key);
 
   // How many derivations were tried; for tests.
   std::size_t Derivations() const { return derivations_; }

@@ -5,7 +5,7 @@
 
 class CPlainTextString final : public CContentCipher {
  public:
-  static HRESULT Create(IContentCipher** out);
+  [[nodiscard]] static HRESULT Create(IContentCipher** out);
 
   HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) override;
   HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) override;

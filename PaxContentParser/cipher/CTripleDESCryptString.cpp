@@ -52,7 +52,7 @@ std::vector<std::uint8_t> CTripleDESCryptString::FoldKeyText(std::string_view by
   return folded;
 }
 
-HRESULT CTripleDESCryptString::EncryptText(LPCWSTR text, std::wstring& cipherText) {
+HRESULT CTripleDESCryptString::EncryptText(LPCWSTR text, std::wstring& cipherText) noexcept {
   return platform::GuardResult([&] {
     const std::string plain = platform::WideToUtf8(text ? text : L"");
     const KeyAndIv secret;
@@ -63,7 +63,7 @@ HRESULT CTripleDESCryptString::EncryptText(LPCWSTR text, std::wstring& cipherTex
   });
 }
 
-HRESULT CTripleDESCryptString::DecryptText(LPCWSTR cipherText, std::wstring& text) {
+HRESULT CTripleDESCryptString::DecryptText(LPCWSTR cipherText, std::wstring& text) noexcept {
   return platform::GuardResult([&] {
     const auto cipher = platform::crypto::Base64Decode(platform::WideToUtf8(cipherText ? cipherText : L""));
     if (!cipher) return PAX_E_DECRYPT;

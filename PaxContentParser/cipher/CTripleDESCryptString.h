@@ -13,10 +13,10 @@
 
 class CTripleDESCryptString final : public CContentCipher {
  public:
-  static HRESULT Create(IContentCipher** out);
+  [[nodiscard]] static HRESULT Create(IContentCipher** out);
 
-  HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) override;
-  HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) override;
+  HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) noexcept override;
+  HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) noexcept override;
 
   // The bytes folded into a buffer of the given length: copied when they
   // fit, else XORed in round after round.

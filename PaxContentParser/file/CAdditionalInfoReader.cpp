@@ -11,7 +11,7 @@ namespace {
 // the first bad one, the rest 0.
 SYSTEMTIME ProtectedTime(const std::wstring& text) {
   SYSTEMTIME time;
-  ParseContentTime(text, time);
+  (void)ParseContentTime(text, time);
   return time;
 }
 

@@ -14,10 +14,10 @@ class CAdditionalInfoReader {
 
  private:
   void ReadCommonInfo();
-  HRESULT ReadCommentInfo(IHdpCommentInfo* comment);
+  [[nodiscard]] HRESULT ReadCommentInfo(IHdpCommentInfo* comment);
   void ReadMedicalInfo();
   void ReadDicomInfo();
-  HRESULT ReadStep(IHdpDicomScheduledProcedureStepSequence* step);
+  [[nodiscard]] HRESULT ReadStep(IHdpDicomScheduledProcedureStepSequence* step);
 
   CContentReadContext& context_;
   IPaxContentParser* document_;

@@ -13,23 +13,23 @@ class CContentFileReader {
   CContentFileReader(CContentReadContext& context, IPaxContentParser* document);
 
   // True when the root's version was read.
-  bool Read();
+  [[nodiscard]] bool Read();
 
  private:
   void ReadRoot();
   void ReadContent();
-  HRESULT ReadUpdateInfo(IHdpUpdateInfo* info);
-  HRESULT ReadChannel(IHdpChannel* channel);
-  HRESULT ReadMovie(IHdpMovie* movie);
-  HRESULT ReadMovieItem(IHdpMovieItem* item);
+  [[nodiscard]] HRESULT ReadUpdateInfo(IHdpUpdateInfo* info);
+  [[nodiscard]] HRESULT ReadChannel(IHdpChannel* channel);
+  [[nodiscard]] HRESULT ReadMovie(IHdpMovie* movie);
+  [[nodiscard]] HRESULT ReadMovieItem(IHdpMovieItem* item);
   void ReadMovieFileAttributes(IHdpMovieItem* item);
-  HRESULT ReadVideo(IHdpMovieItem* item);
-  HRESULT ReadAudio(IHdpMovieItem* item);
-  HRESULT ReadSection(IHdpMovieFileSection* section);
-  HRESULT ReadMark(IHdpMark* mark);
-  HRESULT ReadMarkItem(IHdpMarkItem* item);
+  [[nodiscard]] HRESULT ReadVideo(IHdpMovieItem* item);
+  [[nodiscard]] HRESULT ReadAudio(IHdpMovieItem* item);
+  [[nodiscard]] HRESULT ReadSection(IHdpMovieFileSection* section);
+  [[nodiscard]] HRESULT ReadMark(IHdpMark* mark);
+  [[nodiscard]] HRESULT ReadMarkItem(IHdpMarkItem* item);
   void ReadMarkFileAttributes(IHdpMarkItem* item);
-  HRESULT ReadLinkedMovie(IHdpLinkedMovie* link);
+  [[nodiscard]] HRESULT ReadLinkedMovie(IHdpLinkedMovie* link);
 
   // The attributes of the current start tag: username, password and
   // passwordSalt go to the credentials (the password deciphered), every

@@ -21,7 +21,7 @@ class CContentReadContext {
 
   // Pulls the next node; false at the end of the input or on a failure,
   // after which every loop ends.
-  bool Next(platform::xml::XmlNodeType& type);
+  [[nodiscard]] bool Next(platform::xml::XmlNodeType& type);
   std::wstring Name() const { return input_.LocalName(); }
   bool IsEmptyElement() const { return input_.IsEmptyElement(); }
 
@@ -89,7 +89,7 @@ class CContentReadContext {
   bool DecipherFailed() const { return decipherFailed_; }
   // The error of reading the file, when the reading ended on one rather than
   // at the end or on damaged text; S_OK otherwise.
-  HRESULT ReadFailure() const { return readFailure_; }
+  [[nodiscard]] HRESULT ReadFailure() const { return readFailure_; }
   // How many password-mode keys the load tried to derive.
   std::size_t KeyDerivations() const { return keys_.Derivations(); }
 

@@ -20,7 +20,7 @@ class CContentWriteContext {
   void Fail(HRESULT hr) {
     if (SUCCEEDED(failure_) && FAILED(hr)) failure_ = hr;
   }
-  HRESULT Failure() const { return failure_; }
+  [[nodiscard]] HRESULT Failure() const { return failure_; }
 
   void Attribute(const wchar_t* name, const std::wstring& value) { output_.WriteAttributeString(name, value); }
 
@@ -49,7 +49,7 @@ class CContentWriteContext {
   // An element holding the enciphered text; nothing when enciphering fails.
   void ProtectedElement(IContentCipher* cipher, const wchar_t* name, const std::wstring& text);
   // The enciphered text, or nothing (and the save failed).
-  bool Encipher(IContentCipher* cipher, const std::wstring& text, std::wstring& cipherText);
+  [[nodiscard]] bool Encipher(IContentCipher* cipher, const std::wstring& text, std::wstring& cipherText);
 
   // username and password of an item; the password in key-text mode.
   void Credentials(LPCWSTR userName, LPCWSTR password);

@@ -17,7 +17,7 @@
 
 namespace {
 
-HRESULT LastError() { return platform::HResultFromErrno(errno); }
+[[nodiscard]] HRESULT LastError() { return platform::HResultFromErrno(errno); }
 
 struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }

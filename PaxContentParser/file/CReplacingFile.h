@@ -23,16 +23,16 @@ class CReplacingFile {
   CReplacingFile& operator=(const CReplacingFile&) = delete;
 
   // Creates the target's folder chain when missing and the new file in it.
-  HRESULT Open();
+  [[nodiscard]] HRESULT Open();
   int Descriptor() const { return file_; }
 
   // Puts everything on the disk and renames the new file over the target.
-  HRESULT Commit();
+  [[nodiscard]] HRESULT Commit();
 
  private:
   void Discard();
   // The old file's group and mode, as far as they may be kept.
-  HRESULT TakeOverAccess();
+  [[nodiscard]] HRESULT TakeOverAccess();
   // Files of earlier saves of the target whose writer is gone.
   void RemoveLeftovers(const std::string& prefix) const;
 

@@ -30,7 +30,7 @@ std::filesystem::path PathOf(LPCWSTR path) { return platform::PathFromWide(path 
 
 // Password mode with an empty password would protect patient data with a
 // key anyone can derive.
-bool IsPasswordModeWithoutPassword(IPaxContentParser* document, LPCWSTR password) {
+[[nodiscard]] bool IsPasswordModeWithoutPassword(IPaxContentParser* document, LPCWSTR password) {
   if (password && *password) return false;
   platform::ComPtr<IHdpAdditionalInfo> info;
   if (FAILED(document->GetAdditionalInfo(info.ReleaseAndGetAddressOf())) || !info) return false;
@@ -55,7 +55,7 @@ int WriteAll(int descriptor, std::string_view bytes) {
 
 // A file on a share that is not mounted is read whole through the session
 // and handed to the reader from memory.
-HRESULT OpenSharedInput(LPCWSTR path, platform::xml::XmlReader& input) {
+[[nodiscard]] HRESULT OpenSharedInput(LPCWSTR path, platform::xml::XmlReader& input) {
   std::string bytes;
   if (ReadWholeFile(path, bytes, kMostSharedFileBytes) != 0) return E_FAIL;
   const int memory = ::memfd_create("content", MFD_CLOEXEC);
@@ -67,7 +67,7 @@ HRESULT OpenSharedInput(LPCWSTR path, platform::xml::XmlReader& input) {
   return input.Open(memory, path, kMostAttributes);
 }
 
-HRESULT OpenLocalInput(LPCWSTR path, platform::xml::XmlReader& input) {
+[[nodiscard]] HRESULT OpenLocalInput(LPCWSTR path, platform::xml::XmlReader& input) {
   std::error_code error;
   const std::filesystem::path file = PathOf(path);
   if (!std::filesystem::is_regular_file(file, error)) return E_FAIL;
@@ -75,7 +75,8 @@ HRESULT OpenLocalInput(LPCWSTR path, platform::xml::XmlReader& input) {
 }
 
 // The document as a whole XML file on the descriptor.
-HRESULT WriteDocument(int descriptor, IPaxContentParser* document, LPCWSTR password, std::wstring& refusedPlace) {
+[[nodiscard]] HRESULT WriteDocument(int descriptor, IPaxContentParser* document, LPCWSTR password,
+                                    std::wstring& refusedPlace) {
   platform::xml::XmlWriter output;
   HRESULT hr = output.Open(descriptor);
   if (SUCCEEDED(hr)) {
@@ -91,7 +92,8 @@ HRESULT WriteDocument(int descriptor, IPaxContentParser* document, LPCWSTR passw
   return hr;
 }
 
-HRESULT WriteLocalFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password, std::wstring& refusedPlace) {
+[[nodiscard]] HRESULT WriteLocalFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password,
+                                     std::wstring& refusedPlace) {
   CReplacingFile file(PathOf(path));
   HRESULT hr = file.Open();
   if (SUCCEEDED(hr)) hr = WriteDocument(file.Descriptor(), document, password, refusedPlace);
@@ -100,7 +102,8 @@ HRESULT WriteLocalFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR passwo
 
 // Written in memory first, then beside the target on the share and renamed
 // over it: nothing is written to the share in place.
-HRESULT WriteSharedFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password, std::wstring& refusedPlace) {
+[[nodiscard]] HRESULT WriteSharedFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password,
+                                      std::wstring& refusedPlace) {
   const int memory = ::memfd_create("content", MFD_CLOEXEC);
   if (memory < 0) return platform::HResultFromErrno(errno);
   HRESULT hr = WriteDocument(memory, document, password, refusedPlace);

@@ -12,9 +12,10 @@
 // The error of reading the file when it could not be read to its end (the
 // document then holds only what came before; a file that is cut or turns
 // into damaged text is no such error).
-HRESULT ReadContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password);
+[[nodiscard]] HRESULT ReadContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password);
 // The same over an opened reader.
-HRESULT ReadContentDocument(platform::xml::XmlReader& input, IPaxContentParser* document, LPCWSTR password);
+[[nodiscard]] HRESULT ReadContentDocument(platform::xml::XmlReader& input, IPaxContentParser* document,
+                                          LPCWSTR password);
 // Whether a result of ReadContentFile says the file could not be read whole.
 bool IsContentReadFailure(HRESULT result);
 
@@ -23,4 +24,4 @@ bool IsContentReadFailure(HRESULT result);
 // may read it). The old file stays as it was on any failure; a text XML
 // cannot carry is logged by its element and attribute. E_INVALIDARG for
 // password mode with an empty password.
-HRESULT WriteContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password);
+[[nodiscard]] HRESULT WriteContentFile(LPCWSTR path, IPaxContentParser* document, LPCWSTR password);

@@ -21,7 +21,7 @@ std::wstring FormatContentInt(LONG value);
 // at. Fills time field by field from zero and stops at the first field that
 // is no number: false then, or for any other length, with the fields read
 // so far kept.
-bool ParseContentTime(std::wstring_view text, SYSTEMTIME& time);
+[[nodiscard]] bool ParseContentTime(std::wstring_view text, SYSTEMTIME& time);
 std::optional<SYSTEMTIME> ParseContentTime(std::wstring_view text);
 
 std::wstring FormatContentTime(const SYSTEMTIME& time);

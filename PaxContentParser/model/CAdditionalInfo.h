@@ -7,7 +7,7 @@
 
 class CAdditionalInfo final : public CHdpObject<IHdpAdditionalInfo, IHdpAdditionalInfo2, IHdpAdditionalInfo3> {
  public:
-  static HRESULT Create(IHdpAdditionalInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpAdditionalInfo** out);
 
   HRESULT GetCommonInfo(IHdpCommonInfo** info) override;
   HRESULT CreateCommonInfo(IHdpCommonInfo** info) override;

@@ -6,7 +6,7 @@
 
 class CAudio final : public CHdpObject<IHdpAudio> {
  public:
-  static HRESULT Create(IHdpAudio** out);
+  [[nodiscard]] static HRESULT Create(IHdpAudio** out);
 
   HRESULT GetFormat(LPCWSTR* format) override;
   HRESULT SetFormat(LPCWSTR format) override;

@@ -6,7 +6,7 @@
 
 class CCommentInfo final : public CHdpObject<IHdpCommentInfo, IHdpCommentInfo2> {
  public:
-  static HRESULT Create(IHdpCommentInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpCommentInfo** out);
 
   HRESULT GetTime(SYSTEMTIME* time) override;
   HRESULT SetTime(const SYSTEMTIME* time) override;

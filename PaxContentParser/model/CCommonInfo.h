@@ -7,7 +7,7 @@
 
 class CCommonInfo final : public CHdpObject<IHdpCommonInfo, IHdpCommonInfo2> {
  public:
-  static HRESULT Create(IHdpCommonInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpCommonInfo** out);
 
   HRESULT GetPlace(LPCWSTR* place) override;
   HRESULT SetPlace(LPCWSTR place) override;

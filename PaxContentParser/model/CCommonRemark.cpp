@@ -27,7 +27,7 @@ HRESULT CCommonRemark::GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCW
   return S_OK;
 }
 
-HRESULT CCommonRemark::AddRemark(LONG index, LPCWSTR name, LPCWSTR value) {
+HRESULT CCommonRemark::AddRemark(LONG index, LPCWSTR name, LPCWSTR value) noexcept {
   return platform::GuardResult([&] {
     remarks_.push_back(std::make_unique<REMARK_INFO>(REMARK_INFO{index, TextOrEmpty(name), TextOrEmpty(value)}));
     return S_OK;

@@ -15,11 +15,11 @@ class CCommonRemark final : public CHdpObject<IHdpCommonRemark> {
     std::wstring value;
   };
 
-  static HRESULT Create(IHdpCommonRemark** out);
+  [[nodiscard]] static HRESULT Create(IHdpCommonRemark** out);
 
   LONG GetRemarkCount() override;
   HRESULT GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) override;
-  HRESULT AddRemark(LONG index, LPCWSTR name, LPCWSTR value) override;
+  HRESULT AddRemark(LONG index, LPCWSTR name, LPCWSTR value) noexcept override;
   HRESULT SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) override;
   HRESULT UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) override;
   HRESULT RemoveRemark(LONG position) override;

@@ -16,7 +16,8 @@ HRESULT CContentParser::Create(IPaxContentParser** out) {
 HRESULT CContentParser::Reset() {
   SetVersion(3);
   const LONG contentId = NextContentId();
-  CContent::Create(content_.ReleaseAndGetAddressOf(), contentId);
+  if (const HRESULT created = CContent::Create(content_.ReleaseAndGetAddressOf(), contentId); FAILED(created))
+    return created;
   channels_.Clear();
   return CAdditionalInfo::Create(additionalInfo_.ReleaseAndGetAddressOf());
 }
@@ -26,7 +27,7 @@ HRESULT CContentParser::Save(LPCWSTR path) { return Save(path, L""); }
 
 HRESULT CContentParser::Load(LPCWSTR path, LPCWSTR password) {
   return platform::GuardResult([&] {
-    Reset();
+    if (const HRESULT reset = Reset(); FAILED(reset)) return reset;
     SetVersion(1);
     const HRESULT hr = ReadContentFile(path, this, password);
     protectedTextsLost_ = hr == PAX_E_DECIPHER_FAILED;

@@ -11,7 +11,7 @@ class CContentParser final : public CHdpObject<IPaxContentParser, IPaxContentPar
  public:
   // A reset document: version 3, a content with a fresh id, no channels and
   // plain additional information.
-  static HRESULT Create(IPaxContentParser** out);
+  [[nodiscard]] static HRESULT Create(IPaxContentParser** out);
 
   HRESULT Load(LPCWSTR path) override;
   HRESULT Save(LPCWSTR path) override;
@@ -34,7 +34,7 @@ class CContentParser final : public CHdpObject<IPaxContentParser, IPaxContentPar
   // Empties the document for a new file. The channel counter goes on.
   // The result is that of making the additional information; a content
   // that cannot be made leaves the document without one.
-  HRESULT Reset();
+  [[nodiscard]] HRESULT Reset();
 
  private:
   std::optional<LONG> version_;

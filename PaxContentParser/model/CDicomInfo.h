@@ -9,7 +9,7 @@
 
 class CDicomInfo final : public CHdpObject<IHdpDicomInfo> {
  public:
-  static HRESULT Create(IHdpDicomInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpDicomInfo** out);
 
   LONG GetScheduledProcedureStepSequenceCount() override;
   HRESULT GetScheduledProcedureStepSequence(LONG index, IHdpDicomScheduledProcedureStepSequence** step) override;

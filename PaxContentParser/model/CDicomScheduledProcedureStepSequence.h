@@ -6,7 +6,7 @@
 
 class CDicomScheduledProcedureStepSequence final : public CHdpObject<IHdpDicomScheduledProcedureStepSequence> {
  public:
-  static HRESULT Create(IHdpDicomScheduledProcedureStepSequence** out, LONG index);
+  [[nodiscard]] static HRESULT Create(IHdpDicomScheduledProcedureStepSequence** out, LONG index);
 
   explicit CDicomScheduledProcedureStepSequence(LONG index);
 

@@ -13,7 +13,7 @@ class CHdpList {
  public:
   LONG Count() const { return static_cast<LONG>(items_.size()); }
 
-  HRESULT Get(LONG index, Interface** out) const {
+  [[nodiscard]] HRESULT Get(LONG index, Interface** out) const {
     if (static_cast<ULONG>(index) >= items_.size()) return E_INVALIDARG;
     if (!out) return E_POINTER;
     items_[static_cast<ULONG>(index)].CopyTo(out);
@@ -22,7 +22,7 @@ class CHdpList {
 
   // A null entry would crash every reader of the list later, so it is
   // refused. A list that cannot grow stays as it was (E_OUTOFMEMORY).
-  HRESULT Add(Interface* item) {
+  [[nodiscard]] HRESULT Add(Interface* item) {
     if (!item) return E_POINTER;
     return platform::GuardResult([&] {
       items_.emplace_back(item);
@@ -30,7 +30,7 @@ class CHdpList {
     });
   }
 
-  HRESULT Remove(Interface* item) {
+  [[nodiscard]] HRESULT Remove(Interface* item) {
     const auto entry =
         std::find_if(items_.begin(), items_.end(), [item](const auto& held) { return held.Get() == item; });
     if (entry == items_.end()) return S_FALSE;

@@ -11,13 +11,13 @@
 template <typename Primary, typename... Others>
 class CHdpRemarkHolder : public CHdpObject<Primary, Others...> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (out && iid == IID_IHdpCommonRemark) return remarks_->QueryInterface(iid, out);
     return CHdpObject<Primary, Others...>::QueryInterface(iid, out);
   }
 
   // The creation step of every holder: without its list it is not made.
-  HRESULT CreateRemarks() { return CCommonRemark::Create(remarks_.ReleaseAndGetAddressOf()); }
+  [[nodiscard]] HRESULT CreateRemarks() { return CCommonRemark::Create(remarks_.ReleaseAndGetAddressOf()); }
 
  protected:
   platform::ComPtr<IHdpCommonRemark> remarks_;

@@ -10,11 +10,11 @@
 class CHdpTextList {
  public:
   LONG Count() const;
-  HRESULT Get(LONG position, LPCWSTR* text) const;
+  [[nodiscard]] HRESULT Get(LONG position, LPCWSTR* text) const;
   // A null text removes the entry.
-  HRESULT Set(LONG position, LPCWSTR text);
+  [[nodiscard]] HRESULT Set(LONG position, LPCWSTR text);
   // A null entry would crash the writer later, so it is refused.
-  HRESULT Add(LPCWSTR text);
+  [[nodiscard]] HRESULT Add(LPCWSTR text);
 
  private:
   bool IsPosition(LONG position) const;

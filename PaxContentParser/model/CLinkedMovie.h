@@ -6,7 +6,7 @@
 
 class CLinkedMovie final : public CHdpObject<IHdpLinkedMovie, IHdpLinkedMovie2> {
  public:
-  static HRESULT Create(IHdpLinkedMovie** out);
+  [[nodiscard]] static HRESULT Create(IHdpLinkedMovie** out);
 
   HRESULT GetIdAndIndex(LONG* id, LONG* index) override;
   HRESULT SetIdAndIndex(LONG id, LONG index) override;

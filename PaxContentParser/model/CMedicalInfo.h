@@ -7,7 +7,7 @@
 
 class CMedicalInfo final : public CHdpRemarkHolder<IHdpMedicalInfo> {
  public:
-  static HRESULT Create(IHdpMedicalInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpMedicalInfo** out);
 
   HRESULT GetPatientID(LPCWSTR* id) override;
   HRESULT SetPatientID(LPCWSTR id) override;

@@ -6,7 +6,7 @@
 
 class CMovieFileSection final : public CHdpObject<IHdpMovieFileSection, IHdpMovieFileSection2> {
  public:
-  static HRESULT Create(IHdpMovieFileSection** out, LONG index);
+  [[nodiscard]] static HRESULT Create(IHdpMovieFileSection** out, LONG index);
 
   explicit CMovieFileSection(LONG index);
 

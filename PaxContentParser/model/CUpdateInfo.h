@@ -6,7 +6,7 @@
 
 class CUpdateInfo final : public CHdpObject<IHdpUpdateInfo, IHdpUpdateInfo2> {
  public:
-  static HRESULT Create(IHdpUpdateInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpUpdateInfo** out);
 
   HRESULT GetTime(SYSTEMTIME* time) override;
   HRESULT SetTime(const SYSTEMTIME* time) override;

@@ -6,7 +6,7 @@
 
 class CVideo final : public CHdpObject<IHdpVideo, IHdpVideo2> {
  public:
-  static HRESULT Create(IHdpVideo** out);
+  [[nodiscard]] static HRESULT Create(IHdpVideo** out);
 
   HRESULT GetFormat(LPCWSTR* format) override;
   HRESULT SetFormat(LPCWSTR format) override;

@@ -11,7 +11,7 @@
 
 // An optional value: E_FAIL while unset.
 template <typename T>
-HRESULT HdpGetValue(const std::optional<T>& value, T* out) {
+[[nodiscard]] HRESULT HdpGetValue(const std::optional<T>& value, T* out) {
   if (!out) return E_POINTER;
   if (!value) return E_FAIL;
   *out = *value;
@@ -20,7 +20,7 @@ HRESULT HdpGetValue(const std::optional<T>& value, T* out) {
 
 // A value set by pointer: null makes it unset.
 template <typename T>
-HRESULT HdpSetValue(std::optional<T>& value, const T* in) {
+[[nodiscard]] HRESULT HdpSetValue(std::optional<T>& value, const T* in) {
   if (in)
     value = *in;
   else
@@ -29,16 +29,16 @@ HRESULT HdpSetValue(std::optional<T>& value, const T* in) {
 }
 
 // An integer set by value: once set it stays set.
-inline HRESULT HdpSetInteger(std::optional<LONG>& value, LONG in) {
+[[nodiscard]] inline HRESULT HdpSetInteger(std::optional<LONG>& value, LONG in) {
   value = in;
   return S_OK;
 }
 
 using HdpPair = std::optional<std::pair<LONG, LONG>>;
 
-HRESULT HdpGetPair(const HdpPair& pair, LONG* first, LONG* second);
+[[nodiscard]] HRESULT HdpGetPair(const HdpPair& pair, LONG* first, LONG* second);
 
-inline HRESULT HdpSetPair(HdpPair& pair, LONG first, LONG second) {
+[[nodiscard]] inline HRESULT HdpSetPair(HdpPair& pair, LONG first, LONG second) {
   pair.emplace(first, second);
   return S_OK;
 }
@@ -47,9 +47,9 @@ inline HRESULT HdpSetPair(HdpPair& pair, LONG first, LONG second) {
 // unsets, an empty text is a value.
 using HdpText = std::optional<std::wstring>;
 
-HRESULT HdpGetText(const HdpText& text, LPCWSTR* out);
-HRESULT HdpSetText(HdpText& text, LPCWSTR in);
+[[nodiscard]] HRESULT HdpGetText(const HdpText& text, LPCWSTR* out);
+[[nodiscard]] HRESULT HdpSetText(HdpText& text, LPCWSTR in);
 
 // Fixed text: always present, never set from null.
-HRESULT HdpGetFixedText(const std::wstring& text, LPCWSTR* out);
-HRESULT HdpSetFixedText(std::wstring& text, LPCWSTR in);
+[[nodiscard]] HRESULT HdpGetFixedText(const std::wstring& text, LPCWSTR* out);
+[[nodiscard]] HRESULT HdpSetFixedText(std::wstring& text, LPCWSTR in);

@@ -32,9 +32,9 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   // Builds the preview's windows with the engine as their frame source.
   HRESULT Initialize();
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return ComObject::QueryInterface(iid, out); }
-  ULONG AddRef() override { return ComObject::AddRef(); }
-  ULONG Release() override { return ComObject::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return ComObject::QueryInterface(iid, out); }
+  ULONG AddRef() noexcept override { return ComObject::AddRef(); }
+  ULONG Release() noexcept override { return ComObject::Release(); }
 
   HRESULT SetQueueDepth(INT n) override;
   HRESULT Start() override;

@@ -45,9 +45,9 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   CTimeLineFilePlayer(IRovaLogger* logger, AudioOutputMaker makeOutput);
   ~CTimeLineFilePlayer() override;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CFilePlayerBase::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CFilePlayerBase::AddRef(); }
-  ULONG Release() override { return CFilePlayerBase::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return CFilePlayerBase::QueryInterface(iid, out); }
+  ULONG AddRef() noexcept override { return CFilePlayerBase::AddRef(); }
+  ULONG Release() noexcept override { return CFilePlayerBase::Release(); }
 
   HRESULT Initialize() override;
   HRESULT Uninitialize() override;

@@ -17,18 +17,18 @@ class AudioFile {
   ~AudioFile() { Close(); }
 
   // The HRESULT of the system's failure; E_FAIL for what is not a regular file.
-  HRESULT Open(const std::wstring& path);
+  [[nodiscard]] HRESULT Open(const std::wstring& path);
   void Close();
   bool IsOpen() const { return descriptor_ >= 0; }
 
   // Reads up to size bytes from the position and moves it by what was read;
   // 0 bytes at the end of the file. False, with errno set, when the read fails.
-  bool Read(void* buffer, size_t size, size_t* read);
+  [[nodiscard]] bool Read(void* buffer, size_t size, size_t* read);
   // False for a negative offset. An offset past the end reads nothing.
-  bool Seek(INT64 offset);
+  [[nodiscard]] bool Seek(INT64 offset);
   INT64 Tell() const { return position_; }
   // False, with errno set, when the size cannot be read.
-  bool Size(INT64* size) const;
+  [[nodiscard]] bool Size(INT64* size) const;
 
  private:
   int descriptor_ = -1;

@@ -8,7 +8,7 @@
 #include "platform/com/ComObject.h"
 
 template <typename Reader>
-HRESULT CreateAudioReader(IRovaFileReader** out, IRovaLogger* logger, const wchar_t* name) {
+[[nodiscard]] HRESULT CreateAudioReader(IRovaFileReader** out, IRovaLogger* logger, const wchar_t* name) {
   const CRovaLog log(logger);
   log.Info(L"%s::CreateInstance()", name);
   const HRESULT hr = platform::CreateComObject<Reader>(out, platform::NoInit{}, logger);

@@ -34,7 +34,7 @@ class AudioSampleCache {
   // Copies count frames from position on into buffer, refilling on each
   // miss; delivered grows by the frames copied. S_OK also when the audio
   // ended early; a refill's failure is returned as it is.
-  HRESULT Serve(INT64 position, BYTE* buffer, INT count, INT* delivered, const Refill& refill);
+  [[nodiscard]] HRESULT Serve(INT64 position, BYTE* buffer, INT count, INT* delivered, const Refill& refill);
 
  private:
   const INT blockAlign_;

@@ -27,4 +27,4 @@ class CAudioChannelMap final
 
 // A map over the reader's audio format (kept with a reference), reset to
 // the identity.
-HRESULT CreateAudioChannelMap(IRovaFileReaderAudioChannelMap** out, IRovaAudioInfo* format);
+[[nodiscard]] HRESULT CreateAudioChannelMap(IRovaFileReaderAudioChannelMap** out, IRovaAudioInfo* format);

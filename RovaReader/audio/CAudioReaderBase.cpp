@@ -27,7 +27,7 @@ INT DummyFrameCount(INT64 audioLength, INT samplesPerSec) {
 
 }  // namespace
 
-HRESULT CAudioReaderBase::QueryInterface(REFIID iid, void** out) {
+HRESULT CAudioReaderBase::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
     CAutoLock hold(&lock_);
@@ -237,7 +237,7 @@ HRESULT CAudioReaderBase::GetVideoBuffer(INT, UINT fourCC, IRovaVideoFrame* dest
   });
 }
 
-HRESULT CAudioReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {
+HRESULT CAudioReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (delivered) *delivered = 0;

@@ -21,7 +21,7 @@ class CAudioReaderBase : public platform::ComObject<IRovaFileReader, IRovaFileRe
  public:
   // Also answers IRovaFileReaderAudioChannelMap with the open map's own
   // object.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;
@@ -35,7 +35,7 @@ class CAudioReaderBase : public platform::ComObject<IRovaFileReader, IRovaFileRe
   HRESULT GetAudioLength(INT64* sampleFrames) override;
   HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
   // option bit 0: the caller plays backwards.
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
   HRESULT Activate(INT active) override;
   HRESULT GetUserData(IRovaUserData** out) override;
 
@@ -48,26 +48,26 @@ class CAudioReaderBase : public platform::ComObject<IRovaFileReader, IRovaFileRe
   // Opens the file and sets the audio format, stream record and length;
   // E_ABORT when the cancel event was seen. The base closes again on
   // failure.
-  virtual HRESULT OpenAudioFile(const wchar_t* path, UINT flags, platform::Event* cancel) = 0;
+  [[nodiscard]] virtual HRESULT OpenAudioFile(const wchar_t* path, UINT flags, platform::Event* cancel) = 0;
   virtual void CloseAudioFile() = 0;
   // Writes up to count frames of interleaved little-endian PCM in the audio
   // format from position on, adding the frames written to *delivered; the
   // rest of the buffer is already silence. option as GetAudioBuffer's.
-  virtual HRESULT ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) = 0;
+  [[nodiscard]] virtual HRESULT ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) = 0;
   virtual UINT GetContainerFormat() const = 0;
 
   // For OpenAudioFile.
-  HRESULT SetAudioFormat(INT samplesPerSec, INT bitsPerSample, INT channels);
-  HRESULT SetAudioStream(UINT formatCode, INT bitrate);
+  [[nodiscard]] HRESULT SetAudioFormat(INT samplesPerSec, INT bitsPerSample, INT channels);
+  [[nodiscard]] HRESULT SetAudioStream(UINT formatCode, INT bitrate);
   void SetAudioLength(INT64 sampleFrames) { audioLength_ = sampleFrames; }
   IRovaAudioInfo* AudioFormat() const { return audioInfo_.Get(); }
 
   const CRovaLog& Log() const { return log_; }
 
  private:
-  HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
-  HRESULT CreateDummyVideoInfo();
-  HRESULT AllocateFrame(IRovaVideoFrame* destination, UINT fourCC);
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
+  [[nodiscard]] HRESULT CreateDummyVideoInfo();
+  [[nodiscard]] HRESULT AllocateFrame(IRovaVideoFrame* destination, UINT fourCC);
 
   const CRovaLog log_;
   CCritSec lock_;

@@ -14,7 +14,7 @@
 
 class CFlacReader final : public CAudioReaderBase {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CFlacReader(IRovaLogger* logger) : CAudioReaderBase(logger) {}
   ~CFlacReader() override { Close(); }
@@ -35,8 +35,8 @@ class CFlacReader final : public CAudioReaderBase {
   HRESULT ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
   UINT GetContainerFormat() const override { return RovaContainer_Flac; }
 
-  HRESULT InitDecoder(platform::Event* cancel);
-  HRESULT SeekTo(INT64 position);
+  [[nodiscard]] HRESULT InitDecoder(platform::Event* cancel);
+  [[nodiscard]] HRESULT SeekTo(INT64 position);
 
   static FLAC__StreamDecoderReadStatus OnRead(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
                                               void* self);

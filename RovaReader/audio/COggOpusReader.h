@@ -12,7 +12,7 @@
 
 class COggOpusReader final : public CAudioReaderBase {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit COggOpusReader(IRovaLogger* logger) : CAudioReaderBase(logger) {}
   ~COggOpusReader() override { Close(); }
@@ -27,8 +27,8 @@ class COggOpusReader final : public CAudioReaderBase {
   HRESULT ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
   UINT GetContainerFormat() const override { return RovaContainer_Ogg; }
 
-  HRESULT SetUp();
-  bool SameLayout(int link);
+  [[nodiscard]] HRESULT SetUp();
+  [[nodiscard]] bool SameLayout(int link);
 
   AudioFile file_;
   std::unique_ptr<OggOpusFile, FreeFile> opus_;

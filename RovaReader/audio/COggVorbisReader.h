@@ -12,7 +12,7 @@
 
 class COggVorbisReader final : public CAudioReaderBase {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit COggVorbisReader(IRovaLogger* logger) : CAudioReaderBase(logger) {}
   ~COggVorbisReader() override { Close(); }
@@ -30,8 +30,8 @@ class COggVorbisReader final : public CAudioReaderBase {
   HRESULT ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
   UINT GetContainerFormat() const override { return RovaContainer_Ogg; }
 
-  HRESULT SetUp();
-  bool SameLayout(int link);
+  [[nodiscard]] HRESULT SetUp();
+  [[nodiscard]] bool SameLayout(int link);
 
   AudioFile file_;
   std::unique_ptr<OggVorbis_File, ClearFile> vorbis_;

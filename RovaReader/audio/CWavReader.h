@@ -10,7 +10,7 @@
 
 class CWavReader final : public CAudioReaderBase {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CWavReader(IRovaLogger* logger) : CAudioReaderBase(logger) {}
   ~CWavReader() override { Close(); }
@@ -21,8 +21,8 @@ class CWavReader final : public CAudioReaderBase {
   HRESULT ReadAudio(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
   UINT GetContainerFormat() const override { return RovaContainer_Wave; }
 
-  HRESULT Parse(platform::Event* cancel);
-  HRESULT FillCache(INT64 position, INT wanted, bool backwards);
+  [[nodiscard]] HRESULT Parse(platform::Event* cancel);
+  [[nodiscard]] HRESULT FillCache(INT64 position, INT wanted, bool backwards);
 
   AudioFile file_;
   INT64 dataOffset_ = 0;

@@ -9,7 +9,7 @@ namespace {
 
 AudioFile& File(void* source) { return *static_cast<AudioFile*>(source); }
 
-bool SeekFile(AudioFile& file, INT64 offset, int whence) {
+[[nodiscard]] bool SeekFile(AudioFile& file, INT64 offset, int whence) {
   INT64 base = 0;
   if (whence == SEEK_CUR) base = file.Tell();
   if (whence == SEEK_END && !file.Size(&base)) return false;

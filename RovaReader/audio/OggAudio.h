@@ -37,5 +37,6 @@ struct OggDecoderCalls {
 // Fills the cache from position on with at least wanted frames, or one
 // second (secondFrames), up to the audio length. Decoding stops at a link
 // of another layout: its samples would not fit the reported format.
-HRESULT FillOggCache(AudioSampleCache& cache, INT64 position, INT wanted, INT64 length, INT64 secondFrames,
-                     INT blockAlign, const OggDecoderCalls& calls, const CRovaLog& log);
+[[nodiscard]] HRESULT FillOggCache(AudioSampleCache& cache, INT64 position, INT wanted, INT64 length,
+                                   INT64 secondFrames, INT blockAlign, const OggDecoderCalls& calls,
+                                   const CRovaLog& log);

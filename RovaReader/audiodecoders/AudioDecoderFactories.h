@@ -23,4 +23,4 @@ struct AudioDecoderRequest {
 };
 
 // ROVA_E_NOT_SUPPORTED for a coding without a decoder.
-HRESULT CreateAudioDecoder(const AudioDecoderRequest& request, IMCLLAudioDecoder** out);
+[[nodiscard]] HRESULT CreateAudioDecoder(const AudioDecoderRequest& request, IMCLLAudioDecoder** out);

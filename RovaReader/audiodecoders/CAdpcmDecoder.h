@@ -13,13 +13,14 @@ constexpr INT kMediaTypeImaAdpcmDvi = 233;
 class CAdpcmDecoder final : public CAudioDecoderQueue {
  public:
   // blockAlign: the bytes of one coded block, as the container gives it.
-  static HRESULT CreateInstance(IMCLLAudioDecoder** out, INT mediaType, const platform::codecsdk::McAudioFormat* format,
-                                INT blockAlign, IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLAudioDecoder** out, INT mediaType,
+                                              const platform::codecsdk::McAudioFormat* format, INT blockAlign,
+                                              IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
 
   CAdpcmDecoder(IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger)
       : CAudioDecoderQueue(source, streamContext, logger) {}
 
-  HRESULT Init(INT mediaType, const platform::codecsdk::McAudioFormat& format, INT blockAlign);
+  [[nodiscard]] HRESULT Init(INT mediaType, const platform::codecsdk::McAudioFormat& format, INT blockAlign);
 
  private:
   HRESULT DecodePacket() override;

@@ -30,10 +30,10 @@ class CAudioDecoderQueue : public platform::ComObject<IMCLLAudioDecoder> {
 
   // The decoded format and the stream record (bitrate 0 until
   // UpdateBitrate); a failure to make the stream record is not one of Init.
-  HRESULT CreateAudioInfo(INT formatCode, INT samplesPerSec, INT bitsPerSample, INT channels);
+  [[nodiscard]] HRESULT CreateAudioInfo(INT formatCode, INT samplesPerSec, INT bitsPerSample, INT channels);
   // The next packet of the stream; E_FAIL when there is none (end of the
   // stream, a read error or an empty packet).
-  HRESULT ReadPacket(McSampleRecord* sample);
+  [[nodiscard]] HRESULT ReadPacket(McSampleRecord* sample);
   // Queues whole frames of decoded PCM that begin at start (27 MHz ticks),
   // and counts the packet's bytes towards the bitrate.
   void Queue(INT64 start, std::vector<BYTE> pcm, std::uint32_t packetBytes);
@@ -47,7 +47,7 @@ class CAudioDecoderQueue : public platform::ComObject<IMCLLAudioDecoder> {
  private:
   // Decodes one packet into the queue (a packet that cannot be decoded may
   // queue nothing); E_FAIL at the end of the stream.
-  virtual HRESULT DecodePacket() = 0;
+  [[nodiscard]] virtual HRESULT DecodePacket() = 0;
 
   struct DecodeBuffer {
     INT64 start;
@@ -58,10 +58,10 @@ class CAudioDecoderQueue : public platform::ComObject<IMCLLAudioDecoder> {
     size_t Remaining() const { return pcm.size() - offset; }
   };
 
-  HRESULT DecodeUntilQueued();
-  HRESULT CopyFromQueue(BYTE* destination, INT wanted, INT* written);
+  [[nodiscard]] HRESULT DecodeUntilQueued();
+  [[nodiscard]] HRESULT CopyFromQueue(BYTE* destination, INT wanted, INT* written);
   // Puts the silence of [from, until) before the front block.
-  HRESULT InsertSilence(INT64 from, INT64 until, INT64 budget);
+  [[nodiscard]] HRESULT InsertSilence(INT64 from, INT64 until, INT64 budget);
 
   const platform::ComPtr<IMCLLDemuxerCallback> source_;
   void* const streamContext_;
@@ -77,8 +77,8 @@ class CAudioDecoderQueue : public platform::ComObject<IMCLLAudioDecoder> {
 // The creation routine of these decoders: construct, run init, hand out the
 // decoder; every failure destroys it.
 template <typename Decoder, typename Init>
-HRESULT CreateQueueDecoder(IMCLLAudioDecoder** out, const wchar_t* name, IMCLLDemuxerCallback* source,
-                           void* streamContext, IRovaLogger* logger, Init init) {
+[[nodiscard]] HRESULT CreateQueueDecoder(IMCLLAudioDecoder** out, const wchar_t* name, IMCLLDemuxerCallback* source,
+                                         void* streamContext, IRovaLogger* logger, Init init) {
   const CRovaLog log(logger);
   log.Info(L"%s::CreateInstance()", name);
   if (!out || !source) return E_POINTER;

@@ -178,7 +178,7 @@ HRESULT CMCLLAudioDecoderBase::CopyFromQueue(BYTE* destination, INT wanted, INT*
   return S_OK;
 }
 
-HRESULT CMCLLAudioDecoderBase::GetNextAudioSample(BYTE* destination, INT wanted, INT* written) {
+HRESULT CMCLLAudioDecoderBase::GetNextAudioSample(BYTE* destination, INT wanted, INT* written) noexcept {
   return platform::GuardResult([&] {
     if (!written || (!destination && wanted > 0)) return E_POINTER;
     *written = 0;

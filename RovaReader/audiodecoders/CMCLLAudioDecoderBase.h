@@ -20,12 +20,12 @@ class CMCLLAudioDecoderBase : public platform::ComObject<IMCLLAudioDecoder> {
 
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
   HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
-  HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) override;
+  HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) noexcept override;
   HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted, INT* written) override;
   HRESULT Flush() override;
   HRESULT Close() override;
 
-  HRESULT Init(const platform::codecsdk::McAudioFormat* format);
+  [[nodiscard]] HRESULT Init(const platform::codecsdk::McAudioFormat* format);
 
  protected:
   CMCLLAudioDecoderBase(INT formatCode, IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
@@ -55,11 +55,11 @@ class CMCLLAudioDecoderBase : public platform::ComObject<IMCLLAudioDecoder> {
     platform::ComPtr<IRovaBuffer> pcm;
   };
 
-  HRESULT CreateDecodeBufStream();
-  HRESULT DecodeNextBlocks();
+  [[nodiscard]] HRESULT CreateDecodeBufStream();
+  [[nodiscard]] HRESULT DecodeNextBlocks();
   // Copies from the front blocks; a block decoded here that starts later than
   // the end of the one before it in this call is a gap.
-  HRESULT CopyFromQueue(BYTE* destination, INT wanted, INT* written);
+  [[nodiscard]] HRESULT CopyFromQueue(BYTE* destination, INT wanted, INT* written);
   INT BlockAlign() const;
   INT64 SamplesPerSec() const;
   void ReleaseDecoder();

@@ -9,8 +9,8 @@
 
 class CMCLLAacDecoder final : public CMCLLAudioDecoderBase {
  public:
-  static HRESULT CreateInstance(IMCLLAudioDecoder** out, const platform::codecsdk::McAudioFormat* format,
-                                IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLAudioDecoder** out, const platform::codecsdk::McAudioFormat* format,
+                                              IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
   CMCLLAacDecoder(IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
 
   HRESULT UpdateBitrate() override;
@@ -29,8 +29,8 @@ class CMCLLAacDecoder final : public CMCLLAudioDecoderBase {
 
 class CMCLLMpaDecoder final : public CMCLLAudioDecoderBase {
  public:
-  static HRESULT CreateInstance(IMCLLAudioDecoder** out, const platform::codecsdk::McAudioFormat* format,
-                                IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLAudioDecoder** out, const platform::codecsdk::McAudioFormat* format,
+                                              IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
   CMCLLMpaDecoder(IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
 
   HRESULT UpdateBitrate() override { return S_OK; }

@@ -12,13 +12,13 @@
 
 class COpusDecoder final : public CAudioDecoderQueue {
  public:
-  static HRESULT CreateInstance(IMCLLAudioDecoder** out, const platform::codecsdk::McAudioFormat* format,
-                                IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLAudioDecoder** out, const platform::codecsdk::McAudioFormat* format,
+                                              IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
 
   COpusDecoder(IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger)
       : CAudioDecoderQueue(source, streamContext, logger) {}
 
-  HRESULT Init(const platform::codecsdk::McAudioFormat& format);
+  [[nodiscard]] HRESULT Init(const platform::codecsdk::McAudioFormat& format);
   HRESULT Flush() override;
 
  private:

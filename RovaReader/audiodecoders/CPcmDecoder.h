@@ -13,14 +13,14 @@ constexpr INT kMediaTypeTwosLpcm = 230;
 
 class CPcmDecoder final : public CAudioDecoderQueue {
  public:
-  static HRESULT CreateInstance(IMCLLAudioDecoder** out, INT mediaType, bool byteSwap,
-                                const platform::codecsdk::McAudioFormat* format, IMCLLDemuxerCallback* source,
-                                void* streamContext, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLAudioDecoder** out, INT mediaType, bool byteSwap,
+                                              const platform::codecsdk::McAudioFormat* format,
+                                              IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
 
   CPcmDecoder(IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger)
       : CAudioDecoderQueue(source, streamContext, logger) {}
 
-  HRESULT Init(INT mediaType, bool byteSwap, const platform::codecsdk::McAudioFormat& format);
+  [[nodiscard]] HRESULT Init(INT mediaType, bool byteSwap, const platform::codecsdk::McAudioFormat& format);
 
  private:
   HRESULT DecodePacket() override;

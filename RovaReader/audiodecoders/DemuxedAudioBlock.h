@@ -28,8 +28,8 @@ std::vector<AudioStreamShape> DemuxedAudioShapes(const std::vector<std::unique_p
 // length (never below 0: a stream that ends before the video starts has
 // nothing to play). Nothing for no streams.
 template <class Stream>
-HRESULT CombineDemuxedAudio(const std::vector<std::unique_ptr<Stream>>& streams,
-                            platform::ComPtr<IRovaAudioInfo>& combined, INT64& length) {
+[[nodiscard]] HRESULT CombineDemuxedAudio(const std::vector<std::unique_ptr<Stream>>& streams,
+                                          platform::ComPtr<IRovaAudioInfo>& combined, INT64& length) {
   if (streams.empty()) return S_OK;
   const HRESULT hr = streams.front()->info->Clone(combined.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
@@ -47,8 +47,9 @@ HRESULT CombineDemuxedAudio(const std::vector<std::unique_ptr<Stream>>& streams,
 // past the block's length. S_FALSE without streams, and when fewer frames
 // than wanted lie inside the length (none from its end on).
 template <class Stream>
-HRESULT ReadDemuxedAudio(const std::vector<std::unique_ptr<Stream>>& streams, IRovaAudioInfo* combined, INT64 length,
-                         INT64 position, BYTE* destination, UINT wanted, UINT* delivered, const CRovaLog& log) {
+[[nodiscard]] HRESULT ReadDemuxedAudio(const std::vector<std::unique_ptr<Stream>>& streams, IRovaAudioInfo* combined,
+                                       INT64 length, INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
+                                       const CRovaLog& log) {
   if (!delivered || (!destination && wanted > 0)) return E_POINTER;
   *delivered = 0;
   if (streams.empty()) return S_FALSE;

@@ -42,5 +42,6 @@ struct DemuxedAudioStream {
  protected:
   // Flushes the decoder, moves the parser to where decoding must start for
   // streamPosition and decodes frames from there into destination.
-  virtual HRESULT SeekAndRead(INT64 streamPosition, UINT frames, BYTE* destination, INT* got, const CRovaLog& log) = 0;
+  [[nodiscard]] virtual HRESULT SeekAndRead(INT64 streamPosition, UINT frames, BYTE* destination, INT* got,
+                                            const CRovaLog& log) = 0;
 };

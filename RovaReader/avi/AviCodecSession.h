@@ -18,7 +18,7 @@ class AviCodecSession {
 
   // codecId is an AVCodecID; false when libavcodec has no such decoder or
   // cannot open it.
-  bool Open(int codecId, UINT codecTag, INT width, INT height, INT bitsPerPixel);
+  [[nodiscard]] bool Open(int codecId, UINT codecTag, INT width, INT height, INT bitsPerPixel);
   // The picture of one frame, its planes valid until the next call; the
   // libavcodec error (negative) when the frame gives none.
   int Decode(const BYTE* data, INT length, SoftwarePicture* picture);

@@ -21,7 +21,7 @@ std::optional<AviFrameInfo> ParseAviFrameInfo(std::span<const BYTE> frame);
 
 // The time-code record of value at rateNumerator/rateDenominator frames
 // per second; false (record untouched) for the value that means none.
-bool DecodeSmpteTimeCode(UINT value, UINT rateNumerator, UINT rateDenominator, RovaTimeCode* record);
+[[nodiscard]] bool DecodeSmpteTimeCode(UINT value, UINT rateNumerator, UINT rateDenominator, RovaTimeCode* record);
 
 // The record of a frame without a time code.
 constexpr RovaTimeCode kNoTimeCode{ROVA_TIMECODE_NONE, 0, 0, 0, 0, 0};

@@ -12,7 +12,8 @@ struct AviBitmapInfo;
 struct IAviVideoDecoder : IUnknown {
   // Writes the picture of source (length bytes, the frame's own) into the
   // destination planes, whose FourCC may differ from the decoder's.
-  virtual HRESULT Decode(const BYTE* source, INT length, const platform::codecsdk::McFrameDescriptor& destination) = 0;
+  [[nodiscard]] virtual HRESULT Decode(const BYTE* source, INT length,
+                                       const platform::codecsdk::McFrameDescriptor& destination) = 0;
 
  protected:
   ~IAviVideoDecoder() = default;
@@ -21,10 +22,10 @@ PLATFORM_INTERFACE_ID(IAviVideoDecoder, "A98DA684-F54B-43E3-BFAC-62AB464CDE87");
 
 // Compressed streams by their FourCC. ROVA_E_NOT_SUPPORTED when no codec
 // takes it.
-HRESULT CreateAviVfwDecoder(IAviVideoDecoder** out, const AviBitmapInfo& format, IRovaVideoInfo* videoInfo,
-                            IRovaLogger* logger);
+[[nodiscard]] HRESULT CreateAviVfwDecoder(IAviVideoDecoder** out, const AviBitmapInfo& format,
+                                          IRovaVideoInfo* videoInfo, IRovaLogger* logger);
 // Motion JPEG; the format FourCC is that of the first picture.
-HRESULT CreateAviMFMJPGDecoder(IAviVideoDecoder** out, IRovaVideoInfo* videoInfo, IRovaLogger* logger);
+[[nodiscard]] HRESULT CreateAviMFMJPGDecoder(IAviVideoDecoder** out, IRovaVideoInfo* videoInfo, IRovaLogger* logger);
 // Pictures stored as they are shown. E_FAIL for a layout it cannot read.
-HRESULT CreateAviUncompressDecoder(IAviVideoDecoder** out, const AviBitmapInfo& format, IRovaVideoInfo* videoInfo,
-                                   IRovaLogger* logger);
+[[nodiscard]] HRESULT CreateAviUncompressDecoder(IAviVideoDecoder** out, const AviBitmapInfo& format,
+                                                 IRovaVideoInfo* videoInfo, IRovaLogger* logger);

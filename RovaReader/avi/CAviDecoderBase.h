@@ -15,14 +15,15 @@
 class CAviDecoderBase : public platform::ComObject<IAviVideoDecoder> {
  public:
   // Makes the bridge and the converter; E_FAIL without a converter.
-  HRESULT Initialize();
+  [[nodiscard]] HRESULT Initialize();
 
  protected:
   CAviDecoderBase(IRovaVideoInfo* videoInfo, IRovaLogger* logger) : log_(logger), videoInfo_(videoInfo) {}
   ~CAviDecoderBase() override;
 
   // ROVA_E_COLOR_CONVERSION when the converter refuses or fails.
-  HRESULT Convert(const SoftwarePicture& picture, const platform::codecsdk::McFrameDescriptor& destination) const;
+  [[nodiscard]] HRESULT Convert(const SoftwarePicture& picture,
+                                const platform::codecsdk::McFrameDescriptor& destination) const;
 
   const CRovaLog log_;
   const platform::ComPtr<IRovaVideoInfo> videoInfo_;

@@ -11,7 +11,7 @@ class CAviMFMJPGDecoder final : public CAviDecoderBase {
  public:
   CAviMFMJPGDecoder(IRovaVideoInfo* videoInfo, IRovaLogger* logger) : CAviDecoderBase(videoInfo, logger) {}
 
-  HRESULT Open();
+  [[nodiscard]] HRESULT Open();
   HRESULT Decode(const BYTE* source, INT length, const platform::codecsdk::McFrameDescriptor& destination) override;
 
  private:

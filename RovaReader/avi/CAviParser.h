@@ -72,17 +72,17 @@ class CAviParser {
 
   // S_OK or S_FALSE as the walk of the chunks ended; a failure when the
   // file cannot be opened or holds no AVI.
-  HRESULT Open(const wchar_t* path);
+  [[nodiscard]] HRESULT Open(const wchar_t* path);
   // The same over a source the caller opened.
-  HRESULT Open(IRovaGenericFileReader* file);
+  [[nodiscard]] HRESULT Open(IRovaGenericFileReader* file);
   void Reset();
 
   // The stored bytes of one video frame; bytes gets the frame's size when
   // it does not fit. A frame stored without bytes (dropped, or repeating
   // the one before) gives the nearest earlier frame that has bytes.
-  HRESULT ReadVideoFrame(INT64 frame, BYTE* buffer, INT capacity, INT* bytes);
+  [[nodiscard]] HRESULT ReadVideoFrame(INT64 frame, BYTE* buffer, INT capacity, INT* bytes);
   // count sample blocks from position on; countRead tells how many came.
-  HRESULT ReadAudioSamples(INT64 position, BYTE* buffer, INT count, INT* countRead);
+  [[nodiscard]] HRESULT ReadAudioSamples(INT64 position, BYTE* buffer, INT count, INT* countRead);
 
   const std::optional<AviStreamHeader>& VideoStreamHeader() const { return videoHeader_; }
   const std::optional<AviStreamHeader>& AudioStreamHeader() const { return audioHeader_; }
@@ -102,30 +102,31 @@ class CAviParser {
   };
   enum class StreamKind { None, Video, Audio, Interleaved, Other };
 
-  HRESULT WalkFile();
-  HRESULT WalkRiff(Range content);
-  HRESULT WalkList(Range content, int depth);
-  HRESULT WalkHeaders(Range content, int depth);
-  HRESULT WalkStream(Range content);
-  HRESULT WalkOdml(Range content);
-  HRESULT ReadStreamHeader(INT64 at, DWORD size);
+  [[nodiscard]] HRESULT WalkFile();
+  [[nodiscard]] HRESULT WalkRiff(Range content);
+  [[nodiscard]] HRESULT WalkList(Range content, int depth);
+  [[nodiscard]] HRESULT WalkHeaders(Range content, int depth);
+  [[nodiscard]] HRESULT WalkStream(Range content);
+  [[nodiscard]] HRESULT WalkOdml(Range content);
+  [[nodiscard]] HRESULT ReadStreamHeader(INT64 at, DWORD size);
   // The 'strf' of the stream whose 'strh' came last.
-  HRESULT ReadStreamFormat(INT64 at, DWORD size);
-  HRESULT ReadBitmapInfo(INT64 at, DWORD size);
-  HRESULT ReadAudioFormat(INT64 at, DWORD size);
-  HRESULT ReadClassicIndex(INT64 at, DWORD size);
+  [[nodiscard]] HRESULT ReadStreamFormat(INT64 at, DWORD size);
+  [[nodiscard]] HRESULT ReadBitmapInfo(INT64 at, DWORD size);
+  [[nodiscard]] HRESULT ReadAudioFormat(INT64 at, DWORD size);
+  [[nodiscard]] HRESULT ReadClassicIndex(INT64 at, DWORD size);
   // Reads no more standard index bytes than indexBytesLeft allows, and
   // takes them off it.
-  HRESULT LoadOpenDmlIndex(const std::vector<BYTE>& superIndex, bool audio, std::uint64_t* indexBytesLeft);
+  [[nodiscard]] HRESULT LoadOpenDmlIndex(const std::vector<BYTE>& superIndex, bool audio,
+                                         std::uint64_t* indexBytesLeft);
   void CheckAudio();
   void DropAudio();
 
   // Reads a chunk header at *at when it lies in range; advances *at past
   // the chunk and its pad byte.
-  bool NextChunk(INT64* at, INT64 end, DWORD* id, DWORD* size, INT64* payload);
-  HRESULT ReadAt(INT64 at, BYTE* buffer, std::size_t bytes, std::size_t* got);
-  HRESULT ReadPayload(INT64 at, INT64 declared, INT64 end, std::vector<BYTE>* out);
-  bool CountHeader();
+  [[nodiscard]] bool NextChunk(INT64* at, INT64 end, DWORD* id, DWORD* size, INT64* payload);
+  [[nodiscard]] HRESULT ReadAt(INT64 at, BYTE* buffer, std::size_t bytes, std::size_t* got);
+  [[nodiscard]] HRESULT ReadPayload(INT64 at, INT64 declared, INT64 end, std::vector<BYTE>* out);
+  [[nodiscard]] bool CountHeader();
 
   void LogBitmapInfo(const AviBitmapInfo& info) const;
   void LogWaveFormat(const AviWaveFormat& format) const;

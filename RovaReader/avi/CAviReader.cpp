@@ -68,7 +68,7 @@ HRESULT CAviReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
       out, [](CAviReader&) { return S_OK; }, logger);
 }
 
-HRESULT CAviReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CAviReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
     CAutoLock hold(&lock_);
@@ -81,9 +81,9 @@ HRESULT CAviReader::Open(const wchar_t* path, UINT, ID3D11Device*, platform::Eve
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
-    CloseLocked();
+    (void)CloseLocked();
     const HRESULT hr = OpenLocked(path);
-    if (FAILED(hr)) CloseLocked();
+    if (FAILED(hr)) (void)CloseLocked();
     return hr;
   });
 }
@@ -373,14 +373,14 @@ HRESULT CAviReader::DecodeFrame(INT frame, const platform::codecsdk::McFrameDesc
   const std::span<const BYTE> stored(readBuffer_.data(), static_cast<std::size_t>(bytes));
   if (const auto header = ParseAviFrameInfo(stored)) {
     const UINT64 rate = videoInfo_->GetFrameRate();
-    DecodeSmpteTimeCode(header->timeCode, static_cast<UINT>(RovaPairFirst(rate)),
-                        static_cast<UINT>(RovaPairSecond(rate)), timeCode);
+    (void)DecodeSmpteTimeCode(header->timeCode, static_cast<UINT>(RovaPairFirst(rate)),
+                              static_cast<UINT>(RovaPairSecond(rate)), timeCode);
   }
   if (!decoder_) return ROVA_E_NOT_SUPPORTED;
   return decoder_->Decode(readBuffer_.data(), bytes, destination);
 }
 
-HRESULT CAviReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) {
+HRESULT CAviReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (delivered) *delivered = 0;

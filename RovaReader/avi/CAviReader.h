@@ -19,12 +19,12 @@
 
 class CAviReader final : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CAviReader(IRovaLogger* logger) : log_(logger) {}
 
   // Also answers IRovaFileReaderAudioChannelMap with the map's own object.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   // Keeps the decoder and the channel map until the next open replaces them.
@@ -39,22 +39,23 @@ class CAviReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   HRESULT GetAudioLength(INT64* sampleFrames) override;
   HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
   // Always S_FALSE once the audio is there; delivered tells what came.
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
   HRESULT Activate(INT active) override;
   HRESULT GetUserData(IRovaUserData** out) override;
 
   INT IsActive() override { return 1; }
 
  private:
-  HRESULT CloseLocked();
-  HRESULT OpenLocked(const wchar_t* path);
+  [[nodiscard]] HRESULT CloseLocked();
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path);
   bool HasUsableStreams() const;
-  HRESULT CreateVideoInfo();
-  HRESULT CreateAudioInfo();
-  HRESULT PrepareDecoder();
-  bool ApplyFrameInfoHeader(std::span<const BYTE> frame);
-  HRESULT DeliverFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination);
-  HRESULT DecodeFrame(INT frame, const platform::codecsdk::McFrameDescriptor& destination, RovaTimeCode* timeCode);
+  [[nodiscard]] HRESULT CreateVideoInfo();
+  [[nodiscard]] HRESULT CreateAudioInfo();
+  [[nodiscard]] HRESULT PrepareDecoder();
+  [[nodiscard]] bool ApplyFrameInfoHeader(std::span<const BYTE> frame);
+  [[nodiscard]] HRESULT DeliverFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT DecodeFrame(INT frame, const platform::codecsdk::McFrameDescriptor& destination,
+                                    RovaTimeCode* timeCode);
 
   const CRovaLog log_;
   CCritSec lock_;

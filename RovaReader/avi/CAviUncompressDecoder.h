@@ -9,7 +9,7 @@ class CAviUncompressDecoder final : public CAviDecoderBase {
  public:
   CAviUncompressDecoder(IRovaVideoInfo* videoInfo, IRovaLogger* logger) : CAviDecoderBase(videoInfo, logger) {}
 
-  HRESULT Open(const AviBitmapInfo& format);
+  [[nodiscard]] HRESULT Open(const AviBitmapInfo& format);
   HRESULT Decode(const BYTE* source, INT length, const platform::codecsdk::McFrameDescriptor& destination) override;
 
  private:

@@ -11,7 +11,7 @@ class CAviVfwDecoder final : public CAviDecoderBase {
  public:
   CAviVfwDecoder(IRovaVideoInfo* videoInfo, IRovaLogger* logger) : CAviDecoderBase(videoInfo, logger) {}
 
-  HRESULT Open(const AviBitmapInfo& format);
+  [[nodiscard]] HRESULT Open(const AviBitmapInfo& format);
   HRESULT Decode(const BYTE* source, INT length, const platform::codecsdk::McFrameDescriptor& destination) override;
 
  private:

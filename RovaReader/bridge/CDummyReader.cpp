@@ -19,7 +19,7 @@ CDummyReader::~CDummyReader() {
   CloseLocked();
 }
 
-HRESULT CDummyReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) {
+HRESULT CDummyReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     CloseLocked();

@@ -10,12 +10,12 @@
 
 class CDummyReader final : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CDummyReader(IRovaLogger* logger) : logger_(logger) {}
   ~CDummyReader() override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
   HRESULT Close() override;
   HRESULT GetPath(const wchar_t** path) override;
   HRESULT GetStreamFormat(RovaStreamFormat* format) override;
@@ -33,7 +33,7 @@ class CDummyReader final : public platform::ComObject<IRovaFileReader, IRovaFile
   INT IsActive() override;
 
  private:
-  HRESULT OpenLocked();
+  [[nodiscard]] HRESULT OpenLocked();
   void CloseLocked();
 
   const platform::ComPtr<IRovaLogger> logger_;

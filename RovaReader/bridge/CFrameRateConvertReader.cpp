@@ -62,7 +62,7 @@ HRESULT CFrameRateConvertReader::MakeConvertedFormat(IRovaVideoInfo* sourceForma
   return exact->SetExactFrameRate(&rate);
 }
 
-HRESULT CFrameRateConvertReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CFrameRateConvertReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
   if (iid == IID_IRovaFileReaderMaskControl) return masks_->QueryInterface(iid, out);

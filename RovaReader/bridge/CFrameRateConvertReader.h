@@ -18,14 +18,14 @@ class CFrameRateConvertReader final
     : public platform::ComObject<IRovaFileReader, IRovaFileReader2, IRovaFrameRateConvertReader> {
  public:
   // The reader is ready at once; E_FAIL for a rate pair it cannot convert.
-  static HRESULT CreateInstance(IRovaFileReader** out, UINT64 targetRate, UINT fieldOrder, IRovaFileReader* source,
-                                IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, UINT64 targetRate, UINT fieldOrder,
+                                              IRovaFileReader* source, IRovaLogger* logger);
 
   CFrameRateConvertReader(IRovaFileReader* source, IRovaLogger* logger);
 
   // Its own mask control, and every interface it does not have, come from
   // the objects behind it.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;
@@ -53,13 +53,13 @@ class CFrameRateConvertReader final
     platform::ComPtr<IRovaVideoFrame> picture;
   };
 
-  HRESULT Initialize(UINT64 targetRate, UINT fieldOrder);
+  [[nodiscard]] HRESULT Initialize(UINT64 targetRate, UINT fieldOrder);
   std::optional<INT> SourceFrameOf(INT frame) const;
   void LogCreation(IRovaVideoInfo* sourceFormat, UINT64 targetRate);
-  HRESULT MakeConvertedFormat(IRovaVideoInfo* sourceFormat, UINT64 targetRate, UINT fieldOrder);
-  bool CopyFromCache(INT sourceFrame, UINT fourCC, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT MakeConvertedFormat(IRovaVideoInfo* sourceFormat, UINT64 targetRate, UINT fieldOrder);
+  [[nodiscard]] bool CopyFromCache(INT sourceFrame, UINT fourCC, IRovaVideoFrame* destination);
   void Remember(INT sourceFrame, IRovaVideoFrame* picture);
-  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination, UINT flags);
+  [[nodiscard]] HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination, UINT flags);
 
   const CRovaLog log_;
   const platform::ComPtr<IRovaFileReader> source_;

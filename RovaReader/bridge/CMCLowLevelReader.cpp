@@ -41,7 +41,7 @@ void* CMCLowLevelReader::FindInterface(REFIID iid) {
   return ComObject::FindInterface(iid);
 }
 
-HRESULT CMCLowLevelReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CMCLowLevelReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid != platform::IidOf<IRovaFileReaderAudioChannelMap>()) return ComObject::QueryInterface(iid, out);
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
@@ -50,7 +50,8 @@ HRESULT CMCLowLevelReader::QueryInterface(REFIID iid, void** out) {
   return channelMap_->QueryInterface(iid, out);
 }
 
-HRESULT CMCLowLevelReader::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) {
+HRESULT CMCLowLevelReader::Open(const wchar_t* path, UINT flags, ID3D11Device* device,
+                                platform::Event* cancel) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     log_.Info(L"CMCLowLevelReader::Open()");
@@ -212,14 +213,15 @@ HRESULT CMCLowLevelReader::GetAudioLength(INT64* sampleFrames) {
   return demuxer_ ? demuxer_->GetAudioLength(sampleFrames) : E_INVALIDARG;
 }
 
-HRESULT CMCLowLevelReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT CMCLowLevelReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     return demuxer_ ? demuxer_->GetVideoFrame(frame, fourCC, destination, flags) : E_FAIL;
   });
 }
 
-HRESULT CMCLowLevelReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {
+HRESULT CMCLowLevelReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered,
+                                          INT option) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!demuxer_) return E_FAIL;
@@ -235,7 +237,7 @@ HRESULT CMCLowLevelReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT coun
   });
 }
 
-HRESULT CMCLowLevelReader::Activate(INT active) {
+HRESULT CMCLowLevelReader::Activate(INT active) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     log_.Info(L"CMCLowLevelReader::Activate(%d)", active);

@@ -17,16 +17,16 @@ class CMCLowLevelReader final
     : public platform::ComObject<IRovaFileReader, IRovaFileReader2, IRovaFileReader5, IRovaFileReader6> {
  public:
   // A reader over the engine's demuxers.
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
   // A reader over demuxers of the caller's making.
-  static HRESULT CreateInstance(IRovaFileReader** out, MCLLDemuxerFactory demuxers, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, MCLLDemuxerFactory demuxers, IRovaLogger* logger);
 
   CMCLowLevelReader(MCLLDemuxerFactory demuxers, IRovaLogger* logger);
   ~CMCLowLevelReader() override;
 
   // The channel map's face is the map's own object.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
   HRESULT Close() override;
   HRESULT GetPath(const wchar_t** path) override;
   HRESULT GetStreamFormat(RovaStreamFormat* format) override;
@@ -36,9 +36,9 @@ class CMCLowLevelReader final
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
   HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
   HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
-  HRESULT Activate(INT active) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
+  HRESULT Activate(INT active) noexcept override;
   HRESULT GetUserData(IRovaUserData** out) override;
 
   INT IsActive() override;
@@ -55,9 +55,9 @@ class CMCLowLevelReader final
   void* FindInterface(REFIID iid) override;
 
  private:
-  HRESULT OpenDemuxer(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
-  HRESULT CheckDecoder();
-  HRESULT CheckAudio();
+  [[nodiscard]] HRESULT OpenDemuxer(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
+  [[nodiscard]] HRESULT CheckDecoder();
+  [[nodiscard]] HRESULT CheckAudio();
   void CloseLocked();
 
   const MCLLDemuxerFactory demuxers_;

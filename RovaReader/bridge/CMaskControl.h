@@ -11,7 +11,7 @@
 
 class CMaskControl final : public platform::ComObject<IRovaFileReaderMaskControl, IRovaFileReaderMaskAdapter> {
  public:
-  static HRESULT CreateInstance(IRovaFileReaderMaskControl** out);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReaderMaskControl** out);
 
   HRESULT AddMask(const MASK_INFO* mask, INT reserved) override;
   INT GetMaskCount() override;
@@ -25,7 +25,7 @@ class CMaskControl final : public platform::ComObject<IRovaFileReaderMaskControl
   using Masks = std::multimap<UINT, std::unique_ptr<MASK_INFO>>;
 
   Masks::iterator At(INT index);
-  HRESULT PaintCovering(INT frame, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT PaintCovering(INT frame, IRovaVideoFrame* destination);
 
   CCritSec lock_;
   // By end frame, compared unsigned; equal ends keep the order of adding.

@@ -8,7 +8,7 @@ HRESULT COverlayControl::CreateInstance(IRovaFileReaderImageOverlayControl** out
   return platform::CreateComObject<COverlayControl>(out, platform::NoInit{});
 }
 
-HRESULT COverlayControl::AddOverlay(INT startFrame, INT endFrame, IRovaImageOverlay* image, UINT64 id) {
+HRESULT COverlayControl::AddOverlay(INT startFrame, INT endFrame, IRovaImageOverlay* image, UINT64 id) noexcept {
   return platform::GuardResult([&] {
     OVERLAY_INFO entry{startFrame, endFrame, platform::ComPtr<IRovaImageOverlay>(image), id};
     CAutoLock hold(&lock_);

@@ -11,9 +11,9 @@
 
 class COverlayControl final : public platform::ComObject<IRovaFileReaderImageOverlayControl> {
  public:
-  static HRESULT CreateInstance(IRovaFileReaderImageOverlayControl** out);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReaderImageOverlayControl** out);
 
-  HRESULT AddOverlay(INT startFrame, INT endFrame, IRovaImageOverlay* image, UINT64 id) override;
+  HRESULT AddOverlay(INT startFrame, INT endFrame, IRovaImageOverlay* image, UINT64 id) noexcept override;
   INT GetOverlayCount() override;
   HRESULT GetOverlay(INT index, INT* startFrame, INT* endFrame, IRovaImageOverlay** image, UINT64* id) override;
   HRESULT FindOverlay(UINT64 id, INT* startFrame, INT* endFrame, IRovaImageOverlay** image) override;
@@ -31,7 +31,8 @@ class COverlayControl final : public platform::ComObject<IRovaFileReaderImageOve
   using Entries = std::vector<OVERLAY_INFO>;
 
   Entries::iterator FindId(UINT64 id);
-  static HRESULT Report(const OVERLAY_INFO& entry, INT* startFrame, INT* endFrame, IRovaImageOverlay** image);
+  [[nodiscard]] static HRESULT Report(const OVERLAY_INFO& entry, INT* startFrame, INT* endFrame,
+                                      IRovaImageOverlay** image);
 
   CCritSec lock_;
   Entries entries_;  // in the order they were added

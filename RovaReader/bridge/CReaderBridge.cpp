@@ -83,7 +83,7 @@ CReaderBridge::CReaderBridge(ReaderFactories factories, IRovaLogger* logger)
 
 CReaderBridge::~CReaderBridge() { Close(); }
 
-HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) {
+HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
   const std::shared_lock hold(lock_);
@@ -316,7 +316,7 @@ void CReaderBridge::WakeInner() {
   if (state && state->IsActive() == 0) inner_->Activate(1);
 }
 
-HRESULT CReaderBridge::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT CReaderBridge::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept {
   return platform::GuardResult([&] {
     const std::shared_lock hold(lock_);
     if (!inner_) return E_FAIL;

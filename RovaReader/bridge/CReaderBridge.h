@@ -26,7 +26,7 @@ class CReaderBridge final
 
   // The mask and overlay controls, and every interface the bridge does not
   // have, come from the objects behind it.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;
@@ -38,7 +38,7 @@ class CReaderBridge final
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
   HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
   HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
   HRESULT Activate(INT active) override;
   HRESULT GetUserData(IRovaUserData** out) override;
@@ -64,21 +64,21 @@ class CReaderBridge final
     OpenRequest With(UINT otherFlags) const { return {path, otherFlags, device, cancel}; }
   };
 
-  HRESULT Dispatch(const OpenRequest& request);
-  HRESULT OpenMpegFamily(const OpenRequest& request);
-  HRESULT OpenMatroska(const OpenRequest& request);
-  HRESULT OpenWithSdk(const OpenRequest& request);
-  HRESULT OpenStill(FileFamily family, const OpenRequest& request);
-  HRESULT TryReader(ReaderKind kind, const OpenRequest& request);
-  HRESULT CheckAllowedFormats(std::wstring_view path);
-  HRESULT AttachControls();
+  [[nodiscard]] HRESULT Dispatch(const OpenRequest& request);
+  [[nodiscard]] HRESULT OpenMpegFamily(const OpenRequest& request);
+  [[nodiscard]] HRESULT OpenMatroska(const OpenRequest& request);
+  [[nodiscard]] HRESULT OpenWithSdk(const OpenRequest& request);
+  [[nodiscard]] HRESULT OpenStill(FileFamily family, const OpenRequest& request);
+  [[nodiscard]] HRESULT TryReader(ReaderKind kind, const OpenRequest& request);
+  [[nodiscard]] HRESULT CheckAllowedFormats(std::wstring_view path);
+  [[nodiscard]] HRESULT AttachControls();
   void CloseLocked();
   void WakeInner();
-  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination);
   void AttachOverlays(INT frame, IRovaVideoFrame* destination);
 
   template <typename Call>
-  HRESULT Forward(Call call);
+  [[nodiscard]] HRESULT Forward(Call call);
 
   const ReaderFactories factories_;
   const CRovaLog log_;

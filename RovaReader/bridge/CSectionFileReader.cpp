@@ -85,7 +85,7 @@ HRESULT CSectionFileReader::SetAudioWindow(IRovaVideoInfo* videoFormat, INT offs
   return S_OK;
 }
 
-HRESULT CSectionFileReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CSectionFileReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
   return source_->QueryInterface(iid, out);

@@ -14,14 +14,14 @@ class CSectionFileReader final : public platform::ComObject<IRovaFileReader, IRo
  public:
   // The reader is ready at once. E_INVALIDARG for a negative offset or
   // duration, or an offset at or past the source's last frame.
-  static HRESULT CreateInstance(IRovaFileReader** out, INT offset, INT duration, IRovaFileReader* source,
-                                IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, INT offset, INT duration, IRovaFileReader* source,
+                                              IRovaLogger* logger);
 
   CSectionFileReader(IRovaFileReader* source, IRovaLogger* logger);
 
   // Every interface it does not have comes from the source, so masks and
   // overlays set through it count source frames.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   // Drops the section's user data only; the window stays readable.
@@ -50,8 +50,8 @@ class CSectionFileReader final : public platform::ComObject<IRovaFileReader, IRo
  private:
   static constexpr INT64 kNotSet = -1;
 
-  HRESULT SetWindow(INT offset, INT duration);
-  HRESULT SetAudioWindow(IRovaVideoInfo* videoFormat, INT offset, INT duration);
+  [[nodiscard]] HRESULT SetWindow(INT offset, INT duration);
+  [[nodiscard]] HRESULT SetAudioWindow(IRovaVideoInfo* videoFormat, INT offset, INT duration);
 
   const CRovaLog log_;
   const platform::ComPtr<IRovaFileReader> source_;

@@ -35,7 +35,7 @@ class ProbeReader {
   IRovaGenericFileReader* file_;
 };
 
-bool IsTransportStream(ProbeReader& reader, INT64 size) {
+[[nodiscard]] bool IsTransportStream(ProbeReader& reader, INT64 size) {
   if (size < kTsProbeBytes) return false;
   std::array<std::uint8_t, kTsProbeBytes> head{};
   if (reader.ReadAt(0, head.data(), kTsProbeBytes) != kTsProbeBytes) return false;
@@ -53,7 +53,7 @@ bool IsTransportStream(ProbeReader& reader, INT64 size) {
   return false;
 }
 
-bool IsProgramStream(ProbeReader& reader) {
+[[nodiscard]] bool IsProgramStream(ProbeReader& reader) {
   std::uint8_t head[4] = {};
   constexpr std::uint8_t kPackStart[4] = {0x00, 0x00, 0x01, 0xBA};
   return reader.ReadAt(0, head, 4) == 4 && std::memcmp(head, kPackStart, 4) == 0;
@@ -115,7 +115,7 @@ class EbmlWalker {
 // E_FAIL on a malformed header; otherwise container holds Matroska or WebM.
 // The walk starts behind the header's identifier and never leaves the
 // header's own bytes.
-HRESULT EbmlKind(ProbeReader& reader, EbmlWalker& walker, INT64 position, UINT* container) {
+[[nodiscard]] HRESULT EbmlKind(ProbeReader& reader, EbmlWalker& walker, INT64 position, UINT* container) {
   VInt headerSize;
   if (!walker.ReadVInt(&headerSize)) return E_FAIL;
   position += headerSize.length;

@@ -10,7 +10,7 @@
 // RovaContainer_Unknown when no probe matched. An empty file is E_FAIL; an
 // EBML header that breaks off or holds a malformed number is E_FAIL with the
 // reason in the log.
-HRESULT ProbeContainerFile(const wchar_t* path, IRovaLogger* logger, UINT* container);
+[[nodiscard]] HRESULT ProbeContainerFile(const wchar_t* path, IRovaLogger* logger, UINT* container);
 
 // The same over an open source, read from its start.
-HRESULT ProbeContainer(IRovaGenericFileReader* file, IRovaLogger* logger, UINT* container);
+[[nodiscard]] HRESULT ProbeContainer(IRovaGenericFileReader* file, IRovaLogger* logger, UINT* container);

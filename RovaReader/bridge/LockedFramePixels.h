@@ -16,11 +16,11 @@ class LockedFramePixels {
 
   // E_NOINTERFACE for a frame whose pixels cannot be reached or bounded;
   // the frame's own failure when it refuses the lock.
-  HRESULT Lock(IRovaVideoFrame* frame, INT height, UINT fourCC);
+  [[nodiscard]] HRESULT Lock(IRovaVideoFrame* frame, INT height, UINT fourCC);
   const MaskSurface& Surface() const { return surface_; }
 
  private:
-  HRESULT Measure(IRovaVideoFrame* frame, INT height, UINT fourCC);
+  [[nodiscard]] HRESULT Measure(IRovaVideoFrame* frame, INT height, UINT fourCC);
 
   platform::ComPtr<IRovaRawVideoBuffer> locked_;
   MaskSurface surface_{};

@@ -13,4 +13,4 @@ bool IsMCLLContainer(UINT container);
 
 // The engine's demuxers; ROVA_E_NOT_SUPPORTED for a family whose demuxer is
 // not built into this engine.
-HRESULT CreateMCLLDemuxer(UINT container, UINT flags, IRovaLogger* logger, IMCLLDemuxer** out);
+[[nodiscard]] HRESULT CreateMCLLDemuxer(UINT container, UINT flags, IRovaLogger* logger, IMCLLDemuxer** out);

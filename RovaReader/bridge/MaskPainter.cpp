@@ -224,7 +224,7 @@ RunRows RowsOf(const PlaneRun& run, MaskArea area) {
 }
 
 // Nothing is painted unless every plane holds its part of the area.
-HRESULT PaintRuns(const MaskSurface& surface, const std::vector<PlaneRun>& runs, MaskArea area) {
+[[nodiscard]] HRESULT PaintRuns(const MaskSurface& surface, const std::vector<PlaneRun>& runs, MaskArea area) {
   for (const PlaneRun& run : runs) {
     const RunRows r = RowsOf(run, area);
     if (r.rows > 0 && r.units > 0 &&
@@ -243,7 +243,7 @@ HRESULT PaintRuns(const MaskSurface& surface, const std::vector<PlaneRun>& runs,
 // v210 packs the samples Cb, Y, Cr, Y ... of a row three to a 32-bit word,
 // so a pixel pair's four samples straddle words: each sample is written into
 // its own ten bits. The codes 0 to 3 and 1020 to 1023 are kept out.
-HRESULT PaintV210(const MaskSurface& surface, const SampleValues& values, MaskArea area) {
+[[nodiscard]] HRESULT PaintV210(const MaskSurface& surface, const SampleValues& values, MaskArea area) {
   const auto legal = [&](Part part) { return std::clamp(values.Of(part), 4u, 1019u); };
   const std::array<UINT, 4> pair = {legal(Part::Cb), legal(Part::Y), legal(Part::Cr), legal(Part::Y)};
   // Whole pixel pairs, widened outward over an odd edge.

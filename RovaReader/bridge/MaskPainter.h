@@ -27,4 +27,4 @@ struct MaskArea {
 // widened outward in those planes, never narrowed. S_OK when painted;
 // E_NOTIMPL for a format without a painting; E_FAIL when the area would reach
 // past the surface.
-HRESULT PaintMaskArea(const MaskSurface& surface, MaskArea area, MaskRgb colour, INT primaries);
+[[nodiscard]] HRESULT PaintMaskArea(const MaskSurface& surface, MaskArea area, MaskRgb colour, INT primaries);

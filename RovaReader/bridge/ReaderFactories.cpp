@@ -18,7 +18,7 @@
 
 namespace {
 
-HRESULT NotBuiltIn(IRovaFileReader**, IRovaLogger*) { return ROVA_E_NOT_SUPPORTED; }
+[[nodiscard]] HRESULT NotBuiltIn(IRovaFileReader**, IRovaLogger*) { return ROVA_E_NOT_SUPPORTED; }
 
 ReaderFactories BuildFactories() {
   ReaderFactories factories;

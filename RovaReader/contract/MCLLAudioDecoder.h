@@ -8,18 +8,19 @@
 
 struct IMCLLAudioDecoder : IUnknown {
   // E_INVALIDARG when there is none.
-  virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
   // E_FAIL when there is none.
-  virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
-  virtual HRESULT UpdateBitrate() = 0;
+  [[nodiscard]] virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT UpdateBitrate() = 0;
   // S_FALSE at a gap in the stream (the frames before it stay written);
   // E_FAIL at the end of the stream.
-  virtual HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) = 0;
+  [[nodiscard]] virtual HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) = 0;
   // target in 27 MHz ticks; budget in sample frames that may be skipped or
   // filled with silence before the target is reached.
-  virtual HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted, INT* written) = 0;
-  virtual HRESULT Flush() = 0;
-  virtual HRESULT Close() = 0;
+  [[nodiscard]] virtual HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
+                                                    INT* written) = 0;
+  [[nodiscard]] virtual HRESULT Flush() = 0;
+  [[nodiscard]] virtual HRESULT Close() = 0;
 
  protected:
   ~IMCLLAudioDecoder() = default;

@@ -11,21 +11,23 @@
 
 struct IMCLLDemuxer : IUnknown {
   // On failure the demuxer has already closed itself.
-  virtual HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) = 0;
-  virtual HRESULT Close() = 0;
-  virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device,
+                                     platform::Event* cancel) = 0;
+  [[nodiscard]] virtual HRESULT Close() = 0;
+  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
   // The combined format of every audio stream.
-  virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
-  virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
-  virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
-  virtual HRESULT UpdateAudioBitrate() = 0;
-  virtual HRESULT GetTotalFrames(INT* frames) = 0;
-  virtual HRESULT GetAudioLength(INT64* sampleFrames) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT UpdateAudioBitrate() = 0;
+  [[nodiscard]] virtual HRESULT GetTotalFrames(INT* frames) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioLength(INT64* sampleFrames) = 0;
   // S_FALSE when the end of the stream gave a black picture instead.
-  virtual HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) = 0;
   // S_FALSE without audio; E_FAIL at or beyond the end.
-  virtual HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) = 0;
-  virtual HRESULT Activate(INT on) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
+                                                INT flags) = 0;
+  [[nodiscard]] virtual HRESULT Activate(INT on) = 0;
   // 1 awake, 0 asleep or closed.
   virtual INT IsActive() = 0;
 
@@ -35,12 +37,12 @@ struct IMCLLDemuxer : IUnknown {
 PLATFORM_INTERFACE_ID(IMCLLDemuxer, "A2C5C758-B898-4B5B-BF9D-94D38CB80E7F");
 
 struct IMCLLDemuxer2 : IUnknown {
-  virtual HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                   INT* deliveredFrame, INT64* deliveredTime) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
+                                                 INT* deliveredFrame, INT64* deliveredTime) = 0;
   // time in 27 MHz ticks from the start of the video stream.
-  virtual HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                      INT64* deliveredTime) = 0;
-  virtual HRESULT GetVideoDuration(INT64* duration) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
+                                                    INT64* deliveredTime) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoDuration(INT64* duration) = 0;
 
  protected:
   ~IMCLLDemuxer2() = default;

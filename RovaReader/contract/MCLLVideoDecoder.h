@@ -8,17 +8,18 @@
 
 struct IMCLLVideoDecoder : IUnknown {
   // E_INVALIDARG when there is none.
-  virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
   // E_FAIL when there is none.
-  virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
   // destination may be null: the picture is decoded and dropped (S_FALSE).
-  virtual HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) = 0;
+  [[nodiscard]] virtual HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) = 0;
   // target in 27 MHz ticks; budget counts the pictures handed over before
   // the search gives up (S_FALSE).
-  virtual HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) = 0;
+  [[nodiscard]] virtual HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC,
+                                                    IRovaVideoFrame* destination) = 0;
   // Drops every picture in flight; a waiting request ends with E_ABORT.
-  virtual HRESULT Flush() = 0;
-  virtual HRESULT Close() = 0;
+  [[nodiscard]] virtual HRESULT Flush() = 0;
+  [[nodiscard]] virtual HRESULT Close() = 0;
 
  protected:
   ~IMCLLVideoDecoder() = default;

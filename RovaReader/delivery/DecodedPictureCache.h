@@ -41,16 +41,16 @@ class DecodedPictureCache {
 
   // A frame in the decoder's format with fourCC for the next picture: a
   // spare one when there is one, else a new one.
-  HRESULT TakeCacheFrame(IMCLLVideoDecoder* decoder, UINT fourCC, Entry* entry);
+  [[nodiscard]] HRESULT TakeCacheFrame(IMCLLVideoDecoder* decoder, UINT fourCC, Entry* entry);
   // Caches entry with its time stamp when the decoder answered S_OK;
   // makes it a spare otherwise, or when it carries no time stamp, and
   // answers the failure (E_FAIL for a decoder's other success).
-  HRESULT Keep(const Entry& entry, HRESULT decoded);
+  [[nodiscard]] HRESULT Keep(const Entry& entry, HRESULT decoded);
   // Decodes the pictures after the newest one into the cache, at most
   // limit of them, until one reaches target less the tolerance; each
   // picture before it lets the one before go.
-  HRESULT DecodeAheadIntoCache(IMCLLVideoDecoder* decoder, UINT fourCC, INT64 target, INT64 tolerance, INT limit,
-                               const CRovaLog& log);
+  [[nodiscard]] HRESULT DecodeAheadIntoCache(IMCLLVideoDecoder* decoder, UINT fourCC, INT64 target, INT64 tolerance,
+                                             INT limit, const CRovaLog& log);
 
  private:
   std::deque<Entry> cache_;
@@ -58,4 +58,5 @@ class DecodedPictureCache {
 };
 
 // Copies a cached picture into destination, converted to its FourCC.
-HRESULT DeliverCachedPicture(const DecodedPictureCache::CACHED_VIDEO_FRAME& picture, IRovaVideoFrame* destination);
+[[nodiscard]] HRESULT DeliverCachedPicture(const DecodedPictureCache::CACHED_VIDEO_FRAME& picture,
+                                           IRovaVideoFrame* destination);

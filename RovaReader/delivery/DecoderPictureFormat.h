@@ -9,5 +9,5 @@
 // fourCC, or the decoder's own for 0.
 UINT ResolveDecoderFourCC(IMCLLVideoDecoder* decoder, UINT fourCC);
 // Gives destination the decoder's format with fourCC and paints it black.
-HRESULT FillBlackPicture(IMCLLVideoDecoder* decoder, IRovaVideoFrameFiller* filler, UINT fourCC,
-                         IRovaVideoFrame* destination);
+[[nodiscard]] HRESULT FillBlackPicture(IMCLLVideoDecoder* decoder, IRovaVideoFrameFiller* filler, UINT fourCC,
+                                       IRovaVideoFrame* destination);

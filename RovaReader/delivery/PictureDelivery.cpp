@@ -9,8 +9,8 @@ namespace {
 
 using platform::codecsdk::McFrameDescriptor;
 
-HRESULT DeliverToSystemMemory(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height,
-                              const PictureCopy& copy) {
+[[nodiscard]] HRESULT DeliverToSystemMemory(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height,
+                                            const PictureCopy& copy) {
   const auto frame = platform::QueryAs<IRovaSystemMemoryVideoFrame>(destination);
   if (!frame) return E_FAIL;
   const HRESULT hr = frame->Allocate(fourCC, width, height);
@@ -33,7 +33,8 @@ HRESULT DeliverToSystemMemory(IRovaVideoFrame* destination, UINT fourCC, INT wid
   return copy(descriptor) == 0 ? S_OK : E_FAIL;
 }
 
-HRESULT DeliverToTexture(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height, const PictureCopy& copy) {
+[[nodiscard]] HRESULT DeliverToTexture(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height,
+                                       const PictureCopy& copy) {
   const auto frame = platform::QueryAs<IRovaD3D11TextureVideoFrame>(destination);
   if (!frame) return E_FAIL;
   HRESULT hr = frame->CreateTexture(fourCC, width, height, width, height);

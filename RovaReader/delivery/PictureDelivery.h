@@ -16,4 +16,5 @@ using PictureCopy = std::function<std::uint32_t(platform::codecsdk::McFrameDescr
 // S_OK written; S_FALSE for a frame of another memory kind (only its format
 // was updated); E_FAIL when the frame lacks its interface, its planes cannot
 // be laid out or the copy fails; the frame's own failure from allocating.
-HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination, const PictureCopy& copy);
+[[nodiscard]] HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination,
+                                     const PictureCopy& copy);

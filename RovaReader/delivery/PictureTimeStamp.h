@@ -6,6 +6,6 @@
 #include "RovaVideoFrame.h"
 
 // The picture's time stamp; a failure when the picture carries none.
-HRESULT PictureTimeOf(IRovaVideoFrame* frame, INT64* time);
+[[nodiscard]] HRESULT PictureTimeOf(IRovaVideoFrame* frame, INT64* time);
 // Stamps time on the picture, as a decoder does.
-HRESULT StampPictureTime(IRovaVideoFrame* frame, INT64 time);
+[[nodiscard]] HRESULT StampPictureTime(IRovaVideoFrame* frame, INT64 time);

@@ -31,7 +31,8 @@ struct SoftwarePicture {
 // Converts picture into destination with the converter; S_OK, or
 // ROVA_E_COLOR_CONVERSION when the converter refuses or fails. A refused
 // colour pairing is logged and converted with unspecified colour values.
-HRESULT ConvertSoftwarePicture(platform::codecsdk::UccHandle converter,
-                               const platform::codecsdk::McCallbacks* callbacks, IRovaLogger* logger,
-                               const SoftwarePicture& picture, const platform::codecsdk::McFrameDescriptor& destination,
-                               bool destinationProgressive);
+[[nodiscard]] HRESULT ConvertSoftwarePicture(platform::codecsdk::UccHandle converter,
+                                             const platform::codecsdk::McCallbacks* callbacks, IRovaLogger* logger,
+                                             const SoftwarePicture& picture,
+                                             const platform::codecsdk::McFrameDescriptor& destination,
+                                             bool destinationProgressive);

@@ -21,7 +21,7 @@ struct DecoderProbes {
 
 class CDecoderChecker final : public platform::ComObject<IRovaDecoderChecker> {
  public:
-  static HRESULT CreateInstance(IRovaDecoderChecker** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaDecoderChecker** out, IRovaLogger* logger);
 
   explicit CDecoderChecker(IRovaLogger* logger) : log_(logger) {}
   // Asks the given probes instead of the machine's drivers.
@@ -32,8 +32,8 @@ class CDecoderChecker final : public platform::ComObject<IRovaDecoderChecker> {
 
  private:
   DecoderProbes MachineProbes();
-  bool ProbeNvdec(INT* caps);
-  bool ProbeAmd(INT* caps);
+  [[nodiscard]] bool ProbeNvdec(INT* caps);
+  [[nodiscard]] bool ProbeAmd(INT* caps);
   INT ProbeQuickSync();
 
   const CRovaLog log_;

@@ -25,9 +25,9 @@
 
 class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
  public:
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, UINT formatCode,
-                                const platform::codecsdk::McVideoFormat* format, UINT flags, ID3D11Device* device,
-                                IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, UINT formatCode,
+                                              const platform::codecsdk::McVideoFormat* format, UINT flags,
+                                              ID3D11Device* device, IMCLLDemuxerCallback* source, IRovaLogger* logger);
 
   CNvDecBridge(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CNvDecBridge() override;
@@ -43,16 +43,17 @@ class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
   static constexpr int kPacketsWithoutPicture = 36000;
 
  private:
-  HRESULT Init(const platform::codecsdk::McVideoFormat* format, ID3D11Device* device);
-  HRESULT InitCuda(ID3D11Device* device);
-  HRESULT StartDecodeThread();
+  [[nodiscard]] HRESULT Init(const platform::codecsdk::McVideoFormat* format, ID3D11Device* device);
+  [[nodiscard]] HRESULT InitCuda(ID3D11Device* device);
+  [[nodiscard]] HRESULT StartDecodeThread();
   void StopDecodeThread();
   void DecodeThread();
   void Deliver(int pictures);
-  HRESULT WritePicture(CUdeviceptr picture, platform::codecsdk::McFrameDescriptor& destination);
-  HRESULT CopyPicture(CUdeviceptr picture, UINT fourCC, const platform::codecsdk::McFrameDescriptor& destination);
+  [[nodiscard]] HRESULT WritePicture(CUdeviceptr picture, platform::codecsdk::McFrameDescriptor& destination);
+  [[nodiscard]] HRESULT CopyPicture(CUdeviceptr picture, UINT fourCC,
+                                    const platform::codecsdk::McFrameDescriptor& destination);
   void ParseActualVideoInfo();
-  HRESULT ResultOf(const NVDECException& failure);
+  [[nodiscard]] HRESULT ResultOf(const NVDECException& failure);
 
   const CRovaLog log_;
   const platform::ComPtr<IMCLLDemuxerCallback> source_;

@@ -11,12 +11,12 @@ class CQSVDecChecker {
   explicit CQSVDecChecker(IRovaLogger* logger) : log_(logger) {}
 
   // S_OK when the decoder takes the stream, a corrected one included.
-  HRESULT CheckMpeg2Decode();
-  HRESULT CheckH264Decode();
-  HRESULT CheckHevcDecode();
+  [[nodiscard]] HRESULT CheckMpeg2Decode();
+  [[nodiscard]] HRESULT CheckH264Decode();
+  [[nodiscard]] HRESULT CheckHevcDecode();
 
  private:
-  HRESULT Check(mfxU32 codec, mfxU16 profile, mfxU16 level, const wchar_t* name);
+  [[nodiscard]] HRESULT Check(mfxU32 codec, mfxU16 profile, mfxU16 level, const wchar_t* name);
 
   const CRovaLog log_;
 };

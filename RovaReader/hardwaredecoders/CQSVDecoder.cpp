@@ -18,7 +18,7 @@ namespace {
 
 constexpr mfxU32 kDeliveryWaitMs = 300000;
 
-bool CodecOf(UINT formatCode, mfxU32* codec) {
+[[nodiscard]] bool CodecOf(UINT formatCode, mfxU32* codec) {
   switch (formatCode) {
     case 0x10000001:
       *codec = MFX_CODEC_MPEG2;
@@ -72,7 +72,7 @@ std::size_t PitchOf(const mfxFrameData& data) {
 
 // The nominal display aspect ratios of the example sizes of the H.264
 // sample aspect ratio table whose reduced product differs from them.
-bool NominalAspectRatio(int width, int height, int sarWidth, int sarHeight, int* x, int* y) {
+[[nodiscard]] bool NominalAspectRatio(int width, int height, int sarWidth, int sarHeight, int* x, int* y) {
   struct Entry {
     int width, height, sarWidth, sarHeight, x, y;
   };

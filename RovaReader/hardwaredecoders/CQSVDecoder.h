@@ -27,9 +27,9 @@
 class CQSVDecoder final : public platform::ComObject<IMCLLVideoDecoder> {
  public:
   // The device argument is taken like the NVDEC decoder's and ignored.
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, UINT formatCode,
-                                const platform::codecsdk::McVideoFormat* format, UINT flags, void* device,
-                                IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, UINT formatCode,
+                                              const platform::codecsdk::McVideoFormat* format, UINT flags, void* device,
+                                              IMCLLDemuxerCallback* source, IRovaLogger* logger);
 
   CQSVDecoder(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CQSVDecoder() override;
@@ -52,21 +52,22 @@ class CQSVDecoder final : public platform::ComObject<IMCLLVideoDecoder> {
     mfxSyncPoint sync = nullptr;
   };
 
-  HRESULT Init(const platform::codecsdk::McVideoFormat* format);
-  HRESULT InitQsv();
-  HRESULT StartDecodeThread();
+  [[nodiscard]] HRESULT Init(const platform::codecsdk::McVideoFormat* format);
+  [[nodiscard]] HRESULT InitQsv();
+  [[nodiscard]] HRESULT StartDecodeThread();
   void StopDecodeThread();
   void DecodeThread();
   // false when the pass ended the request.
-  bool ReadPacket();
-  HRESULT PrepareDecoderByParsedHeaderInfo();
+  [[nodiscard]] bool ReadPacket();
+  [[nodiscard]] HRESULT PrepareDecoderByParsedHeaderInfo();
   mfxStatus AllocSurfaces();
   void FreeSurfaces();
   mfxStatus InitDecoder();
   mfxFrameSurface1* TakeFreeSurface();
   void RecycleUsedSurface();
   mfxStatus Deliver(mfxU32 waitMs);
-  HRESULT WritePicture(const mfxFrameSurface1& surface, platform::codecsdk::McFrameDescriptor& destination);
+  [[nodiscard]] HRESULT WritePicture(const mfxFrameSurface1& surface,
+                                     platform::codecsdk::McFrameDescriptor& destination);
   void ParseActualVideoInfo(const mfxFrameSurface1& surface);
 
   const CRovaLog log_;

@@ -15,7 +15,7 @@ class CVCEDecChecker {
   CVCEDecChecker& operator=(const CVCEDecChecker&) = delete;
   ~CVCEDecChecker() { Terminate(); }
 
-  HRESULT InitAmf();
+  [[nodiscard]] HRESULT InitAmf();
   // The capability bits of the components that can be made (0x100 MPEG-2,
   // 0x200 H.264, 0x400 HEVC).
   INT DecoderCaps();

@@ -20,14 +20,14 @@ struct AmfComponentChoice {
 
 // The component of a stream format and profile; false for a format the
 // AMD decoder does not take.
-bool ChooseAmfComponent(UINT formatCode, INT profile, AmfComponentChoice* choice);
+[[nodiscard]] bool ChooseAmfComponent(UINT formatCode, INT profile, AmfComponentChoice* choice);
 
 class CVCEDecoder final : public CSoftwareVideoDecoderBase {
  public:
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, UINT formatCode,
-                                const platform::codecsdk::McVideoFormat* format, const BYTE* configuration,
-                                INT configurationLength, UINT flags, ID3D11Device* device, IMCLLDemuxerCallback* source,
-                                IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, UINT formatCode,
+                                              const platform::codecsdk::McVideoFormat* format,
+                                              const BYTE* configuration, INT configurationLength, UINT flags,
+                                              ID3D11Device* device, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   CVCEDecoder(UINT formatCode, INT profile, std::vector<BYTE> configuration, ID3D11Device* device,
               IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CVCEDecoder() override;
@@ -44,7 +44,7 @@ class CVCEDecoder final : public CSoftwareVideoDecoderBase {
   HRESULT EndOfStreamResult() const override { return ROVA_E_END_OF_STREAM; }
 
  private:
-  HRESULT InitAmf();
+  [[nodiscard]] HRESULT InitAmf();
   void Uninit();
 
   const UINT formatCode_;

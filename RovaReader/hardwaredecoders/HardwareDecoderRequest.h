@@ -24,15 +24,16 @@ class HardwareDecoderRequest {
   // target until its picture is found, a round fails or the budget of rounds
   // is spent (E_POINTER without a frame: a search writes into it).
   // slowWarning is logged each time a round waits long.
-  HRESULT Next(UINT fourCC, IRovaVideoFrame* destination, const CRovaLog& log, const wchar_t* slowWarning);
-  HRESULT Search(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination, const CRovaLog& log,
-                 const wchar_t* slowWarning);
+  [[nodiscard]] HRESULT Next(UINT fourCC, IRovaVideoFrame* destination, const CRovaLog& log,
+                             const wchar_t* slowWarning);
+  [[nodiscard]] HRESULT Search(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination, const CRovaLog& log,
+                               const wchar_t* slowWarning);
 
   // The decode thread's side. False when stop was set instead of request.
-  bool WaitForRequest();
+  [[nodiscard]] bool WaitForRequest();
   // False when stop or reset ended the wait: the request is answered with
   // E_ABORT.
-  bool WaitToDeliver();
+  [[nodiscard]] bool WaitToDeliver();
   void Finish(HRESULT status);
   // Answers the request with a picture at time: the next picture, or the
   // search's rule. write(stamp) writes the picture with that time.
@@ -40,8 +41,8 @@ class HardwareDecoderRequest {
 
   // Writes a picture into the request's frame through write, which fills
   // the frame's planes, and stores time with it; the frame takes format.
-  HRESULT Write(IRovaVideoInfo* format, INT64 time,
-                const std::function<HRESULT(platform::codecsdk::McFrameDescriptor&)>& write);
+  [[nodiscard]] HRESULT Write(IRovaVideoInfo* format, INT64 time,
+                              const std::function<HRESULT(platform::codecsdk::McFrameDescriptor&)>& write);
 
   platform::Event& Stop() { return *stop_; }
   platform::Event& Reset() { return *reset_; }
@@ -59,7 +60,7 @@ class HardwareDecoderRequest {
   void BeginNext(UINT fourCC, IRovaVideoFrame* destination);
   void BeginSearch(INT64 target, UINT fourCC, IRovaVideoFrame* destination);
   // One round: sets request and waits for done.
-  HRESULT Round(const CRovaLog& log, const wchar_t* slowWarning);
+  [[nodiscard]] HRESULT Round(const CRovaLog& log, const wchar_t* slowWarning);
 
   std::unique_ptr<platform::Event> stop_;
   std::unique_ptr<platform::Event> request_;

@@ -40,7 +40,7 @@ class NvDecoder {
 
   // The next picture of the last Decode call in display order, in device
   // memory, with its time; false when none is left.
-  bool TakePicture(CUdeviceptr* picture, std::int64_t* timestamp);
+  [[nodiscard]] bool TakePicture(CUdeviceptr* picture, std::int64_t* timestamp);
 
   platform::hw::SurfaceFormat OutputFormat() const { return outputFormat_; }
   int Width() const { return width_; }

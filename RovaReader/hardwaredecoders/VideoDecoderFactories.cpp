@@ -25,28 +25,28 @@ bool HardwareAllowed(UINT formatCode) {
   }
 }
 
-HRESULT CreateNvDecDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+[[nodiscard]] HRESULT CreateNvDecDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
   return CNvDecBridge::CreateInstance(out, request.formatCode, request.format, request.flags, request.device,
                                       request.source, request.logger);
 }
 
-HRESULT CreateQuickSyncDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+[[nodiscard]] HRESULT CreateQuickSyncDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
   return CQSVDecoder::CreateInstance(out, request.formatCode, request.format, request.flags, request.device,
                                      request.source, request.logger);
 }
 
-HRESULT CreateAmdDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+[[nodiscard]] HRESULT CreateAmdDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
   return CVCEDecoder::CreateInstance(out, request.formatCode, request.format, request.configuration,
                                      request.configurationLength, request.flags, request.device, request.source,
                                      request.logger);
 }
 
-HRESULT CreateMediaFoundationDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+[[nodiscard]] HRESULT CreateMediaFoundationDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
   return CMFVideoDecoder::CreateInstance(out, static_cast<INT>(request.formatCode), request.format, request.flags, 0,
                                          request.source, request.logger);
 }
 
-HRESULT CreateSoftwareDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
+[[nodiscard]] HRESULT CreateSoftwareDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out) {
   switch (request.formatCode) {
     case kVideoFormatMpeg2:
       return CMCLLMpegDecoder::CreateInstance(out, request.format, request.flags, request.source, request.logger);

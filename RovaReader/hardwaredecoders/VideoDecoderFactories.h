@@ -37,4 +37,4 @@ struct VideoDecoderRequest {
   IRovaLogger* logger;
 };
 
-HRESULT CreateVideoDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out);
+[[nodiscard]] HRESULT CreateVideoDecoder(const VideoDecoderRequest& request, IMCLLVideoDecoder** out);

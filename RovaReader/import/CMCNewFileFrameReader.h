@@ -7,7 +7,7 @@
 
 class CMCNewFileFrameReader final : public CMCNewFileReaderBase {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CMCNewFileFrameReader(IRovaLogger* logger) : CMCNewFileReaderBase(logger) {}
 
@@ -22,5 +22,6 @@ class CMCNewFileFrameReader final : public CMCNewFileReaderBase {
   HRESULT ResetVideoState() override { return S_OK; }
 
  private:
-  HRESULT SeekToFrame(INT streamFrame, const FrameDescriptor& destination, INT* deliveredFrame, INT64* deliveredTime);
+  [[nodiscard]] HRESULT SeekToFrame(INT streamFrame, const FrameDescriptor& destination, INT* deliveredFrame,
+                                    INT64* deliveredTime);
 };

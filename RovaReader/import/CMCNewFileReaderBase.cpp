@@ -104,7 +104,7 @@ CMCNewFileReaderBase::CMCNewFileReaderBase(IRovaLogger* logger) : log_(logger) {
 
 CMCNewFileReaderBase::~CMCNewFileReaderBase() { CloseLocked(); }
 
-HRESULT CMCNewFileReaderBase::QueryInterface(REFIID iid, void** out) {
+HRESULT CMCNewFileReaderBase::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid != platform::IidOf<IRovaFileReaderAudioChannelMap>()) return ComObject::QueryInterface(iid, out);
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
@@ -121,7 +121,7 @@ int CMCNewFileReaderBase::CancelPoll(void* self) {
   return 1;
 }
 
-HRESULT CMCNewFileReaderBase::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event* cancel) {
+HRESULT CMCNewFileReaderBase::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event* cancel) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     CAutoLock sound(&soundLock_);
@@ -181,7 +181,8 @@ HRESULT CMCNewFileReaderBase::OpenLocked(const wchar_t* path, UINT flags, platfo
   for (const auto& stream : audioStreams_) {
     audioLength_ = std::max(audioLength_, stream->totalSamples - stream->startOffset);
   }
-  ComputeDisplayFrameRate(flags);
+  // Without the recorder's rate the stream's own stays.
+  (void)ComputeDisplayFrameRate(flags);
   ApplyStreamColorInfo();
   if (FAILED(hr = ReadStartTimecode())) return hr;
   if (audioInfo_) return CreateAudioChannelMap(channelMap_.ReleaseAndGetAddressOf(), audioInfo_.Get());
@@ -529,7 +530,7 @@ HRESULT CMCNewFileReaderBase::ComputeDisplayFrameRate(UINT flags) {
   log_.Info(L"CVyra1Mp4FrameRateParser::Open()");
   const HRESULT hr = parser.Open(path_.c_str());
   if (FAILED(hr)) {
-    parser.Close();
+    (void)parser.Close();
     return hr;
   }
   const std::optional<UINT64> rate = parser.DisplayFrameRate();
@@ -594,7 +595,7 @@ void CMCNewFileReaderBase::CloseLocked() {
   auxParsed_ = false;
 }
 
-HRESULT CMCNewFileReaderBase::Close() {
+HRESULT CMCNewFileReaderBase::Close() noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     CAutoLock sound(&soundLock_);
@@ -672,7 +673,7 @@ HRESULT CMCNewFileReaderBase::GetAudioLength(INT64* sampleFrames) {
   return S_OK;
 }
 
-HRESULT CMCNewFileReaderBase::Activate(INT active) {
+HRESULT CMCNewFileReaderBase::Activate(INT active) noexcept {
   return platform::GuardResult([&] {
     log_.Info(L"CMCNewFileReaderBase::Activate(%d)", active);
     CAutoLock hold(&lock_);

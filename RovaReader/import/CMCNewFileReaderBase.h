@@ -30,10 +30,10 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
   ~CMCNewFileReaderBase() override;
 
   // The channel map's face is the map's own, with the map's reference.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
-  HRESULT Close() override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
+  HRESULT Close() noexcept override;
   HRESULT GetPath(const wchar_t** path) override;
   HRESULT GetStreamFormat(RovaStreamFormat* format) override;
   HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
@@ -42,9 +42,9 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
   HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
   HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
-  HRESULT Activate(INT active) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
+  HRESULT Activate(INT active) noexcept override;
   HRESULT GetUserData(IRovaUserData** out) override;
 
   INT IsActive() override;
@@ -80,18 +80,18 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
 
   // The variants' hooks. Pictures go into the planes the destination
   // describes; S_FALSE when a black picture stands for one past the end.
-  virtual HRESULT Init() { return S_OK; }
+  [[nodiscard]] virtual HRESULT Init() { return S_OK; }
   virtual void Uninit() {}
-  virtual HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) = 0;
+  [[nodiscard]] virtual HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) = 0;
   // time is absolute stream time; the delivered time is relative to the
   // start time.
-  virtual HRESULT ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT flags,
-                                       INT64* deliveredTime) = 0;
-  virtual HRESULT ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags,
-                                    INT* deliveredFrame, INT64* deliveredTime) = 0;
-  virtual HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
-                                        const AudioStream& stream) = 0;
-  virtual HRESULT ResetVideoState() = 0;
+  [[nodiscard]] virtual HRESULT ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT flags,
+                                                     INT64* deliveredTime) = 0;
+  [[nodiscard]] virtual HRESULT ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags,
+                                                  INT* deliveredFrame, INT64* deliveredTime) = 0;
+  [[nodiscard]] virtual HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
+                                                      const AudioStream& stream) = 0;
+  [[nodiscard]] virtual HRESULT ResetVideoState() = 0;
 
   // Shared with the variants.
   HRESULT PaintBlack(const FrameDescriptor& destination);
@@ -100,7 +100,7 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
   void ParseFrameAuxInfo();
   UINT64 NominalRate() const { return videoInfo_ ? videoInfo_->GetFrameRate() : 0; }
   // false when the video info has no exact rate.
-  bool ExactRate(RovaExactFrameRate& rate) const;
+  [[nodiscard]] bool ExactRate(RovaExactFrameRate& rate) const;
   bool IsPlaceholderVideo() const;
   INT PresentedFrameCount() const;
   INT64 PeriodTicks() const;
@@ -119,26 +119,27 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
   bool auxParsed_ = false;
 
  private:
-  HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
-  HRESULT OpenFile(const wchar_t* path, UINT flags);
-  HRESULT RetryOpen(const std::wstring& path, platform::codecsdk::ImportOpenSettings& settings);
-  HRESULT WalkStreams();
-  HRESULT ParseVideoInfo(const platform::codecsdk::ImportStreamInfo& info);
-  HRESULT ParseAudioInfo(const platform::codecsdk::ImportStreamInfo& info, AudioStream& stream);
-  HRESULT CombineAudio();
-  HRESULT CreateDummyVideoInfo();
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
+  [[nodiscard]] HRESULT OpenFile(const wchar_t* path, UINT flags);
+  [[nodiscard]] HRESULT RetryOpen(const std::wstring& path, platform::codecsdk::ImportOpenSettings& settings);
+  [[nodiscard]] HRESULT WalkStreams();
+  [[nodiscard]] HRESULT ParseVideoInfo(const platform::codecsdk::ImportStreamInfo& info);
+  [[nodiscard]] HRESULT ParseAudioInfo(const platform::codecsdk::ImportStreamInfo& info, AudioStream& stream);
+  [[nodiscard]] HRESULT CombineAudio();
+  [[nodiscard]] HRESULT CreateDummyVideoInfo();
   void SearchStartTime();
-  HRESULT CheckDecoder();
-  HRESULT ComputeDisplayFrameRate(UINT flags);
+  [[nodiscard]] HRESULT CheckDecoder();
+  [[nodiscard]] HRESULT ComputeDisplayFrameRate(UINT flags);
   void ApplyStreamColorInfo();
-  HRESULT ReadStartTimecode();
+  [[nodiscard]] HRESULT ReadStartTimecode();
   void CloseLocked();
   bool CancelSignalled() const;
   static int CancelPoll(void* self);
 
-  HRESULT DeliverVideo(IRovaVideoFrame* destination, UINT fourCC, INT64 timecodeFrame,
-                       const std::function<HRESULT(const FrameDescriptor&)>& hook);
-  HRESULT ReadAudioStream(INT64 position, BYTE* destination, INT count, AudioStream& stream, INT* delivered);
+  [[nodiscard]] HRESULT DeliverVideo(IRovaVideoFrame* destination, UINT fourCC, INT64 timecodeFrame,
+                                     const std::function<HRESULT(const FrameDescriptor&)>& hook);
+  [[nodiscard]] HRESULT ReadAudioStream(INT64 position, BYTE* destination, INT count, AudioStream& stream,
+                                        INT* delivered);
 
   std::unique_ptr<CMCExtIO> nativeAccess_;
   std::wstring path_;

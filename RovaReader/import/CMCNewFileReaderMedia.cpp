@@ -47,7 +47,8 @@ HRESULT CMCNewFileReaderBase::DeliverVideo(IRovaVideoFrame* destination, UINT fo
   return hookResult;
 }
 
-HRESULT CMCNewFileReaderBase::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT CMCNewFileReaderBase::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                             UINT flags) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!videoInfo_) return E_FAIL;
@@ -115,7 +116,7 @@ HRESULT CMCNewFileReaderBase::GetVideoBufferByTime(INT64 time, UINT fourCC, IRov
   });
 }
 
-HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) {
+HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&soundLock_);
     if (!audioInfo_) return S_FALSE;
@@ -131,7 +132,8 @@ HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT c
     INT offset = 0;
     for (const auto& stream : audioStreams_) {
       INT got = 0;
-      ReadAudioStream(position, buffer + offset, within, *stream, &got);
+      // A stream that cannot be read delivers what it got, and silence after.
+      (void)ReadAudioStream(position, buffer + offset, within, *stream, &got);
       most = std::max(most, got);
       offset += stream->audioInfo->GetBlockAlign();
     }

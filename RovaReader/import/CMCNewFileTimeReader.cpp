@@ -94,7 +94,8 @@ HRESULT CMCNewFileTimeReader::ReadCachedFrameAtTime(INT64 time, const FrameDescr
   if (otherFourCC) MoveAllToPool();
   const HRESULT cached = LookupCachedFrame(time, true, destination, deliveredTime);
   if (SUCCEEDED(cached)) return cached;
-  RefillFrameCache(time, destination.fourCC);
+  // The lookup after the refill answers.
+  (void)RefillFrameCache(time, destination.fourCC);
   return LookupCachedFrame(time, false, destination, deliveredTime);
 }
 

@@ -13,7 +13,7 @@
 
 class CMCNewFileTimeReader final : public CMCNewFileReaderBase {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CMCNewFileTimeReader(IRovaLogger* logger) : CMCNewFileReaderBase(logger) {}
   ~CMCNewFileTimeReader() override;
@@ -40,13 +40,15 @@ class CMCNewFileTimeReader final : public CMCNewFileReaderBase {
 
   INT64 Tolerance() const;
   INT64 TimeOfStreamFrame(INT streamFrame) const;
-  HRESULT ReadCachedFrameAtTime(INT64 time, const FrameDescriptor& destination, INT64* deliveredTime);
-  HRESULT LookupCachedFrame(INT64 time, bool exactOnly, const FrameDescriptor& destination, INT64* deliveredTime);
-  HRESULT DeliverCachedFrame(const CachedFrame& frame, const FrameDescriptor& destination, INT64* deliveredTime);
-  HRESULT RefillFrameCache(INT64 time, UINT fourCC);
-  HRESULT SeekAndDecode(INT64 time, UINT fourCC);
-  HRESULT DecodeForward(INT64 time, UINT fourCC, INT count);
-  HRESULT AcquireCacheSlot(UINT fourCC, std::shared_ptr<CachedFrame>& slot);
+  [[nodiscard]] HRESULT ReadCachedFrameAtTime(INT64 time, const FrameDescriptor& destination, INT64* deliveredTime);
+  [[nodiscard]] HRESULT LookupCachedFrame(INT64 time, bool exactOnly, const FrameDescriptor& destination,
+                                          INT64* deliveredTime);
+  [[nodiscard]] HRESULT DeliverCachedFrame(const CachedFrame& frame, const FrameDescriptor& destination,
+                                           INT64* deliveredTime);
+  [[nodiscard]] HRESULT RefillFrameCache(INT64 time, UINT fourCC);
+  [[nodiscard]] HRESULT SeekAndDecode(INT64 time, UINT fourCC);
+  [[nodiscard]] HRESULT DecodeForward(INT64 time, UINT fourCC, INT count);
+  [[nodiscard]] HRESULT AcquireCacheSlot(UINT fourCC, std::shared_ptr<CachedFrame>& slot);
   void MoveAllToPool();
   void MoveAllButNewestToPool();
 

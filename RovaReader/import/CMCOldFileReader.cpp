@@ -50,7 +50,7 @@ HRESULT CMCOldFileReader::CreateInstance(IRovaFileReader** out, IRovaLogger* log
 
 CMCOldFileReader::~CMCOldFileReader() { CloseLocked(); }
 
-HRESULT CMCOldFileReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CMCOldFileReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid != platform::IidOf<IRovaFileReaderAudioChannelMap>()) return ComObject::QueryInterface(iid, out);
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
@@ -58,7 +58,7 @@ HRESULT CMCOldFileReader::QueryInterface(REFIID iid, void** out) {
   return channelMap_->QueryInterface(iid, out);
 }
 
-HRESULT CMCOldFileReader::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event* cancel) {
+HRESULT CMCOldFileReader::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event* cancel) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     log_.Info(L"CMCOldFileReader::Open()");
@@ -164,7 +164,8 @@ HRESULT CMCOldFileReader::OpenLocked(const wchar_t* path, UINT flags, platform::
     if (FAILED(hr = CreateVideoInfo())) return hr;
     ApplyStreamColorInfo();
   }
-  ComputeDisplayFrameRate(flags);
+  // Without the recorder's rate the stream's own stays.
+  (void)ComputeDisplayFrameRate(flags);
   if (FAILED(hr = CreateAudioInfo())) return hr;
   if (audioInfo_) {
     const HRESULT mapped = CreateAudioChannelMap(channelMap_.ReleaseAndGetAddressOf(), audioInfo_.Get());
@@ -403,7 +404,7 @@ void CMCOldFileReader::CloseLocked() {
   path_.clear();
 }
 
-HRESULT CMCOldFileReader::Close() {
+HRESULT CMCOldFileReader::Close() noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     log_.Info(L"CMCOldFileReader::Close()");
@@ -491,7 +492,7 @@ HRESULT CMCOldFileReader::GetAudioLength(INT64* sampleFrames) {
   return S_OK;
 }
 
-HRESULT CMCOldFileReader::Activate(INT active) {
+HRESULT CMCOldFileReader::Activate(INT active) noexcept {
   return platform::GuardResult([&] {
     log_.Info(L"CMCOldFileReader::Activate(%d)", active);
     CAutoLock hold(&lock_);
@@ -521,7 +522,7 @@ INT CMCOldFileReader::IsActive() {
   return active_;
 }
 
-HRESULT CMCOldFileReader::SetProxyFilePath(const wchar_t* path) {
+HRESULT CMCOldFileReader::SetProxyFilePath(const wchar_t* path) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     proxyPath_ = path ? path : L"";

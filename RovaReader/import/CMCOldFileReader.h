@@ -20,16 +20,16 @@
 
 class CMCOldFileReader final : public platform::ComObject<IRovaFileReader, IRovaFileReader2, IRovaProxyFileInfo> {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CMCOldFileReader(IRovaLogger* logger) : log_(logger) {}
   ~CMCOldFileReader() override;
 
   // The channel map's face is the map's own, with the map's reference.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
-  HRESULT Close() override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
+  HRESULT Close() noexcept override;
   HRESULT GetPath(const wchar_t** path) override;
   HRESULT GetStreamFormat(RovaStreamFormat* format) override;
   HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
@@ -38,14 +38,14 @@ class CMCOldFileReader final : public platform::ComObject<IRovaFileReader, IRova
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
   HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
   HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
-  HRESULT Activate(INT active) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
+  HRESULT Activate(INT active) noexcept override;
   HRESULT GetUserData(IRovaUserData** out) override;
 
   INT IsActive() override;
 
-  HRESULT SetProxyFilePath(const wchar_t* path) override;
+  HRESULT SetProxyFilePath(const wchar_t* path) noexcept override;
   HRESULT GetProxyFilePath(const wchar_t** path) override;
 
  private:
@@ -53,19 +53,19 @@ class CMCOldFileReader final : public platform::ComObject<IRovaFileReader, IRova
     void operator()(platform::codecsdk::MpegInInstance* instance) const;
   };
 
-  HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
-  HRESULT OpenInstance(const wchar_t* path, UINT flags);
-  HRESULT CreateVideoInfo();
-  HRESULT CreateDummyVideoInfo();
-  HRESULT CreateAudioInfo();
-  HRESULT CheckDecoder(platform::Event* cancel);
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
+  [[nodiscard]] HRESULT OpenInstance(const wchar_t* path, UINT flags);
+  [[nodiscard]] HRESULT CreateVideoInfo();
+  [[nodiscard]] HRESULT CreateDummyVideoInfo();
+  [[nodiscard]] HRESULT CreateAudioInfo();
+  [[nodiscard]] HRESULT CheckDecoder(platform::Event* cancel);
   void ApplyStreamColorInfo();
-  HRESULT ComputeDisplayFrameRate(UINT flags);
-  HRESULT ReadStartTimecode();
-  HRESULT ReadVideoFrame(INT frame, const platform::codecsdk::McFrameDescriptor& destination);
+  [[nodiscard]] HRESULT ComputeDisplayFrameRate(UINT flags);
+  [[nodiscard]] HRESULT ReadStartTimecode();
+  [[nodiscard]] HRESULT ReadVideoFrame(INT frame, const platform::codecsdk::McFrameDescriptor& destination);
   HRESULT PaintBlack(const platform::codecsdk::McFrameDescriptor& destination);
   void SwitchOffAudio();
-  bool IsPlaceholderVideo();
+  [[nodiscard]] bool IsPlaceholderVideo();
   void CloseLocked();
 
   const CRovaLog log_;

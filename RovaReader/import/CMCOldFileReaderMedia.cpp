@@ -31,7 +31,8 @@ HRESULT CMCOldFileReader::PaintBlack(const codecsdk::McFrameDescriptor& destinat
                           destination.stride[0], static_cast<INT>(destination.height), nullptr);
 }
 
-HRESULT CMCOldFileReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/) {
+HRESULT CMCOldFileReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                         UINT /*flags*/) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!destination) return E_POINTER;
@@ -117,7 +118,8 @@ HRESULT CMCOldFileReader::ReadVideoFrame(INT s, const codecsdk::McFrameDescripto
   return S_OK;
 }
 
-HRESULT CMCOldFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT /*option*/) {
+HRESULT CMCOldFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered,
+                                         INT /*option*/) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!buffer || !delivered || count < 0) return E_INVALIDARG;

@@ -104,7 +104,7 @@ HRESULT CMFMKVDemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* d
     if (FAILED(result)) return result;
     result = SetupVideo(flags, device);
     if (FAILED(result)) return result == ROVA_E_NOT_SUPPORTED ? result : E_FAIL;
-    SetupAudio();  // without usable audio the file opens as video only
+    (void)SetupAudio();  // without usable audio the file opens as video only
     if (!videoDecoder_) {
       log_.Warn(L"no video stream");
       return ROVA_E_NOT_SUPPORTED;
@@ -645,8 +645,9 @@ HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT want
     audioEnded_ = false;
     {
       const CSlowCallLogger timer(log_.Get(), L"SetCurrentPosition(AUDIO)");
-      audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate) - kAudioPreRoll);
+      hr = audioReader_->SetCurrentPosition(Scale(position, kUnitsPerSecond, rate) - kAudioPreRoll);
     }
+    if (FAILED(hr)) return hr;
     const CSlowCallLogger timer(log_.Get(), L"m_pAudioDecoder->GetTargetAudioFrame()");
     // The middle of the sample frame: packet times went through 100 ns
     // units on their way to ticks and may lie a few ticks off the frame.

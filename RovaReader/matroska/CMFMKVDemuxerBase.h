@@ -30,7 +30,7 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
  public:
   ~CMFMKVDemuxerBase() override;
 
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   HRESULT Close() override;
@@ -62,7 +62,7 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
 
   // Stops the video decoder, then moves the video reader to time (100 ns
   // units, from the file's time zero).
-  HRESULT SeekVideo(INT64 time);
+  [[nodiscard]] HRESULT SeekVideo(INT64 time);
   // The presentation time of frame N in 27 MHz ticks from the file's time
   // zero, at the video info's rate.
   INT64 FrameTime(INT frame, UINT64 rate) const;
@@ -76,7 +76,7 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   // The video info's rate; 0 without a video decoder.
   UINT64 FrameRate();
   // The duration of the file in 27 MHz ticks; false when unknown.
-  bool EndTime(INT64* ticks);
+  [[nodiscard]] bool EndTime(INT64* ticks);
 
   const CRovaLog log_;
   platform::ComPtr<IMCLLVideoDecoder> videoDecoder_;
@@ -85,30 +85,31 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
  private:
   // Close without the derived class's part, which the destructor no longer has.
   void CloseStreams();
-  HRESULT OpenReaders(const wchar_t* path);
-  HRESULT SetupVideo(UINT flags, ID3D11Device* device);
-  HRESULT FillVideoFormat(const platform::mf::MediaType& type, platform::codecsdk::McVideoFormat* format);
-  HRESULT DescribeColour(const platform::mf::MediaType& type, IRovaVideoColorDescriptionInfo** colour,
-                         IRovaVideoRangeInfo** range);
+  [[nodiscard]] HRESULT OpenReaders(const wchar_t* path);
+  [[nodiscard]] HRESULT SetupVideo(UINT flags, ID3D11Device* device);
+  [[nodiscard]] HRESULT FillVideoFormat(const platform::mf::MediaType& type, platform::codecsdk::McVideoFormat* format);
+  [[nodiscard]] HRESULT DescribeColour(const platform::mf::MediaType& type, IRovaVideoColorDescriptionInfo** colour,
+                                       IRovaVideoRangeInfo** range);
   INT64 ApproximateBitrate();
   // The time of the latest sample of the stream, read from the last key
   // frame on (in a cut file the latest before a picture it lacks, by the
   // frame period when the track gives one, else 0); fallback when it cannot
   // be found.
   INT64 LastSampleTime(platform::mf::SourceReader& reader, UINT stream, INT64 period, INT64 fallback);
-  HRESULT SetupAudio();
-  HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
-  HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);
-  HRESULT MeasureFrameRate();
+  [[nodiscard]] HRESULT SetupAudio();
+  [[nodiscard]] HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
+  [[nodiscard]] HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);
+  [[nodiscard]] HRESULT MeasureFrameRate();
   // Which picture each frame shows, from the pictures' times; without a
   // pause in them the times are let go.
   void PlacePauses();
   // The header's duration in 100 ns units from the file's time zero.
-  HRESULT Duration(INT64* duration) const;
+  [[nodiscard]] HRESULT Duration(INT64* duration) const;
   // What the file holds of it: a file cut off before its segment's end
   // lasts to the end of its last picture, whatever its header says.
-  HRESULT HeldDuration(INT64* duration);
-  HRESULT ReadAudio(INT64 position, BYTE* destination, INT wanted, INT blockAlign, INT64 rate, INT* delivered);
+  [[nodiscard]] HRESULT HeldDuration(INT64* duration);
+  [[nodiscard]] HRESULT ReadAudio(INT64 position, BYTE* destination, INT wanted, INT blockAlign, INT64 rate,
+                                  INT* delivered);
   INT ReadSample(platform::mf::SourceReader* reader, UINT stream, std::unique_ptr<platform::mf::MediaSample>& held,
                  McSampleRecord* sample);
 

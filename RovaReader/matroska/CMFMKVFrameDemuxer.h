@@ -8,15 +8,15 @@
 
 class CMFMKVFrameDemuxer final : public CMFMKVDemuxerBase {
  public:
-  static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
   explicit CMFMKVFrameDemuxer(IRovaLogger* logger) : CMFMKVDemuxerBase(logger) {}
 
   HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
 
  private:
   void ForgetVideoPosition() override { nextVideoFrame_ = -1; }
-  HRESULT DecodeFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT64 rate);
-  HRESULT FillBlack(INT frame, UINT fourCC, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT DecodeFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT64 rate);
+  [[nodiscard]] HRESULT FillBlack(INT frame, UINT fourCC, IRovaVideoFrame* destination);
 
   // The frame the next sequential decode delivers; -1 when unknown.
   INT nextVideoFrame_ = -1;

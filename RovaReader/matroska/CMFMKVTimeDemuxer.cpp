@@ -15,7 +15,7 @@ constexpr INT64 kForwardWindow = 3 * kTicksPerSecond;
 // from its frame's own.
 constexpr INT64 kMatroskaTick = kTicksPerSecond / 1000;
 
-bool PictureTime(IRovaVideoFrame* frame, INT64* time) {
+[[nodiscard]] bool PictureTime(IRovaVideoFrame* frame, INT64* time) {
   platform::ComPtr<IRovaUserData> userData;
   UINT64 value = 0;
   if (FAILED(frame->GetUserData(userData.ReleaseAndGetAddressOf())) || !userData ||
@@ -145,7 +145,7 @@ HRESULT CMFMKVTimeDemuxer::Select(const Target& target, platform::codecsdk::McFr
     ForgetVideoPosition();
   const CachedVideoFrame* pick = ExactPick(target);
   if (!pick) {
-    Refill(target);
+    (void)Refill(target);
     // The picture the refill decoded for the target is the target's own,
     // even when it lies a little after it.
     pick = ExactPick(target);

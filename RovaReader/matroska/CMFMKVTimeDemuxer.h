@@ -11,7 +11,7 @@
 
 class CMFMKVTimeDemuxer final : public CMFMKVDemuxerBase {
  public:
-  static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
   explicit CMFMKVTimeDemuxer(IRovaLogger* logger) : CMFMKVDemuxerBase(logger) {}
 
   HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
@@ -33,13 +33,14 @@ class CMFMKVTimeDemuxer final : public CMFMKVDemuxerBase {
 
   void ForgetVideoPosition() override;
   // S_OK with a cached picture copied, S_FALSE when none is cached.
-  HRESULT Select(const Target& target, platform::codecsdk::McFrameDescriptor& destination, INT64* reported);
+  [[nodiscard]] HRESULT Select(const Target& target, platform::codecsdk::McFrameDescriptor& destination,
+                               INT64* reported);
   // The picture for the target among the cached ones; null when none fits.
   const CachedVideoFrame* ExactPick(const Target& target) const;
   const CachedVideoFrame* LoosePick(const Target& target) const;
-  HRESULT Refill(const Target& target);
-  HRESULT DecodeForward(const Target& target, INT limit);
-  HRESULT TakeSlot(UINT fourCC, CachedVideoFrame* slot);
+  [[nodiscard]] HRESULT Refill(const Target& target);
+  [[nodiscard]] HRESULT DecodeForward(const Target& target, INT limit);
+  [[nodiscard]] HRESULT TakeSlot(UINT fourCC, CachedVideoFrame* slot);
   void KeepNewestOnly();
 
   std::deque<CachedVideoFrame> cache_;  // decode order, oldest first
@@ -48,4 +49,4 @@ class CMFMKVTimeDemuxer final : public CMFMKVDemuxerBase {
 
 // Copies a system-memory picture into the planes of a destination of the
 // same size and FourCC, row by row where the pitches differ.
-HRESULT CopyCachedPicture(IRovaVideoFrame* source, platform::codecsdk::McFrameDescriptor& destination);
+[[nodiscard]] HRESULT CopyCachedPicture(IRovaVideoFrame* source, platform::codecsdk::McFrameDescriptor& destination);

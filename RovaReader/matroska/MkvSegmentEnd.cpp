@@ -31,7 +31,7 @@ std::optional<Size> ReadSize(std::span<const std::uint8_t> bytes) {
   return Size{value, length, value == allOnes};
 }
 
-bool StartsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, 4>& id) {
+[[nodiscard]] bool StartsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, 4>& id) {
   return bytes.size() >= id.size() && std::memcmp(bytes.data(), id.data(), id.size()) == 0;
 }
 

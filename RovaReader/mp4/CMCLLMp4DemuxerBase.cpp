@@ -85,7 +85,8 @@ HRESULT CMCLLMp4DemuxerBase::Init() {
   return CreateRovaVideoFrameFiller(filler_.ReleaseAndGetAddressOf(), log_.Get());
 }
 
-HRESULT CMCLLMp4DemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) {
+HRESULT CMCLLMp4DemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* device,
+                                  platform::Event* cancel) noexcept {
   return platform::GuardResult([&] {
     log_.Info(L"CMCLLMp4DemuxerBase::Open()");
     if (!path) return E_POINTER;

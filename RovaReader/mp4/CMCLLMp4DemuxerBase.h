@@ -26,7 +26,7 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
  public:
   ~CMCLLMp4DemuxerBase() override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
   HRESULT Close() override;
   HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
@@ -44,7 +44,7 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   INT ReadAudioSample(void* streamContext, McSampleRecord* sample) override;
 
   // Makes the frame filler; run once by the factories.
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
  protected:
   explicit CMCLLMp4DemuxerBase(IRovaLogger* logger);
@@ -61,17 +61,19 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
 
   // Flushes the decoder and moves the parser to the sync sample that the
   // picture shown at time depends on.
-  HRESULT SeekVideo(INT64 time, VideoSeek* seek);
+  [[nodiscard]] HRESULT SeekVideo(INT64 time, VideoSeek* seek);
   // Decodes from a seek to its target picture. Pictures that no other
   // picture references and that are shown before the target are not
   // decoded at all. With endAfterTarget the stream ends for the decoder
   // right after the target's sample, so that it hands the target out
   // without being fed the pictures after it; the decoder then needs a
   // seek before it can decode on.
-  HRESULT DecodeToTarget(const VideoSeek& seek, UINT fourCC, IRovaVideoFrame* destination, bool endAfterTarget = false);
+  [[nodiscard]] HRESULT DecodeToTarget(const VideoSeek& seek, UINT fourCC, IRovaVideoFrame* destination,
+                                       bool endAfterTarget = false);
   // The black picture with S_FALSE when a failed request lies near the end
   // of the stream; the failure otherwise.
-  HRESULT EndOfStreamAnswer(HRESULT failure, INT containerIndex, INT frame, UINT fourCC, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT EndOfStreamAnswer(HRESULT failure, INT containerIndex, INT frame, UINT fourCC,
+                                          IRovaVideoFrame* destination);
   // The FourCC asked for, the decoder's own for 0.
   UINT ResolveFourCC(UINT fourCC);
   UINT64 FrameRate() const { return rate_; }
@@ -82,18 +84,18 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   // When the picture of a container index is shown: the pictures counted in
   // presentation order, as forward decoding delivers them. The
   // time-addressed access goes by the container's mean rate instead.
-  HRESULT TimeOfFrame(INT containerIndex, INT64* time);
+  [[nodiscard]] HRESULT TimeOfFrame(INT containerIndex, INT64* time);
   // The time the time-addressed access looks for: by the container's mean
   // rate, or, in a stream with a time-stamp gap, when the picture of the
   // container index is shown, the one before the gap for its frames.
-  HRESULT TimeToShow(INT containerIndex, INT64* time);
+  [[nodiscard]] HRESULT TimeToShow(INT containerIndex, INT64* time);
   // Whether decoding on from container index `next` delivers the picture of
   // containerIndex as the (containerIndex - next + 1)th, which the frames of
   // a time-stamp gap, sharing one picture, do not.
   bool DecodesOnTo(INT next, INT containerIndex) const;
   // E_FAIL without a video stream or for an index past the end; the
   // container index otherwise.
-  HRESULT CheckFrame(INT frame, INT* containerIndex);
+  [[nodiscard]] HRESULT CheckFrame(INT frame, INT* containerIndex);
 
   const CRovaLog log_;
   platform::ComPtr<IMCLLVideoDecoder> videoDecoder_;
@@ -106,19 +108,19 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
  private:
   // Whether a sample before the target may be left undecoded.
   bool IsDisposable(std::span<const std::uint8_t> sample) const;
-  HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
-  HRESULT SetUpStreams(UINT flags, ID3D11Device* device);
-  HRESULT SetUpVideo(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format, UINT formatCode,
-                     UINT flags, ID3D11Device* device);
-  HRESULT SetUpAudio(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
-  HRESULT OpenParsers();
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
+  [[nodiscard]] HRESULT SetUpStreams(UINT flags, ID3D11Device* device);
+  [[nodiscard]] HRESULT SetUpVideo(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format,
+                                   UINT formatCode, UINT flags, ID3D11Device* device);
+  [[nodiscard]] HRESULT SetUpAudio(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
+  [[nodiscard]] HRESULT OpenParsers();
   // The sample index's decoding times place a time-stamp gap up to the
   // stream's reordering depth away from where its pictures' presentation
   // times do: those are read, once, for a stream that has one.
   void PlaceGapsByPictureTimes();
   void SearchStartTimes();
-  HRESULT CombineAudio();
-  HRESULT CorrectFrameRate(UINT flags);
+  [[nodiscard]] HRESULT CombineAudio();
+  [[nodiscard]] HRESULT CorrectFrameRate(UINT flags);
   void BuildIndexMap();
   void CloseLocked();
   // The video's container indexes: a sample each, and one for every frame

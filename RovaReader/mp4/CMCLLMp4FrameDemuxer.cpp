@@ -46,7 +46,8 @@ HRESULT CMCLLMp4FrameDemuxer::DecodeFrame(INT containerIndex, UINT fourCC, IRova
   return hr;
 }
 
-HRESULT CMCLLMp4FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/) {
+HRESULT CMCLLMp4FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                            UINT /*flags*/) noexcept {
   return platform::GuardResult([&] {
     if (!destination) return E_POINTER;
     INT j = 0;

@@ -8,10 +8,10 @@
 
 class CMCLLMp4FrameDemuxer final : public CMCLLMp4DemuxerBase {
  public:
-  static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
   explicit CMCLLMp4FrameDemuxer(IRovaLogger* logger) : CMCLLMp4DemuxerBase(logger) {}
 
-  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags, INT* deliveredFrame,
                            INT64* deliveredTime) override;
   HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
@@ -21,7 +21,7 @@ class CMCLLMp4FrameDemuxer final : public CMCLLMp4DemuxerBase {
   void OnActivate() override;
 
  private:
-  HRESULT DecodeFrame(INT containerIndex, UINT fourCC, IRovaVideoFrame* destination, bool* streamEnded);
+  [[nodiscard]] HRESULT DecodeFrame(INT containerIndex, UINT fourCC, IRovaVideoFrame* destination, bool* streamEnded);
 
   // The container index of the last picture asked for; -1 none.
   INT lastRequest_ = -1;

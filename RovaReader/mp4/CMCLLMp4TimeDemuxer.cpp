@@ -32,7 +32,8 @@ void CMCLLMp4TimeDemuxer::OnActivate() {
 
 INT64 CMCLLMp4TimeDemuxer::Tolerance() const { return INT64{Denominator()} * kTicksPerSecond / Numerator() / 100; }
 
-HRESULT CMCLLMp4TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/) {
+HRESULT CMCLLMp4TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                           UINT /*flags*/) noexcept {
   return platform::GuardResult([&] {
     if (!destination) return E_POINTER;
     INT j = 0;
@@ -63,14 +64,15 @@ HRESULT CMCLLMp4TimeDemuxer::Serve(INT64 target, UINT fourCC, IRovaVideoFrame* d
   pictures_.KeepOnly(fourCC);
   DecodedPictureCache::Entry found = pictures_.FindCachedPicture(target, Tolerance(), false);
   if (!found) {
-    DecodeToward(target, fourCC);
+    // The search after the decoding answers.
+    (void)DecodeToward(target, fourCC);
     found = pictures_.FindCachedPicture(target, Tolerance(), true);
   }
   if (!found) return DeliverBlack(target, fourCC, destination, delivered);
   const HRESULT hr = DeliverCachedPicture(*found, destination);
   if (FAILED(hr)) return hr;
   *delivered = found->time;
-  StampPictureTime(destination, found->time);
+  (void)StampPictureTime(destination, found->time);
   return hr;
 }
 
@@ -84,7 +86,7 @@ HRESULT CMCLLMp4TimeDemuxer::DeliverBlack(INT64 target, UINT fourCC, IRovaVideoF
   if (end - target > kTicksPerSecond - 1) return E_FAIL;
   log_.Warn(L"EOS detected or almost EOS. fill black");
   *delivered = target;
-  StampPictureTime(destination, target);
+  (void)StampPictureTime(destination, target);
   return S_FALSE;
 }
 

@@ -10,10 +10,10 @@
 
 class CMCLLMp4TimeDemuxer final : public CMCLLMp4DemuxerBase {
  public:
-  static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
   explicit CMCLLMp4TimeDemuxer(IRovaLogger* logger) : CMCLLMp4DemuxerBase(logger) {}
 
-  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags, INT* deliveredFrame,
                            INT64* deliveredTime) override;
   HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
@@ -23,10 +23,10 @@ class CMCLLMp4TimeDemuxer final : public CMCLLMp4DemuxerBase {
   void OnActivate() override;
 
  private:
-  HRESULT Serve(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered);
-  HRESULT DecodeToward(INT64 target, UINT fourCC);
-  HRESULT SeekFill(INT64 target, UINT fourCC);
-  HRESULT DeliverBlack(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered);
+  [[nodiscard]] HRESULT Serve(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered);
+  [[nodiscard]] HRESULT DecodeToward(INT64 target, UINT fourCC);
+  [[nodiscard]] HRESULT SeekFill(INT64 target, UINT fourCC);
+  [[nodiscard]] HRESULT DeliverBlack(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered);
   INT64 Tolerance() const;
 
   DecodedPictureCache pictures_;

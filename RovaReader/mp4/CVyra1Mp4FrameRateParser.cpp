@@ -20,12 +20,12 @@ constexpr std::int32_t kLastVideoType = 127;
 
 CVyra1Mp4FrameRateParser::CVyra1Mp4FrameRateParser(IRovaLogger* logger) : log_(logger) {}
 
-CVyra1Mp4FrameRateParser::~CVyra1Mp4FrameRateParser() { Close(); }
+CVyra1Mp4FrameRateParser::~CVyra1Mp4FrameRateParser() { (void)Close(); }
 
-HRESULT CVyra1Mp4FrameRateParser::Open(const wchar_t* path) {
+HRESULT CVyra1Mp4FrameRateParser::Open(const wchar_t* path) noexcept {
   return platform::GuardResult([&] {
     if (!path) return E_POINTER;
-    Close();
+    (void)Close();
     displayFrameRate_.reset();
     io_ = std::make_unique<CMCExtIO>(log_.Get(), nullptr);
     log_.Info(L"mp4DemuxOpenW() call");

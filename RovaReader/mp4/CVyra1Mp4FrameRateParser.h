@@ -21,13 +21,13 @@ class CVyra1Mp4FrameRateParser {
   // S_OK when the rate was measured from the sample index; S_FALSE when the
   // index could not be read (the rate is then the header's nominal one);
   // E_NOTIMPL for a file without video; E_FAIL when it cannot be opened.
-  HRESULT Open(const wchar_t* path);
-  HRESULT Close();
+  [[nodiscard]] HRESULT Open(const wchar_t* path) noexcept;
+  [[nodiscard]] HRESULT Close();
   // Packed (numerator low); none before a successful open.
   std::optional<UINT64> DisplayFrameRate() const { return displayFrameRate_; }
 
  private:
-  HRESULT Measure();
+  [[nodiscard]] HRESULT Measure();
 
   const CRovaLog log_;
   std::unique_ptr<CMCExtIO> io_;

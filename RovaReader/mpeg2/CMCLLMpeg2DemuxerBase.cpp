@@ -77,7 +77,8 @@ HRESULT CMCLLMpeg2DemuxerBase::Init() {
   return CreateRovaVideoFrameFiller(filler_.ReleaseAndGetAddressOf(), log_.Get());
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) {
+HRESULT CMCLLMpeg2DemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* device,
+                                    platform::Event* cancel) noexcept {
   return platform::GuardResult([&] {
     log_.Info(L"CMCLLMpeg2DemuxerBase::Open()");
     if (!path) return E_POINTER;

@@ -23,7 +23,7 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
  public:
   ~CMCLLMpeg2DemuxerBase() override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
   HRESULT Close() override;
   HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
   HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
@@ -41,7 +41,7 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   INT ReadAudioSample(void* streamContext, McSampleRecord* sample) override;
 
   // Makes the frame filler; run once by the factories.
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
  protected:
   explicit CMCLLMpeg2DemuxerBase(IRovaLogger* logger);
@@ -51,14 +51,14 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
 
   // Moves the video parser to where decoding resumes for target; the
   // result and the reference time of the SDK's seek (negative: failed).
-  HRESULT SeekVideoParser(INT64 target, INT64* reference, const wchar_t* timerName);
+  [[nodiscard]] HRESULT SeekVideoParser(INT64 target, INT64* reference, const wchar_t* timerName);
   // The stream ends for the decoder at the first picture after the one
   // shown at target, so that the decoder gives that one out without first
   // decoding the pictures after it (the next reference picture above all).
   void EndAfterPictureAt(INT64 target);
   // Whether the stream ended there; if not, it goes on as usual. An ended
   // stream stays so until the next seek.
-  bool StopEndingAfterTarget();
+  [[nodiscard]] bool StopEndingAfterTarget();
   // Whether a seek to stream frame `wanted` would start decoding at a key
   // picture shown after stream frame `next`, so that it decodes fewer
   // pictures than reading on from `next`. False when only a seek can tell.
@@ -74,9 +74,9 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   // Without an index: whether the picture delivered for target lies past a
   // pause in the time stamps not met before, which the samples read since
   // the last move show; the search for target's picture is then made again.
-  bool MeetsPause(INT64 target, INT64 delivered);
+  [[nodiscard]] bool MeetsPause(INT64 target, INT64 delivered);
   // The frame takes the decoder's format with fourCC and is painted black.
-  HRESULT FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame);
+  [[nodiscard]] HRESULT FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame);
   // The FourCC asked for, the decoder's own for 0.
   UINT ResolveFourCC(UINT fourCC);
   INT Numerator() const;
@@ -94,20 +94,20 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   INT nextFrame_ = -1;
 
  private:
-  HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
-  HRESULT OpenSdkDemuxer(const wchar_t* path, UINT flags, platform::Event* cancel);
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
+  [[nodiscard]] HRESULT OpenSdkDemuxer(const wchar_t* path, UINT flags, platform::Event* cancel);
   void SetUpProgram(INT program, UINT flags, ID3D11Device* device);
   void SetUpVideo(INT program, INT stream, const platform::codecsdk::Mpeg2StreamFormat& format, UINT formatCode,
                   UINT flags, ID3D11Device* device);
   void SetUpAudio(INT program, INT stream, const platform::codecsdk::Mpeg2StreamFormat& format);
-  HRESULT AddStreams();
+  [[nodiscard]] HRESULT AddStreams();
   void SearchStartPts();
-  HRESULT CombineAudio();
+  [[nodiscard]] HRESULT CombineAudio();
   void CloseLocked();
   // The exact rate of the video info when it carries one.
-  bool ExactFrameRate(RovaExactFrameRate* rate);
+  [[nodiscard]] bool ExactFrameRate(RovaExactFrameRate* rate);
   // Whether a sample at time ends the stream set by EndAfterPictureAt.
-  bool EndsStreamAt(INT64 time);
+  [[nodiscard]] bool EndsStreamAt(INT64 time);
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;

@@ -107,7 +107,8 @@ HRESULT CMCLLMpeg2FrameDemuxer::EndOfStreamAnswer(HRESULT failure, INT j, INT fr
   return FAILED(hr) ? hr : S_FALSE;
 }
 
-HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/) {
+HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                              UINT /*flags*/) noexcept {
   return platform::GuardResult([&] {
     if (!destination) return E_POINTER;
     if (!videoDecoder_) return E_FAIL;

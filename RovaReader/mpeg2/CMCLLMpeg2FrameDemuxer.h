@@ -8,10 +8,10 @@
 
 class CMCLLMpeg2FrameDemuxer final : public CMCLLMpeg2DemuxerBase {
  public:
-  static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
   explicit CMCLLMpeg2FrameDemuxer(IRovaLogger* logger) : CMCLLMpeg2DemuxerBase(logger) {}
 
-  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags, INT* deliveredFrame,
                            INT64* deliveredTime) override;
   HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
@@ -25,13 +25,13 @@ class CMCLLMpeg2FrameDemuxer final : public CMCLLMpeg2DemuxerBase {
   // destination; near the end a failed seek is tried again from earlier.
   // With endedAfterTarget the decoder is fed nothing after the target's
   // picture, and it tells whether the stream ended there.
-  HRESULT SeekAndDecodeTarget(INT64 target, INT j, UINT fourCC, IRovaVideoFrame* destination, INT64* deliveredTime,
-                              bool* endedAfterTarget = nullptr);
+  [[nodiscard]] HRESULT SeekAndDecodeTarget(INT64 target, INT j, UINT fourCC, IRovaVideoFrame* destination,
+                                            INT64* deliveredTime, bool* endedAfterTarget = nullptr);
   // A seek for stream index j, stepping back near the end when it fails;
   // e is how far it stepped back.
-  HRESULT SeekNearEnd(INT64 target, INT j, INT64* reference, INT64* e);
+  [[nodiscard]] HRESULT SeekNearEnd(INT64 target, INT j, INT64* reference, INT64* e);
   // The black picture and S_FALSE when a failed request lies near the end.
-  HRESULT EndOfStreamAnswer(HRESULT failure, INT j, INT frame, UINT fourCC, IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT EndOfStreamAnswer(HRESULT failure, INT j, INT frame, UINT fourCC, IRovaVideoFrame* destination);
 
   // The stream index of the last frame-addressed request; -1 none.
   INT lastRequest_ = -1;

@@ -33,7 +33,8 @@ void CMCLLMpeg2TimeDemuxer::OnActivate() {
 
 INT64 CMCLLMpeg2TimeDemuxer::Tolerance() const { return INT64{Denominator()} * kTicksPerSecond / Numerator() / 100; }
 
-HRESULT CMCLLMpeg2TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/) {
+HRESULT CMCLLMpeg2TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                             UINT /*flags*/) noexcept {
   return platform::GuardResult([&] {
     if (!destination) return E_POINTER;
     if (!videoDecoder_) return E_FAIL;
@@ -69,7 +70,8 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetCachedPicture(INT64 target, UINT fourCC, IRova
   pictures_.KeepOnly(fourCC);
   DecodedPictureCache::Entry found = pictures_.FindCachedPicture(target, Tolerance(), false);
   if (!found) {
-    DecodeTowards(target, fourCC);
+    // The search after the decoding answers.
+    (void)DecodeTowards(target, fourCC);
     found = pictures_.FindCachedPicture(target, Tolerance(), true);
   }
   if (!found) return BlackAtTheEnd(target, fourCC, destination, delivered);
@@ -93,7 +95,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::BlackAtTheEnd(INT64 target, UINT fourCC, IRovaVid
   if (end - target > kTicksPerSecond - 1) return E_FAIL;
   log_.Warn(L"EOS detected or almost EOS. fill black");
   *delivered = target;
-  StampPictureTime(destination, target);
+  (void)StampPictureTime(destination, target);
   return S_FALSE;
 }
 

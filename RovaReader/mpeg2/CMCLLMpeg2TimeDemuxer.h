@@ -11,10 +11,10 @@
 
 class CMCLLMpeg2TimeDemuxer final : public CMCLLMpeg2DemuxerBase {
  public:
-  static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
   explicit CMCLLMpeg2TimeDemuxer(IRovaLogger* logger) : CMCLLMpeg2DemuxerBase(logger) {}
 
-  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags, INT* deliveredFrame,
                            INT64* deliveredTime) override;
   HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
@@ -25,10 +25,10 @@ class CMCLLMpeg2TimeDemuxer final : public CMCLLMpeg2DemuxerBase {
 
  private:
   // The picture for target into destination; the delivered time stamp.
-  HRESULT GetCachedPicture(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered);
-  HRESULT DecodeTowards(INT64 target, UINT fourCC);
-  HRESULT SeekAndCacheTarget(INT64 target, UINT fourCC);
-  HRESULT BlackAtTheEnd(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered);
+  [[nodiscard]] HRESULT GetCachedPicture(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered);
+  [[nodiscard]] HRESULT DecodeTowards(INT64 target, UINT fourCC);
+  [[nodiscard]] HRESULT SeekAndCacheTarget(INT64 target, UINT fourCC);
+  [[nodiscard]] HRESULT BlackAtTheEnd(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered);
   INT64 Tolerance() const;
 
   DecodedPictureCache pictures_;

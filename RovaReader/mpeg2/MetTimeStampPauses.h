@@ -22,7 +22,7 @@ class MetTimeStampPauses {
   void Read(INT64 time);
   // Whether the picture at `delivered`, which a search for target gave,
   // lies past a pause not known before; frame: the stream's frame period.
-  bool Meet(INT64 target, INT64 delivered, INT64 frame);
+  [[nodiscard]] bool Meet(INT64 target, INT64 delivered, INT64 frame);
   // The time of the last picture before the known pause that time lies
   // in; -1 when it lies in none.
   INT64 PictureBefore(INT64 time) const;

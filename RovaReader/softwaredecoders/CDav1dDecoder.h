@@ -15,8 +15,8 @@ SoftwarePicture Dav1dPictureFormat(Dav1dPixelLayout layout, int bitsPerComponent
 
 class CDav1dDecoder final : public CSoftwareVideoDecoderBase {
  public:
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format, UINT flags,
-                                IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format,
+                                              UINT flags, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   CDav1dDecoder(IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CDav1dDecoder() override;
 

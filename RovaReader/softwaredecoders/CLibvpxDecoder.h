@@ -22,9 +22,9 @@ unsigned LibvpxThreadCount(unsigned processors);
 class CLibvpxDecoder final : public CSoftwareVideoDecoderBase {
  public:
   // formatCode: RovaVideo_Vp8 or RovaVideo_Vp9.
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, INT formatCode,
-                                const platform::codecsdk::McVideoFormat* format, UINT flags, INT unused,
-                                IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, INT formatCode,
+                                              const platform::codecsdk::McVideoFormat* format, UINT flags, INT unused,
+                                              IMCLLDemuxerCallback* source, IRovaLogger* logger);
   CLibvpxDecoder(INT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CLibvpxDecoder() override;
 

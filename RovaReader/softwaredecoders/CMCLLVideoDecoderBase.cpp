@@ -281,7 +281,7 @@ HRESULT CMCLLVideoDecoderBase::DeliverKeptPicture() {
   return DeliverPictureBy(codecsdk::kVideoCopyKeptPicture, keptTime_);
 }
 
-HRESULT CMCLLVideoDecoderBase::DeliverPictureBy(std::uint32_t copyCommand, std::int64_t time) {
+HRESULT CMCLLVideoDecoderBase::DeliverPictureBy(std::uint32_t copyCommand, std::int64_t time) noexcept {
   return platform::GuardResult([&] {
     const HRESULT hr = DeliverPicture(videoInfo_.Get(), fourCC_, destination_.Get(),
                                       [this, copyCommand](codecsdk::McFrameDescriptor& descriptor) {

@@ -39,7 +39,7 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
 
   // Builds the formats, the SDK decoder and the events, and starts the
   // decode thread; any failure leaves nothing running.
-  HRESULT StartDecodeThread(const platform::codecsdk::McVideoFormat* format);
+  [[nodiscard]] HRESULT StartDecodeThread(const platform::codecsdk::McVideoFormat* format);
 
  protected:
   CMCLLVideoDecoderBase(INT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
@@ -52,9 +52,9 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
   // has run.
   virtual void ParseActualVideoInfo() = 0;
   // Starts the thread; E_FAIL when the system refuses one.
-  virtual HRESULT LaunchThread();
+  [[nodiscard]] virtual HRESULT LaunchThread();
 
-  HRESULT CreateDecodeBufStream();
+  [[nodiscard]] HRESULT CreateDecodeBufStream();
   void ApplyDecoderAspectRatio();
   // Chroma format, bit depth and the native FourCC they give.
   void ApplyNativeFormat(INT chromaFormat, INT bitDepth);
@@ -67,23 +67,23 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
 
  private:
   void DecodeThread();
-  bool RequestInFlight();
+  [[nodiscard]] bool RequestInFlight();
   // Ends reading ahead; a failure waits for the next request.
   void StopReadingAhead(HRESULT failure = S_OK);
   void FeedSample(const McSampleRecord& sample);
   void DrainDecoder();
-  HRESULT ProcessDecoderOutput();
-  HRESULT HandOverPicture(std::uint32_t state);
+  [[nodiscard]] HRESULT ProcessDecoderOutput();
+  [[nodiscard]] HRESULT HandOverPicture(std::uint32_t state);
   // Sets whether a read-ahead picture is offered; whether it was.
   bool SetOffered(bool offered);
   std::int64_t CurrentPictureTime();
-  HRESULT DeliverNextPicture();
-  HRESULT DeliverCurrentPicture(std::int64_t time);
+  [[nodiscard]] HRESULT DeliverNextPicture();
+  [[nodiscard]] HRESULT DeliverCurrentPicture(std::int64_t time);
   // A picture the search may still replace is converted only once it ends.
-  HRESULT KeepCurrentPicture(std::int64_t time);
-  HRESULT DeliverKeptPicture();
+  [[nodiscard]] HRESULT KeepCurrentPicture(std::int64_t time);
+  [[nodiscard]] HRESULT DeliverKeptPicture();
   // Writes the picture the command copies.
-  HRESULT DeliverPictureBy(std::uint32_t copyCommand, std::int64_t time);
+  [[nodiscard]] HRESULT DeliverPictureBy(std::uint32_t copyCommand, std::int64_t time) noexcept;
   void FinishRequest(HRESULT status);
   void WaitForDone(const wchar_t* slowWarning);
   void ParseActualVideoInfoOnce();

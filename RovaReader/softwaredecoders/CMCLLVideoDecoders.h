@@ -9,8 +9,8 @@
 
 class CMCLLMpegDecoder final : public CMCLLVideoDecoderBase {
  public:
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format, UINT flags,
-                                IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format,
+                                              UINT flags, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   CMCLLMpegDecoder(IMCLLDemuxerCallback* source, IRovaLogger* logger);
 
  protected:
@@ -31,8 +31,8 @@ class CMCLLParameterSetDecoder : public CMCLLVideoDecoderBase {
 
 class CMCLLH264Decoder final : public CMCLLParameterSetDecoder {
  public:
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format, UINT flags,
-                                IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format,
+                                              UINT flags, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   CMCLLH264Decoder(IMCLLDemuxerCallback* source, IRovaLogger* logger);
 
  protected:
@@ -44,8 +44,8 @@ class CMCLLH264Decoder final : public CMCLLParameterSetDecoder {
 
 class CMCLLHevcDecoder final : public CMCLLParameterSetDecoder {
  public:
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format, UINT flags,
-                                IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format,
+                                              UINT flags, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   CMCLLHevcDecoder(IMCLLDemuxerCallback* source, IRovaLogger* logger);
 
  protected:
@@ -57,8 +57,8 @@ class CMCLLHevcDecoder final : public CMCLLParameterSetDecoder {
 
 // The shared creation steps: log, construct, start the thread, hand out.
 template <typename Decoder>
-HRESULT CreateMCLLVideoDecoder(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format,
-                               IMCLLDemuxerCallback* source, IRovaLogger* logger, const wchar_t* name) {
+[[nodiscard]] HRESULT CreateMCLLVideoDecoder(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format,
+                                             IMCLLDemuxerCallback* source, IRovaLogger* logger, const wchar_t* name) {
   const CRovaLog log(logger);
   log.Info(L"%s::CreateInstance()", name);
   if (!out || !format || !source) return E_POINTER;

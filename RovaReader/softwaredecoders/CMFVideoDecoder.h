@@ -19,9 +19,9 @@ SoftwarePicture MFPictureFormat(int pixelFormat);
 class CMFVideoDecoder final : public CSoftwareVideoDecoderBase {
  public:
   // formatCode: RovaVideo_Mpeg4 or RovaVideo_MotionJpeg.
-  static HRESULT CreateInstance(IMCLLVideoDecoder** out, INT formatCode,
-                                const platform::codecsdk::McVideoFormat* format, UINT flags, INT unused,
-                                IMCLLDemuxerCallback* source, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IMCLLVideoDecoder** out, INT formatCode,
+                                              const platform::codecsdk::McVideoFormat* format, UINT flags, INT unused,
+                                              IMCLLDemuxerCallback* source, IRovaLogger* logger);
   CMFVideoDecoder(INT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CMFVideoDecoder() override;
 
@@ -37,7 +37,7 @@ class CMFVideoDecoder final : public CSoftwareVideoDecoderBase {
   HRESULT EndOfStreamResult() const override { return ROVA_E_END_OF_STREAM; }
 
  private:
-  HRESULT Send(const AVPacket* packet);
+  [[nodiscard]] HRESULT Send(const AVPacket* packet);
 
   const INT formatCode_;
   AVCodecContext* context_ = nullptr;

@@ -132,7 +132,7 @@ HRESULT CSoftwareVideoDecoderBase::HandOut(const SoftwarePicture& picture) {
   return decision.write ? Output(picture) : status_;
 }
 
-HRESULT CSoftwareVideoDecoderBase::Output(const SoftwarePicture& picture) {
+HRESULT CSoftwareVideoDecoderBase::Output(const SoftwarePicture& picture) noexcept {
   return platform::GuardResult([&] {
     HRESULT conversion = S_OK;
     const bool progressive = videoInfo_->GetFieldOrder() == kProgressiveFieldOrder;

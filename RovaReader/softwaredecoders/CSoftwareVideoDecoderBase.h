@@ -35,29 +35,29 @@ class CSoftwareVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> 
 
   // Builds the formats, the library decoder, the converter and the events,
   // and starts the decode thread.
-  HRESULT StartDecodeThread(const platform::codecsdk::McVideoFormat* format);
+  [[nodiscard]] HRESULT StartDecodeThread(const platform::codecsdk::McVideoFormat* format);
 
  protected:
   // className names the log lines, threadName the decode thread.
   CSoftwareVideoDecoderBase(const wchar_t* className, const wchar_t* threadName, INT formatCode,
                             IMCLLDemuxerCallback* source, IRovaLogger* logger);
 
-  virtual HRESULT OpenDecoder() = 0;
+  [[nodiscard]] virtual HRESULT OpenDecoder() = 0;
   virtual bool HasDecoder() const = 0;
   // Hands one packet to the library; size 0 is the demuxer's end of the
   // stream. A failure ends the request with it.
-  virtual HRESULT SendPacket(const std::uint8_t* data, std::uint32_t size, std::int64_t time) = 0;
+  [[nodiscard]] virtual HRESULT SendPacket(const std::uint8_t* data, std::uint32_t size, std::int64_t time) = 0;
   // Whether the library refused part of the last packet until its pictures
   // are taken; the thread then sends that part again before reading on.
   virtual bool HoldsUnsentData() const { return false; }
-  virtual HRESULT ResendHeldData() { return S_OK; }
+  [[nodiscard]] virtual HRESULT ResendHeldData() { return S_OK; }
   // S_OK with a picture, S_FALSE when the library needs more data, or a
   // failure that ends the request.
-  virtual HRESULT TakePicture(SoftwarePicture* picture) = 0;
+  [[nodiscard]] virtual HRESULT TakePicture(SoftwarePicture* picture) = 0;
   virtual void ReleasePicture() = 0;
   virtual void FlushDecoder() = 0;
   // The result of a request the stream's end answers.
-  virtual HRESULT EndOfStreamResult() const = 0;
+  [[nodiscard]] virtual HRESULT EndOfStreamResult() const = 0;
 
   // Derived classes stop the thread before they free what it uses.
   void StopDecodeThread();
@@ -68,9 +68,9 @@ class CSoftwareVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> 
 
  private:
   void DecodeThread();
-  HRESULT PictureStep(int* handedOut);
-  HRESULT HandOut(const SoftwarePicture& picture);
-  HRESULT Output(const SoftwarePicture& picture);
+  [[nodiscard]] HRESULT PictureStep(int* handedOut);
+  [[nodiscard]] HRESULT HandOut(const SoftwarePicture& picture);
+  [[nodiscard]] HRESULT Output(const SoftwarePicture& picture) noexcept;
   void ReadTrueFormat(const SoftwarePicture& picture);
   void FinishRequest(HRESULT status);
   void WaitForDone(const wchar_t* slowWarning);
@@ -106,9 +106,10 @@ class CSoftwareVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> 
 
 // The shared creation steps: log, construct, start the thread, hand out.
 template <typename Decoder, typename... Args>
-HRESULT CreateSoftwareVideoDecoder(IMCLLVideoDecoder** out, const platform::codecsdk::McVideoFormat* format,
-                                   IMCLLDemuxerCallback* source, IRovaLogger* logger, const wchar_t* name,
-                                   Args... args) {
+[[nodiscard]] HRESULT CreateSoftwareVideoDecoder(IMCLLVideoDecoder** out,
+                                                 const platform::codecsdk::McVideoFormat* format,
+                                                 IMCLLDemuxerCallback* source, IRovaLogger* logger, const wchar_t* name,
+                                                 Args... args) {
   const CRovaLog log(logger);
   log.Info(L"%s::CreateInstance()", name);
   if (!out || !format || !source) return E_POINTER;

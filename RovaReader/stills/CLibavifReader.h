@@ -12,7 +12,7 @@
 
 class CLibavifReader final : public CStillReader {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CLibavifReader(IRovaLogger* logger) : CStillReader(logger) {}
   ~CLibavifReader() override { Unload(); }
@@ -27,8 +27,8 @@ class CLibavifReader final : public CStillReader {
   HRESULT PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) override;
   void Unload() override;
 
-  HRESULT NextImage();
-  HRESULT DecodeImage(INT image);
+  [[nodiscard]] HRESULT NextImage();
+  [[nodiscard]] HRESULT DecodeImage(INT image);
 
   std::wstring loadedPath_;
   // The decoder reads the bytes in place: they outlive it.

@@ -12,7 +12,7 @@
 
 class CLibjxlReader final : public CStillReader {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   CLibjxlReader(IRovaLogger* logger, const JxlLibraryPaths& libraries, const StillLimits& limits = {})
       : CStillReader(logger, limits), library_(libraries) {}
@@ -29,14 +29,14 @@ class CLibjxlReader final : public CStillReader {
   HRESULT PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) override;
   void Unload() override;
 
-  HRESULT CreateDecoder();
-  HRESULT Rewind(int events);
-  HRESULT RestartInput();
-  HRESULT SetUpOutput();
-  HRESULT PreferSrgb();
-  HRESULT CountImages(Counted* counted);
-  HRESULT StepForward(INT steps);
-  HRESULT Restart(INT image);
+  [[nodiscard]] HRESULT CreateDecoder();
+  [[nodiscard]] HRESULT Rewind(int events);
+  [[nodiscard]] HRESULT RestartInput();
+  [[nodiscard]] HRESULT SetUpOutput();
+  [[nodiscard]] HRESULT PreferSrgb();
+  [[nodiscard]] HRESULT CountImages(Counted* counted);
+  [[nodiscard]] HRESULT StepForward(INT steps);
+  [[nodiscard]] HRESULT Restart(INT image);
 
   static void* InitRun(void* reader, size_t threads, size_t pixelsPerThread);
   static void RunPixels(void* reader, size_t thread, size_t x, size_t y, size_t count, const void* pixels);

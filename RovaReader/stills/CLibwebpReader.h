@@ -15,7 +15,7 @@
 
 class CLibwebpReader final : public CStillReader {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CLibwebpReader(IRovaLogger* logger) : CStillReader(logger) {}
   ~CLibwebpReader() override { Unload(); }
@@ -39,8 +39,8 @@ class CLibwebpReader final : public CStillReader {
 
   void ListFrames();
   // first: the first frame a request draws.
-  HRESULT DrawFrame(INT image, bool first);
-  HRESULT DrawUpTo(INT image);
+  [[nodiscard]] HRESULT DrawFrame(INT image, bool first);
+  [[nodiscard]] HRESULT DrawUpTo(INT image);
 
   std::wstring loadedPath_;
   // The demuxer reads the bytes in place: they outlive it.

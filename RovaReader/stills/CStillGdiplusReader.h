@@ -14,7 +14,7 @@
 
 class CStillGdiplusReader final : public CStillReader {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CStillGdiplusReader(IRovaLogger* logger) : CStillReader(logger) {}
   ~CStillGdiplusReader() override = default;

@@ -72,17 +72,17 @@ class CStillReader : public platform::ComObject<IRovaFileReader, IRovaFileReader
  private:
   // Opens and decodes the file, replacing whatever was loaded; logs its own
   // failure.
-  virtual HRESULT LoadFile(const std::wstring& path) = 0;
+  [[nodiscard]] virtual HRESULT LoadFile(const std::wstring& path) = 0;
   // What the loaded file holds.
-  virtual HRESULT Describe(StillDescription* description) = 0;
+  [[nodiscard]] virtual HRESULT Describe(StillDescription* description) = 0;
   // The image-th picture of fileName, loading that file when another is
   // loaded.
-  virtual HRESULT PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) = 0;
+  [[nodiscard]] virtual HRESULT PictureOf(const std::wstring& fileName, INT image, StillPicture* picture) = 0;
   virtual void Unload() = 0;
 
-  HRESULT OpenLocked(const wchar_t* path, UINT flags);
-  HRESULT CreateVideoInfo(StillDescription* description);
-  HRESULT CheckDecoder();
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags);
+  [[nodiscard]] HRESULT CreateVideoInfo(StillDescription* description);
+  [[nodiscard]] HRESULT CheckDecoder();
   void CloseLocked();
   void ReleaseState();
   std::wstring FileNameOf(INT frame) const;

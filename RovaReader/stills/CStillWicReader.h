@@ -10,7 +10,7 @@
 
 class CStillWicReader final : public CStillReader {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CStillWicReader(IRovaLogger* logger) : CStillReader(logger) {}
   ~CStillWicReader() override = default;

@@ -24,8 +24,8 @@ class GifAnimation {
   // ROVA_E_NOT_SUPPORTED for a file that is not a GIF, ROVA_E_STILL_SIZE
   // for a screen beyond the pixel bound, the reader's result for one it
   // cannot read.
-  static HRESULT Open(const std::wstring& path, const CRovaLog& log, const StillLimits& limits,
-                      std::unique_ptr<GifAnimation>& out);
+  [[nodiscard]] static HRESULT Open(const std::wstring& path, const CRovaLog& log, const StillLimits& limits,
+                                    std::unique_ptr<GifAnimation>& out);
 
   INT Width() const { return width_; }
   INT Height() const { return height_; }
@@ -34,7 +34,7 @@ class GifAnimation {
   std::optional<INT> FirstDelay() const { return firstDelay_; }
 
   // The picture of frame image; valid until the next call.
-  HRESULT Picture(INT image, StillPicture* picture);
+  [[nodiscard]] HRESULT Picture(INT image, StillPicture* picture);
 
  private:
   struct CodecContextFree {
@@ -51,9 +51,9 @@ class GifAnimation {
       : path_(std::move(path)), log_(log), limits_(limits) {}
 
   // The input and decoder at the first frame.
-  HRESULT Restart();
-  HRESULT CountFrames();
-  HRESULT DecodeNext();
+  [[nodiscard]] HRESULT Restart();
+  [[nodiscard]] HRESULT CountFrames();
+  [[nodiscard]] HRESULT DecodeNext();
 
   const std::wstring path_;
   const CRovaLog log_;

@@ -47,7 +47,7 @@ class JxlLibrary {
 
   // Binds every entry point the first time; the failure is logged by the
   // library that lacks the file or the entry.
-  HRESULT Bind(const CRovaLog& log);
+  [[nodiscard]] HRESULT Bind(const CRovaLog& log);
   const JxlApi& Api() const { return api_; }
 
  private:

@@ -15,12 +15,12 @@ class LazyLibrary {
   explicit LazyLibrary(std::filesystem::path path) : path_(std::move(path)) {}
 
   // Loads the library the first time; later calls give the first answer.
-  HRESULT Bind(const CRovaLog& log);
+  [[nodiscard]] HRESULT Bind(const CRovaLog& log);
 
   // An entry point of the bound library, or
   // HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND).
   template <typename Function>
-  HRESULT Entry(const char* name, Function& out, const CRovaLog& log) {
+  [[nodiscard]] HRESULT Entry(const char* name, Function& out, const CRovaLog& log) {
     void* address = nullptr;
     const HRESULT hr = EntryAddress(name, &address, log);
     if (SUCCEEDED(hr)) out = reinterpret_cast<Function>(address);
@@ -28,7 +28,7 @@ class LazyLibrary {
   }
 
  private:
-  HRESULT EntryAddress(const char* name, void** address, const CRovaLog& log);
+  [[nodiscard]] HRESULT EntryAddress(const char* name, void** address, const CRovaLog& log);
 
   const std::filesystem::path path_;
   platform::Module module_;

@@ -61,7 +61,8 @@ void SetColour(UccFrame& frame, const Colour& colour) {
 }
 
 // The frame's own planes at the converted size.
-bool BindPlanes(UccFrame& frame, const platform::codecsdk::McFrameDescriptor& planes, INT width, INT height) {
+[[nodiscard]] bool BindPlanes(UccFrame& frame, const platform::codecsdk::McFrameDescriptor& planes, INT width,
+                              INT height) {
   const INT strides[4]{planes.stride[0], planes.stride[1], planes.stride[2], 0};
   UccFrameDescriptor descriptor;
   if (FillUccFrameDescriptor(&descriptor, static_cast<UINT>(width), static_cast<UINT>(height), planes.fourCC,

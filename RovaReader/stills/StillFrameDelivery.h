@@ -40,5 +40,5 @@ struct StillConverter {
 // the FourCC wanted. E_NOTIMPL for a frame of an unknown memory kind, E_FAIL
 // for one without the interface of its kind or a picture the layouts cannot
 // describe, ROVA_E_COLOR_CONVERSION when the conversion fails.
-HRESULT DeliverStill(const StillPicture& picture, IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination,
-                     const StillConverter& converter, const CRovaLog& log);
+[[nodiscard]] HRESULT DeliverStill(const StillPicture& picture, IRovaVideoInfo* format, UINT fourCC,
+                                   IRovaVideoFrame* destination, const StillConverter& converter, const CRovaLog& log);

@@ -75,7 +75,8 @@ struct BufferGate {
 };
 
 // The first picture the stream's decoder gives.
-HRESULT DecodeFirstPicture(AVFormatContext* format, const CRovaLog& log, const StillLimits& limits, AVFrame* picture) {
+[[nodiscard]] HRESULT DecodeFirstPicture(AVFormatContext* format, const CRovaLog& log, const StillLimits& limits,
+                                         AVFrame* picture) {
   if (format->nb_streams < 1) return ROVA_E_NOT_SUPPORTED;
   const AVCodecParameters* parameters = format->streams[0]->codecpar;
   if (ContainerOf(parameters->codec_id) == 0) return ROVA_E_NOT_SUPPORTED;

@@ -32,8 +32,9 @@ struct StillImage {
 // file it cannot open, ROVA_E_NOT_SUPPORTED for another format or no picture
 // (ROVA_E_STILL_SIZE, logged, for a picture beyond the bounds, refused
 // before a buffer of its size is made).
-HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, const StillLimits& limits, StillImage& out);
+[[nodiscard]] HRESULT DecodeStillImage(const std::wstring& path, const CRovaLog& log, const StillLimits& limits,
+                                       StillImage& out);
 
 // A decoded picture turned into `to` (a single-plane RGB layout): height
 // rows of pitch bytes written at pixels, and nothing outside them.
-HRESULT ConvertStillPixels(const AVFrame& picture, AVPixelFormat to, BYTE* pixels, INT pitch);
+[[nodiscard]] HRESULT ConvertStillPixels(const AVFrame& picture, AVPixelFormat to, BYTE* pixels, INT pitch);

@@ -18,6 +18,7 @@ struct StillLimits {
 
 // S_OK for a picture within the pixel bound; else logs it and answers
 // ROVA_E_STILL_SIZE.
-HRESULT CheckStillPixels(std::uint64_t width, std::uint64_t height, const StillLimits& limits, const CRovaLog& log);
+[[nodiscard]] HRESULT CheckStillPixels(std::uint64_t width, std::uint64_t height, const StillLimits& limits,
+                                       const CRovaLog& log);
 // The same for the bytes of the pixel buffers a picture needs.
-HRESULT CheckStillBytes(std::uint64_t bytes, const StillLimits& limits, const CRovaLog& log);
+[[nodiscard]] HRESULT CheckStillBytes(std::uint64_t bytes, const StillLimits& limits, const CRovaLog& log);

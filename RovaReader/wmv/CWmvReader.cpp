@@ -66,9 +66,9 @@ HRESULT CWmvReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
       out, [](CWmvReader&) { return S_OK; }, logger);
 }
 
-CWmvReader::~CWmvReader() { CloseLocked(); }
+CWmvReader::~CWmvReader() { (void)CloseLocked(); }
 
-HRESULT CWmvReader::QueryInterface(REFIID iid, void** out) {
+HRESULT CWmvReader::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
     CAutoLock hold(&lock_);
@@ -81,9 +81,9 @@ HRESULT CWmvReader::Open(const wchar_t* path, UINT, ID3D11Device*, platform::Eve
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
-    CloseLocked();
+    (void)CloseLocked();
     const HRESULT hr = OpenLocked(path);
-    if (FAILED(hr)) CloseLocked();
+    if (FAILED(hr)) (void)CloseLocked();
     return hr;
   });
 }
@@ -316,7 +316,8 @@ HRESULT CWmvReader::ProbeFrameRate() {
   HRESULT hr = GetFrame(0, destination);
   if (FAILED(hr)) return hr;
   if (header_.AvgTimePerFrame != 0) return S_OK;
-  GetFrame(kProbeFrame, destination);
+  // The probe only gathers picture intervals.
+  (void)GetFrame(kProbeFrame, destination);
   const std::optional<INT64> interval = pictures_.MeanInterval();
   UINT64 rate = 0;
   if (interval && *interval > 0)
@@ -368,7 +369,8 @@ HRESULT CWmvReader::DecodeToFrame(const WmvFrameTarget& target) {
     pictures_.KeepOnly(lastVideoTime_);
   } else {
     pictures_.Clear();
-    video_.reader->SetRange(static_cast<std::uint64_t>(target.time), 0);
+    if (const HRESULT sought = video_.reader->SetRange(static_cast<std::uint64_t>(target.time), 0); FAILED(sought))
+      return sought;
   }
   std::shared_ptr<wmf::NssBuffer> sample;
   std::uint64_t time = 0;
@@ -542,7 +544,7 @@ HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
     HRESULT hr = within > 0 ? audioCache_->Read(at, buffer, within, delivered, true) : S_OK;
     if (FAILED(hr)) {
       AudioSamples samples(*audio_.reader, audioStream_);
-      audioCache_->Fill(at, within, samples);
+      (void)audioCache_->Fill(at, within, samples);  // the read after it answers
       hr = audioCache_->Read(at, buffer, within, delivered, false);
     }
     if (hr == S_OK && *delivered < count) hr = S_FALSE;

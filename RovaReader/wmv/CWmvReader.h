@@ -25,13 +25,13 @@
 
 class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
  public:
-  static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CWmvReader(IRovaLogger* logger) : log_(logger) {}
   ~CWmvReader() override;
 
   // Also answers IRovaFileReaderAudioChannelMap with the map's own object.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
   // Keeps the channel map until the next open replaces it.
@@ -59,24 +59,24 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   };
   using Destination = platform::codecsdk::McFrameDescriptor;
 
-  HRESULT CloseLocked();
-  HRESULT OpenLocked(const wchar_t* path);
-  HRESULT OpenSdkReader(const wchar_t* path, SdkReader& sdk);
-  HRESULT ReadDuration();
-  HRESULT SelectStreams();
-  HRESULT ParseVideoInfo(const platform::wmf::StreamConfig& stream);
-  HRESULT ParseAudioInfo(const platform::wmf::StreamConfig& stream);
+  [[nodiscard]] HRESULT CloseLocked();
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path);
+  [[nodiscard]] HRESULT OpenSdkReader(const wchar_t* path, SdkReader& sdk);
+  [[nodiscard]] HRESULT ReadDuration();
+  [[nodiscard]] HRESULT SelectStreams();
+  [[nodiscard]] HRESULT ParseVideoInfo(const platform::wmf::StreamConfig& stream);
+  [[nodiscard]] HRESULT ParseAudioInfo(const platform::wmf::StreamConfig& stream);
   UINT PixelAspectTerm(const wchar_t* name) const;
-  HRESULT ChooseOutputFormats();
+  [[nodiscard]] HRESULT ChooseOutputFormats();
   // The time of the first picture, which frame 0 stands for.
-  HRESULT ReadVideoStart();
-  HRESULT ProbeFrameRate();
+  [[nodiscard]] HRESULT ReadVideoStart();
+  [[nodiscard]] HRESULT ProbeFrameRate();
   // When the last picture ends: the file's duration may run on past it with
   // the sound.
   void ReadVideoEnd();
   void SetFrameRate(UINT64 rate);
-  HRESULT GetFrame(INT frame, const Destination& destination);
-  HRESULT DecodeToFrame(const WmvFrameTarget& target);
+  [[nodiscard]] HRESULT GetFrame(INT frame, const Destination& destination);
+  [[nodiscard]] HRESULT DecodeToFrame(const WmvFrameTarget& target);
   void ApplySampleProperties(const platform::wmf::NssBuffer& sample);
   // Sample frames from the first picture's time to the end, and that
   // time's sample frame.

@@ -17,10 +17,10 @@ class WmvAudioSamples {
  public:
   virtual ~WmvAudioSamples() = default;
   // Reading goes on from time (100 ns units).
-  virtual HRESULT Seek(std::uint64_t time) = 0;
+  [[nodiscard]] virtual HRESULT Seek(std::uint64_t time) = 0;
   // The next sample and its time (100 ns units); the bytes stay valid until
   // the next call. A failure (the end included) ends the fill.
-  virtual HRESULT Next(std::uint64_t* time, std::span<const BYTE>* bytes) = 0;
+  [[nodiscard]] virtual HRESULT Next(std::uint64_t* time, std::span<const BYTE>* bytes) = 0;
 };
 
 class WmvAudioCache {
@@ -35,11 +35,11 @@ class WmvAudioCache {
   // none; delivered counts the frames up to the last one that came. S_OK
   // when the cache held them all; otherwise E_FAIL when strict, S_FALSE
   // when not.
-  HRESULT Read(INT64 position, BYTE* out, INT count, INT* delivered, bool strict) const;
+  [[nodiscard]] HRESULT Read(INT64 position, BYTE* out, INT count, INT* delivered, bool strict) const;
   // Makes the cache hold the audio from position on: slides three seconds
   // when the request follows playback (never past position), else seeks a
   // second before it and refills.
-  HRESULT Fill(INT64 position, INT count, WmvAudioSamples& source);
+  [[nodiscard]] HRESULT Fill(INT64 position, INT count, WmvAudioSamples& source);
 
   // Sample-frame indexes, end exclusive; -1 when empty.
   INT64 Start() const { return start_; }
@@ -49,7 +49,7 @@ class WmvAudioCache {
   void Slide();
   void Reset();
   // False when the fill must stop.
-  bool Store(std::uint64_t time, std::span<const BYTE> bytes);
+  [[nodiscard]] bool Store(std::uint64_t time, std::span<const BYTE> bytes);
 
   std::vector<BYTE> bytes_;
   INT64 start_ = -1;

@@ -20,5 +20,6 @@ struct WmvConverter {
 
 // E_FAIL for a sample too short for a width x height picture (nothing is
 // written then); ROVA_E_COLOR_CONVERSION when the converter fails.
-HRESULT CopyWmvPicture(const platform::wmf::NssBuffer& sample, INT width, INT height, bool progressive,
-                       const WmvConverter& converter, const platform::codecsdk::McFrameDescriptor& destination);
+[[nodiscard]] HRESULT CopyWmvPicture(const platform::wmf::NssBuffer& sample, INT width, INT height, bool progressive,
+                                     const WmvConverter& converter,
+                                     const platform::codecsdk::McFrameDescriptor& destination);

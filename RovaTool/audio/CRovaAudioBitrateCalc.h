@@ -6,7 +6,7 @@
 
 class CRovaAudioBitrateCalc final : public platform::ComObject<IRovaAudioBitrateCalc> {
  public:
-  static HRESULT Create(IRovaAudioBitrateCalc** out, INT samplesPerSec, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaAudioBitrateCalc** out, INT samplesPerSec, IRovaLogger* logger);
 
   CRovaAudioBitrateCalc(INT samplesPerSec, IRovaLogger* logger);
 

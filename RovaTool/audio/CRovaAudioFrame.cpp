@@ -104,7 +104,7 @@ HRESULT CRovaAudioFrame::GetChannelLevel(INT channel, double* level) {
   return S_OK;
 }
 
-HRESULT CRovaAudioFrame::UpdateChannelLevels() {
+HRESULT CRovaAudioFrame::UpdateChannelLevels() noexcept {
   return platform::GuardResult([&] { return MeasureChannelLevels(); });
 }
 

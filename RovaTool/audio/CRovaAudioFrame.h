@@ -9,7 +9,7 @@
 
 class CRovaAudioFrame final : public platform::ComObject<IRovaAudioFrame, IRovaAudioFrame2> {
  public:
-  static HRESULT Create(IRovaAudioFrame** out, IRovaAudioInfo* format, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaAudioFrame** out, IRovaAudioInfo* format, IRovaLogger* logger);
 
   CRovaAudioFrame(IRovaAudioInfo* format, IRovaLogger* logger);
 
@@ -23,13 +23,13 @@ class CRovaAudioFrame final : public platform::ComObject<IRovaAudioFrame, IRovaA
   HRESULT GetBuffer(IRovaBuffer** out) override;
 
   HRESULT GetChannelLevel(INT channel, double* level) override;
-  HRESULT UpdateChannelLevels() override;
+  HRESULT UpdateChannelLevels() noexcept override;
 
  private:
-  HRESULT Initialize();
+  [[nodiscard]] HRESULT Initialize();
   void ResetLevels(INT channels);
   // UpdateChannelLevels without its exception boundary.
-  HRESULT MeasureChannelLevels();
+  [[nodiscard]] HRESULT MeasureChannelLevels();
 
   CRovaLog log_;
   platform::ComPtr<IRovaAudioInfo> format_;

@@ -5,7 +5,7 @@
 
 class CRovaAudioInfo final : public platform::ComObject<IRovaAudioInfo> {
  public:
-  static HRESULT Create(IRovaAudioInfo** out);
+  [[nodiscard]] static HRESULT Create(IRovaAudioInfo** out);
 
   HRESULT SetSamplesPerSec(INT samplesPerSec) override;
   HRESULT SetBitsPerSample(INT bitsPerSample) override;

@@ -5,7 +5,7 @@
 
 class CRovaAudioStreamInfo final : public platform::ComObject<IRovaAudioStreamInfo> {
  public:
-  static HRESULT Create(IRovaAudioStreamInfo** out);
+  [[nodiscard]] static HRESULT Create(IRovaAudioStreamInfo** out);
 
   HRESULT SetFormatCode(INT formatCode) override;
   HRESULT SetBitrate(INT bitsPerSecond) override;

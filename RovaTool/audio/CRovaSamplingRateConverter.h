@@ -8,7 +8,7 @@
 
 class CRovaSamplingRateConverter final : public platform::ComObject<IRovaSamplingRateConverter> {
  public:
-  static HRESULT Create(IRovaSamplingRateConverter** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaSamplingRateConverter** out, IRovaLogger* logger);
 
   explicit CRovaSamplingRateConverter(IRovaLogger* logger);
 

@@ -139,7 +139,8 @@ HRESULT CRovaFrameRateConverter::Push(IRovaVideoFrame* frame, UINT64 value, UINT
   // no pointer to the caller's frame.
   struct FillOnExit {
     CRovaFrameRateConverter& converter;
-    ~FillOnExit() { converter.FillHeldPicture(); }
+    // Only on a way out whose failure is already answered.
+    ~FillOnExit() { (void)converter.FillHeldPicture(); }
   } fill{*this};
   return platform::GuardResult([&] {
     HRESULT hr = CheckPicture(frame);
@@ -344,7 +345,8 @@ UINT64 CRovaFrameRateConverter::Sample(INT64 time, Rows rows) {
   const SRC_FRAME_RESERVOIR& previous = found == reservoir_.end() || found == reservoir_.begin() ? next : *(found - 1);
   const bool exact = &previous == &next || next.time == time;
   const bool unfilled = unfilled_ && &next == &reservoir_.back();
-  if (unfilled && (exact || rows != Rows::Whole)) FillHeldPicture();
+  if (unfilled && (exact || rows != Rows::Whole) && FAILED(FillHeldPicture()))
+    log_.Warn(L"held picture not filled: output made from the picture before");
 
   const UINT64 sampled = previous.value;
   const LockedPicture output(outputPicture_.Get(), geometry_);
@@ -445,7 +447,8 @@ void CRovaFrameRateConverter::RunConvertThread() {
     if (picture) {
       // The queue picture is the converter's own: its buffer moves into the
       // reservoir instead of being copied.
-      Push(picture.Get(), value, ROVA_QUEUE_PUSH_EXCHANGE_BUFFER);
+      if (const HRESULT pushed = Push(picture.Get(), value, ROVA_QUEUE_PUSH_EXCHANGE_BUFFER); FAILED(pushed))
+        log_.Error(L"queued picture not converted : %08x", pushed);
       CAutoLock hold(&lock_);
       free_.push_back(std::move(pending_.front()));
       pending_.pop_front();

@@ -32,8 +32,9 @@ class CRovaFrameRateConverter final
     RovaStretchFactory deinterlacers;
   };
 
-  static HRESULT Create(IRovaFrameRateConverter** out, const Settings& settings, IRovaLogger* logger);
-  static HRESULT CreateAsync(IRovaAsyncFrameRateConverter** out, const Settings& settings, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaFrameRateConverter** out, const Settings& settings, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CreateAsync(IRovaAsyncFrameRateConverter** out, const Settings& settings,
+                                           IRovaLogger* logger);
 
   CRovaFrameRateConverter(bool asynchronous, const Settings& settings, IRovaLogger* logger);
   ~CRovaFrameRateConverter() override;
@@ -65,21 +66,21 @@ class CRovaFrameRateConverter final
 
   enum class Rows { Whole, Even, Odd };
 
-  HRESULT Initialise(const Settings& settings);
-  HRESULT CreateDeinterlacers(RovaStretchFactory factory);
-  HRESULT StartConvertThread();
-  HRESULT Push(IRovaVideoFrame* frame, UINT64 value, UINT flags);
+  [[nodiscard]] HRESULT Initialise(const Settings& settings);
+  [[nodiscard]] HRESULT CreateDeinterlacers(RovaStretchFactory factory);
+  [[nodiscard]] HRESULT StartConvertThread();
+  [[nodiscard]] HRESULT Push(IRovaVideoFrame* frame, UINT64 value, UINT flags);
   void RunConvertThread();
 
-  HRESULT CheckPicture(IRovaVideoFrame* frame);
-  HRESULT AppendDeinterlaced(IRovaVideoFrame* frame, UINT64 value, INT64 time);
-  HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time, UINT flags);
-  HRESULT FillHeldPicture();
-  HRESULT TakeSpare(SRC_FRAME_RESERVOIR& entry);
-  HRESULT CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags);
+  [[nodiscard]] HRESULT CheckPicture(IRovaVideoFrame* frame);
+  [[nodiscard]] HRESULT AppendDeinterlaced(IRovaVideoFrame* frame, UINT64 value, INT64 time);
+  [[nodiscard]] HRESULT AppendCopy(IRovaVideoFrame* frame, UINT64 value, INT64 time, UINT flags);
+  [[nodiscard]] HRESULT FillHeldPicture();
+  [[nodiscard]] HRESULT TakeSpare(SRC_FRAME_RESERVOIR& entry);
+  [[nodiscard]] HRESULT CopyPicture(IRovaVideoFrame* from, IRovaVideoFrame* to, UINT flags);
   void ExchangeBuffers(IRovaSystemMemoryVideoFrame* giver, IRovaSystemMemoryVideoFrame* taker);
 
-  HRESULT GenerateOutputs(INT64 flushEnd);
+  [[nodiscard]] HRESULT GenerateOutputs(INT64 flushEnd);
   UINT64 SampleOutput(INT64 time);
   UINT64 Sample(INT64 time, Rows rows);
   void Trim();

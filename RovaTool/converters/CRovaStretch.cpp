@@ -36,7 +36,7 @@ bool FullRangeByFourCC(UINT fourCC) {
   }
 }
 
-bool FullRangeOf(IRovaVideoInfo* format) {
+[[nodiscard]] bool FullRangeOf(IRovaVideoInfo* format) {
   platform::ComPtr<IRovaVideoRangeInfo> range;
   return SUCCEEDED(format->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range && range->GetRange() != 0;
 }
@@ -65,8 +65,8 @@ bool FitsUnsigned(const Margins& margins) {
 // cannot cut (an odd row of 4:2:0 chroma, a part of a pixel group) are
 // ignored and the whole picture is used. Planes 1 to 3 the caller placed
 // itself keep their pointers, moved by the same cut.
-bool BindFrame(UccFrame& frame, UINT fourCC, BYTE* const planes[4], const INT pitches[4], const PictureShape& shape,
-               const Margins& margins) {
+[[nodiscard]] bool BindFrame(UccFrame& frame, UINT fourCC, BYTE* const planes[4], const INT pitches[4],
+                             const PictureShape& shape, const Margins& margins) {
   UccFrameDescriptor whole;
   if (FillUccFrameDescriptor(&whole, static_cast<UINT>(shape.width), static_cast<UINT>(shape.height), fourCC,
                              pitches) != 0)

@@ -11,7 +11,7 @@
 
 class CRovaStretch final : public platform::ComObject<IRovaStretch, IRovaStretch2> {
  public:
-  static HRESULT Create(IRovaStretch** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaStretch** out, IRovaLogger* logger);
 
   explicit CRovaStretch(IRovaLogger* logger);
 
@@ -49,11 +49,12 @@ class CRovaStretch final : public platform::ComObject<IRovaStretch, IRovaStretch
     INT pitch;
   };
 
-  HRESULT Initialise();
-  HRESULT Deinterlace(UINT fourCC, INT width, INT height, const Pixels& source, const Pixels& destination, INT method);
-  HRESULT Convert(const Side& source, const Side& destination, INT mode);
-  HRESULT Transform(platform::codecsdk::UccFrame& destination, const platform::codecsdk::UccFrame& source,
-                    const platform::codecsdk::UccSettings& settings);
+  [[nodiscard]] HRESULT Initialise();
+  [[nodiscard]] HRESULT Deinterlace(UINT fourCC, INT width, INT height, const Pixels& source, const Pixels& destination,
+                                    INT method);
+  [[nodiscard]] HRESULT Convert(const Side& source, const Side& destination, INT mode);
+  [[nodiscard]] HRESULT Transform(platform::codecsdk::UccFrame& destination, const platform::codecsdk::UccFrame& source,
+                                  const platform::codecsdk::UccSettings& settings);
 
   CRovaLog log_;
   CMcCallbackBridge bridge_;  // outlives the converter it serves

@@ -18,7 +18,7 @@ class LockedPicture {
   BYTE* Row(INT row) const { return pixels_ + INT64{row} * pitch_; }
 
  private:
-  bool HoldsRows(IRovaVideoFrame* frame, const FrameRowGeometry& geometry) const;
+  [[nodiscard]] bool HoldsRows(IRovaVideoFrame* frame, const FrameRowGeometry& geometry) const;
 
   platform::ComPtr<IRovaRawVideoBuffer> raw_;
   bool locked_ = false;

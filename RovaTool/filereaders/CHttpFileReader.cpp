@@ -53,7 +53,7 @@ struct BlockWriter {
 };
 
 // Checks the reply once, before its first byte is taken.
-bool TakeReply(BlockWriter& writer) {
+[[nodiscard]] bool TakeReply(BlockWriter& writer) {
   if (writer.checked) return !writer.refusal;
   writer.checked = true;
   long status = 0;
@@ -99,7 +99,7 @@ CHttpFileReader::CHttpFileReader(IRovaLogger* logger) : log_(logger) { log_.Info
 
 CHttpFileReader::~CHttpFileReader() { CloseTransfer(); }
 
-HRESULT CHttpFileReader::Open(const wchar_t* url) {
+HRESULT CHttpFileReader::Open(const wchar_t* url) noexcept {
   return platform::GuardResult([&] {
     CAutoLock lock(&lock_);
     CloseTransfer();
@@ -261,7 +261,7 @@ void CHttpFileReader::EmptyBlock() {
   if (block_) block_->SetLength(0);
 }
 
-HRESULT CHttpFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
+HRESULT CHttpFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept {
   return platform::GuardResult([&] {
     CAutoLock lock(&lock_);
     if (!curl_ || !block_) {

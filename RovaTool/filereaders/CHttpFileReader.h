@@ -19,21 +19,21 @@ class CHttpFileReader final : public platform::ComObject<IRovaGenericFileReader>
  public:
   static constexpr INT kBlockSize = 0x100000;
 
-  static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
 
   explicit CHttpFileReader(IRovaLogger* logger);
   ~CHttpFileReader() override;
 
-  HRESULT Open(const wchar_t* url) override;
+  HRESULT Open(const wchar_t* url) noexcept override;
   HRESULT Close() override;
   HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
-  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override;
+  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept override;
   INT64 GetFilePosition() override;
   INT64 GetFileSize() override;
   HRESULT GetLastModifiedTime(SYSTEMTIME* time) override;
 
  private:
-  HRESULT ReadHead();
+  [[nodiscard]] HRESULT ReadHead();
   void ReadLastModifiedTime();
   void SetTransferOptions();
   // One request, redirects included; logs what libcurl reports.
@@ -41,7 +41,7 @@ class CHttpFileReader final : public platform::ComObject<IRovaGenericFileReader>
   static int RefuseDowngrade(void* self, char*, char*, int, int);
   // Fills the block with the range that begins at start. An empty block
   // with S_OK means the resource ends before start.
-  HRESULT FetchData(INT64 start);
+  [[nodiscard]] HRESULT FetchData(INT64 start);
   bool BlockHolds(INT64 position) const;
   void EmptyBlock();
   void CloseTransfer();

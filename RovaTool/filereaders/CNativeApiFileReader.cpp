@@ -20,7 +20,7 @@ CNativeApiFileReader::CNativeApiFileReader(IRovaLogger* logger) : log_(logger) {
 
 CNativeApiFileReader::~CNativeApiFileReader() { CloseFile(); }
 
-HRESULT CNativeApiFileReader::Open(const wchar_t* path) {
+HRESULT CNativeApiFileReader::Open(const wchar_t* path) noexcept {
   return platform::GuardResult([&] {
     CAutoLock lock(&lock_);
     log_.Info(L"open file path : %s", PathForLog(path).c_str());

@@ -10,12 +10,12 @@
 // Reads a local file through the system's file calls, unbuffered.
 class CNativeApiFileReader final : public platform::ComObject<IRovaGenericFileReader> {
  public:
-  static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
 
   explicit CNativeApiFileReader(IRovaLogger* logger);
   ~CNativeApiFileReader() override;
 
-  HRESULT Open(const wchar_t* path) override;
+  HRESULT Open(const wchar_t* path) noexcept override;
   HRESULT Close() override;
   HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
   HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override;
@@ -26,7 +26,7 @@ class CNativeApiFileReader final : public platform::ComObject<IRovaGenericFileRe
  private:
   // Checks that the file just opened is a regular file and makes its reads
   // blocking again; logs why not.
-  bool TakeRegularFile(int file, const wchar_t* path, struct stat& status) const;
+  [[nodiscard]] bool TakeRegularFile(int file, const wchar_t* path, struct stat& status) const;
   void CloseFile();
 
   CRovaLog log_;

@@ -11,7 +11,7 @@
 // native file reader for everything else.
 class CRovaGenericFileReader final : public platform::ComObject<IRovaGenericFileReader> {
  public:
-  static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
 
   explicit CRovaGenericFileReader(IRovaLogger* logger);
   ~CRovaGenericFileReader() override;

@@ -25,7 +25,7 @@ CShareFileReader::CShareFileReader(IRovaLogger* logger) : log_(logger) { log_.In
 
 CShareFileReader::~CShareFileReader() { CloseFile(); }
 
-HRESULT CShareFileReader::Open(const wchar_t* path) {
+HRESULT CShareFileReader::Open(const wchar_t* path) noexcept {
   return platform::GuardResult([&] {
     CAutoLock lock(&lock_);
     CloseFile();

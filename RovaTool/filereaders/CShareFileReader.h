@@ -22,12 +22,12 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
  public:
   static constexpr INT64 kBlockSize = 0x100000;
 
-  static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaGenericFileReader** out, IRovaLogger* logger);
 
   explicit CShareFileReader(IRovaLogger* logger);
   ~CShareFileReader() override;
 
-  HRESULT Open(const wchar_t* path) override;
+  HRESULT Open(const wchar_t* path) noexcept override;
   HRESULT Close() override;
   HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
   HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override;

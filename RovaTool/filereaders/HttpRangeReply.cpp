@@ -14,14 +14,14 @@ struct ContentRange {
   std::optional<INT64> complete;  // absent for "*"
 };
 
-bool TakeNumber(std::string_view& text, INT64& value) {
+[[nodiscard]] bool TakeNumber(std::string_view& text, INT64& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || value < 0) return false;
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));
   return true;
 }
 
-bool TakeChar(std::string_view& text, char c) {
+[[nodiscard]] bool TakeChar(std::string_view& text, char c) {
   if (text.empty() || text.front() != c) return false;
   text.remove_prefix(1);
   return true;

@@ -7,15 +7,16 @@ class CRovaD3D11TextureVideoFrame final : public CRovaVideoFrame,
                                           public IRovaD3D11TextureVideoFrame,
                                           public IRovaRawVideoBuffer {
  public:
-  static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, ID3D11Device* device, IRovaLogger* logger);
-  static HRESULT CheckSupport(IRovaVideoInfo* format, ID3D11Device* device);
+  [[nodiscard]] static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, ID3D11Device* device,
+                                      IRovaLogger* logger);
+  [[nodiscard]] static HRESULT CheckSupport(IRovaVideoInfo* format, ID3D11Device* device);
 
   CRovaD3D11TextureVideoFrame(ID3D11Device* device, IRovaLogger* logger);
 
   // One identity for every face of the frame.
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CRovaVideoFrame::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CRovaVideoFrame::AddRef(); }
-  ULONG Release() override { return CRovaVideoFrame::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return CRovaVideoFrame::QueryInterface(iid, out); }
+  ULONG AddRef() noexcept override { return CRovaVideoFrame::AddRef(); }
+  ULONG Release() noexcept override { return CRovaVideoFrame::Release(); }
 
   HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override;
   HRESULT CopyTo(IRovaVideoFrame* destination) override;
@@ -32,7 +33,7 @@ class CRovaD3D11TextureVideoFrame final : public CRovaVideoFrame,
   HRESULT RecreateStorage() override;
 
  private:
-  HRESULT CreateTexture2D(DXGI_FORMAT format, INT width, INT height, ID3D11Texture2D** texture);
+  [[nodiscard]] HRESULT CreateTexture2D(DXGI_FORMAT format, INT width, INT height, ID3D11Texture2D** texture);
   platform::ComPtr<ID3D11DeviceContext> ImmediateContext();
 
   platform::ComPtr<ID3D11Device> device_;

@@ -6,14 +6,14 @@ class CRovaSystemMemoryVideoFrame final : public CRovaVideoFrame,
                                           public IRovaSystemMemoryVideoFrame,
                                           public IRovaRawVideoBuffer {
  public:
-  static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaVideoFrame** out, IRovaVideoInfo* format, IRovaLogger* logger);
 
   explicit CRovaSystemMemoryVideoFrame(IRovaLogger* logger);
 
   // One identity for every face of the frame.
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CRovaVideoFrame::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CRovaVideoFrame::AddRef(); }
-  ULONG Release() override { return CRovaVideoFrame::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return CRovaVideoFrame::QueryInterface(iid, out); }
+  ULONG AddRef() noexcept override { return CRovaVideoFrame::AddRef(); }
+  ULONG Release() noexcept override { return CRovaVideoFrame::Release(); }
 
   HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override;
   HRESULT CopyTo(IRovaVideoFrame* destination) override;

@@ -15,7 +15,7 @@ HRESULT CRovaVideoFrame::InitialiseBase(IRovaVideoInfo* format) {
   return CRovaVideoFrameOverlayControl::Create(overlays_.ReleaseAndGetAddressOf(), log_.Get());
 }
 
-HRESULT CRovaVideoFrame::QueryInterface(REFIID iid, void** out) {
+HRESULT CRovaVideoFrame::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid == IID_IRovaVideoFrameOverlayControl) {
     if (!out) return E_POINTER;
     return overlays_->QueryInterface(iid, out);

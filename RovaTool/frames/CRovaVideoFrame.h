@@ -11,7 +11,7 @@
 class CRovaVideoFrame : public platform::ComObject<IRovaVideoFrame, IRovaVideoFrame2> {
  public:
   // The overlay list's IID gives the frame's list object itself.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   RovaTimeCode GetTimeCode() override;
   INT GetAttrA() override;
@@ -32,11 +32,11 @@ class CRovaVideoFrame : public platform::ComObject<IRovaVideoFrame, IRovaVideoFr
 
   // The part of construction that can fail: the frame's own copy of the
   // format, a new user data bag and a new overlay list.
-  HRESULT InitialiseBase(IRovaVideoInfo* format);
+  [[nodiscard]] HRESULT InitialiseBase(IRovaVideoInfo* format);
   // Re-creates the storage for the frame's current format.
-  virtual HRESULT RecreateStorage() = 0;
+  [[nodiscard]] virtual HRESULT RecreateStorage() = 0;
   // Format, user data, time code, attributes and overlays into destination.
-  HRESULT CopyMetadataTo(IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT CopyMetadataTo(IRovaVideoFrame* destination);
 
   IRovaVideoInfo* Format() const { return format_.Get(); }
   const CRovaLog& Log() const { return log_; }

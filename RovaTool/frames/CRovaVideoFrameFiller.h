@@ -6,7 +6,7 @@
 
 class CRovaVideoFrameFiller final : public platform::ComObject<IRovaVideoFrameFiller> {
  public:
-  static HRESULT Create(IRovaVideoFrameFiller** out);
+  [[nodiscard]] static HRESULT Create(IRovaVideoFrameFiller** out);
 
   HRESULT FillFrame(IRovaVideoFrame* frame, const RECT* rectangle) override;
   HRESULT FillRaw(UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height, const RECT* rectangle) override;
@@ -14,6 +14,6 @@ class CRovaVideoFrameFiller final : public platform::ComObject<IRovaVideoFrameFi
  private:
   static void FillSystemMemory(IRovaSystemMemoryVideoFrame* storage, IRovaVideoInfo* format, const RECT* rectangle);
   // The result of mapping the texture.
-  static HRESULT FillTexture(IRovaVideoFrame* frame, IRovaD3D11TextureVideoFrame* storage, IRovaVideoInfo* format,
-                             const RECT* rectangle);
+  [[nodiscard]] static HRESULT FillTexture(IRovaVideoFrame* frame, IRovaD3D11TextureVideoFrame* storage,
+                                           IRovaVideoInfo* format, const RECT* rectangle);
 };

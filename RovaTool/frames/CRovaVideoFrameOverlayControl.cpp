@@ -13,7 +13,7 @@ bool CRovaVideoFrameOverlayControl::IsIndex(INT index) const {
   return index >= 0 && static_cast<std::size_t>(index) < overlays_.size();
 }
 
-HRESULT CRovaVideoFrameOverlayControl::Add(IRovaImageOverlay* overlay) {
+HRESULT CRovaVideoFrameOverlayControl::Add(IRovaImageOverlay* overlay) noexcept {
   return platform::GuardResult([&] {
     overlays_.emplace_back(overlay);
     return S_OK;

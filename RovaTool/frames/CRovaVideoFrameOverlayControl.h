@@ -9,11 +9,11 @@
 
 class CRovaVideoFrameOverlayControl final : public platform::ComObject<IRovaVideoFrameOverlayControl> {
  public:
-  static HRESULT Create(IRovaVideoFrameOverlayControl** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaVideoFrameOverlayControl** out, IRovaLogger* logger);
 
   explicit CRovaVideoFrameOverlayControl(IRovaLogger* logger);
 
-  HRESULT Add(IRovaImageOverlay* overlay) override;
+  HRESULT Add(IRovaImageOverlay* overlay) noexcept override;
   INT GetCount() override;
   HRESULT GetAt(INT index, IRovaImageOverlay** out) override;
   HRESULT RemoveAt(INT index) override;

@@ -9,7 +9,8 @@
 
 class CRovaVideoFrameTuple final : public platform::ComObject<IRovaVideoFrameTuple> {
  public:
-  static HRESULT Create(IRovaVideoFrameTuple** out, INT count, IRovaVideoFrame** frames, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaVideoFrameTuple** out, INT count, IRovaVideoFrame** frames,
+                                      IRovaLogger* logger);
 
   explicit CRovaVideoFrameTuple(IRovaLogger* logger);
 
@@ -19,7 +20,7 @@ class CRovaVideoFrameTuple final : public platform::ComObject<IRovaVideoFrameTup
   HRESULT SetTag(UINT64 tag) override;
 
  private:
-  HRESULT Initialise(INT count, IRovaVideoFrame** frames);
+  [[nodiscard]] HRESULT Initialise(INT count, IRovaVideoFrame** frames);
 
   CRovaLog log_;
   std::vector<platform::ComPtr<IRovaVideoFrame>> frames_;

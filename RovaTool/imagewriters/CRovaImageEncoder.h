@@ -6,7 +6,7 @@
 
 class CRovaImageEncoder final : public platform::ComObject<IRovaImageEncoder> {
  public:
-  static HRESULT Create(IRovaImageEncoder** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaImageEncoder** out, IRovaLogger* logger);
 
   explicit CRovaImageEncoder(IRovaLogger* logger) : log_(logger) {}
 
@@ -22,7 +22,7 @@ class CRovaImageEncoder final : public platform::ComObject<IRovaImageEncoder> {
                                      INT matrixCoefficients, INT range, UINT64* writtenSize) override;
 
  private:
-  HRESULT CreateFolderOf(const std::string& path) const;
+  [[nodiscard]] HRESULT CreateFolderOf(const std::string& path) const;
 
   const CRovaLog log_;
 };

@@ -59,7 +59,7 @@ void SetColour(UccFrame& frame, INT fieldOrder, const StillColour& colour) {
   frame.range = colour.range != 0 ? platform::codecsdk::kUccRangeFull : platform::codecsdk::kUccRangeLimited;
 }
 
-bool BindFrame(UccFrame& frame, BYTE* pointer, INT width, INT height, UINT fourCC, INT pitch) {
+[[nodiscard]] bool BindFrame(UccFrame& frame, BYTE* pointer, INT width, INT height, UINT fourCC, INT pitch) {
   if (width < 1 || height < 1) return false;
   const INT strides[4]{pitch, 0, 0, 0};
   UccFrameDescriptor descriptor;

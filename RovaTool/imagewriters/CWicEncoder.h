@@ -47,15 +47,15 @@ class CWicEncoder {
   CWicEncoder& operator=(const CWicEncoder&) = delete;
 
   // E_FAIL when the converter cannot be made.
-  HRESULT Initialise();
-  HRESULT Save(const StillSource& source, const StillTarget& target);
+  [[nodiscard]] HRESULT Initialise();
+  [[nodiscard]] HRESULT Save(const StillSource& source, const StillTarget& target);
 
  private:
   struct DestroyConverter {
     void operator()(platform::codecsdk::UccHandle handle) const { platform::codecsdk::UCC_Destroy(handle); }
   };
 
-  HRESULT Write(const StillTarget& target, UINT layout, const BYTE* pixels, INT stride);
+  [[nodiscard]] HRESULT Write(const StillTarget& target, UINT layout, const BYTE* pixels, INT stride);
 
   const CRovaLog log_;
   CMcCallbackBridge bridge_;  // outlives the converter it serves

@@ -28,8 +28,8 @@ void SetSubsampling(jpeg_compress_struct& codec, JpegSubsampling subsampling) {
 }
 
 // Only plain data lives here, so the jump skips no destructor.
-bool Compress(jpeg_compress_struct& codec, std::FILE* file, const RgbPicture& picture, int quality,
-              JpegSubsampling subsampling) {
+[[nodiscard]] bool Compress(jpeg_compress_struct& codec, std::FILE* file, const RgbPicture& picture, int quality,
+                            JpegSubsampling subsampling) {
   ErrorJump error;
   codec.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = &JumpOnError;

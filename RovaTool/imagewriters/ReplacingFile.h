@@ -17,10 +17,10 @@ class ReplacingFile {
   ~ReplacingFile();
 
   // Creates the temporary file in the target's folder (target is UTF-8).
-  HRESULT Create(const std::string& target);
+  [[nodiscard]] HRESULT Create(const std::string& target);
   std::FILE* Stream() const { return stream_; }
   // Flushes the file to the disk and renames it over the target.
-  HRESULT Commit();
+  [[nodiscard]] HRESULT Commit();
 
  private:
   void Discard();

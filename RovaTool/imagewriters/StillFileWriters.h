@@ -19,11 +19,11 @@ struct RgbPicture {
 enum class JpegSubsampling { Full, Horizontal, Both };
 
 // 32 bits per pixel, bottom-up rows.
-bool WriteBmpFile(std::FILE* file, const RgbPicture& picture);
+[[nodiscard]] bool WriteBmpFile(std::FILE* file, const RgbPicture& picture);
 // From BGR rows; quality 0 to 100.
-bool WriteJpegFile(std::FILE* file, const RgbPicture& picture, int quality, JpegSubsampling subsampling);
+[[nodiscard]] bool WriteJpegFile(std::FILE* file, const RgbPicture& picture, int quality, JpegSubsampling subsampling);
 // RGBA, or RGB without alpha, 8 or 16 bits per component.
-bool WritePngFile(std::FILE* file, const RgbPicture& picture, bool alpha);
+[[nodiscard]] bool WritePngFile(std::FILE* file, const RgbPicture& picture, bool alpha);
 // RGBA with unassociated alpha, 8 or 16 bits per component, one strip per
 // row; descriptor stays open.
 bool WriteTiffFile(int descriptor, const RgbPicture& picture, bool lzw);

@@ -189,10 +189,8 @@ void CImageOverlayWnd::Run() {
       imageCommand = true;
     }
     bool changed = false;
-    if (imageCommand)
-      UpdateImage(pass, changed);
-    else
-      RenderOverlay(changed);
+    const HRESULT hr = imageCommand ? UpdateImage(pass, changed) : RenderOverlay(changed);
+    if (FAILED(hr)) log_.Warn(L"overlay not updated : %08x", hr);
     // A pass that only follows the window keeps the shown entry's own
     // enable.
     if (changed && current_) Show(imageCommand ? pass.enable : current_->enable);

@@ -36,9 +36,9 @@ class CImageOverlayWnd {
 
   // On the UI thread, once the track window exists: makes the overlay
   // widget over it and starts the worker. E_FAIL when either fails.
-  HRESULT RegisterWindowClass(HWND trackWindow);
+  [[nodiscard]] HRESULT RegisterWindowClass(HWND trackWindow);
   // From any thread; null hides the overlay.
-  HRESULT SetOverlay(const RovaImageOverlayParam* param);
+  [[nodiscard]] HRESULT SetOverlay(const RovaImageOverlayParam* param);
   void StopThread();
 
   // The overlay widget; null before RegisterWindowClass or once it is gone.
@@ -70,8 +70,8 @@ class CImageOverlayWnd {
  private:
   void Queue(_OVERLAY_UPDATE_COMMAND command);
   void Run();
-  HRESULT UpdateImage(const _OVERLAY_UPDATE_COMMAND& pass, bool& changed);
-  HRESULT RenderOverlay(bool& changed);
+  [[nodiscard]] HRESULT UpdateImage(const _OVERLAY_UPDATE_COMMAND& pass, bool& changed);
+  [[nodiscard]] HRESULT RenderOverlay(bool& changed);
   void Show(INT enable);
 
   const CRovaLog log_;

@@ -146,7 +146,8 @@ HRESULT CTrackWnd::QueueFrame(IRovaVideoFrame* frame, INT repeated, INT inset, p
       if (done) done->Set();
       return S_FALSE;
     }
-    if (overlayGiven && overlay_) overlay_->SetOverlay(param);
+    // Setting an overlay only queues it for the overlay's own thread.
+    if (overlayGiven && overlay_) (void)overlay_->SetOverlay(param);
     // A frame replaced before it was drawn is not drawn; its waiter is told.
     skipped = queued_.done;
     queued_ = {std::move(shown), repeated, inset, done};

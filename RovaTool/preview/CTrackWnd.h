@@ -24,14 +24,14 @@ class CTrackWnd {
   CTrackWnd& operator=(const CTrackWnd&) = delete;
 
   // The window, its renderer, the overlay window and the render thread.
-  HRESULT RegisterWindowClass(HWND parent, IRovaVideoInfo* trackFormat, ID3D11Device* device, INT deinterlaceCode,
-                              INT pauseFieldCode, INT flags);
+  [[nodiscard]] HRESULT RegisterWindowClass(HWND parent, IRovaVideoInfo* trackFormat, ID3D11Device* device,
+                                            INT deinterlaceCode, INT pauseFieldCode, INT flags);
   // The window and its renderer.
-  HRESULT CreateTrackWindow(HWND parent, IRovaVideoInfo* trackFormat, ID3D11Device* device, INT deinterlaceCode,
-                            INT pauseFieldCode, INT flags);
+  [[nodiscard]] HRESULT CreateTrackWindow(HWND parent, IRovaVideoInfo* trackFormat, ID3D11Device* device,
+                                          INT deinterlaceCode, INT pauseFieldCode, INT flags);
   // frame may be null. done is signalled once the frame is drawn, or at once
   // (S_FALSE) when the window is closed.
-  HRESULT QueueFrame(IRovaVideoFrame* frame, INT repeated, INT inset, platform::Event* done);
+  [[nodiscard]] HRESULT QueueFrame(IRovaVideoFrame* frame, INT repeated, INT inset, platform::Event* done);
   void StopThread();
   // Stops drawing and lets go of the window, overlay and renderer; the
   // preview's frames after it are not drawn.

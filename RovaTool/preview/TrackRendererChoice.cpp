@@ -10,8 +10,8 @@ constexpr INT kGenericCode = 0;
 constexpr INT kDxva2Bit = 0x100;
 constexpr INT kChoiceBits = 0xFF00;
 
-HRESULT CreateGeneric(const TrackRendererCreators& creators, const CRovaLog& log, const TrackRendererRequest& request,
-                      IRovaRenderer** out) {
+[[nodiscard]] HRESULT CreateGeneric(const TrackRendererCreators& creators, const CRovaLog& log,
+                                    const TrackRendererRequest& request, IRovaRenderer** out) {
   return creators.generic ? creators.generic(out, log.Get(), request.window, request.trackFormat, request.flags)
                           : E_FAIL;
 }

@@ -33,5 +33,5 @@ struct TrackRendererCreators {
 TrackRendererCreators LibraryRendererCreators();
 
 // E_FAIL when the generic renderer cannot be made either.
-HRESULT CreateTrackRenderer(const TrackRendererCreators& creators, const CRovaLog& log,
-                            const TrackRendererRequest& request, IRovaRenderer** out);
+[[nodiscard]] HRESULT CreateTrackRenderer(const TrackRendererCreators& creators, const CRovaLog& log,
+                                          const TrackRendererRequest& request, IRovaRenderer** out);

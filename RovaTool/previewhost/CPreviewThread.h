@@ -28,13 +28,14 @@ class CPreviewThread {
   // Runs until Stop with the source, trackCount tracks and the layout code
   // the preview keeps; returns once the thread runs. E_FAIL when it cannot
   // start.
-  HRESULT Start(IRovaPreviewVideoCallback* source, void* data, INT trackCount, const std::atomic<INT>* layout);
+  [[nodiscard]] HRESULT Start(IRovaPreviewVideoCallback* source, void* data, INT trackCount,
+                              const std::atomic<INT>* layout);
   void Stop();
 
  private:
   void Run();
   // False when the source had nothing to show.
-  bool ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]);
+  [[nodiscard]] bool ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]);
 
   const QueueFrame queueFrame_;
   IRovaPreviewVideoCallback* source_ = nullptr;

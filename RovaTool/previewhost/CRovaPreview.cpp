@@ -84,7 +84,8 @@ bool CRovaPreview::WindowSize(LONG* width, LONG* height) {
 HRESULT CRovaPreview::GetTrackRect(INT capacity, RECT* rects, INT* count) {
   LONG width = 0;
   LONG height = 0;
-  WindowSize(&width, &height);
+  // Without a window every track is an empty rectangle.
+  (void)WindowSize(&width, &height);
   return GetPreviewTrackRects(layout_, trackCount_, width, height, capacity, rects, count);
 }
 
@@ -207,7 +208,8 @@ void CRovaPreview::PlaceTracks() {
 void CRovaPreview::FillTracksBlack() {
   QImage black(1, 1, QImage::Format_RGB32);
   black.fill(Qt::black);
-  for (const auto& track : tracks_) platform::gfx::PresentToWindow(track->Handle(), black, false);
+  // A track whose window is gone has nothing to paint.
+  for (const auto& track : tracks_) (void)platform::gfx::PresentToWindow(track->Handle(), black, false);
 }
 
 IRovaRenderer* CRovaPreview::RendererOf(INT track) {

@@ -22,9 +22,10 @@
 
 class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreviewFieldControl> {
  public:
-  static HRESULT Create(IRovaPreview** out, INT flags, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaPreview** out, INT flags, IRovaLogger* logger);
   // The same with the given renderers for the track windows.
-  static HRESULT Create(IRovaPreview** out, INT flags, IRovaLogger* logger, TrackRendererCreators renderers);
+  [[nodiscard]] static HRESULT Create(IRovaPreview** out, INT flags, IRovaLogger* logger,
+                                      TrackRendererCreators renderers);
 
   CRovaPreview(INT flags, IRovaLogger* logger, TrackRendererCreators renderers);
   ~CRovaPreview() override;
@@ -60,9 +61,9 @@ class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreview
   class Face : public Interface {
    public:
     explicit Face(CRovaPreview& preview) : preview_(preview) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override { return preview_.QueryInterface(iid, out); }
-    ULONG AddRef() override { return preview_.AddRef(); }
-    ULONG Release() override { return preview_.Release(); }
+    HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return preview_.QueryInterface(iid, out); }
+    ULONG AddRef() noexcept override { return preview_.AddRef(); }
+    ULONG Release() noexcept override { return preview_.Release(); }
 
    protected:
     CRovaPreview& preview_;
@@ -90,7 +91,7 @@ class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreview
   // The renderer of track window track, null when there is none.
   IRovaRenderer* RendererOf(INT track);
   // The window's size, from its last noted place.
-  bool WindowSize(LONG* width, LONG* height);
+  [[nodiscard]] bool WindowSize(LONG* width, LONG* height);
   void PlaceTracks();
   void FillTracksBlack();
 

@@ -32,11 +32,12 @@ std::vector<RECT> PreviewLayoutRects(INT code, INT trackCount, LONG width, LONG 
 // Writes min(capacity, tracks) rectangles and their number (count may be
 // null); S_FALSE when capacity is below the track count, E_FAIL for a code
 // outside the four families.
-HRESULT GetPreviewTrackRects(INT code, INT trackCount, LONG width, LONG height, INT capacity, RECT* rects, INT* count);
+[[nodiscard]] HRESULT GetPreviewTrackRects(INT code, INT trackCount, LONG width, LONG height, INT capacity, RECT* rects,
+                                           INT* count);
 
 // The track under a point. Small pictures lie over the main one; where
 // nothing is hit in a column or split layout, E_FAIL.
-HRESULT PreviewTrackFromPoint(INT code, INT trackCount, LONG width, LONG height, POINT point, INT* track);
+[[nodiscard]] HRESULT PreviewTrackFromPoint(INT code, INT trackCount, LONG width, LONG height, POINT point, INT* track);
 
 // Narrows the rectangle to the ratio ratioX:ratioY and centres it; a ratio
 // with a 0 term leaves the rectangle as given.

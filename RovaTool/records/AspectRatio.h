@@ -17,4 +17,4 @@ AspectRatio PixelAspectFromDisplay(UINT width, UINT height, AspectRatio display)
 // The display aspect ratio of a width x height picture of pixel shape
 // pixel; both members of pixel are non-zero. Returns false when the size
 // gives no answer (width or height 0).
-bool DisplayAspectFromPixel(UINT width, UINT height, AspectRatio pixel, AspectRatio& display);
+[[nodiscard]] bool DisplayAspectFromPixel(UINT width, UINT height, AspectRatio pixel, AspectRatio& display);

@@ -9,7 +9,7 @@
 class CRovaBuffer final : public platform::ComObject<IRovaBuffer> {
  public:
   // Alignments from 1 to 256 are used as given; any other becomes 16.
-  static HRESULT Create(IRovaBuffer** out, INT size, INT alignment, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaBuffer** out, INT size, INT alignment, IRovaLogger* logger);
 
   CRovaBuffer(INT alignment, IRovaLogger* logger);
 

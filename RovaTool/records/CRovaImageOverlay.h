@@ -8,7 +8,7 @@
 
 class CRovaImageOverlay final : public platform::ComObject<IRovaImageOverlay> {
  public:
-  static HRESULT Create(IRovaImageOverlay** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaImageOverlay** out, IRovaLogger* logger);
 
   explicit CRovaImageOverlay(IRovaLogger* logger);
 

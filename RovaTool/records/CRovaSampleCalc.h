@@ -8,7 +8,7 @@
 
 class CRovaSampleCalc final : public platform::ComObject<IRovaSampleCalc> {
  public:
-  static HRESULT Create(IRovaSampleCalc** out, INT samplesPerSec, UINT64 frameRate, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaSampleCalc** out, INT samplesPerSec, UINT64 frameRate, IRovaLogger* logger);
 
   CRovaSampleCalc(INT samplesPerSec, IRovaLogger* logger);
 
@@ -21,7 +21,7 @@ class CRovaSampleCalc final : public platform::ComObject<IRovaSampleCalc> {
   // second over the whole rate, G the general rule, Pattern a fixed table.
   enum class Rule { Floor, Ceiling, Divide, General, Pattern };
 
-  HRESULT Initialise(UINT64 frameRate);
+  [[nodiscard]] HRESULT Initialise(UINT64 frameRate);
   void ChooseRule();
   INT64 RuleCount(INT64 n) const;
   INT64 RuleSamplesBefore(INT64 n) const;

@@ -41,7 +41,7 @@ HRESULT CRovaUserData::GetValue(INT key, UINT64* value) {
   return S_OK;
 }
 
-HRESULT CRovaUserData::SetValue(INT key, UINT64 value) {
+HRESULT CRovaUserData::SetValue(INT key, UINT64 value) noexcept {
   return platform::GuardResult([&] {
     entries_[key] = value;
     return S_OK;

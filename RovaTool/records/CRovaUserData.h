@@ -8,7 +8,7 @@
 
 class CRovaUserData final : public platform::ComObject<IRovaUserData> {
  public:
-  static HRESULT Create(IRovaUserData** out, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaUserData** out, IRovaLogger* logger);
 
   explicit CRovaUserData(IRovaLogger* logger);
 
@@ -16,7 +16,7 @@ class CRovaUserData final : public platform::ComObject<IRovaUserData> {
   HRESULT GetAt(INT index, INT* key, UINT64* value) override;
   HRESULT RemoveAt(INT index) override;
   HRESULT GetValue(INT key, UINT64* value) override;
-  HRESULT SetValue(INT key, UINT64 value) override;
+  HRESULT SetValue(INT key, UINT64 value) noexcept override;
   HRESULT Remove(INT key) override;
   HRESULT Clear() override;
   HRESULT Clone(IRovaUserData** out) override;

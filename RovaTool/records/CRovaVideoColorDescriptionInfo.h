@@ -5,7 +5,7 @@
 
 class CRovaVideoColorDescriptionInfo final : public platform::ComObject<IRovaVideoColorDescriptionInfo> {
  public:
-  static HRESULT Create(IRovaVideoColorDescriptionInfo** out);
+  [[nodiscard]] static HRESULT Create(IRovaVideoColorDescriptionInfo** out);
 
   HRESULT SetColorPrimaries(INT value) override;
   HRESULT SetTransferCharacteristics(INT value) override;

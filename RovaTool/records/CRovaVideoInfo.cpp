@@ -56,7 +56,7 @@ HRESULT CRovaVideoInfo::SetPixelAspectRatio(UINT64 ratio) {
   pixelAspect_ = pixel;
   // Without a picture size there is no display shape to derive; the last
   // one stays.
-  DisplayAspectFromPixel(width_, height_, pixel, displayAspect_);
+  (void)DisplayAspectFromPixel(width_, height_, pixel, displayAspect_);
   return S_OK;
 }
 

@@ -9,7 +9,7 @@
 
 class CRovaVideoInfo final : public platform::ComObject<IRovaVideoInfo, IRovaVideoInfo2, IRovaVideoInfo3> {
  public:
-  static HRESULT Create(IRovaVideoInfo** out);
+  [[nodiscard]] static HRESULT Create(IRovaVideoInfo** out);
 
   HRESULT SetFourCC(UINT fourCC) override;
   HRESULT SetSize(UINT64 size) override;

@@ -5,7 +5,7 @@
 
 class CRovaVideoRangeInfo final : public platform::ComObject<IRovaVideoRangeInfo> {
  public:
-  static HRESULT Create(IRovaVideoRangeInfo** out);
+  [[nodiscard]] static HRESULT Create(IRovaVideoRangeInfo** out);
 
   HRESULT SetRange(INT range) override;
   INT GetRange() override;

@@ -5,7 +5,7 @@
 
 class CRovaVideoStreamInfo final : public platform::ComObject<IRovaVideoStreamInfo> {
  public:
-  static HRESULT Create(IRovaVideoStreamInfo** out);
+  [[nodiscard]] static HRESULT Create(IRovaVideoStreamInfo** out);
 
   HRESULT SetFormatCode(INT formatCode) override;
   HRESULT SetBitrate(INT bitsPerSecond) override;

@@ -6,7 +6,7 @@
 // out first, then the source copies itself into it. When the copy fails the
 // new object stays in out for the caller to release.
 template <typename Interface, typename Create>
-HRESULT CloneRecord(Interface* source, Interface** out, Create create) {
+[[nodiscard]] HRESULT CloneRecord(Interface* source, Interface** out, Create create) {
   if (!out) return E_POINTER;
   Interface* copy = nullptr;
   const HRESULT hr = create(&copy);

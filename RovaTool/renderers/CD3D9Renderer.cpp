@@ -19,7 +19,7 @@ constexpr std::pair<D3DDEVTYPE, DWORD> kDeviceOrder[]{
     {D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED},
 };
 
-bool HasArea(IRovaVideoFrame* frame) {
+[[nodiscard]] bool HasArea(IRovaVideoFrame* frame) {
   platform::ComPtr<IRovaVideoInfo> format;
   return SUCCEEDED(frame->GetVideoInfo(format.ReleaseAndGetAddressOf())) && format->GetWidth() > 0 &&
          format->GetHeight() > 0;

@@ -16,7 +16,8 @@
 
 class CD3D9Renderer final : public CRovaRendererModes {
  public:
-  static HRESULT Create(IRovaRenderer** out, IRovaLogger* logger, HWND window, IRovaVideoInfo* trackFormat, INT flags);
+  [[nodiscard]] static HRESULT Create(IRovaRenderer** out, IRovaLogger* logger, HWND window,
+                                      IRovaVideoInfo* trackFormat, INT flags);
 
   CD3D9Renderer(IRovaLogger* logger, HWND window, IRovaVideoInfo* trackFormat);
 
@@ -31,16 +32,18 @@ class CD3D9Renderer final : public CRovaRendererModes {
     void operator()(platform::codecsdk::UccHandle handle) const { platform::codecsdk::UCC_Destroy(handle); }
   };
 
-  HRESULT CreateD3dDevice(INT flags);
-  HRESULT CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT insetPixels, IDirect3DSurface9* backBuffer);
-  HRESULT EnsureOffscreen(UINT width, UINT height, D3DFORMAT format);
+  [[nodiscard]] HRESULT CreateD3dDevice(INT flags);
+  [[nodiscard]] HRESULT CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT insetPixels,
+                                                IDirect3DSurface9* backBuffer);
+  [[nodiscard]] HRESULT EnsureOffscreen(UINT width, UINT height, D3DFORMAT format);
   // With a shown size (not zero), the picture is converted at that size
   // when the fast scaled conversion takes it; convertedShown tells whether
   // it did.
-  HRESULT LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface, bool scaledAfter, SIZE shownSize,
-                         bool& convertedShown);
-  HRESULT Draw(IDirect3DSurface9* offscreen, const RECT& source, IDirect3DSurface9* backBuffer, const RECT& target);
-  HRESULT EnsureRotationTexture(const D3DSURFACE_DESC& picture);
+  [[nodiscard]] HRESULT LockAndConvert(IRovaVideoFrame* frame, IDirect3DSurface9* surface, bool scaledAfter,
+                                       SIZE shownSize, bool& convertedShown);
+  [[nodiscard]] HRESULT Draw(IDirect3DSurface9* offscreen, const RECT& source, IDirect3DSurface9* backBuffer,
+                             const RECT& target);
+  [[nodiscard]] HRESULT EnsureRotationTexture(const D3DSURFACE_DESC& picture);
 
   const CRovaLog log_;
   const HWND window_;

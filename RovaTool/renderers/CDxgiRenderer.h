@@ -22,8 +22,8 @@
 class CDxgiRenderer final : public CRovaRendererModes {
  public:
   // device may be null: the renderer then makes its own.
-  static HRESULT Create(IRovaRenderer** out, IRovaLogger* logger, ID3D11Device* device, HWND window,
-                        IRovaVideoInfo* trackFormat, INT deinterlaceCode, INT pauseFieldCode, INT flags);
+  [[nodiscard]] static HRESULT Create(IRovaRenderer** out, IRovaLogger* logger, ID3D11Device* device, HWND window,
+                                      IRovaVideoInfo* trackFormat, INT deinterlaceCode, INT pauseFieldCode, INT flags);
 
   CDxgiRenderer(IRovaLogger* logger, ID3D11Device* device, HWND window, IRovaVideoInfo* trackFormat,
                 INT deinterlaceCode, INT pauseFieldCode, INT flags);
@@ -50,24 +50,24 @@ class CDxgiRenderer final : public CRovaRendererModes {
     void operator()(platform::codecsdk::UccHandle handle) const { platform::codecsdk::UCC_Destroy(handle); }
   };
 
-  HRESULT Initialize();
-  HRESULT CreateDevice();
-  HRESULT CheckHdrSupport();
-  HRESULT CreateSwapChain();
-  HRESULT CreateVideoProcessor();
+  [[nodiscard]] HRESULT Initialize();
+  [[nodiscard]] HRESULT CreateDevice();
+  [[nodiscard]] HRESULT CheckHdrSupport();
+  [[nodiscard]] HRESULT CreateSwapChain();
+  [[nodiscard]] HRESULT CreateVideoProcessor();
   platform::ComPtr<IRovaVideoFrame> ConvertFrame(IRovaVideoFrame* frame);
-  HRESULT ToUploadableFormat(platform::ComPtr<IRovaVideoFrame>& frame);
-  HRESULT GetInputView(IRovaVideoFrame* frame, VIEW_RESERVOIR& reservoir);
-  HRESULT UploadSystemMemoryFrame(IRovaVideoFrame* frame, VIEW_RESERVOIR& reservoir);
-  HRESULT CopyTexture(ID3D11Texture2D* source, VIEW_RESERVOIR& reservoir);
+  [[nodiscard]] HRESULT ToUploadableFormat(platform::ComPtr<IRovaVideoFrame>& frame);
+  [[nodiscard]] HRESULT GetInputView(IRovaVideoFrame* frame, VIEW_RESERVOIR& reservoir);
+  [[nodiscard]] HRESULT UploadSystemMemoryFrame(IRovaVideoFrame* frame, VIEW_RESERVOIR& reservoir);
+  [[nodiscard]] HRESULT CopyTexture(ID3D11Texture2D* source, VIEW_RESERVOIR& reservoir);
   platform::ComPtr<ID3D11Texture2D> TakeCachedTexture(const D3D11_TEXTURE2D_DESC& wanted);
-  HRESULT MakeInputView(VIEW_RESERVOIR& reservoir);
+  [[nodiscard]] HRESULT MakeInputView(VIEW_RESERVOIR& reservoir);
   void BltAndPresent(const std::shared_ptr<VIEW_RESERVOIR>& reservoir, UINT insetPixels, INT64 width, INT64 height);
   void SetStreamState(const VIEW_RESERVOIR& reservoir, bool progressive, INT fieldOrder, UINT insetPixels, INT64 width,
                       INT64 height);
   void SetColourSpaces(IRovaVideoInfo* format);
-  HRESULT Blt(const VIEW_RESERVOIR& reservoir, UINT outputIndex, UINT frameNumber);
-  HRESULT Present();
+  [[nodiscard]] HRESULT Blt(const VIEW_RESERVOIR& reservoir, UINT outputIndex, UINT frameNumber);
+  [[nodiscard]] HRESULT Present();
   void Enqueue(std::shared_ptr<VIEW_RESERVOIR> reservoir);
   void RetireOldestPicture();
 

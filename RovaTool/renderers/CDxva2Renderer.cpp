@@ -41,7 +41,7 @@ bool IsDriverDeinterlacing(INT code) {
   return false;
 }
 
-bool FullRangeOf(IRovaVideoInfo* format) {
+[[nodiscard]] bool FullRangeOf(IRovaVideoInfo* format) {
   platform::ComPtr<IRovaVideoRangeInfo> range;
   return SUCCEEDED(format->GetRangeInfo(range.ReleaseAndGetAddressOf())) && range && range->GetRange() != 0;
 }

@@ -17,8 +17,8 @@
 
 class CDxva2Renderer final : public CRovaRendererModes {
  public:
-  static HRESULT Create(IRovaRenderer** out, IRovaLogger* logger, HWND window, IRovaVideoInfo* trackFormat,
-                        INT deinterlaceCode, INT pauseFieldCode, INT flags);
+  [[nodiscard]] static HRESULT Create(IRovaRenderer** out, IRovaLogger* logger, HWND window,
+                                      IRovaVideoInfo* trackFormat, INT deinterlaceCode, INT pauseFieldCode, INT flags);
 
   CDxva2Renderer(IRovaLogger* logger, HWND window, INT deinterlaceCode, INT pauseFieldCode);
 
@@ -36,16 +36,18 @@ class CDxva2Renderer final : public CRovaRendererModes {
   };
   enum Converter { kSystemUpload, kTextureUpload, kResize };
 
-  HRESULT Initialize(IRovaVideoInfo* trackFormat, INT flags);
-  HRESULT CreateDevice(INT flags);
-  HRESULT CreateVideoProcessor();
-  HRESULT CreateDxvaVideoProcessor(const DXVA2_VideoDesc& desc, REFGUID device);
-  HRESULT ConfigureVideoSample(IRovaVideoFrame* frame, UINT insetPixels, SAMPLE_RESERVOIR& reservoir,
-                               DXVA2_VideoProcessBltParams& parameters);
-  HRESULT CopyToSurface(IRovaVideoFrame* frame, SAMPLE_RESERVOIR& reservoir);
-  HRESULT BlitAndPresent(std::shared_ptr<SAMPLE_RESERVOIR> current, DXVA2_VideoProcessBltParams& parameters);
-  HRESULT PresentOnce(const std::vector<DXVA2_VideoSample>& samples, const DXVA2_VideoProcessBltParams& parameters);
-  HRESULT EnsureRotationTarget();
+  [[nodiscard]] HRESULT Initialize(IRovaVideoInfo* trackFormat, INT flags);
+  [[nodiscard]] HRESULT CreateDevice(INT flags);
+  [[nodiscard]] HRESULT CreateVideoProcessor();
+  [[nodiscard]] HRESULT CreateDxvaVideoProcessor(const DXVA2_VideoDesc& desc, REFGUID device);
+  [[nodiscard]] HRESULT ConfigureVideoSample(IRovaVideoFrame* frame, UINT insetPixels, SAMPLE_RESERVOIR& reservoir,
+                                             DXVA2_VideoProcessBltParams& parameters);
+  [[nodiscard]] HRESULT CopyToSurface(IRovaVideoFrame* frame, SAMPLE_RESERVOIR& reservoir);
+  [[nodiscard]] HRESULT BlitAndPresent(std::shared_ptr<SAMPLE_RESERVOIR> current,
+                                       DXVA2_VideoProcessBltParams& parameters);
+  [[nodiscard]] HRESULT PresentOnce(const std::vector<DXVA2_VideoSample>& samples,
+                                    const DXVA2_VideoProcessBltParams& parameters);
+  [[nodiscard]] HRESULT EnsureRotationTarget();
   void Enqueue(std::shared_ptr<SAMPLE_RESERVOIR> reservoir);
   void ForgetPictures();
   platform::ComPtr<IRovaVideoFrame> Resized(IRovaVideoFrame* frame);

@@ -26,7 +26,7 @@ class CRovaRendererModes : public platform::ComObject<IRovaRenderer> {
       : deinterlaceMode_(deinterlaceMode), pauseFieldMode_(pauseFieldMode) {}
 
  private:
-  static HRESULT Store(std::atomic<INT>& slot, INT value) {
+  [[nodiscard]] static HRESULT Store(std::atomic<INT>& slot, INT value) {
     slot.exchange(value);
     return S_OK;
   }

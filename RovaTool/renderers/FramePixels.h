@@ -25,7 +25,7 @@ class FramePixels {
   ~FramePixels();
 
   // E_NOTIMPL for a frame of another memory kind.
-  HRESULT Open(IRovaVideoFrame* frame, D3D11_MAP access);
+  [[nodiscard]] HRESULT Open(IRovaVideoFrame* frame, D3D11_MAP access);
 
   const PictureMemory& Memory() const { return memory_; }
 

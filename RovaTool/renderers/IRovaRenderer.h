@@ -11,16 +11,16 @@
 struct IRovaRenderer : IUnknown {
   // frame may be null (black is shown). repeated: the picture was shown last
   // time already. insetPixels: a margin in window pixels on every side.
-  virtual HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) = 0;
-  virtual HRESULT SetAspectMode(INT mode) = 0;
+  [[nodiscard]] virtual HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) = 0;
+  [[nodiscard]] virtual HRESULT SetAspectMode(INT mode) = 0;
   virtual INT GetAspectMode() = 0;
-  virtual HRESULT SetDeinterlaceMode(INT code) = 0;
+  [[nodiscard]] virtual HRESULT SetDeinterlaceMode(INT code) = 0;
   virtual INT GetDeinterlaceMode() = 0;
-  virtual HRESULT SetPauseFieldMode(INT code) = 0;
+  [[nodiscard]] virtual HRESULT SetPauseFieldMode(INT code) = 0;
   virtual INT GetPauseFieldMode() = 0;
-  virtual HRESULT Set3DMode(INT mode) = 0;
+  [[nodiscard]] virtual HRESULT Set3DMode(INT mode) = 0;
   virtual INT Get3DMode() = 0;
-  virtual HRESULT SetRotation(INT degrees) = 0;
+  [[nodiscard]] virtual HRESULT SetRotation(INT degrees) = 0;
   virtual INT GetRotation() = 0;
   virtual ~IRovaRenderer() = default;
 };

@@ -9,8 +9,8 @@ namespace {
 
 constexpr INT kProgressive = 2;
 
-HRESULT TransformFrames(const TransformContext& context, IRovaVideoFrame* source, IRovaVideoFrame* destination,
-                        INT fieldMode) {
+[[nodiscard]] HRESULT TransformFrames(const TransformContext& context, IRovaVideoFrame* source,
+                                      IRovaVideoFrame* destination, INT fieldMode) {
   FramePixels from;
   FramePixels to;
   HRESULT hr = from.Open(source, D3D11_MAP_READ);

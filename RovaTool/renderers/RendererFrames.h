@@ -6,15 +6,15 @@
 #include "RovaTool/renderers/TransformPicture.h"
 
 // A system-memory frame of format, video black.
-HRESULT CreateDummyBlackFrame(IRovaVideoInfo* format, IRovaLogger* logger, IRovaVideoFrame** out);
+[[nodiscard]] HRESULT CreateDummyBlackFrame(IRovaVideoInfo* format, IRovaLogger* logger, IRovaVideoFrame** out);
 
 // frame converted into a new frame of newFormat of the same memory kind (a
 // texture frame on the frame's own device).
-HRESULT ConvertIntoFormat(const TransformContext& context, IRovaVideoFrame* frame, IRovaVideoInfo* newFormat,
-                          IRovaLogger* logger, IRovaVideoFrame** out);
+[[nodiscard]] HRESULT ConvertIntoFormat(const TransformContext& context, IRovaVideoFrame* frame,
+                                        IRovaVideoInfo* newFormat, IRovaLogger* logger, IRovaVideoFrame** out);
 
 // A progressive picture made from the fields of an interlaced frame by the
 // converter's field mode for pauseFieldCode; S_FALSE, out null, for a
 // progressive frame.
-HRESULT ConvertPauseField(const TransformContext& context, IRovaVideoFrame* frame, INT pauseFieldCode,
-                          IRovaVideoFrame** out);
+[[nodiscard]] HRESULT ConvertPauseField(const TransformContext& context, IRovaVideoFrame* frame, INT pauseFieldCode,
+                                        IRovaVideoFrame** out);

@@ -5,5 +5,5 @@
 #include "platform/gfx/D3D9.h"
 
 // E_POINTER without a back buffer or texture.
-HRESULT DrawRotatedQuad(IDirect3DDevice9Ex* device, IDirect3DTexture9* texture, IDirect3DSurface9* backBuffer,
-                        const RECT& destination, INT rotation);
+[[nodiscard]] HRESULT DrawRotatedQuad(IDirect3DDevice9Ex* device, IDirect3DTexture9* texture,
+                                      IDirect3DSurface9* backBuffer, const RECT& destination, INT rotation);

@@ -20,8 +20,8 @@ struct TransformContext {
 // Each side at its own format's even size and colour description; fieldMode
 // turns an interlaced source into a progressive picture (0 keeps it).
 // E_FAIL when either side cannot be described.
-HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source, const PictureMemory& destination,
-                         INT fieldMode);
+[[nodiscard]] HRESULT TransformPicture(const TransformContext& context, const PictureMemory& source,
+                                       const PictureMemory& destination, INT fieldMode);
 
 // The source into 32-bit BGR memory of width x height (as they are), keeping
 // the source's colour description so that only the pixel format changes.
@@ -29,12 +29,12 @@ HRESULT TransformPicture(const TransformContext& context, const PictureMemory& s
 // the result), a progressive NV12 source of the destination's size in a
 // BT.601 or BT.709 matrix is converted by libyuv, at the speed of the
 // conversion a graphics card runs, whose rounding the scaling hides.
-HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& source, BYTE* destination, INT pitch,
-                       INT width, INT height, bool scaledAfter);
+[[nodiscard]] HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& source, BYTE* destination,
+                                     INT pitch, INT width, INT height, bool scaledAfter);
 
 // A progressive NV12 source in a BT.601 or BT.709 matrix converted straight
 // to width x height of 32-bit BGR memory by scaler, for a picture shown at
 // that size; S_FALSE, nothing written, for any other source or a size the
 // scaler does not take.
-HRESULT TransformToScaledRgb(const PictureMemory& source, BYTE* destination, INT pitch, INT width, INT height,
-                             platform::gfx::Nv12ScaledToArgb& scaler);
+[[nodiscard]] HRESULT TransformToScaledRgb(const PictureMemory& source, BYTE* destination, INT pitch, INT width,
+                                           INT height, platform::gfx::Nv12ScaledToArgb& scaler);

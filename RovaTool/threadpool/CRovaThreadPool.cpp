@@ -31,7 +31,7 @@ HRESULT CRovaThreadPool::StartWorkers(INT count) {
   return S_OK;
 }
 
-HRESULT CRovaThreadPool::Submit(RovaThreadPoolTask function, void* context) {
+HRESULT CRovaThreadPool::Submit(RovaThreadPoolTask function, void* context) noexcept {
   return platform::GuardResult([&] {
     {
       CAutoLock hold(&lock_);

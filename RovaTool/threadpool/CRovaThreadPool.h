@@ -12,12 +12,12 @@
 
 class CRovaThreadPool final : public platform::ComObject<IRovaThreadPool> {
  public:
-  static HRESULT Create(IRovaThreadPool** out, INT threadCount, IRovaLogger* logger);
+  [[nodiscard]] static HRESULT Create(IRovaThreadPool** out, INT threadCount, IRovaLogger* logger);
 
   explicit CRovaThreadPool(IRovaLogger* logger);
   ~CRovaThreadPool() override;
 
-  HRESULT Submit(RovaThreadPoolTask function, void* context) override;
+  HRESULT Submit(RovaThreadPoolTask function, void* context) noexcept override;
 
  private:
   struct THREAD_POOL_TASK {
@@ -25,9 +25,9 @@ class CRovaThreadPool final : public platform::ComObject<IRovaThreadPool> {
     void* context;
   };
 
-  HRESULT StartWorkers(INT count);
+  [[nodiscard]] HRESULT StartWorkers(INT count);
   void RunWorker();
-  bool TakeTask(THREAD_POOL_TASK& task);
+  [[nodiscard]] bool TakeTask(THREAD_POOL_TASK& task);
 
   // Kept for the pool's life; the pool logs nothing itself.
   platform::ComPtr<IRovaLogger> logger_;

@@ -67,7 +67,7 @@ std::optional<INT> ParseStoredValue(const std::wstring& text) {
 
 }  // namespace
 
-HRESULT CDBConfigSetting::QueryInterface(REFIID iid, void** out) {
+HRESULT CDBConfigSetting::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   void* face = nullptr;
   if (iid == IID_IUnknown || iid == IID_ITeskDBConfigSetting)

@@ -26,9 +26,9 @@ class CDBConfigSetting final : public ITeskDBConfigSetting,
   CDBConfigSetting(const CDBConfigSetting&) = delete;
   CDBConfigSetting& operator=(const CDBConfigSetting&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return owner_->AddRef(); }
-  ULONG Release() override { return owner_->Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
+  ULONG AddRef() noexcept override { return owner_->AddRef(); }
+  ULONG Release() noexcept override { return owner_->Release(); }
 
   HRESULT SetMaxErrorRetryCount(INT count) override;
   HRESULT GetMaxErrorRetryCount(INT* count) override;

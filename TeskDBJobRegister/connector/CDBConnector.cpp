@@ -49,7 +49,7 @@ CDBConnector::~CDBConnector() {
   ForgetPassword();
 }
 
-HRESULT CDBConnector::QueryInterface(REFIID iid, void** out) {
+HRESULT CDBConnector::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   void* const face = FindFace(iid);
   *out = face;
@@ -66,9 +66,9 @@ void* CDBConnector::FindFace(REFIID iid) {
   return nullptr;
 }
 
-ULONG CDBConnector::AddRef() { return ++references_; }
+ULONG CDBConnector::AddRef() noexcept { return ++references_; }
 
-ULONG CDBConnector::Release() {
+ULONG CDBConnector::Release() noexcept {
   const ULONG remaining = --references_;
   if (remaining == 0) delete this;
   return remaining;

@@ -38,9 +38,9 @@ class CDBConnector : public ITeskDBConnector, public ITeskDBAccessor, public ITe
   CDBConnector(const CDBConnector&) = delete;
   CDBConnector& operator=(const CDBConnector&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
+  ULONG AddRef() noexcept override;
+  ULONG Release() noexcept override;
 
   HRESULT SetLogWriter(ITeskLogger* logger) override;
   INT FindInstallFolder() override;

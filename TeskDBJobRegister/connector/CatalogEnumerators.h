@@ -21,7 +21,7 @@ class CatalogEnumerator final : public List {
   CatalogEnumerator(const CatalogEnumerator&) = delete;
   CatalogEnumerator& operator=(const CatalogEnumerator&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (!out) return E_POINTER;
     if (iid != IID_IUnknown && iid != platform::IidOf<List>()) {
       *out = nullptr;
@@ -31,8 +31,8 @@ class CatalogEnumerator final : public List {
     AddRef();
     return S_OK;
   }
-  ULONG AddRef() override { return owner_->AddRef(); }
-  ULONG Release() override { return owner_->Release(); }
+  ULONG AddRef() noexcept override { return owner_->AddRef(); }
+  ULONG Release() noexcept override { return owner_->Release(); }
 
   INT GetCount() override { return static_cast<INT>(items_.size()); }
   HRESULT Get(INT index, Item** item) override {

@@ -26,9 +26,9 @@ class CDBJobRegister final : public CDBConnector,
   // when it cannot be made. settingFile as for CDBConnector.
   static HRESULT Create(ITeskDBConnector** connector, std::wstring settingFile = {});
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CDBConnector::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CDBConnector::AddRef(); }
-  ULONG Release() override { return CDBConnector::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return CDBConnector::QueryInterface(iid, out); }
+  ULONG AddRef() noexcept override { return CDBConnector::AddRef(); }
+  ULONG Release() noexcept override { return CDBConnector::Release(); }
 
   HRESULT CreateJobInfo(ITeskDBRegisterJobInfo** job) override;
   HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) override;

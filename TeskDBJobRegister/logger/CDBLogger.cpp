@@ -43,7 +43,7 @@ CDBLogger::CDBLogger(IUnknown* owner, const OdbcConnectionHandle* connection, IT
 
 CDBLogger::~CDBLogger() = default;
 
-HRESULT CDBLogger::QueryInterface(REFIID iid, void** out) {
+HRESULT CDBLogger::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   void* face = nullptr;
   if (iid == IID_IUnknown || iid == IID_ITeskLogger)

@@ -24,9 +24,9 @@ class CDBLogger final : public ITeskLogger, public ITeskLoggerV, public ITeskLog
   CDBLogger(const CDBLogger&) = delete;
   CDBLogger& operator=(const CDBLogger&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override { return owner_->AddRef(); }
-  ULONG Release() override { return owner_->Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
+  ULONG AddRef() noexcept override { return owner_->AddRef(); }
+  ULONG Release() noexcept override { return owner_->Release(); }
 
   HRESULT InfoLog(const wchar_t* format, ...) override;
   HRESULT DebugLog(const wchar_t* format, ...) override;

@@ -4,7 +4,7 @@ HRESULT CDBEncoderGroupSetting::Create(const Fields& fields, ITeskDBEncoderGroup
   return platform::CreateComObject<CDBEncoderGroupSetting>(out, platform::NoInit{}, fields);
 }
 
-HRESULT CDBEncoderGroupSetting::QueryInterface(REFIID iid, void** out) {
+HRESULT CDBEncoderGroupSetting::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ServerObject::QueryInterface(iid, out);
   if (hr == E_NOINTERFACE) *out = nullptr;
   return hr;

@@ -27,7 +27,7 @@ class CDBEncoderGroupSetting final
   explicit CDBEncoderGroupSetting(Fields fields) : fields_(std::move(fields)) {}
 
   // A face the group does not have gives E_NOINTERFACE and a null out.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT GetGroupId(INT* id) override;
   HRESULT GetName(LPCWSTR* name) override;

@@ -25,9 +25,11 @@ class CMcMp4Multiplexer final : public CMcMultiplexerBase, public ITeskMultiplex
 
   HRESULT Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container);
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CMcMultiplexerBase::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CMcMultiplexerBase::AddRef(); }
-  ULONG Release() override { return CMcMultiplexerBase::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+    return CMcMultiplexerBase::QueryInterface(iid, out);
+  }
+  ULONG AddRef() noexcept override { return CMcMultiplexerBase::AddRef(); }
+  ULONG Release() noexcept override { return CMcMultiplexerBase::Release(); }
 
   HRESULT Close() override;
   HRESULT Abandon() override;

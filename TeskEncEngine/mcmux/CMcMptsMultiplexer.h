@@ -19,9 +19,11 @@ class CMcMptsMultiplexer final : public CMcMpeg2MultiplexerBase, public ITeskMul
 
   HRESULT Init(const wchar_t* path, INT overwrite, const TeskMptsContainerParam* container);
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CMcMpeg2MultiplexerBase::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CMcMpeg2MultiplexerBase::AddRef(); }
-  ULONG Release() override { return CMcMpeg2MultiplexerBase::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+    return CMcMpeg2MultiplexerBase::QueryInterface(iid, out);
+  }
+  ULONG AddRef() noexcept override { return CMcMpeg2MultiplexerBase::AddRef(); }
+  ULONG Release() noexcept override { return CMcMpeg2MultiplexerBase::Release(); }
   double GetOutputSizeRatio() override;
 
  protected:

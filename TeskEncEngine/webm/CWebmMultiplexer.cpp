@@ -95,7 +95,10 @@ HRESULT CWebmMultiplexer::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder
     log_.Error(L"Failed to add video track");
     return TESK_E_WEBM_VIDEO_TRACK;
   }
-  segment_->CuesTrack(videoTrack_);
+  if (!segment_->CuesTrack(videoTrack_)) {
+    log_.Error(L"Failed to index video track");
+    return TESK_E_WEBM_VIDEO_TRACK;
+  }
   if (video->GetCodecType() != TeskCodec_Vp9) {
     log_.Error(L"unsupported video codec : %d", static_cast<INT>(video->GetCodecType()));
     return TESK_E_WEBM_VIDEO_TRACK;

@@ -145,8 +145,8 @@ HRESULT CWmvVideoEncoder::SetInputProps(DWORD input, WmWriter& writer) {
   }
   if (CarriesContentType()) {
     const BOOL interlaced = TRUE;
-    writer.SetInputSetting(input, L"InterlacedCoding", WMT_TYPE_BOOL, reinterpret_cast<const BYTE*>(&interlaced),
-                           sizeof interlaced);
+    return writer.SetInputSetting(input, L"InterlacedCoding", WMT_TYPE_BOOL, reinterpret_cast<const BYTE*>(&interlaced),
+                                  sizeof interlaced);
   }
   return S_OK;
 }

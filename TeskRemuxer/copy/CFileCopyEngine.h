@@ -30,15 +30,15 @@ class CFileCopyEngine : public CRemuxerEngine {
   // Copies the source's bytes from begin up to end (the file's size when
   // the copy begins, without end). The splits fall between whole blocks of
   // blockBytes, as if the file were read a block at a time.
-  HRESULT StartFileCopy(std::uint64_t begin, std::optional<std::uint64_t> end, std::size_t blockBytes);
+  [[nodiscard]] HRESULT StartFileCopy(std::uint64_t begin, std::optional<std::uint64_t> end, std::size_t blockBytes);
 
   const std::wstring sourcePath_;
 
  private:
-  HRESULT CopyLoop(int source, std::uint64_t total, std::size_t blockBytes);
+  [[nodiscard]] HRESULT CopyLoop(int source, std::uint64_t total, std::size_t blockBytes);
   static std::uint64_t RunBeforeSplit(std::uint64_t inOutput, std::uint64_t remaining, std::uint64_t block,
                                       std::int64_t threshold);
-  HRESULT OpenNextOutputFile();
+  [[nodiscard]] HRESULT OpenNextOutputFile();
   // Reserves the output's space a few MiB ahead once a write would pass
   // what is reserved: up to limit, the most this output can take.
   void ReserveOutputSpace(std::uint64_t writeEnd, std::uint64_t limit);
@@ -48,8 +48,8 @@ class CFileCopyEngine : public CRemuxerEngine {
   // Closes the output file; a finished one takes its name, any other is
   // removed. S_OK, or a failure when the file cannot be closed cleanly or
   // named.
-  HRESULT CloseOutputFile(bool finished);
-  HRESULT CheckFreeSpace();
+  [[nodiscard]] HRESULT CloseOutputFile(bool finished);
+  [[nodiscard]] HRESULT CheckFreeSpace();
 
   const std::wstring basePath_;
   const INT firstSequence_;

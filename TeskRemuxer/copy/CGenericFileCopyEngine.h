@@ -15,7 +15,7 @@ class CGenericFileCopyEngine final : public CFileCopyEngine {
 };
 
 // The maker the generic copier uses.
-HRESULT CreateGenericFileCopyEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateGenericFileCopyEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
 // The same over a replaced system, for tests.
-HRESULT CreateGenericFileCopyEngine(const RemuxEngineSettings& settings, const CopyEngineSystem& system,
-                                    ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateGenericFileCopyEngine(const RemuxEngineSettings& settings, const CopyEngineSystem& system,
+                                                  ITeskFileRemuxerEngine** out);

@@ -51,11 +51,11 @@ class CRemuxerEngine : public platform::ServerObject<ITeskFileRemuxerEngine> {
 
   // What Start does after its first line: ends an earlier run, sets the
   // state to 0 and starts the run thread with a new break event.
-  HRESULT LaunchRun();
+  [[nodiscard]] HRESULT LaunchRun();
   void SendStatus(DWORD status, INT value = 0, INT64 parameter = 0);
   void SetState(INT state);
   void AddOutputFile(const std::wstring& path);
-  bool BreakSignalled();
+  [[nodiscard]] bool BreakSignalled();
 
   // The data loop's turns. BeginLoop starts the throughput clock; each
   // NextTurn waits on the break event (0 ms, 100 ms while paused), reports

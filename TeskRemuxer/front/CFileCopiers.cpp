@@ -48,7 +48,7 @@ HRESULT CFileCopier<Primary, Second>::MakeEngine(const wchar_t* openText, ITeskF
 template class CFileCopier<ITeskMptsFilePartialCopier, ITeskMptsFilePartialCopier2>;
 template class CFileCopier<ITeskGenericFileCopier, ITeskGenericFileCopier2>;
 
-HRESULT CMptsFilePartialCopier::SetSourceFile(const wchar_t* path, INT64 in, INT64 out) {
+HRESULT CMptsFilePartialCopier::SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept {
   return platform::GuardResult([&] {
     settings_.sourcePath = path ? path : L"";
     Log().Info(L"set source file : %s, IN : %I64d, OUT : %I64d", PathForLog(settings_.sourcePath.c_str()).c_str(), in,
@@ -70,7 +70,7 @@ HRESULT CMptsFilePartialCopier::PrepareFileCopy(ITeskFileRemuxerEngine** engine)
   return MakeEngine(L"open mpts file copy engine", engine);
 }
 
-HRESULT CGenericFileCopier::SetSourceFile(const wchar_t* path, INT64, INT64) {
+HRESULT CGenericFileCopier::SetSourceFile(const wchar_t* path, INT64, INT64) noexcept {
   return platform::GuardResult([&] {
     settings_.sourcePath = path ? path : L"";
     Log().Info(L"set source file : %s", PathForLog(settings_.sourcePath.c_str()).c_str());

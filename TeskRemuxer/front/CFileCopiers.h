@@ -13,7 +13,7 @@ template <typename Primary, typename Second>
 class CFileCopier : public platform::ServerObject<Primary, Second> {
  public:
   // A refused interface leaves a null out pointer, as COM callers expect.
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (out) *out = nullptr;
     return platform::ServerObject<Primary, Second>::QueryInterface(iid, out);
   }
@@ -28,7 +28,7 @@ class CFileCopier : public platform::ServerObject<Primary, Second> {
   explicit CFileCopier(RemuxEngineMaker maker) : maker_(maker) {}
   CTeskLog Log() const { return CTeskLog(settings_.logger.Get()); }
   // Logs the prepare lines around the maker's call.
-  HRESULT MakeEngine(const wchar_t* openText, ITeskFileRemuxerEngine** engine);
+  [[nodiscard]] HRESULT MakeEngine(const wchar_t* openText, ITeskFileRemuxerEngine** engine);
 
   const RemuxEngineMaker maker_;
   RemuxEngineSettings settings_;
@@ -40,7 +40,7 @@ class CFileCopier : public platform::ServerObject<Primary, Second> {
 class CMptsFilePartialCopier final : public CFileCopier<ITeskMptsFilePartialCopier, ITeskMptsFilePartialCopier2> {
  public:
   explicit CMptsFilePartialCopier(RemuxEngineMaker maker) : CFileCopier(maker) {}
-  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) override;
+  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept override;
   HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) override;
   HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) override;
 };
@@ -49,6 +49,6 @@ class CGenericFileCopier final : public CFileCopier<ITeskGenericFileCopier, ITes
  public:
   explicit CGenericFileCopier(RemuxEngineMaker maker) : CFileCopier(maker) {}
   // IN and OUT are ignored: the whole file is copied.
-  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) override;
+  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept override;
   HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) override;
 };

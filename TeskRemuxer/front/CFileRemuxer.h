@@ -20,7 +20,7 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
   explicit CFileRemuxer(const RemuxEngineMakers& makers) : makers_(makers) {}
 
   // A refused interface leaves a null out pointer, as COM callers expect.
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (out) *out = nullptr;
     return platform::ServerObject<Interfaces...>::QueryInterface(iid, out);
   }
@@ -99,7 +99,7 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
 
   CTeskLog Log() const { return CTeskLog(settings_.logger.Get()); }
 
-  HRESULT KeepOutput(const wchar_t* path, INT sequence, INT overwrite, const Param& param) {
+  [[nodiscard]] HRESULT KeepOutput(const wchar_t* path, INT sequence, INT overwrite, const Param& param) {
     auto copy = std::make_shared<const Param>(param);
     settings_.outputPath = path ? path : L"";
     settings_.sequence = sequence;

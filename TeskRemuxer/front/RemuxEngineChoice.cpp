@@ -12,8 +12,8 @@ namespace {
 
 constexpr INT kMediaFoundationReader = 2;
 
-HRESULT MakeMp4Side(RemuxerKind kind, const RemuxEngineSettings& settings, const RemuxEngineMakers& makers,
-                    ITeskFileRemuxerEngine** out) {
+[[nodiscard]] HRESULT MakeMp4Side(RemuxerKind kind, const RemuxEngineSettings& settings,
+                                  const RemuxEngineMakers& makers, ITeskFileRemuxerEngine** out) {
   const bool mediaFoundation =
       kind == RemuxerKind::Mp4 && settings.mp4Param && settings.mp4Param->FileReaderType == kMediaFoundationReader;
   return (mediaFoundation ? makers.mediaFoundationSource : makers.mp4Source)(settings, out);

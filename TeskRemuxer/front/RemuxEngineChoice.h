@@ -25,5 +25,5 @@ bool IsMp4FamilySource(RemuxerKind kind, const std::wstring& path);
 
 // Makes the engine into out; the last attempt's result when none could be
 // made, out then untouched.
-HRESULT PrepareRemuxEngine(RemuxerKind kind, const RemuxEngineSettings& settings, const RemuxEngineMakers& makers,
-                           ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT PrepareRemuxEngine(RemuxerKind kind, const RemuxEngineSettings& settings,
+                                         const RemuxEngineMakers& makers, ITeskFileRemuxerEngine** out);

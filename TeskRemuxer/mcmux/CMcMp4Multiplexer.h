@@ -25,15 +25,17 @@ class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase,
                                 public ITeskRemuxMultiplexer3 {
  public:
   // stop is the run's manual-reset stop event (may be null).
-  static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
+  [[nodiscard]] static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
 
   CMcMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, Clock clock = nullptr,
                     VolumeProbe volume = VolumeProbe(), DWORD progressIntervalMs = 10000);
   ~CMcMp4Multiplexer() override;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override { return CMcRemuxMultiplexerBase::QueryInterface(iid, out); }
-  ULONG AddRef() override { return CMcRemuxMultiplexerBase::AddRef(); }
-  ULONG Release() override { return CMcRemuxMultiplexerBase::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+    return CMcRemuxMultiplexerBase::QueryInterface(iid, out);
+  }
+  ULONG AddRef() noexcept override { return CMcRemuxMultiplexerBase::AddRef(); }
+  ULONG Release() noexcept override { return CMcRemuxMultiplexerBase::Release(); }
 
   HRESULT Close() override { return Close(0, nullptr, nullptr); }
   // An abort leaves the file unfinished and removes it.
@@ -57,7 +59,7 @@ class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase,
   void Counted(UINT length) override { pushed_ += length; }
 
   // What the fast-start finishing comes to; skip set when it is not to run.
-  HRESULT CheckFreeSpace(bool& skip);
+  [[nodiscard]] HRESULT CheckFreeSpace(bool& skip);
   int DoneWithProgress(TeskRemuxerEngineStatusCallback callback, void* context);
 
   const VolumeProbe volume_;

@@ -75,7 +75,7 @@ HRESULT CMcMptsMultiplexer::AddSdkStream(bool video, INT mediaType, FifoBuf* fif
 HRESULT CMcMptsMultiplexer::Close() { return CloseFile(false); }
 
 HRESULT CMcMptsMultiplexer::Abandon() {
-  CloseFile(true);
+  (void)CloseFile(true);  // an abandoned file is removed however its close went
   return S_OK;
 }
 

@@ -10,7 +10,7 @@
 class CMcMptsMultiplexer final : public CMcRemuxMultiplexerBase {
  public:
   // stop is the run's manual-reset stop event (may be null).
-  static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
+  [[nodiscard]] static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
 
   CMcMptsMultiplexer(platform::Event* stop, ITeskLogger* logger, Clock clock = nullptr);
   ~CMcMptsMultiplexer() override;
@@ -19,7 +19,7 @@ class CMcMptsMultiplexer final : public CMcRemuxMultiplexerBase {
   HRESULT Abandon() override;
 
  private:
-  HRESULT CloseFile(bool abandoned);
+  [[nodiscard]] HRESULT CloseFile(bool abandoned);
   const wchar_t* SdkPrefix() const override { return L"mpegOutMP2Mux"; }
   void KeepContainer(const void* containerParam) override;
   const void* Container() const override { return &container_; }

@@ -153,8 +153,10 @@ HRESULT CMcRemuxMultiplexerBase::ResetForSplit() {
   videoType_ = audioType_ = 0;
   const HRESULT opened = Open(basePath_.c_str(), sequence_ + 1, overwrite_, Container());
   if (FAILED(opened)) return opened;
-  if (video) AddStream(true, video);
-  if (audio) AddStream(false, audio);
+  const HRESULT videoAdded = video ? AddStream(true, video) : S_OK;
+  if (FAILED(videoAdded)) log_.Error(L"video stream not added to the next file : %08x", videoAdded);
+  const HRESULT audioAdded = audio ? AddStream(false, audio) : S_OK;
+  if (FAILED(audioAdded)) log_.Error(L"audio stream not added to the next file : %08x", audioAdded);
   return opened;
 }
 

@@ -59,12 +59,12 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   // "mp4Mux" or "mpegOutMP2Mux", the start of the SDK's call names.
   virtual const wchar_t* SdkPrefix() const = 0;
   // Settings, check and creation of the SDK multiplexer; logs its failure.
-  virtual HRESULT NewSdkMultiplexer(const std::wstring& path) = 0;
+  [[nodiscard]] virtual HRESULT NewSdkMultiplexer(const std::wstring& path) = 0;
   // 0 on success.
   virtual int InitSdkStream(platform::codecsdk::BufferStream* output) = 0;
-  virtual HRESULT AfterInit() { return S_OK; }
+  [[nodiscard]] virtual HRESULT AfterInit() { return S_OK; }
   // Logs its failure.
-  virtual HRESULT AddSdkStream(bool video, INT mediaType, FifoBuf* fifo) = 0;
+  [[nodiscard]] virtual HRESULT AddSdkStream(bool video, INT mediaType, FifoBuf* fifo) = 0;
   virtual bool HasSdkMultiplexer() const = 0;
   // The unit's record before it is announced, and its bytes once taken.
   virtual void PrepareSample(SAMPLE_INFO&) {}
@@ -73,12 +73,12 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   // Frees the FIFOs and releases the writer (which writes out and closes
   // the file); the writer's failure outranks result. The file takes its
   // name when it was not abandoned and nothing failed; else it is removed.
-  HRESULT ReleaseOutput(HRESULT result, bool abandoned);
+  [[nodiscard]] HRESULT ReleaseOutput(HRESULT result, bool abandoned);
   std::int64_t WriterSize() const;
   // The output's name, and the hidden file written until it is finished.
   const std::wstring& CurrentPath() const { return prepared_.Path(); }
   const std::wstring& WritingPath() const { return prepared_.WritePath(); }
-  HRESULT WriterStatus() const { return writerStatus_; }
+  [[nodiscard]] HRESULT WriterStatus() const { return writerStatus_; }
   const platform::codecsdk::McCallbacks* Callbacks() const { return bridge_->Callbacks(); }
 
   const CTeskLog log_;
@@ -89,8 +89,8 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   };
   using FifoPtr = std::unique_ptr<FifoBuf, FifoFree>;
 
-  HRESULT AddStream(bool video, INT mediaType);
-  HRESULT Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags);
+  [[nodiscard]] HRESULT AddStream(bool video, INT mediaType);
+  [[nodiscard]] HRESULT Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags);
 
   const std::wstring name_;
   platform::Event* const stop_;

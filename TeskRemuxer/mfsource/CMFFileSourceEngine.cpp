@@ -95,7 +95,7 @@ HRESULT CMFFileSourceEngine::ParseStreams() {
   Log().Info(L"parse stream");
   if (!settings_.ignoreVideo && FAILED(SetupVideoStream())) return E_FAIL;
   // Without an audio stream the run goes on with the video alone.
-  if (!settings_.ignoreAudio) SetupAudioStream();
+  if (!settings_.ignoreAudio) (void)SetupAudioStream();
   return FinishStreamChoice();
 }
 
@@ -182,7 +182,8 @@ HRESULT CMFFileSourceEngine::ReadVideoMediaType(const mf::MediaType& type, Remux
 }
 
 std::uint32_t CMFFileSourceEngine::EstimateVideoBitrate() {
-  videoReader_->SetCurrentPosition(0);
+  // No estimate (0) when the start cannot be reached.
+  if (FAILED(videoReader_->SetCurrentPosition(0))) return 0;
   std::uint64_t sum = 0;
   std::optional<std::int64_t> first;
   for (;;) {
@@ -326,7 +327,10 @@ std::int64_t CMFFileSourceEngine::FindVideoStartTimeStamp() {
   const std::int64_t target = start_ * 10 / 27;
   Log().Info(L"find video start time stamp. tartget : %I64d (100ns)", target);
   std::int64_t found = target;
-  videoReader_->SetCurrentPosition(target);
+  if (FAILED(videoReader_->SetCurrentPosition(target))) {
+    Log().Warn(L"video start time stamp not searched: the reader does not seek");
+    return found;
+  }
   for (int read = 0;; ++read) {
     std::uint32_t flags = 0;
     std::int64_t time = 0;
@@ -343,7 +347,7 @@ std::int64_t CMFFileSourceEngine::FindVideoStartTimeStamp() {
       break;
     }
   }
-  videoReader_->SetCurrentPosition(target);
+  if (FAILED(videoReader_->SetCurrentPosition(target))) Log().Warn(L"video reader not returned to the start");
   return found;
 }
 
@@ -353,7 +357,7 @@ std::optional<std::int64_t> CMFFileSourceEngine::FindAudioStartTimeStamp(std::in
   std::int64_t time = 0;
   std::unique_ptr<mf::MediaSample> sample;
   const HRESULT hr = audioReader_->ReadSample(mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, &flags, &time, &sample);
-  audioReader_->SetCurrentPosition(position);
+  if (FAILED(audioReader_->SetCurrentPosition(position))) Log().Warn(L"audio reader not returned to the start");
   if (FAILED(hr) || !sample) return std::nullopt;
   return time;
 }

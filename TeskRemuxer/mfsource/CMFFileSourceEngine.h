@@ -26,17 +26,17 @@ class CMFFileSourceEngine final : public CSourceRemuxEngine {
   ~CMFFileSourceEngine() override;
 
   // Creation steps: the readers and the duration, then the multiplexer.
-  HRESULT Create();
+  [[nodiscard]] HRESULT Create();
 
  private:
-  HRESULT OpenSource();
+  [[nodiscard]] HRESULT OpenSource();
   HRESULT ParseStreams() override;
-  HRESULT SetupVideoStream();
-  HRESULT ReadVideoMediaType(const platform::mf::MediaType& type, RemuxVideoInfo& info);
+  [[nodiscard]] HRESULT SetupVideoStream();
+  [[nodiscard]] HRESULT ReadVideoMediaType(const platform::mf::MediaType& type, RemuxVideoInfo& info);
   std::uint32_t EstimateVideoBitrate();
-  HRESULT MapVideoSubtype(const platform::mf::MediaType& type, INT* mediaType);
-  HRESULT MapAudioSubtype(const platform::mf::MediaType& type, INT* mediaType);
-  HRESULT SetupAudioStream();
+  [[nodiscard]] HRESULT MapVideoSubtype(const platform::mf::MediaType& type, INT* mediaType);
+  [[nodiscard]] HRESULT MapAudioSubtype(const platform::mf::MediaType& type, INT* mediaType);
+  [[nodiscard]] HRESULT SetupAudioStream();
   StreamSpan VideoSpan() const override;
   StreamSpan AudioSpan() const override;
   HRESULT ParseInOut(const StreamSpan& span) override;
@@ -51,8 +51,8 @@ class CMFFileSourceEngine final : public CSourceRemuxEngine {
   void FreeParsers() override;
   // A sample of the reader's stream; a read through the reader that failed
   // earlier fails it too.
-  HRESULT ReadChecked(platform::mf::SourceReader& reader, std::uint32_t stream, std::uint32_t* flags,
-                      std::int64_t* time, std::unique_ptr<platform::mf::MediaSample>* sample);
+  [[nodiscard]] HRESULT ReadChecked(platform::mf::SourceReader& reader, std::uint32_t stream, std::uint32_t* flags,
+                                    std::int64_t* time, std::unique_ptr<platform::mf::MediaSample>* sample);
   // Hands a sample's bytes and records to the stream object.
   static void Deliver(CEsStream& stream, const std::uint8_t* data, std::uint32_t length, std::int64_t start,
                       std::int64_t stop, std::uint32_t chunkFlags);
@@ -66,7 +66,7 @@ class CMFFileSourceEngine final : public CSourceRemuxEngine {
 };
 
 // The maker the MP4 remuxer uses for FileReaderType 2.
-HRESULT CreateMFFileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateMFFileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
 // The same with a replaced clock and volume probe, for tests.
-HRESULT CreateMFFileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
-                                 ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateMFFileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock,
+                                               VolumeProbe volume, ITeskFileRemuxerEngine** out);

@@ -103,9 +103,10 @@ HRESULT CMp4FileSourceEngine::ParseStreams() {
       Log().Error(L"mp4DemuxGetStreamFormat error - err : %d", static_cast<INT>(hr));
       return E_FAIL;
     }
-    if (IsVideoType(format.type) && !settings_.ignoreVideo && format.video && !video_)
-      CreateVideoStream(stream, format);
-    else if (IsAudioType(format.type) && !settings_.ignoreAudio && format.audio && !audio_)
+    if (IsVideoType(format.type) && !settings_.ignoreVideo && format.video && !video_) {
+      if (const HRESULT refused = CreateVideoStream(stream, format); FAILED(refused))
+        Log().Warn(L"video stream %d refused : %08x", static_cast<INT>(stream), refused);
+    } else if (IsAudioType(format.type) && !settings_.ignoreAudio && format.audio && !audio_)
       if (const HRESULT refused = CreateAudioStream(stream, format); FAILED(refused)) NoteAudioRefused(refused);
   }
   return FinishStreamChoice();

@@ -27,7 +27,7 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
   ~CMp4FileSourceEngine() override;
 
   // Creation steps: the demuxer and the file, then the multiplexer.
-  HRESULT Create();
+  [[nodiscard]] HRESULT Create();
 
  private:
   struct Chosen {
@@ -36,18 +36,18 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
     std::unique_ptr<platform::codecsdk::Mp4StreamParser> parser;
   };
 
-  HRESULT OpenSourceFile();
+  [[nodiscard]] HRESULT OpenSourceFile();
   HRESULT ParseStreams() override;
-  HRESULT CreateVideoStream(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
-  HRESULT CreateAudioStream(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
-  HRESULT OpenParser(std::int32_t stream, std::unique_ptr<platform::codecsdk::Mp4StreamParser>& parser);
+  [[nodiscard]] HRESULT CreateVideoStream(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
+  [[nodiscard]] HRESULT CreateAudioStream(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
+  [[nodiscard]] HRESULT OpenParser(std::int32_t stream, std::unique_ptr<platform::codecsdk::Mp4StreamParser>& parser);
   StreamSpan VideoSpan() const override;
   StreamSpan AudioSpan() const override;
   HRESULT ParseInOut(const StreamSpan& span) override;
   HRESULT SeekInOut_VideoAudioRemux() override;
   HRESULT SeekInOut_AudioOnlyRemux() override;
   // The time reached by positioning a stream at start (27 MHz ticks).
-  HRESULT Seek(Chosen& chosen, std::int64_t start, std::int64_t* reached);
+  [[nodiscard]] HRESULT Seek(Chosen& chosen, std::int64_t start, std::int64_t* reached);
   StepResult VideoStep() override;
   StepResult AudioStep() override;
   void FreeParsers() override;
@@ -68,7 +68,7 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
 };
 
 // The maker the front objects use.
-HRESULT CreateMp4FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateMp4FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
 // The same with a replaced clock and volume probe, for tests.
-HRESULT CreateMp4FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
-                                  ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateMp4FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock,
+                                                VolumeProbe volume, ITeskFileRemuxerEngine** out);

@@ -153,8 +153,8 @@ HRESULT CMp2FileSourceEngine::ParseStreams() {
     }
   }
   // The audio takes its packets from the video's reading of the file, so
-  // the file is read once; without the index each reads its own.
-  if (videoSource_.parser && audioSource_.parser) audioSource_.parser->Follow(*videoSource_.parser);
+  // the file is read once; without the index (Follow refuses) each reads its own.
+  if (videoSource_.parser && audioSource_.parser) (void)audioSource_.parser->Follow(*videoSource_.parser);
   const bool wrapped = (videoSource_.parser && videoSource_.format.firstTime < 0) ||
                        (audioSource_.parser && audioSource_.format.firstTime < 0);
   clockShift_ = wrapped ? kClockWrap : 0;

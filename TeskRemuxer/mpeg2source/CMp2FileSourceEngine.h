@@ -21,7 +21,7 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
   ~CMp2FileSourceEngine() override;
 
   // Creation steps: the demuxer and the file, then the multiplexer.
-  HRESULT Create();
+  [[nodiscard]] HRESULT Create();
 
  private:
   struct Chosen {
@@ -30,12 +30,12 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
     std::unique_ptr<platform::codecsdk::Mpeg2StreamParser> parser;
   };
 
-  HRESULT OpenSourceFile();
+  [[nodiscard]] HRESULT OpenSourceFile();
   HRESULT ParseStreams() override;
-  HRESULT CreateVideoStream(std::int32_t program, std::int32_t stream,
-                            const platform::codecsdk::Mpeg2StreamFormat& format);
-  HRESULT CreateAudioStream(std::int32_t program, std::int32_t stream,
-                            const platform::codecsdk::Mpeg2StreamFormat& format);
+  [[nodiscard]] HRESULT CreateVideoStream(std::int32_t program, std::int32_t stream,
+                                          const platform::codecsdk::Mpeg2StreamFormat& format);
+  [[nodiscard]] HRESULT CreateAudioStream(std::int32_t program, std::int32_t stream,
+                                          const platform::codecsdk::Mpeg2StreamFormat& format);
   StreamSpan VideoSpan() const override;
   StreamSpan AudioSpan() const override;
   HRESULT SeekInOut_VideoAudioRemux() override;
@@ -49,7 +49,7 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
   std::int64_t FirstTime(const Chosen& chosen) const { return chosen.format.firstTime + clockShift_; }
   // A seek of a chosen stream to time on the run's time line: the time
   // reached there, or failed.
-  HRESULT SeekStream(Chosen& chosen, std::int64_t time, bool video, std::int64_t* reached) const;
+  [[nodiscard]] HRESULT SeekStream(Chosen& chosen, std::int64_t time, bool video, std::int64_t* reached) const;
 
   std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
@@ -67,7 +67,7 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
 };
 
 // The maker the front objects use.
-HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
 // The same with a replaced clock and volume probe, for tests.
-HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
-                                  ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock,
+                                                VolumeProbe volume, ITeskFileRemuxerEngine** out);

@@ -28,7 +28,7 @@ class CMptsFileCopyEngine final : public CFileCopyEngine {
 
   // Opens the demuxer on the source and checks that it is a transport
   // stream with a program that has streams.
-  HRESULT Create();
+  [[nodiscard]] HRESULT Create();
 
   HRESULT GetDuration(INT64* duration) override;
   HRESULT Start() override;
@@ -45,16 +45,17 @@ class CMptsFileCopyEngine final : public CFileCopyEngine {
   };
 
   void RunThread() override;
-  HRESULT OpenSource();
-  HRESULT ParseStream();
+  [[nodiscard]] HRESULT OpenSource();
+  [[nodiscard]] HRESULT ParseStream();
   // Finds the IN/OUT range and its byte range; fails only when no parser
   // can be made for the stream.
-  HRESULT Analyse();
-  HRESULT SearchInOutFilePos(const ChosenStream& stream, bool video, std::int64_t inTime, std::int64_t outTime);
-  HRESULT SearchPtsFilePos(platform::codecsdk::Mpeg2StreamParser& parser, bool video, std::int64_t time,
-                           FilePositions& positions);
+  [[nodiscard]] HRESULT Analyse();
+  [[nodiscard]] HRESULT SearchInOutFilePos(const ChosenStream& stream, bool video, std::int64_t inTime,
+                                           std::int64_t outTime);
+  [[nodiscard]] HRESULT SearchPtsFilePos(platform::codecsdk::Mpeg2StreamParser& parser, bool video, std::int64_t time,
+                                         FilePositions& positions);
   // Start's analysis failed: the run ends as an error stop before any thread runs.
-  HRESULT FailAnalysis(HRESULT hr);
+  [[nodiscard]] HRESULT FailAnalysis(HRESULT hr);
 
   const RemuxEngineSettings settings_;
   std::unique_ptr<CMCExtIO> io_;
@@ -71,7 +72,7 @@ class CMptsFileCopyEngine final : public CFileCopyEngine {
 };
 
 // The maker the transport-stream partial copier uses.
-HRESULT CreateMptsFileCopyEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateMptsFileCopyEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out);
 // The same over a replaced system, for tests.
-HRESULT CreateMptsFileCopyEngine(const RemuxEngineSettings& settings, const CopyEngineSystem& system,
-                                 ITeskFileRemuxerEngine** out);
+[[nodiscard]] HRESULT CreateMptsFileCopyEngine(const RemuxEngineSettings& settings, const CopyEngineSystem& system,
+                                               ITeskFileRemuxerEngine** out);

@@ -14,5 +14,5 @@
 
 // S_OK with the offset of the PAT packet's unit; E_FAIL when none lies
 // between the start of the file and position, or the file cannot be read.
-HRESULT SearchNearestPatFilePos(const CTeskLog& log, const std::wstring& path, std::int32_t packetSize,
-                                std::int64_t position, std::int64_t* found);
+[[nodiscard]] HRESULT SearchNearestPatFilePos(const CTeskLog& log, const std::wstring& path, std::int32_t packetSize,
+                                              std::int64_t position, std::int64_t* found);

@@ -161,7 +161,7 @@ HRESULT CPaxMp4Multiplexer::Start() { return handle_ ? api_->start(handle_) : E_
 HRESULT CPaxMp4Multiplexer::Close() { return CloseFile(false); }
 
 HRESULT CPaxMp4Multiplexer::Abandon() {
-  CloseFile(true);
+  (void)CloseFile(true);  // an abandoned file is removed however its close went
   return S_OK;
 }
 

@@ -33,7 +33,7 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
  public:
   // Binds the library at once: TESK_REMUX_E_LIBRARY_NOT_FOUND, logged, when
   // it is missing. stop is the run's manual-reset stop event (may be null).
-  static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
+  [[nodiscard]] static HRESULT Create(ITeskRemuxMultiplexer** out, platform::Event* stop, ITeskLogger* logger);
 
   CPaxMp4Multiplexer(platform::Event* stop, ITeskLogger* logger, const ZemMuxerApi* api);
   ~CPaxMp4Multiplexer() override;
@@ -57,10 +57,10 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
   static int ZemmuxCallback(void* context, std::int32_t status, std::uint64_t value);
 
  private:
-  HRESULT Put(bool video, const SAMPLE_INFO& sample, const BYTE* data, UINT length);
+  [[nodiscard]] HRESULT Put(bool video, const SAMPLE_INFO& sample, const BYTE* data, UINT length);
   // The file takes its name when it was not abandoned and nothing failed;
   // else it is removed.
-  HRESULT CloseFile(bool abandoned);
+  [[nodiscard]] HRESULT CloseFile(bool abandoned);
   void CloseSizeHandle();
 
   const CTeskLog log_;

@@ -18,7 +18,7 @@ tagZemSystemStreamInfo RemuxZemSystemInfo(const wchar_t* path, bool fastStart, Z
 // zero side is taken as 1:1 and written back so, the sample aspect ratio
 // follows from the display one and the shown size, and the frame rate from
 // the average frame duration (the common NTSC and PAL rates exactly).
-bool RemuxZemVideoInfo(std::int32_t mediaType, RemuxVideoInfo& description, tagZemVideoStreamInfo& out);
+[[nodiscard]] bool RemuxZemVideoInfo(std::int32_t mediaType, RemuxVideoInfo& description, tagZemVideoStreamInfo& out);
 
 // The frame rate numerator and denominator of an average frame duration in
 // 100 ns units; 0/1 for a duration that is not positive.
@@ -32,4 +32,4 @@ tagZemMediaSample RemuxZemSample(bool video, std::int64_t time27MHz, const BYTE*
 
 // Disk full to TESK_REMUX_E_DISK_FULL, a write fault to TESK_REMUX_E_WRITE,
 // any other failure to TESK_REMUX_E_MP4_LIBRARY.
-HRESULT RemuxZemCode(HRESULT failure);
+[[nodiscard]] HRESULT RemuxZemCode(HRESULT failure);

@@ -7,4 +7,4 @@
 
 #include "platform/com/Unknown.h"
 
-HRESULT CreateRemuxerObject(REFIID iid, void** out);
+[[nodiscard]] HRESULT CreateRemuxerObject(REFIID iid, void** out);

@@ -174,7 +174,7 @@ void CSourceRemuxEngine::RunThread() {
 
   if (FAILED(hr)) {
     // A failed close reports its own status 9 first.
-    CloseOutput(true);
+    (void)CloseOutput(true);
     FreeParsers();
     FinishRun(hr, RunKind::Remux);
   } else {

@@ -48,7 +48,7 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
 
   // Creation steps 4 and 5: the multiplexer for the output kind, opened.
-  HRESULT OpenMultiplexer(bool h264);
+  [[nodiscard]] HRESULT OpenMultiplexer(bool h264);
 
   // The table of the audio choice an engine follows: the MPEG-2 engine's,
   // or the MP4 family's, which transcodes PCM and ADPCM too and declares
@@ -67,12 +67,12 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   void NoteAudioRefused(HRESULT hr);
   // Ends the stream choice: E_FAIL without streams, the refused audio's
   // failure, else the multiplexer's Start.
-  HRESULT FinishStreamChoice();
+  [[nodiscard]] HRESULT FinishStreamChoice();
 
   // IN and OUT turned into the run's start and stop time over the chosen
   // stream's span: the begin-based form unless an engine takes another. A
   // failure ends the run.
-  virtual HRESULT ParseInOut(const StreamSpan& span);
+  [[nodiscard]] virtual HRESULT ParseInOut(const StreamSpan& span);
   // Keeps the run's start and stop time; a stop at OUT becomes the streams'
   // cut time.
   void TakeRange(const RemuxRange& range);
@@ -91,28 +91,28 @@ class CSourceRemuxEngine : public CRemuxerEngine {
 
  private:
   void RunThread() override;
-  HRESULT RemuxVideoAudio();
-  HRESULT RemuxAudioOnly();
+  [[nodiscard]] HRESULT RemuxVideoAudio();
+  [[nodiscard]] HRESULT RemuxAudioOnly();
   // The current part has reached the split size.
-  bool SplitDue();
+  [[nodiscard]] bool SplitDue();
   // The video's next key picture, at keyTime, begins the next part.
-  HRESULT SplitAtKey(std::int64_t keyTime);
+  [[nodiscard]] HRESULT SplitAtKey(std::int64_t keyTime);
   // Audio only: the next part begins at the audio's position for that
   // time. S_FALSE when no split was due.
-  HRESULT SplitAudioIfDue(std::int64_t audioTime);
-  HRESULT CheckOutputFolders();
-  HRESULT CheckTargetFolder(const std::wstring& folder);
-  HRESULT CloseOutput(bool abort);
+  [[nodiscard]] HRESULT SplitAudioIfDue(std::int64_t audioTime);
+  [[nodiscard]] HRESULT CheckOutputFolders();
+  [[nodiscard]] HRESULT CheckTargetFolder(const std::wstring& folder);
+  [[nodiscard]] HRESULT CloseOutput(bool abort);
   // The multiplexer's closing progress, sent on as the engine's status.
-  static HRESULT ForwardStatus(DWORD status, INT value, INT64 parameter, void* context);
+  [[nodiscard]] static HRESULT ForwardStatus(DWORD status, INT value, INT64 parameter, void* context);
   void ReportProgress(std::int64_t time, std::int64_t rangeStart, std::int64_t& lastProgress);
 
   // The source's part of a run, on the remux thread.
-  virtual HRESULT ParseStreams() = 0;
+  [[nodiscard]] virtual HRESULT ParseStreams() = 0;
   virtual StreamSpan VideoSpan() const = 0;
   virtual StreamSpan AudioSpan() const = 0;
-  virtual HRESULT SeekInOut_VideoAudioRemux() = 0;
-  virtual HRESULT SeekInOut_AudioOnlyRemux() = 0;
+  [[nodiscard]] virtual HRESULT SeekInOut_VideoAudioRemux() = 0;
+  [[nodiscard]] virtual HRESULT SeekInOut_AudioOnlyRemux() = 0;
   virtual StepResult VideoStep() = 0;
   virtual StepResult AudioStep() = 0;
   // Lets go of the stream objects and the source's parsers after a run.
@@ -125,5 +125,5 @@ class CSourceRemuxEngine : public CRemuxerEngine {
 // The multiplexer a source engine writes through: the transport-stream one
 // when mpts is given, the multiplexer library's MP4 output for H.264 with
 // MultiplexerType 1, else the codec SDK's MP4 one.
-HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, platform::Event* stop,
-                               ITeskRemuxMultiplexer** out);
+[[nodiscard]] HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, platform::Event* stop,
+                                             ITeskRemuxMultiplexer** out);

@@ -16,16 +16,17 @@ class CAudioStream : public CEsStream {
 
   // Fails with the multiplexer's answer when it refuses the stream, and
   // with TESK_REMUX_E_AUDIO_DECODE for a kind other than AAC.
-  virtual HRESULT Init(INT mediaType, const RemuxAudioInfo* info, ITeskRemuxMultiplexer* multiplexer);
+  [[nodiscard]] virtual HRESULT Init(INT mediaType, const RemuxAudioInfo* info, ITeskRemuxMultiplexer* multiplexer);
   // Nothing is held back when passing through.
-  virtual HRESULT Flush() { return S_OK; }
+  [[nodiscard]] virtual HRESULT Flush() { return S_OK; }
 
   std::uint32_t AuxInfoCallback(std::uint32_t offset, std::uint32_t identifier, const void* record,
                                 std::uint32_t size) override;
 
  protected:
   // Declares the output stream to the multiplexer and makes the FIFO.
-  HRESULT InitAudioOutput(INT outputType, const RemuxAudioInfo& output, ITeskRemuxMultiplexer* multiplexer);
+  [[nodiscard]] HRESULT InitAudioOutput(INT outputType, const RemuxAudioInfo& output,
+                                        ITeskRemuxMultiplexer* multiplexer);
 
   RemuxAudioInfo info_{};
 };

@@ -43,7 +43,7 @@ class CEsStream {
   void MarkShownRange(SAMPLE_INFO& sample) const;
   std::int64_t CurrentTime() const { return currentTime_; }
   void SetCurrentTime(std::int64_t time) { currentTime_ = time; }
-  HRESULT ErrorStatus() const { return errorStatus_; }
+  [[nodiscard]] HRESULT ErrorStatus() const { return errorStatus_; }
   // The units the multiplexer did not take (damaged, or out of order).
   std::uint64_t LeftOut() const { return leftOut_; }
   INT MediaType() const { return mediaType_; }
@@ -67,7 +67,8 @@ class CEsStream {
   explicit CEsStream(ITeskLogger* logger);
 
   // Holds the multiplexer and makes the FIFO with the given ring and margin.
-  HRESULT InitOutput(INT mediaType, ITeskRemuxMultiplexer* multiplexer, std::uint32_t ringSize, std::uint32_t margin);
+  [[nodiscard]] HRESULT InitOutput(INT mediaType, ITeskRemuxMultiplexer* multiplexer, std::uint32_t ringSize,
+                                   std::uint32_t margin);
   // A negative result becomes the error status when none is kept yet; a
   // unit not taken (S_FALSE) is counted.
   HRESULT KeepFailure(HRESULT hr);

@@ -68,7 +68,8 @@ UINT CMcMp4VideoStream::DeliverPreserved() {
     const std::shared_ptr<DEMUXED_BUFFER> oldest = held_.front();
     held_.pop_front();
     length = static_cast<UINT>(oldest->data->GetLength());
-    DeliverRebased(oldest->sample, oldest->data->GetPointer(), length, oldest->chunkFlags);
+    // A failure is kept in the stream.
+    (void)DeliverRebased(oldest->sample, oldest->data->GetPointer(), length, oldest->chunkFlags);
   }
   if (held_.empty()) {
     log_.Info(L"all preserved ES data is delivered");

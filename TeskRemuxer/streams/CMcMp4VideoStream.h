@@ -45,7 +45,7 @@ class CMcMp4VideoStream final : public CVideoStream {
   std::size_t HeldCount() const { return held_.size(); }
 
  private:
-  HRESULT SampleInfoMap(const SAMPLE_INFO& current);
+  [[nodiscard]] HRESULT SampleInfoMap(const SAMPLE_INFO& current);
 
   Mode mode_ = Mode::Holding;
   int validInARow_ = 0;

@@ -17,7 +17,7 @@ class CVideoStream : public CEsStream {
   explicit CVideoStream(ITeskLogger* logger);
 
   // Fails with the multiplexer's answer when it refuses the stream.
-  HRESULT Init(INT mediaType, const RemuxVideoInfo* info, ITeskRemuxMultiplexer* multiplexer);
+  [[nodiscard]] HRESULT Init(INT mediaType, const RemuxVideoInfo* info, ITeskRemuxMultiplexer* multiplexer);
 
   std::uint32_t AuxInfoCallback(std::uint32_t offset, std::uint32_t identifier, const void* record,
                                 std::uint32_t size) override;
@@ -35,15 +35,16 @@ class CVideoStream : public CEsStream {
   // follows it in decode order, which may refer to it.
   void KeepReferencesPastCut() { keepsReferences_ = true; }
 
-  virtual HRESULT DeliverSample(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
+  [[nodiscard]] virtual HRESULT DeliverSample(const SAMPLE_INFO& sample, const BYTE* data, UINT length,
+                                              UINT chunkFlags);
 
  protected:
   // The rebasing delivery every video stream ends in.
-  HRESULT DeliverRebased(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
+  [[nodiscard]] HRESULT DeliverRebased(const SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
 
  private:
   bool RecordFits(std::uint32_t size, std::uint32_t expectedSize, std::uint32_t count) const;
-  HRESULT Write(SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
+  [[nodiscard]] HRESULT Write(SAMPLE_INFO& sample, const BYTE* data, UINT length, UINT chunkFlags);
 
   struct HeldPicture {
     SAMPLE_INFO sample;

@@ -45,10 +45,10 @@ class CAacTranscodeAudioStream final : public CAudioStream {
     bool sdk;
     void operator()(platform::codecsdk::BufferStream* decoder) const;
   };
-  HRESULT CreateDecoder(INT mediaType, const RemuxAudioInfo& info);
+  [[nodiscard]] HRESULT CreateDecoder(INT mediaType, const RemuxAudioInfo& info);
   platform::codecsdk::BufferStream* OpenAc3Decoder();
-  HRESULT EncodeDecoded(std::int64_t time, std::uint8_t* pcm, std::uint32_t length);
-  static HRESULT DeliverUnit(void* context, std::int64_t time, const BYTE* data, UINT length);
+  [[nodiscard]] HRESULT EncodeDecoded(std::int64_t time, std::uint8_t* pcm, std::uint32_t length);
+  [[nodiscard]] static HRESULT DeliverUnit(void* context, std::int64_t time, const BYTE* data, UINT length);
 
   const std::int32_t level_;
   const std::optional<RovaAudioChannelMapping> mapping_;

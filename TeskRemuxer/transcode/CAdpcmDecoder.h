@@ -21,7 +21,7 @@ class CAdpcmDecoder final : public COwnAudioDecoder {
  private:
   std::uint32_t Decode(const std::uint8_t* data, std::uint32_t length,
                        platform::codecsdk::McAudioOutput& output) override;
-  bool DecodeBlock(const std::uint8_t* block, std::int16_t* pcm) const;
+  [[nodiscard]] bool DecodeBlock(const std::uint8_t* block, std::int16_t* pcm) const;
 
   std::uint32_t channels_;
   std::uint32_t blockSize_;

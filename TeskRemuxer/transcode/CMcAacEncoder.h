@@ -25,7 +25,7 @@ class CMcAacEncoder final : public platform::ComObject<ITeskAacEncoder> {
   ~CMcAacEncoder() override;
 
   // TESK_REMUX_E_AAC_SETTINGS when the SDK refuses the format.
-  HRESULT Init(IRovaAudioInfo* format);
+  [[nodiscard]] HRESULT Init(IRovaAudioInfo* format);
 
   HRESULT SetOutputCallback(TeskAacOutputCallback callback, void* context) override;
   // TESK_REMUX_E_AAC_INPUT when the SDK refuses the PCM, E_UNEXPECTED after
@@ -37,7 +37,7 @@ class CMcAacEncoder final : public platform::ComObject<ITeskAacEncoder> {
  private:
   static std::uint32_t AuxInfoCallback(platform::codecsdk::BufferStream* face, std::uint32_t offset,
                                        std::uint32_t identifier, void* data, std::uint32_t size);
-  HRESULT Encode(const std::uint8_t* stereo, std::uint32_t length);
+  [[nodiscard]] HRESULT Encode(const std::uint8_t* stereo, std::uint32_t length);
 
   CTeskLog log_;
   CMcCallbackBridge bridge_;

@@ -20,10 +20,10 @@ using TeskAacOutputCallback = HRESULT (*)(void* context, std::int64_t time, cons
 
 struct ITeskAacEncoder : IUnknown {
   // A null callback hands nothing out.
-  virtual HRESULT SetOutputCallback(TeskAacOutputCallback callback, void* context) = 0;
-  virtual HRESULT PutAudio(std::int64_t time, const BYTE* pcm, UINT length) = 0;
-  virtual HRESULT Flush() = 0;
-  virtual HRESULT Close() = 0;
+  [[nodiscard]] virtual HRESULT SetOutputCallback(TeskAacOutputCallback callback, void* context) = 0;
+  [[nodiscard]] virtual HRESULT PutAudio(std::int64_t time, const BYTE* pcm, UINT length) = 0;
+  [[nodiscard]] virtual HRESULT Flush() = 0;
+  [[nodiscard]] virtual HRESULT Close() = 0;
 
  protected:
   ~ITeskAacEncoder() = default;
@@ -35,4 +35,4 @@ PLATFORM_INTERFACE_ID(ITeskAacEncoder, "2E280DF2-CCC0-4A7A-B083-921A2EE0E05B");
 // out or format, E_OUTOFMEMORY, E_FAIL when construction throws, else
 // Init's failure (TESK_REMUX_E_AAC_SETTINGS when the SDK refuses the
 // format); out is written only on success.
-HRESULT CreateMcAacEncoder(ITeskAacEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format);
+[[nodiscard]] HRESULT CreateMcAacEncoder(ITeskAacEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format);

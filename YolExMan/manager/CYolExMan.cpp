@@ -10,7 +10,8 @@ constexpr std::string_view kPluginExtensions[] = {".yolx", ".cpi"};
 
 }  // namespace
 
-HRESULT CYolExMan::Create(IJovLogWriter* logWriter, const std::filesystem::path& folder, REFIID iid, void** out) {
+HRESULT CYolExMan::Create(IJovLogWriter* logWriter, const std::filesystem::path& folder, REFIID iid,
+                          void** out) noexcept {
   return platform::GuardResult([&] {
     const platform::ComPtr<CYolExMan> manager(new CYolExMan(logWriter));
     manager->Scan(folder);

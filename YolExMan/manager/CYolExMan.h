@@ -20,7 +20,8 @@
 class CYolExMan final : public platform::ServerObject<IYolExporterManager> {
  public:
   // Scans folder and answers the new manager's interface iid.
-  static HRESULT Create(IJovLogWriter* logWriter, const std::filesystem::path& folder, REFIID iid, void** out);
+  [[nodiscard]] static HRESULT Create(IJovLogWriter* logWriter, const std::filesystem::path& folder, REFIID iid,
+                                      void** out) noexcept;
 
   INT GetCount() override;
   HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) override;

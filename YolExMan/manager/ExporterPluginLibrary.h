@@ -39,7 +39,7 @@ class ExporterPluginLibrary {
   std::vector<ExporterRecord> Describe() const;
   // A new exporter of exactly that name: the enumerator's FindByName, or
   // the one exporter when its name is that name. E_FAIL otherwise.
-  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) const;
+  [[nodiscard]] HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) const;
 
  private:
   explicit ExporterPluginLibrary(std::filesystem::path path) : path_(std::move(path)) {}

@@ -30,5 +30,5 @@ class CClassFactory final : public platform::ServerObject<IClassFactory, IYolExp
 
 // DllGetClassObject's body for the plug-ins of pluginFolder:
 // CLASS_E_CLASSNOTAVAILABLE for a class other than the manager's.
-HRESULT GetExporterManagerClassObject(const std::filesystem::path& pluginFolder, REFCLSID clsid, REFIID iid,
-                                      void** out);
+[[nodiscard]] HRESULT GetExporterManagerClassObject(const std::filesystem::path& pluginFolder, REFCLSID clsid,
+                                                    REFIID iid, void** out);

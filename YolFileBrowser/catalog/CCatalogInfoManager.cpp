@@ -68,7 +68,7 @@ CCatalogInfoManager::CCatalogInfoManager(const CatalogInfoManagerArguments& argu
 
 CCatalogInfoManager::~CCatalogInfoManager() { CCatalogInfoManager::Close(); }
 
-HRESULT CCatalogInfoManager::QueryInterface(REFIID iid, void** out) {
+HRESULT CCatalogInfoManager::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid == IID_IYolClipCacheControl) {
     if (!out) return E_POINTER;
     *out = nullptr;

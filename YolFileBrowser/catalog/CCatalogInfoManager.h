@@ -52,7 +52,7 @@ class CCatalogInfoManager
   CCatalogInfoManager(const CatalogInfoManagerArguments& arguments, IJovLogWriter* log);
   ~CCatalogInfoManager() override;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT GetCatalogInfoManagerClsId(GUID* clsid) override;
   INT IsOpen() override;

@@ -62,7 +62,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     return begin;
   }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (out) *out = nullptr;
     return ComObject::QueryInterface(iid, out);
   }

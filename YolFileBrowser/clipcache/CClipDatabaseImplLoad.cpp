@@ -42,9 +42,7 @@ bool ParseDecimal(const std::wstring& text, LONG* value) {
 
 template <typename Interface>
 ComPtr<Interface> InterfaceOf(IYolClipInfo* clip) {
-  ComPtr<Interface> result;
-  ComPtr<IYolClipInfo>(clip).As(result);
-  return result;
+  return platform::QueryAs<Interface>(clip);
 }
 
 }  // namespace
@@ -349,8 +347,7 @@ HRESULT CClipDatabaseImpl::LoadUserChapter(IYolClipInfo* clip) {
   ComPtr<IYolClipUserMovieChapterInfo> chapters;
   ComPtr<IYolClipSceneMovieChapterInfo> scenes;
   if (const HRESULT hr = ComPtr<IYolClipInfo>(clip).As(chapters); FAILED(hr)) return hr;
-  ComPtr<IYolClipUserMovieChapterInfo2> chapters2;
-  chapters.As(chapters2);
+  const auto chapters2 = platform::QueryAs<IYolClipUserMovieChapterInfo2>(chapters.Get());
   if (const HRESULT hr = ComPtr<IYolClipInfo>(clip).As(scenes); FAILED(hr)) return hr;
   chapters->Clear();
   scenes->Clear();

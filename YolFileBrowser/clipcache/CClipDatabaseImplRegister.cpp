@@ -164,8 +164,7 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
 
 HRESULT CClipDatabaseImpl::RegisterClipItem(IYolClipInfo* clip, sqlite3_stmt* statement) {
   if (!statement) return E_FAIL;
-  ComPtr<IYolClipAdditionalInfo> additional;
-  ComPtr<IYolClipInfo>(clip).As(additional);
+  const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
   SYSTEMTIME date{};
   sqlite3_bind_int(statement, 1, clip->GetCheckSum());
   BindClipCacheText(statement, 2, Text(clip->GetProjectPath()));
@@ -288,8 +287,7 @@ HRESULT CClipDatabaseImpl::RegisterClipChapterItem(IYolClipInfo* clip, INT clipI
 HRESULT CClipDatabaseImpl::UserChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items) {
   ComPtr<IYolClipUserMovieChapterInfo> chapters;
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(chapters))) return E_NOINTERFACE;
-  ComPtr<IYolClipUserMovieChapterInfo2> chapters2;
-  chapters.As(chapters2);
+  const auto chapters2 = platform::QueryAs<IYolClipUserMovieChapterInfo2>(chapters.Get());
   for (ULONG i = 0; i < chapters->GetCount(); ++i) {
     CHAPTER_ITEM_INFO item;
     LPCWSTR stillPath = nullptr;

@@ -20,9 +20,7 @@ constexpr LabelStatements kSpecialLabel{"SELECT SpecialLabel FROM t_clip WHERE C
                                         "UPDATE t_clip SET SpecialLabel = ? WHERE ClipId = ?;"};
 
 ComPtr<IYolClipAdditionalInfo> AdditionalOf(IYolClipInfo* clip) {
-  ComPtr<IYolClipAdditionalInfo> additional;
-  ComPtr<IYolClipInfo>(clip).As(additional);
-  return additional;
+  return platform::QueryAs<IYolClipAdditionalInfo>(clip);
 }
 
 std::wstring Text(LPCWSTR text) { return text ? text : L""; }

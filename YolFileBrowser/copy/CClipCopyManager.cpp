@@ -106,7 +106,8 @@ ClipsByImporter SeparateClipsByImporter(const std::vector<IYolClipInfo*>& clips)
     const GUID* importer = clip->GetImporterGuid();
     const GUID id = importer ? *importer : GUID{};
     auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& each) { return each->importerGuid == id; });
-    if (group == groups.end()) group = groups.insert(groups.end(), std::make_shared<CLIPS_IN_IMPORTER>(id));
+    if (group == groups.end())
+      group = groups.insert(groups.end(), std::make_shared<CLIPS_IN_IMPORTER>(CLIPS_IN_IMPORTER{id, {}}));
     (*group)->clips.emplace_back(clip);
   }
   return groups;

@@ -40,7 +40,7 @@ CSovBrwApi::CSovBrwApi(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter*
 
 CSovBrwApi::~CSovBrwApi() = default;
 
-HRESULT CSovBrwApi::QueryInterface(REFIID iid, void** out) {
+HRESULT CSovBrwApi::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (iid == platform::IidOf<IServerApiClipComment>() && !IsPlayerFeatureEnabled(kFeatureClipComment))

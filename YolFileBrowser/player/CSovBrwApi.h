@@ -28,7 +28,7 @@ class CSovBrwApi final : public platform::ComObject<IServerApi, IServerApiMedica
   ~CSovBrwApi() override;
 
   // Sets out to null for every interface it does not give.
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT SetFrameWindow(HWND frame) override;
   HRESULT Reserved1(void* value) override;

@@ -19,5 +19,6 @@ std::optional<std::wstring> RegistryVolumeBindings::BoundVolume(const GUID& pres
 void RegistryVolumeBindings::Bind(const GUID& preset, const std::wstring& volumeUuid) {
   platform::RegistryKey key;
   if (SUCCEEDED(platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, kBindingsKey, key)))
-    key.SetString(platform::GuidToString(preset), volumeUuid);
+    // Best effort: a binding that is not stored leaves the preset unbound.
+    (void)key.SetString(platform::GuidToString(preset), volumeUuid);
 }

@@ -20,7 +20,7 @@ CCatalogInfo::CCatalogInfo(LPCWSTR name, INT kind, const SYSTEMTIME* date, IYolC
 
 HRESULT CCatalogInfo::CreateConditionList() { return CreateCatalogInfoCondition(conditions_.ReleaseAndGetAddressOf()); }
 
-HRESULT CCatalogInfo::QueryInterface(REFIID iid, void** out) {
+HRESULT CCatalogInfo::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   if (iid == IID_IYolCatalogInfoCondition) return conditions_->QueryInterface(iid, out);
   const HRESULT hr = ComObject::QueryInterface(iid, out);

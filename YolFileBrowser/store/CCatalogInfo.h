@@ -22,7 +22,7 @@ class CCatalogInfo final : public platform::ComObject<IYolCatalogInfo, IYolCatal
 
   HRESULT CreateConditionList();
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT SetEnabled(INT enabled) override;
   INT GetEnabled() override { return enabled_; }

@@ -6,7 +6,7 @@ HRESULT CreateCatalogInfoCondition(IYolCatalogInfoCondition** out) {
   return platform::CreateComObject<CCatalogInfoCondition>(out, platform::NoInit{});
 }
 
-HRESULT CCatalogInfoCondition::QueryInterface(REFIID iid, void** out) {
+HRESULT CCatalogInfoCondition::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   if (hr == E_NOINTERFACE) *out = nullptr;
   return hr;

@@ -15,7 +15,7 @@ class CCatalogInfoCondition final : public platform::ComObject<IYolCatalogInfoCo
  public:
   CCatalogInfoCondition() = default;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   ULONG GetConditionCount() override { return static_cast<ULONG>(conditions_.size()); }
   FINDER_CONDITION_INFO* GetCondition(ULONG index) override;

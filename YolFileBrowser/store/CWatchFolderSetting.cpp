@@ -33,7 +33,7 @@ HRESULT CopyWatchFolderSetting(IYolWatchFolderSetting* source, IYolWatchFolderSe
   return S_OK;
 }
 
-HRESULT CWatchFolderSetting::QueryInterface(REFIID iid, void** out) {
+HRESULT CWatchFolderSetting::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   if (hr == E_NOINTERFACE) *out = nullptr;
   return hr;

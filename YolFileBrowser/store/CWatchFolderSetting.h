@@ -19,7 +19,7 @@ class CWatchFolderSetting final : public platform::ComObject<IYolWatchFolderSett
  public:
   CWatchFolderSetting() = default;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   HRESULT SetCatalogName(LPCWSTR name) override { return SetText(catalogName_, name); }
   LPCWSTR GetCatalogName() override { return catalogName_.c_str(); }

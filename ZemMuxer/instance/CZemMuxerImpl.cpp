@@ -26,7 +26,7 @@ double Seconds(std::int64_t ticks) { return ticks == -1 ? -1.0 : static_cast<dou
 
 CZemMuxerImpl::CZemMuxerImpl(MuxerEnvironment environment) : environment_(std::move(environment)) {}
 
-CZemMuxerImpl::~CZemMuxerImpl() { Close(); }
+CZemMuxerImpl::~CZemMuxerImpl() { (void)Close(); }
 
 HRESULT CZemMuxerImpl::TakeParameters(const tagZemSystemStreamInfo& info) {
   parameters_ = {};
@@ -225,7 +225,8 @@ HRESULT CZemMuxerImpl::Flush() {
     std::lock_guard hold(streamsLock_);
     streams = streams_;
   }
-  for (const auto& stream : streams) stream->Push(nullptr);
+  // A stream always takes its end mark.
+  for (const auto& stream : streams) (void)stream->Push(nullptr);
   const ULONGLONG began = platform::GetTickCount64();
   const DWORD waited = endedEvent_->Wait(kFlushWaitMs);
   MuxTrace(L"CZemMuxerImpl::Flush() dwResult = %d %d msec.\n", static_cast<int>(waited),

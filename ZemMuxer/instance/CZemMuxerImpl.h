@@ -45,23 +45,23 @@ class CZemMuxerImpl {
   // Stops and joins the writer thread, then finishes the writers.
   ~CZemMuxerImpl();
 
-  HRESULT TakeParameters(const tagZemSystemStreamInfo& info);
+  [[nodiscard]] HRESULT TakeParameters(const tagZemSystemStreamInfo& info);
   // Streams added after Start take no part.
-  HRESULT AddVideoStream(int index, const tagZemVideoStreamInfo& info);
-  HRESULT AddAudioStream(int index, const tagZemAudioStreamInfo& info);
+  [[nodiscard]] HRESULT AddVideoStream(int index, const tagZemVideoStreamInfo& info);
+  [[nodiscard]] HRESULT AddAudioStream(int index, const tagZemAudioStreamInfo& info);
   // S_FALSE when the thread already runs; E_FAIL when the output did not
   // open within 20 s (the thread is then stopped).
-  HRESULT Start();
-  HRESULT PutVideo(int index, const tagZemMediaSample* sample) { return PutSample(true, index, sample); }
-  HRESULT PutAudio(int index, const tagZemMediaSample* sample) { return PutSample(false, index, sample); }
-  HRESULT SetChapter(const tagZemChapterInfo& chapter);
+  [[nodiscard]] HRESULT Start();
+  [[nodiscard]] HRESULT PutVideo(int index, const tagZemMediaSample* sample) { return PutSample(true, index, sample); }
+  [[nodiscard]] HRESULT PutAudio(int index, const tagZemMediaSample* sample) { return PutSample(false, index, sample); }
+  [[nodiscard]] HRESULT SetChapter(const tagZemChapterInfo& chapter);
   // time: 90 kHz on the samples' time line (ZemMuxerSetShownUntil).
-  HRESULT SetShownUntil(std::int64_t time);
+  [[nodiscard]] HRESULT SetShownUntil(std::int64_t time);
   // Ends every stream and waits up to 180 s for the writer to finish:
   // the writer's result, or HRESULT_FROM_WIN32(ERROR_TIMEOUT).
-  HRESULT Flush();
+  [[nodiscard]] HRESULT Flush();
   // Stops the writer (queued samples are dropped) and finishes the file.
-  HRESULT Close();
+  [[nodiscard]] HRESULT Close();
 
   // Statistics the benchmark prints: ms the writer slept while a queue was full.
   ULONGLONG FullQueueSleepMs() const { return fullQueueSleepMs_; }
@@ -71,28 +71,29 @@ class CZemMuxerImpl {
   const DriveFacts& Drive() const { return drive_; }
 
  private:
-  HRESULT PutSample(bool video, int index, const tagZemMediaSample* sample);
-  HRESULT Push(CMuxStream& stream, UMC::MediaData& sample, bool video);
+  [[nodiscard]] HRESULT PutSample(bool video, int index, const tagZemMediaSample* sample);
+  [[nodiscard]] HRESULT Push(CMuxStream& stream, UMC::MediaData& sample, bool video);
   std::shared_ptr<CMuxStream> FindStream(bool video, int index);
-  bool TimeGoesBack(CMuxStream& stream, bool video, const tagZemMediaSample& sample);
-  HRESULT StoredFailure() const;
+  [[nodiscard]] bool TimeGoesBack(CMuxStream& stream, bool video, const tagZemMediaSample& sample);
+  [[nodiscard]] HRESULT StoredFailure() const;
   void StopThread();
 
   // The writer thread.
   void Run();
-  HRESULT OpenOutput();
-  HRESULT OpenMp4(const std::shared_ptr<CMuxStream>& video, const std::shared_ptr<CMuxStream>& audio);
+  [[nodiscard]] HRESULT OpenOutput();
+  [[nodiscard]] HRESULT OpenMp4(const std::shared_ptr<CMuxStream>& video, const std::shared_ptr<CMuxStream>& audio);
   void WriteLoop();
-  bool FreeSpaceShort(ULONGLONG& nextCheck, DWORD& interval, int& verboseCycles);
-  bool Align(bool& pending);
+  [[nodiscard]] bool FreeSpaceShort(ULONGLONG& nextCheck, DWORD& interval, int& verboseCycles);
+  [[nodiscard]] bool Align(bool& pending);
   void LogTracks();
   void FinishFile();
   void HandChapters(UMC::CMP4MuxerExMan& muxer);
-  HRESULT OpenTransportStream();
+  [[nodiscard]] HRESULT OpenTransportStream();
   // Audio then video, the streams numbered 0; E_INVALIDARG without both.
-  HRESULT OpenProgramStream(const std::shared_ptr<CMuxStream>& video, const std::shared_ptr<CMuxStream>& audio);
+  [[nodiscard]] HRESULT OpenProgramStream(const std::shared_ptr<CMuxStream>& video,
+                                          const std::shared_ptr<CMuxStream>& audio);
   // The open file's position through its byte sink; false without one.
-  bool OutputPosition(std::uint64_t& position);
+  [[nodiscard]] bool OutputPosition(std::uint64_t& position);
   void Fail(HRESULT error);
 
   // The callback runs on the writer thread only: texts of the puts wait

@@ -24,5 +24,6 @@ struct DriveFacts {
 // Checks the drive of path; splitSizeKiB takes the cap when it is larger,
 // reserve rises to 128 MiB on a write-once drive. The result is S_OK or
 // the error of the existing file that cannot be written.
-HRESULT CheckDrive(const std::filesystem::path& path, const VolumeProbe& volume, const WriteProbe& writeProbe,
-                   std::uint32_t& splitSizeKiB, std::uint64_t& reserve, DriveFacts& facts);
+[[nodiscard]] HRESULT CheckDrive(const std::filesystem::path& path, const VolumeProbe& volume,
+                                 const WriteProbe& writeProbe, std::uint32_t& splitSizeKiB, std::uint64_t& reserve,
+                                 DriveFacts& facts);

@@ -271,8 +271,8 @@ void CZemMuxerImpl::Fail(HRESULT error) {
 bool CZemMuxerImpl::FreeSpaceShort(ULONGLONG& nextCheck, DWORD& interval, int& verboseCycles) {
   const std::uint64_t reserve = reserve_ != 0 ? reserve_ : kDefaultReserve;
   if (const auto free = environment_.volume.AvailableBytes(platform::PathFromWide(outputPath_).parent_path())) {
-    std::uint64_t position = 0;
-    OutputPosition(position);
+    std::uint64_t position = 0;  // while unknown
+    (void)OutputPosition(position);
     if (*free < position / 50 + reserve) {
       NotifyText(MuxStatus_LogWarning,
                  platform::FormatWide(L"######## Disk free space %I64d < %I64d + %I64d.abort writing.",

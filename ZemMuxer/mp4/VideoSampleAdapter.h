@@ -48,8 +48,8 @@ class VideoSampleAdapter {
   void AdjustConfiguration(MediaData& sample);
   // Stores a parameter set; true when a set of the same id but other bytes
   // was stored before.
-  bool Store(std::vector<StoredSet>& stored, std::vector<std::vector<std::uint8_t>>& sets, std::size_t limit,
-             std::uint32_t id, std::span<const std::uint8_t> unit);
+  [[nodiscard]] bool Store(std::vector<StoredSet>& stored, std::vector<std::vector<std::uint8_t>>& sets,
+                           std::size_t limit, std::uint32_t id, std::span<const std::uint8_t> unit);
   void Append(std::span<const std::uint8_t> unit);
   Status Refuse(const wchar_t* what, double time);
 

@@ -25,8 +25,8 @@ class MP4Chapters {
   // The chapter track of a movie of that many seconds whose sample data
   // lies at base, the sample data itself and the chpl entries. False (and
   // chapters off) when no chapter was given.
-  bool Build(double movieSeconds, std::uint64_t base, MP4TrackBoxes& track, std::vector<std::uint8_t>& sampleData,
-             std::vector<MP4ChapterListEntry>& list);
+  [[nodiscard]] bool Build(double movieSeconds, std::uint64_t base, MP4TrackBoxes& track,
+                           std::vector<std::uint8_t>& sampleData, std::vector<MP4ChapterListEntry>& list);
   // The size of that sample data.
   std::uint64_t SampleDataSize() const;
 

@@ -75,7 +75,7 @@ class MPEG2ChunkWriter : public MediaBuffer {
   // The first queued access unit: as the last chunk left it while that is
   // still the head (only the writer changes the head once queued), else
   // from the queue; false when none is queued.
-  bool FirstQueued(MPEG2SampleDescriptor& first) {
+  [[nodiscard]] bool FirstQueued(MPEG2SampleDescriptor& first) {
     if (headAfterChunk_.status == UMC_OK) {
       first = headAfterChunk_.first;
       return true;

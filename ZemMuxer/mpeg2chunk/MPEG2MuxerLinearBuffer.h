@@ -114,8 +114,8 @@ class MPEG2MuxerLinearBuffer {
   Status ConsumeChunk(std::uint32_t written, MPEG2QueueHead* next = nullptr);
 
   // The first queued access unit, or false when none is queued.
-  bool FirstSample(MPEG2SampleDescriptor& first);
-  bool EndOfStream();
+  [[nodiscard]] bool FirstSample(MPEG2SampleDescriptor& first);
+  [[nodiscard]] bool EndOfStream();
   // The end time of the last committed sample; -1 before the first.
   double LastEndTime();
   std::uint32_t BytesAvailable();

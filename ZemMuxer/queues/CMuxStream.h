@@ -28,7 +28,7 @@ class CMuxStream {
   // single frames: E_INVALIDARG when the sample does not start with a
   // header (nothing queued), E_OUTOFMEMORY when the queue is full — put the
   // same sample again and the frames already queued are skipped.
-  HRESULT Push(UMC::MediaData* sample);
+  [[nodiscard]] HRESULT Push(UMC::MediaData* sample);
 
   Kind kind() const { return kind_; }
   int number() const { return number_; }
@@ -51,7 +51,7 @@ class CMuxStream {
 
  private:
   CMuxStream() = default;
-  HRESULT PushAdts(UMC::MediaData& sample);
+  [[nodiscard]] HRESULT PushAdts(UMC::MediaData& sample);
 
   Kind kind_ = kAudio;
   int number_ = 0;

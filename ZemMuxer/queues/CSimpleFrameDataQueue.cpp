@@ -21,7 +21,8 @@ CSimpleFrameDataQueue::CSimpleFrameDataQueue(double frameSeconds)
 
 HRESULT CSimpleFrameDataQueue::Put(UMC::MediaData* piece) {
   if (piece == nullptr || piece->BufferStart() == nullptr) {
-    if (assembling_ >= 0) Commit();
+    // Commit refuses only when nothing is being assembled.
+    if (assembling_ >= 0) (void)Commit();
     {
       std::lock_guard hold(filledLock_);
       ended_ = true;

@@ -25,9 +25,9 @@ class CSimpleFrameDataQueue : public CMediaDataQueueImpl {
   HRESULT OnUnlock(UMC::MediaData* sample) override;
 
  private:
-  HRESULT Commit();
+  [[nodiscard]] HRESULT Commit();
   // Under the filled lock.
-  bool LookAheadHolds();
+  [[nodiscard]] bool LookAheadHolds();
 
   const double frameSeconds_;
   int poolLimit_ = kPoolLimit;

@@ -11,7 +11,7 @@
 std::unique_ptr<UMC::MediaData> MakePoolSample(std::uint64_t size);
 
 // Appends the piece's data after the target's; false without memory.
-bool AppendPiece(UMC::MediaData& target, const UMC::MediaData& piece);
+[[nodiscard]] bool AppendPiece(UMC::MediaData& target, const UMC::MediaData& piece);
 
 // The piece's frame type when it is one of the five known, else 0.
 std::int32_t KnownFrameType(std::int32_t type);

@@ -23,7 +23,7 @@ static_assert(kCommitMargin >= (kSlotAlignment - 1) + (kSlotAlignment - 1) + 56)
 std::uint64_t AlignUp(std::uint64_t value) { return (value + kSlotAlignment - 1) & ~(kSlotAlignment - 1); }
 
 // a * b, or false when it does not fit in 64 bits.
-bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& product) {
+[[nodiscard]] bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& product) {
   return !__builtin_mul_overflow(a, b, &product);
 }
 

@@ -55,7 +55,7 @@ class SampleBuffer : public MediaBuffer {
   bool EndOfStream() const { return endOfStream_; }
   // Under the lock: the end-of-stream rule of an output lock; true when the
   // call ends with UMC_ERR_END_OF_STREAM.
-  bool EndsAtEndOfStream();
+  [[nodiscard]] bool EndsAtEndOfStream();
   // Under the lock: hands the sample to data.
   static void Deliver(const Descriptor& sample, MediaData* data);
 

@@ -18,7 +18,7 @@ class AnnexBScanner {
       : stream_(stream), startCodes_(startCodes), indexed_(true) {}
 
   // The next unit; false when no start code is left.
-  bool Next(std::span<const std::uint8_t>& unit);
+  [[nodiscard]] bool Next(std::span<const std::uint8_t>& unit);
 
  private:
   // The index after the next start code at or after from, or the size.

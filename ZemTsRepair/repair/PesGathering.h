@@ -17,7 +17,7 @@ class PesGathering {
   // bytes: one packet's payload; startCodes: the offsets in it, ascending,
   // of every start code whose three bytes lie in it. False when the bytes did not fit under the
   // limit (nothing kept then); std::bad_alloc when growing fails.
-  bool Append(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> startCodes);
+  [[nodiscard]] bool Append(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> startCodes);
   void Clear();
 
   const std::uint8_t* Data() const { return buffer_.data(); }

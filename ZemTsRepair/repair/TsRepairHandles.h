@@ -20,4 +20,4 @@ void* OpenTsRepairHandle(std::shared_ptr<TsRepairHandle> handle);
 // Null for a handle that is not open.
 std::shared_ptr<TsRepairHandle> FindTsRepairHandle(void* handle);
 // False for a handle that is not open.
-bool CloseTsRepairHandle(void* handle);
+[[nodiscard]] bool CloseTsRepairHandle(void* handle);

@@ -69,7 +69,7 @@ void CClipInfoEntry::LoadDeferredDetails() {
   detailsPending_.store(false, std::memory_order_release);
 }
 
-HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) {
+HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) noexcept {
   const auto passOn = [&](IUnknown* holder) {
     if (!holder) {
       *out = nullptr;

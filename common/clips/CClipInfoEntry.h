@@ -39,7 +39,7 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   // link, the record and its additional information defer their details.
   HRESULT CreateAdditionalInfo(const ClipDetailLink* details = nullptr);
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolClipInfo
   LPCWSTR GetImporterName() override { return importerName_.c_str(); }

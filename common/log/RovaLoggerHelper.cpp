@@ -6,8 +6,7 @@
 HRESULT CreateRovaLoggerHelper(IJovLogWriter* writer, IRovaLogger** out) {
   if (!writer) return E_FAIL;
   return platform::GuardResult([&] {
-    platform::ComPtr<IJovLogWriterV> sink;
-    platform::ComPtr<IJovLogWriter>(writer).As(sink);
+    auto sink = platform::QueryAs<IJovLogWriterV>(writer);
     return platform::CreateComObject<CRovaLoggerHelper<IJovLogWriterV, E_FAIL>, IRovaLogger>(out, platform::NoInit{},
                                                                                              std::move(sink));
   });

@@ -6,8 +6,7 @@
 HRESULT CreateRovaLoggerHelperOverTeskLogger(ITeskLogger* logger, IRovaLogger** out) {
   if (!logger) return E_FAIL;
   return platform::GuardResult([&] {
-    platform::ComPtr<ITeskLoggerV> sink;
-    platform::ComPtr<ITeskLogger>(logger).As(sink);
+    auto sink = platform::QueryAs<ITeskLoggerV>(logger);
     return platform::CreateComObject<CRovaLoggerHelper<ITeskLoggerV, S_FALSE>, IRovaLogger>(out, platform::NoInit{},
                                                                                             std::move(sink));
   });

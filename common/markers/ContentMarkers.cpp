@@ -236,7 +236,7 @@ class MarkPlacer {
     }
     // A comment is shown only; one longer than its field is cut.
     const std::wstring_view comment(source.comment);
-    platform::CopyToWideField(marker->markComment, comment.substr(0, std::size(marker->markComment) - 1));
+    (void)platform::CopyToWideField(marker->markComment, comment.substr(0, std::size(marker->markComment) - 1));
     marker->trackNo = source.trackNo;
     marker->markerFrame = static_cast<INT>(frame);
     marker->markerType = JOV_MARKER_TYPE_CLIP;

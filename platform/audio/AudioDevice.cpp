@@ -11,7 +11,7 @@ namespace {
 // SDL counts its subsystem's users but does not guard the count.
 std::mutex subsystemLock;
 
-bool StartAudioSubsystem(std::string* reason) {
+[[nodiscard]] bool StartAudioSubsystem(std::string* reason) {
   std::lock_guard hold(subsystemLock);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
   if (reason) *reason = SDL_GetError();

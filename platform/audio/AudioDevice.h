@@ -23,8 +23,8 @@ class AudioDevice {
   // E_INVALIDARG for another sample width than 16 bits or a format without
   // channels or a rate of a whole period; E_FAIL when no device opens, with
   // the sound system's reason in *reason (may be null).
-  static HRESULT Open(INT channels, INT samplesPerSecond, INT bitsPerSample, Fill fill,
-                      std::unique_ptr<AudioDevice>* out, std::string* reason);
+  [[nodiscard]] static HRESULT Open(INT channels, INT samplesPerSecond, INT bitsPerSample, Fill fill,
+                                    std::unique_ptr<AudioDevice>* out, std::string* reason);
 
   // Closes the device: the callback has returned for the last time.
   ~AudioDevice();

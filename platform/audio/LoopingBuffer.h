@@ -21,16 +21,16 @@ class LoopingBuffer {
   virtual ~LoopingBuffer() = default;
 
   virtual DWORD GetSize() = 0;
-  virtual HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) = 0;
+  [[nodiscard]] virtual HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) = 0;
   // A region that wraps past the buffer's end comes in two parts; part2 is
   // null when it does not. DSBLOCK_ENTIREBUFFER locks the whole buffer.
-  virtual HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
-                       DWORD flags) = 0;
-  virtual HRESULT Unlock(void* part1, DWORD bytes1, void* part2, DWORD bytes2) = 0;
+  [[nodiscard]] virtual HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2,
+                                     DWORD* bytes2, DWORD flags) = 0;
+  [[nodiscard]] virtual HRESULT Unlock(void* part1, DWORD bytes1, void* part2, DWORD bytes2) = 0;
   virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
-  virtual HRESULT Stop() = 0;
+  [[nodiscard]] virtual HRESULT Stop() = 0;
   virtual HRESULT GetStatus(DWORD* status) = 0;
-  virtual HRESULT SetVolume(LONG hundredthsOfDecibel) = 0;
+  [[nodiscard]] virtual HRESULT SetVolume(LONG hundredthsOfDecibel) = 0;
   virtual HRESULT GetVolume(LONG* hundredthsOfDecibel) = 0;
 };
 

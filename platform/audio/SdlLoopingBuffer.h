@@ -20,8 +20,8 @@ class SdlLoopingBuffer final : public LoopingBuffer {
  public:
   // E_INVALIDARG for a size that is not a whole number of sample instants;
   // the device's failures as AudioDevice::Open.
-  static HRESULT Create(INT channels, INT samplesPerSecond, INT bitsPerSample, DWORD bytes,
-                        std::unique_ptr<LoopingBuffer>* out, std::string* reason);
+  [[nodiscard]] static HRESULT Create(INT channels, INT samplesPerSecond, INT bitsPerSample, DWORD bytes,
+                                      std::unique_ptr<LoopingBuffer>* out, std::string* reason);
   ~SdlLoopingBuffer() override;
 
   DWORD GetSize() override;

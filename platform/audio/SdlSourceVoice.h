@@ -19,8 +19,9 @@ namespace platform::audio {
 class SdlSourceVoice final : public SourceVoice {
  public:
   // The device's failures as AudioDevice::Open.
-  static HRESULT Create(INT channels, INT samplesPerSecond, INT bitsPerSample, SourceVoiceCallback* callback,
-                        std::unique_ptr<SourceVoice>* out, std::string* reason);
+  [[nodiscard]] static HRESULT Create(INT channels, INT samplesPerSecond, INT bitsPerSample,
+                                      SourceVoiceCallback* callback, std::unique_ptr<SourceVoice>* out,
+                                      std::string* reason);
   ~SdlSourceVoice() override;
 
   HRESULT Start() override;

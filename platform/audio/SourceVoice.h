@@ -29,14 +29,14 @@ class SourceVoice {
  public:
   virtual ~SourceVoice() = default;
 
-  virtual HRESULT Start() = 0;
+  [[nodiscard]] virtual HRESULT Start() = 0;
   // A buffer already submitted stays and plays first after the next Start.
-  virtual HRESULT Stop() = 0;
+  [[nodiscard]] virtual HRESULT Stop() = 0;
   virtual HRESULT SubmitSourceBuffer(const VoiceBuffer& buffer) = 0;
   // The buffers submitted and not yet ended (GetState).
   virtual UINT GetBuffersQueued() = 0;
   // A linear amplitude factor, 1.0 for the source's own level.
-  virtual HRESULT SetVolume(float volume) = 0;
+  [[nodiscard]] virtual HRESULT SetVolume(float volume) = 0;
   virtual float GetVolume() = 0;
 };
 

@@ -25,14 +25,14 @@ class Mp4Demux {
 
   // Opens path through io (see ExternalIoInput::Open for the callbacks and
   // results). io must outlive the demuxer.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure,
-                      std::unique_ptr<Mp4Demux>& out);
+  [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt,
+                                    ReadFailureCB readFailure, std::unique_ptr<Mp4Demux>& out);
 
   std::int32_t StreamCount() const;
   // How long the file lasts: its longest stream; 0 when unknown.
   double FileDurationSeconds() const;
   // E_INVALIDARG for an index outside the table.
-  HRESULT GetStreamFormat(std::int32_t stream, Mp4StreamFormat& format) const;
+  [[nodiscard]] HRESULT GetStreamFormat(std::int32_t stream, Mp4StreamFormat& format) const;
   // The durations of the first count samples of a stream in decode order,
   // in 27 MHz ticks (fewer when the stream has fewer samples).
   std::vector<std::int64_t> SampleDurations(std::int32_t stream, std::size_t count) const;

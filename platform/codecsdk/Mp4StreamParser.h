@@ -27,21 +27,22 @@ class Mp4StreamParser {
  public:
   // As Mp4Demux::Open, for the stream of that index; E_INVALIDARG when the
   // file has no such stream.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
-                      ReadFailureCB readFailure, std::unique_ptr<Mp4StreamParser>& out);
+  [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream,
+                                    AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                                    std::unique_ptr<Mp4StreamParser>& out);
   // The same on the file's input that its other readers of packets take
   // turns on (Mp4Demux::Input).
-  static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
-                      std::unique_ptr<Mp4StreamParser>& out);
+  [[nodiscard]] static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
+                                    std::unique_ptr<Mp4StreamParser>& out);
   ~Mp4StreamParser();
   Mp4StreamParser(const Mp4StreamParser&) = delete;
   Mp4StreamParser& operator=(const Mp4StreamParser&) = delete;
 
   // S_OK with the next sample; S_FALSE after the last; a read failure.
-  HRESULT ReadSample(Mp4Sample& sample);
+  [[nodiscard]] HRESULT ReadSample(Mp4Sample& sample);
   // Time in seconds from the file's time zero (see Mp4TimeShift). E_FAIL
   // when no sample lies at or before it.
-  HRESULT Seek(double seconds, Mp4SeekResult& result);
+  [[nodiscard]] HRESULT Seek(double seconds, Mp4SeekResult& result);
   // From now on an H.264 or HEVC sample that is not a sync sample, in a
   // file whose samples have 4-byte lengths, comes as the file holds it when
   // the "mp4" muxer would get it back unchanged from its Annex B form

@@ -47,8 +47,9 @@ class Mpeg2Demux {
   // Opens path through io (see ExternalIoInput::Open for the callbacks and
   // results); E_ABORT when the interrupt cancelled the index pass. io must
   // outlive the demuxer and every parser it made.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, const Mpeg2DemuxSettings& settings,
-                      AVIOInterruptCB interrupt, ReadFailureCB readFailure, std::unique_ptr<Mpeg2Demux>& out);
+  [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, const Mpeg2DemuxSettings& settings,
+                                    AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                                    std::unique_ptr<Mpeg2Demux>& out);
   ~Mpeg2Demux();
   Mpeg2Demux(const Mpeg2Demux&) = delete;
   Mpeg2Demux& operator=(const Mpeg2Demux&) = delete;
@@ -57,11 +58,12 @@ class Mpeg2Demux {
   // one program of all its streams.
   std::int32_t ProgramCount() const;
   // E_INVALIDARG for a program outside the file.
-  HRESULT GetProgramStreamCount(std::int32_t program, std::int32_t* streams) const;
+  [[nodiscard]] HRESULT GetProgramStreamCount(std::int32_t program, std::int32_t* streams) const;
   HRESULT GetStreamFormat(std::int32_t program, std::int32_t stream, Mpeg2StreamFormat& format) const;
   // A parser over an input of its own, so that streams keep independent
   // positions. E_INVALIDARG for a stream outside the file.
-  HRESULT NewParser(std::int32_t program, std::int32_t stream, std::unique_ptr<Mpeg2StreamParser>& out) const;
+  [[nodiscard]] HRESULT NewParser(std::int32_t program, std::int32_t stream,
+                                  std::unique_ptr<Mpeg2StreamParser>& out) const;
   bool Indexed() const { return indexed_; }
   // The bytes of one transport packet (188, 192 with a time code before
   // each, 204 with check bytes after); 0 for a program stream.

@@ -21,32 +21,33 @@ class Mpeg2StreamParser {
   // keep: the stream's FFmpeg id (PID or stream id); index: the demuxer's
   // packets of it, or null without index mode. hdmvHeader: each packet
   // begins with the 4-byte header of HDMV LPCM, which is dropped.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, int keep,
-                      std::shared_ptr<const ImportPacketTable> index, bool hdmvHeader, AVIOInterruptCB interrupt,
-                      ReadFailureCB readFailure, std::unique_ptr<Mpeg2StreamParser>& out);
+  [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, int keep,
+                                    std::shared_ptr<const ImportPacketTable> index, bool hdmvHeader,
+                                    AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                                    std::unique_ptr<Mpeg2StreamParser>& out);
   ~Mpeg2StreamParser();
   Mpeg2StreamParser(const Mpeg2StreamParser&) = delete;
   Mpeg2StreamParser& operator=(const Mpeg2StreamParser&) = delete;
 
   // S_OK with the next packet; S_FALSE after the last; a read failure.
   // After a sleep the stream reads from its start until it is sought.
-  HRESULT ReadSample(Mpeg2Sample& sample);
+  [[nodiscard]] HRESULT ReadSample(Mpeg2Sample& sample);
   // Moves to where decoding resumes for target and gives that packet's
   // presentation time. Video: the key picture that the picture shown at
   // target can be decoded from (one shown at or before it); audio: the last
   // packet that starts at or before it. E_FAIL when there is none.
-  HRESULT Seek(std::int64_t target, bool video, std::int64_t* reference);
+  [[nodiscard]] HRESULT Seek(std::int64_t target, bool video, std::int64_t* reference);
   // The presentation time a video seek to target would give, without
   // moving: S_OK from the index; S_FALSE without one (only a seek finds
   // it); E_FAIL when there is none.
-  HRESULT KeyTime(std::int64_t target, std::int64_t* reference) const;
+  [[nodiscard]] HRESULT KeyTime(std::int64_t target, std::int64_t* reference) const;
   // From the index, the presentation time of the last picture shown at or
   // before target (the first picture for a target before it): S_OK; S_FALSE
   // without an index; E_FAIL when the stream has no picture.
-  HRESULT ShownTime(std::int64_t target, std::int64_t* shown) const;
+  [[nodiscard]] HRESULT ShownTime(std::int64_t target, std::int64_t* shown) const;
   // From the index, how many pictures are shown from `from` up to before
   // `to`: S_OK; S_FALSE without an index.
-  HRESULT CountShown(std::int64_t from, std::int64_t to, std::int64_t* count) const;
+  [[nodiscard]] HRESULT CountShown(std::int64_t from, std::int64_t to, std::int64_t* count) const;
   // Lets go of the file; the next read or seek opens it again.
   void Sleep();
   // The external I/O handle the parser reads through; null while asleep.
@@ -59,7 +60,7 @@ class Mpeg2StreamParser {
   // Both need the demuxer's index; E_INVALIDARG otherwise or when either
   // already shares. The pair unlinks itself when either goes; both are
   // then used on one thread.
-  HRESULT Follow(Mpeg2StreamParser& leader);
+  [[nodiscard]] HRESULT Follow(Mpeg2StreamParser& leader);
 
  private:
   explicit Mpeg2StreamParser(std::unique_ptr<Mpeg2StreamReader> reader);

@@ -32,7 +32,7 @@ class MkvWriter {
   MkvWriter& operator=(const MkvWriter&) = delete;
 
   // Creates or truncates the file at a UTF-8 path.
-  bool Open(const char* path);
+  [[nodiscard]] bool Open(const char* path);
   void Close();
   // Bytes written so far (the end of what reached the file).
   std::int64_t Position() const { return end_; }
@@ -75,21 +75,21 @@ class Segment {
   Segment(const Segment&) = delete;
   Segment& operator=(const Segment&) = delete;
 
-  bool Init(MkvWriter* writer);
+  [[nodiscard]] bool Init(MkvWriter* writer);
   // The track's number (from 1), 0 on failure; number 0 asks for the next free one.
   std::uint64_t AddVideoTrack(int width, int height, int number);
   std::uint64_t AddAudioTrack(int sampleRate, int channels, int number);
-  bool SetVideoSettings(std::uint64_t track, const VideoTrackSettings& settings);
+  [[nodiscard]] bool SetVideoSettings(std::uint64_t track, const VideoTrackSettings& settings);
   bool SetAudioSettings(std::uint64_t track, const AudioTrackSettings& settings);
-  bool CuesTrack(std::uint64_t track);
+  [[nodiscard]] bool CuesTrack(std::uint64_t track);
   bool AddFrame(const std::uint8_t* data, std::uint64_t length, std::uint64_t track, std::uint64_t timestampNs,
                 bool key);
   // Writes what waits, the cues, the seek head and the duration.
-  bool Finalize();
+  [[nodiscard]] bool Finalize();
 
  private:
   struct Track;
-  bool WriteHeader();
+  [[nodiscard]] bool WriteHeader();
 
   const codecsdk::McCallbacks* const callbacks_;
   MkvWriter* writer_ = nullptr;

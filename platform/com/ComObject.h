@@ -21,7 +21,7 @@ namespace platform {
 template <typename Primary, typename... Others>
 class ComObject : public Primary, public Others... {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (!out) return E_POINTER;
     void* found = FindInterface(iid);
     if (!found) return E_NOINTERFACE;
@@ -30,9 +30,9 @@ class ComObject : public Primary, public Others... {
     return S_OK;
   }
 
-  ULONG AddRef() override { return ++references_; }
+  ULONG AddRef() noexcept override { return ++references_; }
 
-  ULONG Release() override {
+  ULONG Release() noexcept override {
     const ULONG remaining = --references_;
     if (remaining == 0) delete this;
     return remaining;

@@ -87,7 +87,8 @@ class ComPtr {
 template <typename I>
 ComPtr<I> QueryAs(IUnknown* object) {
   ComPtr<I> result;
-  if (object) object->QueryInterface(IidOf<I>(), result.ReleaseAndGetVoidAddress());
+  // A failure leaves result null, which is the answer.
+  if (object) (void)object->QueryInterface(IidOf<I>(), result.ReleaseAndGetVoidAddress());
   return result;
 }
 

@@ -28,7 +28,7 @@ constexpr int SEVERITY_ERROR = 1;
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
-constexpr HRESULT MAKE_HRESULT(int severity, int facility, int code) {
+[[nodiscard]] constexpr HRESULT MAKE_HRESULT(int severity, int facility, int code) {
   return static_cast<HRESULT>((static_cast<std::uint32_t>(severity) << 31) |
                               (static_cast<std::uint32_t>(facility) << 16) | static_cast<std::uint32_t>(code & 0xFFFF));
 }
@@ -38,7 +38,7 @@ constexpr int HRESULT_CODE(HRESULT hr) { return static_cast<std::uint32_t>(hr) &
 
 // Converts a Win32-style error number (errno here) into an HRESULT; a value
 // that already is an HRESULT failure, or 0, passes through unchanged.
-constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t error) {
+[[nodiscard]] constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t error) {
   return static_cast<HRESULT>(error) <= 0 ? static_cast<HRESULT>(error)
                                           : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, static_cast<int>(error));
 }
@@ -55,6 +55,6 @@ constexpr std::uint32_t ERROR_TIMEOUT = 1460;
 namespace platform {
 
 // A component's own failure code, e.g. ItfError(0x2003) is 0x80042003.
-constexpr HRESULT ItfError(int code) { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, code); }
+[[nodiscard]] constexpr HRESULT ItfError(int code) { return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, code); }
 
 }  // namespace platform

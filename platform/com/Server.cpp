@@ -46,12 +46,13 @@ HRESULT RegisterServer(std::span<const ServerClass> classes) {
       const std::wstring classKeyPath = ClassKeyPath(entry.clsid);
       RegistryKey classKey;
       if (FAILED(RegistryKey::Create(RegistryRoot::ClassesRoot, classKeyPath, classKey))) return SELFREG_E_CLASS;
-      classKey.SetString(L"", entry.name);
+      if (FAILED(classKey.SetString(L"", entry.name))) return SELFREG_E_CLASS;
       RegistryKey serverKey;
       if (FAILED(RegistryKey::Create(RegistryRoot::ClassesRoot, classKeyPath + L"\\InProcServer32", serverKey)))
         return SELFREG_E_CLASS;
-      serverKey.SetString(L"", libraryPath);
-      serverKey.SetString(L"ThreadingModel", entry.threadingModel);
+      if (FAILED(serverKey.SetString(L"", libraryPath)) ||
+          FAILED(serverKey.SetString(L"ThreadingModel", entry.threadingModel)))
+        return SELFREG_E_CLASS;
     }
     return S_OK;
   });
@@ -59,7 +60,10 @@ HRESULT RegisterServer(std::span<const ServerClass> classes) {
 
 HRESULT UnregisterServer(std::span<const ServerClass> classes) {
   return GuardResult([&] {
-    for (const ServerClass& entry : classes) DeleteRegistryTree(RegistryRoot::ClassesRoot, ClassKeyPath(entry.clsid));
+    // Best effort: a class that is not registered, or a store that cannot
+    // be reached, leaves nothing to remove.
+    for (const ServerClass& entry : classes)
+      (void)DeleteRegistryTree(RegistryRoot::ClassesRoot, ClassKeyPath(entry.clsid));
     return S_OK;
   });
 }

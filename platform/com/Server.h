@@ -22,20 +22,21 @@ namespace platform {
 // for a class the table lacks or a factory that cannot be made;
 // E_NOINTERFACE (the factory destroyed) for an interface other than
 // IUnknown and IClassFactory.
-HRESULT GetServerClassObject(std::span<const ServerClass> classes, REFCLSID clsid, REFIID iid, void** out);
+[[nodiscard]] HRESULT GetServerClassObject(std::span<const ServerClass> classes, REFCLSID clsid, REFIID iid,
+                                           void** out);
 
 // S_OK when no object of this server lives and no lock is held, else
 // S_FALSE.
-HRESULT CanUnloadServer();
+[[nodiscard]] HRESULT CanUnloadServer();
 
 // Writes "CLSID\{class id}" under HKEY_CLASSES_ROOT for every class: the
 // description as its default value, and below it "InProcServer32" with the
 // full path of the server library and its "ThreadingModel". SELFREG_E_CLASS
 // when a key cannot be made; a value that cannot be written is not reported.
-HRESULT RegisterServer(std::span<const ServerClass> classes);
+[[nodiscard]] HRESULT RegisterServer(std::span<const ServerClass> classes);
 
 // Deletes every class's key with everything below it; S_OK also when there
 // was nothing to delete.
-HRESULT UnregisterServer(std::span<const ServerClass> classes);
+[[nodiscard]] HRESULT UnregisterServer(std::span<const ServerClass> classes);
 
 }  // namespace platform

@@ -29,13 +29,13 @@ class ServerClient {
   // HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) without DllGetClassObject, or
   // the server's answer when it gives no class factory. S_OK at once when
   // already loaded.
-  HRESULT Load();
+  [[nodiscard]] HRESULT Load();
   bool IsLoaded() const { return factory_ != nullptr; }
 
   // A new object of the class for Interface; E_UNEXPECTED before a
   // successful Load, else the factory's result.
   template <typename Interface>
-  HRESULT CreateInstance(Interface** out) const {
+  [[nodiscard]] HRESULT CreateInstance(Interface** out) const {
     if (!out) return E_POINTER;
     if (!factory_) return E_UNEXPECTED;
     return factory_->CreateInstance(nullptr, IidOf<Interface>(), reinterpret_cast<void**>(out));

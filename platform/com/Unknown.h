@@ -6,9 +6,9 @@
 #include "platform/com/Result.h"
 
 struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+  [[nodiscard]] virtual HRESULT QueryInterface(REFIID iid, void** out) noexcept = 0;
+  virtual ULONG AddRef() noexcept = 0;
+  virtual ULONG Release() noexcept = 0;
 
  protected:
   ~IUnknown() = default;
@@ -16,7 +16,7 @@ struct IUnknown {
 PLATFORM_INTERFACE_ID(IUnknown, "00000000-0000-0000-C000-000000000046");
 
 struct IClassFactory : IUnknown {
-  virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
+  [[nodiscard]] virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
   virtual HRESULT LockServer(BOOL lock) = 0;
 
  protected:

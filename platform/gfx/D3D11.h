@@ -90,8 +90,8 @@ PLATFORM_INTERFACE_ID(ID3D11Texture2D, "6F15AAF2-D208-4E89-9AB4-489535D34F9C");
 struct ID3D11DeviceContext : IUnknown {
   // Only subresource 0 exists. The mapping type must match the texture's
   // CPU access flags.
-  virtual HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
-                      D3D11_MAPPED_SUBRESOURCE* mapped) = 0;
+  [[nodiscard]] virtual HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
+                                    D3D11_MAPPED_SUBRESOURCE* mapped) = 0;
   virtual void Unmap(ID3D11Resource* resource, UINT subresource) = 0;
   // Copies nothing unless both textures have the same size and format.
   virtual void CopyResource(ID3D11Resource* destination, ID3D11Resource* source) = 0;
@@ -106,12 +106,13 @@ struct ID3D11DeviceContext : IUnknown {
 PLATFORM_INTERFACE_ID(ID3D11DeviceContext, "C0BFA96C-E089-44FB-8EAF-26F8796190DA");
 
 struct ID3D11Device : IUnknown {
-  virtual HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
-                                  ID3D11Texture2D** texture) = 0;
+  [[nodiscard]] virtual HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
+                                                const D3D11_SUBRESOURCE_DATA* initialData,
+                                                ID3D11Texture2D** texture) = 0;
   // E_FAIL with support 0 for a format the device cannot hold.
-  virtual HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) = 0;
+  [[nodiscard]] virtual HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) = 0;
   virtual void GetImmediateContext(ID3D11DeviceContext** context) = 0;
-  virtual HRESULT GetDeviceRemovedReason() = 0;
+  [[nodiscard]] virtual HRESULT GetDeviceRemovedReason() = 0;
 
  protected:
   ~ID3D11Device() = default;
@@ -154,6 +155,6 @@ struct IDXGIAdapter;
 // the first of levels the host offers (11.1 and below); without a list,
 // 11.0. E_INVALIDARG for an adapter, another driver type, a software module
 // or a list the host offers nothing of.
-HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, void* software, UINT flags,
-                          const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion, ID3D11Device** device,
-                          D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context);
+[[nodiscard]] HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverType, void* software, UINT flags,
+                                        const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion,
+                                        ID3D11Device** device, D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context);

@@ -157,9 +157,10 @@ struct D3D11_VIDEO_PROCESSOR_STREAM {
 };
 
 struct ID3D11VideoProcessorEnumerator : IUnknown {
-  virtual HRESULT GetVideoProcessorContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoProcessorContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) = 0;
   virtual HRESULT GetVideoProcessorCaps(D3D11_VIDEO_PROCESSOR_CAPS* caps) = 0;
-  virtual HRESULT GetVideoProcessorRateConversionCaps(UINT index, D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoProcessorRateConversionCaps(
+      UINT index, D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) = 0;
 
  protected:
   ~ID3D11VideoProcessorEnumerator() = default;
@@ -167,9 +168,11 @@ struct ID3D11VideoProcessorEnumerator : IUnknown {
 PLATFORM_INTERFACE_ID(ID3D11VideoProcessorEnumerator, "31627037-53AB-4200-9061-05FAA9AB45F9");
 
 struct ID3D11VideoProcessorEnumerator1 : ID3D11VideoProcessorEnumerator {
-  virtual HRESULT CheckVideoProcessorFormatConversion(DXGI_FORMAT inputFormat, DXGI_COLOR_SPACE_TYPE inputColorSpace,
-                                                      DXGI_FORMAT outputFormat, DXGI_COLOR_SPACE_TYPE outputColorSpace,
-                                                      BOOL* supported) = 0;
+  [[nodiscard]] virtual HRESULT CheckVideoProcessorFormatConversion(DXGI_FORMAT inputFormat,
+                                                                    DXGI_COLOR_SPACE_TYPE inputColorSpace,
+                                                                    DXGI_FORMAT outputFormat,
+                                                                    DXGI_COLOR_SPACE_TYPE outputColorSpace,
+                                                                    BOOL* supported) = 0;
 
  protected:
   ~ID3D11VideoProcessorEnumerator1() = default;
@@ -204,16 +207,18 @@ struct ID3D11VideoProcessorOutputView : IUnknown {
 PLATFORM_INTERFACE_ID(ID3D11VideoProcessorOutputView, "A048285E-25A9-4527-BD93-D68B68C44254");
 
 struct ID3D11VideoDevice : IUnknown {
-  virtual HRESULT CreateVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc,
-                                                 ID3D11VideoProcessorEnumerator** enumerator) = 0;
-  virtual HRESULT CreateVideoProcessor(ID3D11VideoProcessorEnumerator* enumerator, UINT rateConversionIndex,
-                                       ID3D11VideoProcessor** processor) = 0;
-  virtual HRESULT CreateVideoProcessorInputView(ID3D11Resource* resource, ID3D11VideoProcessorEnumerator* enumerator,
-                                                const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc,
-                                                ID3D11VideoProcessorInputView** view) = 0;
-  virtual HRESULT CreateVideoProcessorOutputView(ID3D11Resource* resource, ID3D11VideoProcessorEnumerator* enumerator,
-                                                 const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc,
-                                                 ID3D11VideoProcessorOutputView** view) = 0;
+  [[nodiscard]] virtual HRESULT CreateVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc,
+                                                               ID3D11VideoProcessorEnumerator** enumerator) = 0;
+  [[nodiscard]] virtual HRESULT CreateVideoProcessor(ID3D11VideoProcessorEnumerator* enumerator,
+                                                     UINT rateConversionIndex, ID3D11VideoProcessor** processor) = 0;
+  [[nodiscard]] virtual HRESULT CreateVideoProcessorInputView(ID3D11Resource* resource,
+                                                              ID3D11VideoProcessorEnumerator* enumerator,
+                                                              const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc,
+                                                              ID3D11VideoProcessorInputView** view) = 0;
+  [[nodiscard]] virtual HRESULT CreateVideoProcessorOutputView(ID3D11Resource* resource,
+                                                               ID3D11VideoProcessorEnumerator* enumerator,
+                                                               const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc,
+                                                               ID3D11VideoProcessorOutputView** view) = 0;
 
  protected:
   ~ID3D11VideoDevice() = default;
@@ -236,9 +241,9 @@ struct ID3D11VideoContext : IUnknown {
                                                const RECT* rect) = 0;
   virtual void VideoProcessorSetStreamRotation(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
                                                D3D11_VIDEO_PROCESSOR_ROTATION rotation) = 0;
-  virtual HRESULT VideoProcessorBlt(ID3D11VideoProcessor* processor, ID3D11VideoProcessorOutputView* view,
-                                    UINT outputFrame, UINT streamCount,
-                                    const D3D11_VIDEO_PROCESSOR_STREAM* streams) = 0;
+  [[nodiscard]] virtual HRESULT VideoProcessorBlt(ID3D11VideoProcessor* processor, ID3D11VideoProcessorOutputView* view,
+                                                  UINT outputFrame, UINT streamCount,
+                                                  const D3D11_VIDEO_PROCESSOR_STREAM* streams) = 0;
 
  protected:
   ~ID3D11VideoContext() = default;

@@ -149,9 +149,9 @@ struct D3DLOCKED_RECT {
 };
 
 struct IDirect3DSurface9 : IUnknown {
-  virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
+  [[nodiscard]] virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
   // rect null locks the whole surface; only whole-surface locks are made.
-  virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+  [[nodiscard]] virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
   virtual HRESULT UnlockRect() = 0;
 
  protected:
@@ -166,7 +166,7 @@ struct IDirect3DBaseTexture9 : IUnknown {
 PLATFORM_INTERFACE_ID(IDirect3DBaseTexture9, "580CA87E-1D3C-4D54-991D-B7D3E3C298CE");
 
 struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
-  virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
+  [[nodiscard]] virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
 
  protected:
   ~IDirect3DTexture9() = default;
@@ -174,24 +174,25 @@ struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
 PLATFORM_INTERFACE_ID(IDirect3DTexture9, "85C31227-3DE5-4F00-9B3A-F11AC38C18B5");
 
 struct IDirect3DDevice9Ex : IUnknown {
-  virtual HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
-                                IDirect3DSurface9** backBuffer) = 0;
-  virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                IDirect3DTexture9** texture, void** sharedHandle) = 0;
-  virtual HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-                                              IDirect3DSurface9** surface, void** sharedHandle) = 0;
-  virtual HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
-                              const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) = 0;
-  virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) = 0;
+  [[nodiscard]] virtual HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                                              IDirect3DSurface9** backBuffer) = 0;
+  [[nodiscard]] virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                              D3DPOOL pool, IDirect3DTexture9** texture, void** sharedHandle) = 0;
+  [[nodiscard]] virtual HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                                            IDirect3DSurface9** surface, void** sharedHandle) = 0;
+  [[nodiscard]] virtual HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
+                                            IDirect3DSurface9* destination, const RECT* destinationRect,
+                                            D3DTEXTUREFILTERTYPE filter) = 0;
+  [[nodiscard]] virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) = 0;
   virtual HRESULT BeginScene() = 0;
-  virtual HRESULT EndScene() = 0;
+  [[nodiscard]] virtual HRESULT EndScene() = 0;
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
-  virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
+  [[nodiscard]] virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
   virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
-  virtual HRESULT SetFVF(DWORD fvf) = 0;
+  [[nodiscard]] virtual HRESULT SetFVF(DWORD fvf) = 0;
   virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) = 0;
-  virtual HRESULT Present(const RECT* sourceRect, const RECT* destinationRect, HWND destinationWindow,
-                          const void* dirtyRegion) = 0;
+  [[nodiscard]] virtual HRESULT Present(const RECT* sourceRect, const RECT* destinationRect, HWND destinationWindow,
+                                        const void* dirtyRegion) = 0;
 
  protected:
   ~IDirect3DDevice9Ex() = default;
@@ -199,7 +200,7 @@ struct IDirect3DDevice9Ex : IUnknown {
 PLATFORM_INTERFACE_ID(IDirect3DDevice9Ex, "B18B10CE-2649-405A-870F-95F777D4313A");
 
 struct IDirect3D9Ex : IUnknown {
-  virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
+  [[nodiscard]] virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
   virtual HRESULT CreateDeviceEx(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
                                  D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* fullScreenMode,
                                  IDirect3DDevice9Ex** device) = 0;
@@ -209,4 +210,4 @@ struct IDirect3D9Ex : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IDirect3D9Ex, "02177241-69FC-400C-8FF1-93A44DF6861D");
 
-HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** out);
+[[nodiscard]] HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** out);

@@ -14,24 +14,24 @@ struct D3DXVECTOR2 {
 struct ID3DXLine : IUnknown {
   // Begin and End bracket several Draw calls; a Draw outside them brackets
   // itself.
-  virtual HRESULT Begin() = 0;
+  [[nodiscard]] virtual HRESULT Begin() = 0;
   // One connected polyline through count (at least 2) points in 0xAARRGGBB.
-  virtual HRESULT Draw(const D3DXVECTOR2* vertices, DWORD count, D3DCOLOR colour) = 0;
+  [[nodiscard]] virtual HRESULT Draw(const D3DXVECTOR2* vertices, DWORD count, D3DCOLOR colour) = 0;
   virtual HRESULT End() = 0;
   // 32 bits from the lowest, each drawn (1) or left (0) for the pattern
   // scale's length in pixels; 0xFFFFFFFF is solid.
-  virtual HRESULT SetPattern(DWORD pattern) = 0;
+  [[nodiscard]] virtual HRESULT SetPattern(DWORD pattern) = 0;
   virtual DWORD GetPattern() = 0;
-  virtual HRESULT SetPatternScale(float scale) = 0;
+  [[nodiscard]] virtual HRESULT SetPatternScale(float scale) = 0;
   virtual float GetPatternScale() = 0;
   // The width in pixels, above 0.
-  virtual HRESULT SetWidth(float width) = 0;
+  [[nodiscard]] virtual HRESULT SetWidth(float width) = 0;
   virtual float GetWidth() = 0;
-  virtual HRESULT SetAntialias(BOOL on) = 0;
+  [[nodiscard]] virtual HRESULT SetAntialias(BOOL on) = 0;
   virtual BOOL GetAntialias() = 0;
   // OpenGL-style wide lines. QPainter always measures the width across the
   // line, so the flag is kept for the caller and changes nothing drawn.
-  virtual HRESULT SetGLLines(BOOL on) = 0;
+  [[nodiscard]] virtual HRESULT SetGLLines(BOOL on) = 0;
   virtual BOOL GetGLLines() = 0;
 
  protected:
@@ -39,4 +39,4 @@ struct ID3DXLine : IUnknown {
 };
 PLATFORM_INTERFACE_ID(ID3DXLine, "D379BA7F-9042-4AC4-9F5E-58192A4C6BD8");
 
-HRESULT D3DXCreateLine(IDirect3DDevice9Ex* device, ID3DXLine** line);
+[[nodiscard]] HRESULT D3DXCreateLine(IDirect3DDevice9Ex* device, ID3DXLine** line);

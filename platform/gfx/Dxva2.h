@@ -140,8 +140,10 @@ struct DXVA2_VideoProcessBltParams {
 
 struct IDirectXVideoProcessor : IUnknown {
   // samples are the past references, oldest first, then the current picture.
-  virtual HRESULT VideoProcessBlt(IDirect3DSurface9* renderTarget, const DXVA2_VideoProcessBltParams* parameters,
-                                  const DXVA2_VideoSample* samples, UINT sampleCount, void** complete) = 0;
+  [[nodiscard]] virtual HRESULT VideoProcessBlt(IDirect3DSurface9* renderTarget,
+                                                const DXVA2_VideoProcessBltParams* parameters,
+                                                const DXVA2_VideoSample* samples, UINT sampleCount,
+                                                void** complete) = 0;
 
  protected:
   ~IDirectXVideoProcessor() = default;
@@ -149,26 +151,30 @@ struct IDirectXVideoProcessor : IUnknown {
 PLATFORM_INTERFACE_ID(IDirectXVideoProcessor, "8C3A39F0-916E-4690-804F-4C8001355D25");
 
 struct IDirectXVideoProcessorService : IUnknown {
-  virtual HRESULT CreateSurface(UINT width, UINT height, UINT backBuffers, D3DFORMAT format, D3DPOOL pool, DWORD usage,
-                                DWORD dxvaType, IDirect3DSurface9** surface, void** sharedHandle) = 0;
+  [[nodiscard]] virtual HRESULT CreateSurface(UINT width, UINT height, UINT backBuffers, D3DFORMAT format, D3DPOOL pool,
+                                              DWORD usage, DWORD dxvaType, IDirect3DSurface9** surface,
+                                              void** sharedHandle) = 0;
   // The GUID array is the caller's, freed with CoTaskMemFree.
-  virtual HRESULT GetVideoProcessorDeviceGuids(const DXVA2_VideoDesc* desc, UINT* count, GUID** guids) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoProcessorDeviceGuids(const DXVA2_VideoDesc* desc, UINT* count,
+                                                             GUID** guids) = 0;
   // The format array is the caller's, freed with CoTaskMemFree.
-  virtual HRESULT GetVideoProcessorRenderTargets(REFGUID device, const DXVA2_VideoDesc* desc, UINT* count,
-                                                 D3DFORMAT** formats) = 0;
-  virtual HRESULT GetVideoProcessorCaps(REFGUID device, const DXVA2_VideoDesc* desc, D3DFORMAT renderTargetFormat,
-                                        DXVA2_VideoProcessorCaps* caps) = 0;
-  virtual HRESULT GetProcAmpRange(REFGUID device, const DXVA2_VideoDesc* desc, D3DFORMAT renderTargetFormat,
-                                  UINT control, DXVA2_ValueRange* range) = 0;
-  virtual HRESULT CreateVideoProcessor(REFGUID device, const DXVA2_VideoDesc* desc, D3DFORMAT renderTargetFormat,
-                                       UINT maxSubStreams, IDirectXVideoProcessor** processor) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoProcessorRenderTargets(REFGUID device, const DXVA2_VideoDesc* desc, UINT* count,
+                                                               D3DFORMAT** formats) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoProcessorCaps(REFGUID device, const DXVA2_VideoDesc* desc,
+                                                      D3DFORMAT renderTargetFormat, DXVA2_VideoProcessorCaps* caps) = 0;
+  [[nodiscard]] virtual HRESULT GetProcAmpRange(REFGUID device, const DXVA2_VideoDesc* desc,
+                                                D3DFORMAT renderTargetFormat, UINT control,
+                                                DXVA2_ValueRange* range) = 0;
+  [[nodiscard]] virtual HRESULT CreateVideoProcessor(REFGUID device, const DXVA2_VideoDesc* desc,
+                                                     D3DFORMAT renderTargetFormat, UINT maxSubStreams,
+                                                     IDirectXVideoProcessor** processor) = 0;
 
  protected:
   ~IDirectXVideoProcessorService() = default;
 };
 PLATFORM_INTERFACE_ID(IDirectXVideoProcessorService, "FC51A552-D5E7-11D9-AF55-00054E43FF02");
 
-HRESULT DXVA2CreateVideoService(IDirect3DDevice9Ex* device, REFIID iid, void** service);
+[[nodiscard]] HRESULT DXVA2CreateVideoService(IDirect3DDevice9Ex* device, REFIID iid, void** service);
 
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* block);

@@ -14,14 +14,14 @@ constexpr HRESULT DXVA2_E_VIDEO_DEVICE_LOCKED = static_cast<HRESULT>(0x80041002)
 
 struct IDirect3DDeviceManager9 : IUnknown {
   // Sets the managed device; token is the one the manager was made with.
-  virtual HRESULT ResetDevice(IDirect3DDevice9Ex* device, UINT resetToken) = 0;
+  [[nodiscard]] virtual HRESULT ResetDevice(IDirect3DDevice9Ex* device, UINT resetToken) = 0;
   virtual HRESULT OpenDeviceHandle(HANDLE* handle) = 0;
-  virtual HRESULT CloseDeviceHandle(HANDLE handle) = 0;
+  [[nodiscard]] virtual HRESULT CloseDeviceHandle(HANDLE handle) = 0;
   // Hands out the device with a reference added, locked for handle. With
   // block set, waits while another handle holds the lock; without it, that
   // gives DXVA2_E_VIDEO_DEVICE_LOCKED, as does locking twice through one
   // handle.
-  virtual HRESULT LockDevice(HANDLE handle, IDirect3DDevice9Ex** device, BOOL block) = 0;
+  [[nodiscard]] virtual HRESULT LockDevice(HANDLE handle, IDirect3DDevice9Ex** device, BOOL block) = 0;
   virtual HRESULT UnlockDevice(HANDLE handle, BOOL saveState) = 0;
 
  protected:
@@ -29,4 +29,4 @@ struct IDirect3DDeviceManager9 : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IDirect3DDeviceManager9, "A0CADE0F-06D5-4CF4-A1C7-F3CDD725AA75");
 
-HRESULT DXVA2CreateDirect3DDeviceManager9(UINT* resetToken, IDirect3DDeviceManager9** manager);
+[[nodiscard]] HRESULT DXVA2CreateDirect3DDeviceManager9(UINT* resetToken, IDirect3DDeviceManager9** manager);

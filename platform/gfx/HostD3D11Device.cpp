@@ -64,7 +64,7 @@ void HostD3D11Device::GetImmediateContext(ID3D11DeviceContext** context) {
 
 HRESULT HostD3D11Device::GetDeviceRemovedReason() { return S_OK; }
 
-HRESULT HostD3D11Device::QueryInterface(REFIID iid, void** out) {
+HRESULT HostD3D11Device::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   return hr == E_NOINTERFACE ? MakeHostVideoInterface(static_cast<ID3D11Device*>(this), iid, out) : hr;
 }

@@ -17,7 +17,7 @@ namespace platform {
 // removed. It also shows pixels it borrows (HostTextureBorrowing.h).
 class HostD3D11Device final : public ComObject<ID3D11Device, IHostTextureBorrowing> {
  public:
-  static HRESULT Create(ID3D11Device** out, std::vector<DXGI_FORMAT> refusedFormats = {});
+  [[nodiscard]] static HRESULT Create(ID3D11Device** out, std::vector<DXGI_FORMAT> refusedFormats = {});
 
   explicit HostD3D11Device(std::vector<DXGI_FORMAT> refusedFormats);
 
@@ -30,10 +30,10 @@ class HostD3D11Device final : public ComObject<ID3D11Device, IHostTextureBorrowi
                         ID3D11Texture2D** texture) override;
   // Also the video device, once the graphics library offers it
   // (HostVideoHook.h).
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
  private:
-  HRESULT Initialise();
+  [[nodiscard]] HRESULT Initialise();
   bool Holds(DXGI_FORMAT format) const;
   // None for a description the device cannot hold.
   std::optional<HostTextureLayout> LayoutOf(const D3D11_TEXTURE2D_DESC& desc) const;

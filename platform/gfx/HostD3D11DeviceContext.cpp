@@ -88,7 +88,7 @@ BOOL HostD3D11DeviceContext::SetMultithreadProtected(BOOL protect) { return prot
 
 BOOL HostD3D11DeviceContext::GetMultithreadProtected() { return protected_.load(); }
 
-HRESULT HostD3D11DeviceContext::QueryInterface(REFIID iid, void** out) {
+HRESULT HostD3D11DeviceContext::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   return hr == E_NOINTERFACE ? MakeHostVideoInterface(static_cast<ID3D11DeviceContext*>(this), iid, out) : hr;
 }

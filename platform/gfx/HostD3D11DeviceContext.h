@@ -12,7 +12,7 @@ namespace platform {
 // multithread protection is only noted.
 class HostD3D11DeviceContext final : public ComObject<ID3D11DeviceContext, ID3D10Multithread> {
  public:
-  static HRESULT Create(ID3D11DeviceContext** out);
+  [[nodiscard]] static HRESULT Create(ID3D11DeviceContext** out);
 
   HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
               D3D11_MAPPED_SUBRESOURCE* mapped) override;
@@ -24,7 +24,7 @@ class HostD3D11DeviceContext final : public ComObject<ID3D11DeviceContext, ID3D1
   BOOL GetMultithreadProtected() override;
   // Also the video context, once the graphics library offers it
   // (HostVideoHook.h).
-  HRESULT QueryInterface(REFIID iid, void** out) override;
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
  private:
   std::atomic<BOOL> protected_{FALSE};

@@ -209,7 +209,7 @@ D3DCOLOR ColourOf(const D3D11_VIDEO_COLOR_RGBA& colour) {
   return byte(colour.A) << 24 | byte(colour.R) << 16 | byte(colour.G) << 8 | byte(colour.B);
 }
 
-bool Intersect(RECT& rect, const RECT& bounds) {
+[[nodiscard]] bool Intersect(RECT& rect, const RECT& bounds) {
   rect.left = std::max(rect.left, bounds.left);
   rect.top = std::max(rect.top, bounds.top);
   rect.right = std::min(rect.right, bounds.right);
@@ -221,8 +221,9 @@ BYTE FirstByte(IHostTextureMemory* memory) { return memory && memory->Data() ? m
 
 // source of picture into targetRect of an RGB target, on the chroma grid.
 // shownOnly: the pixels are only looked at, never read back.
-HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT source, const YuvMeaning& meaning,
-                      const SurfaceView& target, RECT targetRect, bool shownOnly = false) {
+[[nodiscard]] HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT source,
+                                    const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect,
+                                    bool shownOnly = false) {
   source.left = std::clamp<LONG>(source.left, 0, picture.width) & ~1;
   source.right = std::clamp<LONG>(source.right, 0, picture.width) & ~1;
   source.top = std::clamp<LONG>(source.top, 0, picture.height) & ~1;
@@ -745,7 +746,7 @@ class HostVideoContext final : public ComObject<ID3D11VideoContext1> {
   }
 };
 
-HRESULT MakeVideoInterface(IUnknown* owner, REFIID iid, void** out) {
+[[nodiscard]] HRESULT MakeVideoInterface(IUnknown* owner, REFIID iid, void** out) {
   if (iid == IID_ID3D11VideoDevice && QueryAs<ID3D11Device>(owner))
     return CreateComObject<HostVideoDevice>(reinterpret_cast<ID3D11VideoDevice**>(out), NoInit{});
   if ((iid == IID_ID3D11VideoContext || iid == IID_ID3D11VideoContext1) && QueryAs<ID3D11DeviceContext>(owner)) {

@@ -43,7 +43,7 @@ RECT WholeOf(const HostSurfaceLayout& layout) {
 
 // Copies the back buffer into image as the window shows it: opaque RGB.
 // image is made anew only when it has another size or is still shared.
-bool CopyOut(const SurfaceView& backBuffer, QImage& image) {
+[[nodiscard]] bool CopyOut(const SurfaceView& backBuffer, QImage& image) {
   const HostSurfaceLayout& layout = backBuffer.layout;
   const QSize size(static_cast<int>(layout.width), static_cast<int>(layout.height));
   if (image.size() != size) image = QImage(size, QImage::Format_RGB32);

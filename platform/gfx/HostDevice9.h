@@ -12,7 +12,8 @@ struct BackBufferPool;
 
 class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
  public:
-  static HRESULT Create(IDirect3DDevice9Ex** out, const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters);
+  [[nodiscard]] static HRESULT Create(IDirect3DDevice9Ex** out, const D3DCAPS9& caps,
+                                      const D3DPRESENT_PARAMETERS& parameters);
 
   HostDevice9(const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters);
 
@@ -36,7 +37,7 @@ class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
   const D3DCAPS9& Caps() override;
 
  private:
-  HRESULT Initialise();
+  [[nodiscard]] HRESULT Initialise();
   HRESULT FlipOut(QImage& image);
 
   const D3DCAPS9 caps_;

@@ -106,8 +106,8 @@ int SwscaleMatrix(YuvMatrix matrix) {
   return SWS_CS_ITU601;
 }
 
-HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
-                      AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch) {
+[[nodiscard]] HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
+                                    AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch) {
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
   const int* coefficients = sws_getCoefficients(SwscaleMatrix(meaning.matrix));
@@ -180,8 +180,8 @@ int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMe
 // width and height at out, a pair of rows at a time: the pairs stay in the
 // cache, and the pixels are those of converting the region whole and then
 // scaling it.
-HRESULT LibyuvToHalvedArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
-                           const YuvMeaning& meaning, BYTE* out, int outPitch) {
+[[nodiscard]] HRESULT LibyuvToHalvedArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
+                                         const YuvMeaning& meaning, BYTE* out, int outPitch) {
   const int width = sourceRect.right - sourceRect.left;
   const int pairPitch = width * kRgbBytes;
   cache.scratch.resize(std::size_t(pairPitch) * 2);
@@ -199,8 +199,9 @@ HRESULT LibyuvToHalvedArgb(ConverterCache& cache, const PictureView& picture, co
 // height at out, a strip of rows at a time: each pixel takes the rounded
 // average of its 2 x 2 luma samples and the chroma pair they share, as if
 // the picture were 4:4:4 at the size shown.
-HRESULT LibyuvToHalvedArgbFromAveragedLuma(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
-                                           const YuvMeaning& meaning, BYTE* out, int outPitch) {
+[[nodiscard]] HRESULT LibyuvToHalvedArgbFromAveragedLuma(ConverterCache& cache, const PictureView& picture,
+                                                         const RECT& sourceRect, const YuvMeaning& meaning, BYTE* out,
+                                                         int outPitch) {
   constexpr int kStripRows = 16;
   const int width = (sourceRect.right - sourceRect.left) / 2;
   const int height = (sourceRect.bottom - sourceRect.top) / 2;
@@ -248,7 +249,7 @@ std::optional<libyuv::RotationMode> WholeTextureTurn(const StripVertex (&corners
 
 // Whether coordinate is a pixel edge (a whole number less the half pixel
 // of the centres); its pixel index in edge.
-bool OnPixelEdge(float coordinate, LONG& edge) {
+[[nodiscard]] bool OnPixelEdge(float coordinate, LONG& edge) {
   const float shifted = coordinate + 0.5f;
   edge = static_cast<LONG>(std::lround(shifted));
   return float(edge) == shifted;

@@ -38,19 +38,20 @@ PictureView WholePicture(const SurfaceView& surface);
 PictureView FieldPicture(const SurfaceView& surface, int first);
 
 // Clips rect to the surface; false when nothing is left.
-bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout);
+[[nodiscard]] bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout);
 
 // Clips rect to the picture and onto its chroma grid; false when nothing is
 // left.
-bool ClipToPicture(RECT& rect, const PictureView& picture);
+[[nodiscard]] bool ClipToPicture(RECT& rect, const PictureView& picture);
 
-HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour);
+[[nodiscard]] HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour);
 
 // Fills rect less the part hole covers (at most four bands).
-HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCOLOR colour);
+[[nodiscard]] HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCOLOR colour);
 
 // Bilinear; both surfaces RGB.
-HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target, RECT targetRect);
+[[nodiscard]] HRESULT StretchRgb(const SurfaceView& source, RECT sourceRect, const SurfaceView& target,
+                                 RECT targetRect);
 
 // The converters a caller keeps between conversions (one for each band of
 // rows a region at its own size is converted in at once, with the threads
@@ -80,16 +81,16 @@ class ConverterCache {
 // a scaled NV12 region is scaled and converted in one step
 // (Nv12ScaledToArgb), a P010 one converted by libyuv and scaled bilinearly,
 // and either halved by converting and averaging pairs of rows.
-HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
-                     const SurfaceView& target, RECT targetRect);
+[[nodiscard]] HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
+                                   const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
 
 // As ConvertToRgb, for a picture that is only looked at: an NV12 region
 // shown at half its width and height takes each pixel from the average of
 // its four luma samples and their shared chroma, a quarter of the exact
 // route's conversions, which averages four converted pixels; the two differ
 // by at most two levels where no channel clips.
-HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
-                              const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
+[[nodiscard]] HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
+                                            const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
 
 // One corner of a pre-transformed, textured strip.
 struct StripVertex {
@@ -108,7 +109,7 @@ std::optional<RECT> StripCover(const StripVertex (&corners)[4], const HostSurfac
 // texture turned by a quarter turn or more, on whole pixels inside the
 // target, is turned and scaled by libyuv through scratch, which the caller
 // keeps.
-HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target, const StripVertex (&corners)[4],
-                          std::vector<BYTE>& scratch);
+[[nodiscard]] HRESULT DrawTexturedStrip(const SurfaceView& texture, const SurfaceView& target,
+                                        const StripVertex (&corners)[4], std::vector<BYTE>& scratch);
 
 }  // namespace platform::gfx

@@ -142,7 +142,8 @@ void HostSurface9::DoDeferredFill() {
   if (!deferredFill_) return;
   const Fill fill = *deferredFill_;
   deferredFill_.reset();
-  FillRgb({data_.get(), layout_}, fill.rect, fill.colour);
+  // Only a clipped fill of an RGB surface is deferred, which FillRgb cannot refuse.
+  (void)FillRgb({data_.get(), layout_}, fill.rect, fill.colour);
 }
 
 const HostSurfaceLayout& HostSurface9::Layout() { return layout_; }

@@ -39,7 +39,7 @@ struct IHostSurfaceMemory : IUnknown {
   virtual void DeferFill(const RECT& rect, D3DCOLOR colour) = 0;
   // Hands over the waiting fill, which the caller now does; false when none
   // waits.
-  virtual bool TakeDeferredFill(RECT& rect, D3DCOLOR& colour) = 0;
+  [[nodiscard]] virtual bool TakeDeferredFill(RECT& rect, D3DCOLOR& colour) = 0;
 
  protected:
   ~IHostSurfaceMemory() = default;
@@ -51,7 +51,7 @@ namespace platform::gfx {
 // A surface in host memory, black (RGB) or video black (YUV) when made.
 class HostSurface9 final : public ComObject<IDirect3DSurface9, IHostSurfaceMemory> {
  public:
-  static HRESULT Create(IDirect3DSurface9** out, D3DFORMAT format, UINT width, UINT height, DWORD usage);
+  [[nodiscard]] static HRESULT Create(IDirect3DSurface9** out, D3DFORMAT format, UINT width, UINT height, DWORD usage);
 
   HostSurface9(const HostSurfaceLayout& layout, DWORD usage);
 
@@ -65,10 +65,10 @@ class HostSurface9 final : public ComObject<IDirect3DSurface9, IHostSurfaceMemor
 
   // Swaps memory (of Layout().size bytes) with the surface's own; false,
   // changing nothing, while the surface is locked.
-  bool ExchangeData(std::unique_ptr<BYTE[]>& memory);
+  [[nodiscard]] bool ExchangeData(std::unique_ptr<BYTE[]>& memory);
 
  private:
-  HRESULT Initialise();
+  [[nodiscard]] HRESULT Initialise();
   void DoDeferredFill();
 
   struct Fill {

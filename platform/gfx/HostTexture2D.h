@@ -38,12 +38,12 @@ namespace platform {
 // or over memory it borrows.
 class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory, IHostTextureKeeping> {
  public:
-  static HRESULT Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
-                        const D3D11_SUBRESOURCE_DATA* initialData);
+  [[nodiscard]] static HRESULT Create(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc,
+                                      const HostTextureLayout& layout, const D3D11_SUBRESOURCE_DATA* initialData);
   // Over pixels laid out as layout says, which owner keeps: made
   // immutable, so the device never writes them.
-  static HRESULT Borrow(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout,
-                        const BYTE* pixels, ComPtr<IUnknown> owner);
+  [[nodiscard]] static HRESULT Borrow(ID3D11Texture2D** out, const D3D11_TEXTURE2D_DESC& desc,
+                                      const HostTextureLayout& layout, const BYTE* pixels, ComPtr<IUnknown> owner);
 
   HostTexture2D(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout);
 
@@ -57,7 +57,7 @@ class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory
   void* FindInterface(REFIID iid) override;
 
  private:
-  HRESULT Initialise(const D3D11_SUBRESOURCE_DATA* initialData);
+  [[nodiscard]] HRESULT Initialise(const D3D11_SUBRESOURCE_DATA* initialData);
 
   const D3D11_TEXTURE2D_DESC desc_;
   const HostTextureLayout layout_;

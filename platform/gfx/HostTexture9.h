@@ -9,7 +9,7 @@ namespace platform::gfx {
 // A texture of one level in host memory.
 class HostTexture9 final : public ComObject<IDirect3DTexture9> {
  public:
-  static HRESULT Create(IDirect3DTexture9** out, D3DFORMAT format, UINT width, UINT height, DWORD usage);
+  [[nodiscard]] static HRESULT Create(IDirect3DTexture9** out, D3DFORMAT format, UINT width, UINT height, DWORD usage);
 
   explicit HostTexture9(ComPtr<IDirect3DSurface9> level);
 

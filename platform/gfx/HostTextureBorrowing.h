@@ -8,8 +8,8 @@
 // owner's memory, holding the owner, and is never written (it is
 // immutable). The pixels must not change while the texture lives.
 struct IHostTextureBorrowing : IUnknown {
-  virtual HRESULT BorrowTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA& pixels, IUnknown* owner,
-                                ID3D11Texture2D** texture) = 0;
+  [[nodiscard]] virtual HRESULT BorrowTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA& pixels,
+                                              IUnknown* owner, ID3D11Texture2D** texture) = 0;
 
  protected:
   ~IHostTextureBorrowing() = default;

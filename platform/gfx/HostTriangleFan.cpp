@@ -14,7 +14,7 @@ struct Point {
 
 // Where the edge from a to b meets the row at y, or nothing when it does
 // not span it (rows on the lower end belong to the edge below).
-bool CrossingAt(const Point& a, const Point& b, double y, double& x) {
+[[nodiscard]] bool CrossingAt(const Point& a, const Point& b, double y, double& x) {
   const Point& top = a.y < b.y ? a : b;
   const Point& bottom = a.y < b.y ? b : a;
   if (!(y >= top.y && y < bottom.y)) return false;

@@ -25,6 +25,6 @@ constexpr DWORD kColouredVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 // centres lie on whole coordinates, as in Direct3D 9; a centre on a left or
 // top edge is covered, one on a right or bottom edge is not, so triangles
 // sharing an edge neither overlap nor leave a gap.
-HRESULT DrawTriangleFan(const SurfaceView& target, const ColouredVertex* vertices, UINT primitives);
+[[nodiscard]] HRESULT DrawTriangleFan(const SurfaceView& target, const ColouredVertex* vertices, UINT primitives);
 
 }  // namespace platform::gfx

@@ -15,6 +15,6 @@ using HostVideoMaker = HRESULT (*)(IUnknown* owner, REFIID iid, void** out);
 void SetHostVideoMaker(HostVideoMaker maker);
 
 // E_NOINTERFACE while no maker is in place.
-HRESULT MakeHostVideoInterface(IUnknown* owner, REFIID iid, void** out);
+[[nodiscard]] HRESULT MakeHostVideoInterface(IUnknown* owner, REFIID iid, void** out);
 
 }  // namespace platform

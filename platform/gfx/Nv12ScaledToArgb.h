@@ -52,11 +52,12 @@ class Nv12ScaledToArgb {
 
   // false when a side is too short for the taps (a chroma plane under four
   // samples) or shrinks more than sixteen times.
-  bool Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch, int width,
-               int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch, int toWidth, int toHeight);
+  [[nodiscard]] bool Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
+                             int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
+                             int toWidth, int toHeight);
 
  private:
-  bool Prepare(int width, int height, int toWidth, int toHeight);
+  [[nodiscard]] bool Prepare(int width, int height, int toWidth, int toHeight);
   void LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out);
   void ChromaAcross(const std::uint8_t* chroma, int chromaPitch, int row);
   void ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out);

@@ -44,7 +44,7 @@ class PresentTarget : public QWidget {
 // Hands image to the present target of window and asks it to repaint. With
 // waitForRefresh it first waits for the next refresh tick of the target's
 // screen. S_PRESENT_OCCLUDED when window names no live present target.
-HRESULT PresentToWindow(HWND window, QImage image, bool waitForRefresh);
+[[nodiscard]] HRESULT PresentToWindow(HWND window, QImage image, bool waitForRefresh);
 
 // The desktop rectangle of a present target at its last known place and
 // size (noted when it is shown, moved or resized; a move of an ancestor

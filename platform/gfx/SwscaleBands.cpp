@@ -42,7 +42,7 @@ FramePtr FrameOver(std::uint8_t* const (&planes)[4], const int (&pitches)[4]) {
 }
 
 // Rows [first, first + rows) of the conversion by converter.
-bool ConvertBand(SwsContext* converter, const SwscaleRegion& region, int first, int rows) {
+[[nodiscard]] bool ConvertBand(SwsContext* converter, const SwscaleRegion& region, int first, int rows) {
   std::uint8_t* const source[4] = {
       const_cast<std::uint8_t*>(region.planes[0]), const_cast<std::uint8_t*>(region.planes[1]),
       const_cast<std::uint8_t*>(region.planes[2]), const_cast<std::uint8_t*>(region.planes[3])};

@@ -31,6 +31,7 @@ int SwscaleBandCount(int rows);
 // Converts region with converters.size() converters, all made alike for
 // its size and formats, one band each, on the workers and the calling
 // thread. S_OK, or E_FAIL when a band fails.
-HRESULT SwscaleInBands(BandWorkers& workers, std::span<SwsContext* const> converters, const SwscaleRegion& region);
+[[nodiscard]] HRESULT SwscaleInBands(BandWorkers& workers, std::span<SwsContext* const> converters,
+                                     const SwscaleRegion& region);
 
 }  // namespace platform::gfx

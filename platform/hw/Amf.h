@@ -149,7 +149,7 @@ class AmfRuntimeLibrary {
   AmfRuntimeLibrary& operator=(const AmfRuntimeLibrary&) = delete;
   ~AmfRuntimeLibrary();
 
-  bool Load();
+  [[nodiscard]] bool Load();
   // Null when the runtime lacks the entry point.
   void* Symbol(const char* name) const;
 

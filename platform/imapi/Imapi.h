@@ -26,29 +26,29 @@ class DiscRecorder {
   virtual ~DiscRecorder() = default;
   // The drive's unique identifier ("/dev/sr0").
   virtual std::wstring UniqueId() const = 0;
-  virtual HRESULT SupportedProfiles(std::vector<LONG>& profiles) = 0;
+  [[nodiscard]] virtual HRESULT SupportedProfiles(std::vector<LONG>& profiles) = 0;
   // Where the medium in the drive is mounted; none when it is not.
-  virtual HRESULT VolumePathNames(std::vector<std::wstring>& paths) = 0;
+  [[nodiscard]] virtual HRESULT VolumePathNames(std::vector<std::wstring>& paths) = 0;
   virtual HRESULT AcquireExclusiveAccess(bool force, const std::wstring& clientName) = 0;
-  virtual HRESULT ReleaseExclusiveAccess() = 0;
+  [[nodiscard]] virtual HRESULT ReleaseExclusiveAccess() = 0;
   virtual HRESULT ExclusiveAccessOwner(std::wstring& owner) = 0;
-  virtual HRESULT EjectMedia() = 0;
+  [[nodiscard]] virtual HRESULT EjectMedia() = 0;
   virtual HRESULT CloseTray() = 0;
-  virtual HRESULT EnableMcn() = 0;
+  [[nodiscard]] virtual HRESULT EnableMcn() = 0;
   virtual HRESULT DisableMcn() = 0;
-  virtual HRESULT LegacyDeviceNumber(LONG& number) = 0;
+  [[nodiscard]] virtual HRESULT LegacyDeviceNumber(LONG& number) = 0;
   virtual HRESULT ProductId(std::wstring& text) = 0;
-  virtual HRESULT ProductRevision(std::wstring& text) = 0;
+  [[nodiscard]] virtual HRESULT ProductRevision(std::wstring& text) = 0;
   virtual HRESULT VendorId(std::wstring& text) = 0;
-  virtual HRESULT VolumeName(std::wstring& text) = 0;
+  [[nodiscard]] virtual HRESULT VolumeName(std::wstring& text) = 0;
 };
 
 class DiscMaster {
  public:
   virtual ~DiscMaster() = default;
-  virtual HRESULT IsSupportedEnvironment(bool& supported) = 0;
+  [[nodiscard]] virtual HRESULT IsSupportedEnvironment(bool& supported) = 0;
   virtual HRESULT Count(LONG& count) = 0;
-  virtual HRESULT Item(LONG index, std::wstring& uniqueId) = 0;
+  [[nodiscard]] virtual HRESULT Item(LONG index, std::wstring& uniqueId) = 0;
 };
 
 // What the data and erase formats share: bound to one recorder under a
@@ -56,35 +56,36 @@ class DiscMaster {
 class DiscFormat {
  public:
   virtual ~DiscFormat() = default;
-  virtual HRESULT IsRecorderSupported(DiscRecorder& recorder, bool& supported) = 0;
+  [[nodiscard]] virtual HRESULT IsRecorderSupported(DiscRecorder& recorder, bool& supported) = 0;
   virtual HRESULT PutRecorder(std::shared_ptr<DiscRecorder> recorder) = 0;
-  virtual HRESULT PutClientName(const std::wstring& name) = 0;
+  [[nodiscard]] virtual HRESULT PutClientName(const std::wstring& name) = 0;
 };
 
 class DiscFormatData : public DiscFormat {
  public:
   // IMAPI_MEDIA_PHYSICAL_TYPE of the medium in the drive.
-  virtual HRESULT CurrentPhysicalMediaType(LONG& type) = 0;
+  [[nodiscard]] virtual HRESULT CurrentPhysicalMediaType(LONG& type) = 0;
   virtual HRESULT CurrentMediaStatus(LONG& state) = 0;
-  virtual HRESULT MediaHeuristicallyBlank(bool& blank) = 0;
+  [[nodiscard]] virtual HRESULT MediaHeuristicallyBlank(bool& blank) = 0;
   virtual HRESULT FreeSectorsOnMedia(LONG& sectors) = 0;
-  virtual HRESULT TotalSectorsOnMedia(LONG& sectors) = 0;
+  [[nodiscard]] virtual HRESULT TotalSectorsOnMedia(LONG& sectors) = 0;
 };
 
 class DiscFormatErase : public DiscFormat {
  public:
   // The quick erase.
-  virtual HRESULT EraseMedia() = 0;
+  [[nodiscard]] virtual HRESULT EraseMedia() = 0;
 };
 
 class Provider {
  public:
   virtual ~Provider() = default;
-  virtual HRESULT CreateDiscMaster(std::unique_ptr<DiscMaster>& out) = 0;
+  [[nodiscard]] virtual HRESULT CreateDiscMaster(std::unique_ptr<DiscMaster>& out) = 0;
   // A recorder object, not yet bound to a drive.
-  virtual HRESULT InitializeDiscRecorder(const std::wstring& uniqueId, std::shared_ptr<DiscRecorder>& out) = 0;
-  virtual HRESULT CreateDiscFormatData(std::unique_ptr<DiscFormatData>& out) = 0;
-  virtual HRESULT CreateDiscFormatErase(std::unique_ptr<DiscFormatErase>& out) = 0;
+  [[nodiscard]] virtual HRESULT InitializeDiscRecorder(const std::wstring& uniqueId,
+                                                       std::shared_ptr<DiscRecorder>& out) = 0;
+  [[nodiscard]] virtual HRESULT CreateDiscFormatData(std::unique_ptr<DiscFormatData>& out) = 0;
+  [[nodiscard]] virtual HRESULT CreateDiscFormatErase(std::unique_ptr<DiscFormatErase>& out) = 0;
 };
 
 // libburn's provider, or the one a test installed.

@@ -51,19 +51,19 @@ class AudioEncoderTransform {
 
   // Audio of MFAudioFormat_MPEG, 2 channels, the rate and
   // MF_MT_AUDIO_AVG_BYTES_PER_SECOND; MF_E_INVALIDTYPE for anything else.
-  HRESULT SetOutputType(std::uint32_t stream, const MediaType& type, std::uint32_t flags);
+  [[nodiscard]] HRESULT SetOutputType(std::uint32_t stream, const MediaType& type, std::uint32_t flags);
   // PCM of 2 channels, 16 bits, the output's rate; opens the encoder.
   // MF_E_TRANSFORM_TYPE_NOT_SET before the output type, MF_E_INVALIDTYPE
   // for a type the encoder cannot take.
-  HRESULT SetInputType(std::uint32_t stream, const MediaType& type, std::uint32_t flags);
+  [[nodiscard]] HRESULT SetInputType(std::uint32_t stream, const MediaType& type, std::uint32_t flags);
   HRESULT ProcessInput(std::uint32_t stream, const TransformSample& sample, std::uint32_t flags);
   // The next encoded frame, or MF_E_TRANSFORM_NEED_MORE_INPUT.
-  HRESULT ProcessOutput(std::uint32_t flags, TransformSample& sample);
+  [[nodiscard]] HRESULT ProcessOutput(std::uint32_t flags, TransformSample& sample);
   // MFT_MESSAGE_COMMAND_DRAIN; E_INVALIDARG for other messages.
-  HRESULT ProcessMessage(std::uint32_t message);
+  [[nodiscard]] HRESULT ProcessMessage(std::uint32_t message);
 
  private:
-  HRESULT EncodeFrame();
+  [[nodiscard]] HRESULT EncodeFrame();
 
   std::uint32_t rate_ = 0;
   std::uint32_t bitrate_ = 0;
@@ -80,12 +80,12 @@ class AudioEncoderTransform {
 
 class Activate {
  public:
-  HRESULT ActivateObject(std::unique_ptr<AudioEncoderTransform>& out);
+  [[nodiscard]] HRESULT ActivateObject(std::unique_ptr<AudioEncoderTransform>& out);
 };
 
 // The audio encoders from input to output: one for PCM to MPEG audio,
 // none for any other pair or category.
-HRESULT MFTEnumEx(REFGUID category, std::uint32_t flags, const MFT_REGISTER_TYPE_INFO* input,
-                  const MFT_REGISTER_TYPE_INFO* output, std::vector<std::unique_ptr<Activate>>& found);
+[[nodiscard]] HRESULT MFTEnumEx(REFGUID category, std::uint32_t flags, const MFT_REGISTER_TYPE_INFO* input,
+                                const MFT_REGISTER_TYPE_INFO* output, std::vector<std::unique_ptr<Activate>>& found);
 
 }  // namespace platform::mf

@@ -22,7 +22,7 @@ constexpr std::size_t kAdtsMaxFrameBytes = 0x1FFF;
 
 // Whether a time (AV_TIME_BASE units) lies at or before the first key frame
 // the demuxer knows of its default stream.
-bool AtOrBeforeFirstKeyFrame(AVFormatContext& format, std::int64_t time) {
+[[nodiscard]] bool AtOrBeforeFirstKeyFrame(AVFormatContext& format, std::int64_t time) {
   const int index = av_find_default_stream_index(&format);
   if (index < 0) return false;
   AVStream* stream = format.streams[index];
@@ -254,7 +254,7 @@ const char* FilterName(const AVCodecParameters& codec) {
 
 // The ADTS header for an AAC frame of payload bytes, from the stream's
 // AudioSpecificConfig (object type, sampling index, channel configuration).
-bool WriteAdtsHeader(const std::vector<std::uint8_t>& config, std::size_t payload, std::uint8_t* header) {
+[[nodiscard]] bool WriteAdtsHeader(const std::vector<std::uint8_t>& config, std::size_t payload, std::uint8_t* header) {
   const std::size_t length = payload + kAdtsHeaderBytes;
   if (config.size() < 2 || length > kAdtsMaxFrameBytes) return false;
   const unsigned objectType = config[0] >> 3;

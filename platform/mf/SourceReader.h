@@ -41,9 +41,9 @@ namespace platform::mf {
 class MediaType {
  public:
   // MF_E_ATTRIBUTENOTFOUND when absent, MF_E_INVALIDTYPE when of another type.
-  HRESULT GetGUID(REFGUID key, GUID* value) const;
+  [[nodiscard]] HRESULT GetGUID(REFGUID key, GUID* value) const;
   HRESULT GetUINT32(REFGUID key, std::uint32_t* value) const;
-  HRESULT GetUINT64(REFGUID key, std::uint64_t* value) const;
+  [[nodiscard]] HRESULT GetUINT64(REFGUID key, std::uint64_t* value) const;
 
   void SetGUID(REFGUID key, REFGUID value) { values_[key] = value; }
   void SetUINT32(REFGUID key, std::uint32_t value) { values_[key] = value; }
@@ -51,7 +51,7 @@ class MediaType {
 
  private:
   template <typename T>
-  HRESULT Get(REFGUID key, T* value) const;
+  [[nodiscard]] HRESULT Get(REFGUID key, T* value) const;
 
   std::map<GUID, std::variant<GUID, std::uint32_t, std::uint64_t>> values_;
 };
@@ -78,17 +78,17 @@ class SourceReader {
 
   // stream: MF_SOURCE_READER_FIRST_VIDEO_STREAM or _AUDIO_STREAM;
   // MF_E_INVALIDSTREAMNUMBER when the file has no such stream.
-  HRESULT GetNativeMediaType(std::uint32_t stream, MediaType* type) const;
+  [[nodiscard]] HRESULT GetNativeMediaType(std::uint32_t stream, MediaType* type) const;
   // To the key frame at or before position (100 ns units), for every
   // stream; to the first packet when the position is at the start or before
   // every key frame (the input is opened again for that).
-  HRESULT SetCurrentPosition(std::int64_t position);
+  [[nodiscard]] HRESULT SetCurrentPosition(std::int64_t position);
   // The next sample of the stream; at its end S_OK with
   // MF_SOURCE_READERF_ENDOFSTREAM in flags and no sample.
-  HRESULT ReadSample(std::uint32_t stream, std::uint32_t* flags, std::int64_t* time,
-                     std::unique_ptr<MediaSample>* sample);
+  [[nodiscard]] HRESULT ReadSample(std::uint32_t stream, std::uint32_t* flags, std::int64_t* time,
+                                   std::unique_ptr<MediaSample>* sample);
   // MF_PD_DURATION of the media source, 100 ns units.
-  HRESULT GetDuration(std::int64_t* duration) const;
+  [[nodiscard]] HRESULT GetDuration(std::int64_t* duration) const;
   // The external I/O handle the reader reads through now (a move to the
   // start opens a new one).
   void* ReadHandle() const { return input_->ReadHandle(); }
@@ -100,9 +100,9 @@ class SourceReader {
 
   SourceReader(std::unique_ptr<codecsdk::ExternalIoInput> input, const wchar_t* url, const ByteSource& bytes,
                const char* formats);
-  HRESULT Prepare();
+  [[nodiscard]] HRESULT Prepare();
   int StreamIndex(std::uint32_t stream) const;
-  HRESULT TakeFiltered(int index, std::unique_ptr<MediaSample>* sample);
+  [[nodiscard]] HRESULT TakeFiltered(int index, std::unique_ptr<MediaSample>* sample);
   std::int64_t Time(int index, std::int64_t timestamp) const;
   std::int64_t AudioTime(const AVPacket& packet);
 
@@ -135,9 +135,10 @@ inline constexpr const char* kMp4FamilyFormats = "mov,mp4,m4a";
 // Opens url through bytes as a file of the family that formats (one of the
 // lists above, E_INVALIDARG for any other) names; the input's failures (see
 // ExternalIoInput::Open).
-HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes, const char* formats,
-                                    std::unique_ptr<SourceReader>& out);
+[[nodiscard]] HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes, const char* formats,
+                                                  std::unique_ptr<SourceReader>& out);
 // A Matroska or WebM file.
-HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes, std::unique_ptr<SourceReader>& out);
+[[nodiscard]] HRESULT MFCreateSourceReaderFromURL(const wchar_t* url, const ByteSource& bytes,
+                                                  std::unique_ptr<SourceReader>& out);
 
 }  // namespace platform::mf

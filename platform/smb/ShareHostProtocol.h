@@ -72,13 +72,13 @@ class Message {
   void PutFacts(const EntryFacts& facts);
 
   // False once the message holds too few bytes; every later read fails too.
-  bool GetU8(uint8_t& value);
+  [[nodiscard]] bool GetU8(uint8_t& value);
   bool GetU32(uint32_t& value);
-  bool GetU64(uint64_t& value);
+  [[nodiscard]] bool GetU64(uint64_t& value);
   bool GetI64(int64_t& value);
-  bool GetText(std::string& text);
+  [[nodiscard]] bool GetText(std::string& text);
   // The next text's place in Bytes(), passed over without a copy.
-  bool SkipText(size_t& start, size_t& size);
+  [[nodiscard]] bool SkipText(size_t& start, size_t& size);
   bool GetFacts(EntryFacts& facts);
 
   std::string& Bytes() { return bytes_; }
@@ -88,7 +88,7 @@ class Message {
   }
 
  private:
-  bool Take(void* out, size_t size);
+  [[nodiscard]] bool Take(void* out, size_t size);
 
   std::string bytes_;
   size_t read_ = 0;

@@ -32,7 +32,7 @@ class SmbSession : public std::enable_shared_from_this<SmbSession> {
   // value otherwise.
   int Open();
   // Whether the path can be found through the session.
-  bool Reaches(const std::string& uncPath);
+  [[nodiscard]] bool Reaches(const std::string& uncPath);
 
   // On the server's thread: 0 once the host that runs now holds the
   // session (a host started after the last one ended opens it again); the

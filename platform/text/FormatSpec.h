@@ -40,7 +40,7 @@ namespace format_spec {
 constexpr bool IsFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'#' || c == L'0'; }
 
 // Reads the digits at i; false when the number does not fit an int.
-constexpr bool ReadNumber(std::wstring_view format, std::size_t& i, int& value) {
+[[nodiscard]] constexpr bool ReadNumber(std::wstring_view format, std::size_t& i, int& value) {
   long long number = 0;
   bool fits = true;
   for (; i < format.size() && format[i] >= L'0' && format[i] <= L'9'; ++i) {

@@ -10,7 +10,7 @@ namespace platform {
 
 // False, with the field emptied, when text does not fit with its terminator.
 template <std::size_t N>
-bool CopyToWideField(wchar_t (&field)[N], std::wstring_view text) {
+[[nodiscard]] bool CopyToWideField(wchar_t (&field)[N], std::wstring_view text) {
   if (text.size() >= N) {
     field[0] = L'\0';
     return false;

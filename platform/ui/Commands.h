@@ -23,9 +23,9 @@ struct CommandState {
 class CommandTarget {
  public:
   // True when the command was handled.
-  virtual bool OnCommand(UINT id) = 0;
+  [[nodiscard]] virtual bool OnCommand(UINT id) = 0;
   // True when the target has an update rule for the id and set the state.
-  virtual bool OnUpdateCommand(UINT id, CommandState& state) = 0;
+  [[nodiscard]] virtual bool OnUpdateCommand(UINT id, CommandState& state) = 0;
 
  protected:
   ~CommandTarget() = default;

@@ -42,7 +42,7 @@ class DocumentOpener {
  public:
   virtual ~DocumentOpener() = default;
   // Opens an existing document or folder with the desktop's application for it.
-  virtual bool Open(const std::wstring& path) = 0;
+  [[nodiscard]] virtual bool Open(const std::wstring& path) = 0;
 };
 
 class ModalRunner {

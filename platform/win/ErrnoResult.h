@@ -9,11 +9,11 @@ namespace platform {
 
 // Maps errno values to HRESULT_FROM_WIN32 of their Win32 equivalent; ENOMEM
 // gives E_OUTOFMEMORY, 0 and numbers without an equivalent give E_FAIL.
-HRESULT HResultFromErrno(int error);
+[[nodiscard]] HRESULT HResultFromErrno(int error);
 
 // A failed write in the writer's own code set: a full disk or an exhausted
 // quota (ENOSPC, EDQUOT) gives diskFull, any other error writeFault.
-HRESULT WriteFailureFromErrno(int error, HRESULT diskFull, HRESULT writeFault);
+[[nodiscard]] HRESULT WriteFailureFromErrno(int error, HRESULT diskFull, HRESULT writeFault);
 
 // The Win32 error code a Windows call would have left for the errno, for
 // log lines that report it; the errno itself where there is none.

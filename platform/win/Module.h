@@ -32,9 +32,9 @@ class Module {
   // Loads by file name from the program folder. E_INVALIDARG for a name
   // with a folder part, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) for a missing file,
   // E_FAIL when the loader refuses it.
-  HRESULT Load(std::wstring_view fileName);
+  [[nodiscard]] HRESULT Load(std::wstring_view fileName);
   // Loads by absolute path (for system libraries and tests).
-  HRESULT LoadPath(const std::filesystem::path& path);
+  [[nodiscard]] HRESULT LoadPath(const std::filesystem::path& path);
 
   bool IsLoaded() const { return handle_ != nullptr; }
 
@@ -60,6 +60,7 @@ class Module {
 // class (HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) when it has no such
 // export). The module stays with the caller, who keeps it while objects
 // live; platform::ServerClient (platform/com/ServerClient.h) does that.
-HRESULT GetClassObjectFromModule(std::wstring_view fileName, REFCLSID clsid, REFIID iid, void** out, Module& module);
+[[nodiscard]] HRESULT GetClassObjectFromModule(std::wstring_view fileName, REFCLSID clsid, REFIID iid, void** out,
+                                               Module& module);
 
 }  // namespace platform

@@ -126,9 +126,9 @@ Hive ReadHive(RegistryRoot root) {
   return hive;
 }
 
-HRESULT LastError() { return HResultFromErrno(errno); }
+[[nodiscard]] HRESULT LastError() { return HResultFromErrno(errno); }
 
-HRESULT WriteHive(RegistryRoot root, const Hive& hive) {
+[[nodiscard]] HRESULT WriteHive(RegistryRoot root, const Hive& hive) {
   std::ostringstream text;
   for (const auto& [key, values] : hive) {
     text << '[' << WideToUtf8(key) << "]\n";
@@ -195,7 +195,7 @@ class HiveWriteLock {
 // Runs change on the hive under the write lock and stores the hive when
 // change succeeds.
 template <typename Change>
-HRESULT ChangeHive(RegistryRoot root, Change change) {
+[[nodiscard]] HRESULT ChangeHive(RegistryRoot root, Change change) {
   const HiveWriteLock lock(root);
   if (FAILED(lock.Result())) return lock.Result();
   Hive hive = ReadHive(root);

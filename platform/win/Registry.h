@@ -31,16 +31,16 @@ std::filesystem::path RegistryFolder();
 class RegistryKey {
  public:
   // Opens the key, creating it and its missing parents.
-  static HRESULT Create(RegistryRoot root, std::wstring_view path, RegistryKey& key);
+  [[nodiscard]] static HRESULT Create(RegistryRoot root, std::wstring_view path, RegistryKey& key);
   // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when the key does not exist.
-  static HRESULT Open(RegistryRoot root, std::wstring_view path, RegistryKey& key);
+  [[nodiscard]] static HRESULT Open(RegistryRoot root, std::wstring_view path, RegistryKey& key);
 
   // An empty name is the key's default value.
-  HRESULT SetString(std::wstring_view name, std::wstring_view value) const;
+  [[nodiscard]] HRESULT SetString(std::wstring_view name, std::wstring_view value) const;
   // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when the key or value is gone.
-  HRESULT GetString(std::wstring_view name, std::wstring& value) const;
+  [[nodiscard]] HRESULT GetString(std::wstring_view name, std::wstring& value) const;
   // The names of the keys directly below this one, in the store's order.
-  HRESULT SubKeyNames(std::vector<std::wstring>& names) const;
+  [[nodiscard]] HRESULT SubKeyNames(std::vector<std::wstring>& names) const;
 
  private:
   RegistryRoot root_ = RegistryRoot::ClassesRoot;
@@ -49,6 +49,6 @@ class RegistryKey {
 
 // Deletes the key with its values and every key below it;
 // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when it does not exist.
-HRESULT DeleteRegistryTree(RegistryRoot root, std::wstring_view path);
+[[nodiscard]] HRESULT DeleteRegistryTree(RegistryRoot root, std::wstring_view path);
 
 }  // namespace platform

@@ -15,7 +15,7 @@ class NssBuffer {
  public:
   explicit NssBuffer(std::vector<BYTE> bytes) : bytes_(std::move(bytes)), capacity_(bytes_.size()) {}
 
-  HRESULT GetBufferAndLength(const BYTE** buffer, DWORD* length) const {
+  [[nodiscard]] HRESULT GetBufferAndLength(const BYTE** buffer, DWORD* length) const {
     if (!buffer || !length) return E_POINTER;
     *buffer = bytes_.data();
     *length = static_cast<DWORD>(bytes_.size());
@@ -24,7 +24,7 @@ class NssBuffer {
 
   // ASF_E_NOTFOUND when the sample does not carry the property; with a null
   // value only the size is reported; E_INVALIDARG when *size is too small.
-  HRESULT GetProperty(REFGUID id, void* value, DWORD* size) const {
+  [[nodiscard]] HRESULT GetProperty(REFGUID id, void* value, DWORD* size) const {
     if (!size) return E_POINTER;
     const auto found = properties_.find(id);
     if (found == properties_.end()) return ASF_E_NOTFOUND;
@@ -38,14 +38,14 @@ class NssBuffer {
   void SetProperty(REFGUID id, std::vector<BYTE> value) { properties_[id] = std::move(value); }
 
   // The writable bytes, as many as were allocated.
-  HRESULT GetBuffer(BYTE** buffer) {
+  [[nodiscard]] HRESULT GetBuffer(BYTE** buffer) {
     if (!buffer) return E_POINTER;
     *buffer = bytes_.data();
     return S_OK;
   }
   DWORD GetMaxLength() const { return static_cast<DWORD>(capacity_); }
   // E_INVALIDARG above the allocated size.
-  HRESULT SetLength(DWORD length) {
+  [[nodiscard]] HRESULT SetLength(DWORD length) {
     if (length > capacity_) return E_INVALIDARG;
     bytes_.resize(length);
     return S_OK;

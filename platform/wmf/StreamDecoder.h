@@ -28,15 +28,15 @@ class StreamDecoder {
 
   // A packet the decoder refuses is skipped, as a damaged one; null ends
   // the stream and hands out what the decoder still holds.
-  HRESULT Decode(const AVPacket* packet, std::deque<OutputSample>& samples);
+  [[nodiscard]] HRESULT Decode(const AVPacket* packet, std::deque<OutputSample>& samples);
   // Forgets everything held, before reading goes on elsewhere.
   virtual void Reset();
 
  protected:
   StreamDecoder() = default;
-  HRESULT OpenCodec(const AVCodecParameters& parameters, AVRational timeBase);
+  [[nodiscard]] HRESULT OpenCodec(const AVCodecParameters& parameters, AVRational timeBase);
   virtual HRESULT Convert(const AVFrame& frame, std::deque<OutputSample>& samples) = 0;
-  virtual HRESULT Finish(std::deque<OutputSample>&) { return S_OK; }
+  [[nodiscard]] virtual HRESULT Finish(std::deque<OutputSample>&) { return S_OK; }
   // A time stamp of the stream in 100 ns units.
   LONGLONG Units(std::int64_t timestamp) const;
 
@@ -50,14 +50,14 @@ class StreamDecoder {
 // NV12 pictures, planes one after another, rows as wide as the picture
 // rounded up to even. Each carries the pixel aspect ratio of its frame
 // (when the frame has one that fits a byte per term) and its content type.
-HRESULT CreatePictureDecoder(const AVCodecParameters& parameters, AVRational timeBase,
-                             std::unique_ptr<StreamDecoder>& out);
+[[nodiscard]] HRESULT CreatePictureDecoder(const AVCodecParameters& parameters, AVRational timeBase,
+                                           std::unique_ptr<StreamDecoder>& out);
 
 // Interleaved 16-bit PCM of output's rate and channels (1 or 2). Blocks
 // are timed on the codec's frame grid from origin, the stream's first time
 // stamp.
-HRESULT CreateSoundDecoder(const AVCodecParameters& parameters, AVRational timeBase, std::int64_t origin,
-                           const WAVEFORMATEX& output, std::unique_ptr<StreamDecoder>& out);
+[[nodiscard]] HRESULT CreateSoundDecoder(const AVCodecParameters& parameters, AVRational timeBase, std::int64_t origin,
+                                         const WAVEFORMATEX& output, std::unique_ptr<StreamDecoder>& out);
 
 // Whether libavcodec's decoder for the codec is one of the Windows Media
 // decoders the reader uses.

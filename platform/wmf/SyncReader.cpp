@@ -75,7 +75,7 @@ bool SamePcm(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
 }
 
 template <typename T>
-HRESULT CopyAttribute(T value, WMT_ATTR_DATATYPE kind, WMT_ATTR_DATATYPE* type, BYTE* out, WORD* length) {
+[[nodiscard]] HRESULT CopyAttribute(T value, WMT_ATTR_DATATYPE kind, WMT_ATTR_DATATYPE* type, BYTE* out, WORD* length) {
   if (!type || !length) return E_POINTER;
   *type = kind;
   if (out) {

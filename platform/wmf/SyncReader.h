@@ -43,7 +43,7 @@ class SyncReader {
 
   // The input's failures (see ExternalIoInput::Open); E_FAIL for a file
   // without an audio or video stream.
-  HRESULT Open(const wchar_t* path, const ByteSource& bytes);
+  [[nodiscard]] HRESULT Open(const wchar_t* path, const ByteSource& bytes);
   HRESULT Close();
 
   // File attributes (stream 0): "Duration" (QWORD, 100 ns units; how far
@@ -51,30 +51,33 @@ class SyncReader {
   // first video stream's "AspectRatioX" and "AspectRatioY" (DWORD) when the
   // file gives its pixel shape. ASF_E_NOTFOUND otherwise. With a null value
   // only the length is reported.
-  HRESULT GetAttributeByName(WORD* stream, const wchar_t* name, WMT_ATTR_DATATYPE* type, BYTE* value,
-                             WORD* length) const;
+  [[nodiscard]] HRESULT GetAttributeByName(WORD* stream, const wchar_t* name, WMT_ATTR_DATATYPE* type, BYTE* value,
+                                           WORD* length) const;
 
-  HRESULT GetStreamCount(DWORD* count) const;
+  [[nodiscard]] HRESULT GetStreamCount(DWORD* count) const;
   HRESULT GetStream(DWORD index, StreamConfig* config) const;
 
   // A selected stream is decoded and read; the others are skipped.
-  HRESULT SetStreamsSelected(WORD count, const WORD* streamNumbers, const WMT_STREAM_SELECTION* selections);
+  [[nodiscard]] HRESULT SetStreamsSelected(WORD count, const WORD* streamNumbers,
+                                           const WMT_STREAM_SELECTION* selections);
   // Takes "AllowInterlacedOutput" (BOOL): pictures keep their fields anyway.
-  HRESULT SetOutputSetting(DWORD output, const wchar_t* name, WMT_ATTR_DATATYPE type, const BYTE* value, WORD length);
-  HRESULT GetOutputCount(DWORD* count) const;
+  [[nodiscard]] HRESULT SetOutputSetting(DWORD output, const wchar_t* name, WMT_ATTR_DATATYPE type, const BYTE* value,
+                                         WORD length);
+  [[nodiscard]] HRESULT GetOutputCount(DWORD* count) const;
   // Video outputs offer NV12; audio outputs the stream's own rate and
   // channels, then 48 kHz stereo, both 16-bit PCM.
-  HRESULT GetOutputFormatCount(DWORD output, DWORD* count) const;
+  [[nodiscard]] HRESULT GetOutputFormatCount(DWORD output, DWORD* count) const;
   HRESULT GetOutputFormat(DWORD output, DWORD format, WM_MEDIA_TYPE* type) const;
   // One of the offered formats; NS_E_INVALID_REQUEST for any other.
-  HRESULT SetOutputProps(DWORD output, const WM_MEDIA_TYPE& type);
+  [[nodiscard]] HRESULT SetOutputProps(DWORD output, const WM_MEDIA_TYPE& type);
 
   // Reading starts again at the key frame at or before start (100 ns
   // units); a duration of 0 reads to the end.
-  HRESULT SetRange(QWORD start, LONGLONG duration);
+  [[nodiscard]] HRESULT SetRange(QWORD start, LONGLONG duration);
   // The next decoded sample of a selected stream; NS_E_NO_MORE_SAMPLES at
   // its end.
-  HRESULT GetNextSample(WORD streamNumber, std::shared_ptr<NssBuffer>* sample, QWORD* time, QWORD* duration);
+  [[nodiscard]] HRESULT GetNextSample(WORD streamNumber, std::shared_ptr<NssBuffer>* sample, QWORD* time,
+                                      QWORD* duration);
 
  private:
   struct Output;
@@ -83,7 +86,7 @@ class SyncReader {
   QWORD MeasureDuration();
   Output* FindOutput(DWORD output) const;
   Output* FindStream(WORD streamNumber) const;
-  HRESULT ReadPacketFor(Output& output);
+  [[nodiscard]] HRESULT ReadPacketFor(Output& output);
 
   std::unique_ptr<codecsdk::ExternalIoInput> input_;
   std::vector<std::unique_ptr<Output>> outputs_;
@@ -93,6 +96,6 @@ class SyncReader {
 // The FFmpeg demuxer names the reader accepts.
 inline constexpr const char* kAsfFormats = "asf";
 
-HRESULT WMCreateSyncReader(std::unique_ptr<SyncReader>& out);
+[[nodiscard]] HRESULT WMCreateSyncReader(std::unique_ptr<SyncReader>& out);
 
 }  // namespace platform::wmf

@@ -40,10 +40,10 @@ struct WmStreamConfig {
 class WmProfile {
  public:
   // A fresh configuration of that type with the next free stream number.
-  HRESULT CreateNewStream(REFGUID streamType, WmStreamConfig* config) const;
+  [[nodiscard]] HRESULT CreateNewStream(REFGUID streamType, WmStreamConfig* config) const;
   // E_INVALIDARG for a type other than video and audio, a format not
   // offered, or a number already used.
-  HRESULT AddStream(const WmStreamConfig& config);
+  [[nodiscard]] HRESULT AddStream(const WmStreamConfig& config);
   DWORD GetStreamCount() const { return static_cast<DWORD>(streams_.size()); }
   const std::vector<WmStreamConfig>& Streams() const { return streams_; }
 
@@ -54,13 +54,13 @@ class WmProfile {
 class WmProfileManager {
  public:
   // E_INVALIDARG for a version other than WMT_VER_9_0.
-  HRESULT CreateEmptyProfile(DWORD version, std::shared_ptr<WmProfile>* profile) const;
+  [[nodiscard]] HRESULT CreateEmptyProfile(DWORD version, std::shared_ptr<WmProfile>* profile) const;
   // IWMCodecInfo: codecs of a major type, their formats in order.
-  HRESULT GetCodecInfoCount(REFGUID streamType, DWORD* count) const;
+  [[nodiscard]] HRESULT GetCodecInfoCount(REFGUID streamType, DWORD* count) const;
   HRESULT GetCodecFormatCount(REFGUID streamType, DWORD codec, DWORD* count) const;
-  HRESULT GetCodecFormat(REFGUID streamType, DWORD codec, DWORD format, WmStreamConfig* config) const;
+  [[nodiscard]] HRESULT GetCodecFormat(REFGUID streamType, DWORD codec, DWORD format, WmStreamConfig* config) const;
 };
 
-HRESULT WMCreateProfileManager(std::unique_ptr<WmProfileManager>& out);
+[[nodiscard]] HRESULT WMCreateProfileManager(std::unique_ptr<WmProfileManager>& out);
 
 }  // namespace platform::wmf

@@ -23,7 +23,7 @@ namespace {
 constexpr AVRational kHundredNanoseconds{1, 10000000};
 constexpr REFERENCE_TIME kDefaultKeyFrameSpacing = 30000000;
 
-HRESULT FromAv(int error) { return error < 0 ? HResultFromErrno(AVUNERROR(error)) : S_OK; }
+[[nodiscard]] HRESULT FromAv(int error) { return error < 0 ? HResultFromErrno(AVUNERROR(error)) : S_OK; }
 
 WM_MEDIA_TYPE DefaultInputType(const WmStreamConfig& stream) {
   WM_MEDIA_TYPE type{};
@@ -72,7 +72,7 @@ bool FitsInput(const WM_MEDIA_TYPE& wanted, const WM_MEDIA_TYPE& offered) {
 }
 
 // Whether the input was told to deinterlace ("DeinterlaceMode" 1).
-bool Deinterlaces(const std::map<std::wstring, std::vector<BYTE>>& settings) {
+[[nodiscard]] bool Deinterlaces(const std::map<std::wstring, std::vector<BYTE>>& settings) {
   const auto found = settings.find(L"DeinterlaceMode");
   if (found == settings.end() || found->second.size() != sizeof(DWORD)) return false;
   DWORD mode = 0;
@@ -109,7 +109,8 @@ struct WmWriter::Input {
 WmWriter::WmWriter() = default;
 
 WmWriter::~WmWriter() {
-  if (writing_) EndWriting();
+  // A writer dropped while writing ends its file as well as it can.
+  if (writing_) (void)EndWriting();
   Release();
 }
 
@@ -274,7 +275,7 @@ HRESULT WmWriter::WriteSample(DWORD input, QWORD time, DWORD, NssBuffer& sample)
 HRESULT WmWriter::WriteVideo(Input& input, QWORD time, NssBuffer& sample) {
   const BYTE* bytes = nullptr;
   DWORD length = 0;
-  sample.GetBufferAndLength(&bytes, &length);
+  (void)sample.GetBufferAndLength(&bytes, &length);
   const int width = input.codec->width;
   const int height = input.codec->height;
   const int chromaWidth = (width + 1) / 2;
@@ -352,7 +353,7 @@ HRESULT WmWriter::Deinterlace(Input& input, AVFrame* frame) {
 HRESULT WmWriter::WriteAudio(Input& input, NssBuffer& sample) {
   const BYTE* bytes = nullptr;
   DWORD length = 0;
-  sample.GetBufferAndLength(&bytes, &length);
+  (void)sample.GetBufferAndLength(&bytes, &length);
   const std::size_t channels = input.pending.size();
   const std::size_t samples = length / (2 * channels);
   for (std::size_t i = 0; i < samples; ++i)
@@ -411,12 +412,13 @@ HRESULT WmWriter::Encode(Input& input, bool flush, AVFrame* frame) {
 HRESULT WmWriter::EndWriting() {
   if (!writing_) return NS_E_INVALID_REQUEST;
   writing_ = false;
-  if (!headerWritten_) WriteHeader();
+  // Every step records its failure in failure_, which the end answers.
+  if (!headerWritten_) (void)WriteHeader();
   for (const auto& input : inputs_) {
     if (SUCCEEDED(failure_) && !input->IsVideo() && !input->pending[0].empty())
-      EncodeAudioFrame(*input, static_cast<int>(input->pending[0].size()));
-    if (SUCCEEDED(failure_) && input->deinterlacer) Deinterlace(*input, nullptr);
-    if (SUCCEEDED(failure_)) Encode(*input, true, nullptr);
+      (void)EncodeAudioFrame(*input, static_cast<int>(input->pending[0].size()));
+    if (SUCCEEDED(failure_) && input->deinterlacer) (void)Deinterlace(*input, nullptr);
+    if (SUCCEEDED(failure_)) (void)Encode(*input, true, nullptr);
   }
   Fail(FromAv(av_write_trailer(output_)));
   if (output_->pb && output_->pb->error < 0) Fail(FromAv(output_->pb->error));

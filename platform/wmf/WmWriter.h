@@ -27,41 +27,42 @@ class WmWriter {
 
   // Takes a copy of the profile's streams; each becomes an input with its
   // default uncompressed format. NS_E_INVALID_REQUEST while writing.
-  HRESULT SetProfile(const WmProfile& profile);
+  [[nodiscard]] HRESULT SetProfile(const WmProfile& profile);
   HRESULT GetInputCount(DWORD* count) const;
-  HRESULT GetInputProps(DWORD input, WM_MEDIA_TYPE* type) const;
+  [[nodiscard]] HRESULT GetInputProps(DWORD input, WM_MEDIA_TYPE* type) const;
   // NS_E_INVALID_INPUT_FORMAT for a format the input cannot take: video
   // other than I420 of the stream's size, audio other than 16-bit PCM of
   // the stream's rate and channels.
-  HRESULT SetInputProps(DWORD input, const WM_MEDIA_TYPE& type);
+  [[nodiscard]] HRESULT SetInputProps(DWORD input, const WM_MEDIA_TYPE& type);
   // "DeinterlaceMode" (DWORD) 1 puts libavfilter's yadif before the
   // encoder; "InterlacedCoding" (BOOL) is kept, the stand-in's encoder
   // codes progressive pictures either way.
-  HRESULT SetInputSetting(DWORD input, const wchar_t* name, WMT_ATTR_DATATYPE type, const BYTE* value, WORD length);
-  HRESULT SetOutputFilename(const wchar_t* path);
+  [[nodiscard]] HRESULT SetInputSetting(DWORD input, const wchar_t* name, WMT_ATTR_DATATYPE type, const BYTE* value,
+                                        WORD length);
+  [[nodiscard]] HRESULT SetOutputFilename(const wchar_t* path);
   // Creates the file and opens the encoders; the file's header follows
   // with the first picture, whose pixel aspect ratio it records.
-  HRESULT BeginWriting();
+  [[nodiscard]] HRESULT BeginWriting();
   HRESULT AllocateSample(DWORD size, std::shared_ptr<NssBuffer>* sample) const;
   // A video sample holds one whole I420 picture; its pixel aspect ratio
   // extension, when present, sets the stream's ratio from the first one.
-  HRESULT WriteSample(DWORD input, QWORD time, DWORD flags, NssBuffer& sample);
+  [[nodiscard]] HRESULT WriteSample(DWORD input, QWORD time, DWORD flags, NssBuffer& sample);
   // Flushes the encoders and finishes the file; the first failure met,
   // including write failures of earlier samples.
-  HRESULT EndWriting();
+  [[nodiscard]] HRESULT EndWriting();
 
  private:
   struct Input;
 
   HRESULT Fail(HRESULT result);
-  HRESULT WriteHeader();
-  HRESULT WriteVideo(Input& input, QWORD time, NssBuffer& sample);
+  [[nodiscard]] HRESULT WriteHeader();
+  [[nodiscard]] HRESULT WriteVideo(Input& input, QWORD time, NssBuffer& sample);
   HRESULT WriteAudio(Input& input, NssBuffer& sample);
-  HRESULT EncodeAudioFrame(Input& input, int samples);
+  [[nodiscard]] HRESULT EncodeAudioFrame(Input& input, int samples);
   HRESULT Encode(Input& input, bool flush, AVFrame* frame);
   // yadif, one field rate in, one picture out per picture in; a null frame flushes.
   int OpenDeinterlacer(Input& input);
-  HRESULT Deinterlace(Input& input, AVFrame* frame);
+  [[nodiscard]] HRESULT Deinterlace(Input& input, AVFrame* frame);
   void Release();
 
   std::vector<std::unique_ptr<Input>> inputs_;
@@ -74,6 +75,6 @@ class WmWriter {
   HRESULT failure_ = S_OK;
 };
 
-HRESULT WMCreateWriter(std::shared_ptr<WmWriter>& out);
+[[nodiscard]] HRESULT WMCreateWriter(std::shared_ptr<WmWriter>& out);
 
 }  // namespace platform::wmf

@@ -29,7 +29,7 @@ class XmlAttributeLimit {
   enum class State { Text, Open, Markup, Comment, CData, Declaration, Instruction, EndTag, StartTag, Quoted };
 
   // One byte; false when it is the "=" past the limit.
-  bool Step(char byte);
+  [[nodiscard]] bool Step(char byte);
   void StepMarkup(char byte);
 
   std::size_t most_;

@@ -22,7 +22,7 @@ class XmlNodeQueue {
   static xmlSAXHandler Callbacks();
   void Attach(xmlParserCtxtPtr parser) { parser_ = parser; }
 
-  bool Pop(XmlNode& node);
+  [[nodiscard]] bool Pop(XmlNode& node);
 
   // After the parser's last event: a text that was still open is queued
   // when markup followed it, and dropped when the input broke off inside it.
@@ -31,7 +31,7 @@ class XmlNodeQueue {
   // What stopped the parser besides an error of its own: a document type
   // declaration (XML_E_DTD_REFUSED), a text too long (XML_E_TEXT_TOO_LONG)
   // or memory running out (E_OUTOFMEMORY); S_OK when nothing did.
-  HRESULT Refusal() const { return refusal_; }
+  [[nodiscard]] HRESULT Refusal() const { return refusal_; }
   // Where the refusal, or else the parser's first fatal error, happened.
   XmlPosition StopPosition() const { return stop_; }
 

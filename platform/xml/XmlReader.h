@@ -38,10 +38,11 @@ class XmlReader {
 
   // Opens the file read-only as UTF-8 (a byte-order mark is skipped; a
   // declared encoding is not looked at). E_FAIL when it cannot be opened.
-  HRESULT Open(const std::wstring& path, std::size_t mostAttributes = kAnyNumberOfAttributes);
+  [[nodiscard]] HRESULT Open(const std::wstring& path, std::size_t mostAttributes = kAnyNumberOfAttributes);
   // Reads from an open descriptor, which the reader then owns and closes;
   // name stands for it in the log.
-  HRESULT Open(int descriptor, const std::wstring& name, std::size_t mostAttributes = kAnyNumberOfAttributes);
+  [[nodiscard]] HRESULT Open(int descriptor, const std::wstring& name,
+                             std::size_t mostAttributes = kAnyNumberOfAttributes);
 
   // Pulls the next node: S_OK with its type, S_FALSE at the end of the
   // input, or the failure once every node before it was pulled:
@@ -49,7 +50,7 @@ class XmlReader {
   // XML_E_TEXT_TOO_LONG, or the error of reading the file. After a failure
   // every further call fails the same way. Memory running out throws
   // std::bad_alloc, also when it ran out inside the parser's callbacks.
-  HRESULT Read(XmlNodeType* type);
+  [[nodiscard]] HRESULT Read(XmlNodeType* type);
 
   // The local name of the current element, end tag or attribute.
   std::wstring LocalName() const;
@@ -60,7 +61,7 @@ class XmlReader {
 
   // S_OK when the current start tag has one more attribute, S_FALSE when not
   // (the position then stays where it was).
-  HRESULT MoveToFirstAttribute();
+  [[nodiscard]] HRESULT MoveToFirstAttribute();
   HRESULT MoveToNextAttribute();
 
  private:

@@ -96,7 +96,7 @@ HRESULT XmlWriter::Open(int file) {
   writer_.reset(xmlNewTextWriter(output.get()));
   if (!writer_) return E_OUTOFMEMORY;
   // The writer owns the buffer now.
-  output.release();
+  (void)output.release();
   if (FAILED(Check(xmlTextWriterSetIndent(writer_.get(), 1)))) return failure_;
   return Check(xmlTextWriterSetIndentString(writer_.get(), reinterpret_cast<const xmlChar*>("  ")));
 }

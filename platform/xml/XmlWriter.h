@@ -31,7 +31,7 @@ class XmlWriter {
   XmlWriter& operator=(const XmlWriter&) = delete;
 
   // Writes to a file descriptor that the caller keeps open and closes.
-  HRESULT Open(int file);
+  [[nodiscard]] HRESULT Open(int file);
 
   // Version 1.0, encoding UTF-8, no standalone part.
   HRESULT WriteStartDocument();
@@ -44,7 +44,7 @@ class XmlWriter {
   // Closes every open element.
   HRESULT WriteEndDocument();
   // Hands everything to the file; the first failure of the run, if any.
-  HRESULT Flush();
+  [[nodiscard]] HRESULT Flush();
 
   // Where the first text XML cannot carry was given: the element, and
   // the attribute when it was an attribute's value ("element \"note\"",
@@ -58,9 +58,9 @@ class XmlWriter {
   };
 
   static int WriteToFile(void* self, const char* bytes, int length);
-  HRESULT Check(int libraryResult);
+  [[nodiscard]] HRESULT Check(int libraryResult);
   // XML_E_INVALID_CHARACTER, noting where, unless the text can be written.
-  HRESULT CheckText(std::wstring_view text, std::wstring_view element, std::wstring_view attribute);
+  [[nodiscard]] HRESULT CheckText(std::wstring_view text, std::wstring_view element, std::wstring_view attribute);
   std::wstring_view CurrentElement() const;
 
   std::unique_ptr<XmlThreadMessages> messages_;

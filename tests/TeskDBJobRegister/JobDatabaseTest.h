@@ -17,12 +17,12 @@
 // objects: it only counts the references they forward to it.
 struct CountingOwner : IUnknown {
   std::atomic<ULONG> references{1};
-  HRESULT QueryInterface(REFIID, void** out) override {
+  HRESULT QueryInterface(REFIID, void** out) noexcept override {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override { return --references; }
+  ULONG AddRef() noexcept override { return ++references; }
+  ULONG Release() noexcept override { return --references; }
 };
 
 class JobDatabaseTest : public testing::Test {

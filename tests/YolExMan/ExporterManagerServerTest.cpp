@@ -119,7 +119,7 @@ TEST_F(ExporterManagerServer, RegistersItsClassUntilUnregistered) {
     platform::RegistryKey opened;
     std::wstring value;
     if (SUCCEEDED(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, path, opened)))
-      opened.GetString(name, value);
+      (void)opened.GetString(name, value);
     return value;
   };
   ASSERT_EQ(registerServer(), S_OK);

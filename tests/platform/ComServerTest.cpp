@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -224,6 +227,26 @@ TEST_F(ComServerRegistration, AKeyThatCannotBeMadeGivesTheRegistrationFailure) {
   UseRegistryFolder(blocker / "registry");
   EXPECT_EQ(registerServer_(), SELFREG_E_CLASS);
   EXPECT_EQ(unregisterServer_(), S_OK);
+}
+
+TEST_F(ComServerRegistration, AValueThatCannotBeStoredGivesTheRegistrationFailure) {
+  ASSERT_EQ(registerServer_(), S_OK);
+  const auto hive = folder_.Path() / "registry" / "HKEY_CLASSES_ROOT.reg";
+  ASSERT_TRUE(std::filesystem::exists(hive));
+  const auto whole = std::filesystem::file_size(hive);
+  UseRegistryFolder(folder_.Path() / "fresh registry");
+  // Files may grow to one byte short of the whole store, so that only the
+  // last value of the last class cannot be stored.
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit kept = limit;
+  limit.rlim_cur = static_cast<rlim_t>(whole - 1);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const HRESULT registered = registerServer_();
+  setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(registered, SELFREG_E_CLASS);
 }
 
 }  // namespace

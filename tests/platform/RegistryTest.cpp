@@ -30,7 +30,7 @@ class RegistryTest : public testing::Test {
   static std::wstring Read(RegistryRoot root, std::wstring_view path, std::wstring_view name) {
     RegistryKey key;
     std::wstring value = L"<missing>";
-    if (SUCCEEDED(RegistryKey::Open(root, path, key))) key.GetString(name, value);
+    if (SUCCEEDED(RegistryKey::Open(root, path, key))) (void)key.GetString(name, value);
     return value;
   }
 

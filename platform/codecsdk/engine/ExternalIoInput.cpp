@@ -55,7 +55,7 @@ HRESULT ExternalIoInput::OpenFormat(const wchar_t* path, const char* formatWhite
   if (!buffer) return E_OUTOFMEMORY;
   avio_.reset(avio_alloc_context(buffer.get(), kAvioBufferSize, 0, this, &ReadPacket, nullptr, &Seek));
   if (!avio_) return E_OUTOFMEMORY;
-  buffer.release();  // the I/O context's now
+  (void)buffer.release();  // the I/O context's now
   ioRoute_ = RouteOf(avio_.get());
 
   // A track timed in whole seconds had its edit list read in them too: it

@@ -35,13 +35,15 @@ class ExternalIoInput {
   // as the end. With "mpegts" among the formats, transport-stream packets
   // whose sync byte alone is broken read as null packets (TsSyncRepair.h).
   // io must outlive the input.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist, AVIOInterruptCB interrupt,
-                      ReadFailureCB readFailure, std::unique_ptr<ExternalIoInput>& out);
+  [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist,
+                                    AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                                    std::unique_ptr<ExternalIoInput>& out);
   // As above, and FFmpeg's messages about the input's contexts, those of the
   // open included, go to log's hooks (FfmpegLog.h). log must outlive the
   // input.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist, AVIOInterruptCB interrupt,
-                      ReadFailureCB readFailure, const McCallbacks* log, std::unique_ptr<ExternalIoInput>& out);
+  [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, const char* formatWhitelist,
+                                    AVIOInterruptCB interrupt, ReadFailureCB readFailure, const McCallbacks* log,
+                                    std::unique_ptr<ExternalIoInput>& out);
 
   ExternalIoInput(const ExternalIoInput&) = delete;
   ExternalIoInput& operator=(const ExternalIoInput&) = delete;
@@ -71,7 +73,7 @@ class ExternalIoInput {
       : io_(io), interrupt_(interrupt), readFailure_(readFailure), log_(log), handle_{io} {}
   // A route of context to log, none without log.
   std::unique_ptr<FfmpegLogRoute> RouteOf(const void* context) const;
-  HRESULT OpenFormat(const wchar_t* path, const char* formatWhitelist);
+  [[nodiscard]] HRESULT OpenFormat(const wchar_t* path, const char* formatWhitelist);
   bool Interrupted() const;
   bool ReadFailed() const;
   static int ReadPacket(void* self, std::uint8_t* buffer, int size);

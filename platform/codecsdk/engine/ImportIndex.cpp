@@ -223,7 +223,7 @@ std::int64_t FrameDurationOf(const ImportStreamEntry& entry, const AVStream& str
 
 // Whether the file ends before a sample its index lists, as a recording cut
 // off while it was written does.
-bool EndsBeforeItsSamples(AVFormatContext& format) {
+[[nodiscard]] bool EndsBeforeItsSamples(AVFormatContext& format) {
   const std::int64_t size = format.pb ? avio_size(format.pb) : -1;
   if (size <= 0) return false;
   for (unsigned i = 0; i < format.nb_streams; ++i) {

@@ -58,10 +58,10 @@ struct ImportFileAccess {
   // A demuxer context over the file with only `keep` read (-1: all), read
   // through `through` (which must outlive it) rather than io: the spare
   // input when there is one, else a fresh one.
-  HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out, const ExternalIo* through = nullptr);
+  [[nodiscard]] HRESULT OpenInput(int keep, std::unique_ptr<ExternalIoInput>& out, const ExternalIo* through = nullptr);
   // The input entry's stream reads its packets, listed in table, from.
-  HRESULT OpenStreamInput(const ImportStreamEntry& entry, const ImportPacketTable& table,
-                          std::unique_ptr<ImportStreamInput>& out);
+  [[nodiscard]] HRESULT OpenStreamInput(const ImportStreamEntry& entry, const ImportPacketTable& table,
+                                        std::unique_ptr<ImportStreamInput>& out);
 };
 
 struct ImportVideoTrack {

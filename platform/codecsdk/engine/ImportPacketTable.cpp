@@ -153,8 +153,8 @@ std::int64_t FileStampOf(const ImportPacketMark& mark) {
 // Reads on until `packet` holds the table's packet `start`; current is the
 // table's packet the next read gives, -1 when unknown. False when a later
 // packet or the end of the stream comes first.
-bool ReadOnTo(AVFormatContext* format, int stream, const ImportPacketTable& table, std::int32_t start,
-              std::int32_t current, AVPacket* packet) {
+[[nodiscard]] bool ReadOnTo(AVFormatContext* format, int stream, const ImportPacketTable& table, std::int32_t start,
+                            std::int32_t current, AVPacket* packet) {
   while (ReadStreamPacket(format, stream, packet) == 0) {
     // Once one packet is known the ones after it follow in order.
     current = table.Matches(current, *packet) ? current : table.Identify(*packet);

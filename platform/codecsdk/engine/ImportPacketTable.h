@@ -101,13 +101,13 @@ int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet);
 // Leaves `packet` holding the table's packet `start`, read from `format`:
 // after a seek near it, or from the start of the file when fromStart is
 // set. False when it cannot be found.
-bool ReadToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
-                  std::int32_t start, bool fromStart, AVPacket* packet);
+[[nodiscard]] bool ReadToPacket(AVFormatContext* format, int stream, AVRational timeBase,
+                                const ImportPacketTable& table, std::int32_t start, bool fromStart, AVPacket* packet);
 
 // As ReadToPacket, where the demuxer knows the place of every packet (an
 // MP4's sample index): first straight to the packet, not to the key packet
 // before it, so that a stream reading on returns to its place cheaply.
-bool ReturnToPacket(AVFormatContext* format, int stream, AVRational timeBase, const ImportPacketTable& table,
-                    std::int32_t start, AVPacket* packet);
+[[nodiscard]] bool ReturnToPacket(AVFormatContext* format, int stream, AVRational timeBase,
+                                  const ImportPacketTable& table, std::int32_t start, AVPacket* packet);
 
 }  // namespace platform::codecsdk

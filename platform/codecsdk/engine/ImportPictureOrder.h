@@ -16,7 +16,7 @@ bool NeedsDecodedPictureOrder(const ImportVideoTrack& track, const AVCodecParame
 // picture does not come out keep no time. E_ABORT when the cancel poll
 // answered; a stream that cannot be decoded, or whose packets are not the
 // ones indexed, is left as it was.
-HRESULT OrderPicturesByDecoding(AVFormatContext* format, ImportStreamEntry& entry, std::int64_t frameDuration,
-                                const ImportCancelPoll& cancel);
+[[nodiscard]] HRESULT OrderPicturesByDecoding(AVFormatContext* format, ImportStreamEntry& entry,
+                                              std::int64_t frameDuration, const ImportCancelPoll& cancel);
 
 }  // namespace platform::codecsdk

@@ -27,7 +27,7 @@ class ImportReadBound {
   std::uint64_t Bound() const { return bound_; }
 
  private:
-  static HRESULT Open(void* context, const char* path, void** handle);
+  [[nodiscard]] static HRESULT Open(void* context, const char* path, void** handle);
   static HRESULT OpenW(void* context, const wchar_t* path, void** handle);
   static std::uint32_t Seek(void* context, void* handle, std::uint64_t position);
   static std::uint32_t Read(void* context, void* handle, std::uint8_t* buffer, std::uint32_t count);

@@ -31,7 +31,7 @@ class ImportStreamInput {
 
   AVFormatContext* Format() const { return shared_ ? shared_->Format() : own_->Format(); }
   // ReadToPacket on the input.
-  bool ReadTo(std::int32_t start, bool fromStart, AVPacket* packet);
+  [[nodiscard]] bool ReadTo(std::int32_t start, bool fromStart, AVPacket* packet);
   // The stream's next packet (ReadStreamPacket), which the reads since the
   // last ReadTo make the table's packet `next`. Where another stream moved
   // the input, AVERROR_EOF past the table's last packet and

@@ -82,7 +82,7 @@ class McMuxCore {
   // MP4, once the trailer is written: each track is shown until the latest
   // time its announcements said it stops being shown, its units past that
   // decoded only. False when the file could not be changed.
-  bool EndShownStretch();
+  [[nodiscard]] bool EndShownStretch();
   int Fail(const char* text);
   // Leaves one unit out; the muxer goes on.
   int Refuse(const char* text);

@@ -31,7 +31,7 @@ constexpr int kAdtsRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 2
 
 // libavcodec's AAC parser leaves rate and channels to the decoder: the ADTS
 // header tells them.
-bool ParseAdts(const std::uint8_t* data, std::size_t size, AVCodecParameters* out) {
+[[nodiscard]] bool ParseAdts(const std::uint8_t* data, std::size_t size, AVCodecParameters* out) {
   if (!IsAdts(data, size)) return false;
   const int rateIndex = (data[2] >> 2) & 0x0F;
   const int channels = ((data[2] & 1) << 2) | (data[3] >> 6);
@@ -70,7 +70,7 @@ bool Parse(const std::uint8_t* data, std::size_t size, AVCodecParameters* out) {
 }
 
 // The parameter sets of a video unit, as extradata.
-bool ExtractExtradata(const std::uint8_t* data, std::size_t size, AVCodecParameters* out) {
+[[nodiscard]] bool ExtractExtradata(const std::uint8_t* data, std::size_t size, AVCodecParameters* out) {
   const AVBitStreamFilter* filter = av_bsf_get_by_name("extract_extradata");
   AVBSFContext* raw = nullptr;
   if (!filter || av_bsf_alloc(filter, &raw) < 0) return false;

@@ -14,7 +14,7 @@ namespace platform::codecsdk {
 
 // Fills out (codec_type and codec_id already set) from one unit; false when
 // the unit does not tell what a header needs.
-bool ProbeUnit(const std::uint8_t* data, std::size_t size, AVCodecParameters* out);
+[[nodiscard]] bool ProbeUnit(const std::uint8_t* data, std::size_t size, AVCodecParameters* out);
 
 // Tells the key units of a video stream: H.264, HEVC and MPEG-2 video by
 // their first picture's header (an IDR or a slice behind a recovery-point
@@ -29,7 +29,7 @@ class McMuxKeyFinder {
 
   // Whether a decoder can start at the unit; lengthPrefixed: H.264 or HEVC
   // NAL units behind 4-byte lengths instead of start codes.
-  bool IsKey(const std::uint8_t* data, std::size_t size, bool lengthPrefixed = false);
+  [[nodiscard]] bool IsKey(const std::uint8_t* data, std::size_t size, bool lengthPrefixed = false);
 
  private:
   const AVCodecID codec_;

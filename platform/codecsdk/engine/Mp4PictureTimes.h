@@ -22,15 +22,16 @@ namespace platform::codecsdk {
 class Mp4PictureTimes {
  public:
   // As Mp4StreamReader::Open.
-  static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
-                      ReadFailureCB readFailure, std::unique_ptr<Mp4PictureTimes>& out);
+  [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, std::int32_t stream,
+                                    AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                                    std::unique_ptr<Mp4PictureTimes>& out);
   // As Mp4StreamReader::Open on the file's shared input.
-  static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
-                      std::unique_ptr<Mp4PictureTimes>& out);
+  [[nodiscard]] static HRESULT Open(std::shared_ptr<Mp4SharedInput> input, std::int32_t stream,
+                                    std::unique_ptr<Mp4PictureTimes>& out);
 
   // S_OK with the time of shown picture `picture`; E_INVALIDARG outside the
   // stream; a read failure.
-  HRESULT TimeOf(std::int64_t picture, std::int64_t& time);
+  [[nodiscard]] HRESULT TimeOf(std::int64_t picture, std::int64_t& time);
 
  private:
   struct SyncSample {
@@ -41,9 +42,9 @@ class Mp4PictureTimes {
   Mp4PictureTimes(std::shared_ptr<Mp4SharedInput> input, AVStream* stream);
   // Reads from the sync sample until the picture at `rank` among the
   // shown pictures read is known.
-  HRESULT ReadGroup(std::size_t sync, std::int64_t rank);
+  [[nodiscard]] HRESULT ReadGroup(std::size_t sync, std::int64_t rank);
   // Leaves packet holding the sample decoded at that time.
-  HRESULT SeekTo(std::int64_t decodeTime, AVPacket* packet);
+  [[nodiscard]] HRESULT SeekTo(std::int64_t decodeTime, AVPacket* packet);
   // The stream's next packet; a negative FFmpeg error.
   int ReadPacket(AVPacket* packet);
 

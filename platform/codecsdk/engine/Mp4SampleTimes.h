@@ -19,7 +19,8 @@ struct Mp4SampleTime {
 };
 
 // E_INVALIDARG when the file has no such stream; a read failure.
-HRESULT ReadMp4SampleTimes(const ExternalIo& io, const wchar_t* path, std::int32_t stream, AVIOInterruptCB interrupt,
-                           ReadFailureCB readFailure, std::vector<Mp4SampleTime>& out);
+[[nodiscard]] HRESULT ReadMp4SampleTimes(const ExternalIo& io, const wchar_t* path, std::int32_t stream,
+                                         AVIOInterruptCB interrupt, ReadFailureCB readFailure,
+                                         std::vector<Mp4SampleTime>& out);
 
 }  // namespace platform::codecsdk

@@ -21,6 +21,7 @@ namespace platform::codecsdk {
 // ticks on the movie's time line. reader reads the file, writer writes it
 // at the positions it is moved to. False when the file cannot be read as
 // an MP4 or a write is refused.
-bool EndShownTracks(AVIOContext* reader, AVIOContext* writer, const std::vector<std::optional<std::int64_t>>& ends);
+[[nodiscard]] bool EndShownTracks(AVIOContext* reader, AVIOContext* writer,
+                                  const std::vector<std::optional<std::int64_t>>& ends);
 
 }  // namespace platform::codecsdk

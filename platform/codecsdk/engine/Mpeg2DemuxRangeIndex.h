@@ -38,7 +38,7 @@ struct Mpeg2IndexSource {
 // ranges of rangeBytes, a failed or cancelled read (which the read from
 // the start then answers), a seam the inputs disagree on, more than
 // maxPackets packets.
-HRESULT ReadIndexInRanges(const Mpeg2IndexSource& source, std::uint64_t rangeBytes, std::size_t maxPackets,
-                          std::vector<ImportPacketTable>& out);
+[[nodiscard]] HRESULT ReadIndexInRanges(const Mpeg2IndexSource& source, std::uint64_t rangeBytes,
+                                        std::size_t maxPackets, std::vector<ImportPacketTable>& out);
 
 }  // namespace platform::codecsdk

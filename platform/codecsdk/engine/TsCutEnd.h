@@ -9,6 +9,6 @@ extern "C" {
 
 namespace platform::codecsdk {
 
-bool EndsInsideTransportPacket(AVFormatContext& format);
+[[nodiscard]] bool EndsInsideTransportPacket(AVFormatContext& format);
 
 }  // namespace platform::codecsdk

@@ -37,7 +37,7 @@ class EmulatedNvencEncoder final : public NvEncPictureEncoder {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
   };
 
-  bool FillFrame(const std::uint8_t* picture, std::uint32_t pitch, AVFrame& frame) const;
+  [[nodiscard]] bool FillFrame(const std::uint8_t* picture, std::uint32_t pitch, AVFrame& frame) const;
   NVENCSTATUS Collect();
   void Release(std::vector<NvEncPacket>& packets, std::uint64_t keep);
 

@@ -35,6 +35,7 @@ struct SurfaceLayout {
 // first when its own size differs (a decoder reconfigured for another coded
 // size keeps its output size). false when the picture's chroma layout does
 // not fit the surface format.
-bool WriteSurface(const AVFrame& picture, const SurfaceLayout& layout, int width, int height, std::uint8_t* surface);
+[[nodiscard]] bool WriteSurface(const AVFrame& picture, const SurfaceLayout& layout, int width, int height,
+                                std::uint8_t* surface);
 
 }  // namespace platform::hw

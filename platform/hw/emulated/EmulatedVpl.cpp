@@ -56,7 +56,7 @@ struct PictureLayout {
 };
 
 // The surface layout of a picture's chroma format and depth.
-bool SurfaceFormatOf(const AVFrame& picture, PictureLayout* format) {
+[[nodiscard]] bool SurfaceFormatOf(const AVFrame& picture, PictureLayout* format) {
   const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.format));
   if (!pixels || (pixels->flags & AV_PIX_FMT_FLAG_RGB)) return false;
   const auto depth = static_cast<mfxU16>(pixels->comp[0].depth);

@@ -28,7 +28,7 @@ class HostedShares {
   HostedShares& operator=(const HostedShares&) = delete;
 
   // The reply to the request; false for a request that cannot be read.
-  bool Answer(Message& request, Message& reply);
+  [[nodiscard]] bool Answer(Message& request, Message& reply);
 
  private:
   struct Session {

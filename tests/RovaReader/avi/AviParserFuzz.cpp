@@ -154,7 +154,7 @@ long ParseInMemory(const Bytes& bytes, std::mt19937& random) {
       const INT count = static_cast<INT>(random() % 64);
       Bytes audio(static_cast<std::size_t>(count) * format->blockAlign);
       INT read = 0;
-      parser.ReadAudioSamples(static_cast<INT64>(random() % 80), audio.data(), count, &read);
+      (void)parser.ReadAudioSamples(static_cast<INT64>(random() % 80), audio.data(), count, &read);
       delivered += read;
     }
   }

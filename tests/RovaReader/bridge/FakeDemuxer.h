@@ -60,9 +60,9 @@ class FakeDemuxer : public platform::ComObject<IMCLLDemuxer> {
 class FakeDemuxer2 final : public FakeDemuxer, public IMCLLDemuxer2 {
  public:
   using FakeDemuxer::FakeDemuxer;
-  HRESULT QueryInterface(REFIID iid, void** out) override { return FakeDemuxer::QueryInterface(iid, out); }
-  ULONG AddRef() override { return FakeDemuxer::AddRef(); }
-  ULONG Release() override { return FakeDemuxer::Release(); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return FakeDemuxer::QueryInterface(iid, out); }
+  ULONG AddRef() noexcept override { return FakeDemuxer::AddRef(); }
+  ULONG Release() noexcept override { return FakeDemuxer::Release(); }
 
   HRESULT GetVideoKeyFrame(INT, UINT, IRovaVideoFrame*, UINT, INT* frame, INT64* time) override {
     *frame = 7;

@@ -211,7 +211,7 @@ class HeldFrame final : public platform::ComObject<IRovaVideoFrame> {
   platform::Event reached{platform::Event::ResetMode::Manual};
   platform::Event release{platform::Event::ResetMode::Manual};
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
     return inner_->QueryInterface(iid, out);
   }

@@ -75,7 +75,7 @@ Read ReadThrough(WmvAudioCache& cache, WmvAudioSamples& source, INT64 position, 
   Read read{S_OK, 0, std::vector<BYTE>(static_cast<std::size_t>(count) * 4, 0xEE)};
   read.result = cache.Read(position, read.out.data(), count, &read.delivered, true);
   if (FAILED(read.result)) {
-    cache.Fill(position, count, source);
+    (void)cache.Fill(position, count, source);
     read.result = cache.Read(position, read.out.data(), count, &read.delivered, false);
   }
   return read;
@@ -165,7 +165,7 @@ class WmvAudioCacheHostileTest : public ::testing::TestWithParam<HostileCase> {}
 TEST_P(WmvAudioCacheHostileTest, StaysInsideItsBuffer) {
   WmvAudioCache cache;
   ScriptedSamples source(GetParam().blocks);
-  cache.Fill(0, 480, source);
+  (void)cache.Fill(0, 480, source);
   EXPECT_EQ(cache.End(), GetParam().expectedEnd);
   EXPECT_LE(cache.End() - cache.Start(), WmvAudioCache::kCapacityFrames);
   std::vector<BYTE> out(480 * 4);

@@ -26,7 +26,7 @@ constexpr QRgb kBlack = 0xff000000;
 
 ComPtr<IRovaVideoInfo> TrackFormat(int width, int height) {
   ComPtr<IRovaVideoInfo> format;
-  CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()), S_OK);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   return format;
 }
@@ -87,7 +87,7 @@ TEST(ImageOverlayWnd, HalfRedOverBlackForEachFit) {
   for (const auto& c : cases) {
     Overlaid overlaid = MakeOverlaid();
     const RovaImageOverlayParam param = Param(file, c.fit, 1, 960, 540);
-    overlaid.overlay->SetOverlay(&param);
+    EXPECT_EQ(overlaid.overlay->SetOverlay(&param), S_OK);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, c.inside), halfRed); }, kWaitCapMs))
         << c.fit;
     if (c.outside.x() >= 0) {
@@ -102,13 +102,13 @@ TEST(ImageOverlayWnd, EmptyRequestHidesAndTheSameImageComesBack) {
   const std::filesystem::path file = SaveImage(folder, "green.png", QSize(64, 48), QColor(0, 255, 0));
   Overlaid overlaid = MakeOverlaid();
   const RovaImageOverlayParam param = Param(file, 5);
-  overlaid.overlay->SetOverlay(&param);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&param), S_OK);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }, kWaitCapMs));
-  overlaid.overlay->SetOverlay(nullptr);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(nullptr), S_OK);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; }, kWaitCapMs));
   // Shown again from the cache: the file is gone.
   std::filesystem::remove(file);
-  overlaid.overlay->SetOverlay(&param);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&param), S_OK);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }, kWaitCapMs));
 }
 
@@ -119,9 +119,9 @@ TEST(ImageOverlayWnd, NamesDifferingInCaseAreTwoImages) {
   Overlaid overlaid = MakeOverlaid();
   const RovaImageOverlayParam first = Param(lower, 5);
   const RovaImageOverlayParam second = Param(upper, 5);
-  overlaid.overlay->SetOverlay(&first);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&first), S_OK);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(255, 0, 0)); }, kWaitCapMs));
-  overlaid.overlay->SetOverlay(&second);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&second), S_OK);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 0, 255)); }, kWaitCapMs));
 }
 
@@ -132,14 +132,14 @@ TEST(ImageOverlayWnd, DisabledOverlayStaysHiddenWhenTheWindowMoves) {
   const std::filesystem::path file = SaveImage(folder, "white.png", QSize(64, 48), QColor(255, 255, 255));
   Overlaid overlaid = MakeOverlaid();
   const RovaImageOverlayParam shown = Param(file, 5);
-  overlaid.overlay->SetOverlay(&shown);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&shown), S_OK);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(255, 255, 255));
       },
       kWaitCapMs));
   const RovaImageOverlayParam hidden = Param(file, 5, 0);
-  overlaid.overlay->SetOverlay(&hidden);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&hidden), S_OK);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; }, kWaitCapMs));
   overlaid.track->resize(320, 240);
   QCoreApplication::processEvents();
@@ -164,10 +164,10 @@ TEST(ImageOverlayWnd, UnreadableFilesStayTransparentAreReportedOnceAndTriedAgain
   Overlaid overlaid = MakeOverlaid(logger.Get());
   const RovaImageOverlayParam shown = Param(green, 5);
   for (const auto& file : {missing, fifo, missing}) {
-    overlaid.overlay->SetOverlay(&shown);
+    EXPECT_EQ(overlaid.overlay->SetOverlay(&shown), S_OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 255, 0)); }, kWaitCapMs));
     const RovaImageOverlayParam unreadable = Param(file, 5);
-    overlaid.overlay->SetOverlay(&unreadable);
+    EXPECT_EQ(overlaid.overlay->SetOverlay(&unreadable), S_OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ShownAt(*overlaid.track, {10, 10}) == kBlack; }, kWaitCapMs)) << file;
   }
   int reports = 0;
@@ -177,7 +177,7 @@ TEST(ImageOverlayWnd, UnreadableFilesStayTransparentAreReportedOnceAndTriedAgain
 
   SaveImage(folder, "later.png", QSize(8, 8), QColor(0, 0, 255));
   const RovaImageOverlayParam later = Param(missing, 5);
-  overlaid.overlay->SetOverlay(&later);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&later), S_OK);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 0, 255)); }, kWaitCapMs));
 }
 
@@ -206,7 +206,7 @@ TEST(ImageOverlayWnd, RequestsFromThreadsWhileWindowsGo) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([&, t] {
-        while (!stop.load()) overlaid.overlay->SetOverlay(t % 2 ? &param : nullptr);
+        while (!stop.load()) (void)overlaid.overlay->SetOverlay(t % 2 ? &param : nullptr);
       });
     QCoreApplication::processEvents();
     overlaid.track.reset();

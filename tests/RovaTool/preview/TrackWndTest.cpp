@@ -91,7 +91,7 @@ struct FakeCreators {
 
 ComPtr<IRovaVideoInfo> TrackFormat() {
   ComPtr<IRovaVideoInfo> format;
-  CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()), S_OK);
   format->SetFourCC(VideoFourCC_NV12);
   format->SetSize(RovaMakePair(64, 48));
   format->SetFrameRate(RovaMakePair(25, 1));
@@ -101,7 +101,7 @@ ComPtr<IRovaVideoInfo> TrackFormat() {
 
 ComPtr<IRovaVideoFrame> Frame() {
   ComPtr<IRovaVideoFrame> frame;
-  CRovaSystemMemoryVideoFrame::Create(frame.ReleaseAndGetAddressOf(), TrackFormat().Get(), nullptr);
+  EXPECT_EQ(CRovaSystemMemoryVideoFrame::Create(frame.ReleaseAndGetAddressOf(), TrackFormat().Get(), nullptr), S_OK);
   return frame;
 }
 
@@ -349,7 +349,7 @@ TEST(TrackWnd, QueuedFramesRacingClose) {
         platform::Event done(platform::Event::ResetMode::Automatic);
         const ComPtr<IRovaVideoFrame> frame = Frame();
         while (!stop.load()) {
-          track.window->QueueFrame(frame.Get(), 0, 0, &done);
+          (void)track.window->QueueFrame(frame.Get(), 0, 0, &done);
           if (done.Wait(10000) != WAIT_OBJECT_0) ++stuck;
         }
       });

@@ -22,9 +22,9 @@ class NumberedSource final : public IRovaPreviewVideoCallback {
   explicit NumberedSource(INT tracks) : tracks_(tracks) {}
   virtual ~NumberedSource() = default;
 
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
+  HRESULT QueryInterface(REFIID, void**) noexcept override { return E_NOINTERFACE; }
+  ULONG AddRef() noexcept override { return ++references_; }
+  ULONG Release() noexcept override {
     const ULONG remaining = --references_;
     if (remaining == 0) delete this;
     return remaining;

@@ -38,7 +38,7 @@ class ColourRenderer final : public CRovaRendererModes {
     std::this_thread::sleep_for(std::chrono::milliseconds(track_));
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(kTrackColours[track_ % 4]);
-    platform::gfx::PresentToWindow(window_, image, false);
+    (void)platform::gfx::PresentToWindow(window_, image, false);
     ++drawn;
     return S_OK;
   }
@@ -71,7 +71,7 @@ struct Renderers {
 
 ComPtr<IRovaVideoInfo> Format16By9() {
   ComPtr<IRovaVideoInfo> format;
-  CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()), S_OK);
   format->SetFourCC(VideoFourCC_NV12);
   format->SetSize(RovaMakePair(64, 36));
   format->SetDisplayAspectRatio(RovaMakePair(16, 9));
@@ -86,9 +86,9 @@ class CountingSource final : public IRovaPreviewVideoCallback {
   CountingSource(Renderers& renderers, int tracks) : renderers_(renderers), tracks_(tracks) {}
   virtual ~CountingSource() = default;
 
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
+  HRESULT QueryInterface(REFIID, void**) noexcept override { return E_NOINTERFACE; }
+  ULONG AddRef() noexcept override { return ++references_; }
+  ULONG Release() noexcept override {
     const ULONG left = --references_;
     if (left == 0) delete this;
     return left;
@@ -100,7 +100,8 @@ class CountingSource final : public IRovaPreviewVideoCallback {
     std::vector<ComPtr<IRovaVideoFrame>> frames(static_cast<size_t>(tracks_));
     std::vector<IRovaVideoFrame*> pointers;
     for (auto& frame : frames) {
-      CRovaSystemMemoryVideoFrame::Create(frame.ReleaseAndGetAddressOf(), Format16By9().Get(), nullptr);
+      EXPECT_EQ(CRovaSystemMemoryVideoFrame::Create(frame.ReleaseAndGetAddressOf(), Format16By9().Get(), nullptr),
+                S_OK);
       pointers.push_back(frame.Get());
     }
     *repeated = 0;

@@ -42,7 +42,8 @@ TEST(PresentTarget, PresentsFromAWorkerWhileTheTargetIsResizedAndDestroyed) {
     std::thread worker([&] {
       QImage image(16, 12, QImage::Format_RGB32);
       image.fill(Qt::blue);
-      while (!stop.load()) PresentToWindow(handle, image, false);
+      // The window may go while a picture is handed over.
+      while (!stop.load()) (void)PresentToWindow(handle, image, false);
     });
     target->resize(8 + round % 40, 6 + round % 30);
     QCoreApplication::processEvents();

@@ -30,11 +30,11 @@ ComPtr<IRovaVideoInfo> MakeFormat(const FrameShape& shape) {
   format->SetFrameRate(shape.frameRate);
   format->SetFieldOrder(shape.fieldOrder);
   ComPtr<IRovaVideoRangeInfo> range;
-  CRovaVideoRangeInfo::Create(range.ReleaseAndGetAddressOf());
+  if (FAILED(CRovaVideoRangeInfo::Create(range.ReleaseAndGetAddressOf()))) return nullptr;
   range->SetRange(shape.fullRange ? 1 : 0);
   format->SetRangeInfo(range.Get());
   ComPtr<IRovaVideoColorDescriptionInfo> colour;
-  CRovaVideoColorDescriptionInfo::Create(colour.ReleaseAndGetAddressOf());
+  if (FAILED(CRovaVideoColorDescriptionInfo::Create(colour.ReleaseAndGetAddressOf()))) return nullptr;
   colour->SetColorPrimaries(shape.primaries);
   colour->SetTransferCharacteristics(shape.transfer);
   colour->SetMatrixCoefficients(shape.matrix);

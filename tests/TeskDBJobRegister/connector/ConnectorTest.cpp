@@ -200,7 +200,7 @@ TEST_F(Connector, FindsTheInstallFolderOfEitherProduct) {
        L"Corvane Tevro installation registry entry found. but directory not found"},
   };
   for (const auto& c : cases) {
-    platform::DeleteRegistryTree(platform::RegistryRoot::LocalMachine, L"Software\\Halden");
+    (void)platform::DeleteRegistryTree(platform::RegistryRoot::LocalMachine, L"Software\\Halden");
     if (c.key) {
       platform::RegistryKey key;
       ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine, c.key, key), S_OK);

@@ -122,7 +122,7 @@ TEST_P(WmWriterFileTest, PicturesAndPcmBecomeAFileFfmpegDecodes) {
     std::shared_ptr<NssBuffer> sample;
     ASSERT_EQ(writer->AllocateSample(pictureBytes, &sample), S_OK);
     BYTE* bytes = nullptr;
-    ASSERT_EQ(sample->GetBuffer(&bytes), S_OK);
+    EXPECT_EQ(sample->GetBuffer(&bytes), S_OK);
     for (DWORD b = 0; b < pictureBytes; ++b) bytes[b] = static_cast<BYTE>(b / 5 + static_cast<DWORD>(i) * 3);
     sample->SetProperty(WM_SampleExtensionGUID_PixelAspectRatio, {picture.aspectX, picture.aspectY});
     ASSERT_EQ(writer->WriteSample(0, static_cast<QWORD>(i) * 400000, 0, *sample), S_OK) << i;
@@ -178,7 +178,7 @@ double CombOfFirstPicture(const std::filesystem::path& path, bool deinterlace) {
     std::shared_ptr<NssBuffer> sample;
     EXPECT_EQ(writer->AllocateSample(kWidth * kHeight * 3 / 2, &sample), S_OK);
     BYTE* bytes = nullptr;
-    sample->GetBuffer(&bytes);
+    EXPECT_EQ(sample->GetBuffer(&bytes), S_OK);
     for (LONG y = 0; y < kHeight; ++y) std::fill_n(bytes + y * kWidth, kWidth, BYTE(y % 2 ? 16 : 235));
     std::fill_n(bytes + kWidth * kHeight, kWidth * kHeight / 2, BYTE{128});
     EXPECT_EQ(writer->WriteSample(0, static_cast<QWORD>(i) * 333333, 0, *sample), S_OK);

@@ -19,9 +19,7 @@ platform::ComPtr<IYolClipInfo> MakePlainClip(LONG checkSum, const std::wstring& 
 // The clip's face of the interface, or null.
 template <typename Interface>
 platform::ComPtr<Interface> As(IYolClipInfo* clip) {
-  platform::ComPtr<Interface> result;
-  platform::ComPtr<IYolClipInfo>(clip).As(result);
-  return result;
+  return platform::QueryAs<Interface>(clip);
 }
 
 // Every stored field of the clip, one per line, in a fixed order.

@@ -130,7 +130,7 @@ struct RegisterCase {
 class ClipWithoutChannels final : public platform::ComObject<IYolClipInfo> {
  public:
   explicit ClipWithoutChannels(ComPtr<IYolClipInfo> inner) : inner_(std::move(inner)) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (iid == platform::IidOf<IYolClipMultiChannelMovieInfo>()) {
       if (out) *out = nullptr;
       return E_NOINTERFACE;

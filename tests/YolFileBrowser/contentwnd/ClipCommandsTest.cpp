@@ -165,14 +165,14 @@ TEST_F(ClipCommands, FoldersDifferingOnlyInCaseCountAsOne) {
 // Counted by hand: the exporter has no interface id of its own to list.
 class DvdExporter final : public IYolDvdVideoExporter {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (iid != IID_IUnknown) return E_NOINTERFACE;
     AddRef();
     *out = static_cast<IUnknown*>(this);
     return S_OK;
   }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
+  ULONG AddRef() noexcept override { return ++references_; }
+  ULONG Release() noexcept override {
     const ULONG left = --references_;
     if (left == 0) delete this;
     return left;

@@ -304,7 +304,7 @@ void RegisterPlugin(const wchar_t* key, std::initializer_list<std::pair<const wc
   ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine,
                                           std::wstring(L"SOFTWARE\\Halden\\Quillon\\Plugins\\") + key, plugin),
             S_OK);
-  for (const auto& [name, value] : values) plugin.SetString(name, value);
+  for (const auto& [name, value] : values) ASSERT_EQ(plugin.SetString(name, value), S_OK);
 }
 
 TEST_F(PresetDialog, AnalysisPluginsAreOfferedByNameAndTheStoredOneIsSelected) {

@@ -127,7 +127,7 @@ TEST_F(TargetPanelTest, TheLiveButtonNeedsAnInstalledExecutableAndTheFeature) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::DeleteRegistryTree(platform::RegistryRoot::LocalMachine, L"Software\\Halden");
+    (void)platform::DeleteRegistryTree(platform::RegistryRoot::LocalMachine, L"Software\\Halden");
     if (!c.folder.empty()) RegisterLivePlayer(c.folder, c.file);
     if (c.feature) {
       product_->browserFeatures.insert(kLiveFeature);

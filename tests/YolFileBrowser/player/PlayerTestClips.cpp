@@ -16,7 +16,7 @@ class FacedClip final : public platform::ComObject<IYolClipInfo, IYolClipUserMov
   FacedClip(ComPtr<IYolClipInfo> inner, std::set<GUID> hidden, IUnknown* owner)
       : inner_(std::move(inner)), hidden_(std::move(hidden)), owner_(owner) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (!out) return E_POINTER;
     if (iid == IidOf<IUnknown>() || iid == IidOf<IYolClipInfo>()) {
       *out = static_cast<IYolClipInfo*>(this);

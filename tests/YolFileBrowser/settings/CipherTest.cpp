@@ -183,7 +183,7 @@ TEST_F(CipherTest, DamagedPairIsRefusedAndLeftAlone) {
       {"non-ASCII iv", kTestKey, L"fedcba987654321\u00e9"},
   };
   for (const Case& c : cases) {
-    platform::DeleteRegistryTree(platform::RegistryRoot::CurrentUser, kPasswordCipherRegistryKey);
+    (void)platform::DeleteRegistryTree(platform::RegistryRoot::CurrentUser, kPasswordCipherRegistryKey);
     SetPair(c.key, c.iv);
     ComPtr<IYolCryptString> cipher;
     EXPECT_EQ(CreateAesCryptString(cipher.ReleaseAndGetAddressOf()), E_FAIL) << c.label;

@@ -29,7 +29,7 @@ class ClipDouble final : public platform::ComObject<IYolClipInfo> {
  public:
   ClipDouble(ComPtr<IYolClipInfo> inner, ClipDoubleSpec spec) : inner_(std::move(inner)), spec_(std::move(spec)) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (!out) return E_POINTER;
     if (iid == IidOf<IUnknown>() || iid == IidOf<IYolClipInfo>()) {
       *out = static_cast<IYolClipInfo*>(this);

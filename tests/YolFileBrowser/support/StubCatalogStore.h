@@ -29,7 +29,7 @@ class StubCatalogStore final
     return Release();
   }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (iid == IID_IYolClipCacheControl) {
       *out = nullptr;
       return clipCache ? clipCache->QueryInterface(iid, out) : E_NOINTERFACE;

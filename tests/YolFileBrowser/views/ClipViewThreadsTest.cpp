@@ -292,10 +292,10 @@ TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
   ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine,
                                           L"SOFTWARE\\Halden\\Quillon\\Plugins\\Scope", key),
             S_OK);
-  key.SetString(L"PluginName", L"scope");
-  key.SetString(L"DisplayName", L"Scope analysis");
-  key.SetString(L"InstallPath", platform::WideFromPath(plugin));
-  key.SetString(L"Type", L"xyz");
+  ASSERT_EQ(key.SetString(L"PluginName", L"scope"), S_OK);
+  ASSERT_EQ(key.SetString(L"DisplayName", L"Scope analysis"), S_OK);
+  ASSERT_EQ(key.SetString(L"InstallPath", platform::WideFromPath(plugin)), S_OK);
+  ASSERT_EQ(key.SetString(L"Type", L"xyz"), S_OK);
 
   ComPtr<IYolCatalogInfo> preset;
   CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Surgery", kCatalogTypeUser, nullptr, store_.Get());
@@ -341,10 +341,10 @@ TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
   ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine,
                                           L"SOFTWARE\\Halden\\Quillon\\Plugins\\Slow", key),
             S_OK);
-  key.SetString(L"PluginName", L"slow");
-  key.SetString(L"DisplayName", L"Slow scope");
-  key.SetString(L"InstallPath", platform::WideFromPath(plugin));
-  key.SetString(L"Type", L"xyz");
+  ASSERT_EQ(key.SetString(L"PluginName", L"slow"), S_OK);
+  ASSERT_EQ(key.SetString(L"DisplayName", L"Slow scope"), S_OK);
+  ASSERT_EQ(key.SetString(L"InstallPath", platform::WideFromPath(plugin)), S_OK);
+  ASSERT_EQ(key.SetString(L"Type", L"xyz"), S_OK);
   ComPtr<IYolCatalogInfo> preset;
   CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Ward", kCatalogTypeUser, nullptr, store_.Get());
   ComPtr<IYolWatchFolderSetting> setting;

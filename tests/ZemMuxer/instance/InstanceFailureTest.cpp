@@ -101,7 +101,7 @@ TEST_F(MuxerFailures, AFullQueueAnswersOutOfMemoryAndAcceptsOnceTheWriterDrains)
   CZemMuxerImpl muxer(environment);
   const std::wstring path = Path("full.mp4");
   ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137, nullptr)), S_OK);
-  muxer.AddVideoStream(0, VideoInfo());
+  EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
   ASSERT_EQ(muxer.Start(), S_OK);
   const std::vector<StreamUnit> units = VideoUnits();
   tagZemMediaSample sample{sizeof sample, 0, 0, -1, units[0].data.data(), 1, 0};
@@ -120,7 +120,7 @@ TEST_F(MuxerFailures, AFullQueueAnswersOutOfMemoryAndAcceptsOnceTheWriterDrains)
   EXPECT_TRUE(WaitFor([&] { return (put = muxer.PutVideo(0, &sample)) != E_OUTOFMEMORY; }));
   EXPECT_EQ(put, S_OK);
   EXPECT_EQ(muxer.Flush(), S_OK);
-  muxer.Close();
+  (void)muxer.Close();
   EXPECT_EQ(PacketCount(folder.File("full.mp4"), "v"), accepted + 1);
 }
 
@@ -133,7 +133,7 @@ TEST_F(MuxerFailures, AWriterThatNeverTakesASampleEndsAsAWriteFaultWithOneFile) 
   StatusRecorder recorder;
   const std::wstring path = Path("stuck.mp4");
   ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137, &recorder)), S_OK);
-  muxer.AddVideoStream(0, VideoInfo());
+  EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
   ASSERT_EQ(muxer.Start(), S_OK);
   const std::vector<StreamUnit> units = VideoUnits();
   for (std::size_t index = 0; index < 5; ++index) ASSERT_EQ(PutUnit(muxer, units[index]), S_OK);
@@ -144,7 +144,7 @@ TEST_F(MuxerFailures, AWriterThatNeverTakesASampleEndsAsAWriteFaultWithOneFile) 
   const HRESULT later = PutUnit(muxer, units[5]);
   EXPECT_TRUE(later == E_POINTER || later == ZEM_E_WRITE_FAULT) << std::hex << later;
   EXPECT_EQ(muxer.Flush(), ZEM_E_WRITE_FAULT);
-  muxer.Close();
+  (void)muxer.Close();
 
   const auto values = recorder.Values();
   const auto error =
@@ -172,13 +172,13 @@ TEST_F(MuxerFailures, AFailedWriteEndsAsAWriteFaultWithoutANextFile) {
   StatusRecorder recorder;
   const std::wstring path = Path("failing.mp4");
   ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137, &recorder)), S_OK);
-  muxer.AddVideoStream(0, VideoInfo());
+  EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
   ASSERT_EQ(muxer.Start(), S_OK);
   const std::vector<StreamUnit> units = VideoUnits();
   HRESULT put = S_OK;
   for (std::size_t index = 0; index < units.size() && put == S_OK; ++index) put = PutUnit(muxer, units[index]);
   EXPECT_EQ(muxer.Flush(), ZEM_E_WRITE_FAULT);
-  muxer.Close();
+  (void)muxer.Close();
 
   const auto values = recorder.Values();
   const auto error =
@@ -199,8 +199,8 @@ TEST_F(MuxerFailures, TooLittleFreeSpaceAbortsAsDiskFull) {
   StatusRecorder recorder;
   const std::wstring path = Path("full-disk.mp4");
   ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137, &recorder)), S_OK);
-  muxer.AddVideoStream(0, VideoInfo());
-  muxer.AddAudioStream(0, AudioInfo());
+  EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
+  EXPECT_EQ(muxer.AddAudioStream(0, AudioInfo()), S_OK);
   ASSERT_EQ(muxer.Start(), S_OK);
   for (const StreamUnit& unit : Generated("plain").units) {
     if (PutUnit(muxer, unit) != S_OK) break;
@@ -212,7 +212,7 @@ TEST_F(MuxerFailures, TooLittleFreeSpaceAbortsAsDiskFull) {
   const HRESULT put = PutUnit(muxer, Generated("plain").units.back());
   EXPECT_TRUE(put == ZEM_E_DISK_FULL || put == E_POINTER) << std::hex << put;
   EXPECT_EQ(muxer.Flush(), ZEM_E_DISK_FULL);
-  muxer.Close();
+  (void)muxer.Close();
   const auto statuses = recorder.Statuses();
   const std::vector<std::int32_t> tail{MuxStatus_Error, MuxStatus_Abort, MuxStatus_End};
   EXPECT_NE(std::search(statuses.begin(), statuses.end(), tail.begin(), tail.end()), statuses.end());
@@ -272,8 +272,8 @@ TEST_F(MuxerFailures, BadPutsAreRefusedAndLeaveTheFileWhole) {
   StatusRecorder recorder;
   const std::wstring path = Path("bad.mp4");
   ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137, &recorder)), S_OK);
-  muxer.AddVideoStream(0, VideoInfo());
-  muxer.AddAudioStream(0, AudioInfo());
+  EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
+  EXPECT_EQ(muxer.AddAudioStream(0, AudioInfo()), S_OK);
   const std::vector<std::uint8_t> bytes(16, 0);
   tagZemMediaSample sample{sizeof sample, 0, 900000, -1, bytes.data(), 16, 0};
   EXPECT_EQ(muxer.PutVideo(0, &sample), E_POINTER) << "before Start";
@@ -302,7 +302,7 @@ TEST_F(MuxerFailures, BadPutsAreRefusedAndLeaveTheFileWhole) {
 
   for (std::size_t index = half; index < units.size(); ++index) ASSERT_EQ(PutUnit(muxer, units[index]), S_OK);
   EXPECT_EQ(muxer.Flush(), S_OK);
-  muxer.Close();
+  (void)muxer.Close();
   EXPECT_EQ(muxer.PutVideo(0, &sample), E_POINTER) << "after Close";
   const auto texts = recorder.Texts();
   EXPECT_GE(
@@ -325,10 +325,10 @@ TEST_F(MuxerFailures, TheDebugLogTakesTheTextsOnlyWhenItsSettingNamesAConfigurat
     StatusRecorder recorder;
     const std::wstring path = Path(on ? "on.mp4" : "off.mp4");
     ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137, &recorder)), S_OK);
-    muxer.AddVideoStream(0, VideoInfo());
+    EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
     ASSERT_EQ(muxer.Start(), S_OK);
     EXPECT_EQ(muxer.Flush(), ZEM_E_DISK_FULL);
-    muxer.Close();
+    (void)muxer.Close();
     EXPECT_EQ(recorder.Texts().empty(), on) << "with the log on, texts go to the log instead";
     EXPECT_FALSE(recorder.Statuses().empty()) << "statuses still reach the callback";
   }

@@ -26,15 +26,15 @@ class MuxerInstance : public ::testing::Test {
     tagZemSystemStreamInfo info = SystemInfo(path, flags, recorder);
     info.OutputType = outputType;
     if (const HRESULT taken = muxer.TakeParameters(info); FAILED(taken)) return taken;
-    muxer.AddVideoStream(0, VideoInfo());
-    muxer.AddAudioStream(0, AudioInfo());
+    EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
+    EXPECT_EQ(muxer.AddAudioStream(0, AudioInfo()), S_OK);
     if (const HRESULT started = muxer.Start(); started != S_OK) return started;
     for (const StreamUnit& unit : units) {
       const HRESULT put = PutUnit(muxer, unit);
       if (put != S_OK) return put;
     }
     const HRESULT flushed = muxer.Flush();
-    muxer.Close();
+    (void)muxer.Close();
     return flushed;
   }
 
@@ -110,13 +110,13 @@ TEST_F(MuxerInstance, MpegTwoVideoGivesAProgramStreamWithThePicturesOfFfmpegsOwn
     tagZemAudioStreamInfo audio = AudioInfo();
     audio.AudioType = 0x100;
     audio.Channels = 2;
-    muxer.AddVideoStream(0, video);
-    muxer.AddAudioStream(0, audio);
+    EXPECT_EQ(muxer.AddVideoStream(0, video), S_OK);
+    EXPECT_EQ(muxer.AddAudioStream(0, audio), S_OK);
     ASSERT_EQ(muxer.Start(), S_OK) << name;
     EXPECT_EQ(muxer.OutputKind(), ZemOutput_ProgramStream) << name;
     for (const StreamUnit& unit : units) ASSERT_EQ(PutUnit(muxer, unit), S_OK) << name;
     EXPECT_EQ(muxer.Flush(), S_OK) << name;
-    muxer.Close();
+    (void)muxer.Close();
     const std::filesystem::path ours = folder.File(name);
     EXPECT_EQ(std::filesystem::file_size(ours) % 2048, 0u) << name;
     EXPECT_EQ(PacketCount(ours, "v"), static_cast<int>(CountOf(units, UnitTrack::Video))) << name;
@@ -197,8 +197,10 @@ TEST_F(MuxerInstance, OutputTypeZeroChoosesByTheFirstVideoAndTheExtension) {
     tagZemSystemStreamInfo info = SystemInfo(path, 0x137, nullptr);
     info.OutputType = each.outputType;
     ASSERT_EQ(muxer.TakeParameters(info), S_OK);
-    if (each.withVideo) muxer.AddVideoStream(0, VideoInfo());
-    muxer.AddAudioStream(0, AudioInfo());
+    if (each.withVideo) {
+      EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
+    }
+    EXPECT_EQ(muxer.AddAudioStream(0, AudioInfo()), S_OK);
     EXPECT_EQ(muxer.Start(), each.start) << each.name;
     if (each.start == S_OK) {
       EXPECT_EQ(muxer.OutputKind(), each.kind) << each.name;
@@ -212,15 +214,15 @@ TEST_F(MuxerInstance, ChaptersReachTheFileOnlyFromAnOpenMp4Output) {
   StatusRecorder recorder;
   const std::wstring path = Path("chapters.mp4");
   ASSERT_EQ(muxer.TakeParameters(SystemInfo(path, 0x137 | ZemMuxerOption_Chapters, &recorder)), S_OK);
-  muxer.AddVideoStream(0, VideoInfo());
-  muxer.AddAudioStream(0, AudioInfo());
+  EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
+  EXPECT_EQ(muxer.AddAudioStream(0, AudioInfo()), S_OK);
   const tagZemChapterInfo chapter{sizeof(tagZemChapterInfo), 0, 90000, L"Einführung 山"};
   EXPECT_EQ(muxer.SetChapter(chapter), E_POINTER) << "no output open yet";
   ASSERT_EQ(muxer.Start(), S_OK);
   EXPECT_EQ(muxer.SetChapter(chapter), S_OK);
   for (const StreamUnit& unit : Generated("plain").units) ASSERT_EQ(PutUnit(muxer, unit), S_OK);
   EXPECT_EQ(muxer.Flush(), S_OK);
-  muxer.Close();
+  (void)muxer.Close();
   const ProgramResult probe =
       RunProgram({"ffprobe", "-v", "error", "-show_entries", "chapter=start_time:chapter_tags=title", "-of", "csv=p=0",
                   folder.File("chapters.mp4").string()});

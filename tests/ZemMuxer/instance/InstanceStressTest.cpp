@@ -34,8 +34,8 @@ TEST_F(MuxerStress, PutsOnTwoThreadsRacingFlushNeverHangOrReportAfterTheEnd) {
     ASSERT_EQ(
         muxer.TakeParameters(SystemInfo(path, 0x137 | (round % 2 == 0 ? ZemMuxerOption_FrameJoining : 0u), &recorder)),
         S_OK);
-    muxer.AddVideoStream(0, VideoInfo());
-    muxer.AddAudioStream(0, AudioInfo());
+    EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
+    EXPECT_EQ(muxer.AddAudioStream(0, AudioInfo()), S_OK);
     ASSERT_EQ(muxer.Start(), S_OK);
     std::atomic<int> failures{0};
     auto feed = [&](const std::vector<StreamUnit>& units) {
@@ -78,7 +78,7 @@ TEST_F(MuxerStress, CloseWhileTheWriterIsInsideACallbackEndsEveryCallbackFirst) 
     tagZemSystemStreamInfo info = SystemInfo(path, 0x137, &recorder);
     info.pfnStatus = &SlowRecorder::Callback;
     ASSERT_EQ(muxer.TakeParameters(info), S_OK);
-    muxer.AddVideoStream(0, VideoInfo());
+    EXPECT_EQ(muxer.AddVideoStream(0, VideoInfo()), S_OK);
     ASSERT_EQ(muxer.Start(), S_OK);
     for (const StreamUnit& unit : video) ASSERT_EQ(PutUnit(muxer, unit), S_OK);
     EXPECT_EQ(muxer.Close(), S_OK);

@@ -139,7 +139,7 @@ class AnalysisDialogs : public AnalysisFixture {
     ASSERT_EQ(platform::RegistryKey::Create(platform::RegistryRoot::LocalMachine,
                                             L"SOFTWARE\\Halden\\Quillon\\Plugins\\" + key, plugin),
               S_OK);
-    for (const auto& [name, value] : values) plugin.SetString(name.c_str(), value);
+    for (const auto& [name, value] : values) ASSERT_EQ(plugin.SetString(name.c_str(), value), S_OK);
   }
   void RegisterTestPlugin() {
     RegisterPlugin(L"Motion", {{L"PluginName", L"motion"},
