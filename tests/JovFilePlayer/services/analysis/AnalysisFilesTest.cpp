@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "AnalysisFixture.h"
+#include "FakeClipServices.h"
 #include "JovFilePlayer/services/analysis/AnalysisCommentFile.h"
 #include "JovFilePlayer/services/analysis/AnalysisFileNames.h"
 #include "JovFilePlayer/services/analysis/AnalysisMovies.h"
@@ -35,41 +36,6 @@ ino_t InodeOf(const fs::path& file) {
   struct stat status {};
   return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
 }
-
-// A server whose only own answer is the clip's comment.
-class ClipCommentServer final : public platform::ComObject<IServerApi, IServerApiClipComment> {
- public:
-  explicit ClipCommentServer(std::wstring comment) : comment_(std::move(comment)) {}
-  HRESULT GetClipComment(std::wstring* comment) override {
-    *comment = comment_;
-    return S_OK;
-  }
-  HRESULT SetClipComment(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT SetFrameWindow(HWND) override { return E_NOTIMPL; }
-  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
-  HRESULT Reserved2(IUnknown*, IUnknown*, INT) override { return E_NOTIMPL; }
-  HRESULT NotifyStartupOpenDone() override { return E_NOTIMPL; }
-  HRESULT SetContentParser(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT WritePlayStartLog() override { return E_NOTIMPL; }
-  HRESULT WritePlayEndLog() override { return E_NOTIMPL; }
-  HRESULT WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID*) override { return E_NOTIMPL; }
-  HRESULT WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) override { return E_NOTIMPL; }
-  HRESULT GetUserRoles(INT*, INT*, INT*) override { return E_NOTIMPL; }
-  HRESULT DownloadInout(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT UploadInout(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT DownloadUserMarker(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT UploadUserMarker(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT DownloadMaskPreset(LPCWSTR) override { return E_NOTIMPL; }
-  BOOL IsMaskPresetUploadUsed() override { return FALSE; }
-  HRESULT UploadMaskPreset(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT DownloadExporterSetting(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
-  BOOL IsExporterSettingUploadUsed() override { return FALSE; }
-  HRESULT UploadExporterSetting(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT GetStillFolderPath(LPCWSTR, std::wstring*) override { return E_NOTIMPL; }
-
- private:
-  std::wstring comment_;
-};
 
 std::string Jq(const std::string& filter, const fs::path& file) {
   const ProgramResult result = RunProgram({"jq", "-r", filter, file.string()});
@@ -331,7 +297,8 @@ TEST_F(AnalysisFiles, TheCommentFileOfAMovieOnTwoTracksHoldsTheMarkersOfBoth) {
   const fs::path link = folder_.File("stale.tbtag");
   fs::create_hard_link(first, link);
 
-  const platform::ComPtr<ClipCommentServer> server(new ClipCommentServer(L"Patient: Knie links"));
+  const auto server = FakeClipServices::Create();
+  server->comment = L"Patient: Knie links";
   EXPECT_EQ(SaveAnalysisCommentFiles(log_.Get(), player_.Get(), markers_.Get(), server.Get()), 0);
 
   EXPECT_EQ(ReadText(link), "stale") << "written beside, then renamed";
