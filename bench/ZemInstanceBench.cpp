@@ -72,9 +72,8 @@ double OursMs(const Source& source, const std::string& path, ULONGLONG& sleptMs)
     audio.SamplingRate = 48000;
     audio.BitRate = 192000;
     audio.AudioType = kZemAudioTypeAdts;
-    muxer.AddVideoStream(0, video);
-    muxer.AddAudioStream(0, audio);
-    if (muxer.Start() != S_OK) return;
+    if (FAILED(muxer.AddVideoStream(0, video)) || FAILED(muxer.AddAudioStream(0, audio)) || muxer.Start() != S_OK)
+      return;
     bool put = true;
     for (const Packet& packet : source.packets) {
       const AVRational base = source.timeBase[packet.stream];
@@ -92,7 +91,7 @@ double OursMs(const Source& source, const std::string& path, ULONGLONG& sleptMs)
     }
     ok = put && muxer.Flush() == S_OK;
     sleptMs = muxer.FullQueueSleepMs();
-    muxer.Close();
+    ok = muxer.Close() == S_OK && ok;
   });
   unlink(path.c_str());
   return ok ? ms : -1;
