@@ -348,6 +348,18 @@ TEST_F(MatroskaFileTest, ReadsInSequenceContinueTheDecode) {
   EXPECT_TRUE(parts == whole);
 }
 
+// A move back to the start opens the file again; once the file is gone
+// that move fails, and so must the read that needed it.
+TEST_F(MatroskaFileTest, ASoundMoveThatCannotReachTheFileFailsTheRead) {
+  const auto reader = Open(FileNamed("H264Aac.mkv"));
+  ASSERT_EQ(lastOpen_, S_OK);
+  EXPECT_GT(Loudness(Read(reader.Get(), 48000, 4800)), 1000.0);
+  ASSERT_TRUE(std::filesystem::remove(folder_.File("H264Aac.mkv")));
+  std::vector<std::int16_t> samples(4800, 0x5555);
+  INT delivered = 0;
+  EXPECT_TRUE(FAILED(reader->GetAudioBuffer(0, reinterpret_cast<BYTE*>(samples.data()), 4800, &delivered, 0)));
+}
+
 TEST_F(MatroskaFileTest, FilesWithoutADecoderForTheirSoundOpenSilent) {
   const auto reader = Open(FileNamed("MotionJpegAc3.mkv"));
   ASSERT_EQ(lastOpen_, S_OK);
