@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,15 @@ namespace {
 
 constexpr unsigned kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+
+// Whether the entry of the listing open as handle is a folder (not a link).
+// File systems that do not keep the type in their listings report it as
+// unknown: a stat of the entry tells then.
+bool IsFolder(int handle, const dirent64& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat status {};
+  return ::fstatat(handle, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+}
 
 // The folders directly below path, links left out. The listing is read
 // straight from the descriptor: a DIR stream would cost two more system calls
@@ -27,9 +37,8 @@ std::vector<std::string> SubFolders(const std::string& path) {
     for (ssize_t offset = 0; offset < filled;) {
       const auto* entry = reinterpret_cast<const dirent64*>(listing + offset);
       offset += entry->d_reclen;
-      if (entry->d_type != DT_DIR) continue;
       const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
+      if (name == "." || name == ".." || !IsFolder(handle, *entry)) continue;
       std::string folder;
       folder.reserve(path.size() + 1 + name.size());
       folder.append(path).append(1, '/').append(name);
