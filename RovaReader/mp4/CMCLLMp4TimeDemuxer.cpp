@@ -72,8 +72,7 @@ HRESULT CMCLLMp4TimeDemuxer::Serve(INT64 target, UINT fourCC, IRovaVideoFrame* d
   const HRESULT hr = DeliverCachedPicture(*found, destination);
   if (FAILED(hr)) return hr;
   *delivered = found->time;
-  (void)StampPictureTime(destination, found->time);
-  return hr;
+  return StampPictureTime(destination, found->time);
 }
 
 HRESULT CMCLLMp4TimeDemuxer::DeliverBlack(INT64 target, UINT fourCC, IRovaVideoFrame* destination, INT64* delivered) {

@@ -19,6 +19,7 @@ extern "C" {
 
 #include "DecodedPictures.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
+#include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 #include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
@@ -492,6 +493,51 @@ TEST(Mp4DemuxerTest, TimeAddressedPicturesFollowAChangeOfFourCC) {
   const auto reader = OpenFile(path, RovaOpen_TimeAddressed, nullptr);
   ASSERT_TRUE(reader);
   ExpectI420AndNv12Agree(reader.Get(), 20, 160, 120);
+}
+
+// A frame that keeps no user data, over a frame that holds the pixels.
+class FrameWithoutUserData final : public platform::ComObject<IRovaVideoFrame> {
+ public:
+  explicit FrameWithoutUserData(ComPtr<IRovaVideoFrame> inner) : inner_(std::move(inner)) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+    if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
+    return inner_->QueryInterface(iid, out);
+  }
+  RovaTimeCode GetTimeCode() override { return inner_->GetTimeCode(); }
+  INT GetAttrA() override { return inner_->GetAttrA(); }
+  INT GetAttrB() override { return inner_->GetAttrB(); }
+  INT GetAttrC() override { return inner_->GetAttrC(); }
+  INT GetMemoryKind() override { return inner_->GetMemoryKind(); }
+  HRESULT SetTimeCode(const RovaTimeCode* timeCode) override { return inner_->SetTimeCode(timeCode); }
+  HRESULT SetAttrA(INT value) override { return inner_->SetAttrA(value); }
+  HRESULT SetAttrB(INT value) override { return inner_->SetAttrB(value); }
+  HRESULT SetAttrC(INT value) override { return inner_->SetAttrC(value); }
+  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override { return inner_->GetVideoInfo(out); }
+  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override { return inner_->Clone(out, copyPixels); }
+  HRESULT CopyTo(IRovaVideoFrame* destination) override { return inner_->CopyTo(destination); }
+
+ private:
+  const ComPtr<IRovaVideoFrame> inner_;
+};
+
+// A time-addressed picture is delivered with its time: a frame that cannot
+// keep the time is not answered as filled.
+TEST(Mp4DemuxerTest, ATimeAddressedPictureWhoseTimeCannotBeKeptIsNotDelivered) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("untimed.mp4").string();
+  ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", path})
+                .exitCode,
+            0);
+  const auto reader = OpenFile(path, RovaOpen_TimeAddressed, nullptr);
+  ASSERT_TRUE(reader);
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+  const ComPtr<IRovaVideoFrame> bare(new FrameWithoutUserData(frame));
+  EXPECT_TRUE(FAILED(reader->GetVideoBuffer(10, VideoFourCC_I420, bare.Get(), 0)));
+  EXPECT_EQ(reader->GetVideoBuffer(10, VideoFourCC_I420, frame.Get(), 0), S_OK);
+  EXPECT_EQ(PictureTime(frame.Get()), INT64{10} * 27'000'000 / 25);
 }
 
 // In an all-intra stream every picture is a key picture.
