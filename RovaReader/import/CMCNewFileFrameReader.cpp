@@ -26,8 +26,7 @@ HRESULT CMCNewFileFrameReader::CreateInstance(IRovaFileReader** out, IRovaLogger
 
 HRESULT CMCNewFileFrameReader::ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) {
   if (IsPlaceholderVideo()) {
-    PaintBlack(destination);
-    return S_OK;
+    return PaintBlack(destination);
   }
   const UINT64 rate = NominalRate();
   const double numerator = static_cast<double>(rate & 0xFFFFFFFFu);
@@ -50,8 +49,7 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrame(INT streamFrame, const FrameDescri
     nextFrame_ = -1;
     if (result == platform::codecsdk::kImportEndOfStream) {
       log_.Warn(L"mfimportStreamSeek(%d) failed : %d (EOS detected). fill black", streamFrame, result);
-      PaintBlack(destination);
-      return S_FALSE;
+      return PaintBlackAtTheEnd(destination);
     }
     log_.Warn(L"mfimportStreamGetNext(%d) failed : %d. retry mfimportStreamSeek()", streamFrame, result);
     return ReadVideoFrame(streamFrame, destination, flags);
@@ -74,8 +72,7 @@ HRESULT CMCNewFileFrameReader::SeekToFrame(INT streamFrame, const FrameDescripto
     nextFrame_ = -1;
     if (result == platform::codecsdk::kImportEndOfStream || totalFrames_ - streamFrame < kNearEndFrames) {
       log_.Warn(L"mfimportStreamSeek(%d) failed : %d (EOS detected or almost EOS). fill black", streamFrame, result);
-      PaintBlack(destination);
-      return S_FALSE;
+      return PaintBlackAtTheEnd(destination);
     }
     log_.Error(L"mfimportStreamSeek(%d) failed : %d.", streamFrame, result);
     return E_FAIL;
@@ -90,8 +87,7 @@ HRESULT CMCNewFileFrameReader::SeekToFrame(INT streamFrame, const FrameDescripto
 HRESULT CMCNewFileFrameReader::ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT,
                                                     INT64* deliveredTime) {
   if (IsPlaceholderVideo()) {
-    PaintBlack(destination);
-    return S_OK;
+    return PaintBlack(destination);
   }
   const ImportDecodeRequest request{1, &destination, nullptr};
   ImportSeekRecord record{time - seekBase_, platform::codecsdk::kImportSeekTime};
@@ -105,8 +101,7 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrameAtTime(INT64 time, const FrameDescr
   if (result != 0) {
     if (result == platform::codecsdk::kImportEndOfStream) {
       log_.Warn(L"mfimportStreamSeek(%I64d) failed : %d (EOS detected or almost EOS). fill black", time, result);
-      PaintBlack(destination);
-      return S_FALSE;
+      return PaintBlackAtTheEnd(destination);
     }
     log_.Error(L"mfimportStreamSeek(%I64d) failed : %d.", time, result);
     return E_FAIL;
@@ -119,8 +114,7 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrameAtTime(INT64 time, const FrameDescr
 HRESULT CMCNewFileFrameReader::ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT,
                                                  INT* deliveredFrame, INT64* deliveredTime) {
   if (IsPlaceholderVideo()) {
-    PaintBlack(destination);
-    return S_OK;
+    return PaintBlack(destination);
   }
   ImportSeekRecord record{streamFrame, platform::codecsdk::kImportPositionIndex};
   int result = 0;

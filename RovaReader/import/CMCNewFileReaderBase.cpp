@@ -751,6 +751,11 @@ HRESULT CMCNewFileReaderBase::PaintBlack(const FrameDescriptor& destination) {
                           destination.stride[0], static_cast<INT>(destination.height), nullptr);
 }
 
+HRESULT CMCNewFileReaderBase::PaintBlackAtTheEnd(const FrameDescriptor& destination) {
+  const HRESULT painted = PaintBlack(destination);
+  return FAILED(painted) ? painted : S_FALSE;
+}
+
 // The stand-in's stream information already carries the aspect ratio and
 // field order that the first picture's sequence header gives.
 void CMCNewFileReaderBase::ParseFrameAuxInfo() { auxParsed_ = true; }

@@ -93,8 +93,10 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
                                                       const AudioStream& stream) = 0;
   [[nodiscard]] virtual HRESULT ResetVideoState() = 0;
 
-  // Shared with the variants.
-  HRESULT PaintBlack(const FrameDescriptor& destination);
+  // Shared with the variants. The filler's failure, else S_OK.
+  [[nodiscard]] HRESULT PaintBlack(const FrameDescriptor& destination);
+  // The black picture past the end of the stream: S_FALSE once painted.
+  [[nodiscard]] HRESULT PaintBlackAtTheEnd(const FrameDescriptor& destination);
   // Applies what the first positioned picture says that the stream
   // information did not.
   void ParseFrameAuxInfo();

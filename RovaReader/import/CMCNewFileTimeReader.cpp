@@ -71,8 +71,7 @@ INT64 CMCNewFileTimeReader::TimeOfStreamFrame(INT streamFrame) const {
 
 HRESULT CMCNewFileTimeReader::ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT) {
   if (IsPlaceholderVideo()) {
-    PaintBlack(destination);
-    return S_OK;
+    return PaintBlack(destination);
   }
   return ReadCachedFrameAtTime(TimeOfStreamFrame(streamFrame), destination, nullptr);
 }
@@ -80,8 +79,7 @@ HRESULT CMCNewFileTimeReader::ReadVideoFrame(INT streamFrame, const FrameDescrip
 HRESULT CMCNewFileTimeReader::ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT,
                                                    INT64* deliveredTime) {
   if (IsPlaceholderVideo()) {
-    PaintBlack(destination);
-    return S_OK;
+    return PaintBlack(destination);
   }
   return ReadCachedFrameAtTime(time, destination, deliveredTime);
 }
@@ -114,7 +112,7 @@ HRESULT CMCNewFileTimeReader::LookupCachedFrame(INT64 time, bool exactOnly, cons
   if (before || after) return DeliverCachedFrame(before ? *before : *after, destination, deliveredTime);
 
   log_.Warn(L"Could not find a picture with the closest time stamp. (%I64d). fill black", time);
-  PaintBlack(destination);
+  if (const HRESULT painted = PaintBlack(destination); FAILED(painted)) return painted;
   const UINT64 rate = NominalRate();
   const auto numerator = static_cast<INT64>(rate & 0xFFFFFFFFu);
   const auto denominator = static_cast<INT64>(rate >> 32);
@@ -281,8 +279,7 @@ void CMCNewFileTimeReader::MoveAllButNewestToPool() {
 HRESULT CMCNewFileTimeReader::ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT,
                                                 INT* deliveredFrame, INT64* deliveredTime) {
   if (IsPlaceholderVideo()) {
-    PaintBlack(destination);
-    return S_OK;
+    return PaintBlack(destination);
   }
   MoveAllToPool();
   ImportSeekRecord record{TimeOfStreamFrame(streamFrame), platform::codecsdk::kImportPositionTime};

@@ -63,7 +63,7 @@ class CMCOldFileReader final : public platform::ComObject<IRovaFileReader, IRova
   [[nodiscard]] HRESULT ComputeDisplayFrameRate(UINT flags);
   [[nodiscard]] HRESULT ReadStartTimecode();
   [[nodiscard]] HRESULT ReadVideoFrame(INT frame, const platform::codecsdk::McFrameDescriptor& destination);
-  HRESULT PaintBlack(const platform::codecsdk::McFrameDescriptor& destination);
+  [[nodiscard]] HRESULT PaintBlack(const platform::codecsdk::McFrameDescriptor& destination);
   void SwitchOffAudio();
   [[nodiscard]] bool IsPlaceholderVideo();
   void CloseLocked();
