@@ -155,8 +155,12 @@ HRESULT CMcRemuxMultiplexerBase::ResetForSplit() {
   if (FAILED(opened)) return opened;
   const HRESULT videoAdded = video ? AddStream(true, video) : S_OK;
   if (FAILED(videoAdded)) log_.Error(L"video stream not added to the next file : %08x", videoAdded);
-  const HRESULT audioAdded = audio ? AddStream(false, audio) : S_OK;
+  const HRESULT audioAdded = SUCCEEDED(videoAdded) && audio ? AddStream(false, audio) : S_OK;
   if (FAILED(audioAdded)) log_.Error(L"audio stream not added to the next file : %08x", audioAdded);
+  if (const HRESULT added = FAILED(videoAdded) ? videoAdded : audioAdded; FAILED(added)) {
+    (void)Abandon();  // a file without all the streams of the run is not kept; it answers S_OK
+    return added;
+  }
   return opened;
 }
 

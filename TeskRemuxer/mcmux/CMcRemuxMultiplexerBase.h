@@ -4,7 +4,8 @@
 // rings), every access unit announced with its sample record, the file
 // written behind, in 1 MiB buffers, by a seek writer (common/codecsdk/McFileWriter.h).
 // A split closes the file and opens the next numbered one with the same
-// streams. The subclass names the SDK calls. Each file is written under a
+// streams; a stream that file does not take fails the split and removes the
+// file. The subclass names the SDK calls. Each file is written under a
 // hidden name beside its own and takes its name only when finished: a
 // failed or abandoned file is removed, and an old file of the name stays
 // (common/engines/PreparedOutputFile.h).

@@ -192,8 +192,12 @@ HRESULT CPaxMp4Multiplexer::ResetForSplit() {
   const TeskMp4ContainerParam container = container_;
   if (const HRESULT opened = Open(basePath_.c_str(), sequence_ + 1, overwrite_, &container); FAILED(opened))
     return opened;
-  if (videoType_) AddDemuxVideoInfo(videoType_, &video_);
-  if (audioType_) AddDemuxAudioInfo(audioType_, &audio_);
+  HRESULT added = videoType_ ? AddDemuxVideoInfo(videoType_, &video_) : S_OK;
+  if (SUCCEEDED(added) && audioType_) added = AddDemuxAudioInfo(audioType_, &audio_);
+  if (FAILED(added)) {
+    (void)Abandon();  // a file without all the streams of the run is not kept; it answers S_OK
+    return added;
+  }
   return Start();
 }
 

@@ -3,7 +3,8 @@
 // the encode engine's class of that name): one library muxer a file with
 // one video and one audio stream declared from the source engine's
 // descriptions, access units handed over with their 90 kHz start times,
-// splits into the next numbered file with the same streams. Each file is
+// splits into the next numbered file with the same streams (a stream that
+// file does not take fails the split and removes the file). Each file is
 // written under a hidden name beside its own and takes its name only when
 // finished (common/engines/PreparedOutputFile.h). A full library
 // queue is retried every millisecond until it takes the unit, the run's

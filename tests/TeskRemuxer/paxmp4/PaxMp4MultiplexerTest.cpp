@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -29,6 +30,8 @@ struct StandIn {
   std::vector<std::int64_t> audioPts;
   std::atomic<int> fullAnswers{0};  // E_OUTOFMEMORY this many times; -1 for ever
   HRESULT putResult = S_OK;
+  HRESULT addVideoResult = S_OK;
+  HRESULT addAudioResult = S_OK;
   int puts = 0;
   int closes = 0;
   ZemStatusCallback callback = nullptr;
@@ -48,11 +51,11 @@ HRESULT FakeOpen(ZemMuxerHandle* handle, const tagZemSystemStreamInfo* info) {
 }
 HRESULT FakeAddVideo(ZemMuxerHandle, int, const tagZemVideoStreamInfo* info) {
   g_standIn->videos.push_back(*info);
-  return S_OK;
+  return g_standIn->addVideoResult;
 }
 HRESULT FakeAddAudio(ZemMuxerHandle, int, const tagZemAudioStreamInfo* info) {
   g_standIn->audios.push_back(*info);
-  return S_OK;
+  return g_standIn->addAudioResult;
 }
 HRESULT FakeStart(ZemMuxerHandle) { return S_OK; }
 HRESULT FakePut(std::vector<std::int64_t>& times, const tagZemMediaSample* sample) {
@@ -211,6 +214,26 @@ TEST_F(PaxMp4MultiplexerTest, SplitsOpenTheNextNumberedFileWithTheSameStreams) {
   EXPECT_EQ(platform::PathFromWide(standIn.opened[2]).filename().string().rfind(".clip-0002.mp4.part-", 0), 0u)
       << "written beside its name until finished";
   EXPECT_EQ(mux->GetCurrentOutputFileSize(), 0);
+}
+
+// The run ends as failed after such a split: the file begun for the next
+// part is not kept, whatever closes it.
+TEST_F(PaxMp4MultiplexerTest, ASplitWhoseNextFileRefusesAStreamFailsAndKeepsThatFileNot) {
+  const std::pair<const char*, HRESULT StandIn::*> cases[] = {{"video", &StandIn::addVideoResult},
+                                                              {"audio", &StandIn::addAudioResult}};
+  for (const auto& [name, refusal] : cases) {
+    SCOPED_TRACE(name);
+    path = platform::WideFromPath(folder.Path() / (std::string(name) + ".mp4"));
+    mux = platform::ComPtr<CPaxMp4Multiplexer>(new CPaxMp4Multiplexer(&stop, logger.Get(), &kStandInApi));
+    OpenWithStreams();
+    standIn.*refusal = E_FAIL;
+    EXPECT_EQ(mux->ResetForSplit(), E_FAIL);
+    standIn.*refusal = S_OK;
+    EXPECT_EQ(mux->Close(), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / (std::string(name) + ".mp4"))) << "the part before the split";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      EXPECT_EQ(entry.path().filename().string().find(std::string(name) + "-0001"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace
