@@ -187,11 +187,14 @@ TEST_F(MFFileSourceEngineTest, QuickTimePcmIsTranscodedAtItsLevel) {
 
 // Without a declared average bitrate the first 3 s of video are measured:
 // every sample before the first one shown more than 3 s after the first.
+// The measure reads ahead; the run still begins with the first picture.
 TEST_F(MFFileSourceEngineTest, AVideoWithoutDeclaredBitrateIsMeasured) {
   const std::string source = Path("no-btrt.mp4");
   auto engine = Make(Settings(source, "estimated.mp4"));
   ASSERT_TRUE(engine);
-  EXPECT_FALSE(RunToEnd(engine.Get()).empty());
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
   EXPECT_TRUE(logger_->Contains(Level::Info, L"MF_MT_AVG_BITRATE cannot get"));
   std::uint64_t bytes = 0;
   double first = -1;
