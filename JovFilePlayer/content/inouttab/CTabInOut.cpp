@@ -8,6 +8,7 @@
 
 #include "JovFilePlayer/content/inouttab/InOutTabTitle.h"
 #include "JovFilePlayer/content/inouttab/TabInOutLayout.h"
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/services/exporterhost/ExporterCombo.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
 #include "common/ui/CenteredMessageBox.h"
@@ -204,12 +205,12 @@ void CTabInOut::paintEvent(QPaintEvent*) {
 void CTabInOut::OnPresetChanged(int index) {
   if (inOut_) inOut_->SelectPreset(index);
   if (QWidget* parent = parentWidget())
-    platform::ui::PostMessage(platform::ui::HandleOf(parent), kPresetChosenMessage,
+    platform::ui::PostMessage(platform::ui::HandleOf(parent), WM_TRACK_PRESET_CHANGED,
                               reinterpret_cast<WPARAM>(platform::ui::HandleOf(this)), index);
 }
 
 LRESULT CTabInOut::OnMessage(UINT message, WPARAM, LPARAM lParam) {
-  if (message != kPresetChosenMessage) return 0;
+  if (message != WM_TRACK_PRESET_CHANGED) return 0;
   // The other tab chose it; selecting here tells nobody again.
   if (lParam >= 0 && lParam < presets_->count()) presets_->setCurrentIndex(static_cast<int>(lParam));
   if (inOut_) inOut_->SelectPreset(presets_->currentIndex());

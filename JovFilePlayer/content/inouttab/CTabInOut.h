@@ -36,7 +36,6 @@ class CMovieExportRecords;
 
 class CTabInOut final : public QWidget, public platform::ui::MessageTarget {
  public:
-  static constexpr UINT kPresetChosenMessage = 0x902E;
   static constexpr int kPresetCount = 6;
 
   explicit CTabInOut(QWidget* parent = nullptr);

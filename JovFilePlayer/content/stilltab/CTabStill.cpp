@@ -7,6 +7,7 @@
 
 #include "JovFilePlayer/content/stilltab/StillExport.h"
 #include "JovFilePlayer/frame/controls/CClipDropTarget.h"
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/services/exporterhost/ExporterCombo.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
 #include "JovStillFrame.h"
@@ -48,7 +49,7 @@ CTabStill::CTabStill(QWidget* parent)
   connect(presets_, &QComboBox::activated, this, [this](int index) {
     SelectPreset(index);
     if (QWidget* owner = parentWidget())
-      platform::ui::PostMessage(platform::ui::HandleOf(owner), kPresetChosenMessage,
+      platform::ui::PostMessage(platform::ui::HandleOf(owner), WM_TRACK_PRESET_CHANGED,
                                 reinterpret_cast<WPARAM>(platform::ui::HandleOf(this)), index);
   });
   connect(exportButton_, &QPushButton::clicked, this, [this] { OnBnClickedButtonExport(); });
@@ -205,7 +206,7 @@ void CTabStill::RereadList() {
 LRESULT CTabStill::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DROPFILES && wParam) {
     OnDropFiles(reinterpret_cast<const DropFileList*>(wParam)->paths);
-  } else if (message == kPresetChosenMessage) {
+  } else if (message == WM_TRACK_PRESET_CHANGED) {
     // The other tab chose it; selecting here tells nobody again.
     if (lParam >= 0 && lParam < presets_->count()) presets_->setCurrentIndex(static_cast<int>(lParam));
     SelectPreset(presets_->currentIndex());

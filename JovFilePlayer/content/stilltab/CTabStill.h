@@ -31,7 +31,6 @@ class CStillFrame;
 
 class CTabStill final : public QWidget, public platform::ui::MessageTarget {
  public:
-  static constexpr UINT kPresetChosenMessage = 0x902E;
   static constexpr int kPresetCount = 6;
 
   explicit CTabStill(QWidget* parent = nullptr);

@@ -7,6 +7,8 @@
 #include "JovFilePlayer/content/inouttab/InOutTabTitle.h"
 #include "JovFilePlayer/content/stilltab/CTabStill.h"
 #include "JovFilePlayer/content/window/ContentTabPage.h"
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
+#include "JovFilePlayer/services/marks/InOutMessages.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MainWindow.h"
 #include "platform/ui/MessageBridge.h"
@@ -90,13 +92,13 @@ void CContentWnd::RefreshTabs() {
 
 LRESULT CContentWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kInOutChangedMessage:
+    case WM_INOUT_CHANGED:
       OnInOutChanged(wParam);
       break;
-    case kMarkerListChangedMessage:
+    case WM_MARKER_LIST_CHANGED:
       OnMarkerListChanged(wParam);
       break;
-    case kPresetChosenMessage:
+    case WM_TRACK_PRESET_CHANGED:
       OnPresetChosen(wParam, lParam);
       break;
     default:
@@ -126,7 +128,7 @@ void CContentWnd::OnMarkerListChanged(WPARAM wParam) {
 void CContentWnd::OnPresetChosen(WPARAM wParam, LPARAM lParam) {
   const auto sender = reinterpret_cast<HWND>(wParam);
   if (sender == platform::ui::HandleOf(inOut_))
-    platform::ui::PostMessage(platform::ui::HandleOf(still_), kPresetChosenMessage, wParam, lParam);
+    platform::ui::PostMessage(platform::ui::HandleOf(still_), WM_TRACK_PRESET_CHANGED, wParam, lParam);
   else if (sender == platform::ui::HandleOf(still_))
-    platform::ui::PostMessage(platform::ui::HandleOf(inOut_), kPresetChosenMessage, wParam, lParam);
+    platform::ui::PostMessage(platform::ui::HandleOf(inOut_), WM_TRACK_PRESET_CHANGED, wParam, lParam);
 }

@@ -38,9 +38,6 @@ class CTabClipInfo;
 
 class CContentWnd final : public QTabWidget, public platform::ui::MessageTarget {
  public:
-  static constexpr UINT kInOutChangedMessage = 0x9006;
-  static constexpr UINT kMarkerListChangedMessage = 0x9009;
-  static constexpr UINT kPresetChosenMessage = 0x902E;
   static constexpr int kStillTabId = 333;
   static constexpr int kInOutTabId = 331;
   static constexpr int kClipInfoTabId = 332;

@@ -3,8 +3,8 @@
 // borderless pop-up with a mute button and a volume slider that drive the
 // timeline player's audio control and store "audioVolume" and "audioMute"
 // in the player settings. Muting keeps the slider where it is. A click
-// anywhere else closes it; closing posts 0x9023 to its owner, and the
-// pop-up deletes itself. UI thread only.
+// anywhere else closes it; closing posts kClosedMessage to its owner, and
+// the pop-up deletes itself. UI thread only.
 
 #include <QRect>
 #include <QWidget>

@@ -3,7 +3,9 @@
 // content windows: one table of the player's numbers, which the windows that
 // post them and the frame that reads them both name from here. They reach
 // the frame by its window handle alone and are posted, never sent (the
-// in/out and marker list messages live with their models).
+// in/out and marker list messages live with their models, those among the
+// timeline's seek bar, header, workers and volume pop-up beside the code
+// that posts or answers them).
 
 #include "platform/win/Types.h"
 
@@ -29,5 +31,9 @@ inline constexpr UINT WM_PLAYER_SEEK_DONE = 0x9029;
 inline constexpr UINT WM_PLAYER_NOTIFIED = 0x902A;
 inline constexpr UINT WM_SET_IMAGE_OVERLAY = 0x902C;
 inline constexpr UINT WM_PLAYER_REACHED_END = 0x902D;
+// Between the content window and its in/out and still tabs: a tab chose a
+// preset (wParam the tab's window, lParam the preset); the content window
+// passes it on to the other tab.
+inline constexpr UINT WM_TRACK_PRESET_CHANGED = 0x902E;
 // lParam: the frame whose picture could not be read.
 inline constexpr UINT WM_PLAYER_READ_FAILED = 0x902F;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/lists/columns/ListTableLook.h"
 #include "JovFilePlayer/lists/inout/CInOutListDelegate.h"
 #include "JovFilePlayer/lists/inout/InOutListColumns.h"
@@ -216,7 +217,7 @@ bool CInOutListCtrl::OnUpdateCommand(UINT id, platform::ui::CommandState& state)
 LRESULT CInOutListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == CInOutListThumbnailWorker::kThumbnailsReadyMessage) {
     model_->TakeThumbnailNotice(static_cast<int>(wParam), static_cast<UINT>(lParam));
-  } else if (message == kThumbnailWrittenMessage && model_->Manager()) {
+  } else if (message == WM_INOUT_THUMBNAIL_DONE && model_->Manager()) {
     // A new picture file: a fresh run loads only what is not loaded yet and
     // refreshes each row that got a picture.
     worker_.Stop();

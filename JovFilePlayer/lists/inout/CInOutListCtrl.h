@@ -31,7 +31,6 @@ class QMenu;
 
 class CInOutListCtrl final : public QTableView, public platform::ui::MessageTarget, public platform::ui::CommandTarget {
  public:
-  static constexpr UINT kThumbnailWrittenMessage = 0x9004;
   static constexpr UINT kCommandSortIn = 22816;
   static constexpr UINT kCommandSortOut = 22817;
   static constexpr UINT kCommandSortDuration = 22818;

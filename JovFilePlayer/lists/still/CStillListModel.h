@@ -85,8 +85,8 @@ class CStillListModel final : public QAbstractListModel {
   bool SortAscending() const;
 
   // Asks (No as default) over owner, then deletes the user markers among
-  // the rows and their still files, highest index first, and posts 0x9009
-  // (0). Clip and custom markers stay. False when the user said no.
+  // the rows and their still files, highest index first, and posts
+  // WM_MARKER_LIST_CHANGED (0). Clip and custom markers stay. False when the user said no.
   bool DeleteUserMarkers(const std::vector<int>& rows, HWND owner);
   // Whether one of the rows is a user marker (Delete, Edit comment).
   bool HasUserMarker(const std::vector<int>& rows) const;

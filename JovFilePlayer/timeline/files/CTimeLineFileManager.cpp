@@ -7,6 +7,7 @@
 
 #include "JovFilePlayer/services/fileutil/FolderCleanup.h"
 #include "JovFilePlayer/timeline/files/TimelineThumbnail.h"
+#include "JovFilePlayer/timeline/waveform/CWaveformCacheResampler.h"
 #include "JovFilePlayer/timeline/waveform/CWaveformCacheWriter.h"
 #include "JovFilePlayer/timeline/waveform/WaveformCacheCheck.h"
 #include "JovFilePlayer/timeline/waveform/WaveformCachePath.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr UINT kThumbnailsReadyMessage = 0x9007;
-constexpr UINT kWaveformReadyMessage = 0x9008;
 constexpr DWORD kHiddenWaitMs = 1000;
 constexpr DWORD kPlayingWaitMs = 1000;
 constexpr INT kDefaultThumbnailDeleteDays = 30;
@@ -241,7 +240,7 @@ void CTimeLineFileManager::MovieHeadTailThumbnailThread(platform::Event* stop) {
     INT frames = 0;
     if (!file->reader || FAILED(file->reader->GetTotalFrames(&frames)) || frames == 0) continue;
     if (MakeThumbnails(file) && window_)
-      platform::ui::PostMessage(window_, kThumbnailsReadyMessage, static_cast<WPARAM>(file->startFrame),
+      platform::ui::PostMessage(window_, WM_HEAD_TAIL_THUMBNAILS_READY, static_cast<WPARAM>(file->startFrame),
                                 static_cast<LPARAM>(file->endFrame));
   }
 }
@@ -275,7 +274,7 @@ std::shared_ptr<CWaveformReader> CTimeLineFileManager::Publish(const FilePtr& fi
     file->waveformReader = reader;
   }
   if (window_)
-    platform::ui::PostMessage(window_, kWaveformReadyMessage, static_cast<WPARAM>(file->startFrame),
+    platform::ui::PostMessage(window_, WM_WAVEFORM_DATA_READY, static_cast<WPARAM>(file->startFrame),
                               static_cast<LPARAM>(file->endFrame));
   return reader;
 }

@@ -2,13 +2,14 @@
 // The movie files the timeline player placed on each track of an opened
 // content, with their head and tail thumbnails, which the
 // "MovieHeadTailThumbnailThread" makes (or reuses from disk) while the player
-// does not play, posting 0x9007 (file start, file end) per file, and the
-// waveform caches the "WaveformCacheThread" builds for them in the
-// background: caches that check out are published at once, the
-// others are created, resumed or regrown pass by pass in turns, each pass
-// publishing a fresh reader and posting 0x9008 (file start, file end) to the
-// seek bar, so the band fills as the cache grows. Destroying the manager
-// clears old timeline thumbnails and old waveform caches.
+// does not play, posting WM_HEAD_TAIL_THUMBNAILS_READY (file start, file
+// end) per file, and the waveform caches the "WaveformCacheThread" builds
+// for them in the background: caches that check out are published at once,
+// the others are created, resumed or regrown pass by pass in turns, each
+// pass publishing a fresh reader and posting WM_WAVEFORM_DATA_READY (file
+// start, file end) to the seek bar, so the band fills as the cache grows.
+// Destroying the manager clears old timeline thumbnails and old waveform
+// caches.
 //
 // Threads: the UI thread refreshes, reads and starts or stops the worker;
 // the workers touch records' thumbnails under the thumbnail lock and their
@@ -36,6 +37,7 @@
 #include "platform/ui/Message.h"
 #include "platform/win/Event.h"
 
+inline constexpr UINT WM_HEAD_TAIL_THUMBNAILS_READY = 0x9007;
 inline constexpr INT kPlayerFeatureRecordingCheck = 3;
 
 class QImage;

@@ -305,7 +305,7 @@ bool CTimeLineHeader::OnCommand(UINT id) {
 bool CTimeLineHeader::OnUpdateCommand(UINT, platform::ui::CommandState&) { return false; }
 
 LRESULT CTimeLineHeader::OnMessage(UINT message, WPARAM wParam, LPARAM) {
-  if (message != kZoomStepMessage) return 0;
+  if (message != WM_SEEKBAR_ZOOM_STEP) return 0;
   const INT step = static_cast<INT>(static_cast<LONG_PTR>(wParam));
   slider_->setValue(ZoomStepPosition(slider_->value(), step, static_cast<INT>(divisors_.size())));
   ApplyZoom(slider_->value());

@@ -40,8 +40,6 @@ class CTimeLineHeader final : public QWidget, public platform::ui::MessageTarget
   // Posted to the main window: re-lay out the panes; the track selection changed.
   static constexpr UINT kRecalcLayoutMessage = WM_RECALC_LAYOUT;
   static constexpr UINT kTrackSelectionMessage = WM_TIMELINE_TRACK_SELECTED;
-  // Posted by the timeline window: one zoom step, wParam the signed wheel count.
-  static constexpr UINT kZoomStepMessage = 0x9028;
   // Posted to the seek bar at the end of the near-end step: scroll to the end.
   static constexpr UINT kScrollMessage = 0x0114;
   static constexpr WPARAM kScrollToEnd = 7;

@@ -6,6 +6,10 @@
 #include "platform/ui/Handle.h"
 #include "platform/win/Types.h"
 
+// The seek bar's Ctrl+wheel, posted to its parent, which hands it on to the
+// header: one zoom step, the sign of wParam its direction.
+inline constexpr UINT WM_SEEKBAR_ZOOM_STEP = 0x9028;
+
 class IHeaderSeekBar {
  public:
   // The header band above the track rows, in pixels.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/services/fileutil/PrivateFolders.h"
 #include "RovaVideoInfo.h"
 #include "common/log/RovaLoggerHelper.h"
@@ -117,6 +118,6 @@ void CInOutThumbnailWorker::Run(platform::Event* stop, platform::ComPtr<IRovaTim
     if (SUCCEEDED(CreateInOutThumbnail(player.Get(), stretcher_.Get(), encoder_.Get(), job.first, job.second, path,
                                        &created)) &&
         created && mainWindow && !IsSet(stop))
-      platform::ui::PostMessage(mainWindow, WM_INOUT_THUMBNAIL_WRITTEN, 0, 0);
+      platform::ui::PostMessage(mainWindow, WM_INOUT_THUMBNAIL_DONE, 0, 0);
   }
 }

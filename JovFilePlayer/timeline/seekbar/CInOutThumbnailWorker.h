@@ -2,8 +2,8 @@
 // The "InOutThumbnailThread": small JPEG pictures (96 x 72) of the frames
 // that are IN or OUT points, which the in/out list shows. Edits queue
 // (track, frame) jobs; the worker takes the oldest while the player does not
-// play, writes the picture unless its file exists, and posts 0x9004 to the
-// main window for each file it wrote.
+// play, writes the picture unless its file exists, and posts
+// WM_INOUT_THUMBNAIL_DONE to the main window for each file it wrote.
 //
 // Threads: Push from any thread (the queue has its own lock, held only to
 // push or pop); Start and Stop on the UI thread. Stop returns once the
@@ -25,7 +25,6 @@
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"
 
-inline constexpr UINT WM_INOUT_THUMBNAIL_WRITTEN = 0x9004;
 inline constexpr INT kInOutThumbnailWidth = 96;
 inline constexpr INT kInOutThumbnailHeight = 72;
 

@@ -5,15 +5,16 @@
 // the current preset over the rows, the markers in a band at the bottom and
 // the cursor as an inverted line. Clicks and drags move the cursor, drag
 // the edges of ranges and pick markers; Ctrl+wheel and the context menu are
-// posted to the parent (0x9028, 0x9027). Resting over a track's file shows
-// the hover pop-up with that frame while the player does not play. The bar
-// edits ranges at the cursor, takes stills, and runs the in/out thumbnail
-// and user-marker still workers. It is the seek bar the timeline header
-// stands beside.
+// posted to the parent (WM_SEEKBAR_ZOOM_STEP, WM_SEEKBAR_CONTEXT_MENU).
+// Resting over a track's file shows the hover pop-up with that frame while
+// the player does not play. The bar edits ranges at the cursor, takes
+// stills, and runs the in/out thumbnail and user-marker still workers. It
+// is the seek bar the timeline header stands beside.
 //
 // Threads: UI thread only. Workers (the bar's, the file manager's, the
-// waveform resampler) report by posted messages: 0x9007 and 0x9008 to the
-// bar, 0x9004 and 0x9009 to the main window.
+// waveform resampler) report by posted messages: WM_HEAD_TAIL_THUMBNAILS_READY
+// and WM_WAVEFORM_DATA_READY to the bar, WM_INOUT_THUMBNAIL_DONE and
+// WM_MARKER_LIST_CHANGED to the main window.
 
 #include <QImage>
 #include <QWidget>
@@ -59,8 +60,6 @@ enum SeekBarNotifyCode : INT {
 };
 
 inline constexpr UINT WM_SEEKBAR_CONTEXT_MENU = 0x9027;
-inline constexpr UINT WM_SEEKBAR_ZOOM_STEP = 0x9028;
-inline constexpr UINT WM_HEAD_TAIL_THUMBNAILS_READY = 0x9007;
 
 // Product features the bar reads.
 inline constexpr INT kSeekBarFeatureHeadTailThumbnails = 8;

@@ -5,7 +5,8 @@
 // does not play. Only files inside the content's still folder are written;
 // a marker pointing elsewhere is left with a warning. Each still written
 // releases the thumbnails of the markers showing that file, under each
-// record's lock, and posts 0x9009 (wParam 0) to the main window.
+// record's lock, and posts WM_MARKER_LIST_CHANGED (wParam 0) to the main
+// window.
 //
 // Threads: Start and Stop on the UI thread; the worker reads copies of the
 // markers' fields taken at Start, talks to the player and the image writer,

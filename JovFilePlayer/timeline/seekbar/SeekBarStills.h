@@ -82,8 +82,8 @@ class CSeekBarStills {
 
   explicit CSeekBarStills(Content content);
 
-  // A still of the track's frame as a new user marker; 0x9009 (wParam 1)
-  // follows. The first failure is returned and nothing is posted.
+  // A still of the track's frame as a new user marker;
+  // WM_MARKER_LIST_CHANGED (wParam 1) follows. The first failure is returned and nothing is posted.
   HRESULT CreateTrackStill(INT track, INT frame);
   // The same of the composed preview, annotations included while they show.
   HRESULT CreateCompositeStill(INT frame);

@@ -1,9 +1,10 @@
 #pragma once
 // Turns cache points into the seek bar's pixel outline off the UI thread.
 // The bar queues the visible stretch of a movie; the "ResampleThread"
-// renders it into the movie's display cache and posts 0x9008 (first frame,
-// last frame) to the bar. One request per movie waits at a time (the newest
-// view wins), and a view already rendered is not queued again.
+// renders it into the movie's display cache and posts WM_WAVEFORM_DATA_READY
+// (first frame, last frame) to the bar. One request per movie waits at a
+// time (the newest view wins), and a view already rendered is not queued
+// again.
 //
 // Threads: Request from the UI thread; the worker waits on its queue. Stop
 // returns once the worker has ended, so nothing is posted after it.

@@ -10,8 +10,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "JovFilePlayer/dialogs/audio/CDlgAudioVolume.h"
 #include "JovFilePlayer/dialogs/jump/CDlgTCJump.h"
 #include "JovFilePlayer/frame/controls/CBmpMenuButton.h"
+#include "JovFilePlayer/services/marks/InOutMessages.h"
 #include "JovFilePlayer/timeline/files/CTimeLineFileManager.h"
 #include "JovFilePlayer/timeline/header/CTimeLineHeader.h"
 #include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
@@ -357,8 +359,8 @@ LRESULT CTimeLineWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       break;
-    case kInOutChangedMessage:
-    case kMarkersChangedMessage:
+    case WM_INOUT_CHANGED:
+    case WM_MARKER_LIST_CHANGED:
       seekBar_->update();
       break;
     case kJumpMessage:
@@ -380,14 +382,14 @@ LRESULT CTimeLineWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidatePanel();
       }
       break;
-    case kVolumeClosedMessage:
+    case CDlgAudioVolume::kClosedMessage:
       UpdateVolumeFaces();
       break;
-    case kSeekBarMenuMessage:
+    case WM_SEEKBAR_CONTEXT_MENU:
       OpenSeekBarContextMenu(QPoint(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)));
       break;
-    case kZoomStepMessage:
-      header_->OnMessage(CTimeLineHeader::kZoomStepMessage, wParam, lParam);
+    case WM_SEEKBAR_ZOOM_STEP:
+      header_->OnMessage(WM_SEEKBAR_ZOOM_STEP, wParam, lParam);
       break;
     case kPlayStateMessage:
       UpdatePlayPauseFaces();

@@ -54,15 +54,12 @@ class CTimeLineWnd final : public QWidget, public platform::ui::CommandTarget, p
   static constexpr UINT kCursorTimerMs = 30;
   static constexpr ULONGLONG kPositionWaitMs = 3000;
   static constexpr DWORD kPositionPollMs = 50;
-  // Messages the frame, the seek bar and the volume pop-up post here.
-  static constexpr UINT kInOutChangedMessage = 0x9006;
-  static constexpr UINT kMarkersChangedMessage = 0x9009;
+  // Messages the frame posts here; the in/out and marker list changes it
+  // passes on, the seek bar's and the volume pop-up's messages keep the
+  // names their senders give them.
   static constexpr UINT kJumpMessage = WM_JUMP_TO_FRAME;
   static constexpr UINT kJumpAndPlayMessage = WM_JUMP_TO_SECTION;
   static constexpr UINT kPausedMessage = WM_PLAYER_PAUSED;
-  static constexpr UINT kVolumeClosedMessage = 0x9023;
-  static constexpr UINT kSeekBarMenuMessage = 0x9027;
-  static constexpr UINT kZoomStepMessage = 0x9028;
   static constexpr UINT kSeekDoneMessage = WM_PLAYER_SEEK_DONE;
   static constexpr UINT kPlayStateMessage = WM_PLAYER_NOTIFIED;
   // Messages this window posts to the main window.

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "InOutTabFixture.h"
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/lists/inout/InOutListColumns.h"
 #include "platform/com/Guid.h"
 #include "platform/text/Path.h"
@@ -89,13 +90,13 @@ TEST_F(TabInOutTest, PresetsAreKeptInStepWithTheOtherTab) {
   QCoreApplication::processEvents();
   std::vector<RecordedMessage> posted;
   for (const RecordedMessage& message : parentMessages_)
-    if (message.message == CTabInOut::kPresetChosenMessage) posted.push_back(message);
+    if (message.message == WM_TRACK_PRESET_CHANGED) posted.push_back(message);
   ASSERT_EQ(posted.size(), 1U);
   EXPECT_EQ(posted[0].wParam, reinterpret_cast<WPARAM>(platform::ui::HandleOf(tab_)));
   EXPECT_EQ(posted[0].lParam, 3);
 
   parentMessages_.clear();
-  platform::ui::SendMessage(platform::ui::HandleOf(tab_), CTabInOut::kPresetChosenMessage, 0, 5);
+  platform::ui::SendMessage(platform::ui::HandleOf(tab_), WM_TRACK_PRESET_CHANGED, 0, 5);
   QCoreApplication::processEvents();
   EXPECT_EQ(tab_->PresetCombo()->currentIndex(), 5);
   EXPECT_EQ(model_->GetCurrentPreset(), 5);
@@ -128,7 +129,7 @@ TEST_F(TabInOutTest, ARefreshAfterTheSettingsChangedGoesBackToTheFirstPresetAndT
     EXPECT_EQ(model_->GetCurrentPreset(), c.presetAfter);
     EXPECT_EQ(tab_->PresetCombo()->currentIndex(), c.presetAfter);
     const bool told = std::any_of(parentMessages_.begin(), parentMessages_.end(), [](const RecordedMessage& message) {
-      return message.message == CTabInOut::kPresetChosenMessage && message.lParam == 0;
+      return message.message == WM_TRACK_PRESET_CHANGED && message.lParam == 0;
     });
     EXPECT_EQ(told, c.multiplePresets == 0);
     EXPECT_EQ(tab_->List()->Model()->Track(), 2);

@@ -15,6 +15,7 @@
 #include "../../lists/still/StillListFixture.h"
 #include "JovFilePlayer/content/stilltab/CTabStill.h"
 #include "JovFilePlayer/frame/controls/CClipDropTarget.h"
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/frame/shortcuts/PlayerKBAccelerator.h"
 #include "JovStillFrame.h"
 #include "platform/com/ComObject.h"
@@ -100,7 +101,7 @@ class TabStillTest : public StillListFixture {
   std::vector<RecordedMessage> PresetMessages() const {
     std::vector<RecordedMessage> posted;
     for (const RecordedMessage& message : parentMessages_)
-      if (message.message == CTabStill::kPresetChosenMessage) posted.push_back(message);
+      if (message.message == WM_TRACK_PRESET_CHANGED) posted.push_back(message);
     return posted;
   }
 
@@ -224,7 +225,7 @@ TEST_F(TabStillTest, PresetsAreKeptInStepWithTheOtherTab) {
   EXPECT_FALSE(tab_->ExportButton()->isEnabled()) << "preset 4 holds no markers yet";
 
   parentMessages_.clear();
-  platform::ui::SendMessage(platform::ui::HandleOf(tab_), CTabStill::kPresetChosenMessage, 0, 0);
+  platform::ui::SendMessage(platform::ui::HandleOf(tab_), WM_TRACK_PRESET_CHANGED, 0, 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(tab_->PresetCombo()->currentIndex(), 0);
   EXPECT_EQ(presets->GetCurrentPreset(), 0);

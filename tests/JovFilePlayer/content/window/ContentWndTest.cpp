@@ -17,8 +17,10 @@
 #include "JovFilePlayer/content/inouttab/CTabInOut.h"
 #include "JovFilePlayer/content/stilltab/CTabStill.h"
 #include "JovFilePlayer/content/window/CContentWnd.h"
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/lists/inout/CInOutListModel.h"
 #include "JovFilePlayer/lists/still/CStillListModel.h"
+#include "JovFilePlayer/services/marks/InOutMessages.h"
 #include "common/markers/CMarkerManager.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
@@ -121,8 +123,10 @@ TEST_F(ContentWndTest, RangeAndMarkerMessagesSwitchTheTabOnlyWhenAddedAndAsked) 
     int expected;
   };
   const Case cases[] = {
-      {0x9006, 1, true, 1}, {0x9006, 0, true, 2}, {0x9006, 1, false, 2}, {0x9006, 0, false, 2},
-      {0x9009, 1, true, 0}, {0x9009, 0, true, 2}, {0x9009, 1, false, 2}, {0x9009, 0, false, 2},
+      {WM_INOUT_CHANGED, 1, true, 1},        {WM_INOUT_CHANGED, 0, true, 2},
+      {WM_INOUT_CHANGED, 1, false, 2},       {WM_INOUT_CHANGED, 0, false, 2},
+      {WM_MARKER_LIST_CHANGED, 1, true, 0},  {WM_MARKER_LIST_CHANGED, 0, true, 2},
+      {WM_MARKER_LIST_CHANGED, 1, false, 2}, {WM_MARKER_LIST_CHANGED, 0, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.message << " wParam " << c.wParam << " switch " << c.switchOn);
@@ -139,13 +143,13 @@ TEST_F(ContentWndTest, ARangeMessageMovesTheListToTheSelectedTrackAndItsTotal) {
   Bind();
   player_->firstSelectedTrack = 2;
   AddRange(2, 100, 400);
-  Post(0x9006, 0);
+  Post(WM_INOUT_CHANGED, 0);
   EXPECT_EQ(window_->InOutTab()->List()->Model()->Track(), 2);
   EXPECT_EQ(window_->InOutTab()->TotalLine()->text().toStdWString(),
             L"Total " + window_->InOutTab()->List()->GetSummaryText());
   window_->ClearContent();
   player_->firstSelectedTrack = 0;
-  Post(0x9006, 1);
+  Post(WM_INOUT_CHANGED, 1);
   EXPECT_EQ(window_->InOutTab()->List()->Model()->Track(), 2) << "no player bound: the list stays";
 }
 
@@ -170,7 +174,7 @@ TEST_F(ContentWndTest, AMarkerMessageRereadsTheStillList) {
   const int before = StillRows();
   markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 40, L"", 0, -1);
   markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 80, L"", 0, -1);
-  Post(0x9009, 0);
+  Post(WM_MARKER_LIST_CHANGED, 0);
   EXPECT_EQ(StillRows(), before + 2);
 }
 
@@ -199,7 +203,7 @@ TEST_F(ContentWndTest, APresetChosenOnOneTabIsSelectedOnTheOther) {
   EXPECT_EQ(model_->GetCurrentPreset(), 4);
 
   // Another window's handle is ignored.
-  Post(0x902E, reinterpret_cast<WPARAM>(platform::ui::HandleOf(window_)), 1);
+  Post(WM_TRACK_PRESET_CHANGED, reinterpret_cast<WPARAM>(platform::ui::HandleOf(window_)), 1);
   EXPECT_EQ(still->currentIndex(), 4);
   EXPECT_EQ(inOut->currentIndex(), 4);
 }

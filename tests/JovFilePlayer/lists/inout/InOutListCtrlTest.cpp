@@ -21,6 +21,7 @@
 #include <string>
 
 #include "InOutListFixture.h"
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/lists/inout/CInOutListCtrl.h"
 #include "JovFilePlayer/lists/inout/InOutListColumns.h"
 #include "JovFilePlayer/lists/inout/InOutListPictures.h"
@@ -117,7 +118,7 @@ TEST_F(InOutListCtrlTest, TheSeekBarsPicturesShowOnceLoadedAndANewFileIsPickedUp
 
   // The seek bar wrote the missing one and told the main window, which passes it on.
   WriteThumbnail(0, 300, Qt::blue);
-  platform::ui::PostMessage(platform::ui::HandleOf(list_.get()), CInOutListCtrl::kThumbnailWrittenMessage, 0, 0);
+  platform::ui::PostMessage(platform::ui::HandleOf(list_.get()), WM_INOUT_THUMBNAIL_DONE, 0, 0);
   QCoreApplication::processEvents();
   WaitForWorker();
   EXPECT_GT(QColor(Picture(1, kInOutColumnIn).pixel(20, 15)).blue(), 200);

@@ -117,7 +117,7 @@ TEST_F(PaletteTest, ClicksChooseToolsAndPenSettingsAndPostTheirCommands) {
   Click(*palette, 15);  // red: the eraser gives way
   EXPECT_EQ(palette->GetInkColor(), 1);
   EXPECT_EQ(palette->GetStrokeMode(), kAnnoToolFree);
-  EXPECT_EQ(Posted(), (std::vector<UINT>{0x901E}));
+  EXPECT_EQ(Posted(), (std::vector<UINT>{WM_ANNO_COLOUR}));
 
   Click(*palette, 7);  // ellipse
   EXPECT_EQ(palette->GetStrokeMode(), kAnnoToolEllipse);
@@ -137,7 +137,8 @@ TEST_F(PaletteTest, ClicksChooseToolsAndPenSettingsAndPostTheirCommands) {
   Click(*palette, 10);
   Click(*palette, 11);
   Click(*palette, 12);
-  EXPECT_EQ(Posted(), (std::vector<UINT>{0x901F, 0x9020, 0x9021, 0x901B, 0x901C, 0x901D}));
+  EXPECT_EQ(Posted(), (std::vector<UINT>{WM_ANNO_SEMI_TRANSPARENT, WM_ANNO_THICKNESS, WM_ANNO_HIGHLIGHT, WM_ANNO_UNDO,
+                                         WM_ANNO_REDO, WM_ANNO_CLEAR_ALL}));
 
   // Below the second column's last button there is none.
   const int cell = palette->Button(0)->Rect().right;
@@ -203,7 +204,7 @@ TEST_F(PaletteTest, TheMaskPaletteStartsWithTheMaskToolAndKeepsNothing) {
     EXPECT_EQ(palette->LastDrawingTool(), kAnnoToolMask);
     Click(*palette, 10);
     Click(*palette, 12);
-    EXPECT_EQ(Posted(), (std::vector<UINT>{0x901B, 0x901D}));
+    EXPECT_EQ(Posted(), (std::vector<UINT>{WM_ANNO_UNDO, WM_ANNO_CLEAR_ALL}));
   }
   EXPECT_EQ(settings_->GetStrokeMode(), kAnnoToolLine);
 }

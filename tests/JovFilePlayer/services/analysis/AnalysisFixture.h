@@ -73,7 +73,7 @@ class AnalysisFixture : public ::testing::Test {
   std::vector<RangeSeen> Ranges();
   // Adds a user's range to the track, as the seek bar does.
   void AddUserRange(INT track, INT in, INT out);
-  // The 0x9009 messages that reached the main window so far (wParam each).
+  // The WM_MARKER_LIST_CHANGED messages that reached the main window so far (wParam each).
   std::vector<WPARAM> MarkerMessages() const;
 
   TemporaryFolder folder_;

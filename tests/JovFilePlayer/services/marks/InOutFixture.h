@@ -38,7 +38,7 @@ class InOutFixture : public ::testing::Test {
   std::filesystem::path WriteThumbnail(INT track, INT frame);
   bool ThumbnailExists(INT track, INT frame);
 
-  // The 0x9006 messages that reached the main window so far (wParam each), and forgets them.
+  // The WM_INOUT_CHANGED messages that reached the main window so far (wParam each), and forgets them.
   std::vector<WPARAM> TakeInOutMessages();
 
   TemporaryFolder folder_;

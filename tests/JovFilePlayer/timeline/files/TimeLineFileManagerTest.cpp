@@ -1,5 +1,6 @@
 #include "JovFilePlayer/timeline/files/CTimeLineFileManager.h"
 
+#include "JovFilePlayer/timeline/waveform/CWaveformCacheResampler.h"
 #include "JovFilePlayer/timeline/waveform/CWaveformCacheWriter.h"
 #include "JovFilePlayer/timeline/waveform/WaveformCacheCheck.h"
 
@@ -245,7 +246,7 @@ TEST_F(TimeLineFileManagerTest, EachPassAndEachCompleteCachePostsOneNotice) {
   auto countFor = [&](LPARAM end) {
     QCoreApplication::processEvents();
     return std::count_if(messages.begin(), messages.end(), [&](const RecordedMessage& m) {
-      return m.message == 0x9008 && m.lParam == end && m.thread == std::this_thread::get_id();
+      return m.message == WM_WAVEFORM_DATA_READY && m.lParam == end && m.thread == std::this_thread::get_id();
     });
   };
   {

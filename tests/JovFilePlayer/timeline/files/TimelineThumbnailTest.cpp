@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Level = RecordingLogWriter::Level;
-constexpr UINT kThumbnailsReady = 0x9007;
 const std::wstring kContentKey = L"山田 visit_0a1b2c3d";
 
 // Movies made by ffmpeg at 30 frames per second, read by the reader engine.
@@ -93,8 +92,9 @@ class TimelineThumbnailTest : public ::testing::Test {
   }
 
   std::size_t Notices() const {
-    return static_cast<std::size_t>(std::count_if(
-        messages_.begin(), messages_.end(), [](const RecordedMessage& m) { return m.message == kThumbnailsReady; }));
+    return static_cast<std::size_t>(std::count_if(messages_.begin(), messages_.end(), [](const RecordedMessage& m) {
+      return m.message == WM_HEAD_TAIL_THUMBNAILS_READY;
+    }));
   }
 
   static mode_t Mode(const fs::path& path) {

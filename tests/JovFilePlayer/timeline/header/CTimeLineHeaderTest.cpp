@@ -109,14 +109,13 @@ TEST_F(CTimeLineHeaderTest, AHundredSecondsAt2997GiveFiveZoomPositionsAndStepsZo
   EXPECT_EQ(slider.maximum(), 4);
   EXPECT_TRUE(seekBar_->viewLengths.empty()) << "binding zooms nothing";
 
-  // The seek bar's Ctrl+wheel arrives as 0x9028 through the timeline window.
-  for (int step = 0; step < 6; ++step) header_->OnMessage(CTimeLineHeader::kZoomStepMessage, 120, 0);
+  // The seek bar's Ctrl+wheel arrives as WM_SEEKBAR_ZOOM_STEP through the timeline window.
+  for (int step = 0; step < 6; ++step) header_->OnMessage(WM_SEEKBAR_ZOOM_STEP, 120, 0);
   EXPECT_EQ(slider.value(), 4);
   EXPECT_EQ(seekBar_->viewLength, 2997 / 16);
-  header_->OnMessage(CTimeLineHeader::kZoomStepMessage, static_cast<WPARAM>(-120), 0);
+  header_->OnMessage(WM_SEEKBAR_ZOOM_STEP, static_cast<WPARAM>(-120), 0);
   EXPECT_EQ(seekBar_->viewLength, 2997 / 8);
-  for (int step = 0; step < 6; ++step)
-    header_->OnMessage(CTimeLineHeader::kZoomStepMessage, static_cast<WPARAM>(-1), 0);
+  for (int step = 0; step < 6; ++step) header_->OnMessage(WM_SEEKBAR_ZOOM_STEP, static_cast<WPARAM>(-1), 0);
   EXPECT_EQ(slider.value(), 0);
   EXPECT_EQ(seekBar_->viewLength, 2997);
 
@@ -130,12 +129,12 @@ TEST_F(CTimeLineHeaderTest, AContentWithoutFramesLeavesTheSliderDisabledAndUnbin
   Bind();
   EXPECT_FALSE(header_->ZoomSlider().isEnabled());
   EXPECT_TRUE(header_->ZoomDivisors().empty());
-  header_->OnMessage(CTimeLineHeader::kZoomStepMessage, 1, 0);
+  header_->OnMessage(WM_SEEKBAR_ZOOM_STEP, 1, 0);
   EXPECT_TRUE(seekBar_->viewLengths.empty());
 
   player_->totalFrames = 2997;
   Bind();
-  header_->OnMessage(CTimeLineHeader::kZoomStepMessage, 1, 0);
+  header_->OnMessage(WM_SEEKBAR_ZOOM_STEP, 1, 0);
   header_->ClearContent();
   EXPECT_EQ(header_->ZoomSlider().value(), 0);
   EXPECT_EQ(header_->ZoomSlider().maximum(), 0);

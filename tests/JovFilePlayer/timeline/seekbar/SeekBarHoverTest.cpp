@@ -148,7 +148,7 @@ TEST_F(SeekBarBesideHeaderTest, TheZoomSliderAndTheNearEndStepMoveTheBar) {
   MakeHeader();
   // 3000 frames at 29.97 fps: divisors 1, 2, 4, 8, 16.
   ASSERT_EQ(header_->ZoomDivisors(), (std::vector<INT>{1, 2, 4, 8, 16}));
-  header_->OnMessage(CTimeLineHeader::kZoomStepMessage, 1, 0);
+  header_->OnMessage(WM_SEEKBAR_ZOOM_STEP, 1, 0);
   EXPECT_EQ(bar_->GetViewLength(), 1500);
   header_->ZoomSlider().setSliderPosition(4);
   header_->ZoomSlider().triggerAction(QAbstractSlider::SliderMove);

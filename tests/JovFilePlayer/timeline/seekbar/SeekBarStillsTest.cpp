@@ -17,6 +17,7 @@
 #include <fstream>
 #include <thread>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/services/marks/InOutMessages.h"
 #include "JovFilePlayer/timeline/seekbar/SeekBarStills.h"
 #include "SeekBarFixture.h"
@@ -128,8 +129,8 @@ class SeekBarStillsTest : public SeekBarFixture {
 TEST_F(SeekBarStillsTest, EditedFramesGetTheirThumbnailsOnceWhileThePlayerDoesNotPlay) {
   bar_->SetCursorPosition(500);
   ASSERT_EQ(bar_->SetInAtCursor(), S_OK);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return MainMessages(WM_INOUT_THUMBNAIL_WRITTEN).size() == 2; }, kWaitCapMs));
-  EXPECT_EQ(MainMessages(WM_INOUT_THUMBNAIL_WRITTEN), (std::vector<WPARAM>{0, 0}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MainMessages(WM_INOUT_THUMBNAIL_DONE).size() == 2; }, kWaitCapMs));
+  EXPECT_EQ(MainMessages(WM_INOUT_THUMBNAIL_DONE), (std::vector<WPARAM>{0, 0}));
   for (const INT frame : {500, 2999}) {
     const fs::path jpeg = ThumbnailPath(0, frame);
     const Probe probe = ProbeImage(jpeg);
@@ -145,7 +146,7 @@ TEST_F(SeekBarStillsTest, EditedFramesGetTheirThumbnailsOnceWhileThePlayerDoesNo
   ASSERT_EQ(bar_->RequestAllInOutThumbnails(), S_OK);
   bar_->SetCursorPosition(700);
   ASSERT_EQ(bar_->DivideAtCursor(), S_OK);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return MainMessages(WM_INOUT_THUMBNAIL_WRITTEN).size() == 3; }, kWaitCapMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return MainMessages(WM_INOUT_THUMBNAIL_DONE).size() == 3; }, kWaitCapMs));
   EXPECT_TRUE(fs::exists(ThumbnailPath(0, 700)));
 
   // While the player plays the worker waits.
@@ -198,7 +199,7 @@ TEST_F(SeekBarWithoutThumbnailFolderTest, NoThumbnailIsWrittenBesideTheProgram) 
   bar_->SetCursorPosition(500);
   ASSERT_EQ(bar_->SetInAtCursor(), S_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(MainMessages(WM_INOUT_THUMBNAIL_WRITTEN).empty());
+  EXPECT_TRUE(MainMessages(WM_INOUT_THUMBNAIL_DONE).empty());
   EXPECT_FALSE(fs::exists("InOutThumbnail"));
 }
 

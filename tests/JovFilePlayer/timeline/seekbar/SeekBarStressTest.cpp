@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/services/marks/InOutMessages.h"
 #include "SeekBarFixture.h"
 #include "platform/text/Path.h"
@@ -59,7 +60,7 @@ TEST_F(SeekBarStressTest, WorkersStoppedWhileTheyWriteLeaveWholeFilesAndPostNoth
         return false;
       };
       static_cast<void>(QTest::qWaitFor(
-          [&] { return posted(WM_INOUT_THUMBNAIL_WRITTEN) && posted(WM_MARKER_LIST_CHANGED); }, kWaitCapMs));
+          [&] { return posted(WM_INOUT_THUMBNAIL_DONE) && posted(WM_MARKER_LIST_CHANGED); }, kWaitCapMs));
     } else {
       std::this_thread::sleep_for(std::chrono::microseconds((round % 7) * 500));
     }
@@ -74,11 +75,11 @@ TEST_F(SeekBarStressTest, WorkersStoppedWhileTheyWriteLeaveWholeFilesAndPostNoth
   int thumbnails = 0, recreated = 0, late = 0;
   for (const RecordedMessage& message : mainMessages_) {
     if (message.message == kRoundMarker) cleared = message.wParam == kCleared;
-    const bool fromWorker = message.message == WM_INOUT_THUMBNAIL_WRITTEN ||
+    const bool fromWorker = message.message == WM_INOUT_THUMBNAIL_DONE ||
                             (message.message == WM_MARKER_LIST_CHANGED && message.wParam == 0);
     if (!fromWorker) continue;
     late += cleared;
-    (message.message == WM_INOUT_THUMBNAIL_WRITTEN ? thumbnails : recreated) += 1;
+    (message.message == WM_INOUT_THUMBNAIL_DONE ? thumbnails : recreated) += 1;
   }
   EXPECT_EQ(late, 0);
   // The rounds stopped the workers at work, not only before it.

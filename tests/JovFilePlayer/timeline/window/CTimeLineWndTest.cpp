@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "JovFilePlayer/dialogs/audio/CDlgAudioVolume.h"
 #include "JovFilePlayer/timeline/header/CTimeLineHeader.h"
 #include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
 #include "TimelineWndFixture.h"
@@ -153,7 +154,7 @@ TEST_F(CTimeLineWndTest, TheVolumeFaceFollowsThePlayersMuteWhenThePopUpCloses) {
   EXPECT_TRUE(faces[1]->isVisible());
   player_->SetMute(0);
   EXPECT_TRUE(faces[1]->isVisible());
-  Post(CTimeLineWnd::kVolumeClosedMessage);
+  Post(CDlgAudioVolume::kClosedMessage);
   EXPECT_TRUE(faces[0]->isVisible());
   EXPECT_FALSE(faces[1]->isVisible());
 
@@ -163,7 +164,7 @@ TEST_F(CTimeLineWndTest, TheVolumeFaceFollowsThePlayersMuteWhenThePopUpCloses) {
   Bind();
   EXPECT_TRUE(faces[1]->isVisible());
   settings_->SetAudioMute(0);
-  Post(CTimeLineWnd::kVolumeClosedMessage);
+  Post(CDlgAudioVolume::kClosedMessage);
   EXPECT_TRUE(faces[0]->isVisible());
 }
 
@@ -177,7 +178,7 @@ TEST_F(CTimeLineWndTest, TheFramesMessagesMoveTheCursorAndThePlayer) {
   EXPECT_EQ(window_->SeekBar().GetCursor(), 500);
   EXPECT_EQ(player_->Seeks().size(), 1u);
 
-  // 0x9011 also plays the section there.
+  // The jump-and-play message also plays the section there.
   AddRange(0, 550, 700);
   Post(CTimeLineWnd::kJumpAndPlayMessage, 600);
   EXPECT_EQ(window_->SeekBar().GetCursor(), 600);
@@ -208,7 +209,7 @@ TEST_F(CTimeLineWndTest, TheFramesMessagesMoveTheCursorAndThePlayer) {
 
   // The seek bar's zoom step goes on to the header's slider.
   EXPECT_EQ(window_->Header().ZoomSlider().value(), 0);
-  Post(CTimeLineWnd::kZoomStepMessage, 120 << 16);
+  Post(WM_SEEKBAR_ZOOM_STEP, 120 << 16);
   EXPECT_EQ(window_->Header().ZoomSlider().value(), 1);
   EXPECT_EQ(window_->SeekBar().GetViewLength(), 1500);
 }
@@ -274,7 +275,7 @@ TEST_F(CTimeLineWndTest, TheSeekBarsContextMenuIsShownAtThePoint) {
   AddRange(0, 500, 700);
   const QPoint at = window_->SeekBar().mapToGlobal(
       QPoint(window_->SeekBar().PixelOf(600), window_->SeekBar().Geometry().RowTop(0) + 5));
-  Post(CTimeLineWnd::kSeekBarMenuMessage, 0, static_cast<LPARAM>((at.y() << 16) | (at.x() & 0xFFFF)));
+  Post(WM_SEEKBAR_CONTEXT_MENU, 0, static_cast<LPARAM>((at.y() << 16) | (at.x() & 0xFFFF)));
   QMenu* menu = window_->findChild<QMenu*>(QStringLiteral("SeekBar"));
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
