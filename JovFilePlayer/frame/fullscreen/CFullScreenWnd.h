@@ -4,10 +4,11 @@
 // strip along its bottom edge, shown only while the pointer is over that
 // strip. The pointer hides after three seconds without movement unless the
 // window's menu is open. Alt+F4 asks the main window to leave full screen
-// (0x900A); the menu's one item goes to the main window as its command.
-// The frame makes it on entering and destroys it on leaving, after taking
-// the preview and the timeline window back. UI thread only.
+// (WM_TOGGLE_FULL_SCREEN); the menu's one item goes to the main window as
+// its command. The frame makes it on entering and destroys it on leaving,
+// after taking the preview and the timeline window back. UI thread only.
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -19,8 +20,6 @@
 #include "JovPlayerSetting.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"
-
-class QMenu;
 
 class CFullScreenWnd final : public QWidget, public platform::ui::MessageTarget {
  public:
