@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RovaVideoInfo.h"
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 namespace {
 

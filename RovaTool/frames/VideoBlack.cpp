@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "RovaVideoInfo.h"
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "common/media/NalUnits.h"
 
-#include "platform/codecsdk/engine/StartCode.h"
+#include "platform/codecsdk/formats/StartCode.h"
 
 namespace {
 

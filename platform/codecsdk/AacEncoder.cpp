@@ -1,8 +1,7 @@
 #include "platform/codecsdk/AacEncoder.h"
 
-#include <iterator>
-
 #include "platform/codecsdk/engine/AacEncoderCore.h"
+#include "platform/codecsdk/engine/AacEncoderSettings.h"
 
 using platform::codecsdk::AacOutAudio;
 using platform::codecsdk::AacOutSettings;
@@ -11,30 +10,16 @@ using platform::codecsdk::McCallbacks;
 
 namespace {
 
-constexpr std::int32_t kBitrates[] = {32000,  40000,  48000,  56000,  64000,  80000,  96000, 112000,
-                                      128000, 160000, 192000, 224000, 256000, 320000, 384000};
-constexpr std::int32_t kFirstCode = 11;
-
 void Report(const McCallbacks* callbacks, const char* text) {
   if (callbacks && callbacks->err_printf) callbacks->err_printf(callbacks->context, "%s", text);
 }
 
 bool Usable(const AacOutSettings* settings, int samplingRate) {
-  return settings && (settings->channels == 1 || settings->channels == 2) && settings->bitsPerSample == 16 &&
-         platform::codecsdk::AacBitrateOfCode(settings->bitrateCode) != 0 &&
-         platform::codecsdk::AacSamplingRateIndex(samplingRate) >= 0;
+  return settings && platform::codecsdk::AacEncoderTakes(settings->channels, settings->bitsPerSample,
+                                                         settings->bitrateCode, samplingRate);
 }
 
 }  // namespace
-
-namespace platform::codecsdk {
-
-std::int32_t AacBitrateOfCode(std::int32_t code) {
-  const std::int32_t index = code - kFirstCode;
-  return index < 0 || index >= static_cast<std::int32_t>(std::size(kBitrates)) ? 0 : kBitrates[index];
-}
-
-}  // namespace platform::codecsdk
 
 void aacOutAudioDefaults(AacOutSettings* settings, int) {
   if (!settings) return;

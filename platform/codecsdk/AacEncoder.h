@@ -29,9 +29,6 @@ static_assert(sizeof(AacOutSettings) == 256);
 static_assert(offsetof(AacOutSettings, bitrateCode) == 12);
 static_assert(offsetof(AacOutSettings, bitsPerSample) == 32);
 
-// Bits per second of a bitrate code, 0 for a code the encoder does not know.
-std::int32_t AacBitrateOfCode(std::int32_t code);
-
 struct AacOutAudio;
 
 }  // namespace platform::codecsdk

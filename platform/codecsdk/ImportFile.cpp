@@ -32,15 +32,7 @@ int ImportFile::GetStreamInfo(std::int32_t stream, ImportStreamInfo& info) const
 
 std::unique_ptr<ImportStream> ImportFile::NewStream(std::int32_t stream) {
   if (stream < 0 || stream >= StreamCount()) return nullptr;
-  const ImportStreamEntry& entry = index_->streams[static_cast<std::size_t>(stream)];
-  if (!entry.info.decodable) return nullptr;
-  if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {
-    return NewImportVideoStream(*access_, entry);
-  }
-  if (entry.info.type >= kImportMpegAudio && entry.info.type <= kImportOtherAudio) {
-    return NewImportAudioStream(*access_, entry);
-  }
-  return nullptr;
+  return NewImportStream(*access_, index_->streams[static_cast<std::size_t>(stream)]);
 }
 
 void ImportFile::Sleep() { ReleaseImportInputs(*access_); }

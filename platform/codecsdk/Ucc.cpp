@@ -1,6 +1,7 @@
 #include "platform/codecsdk/Ucc.h"
 
 #include "platform/codecsdk/engine/UccConverter.h"
+#include "platform/codecsdk/engine/UccFrameBinding.h"
 
 namespace platform::codecsdk {
 
@@ -13,18 +14,7 @@ int UCC_Destroy(UccHandle handle) {
 
 int UCC_InitFrameBuffer(UccFrame* frame, std::uint8_t* buffer, const UccFrameDescriptor* descriptor) {
   if (!frame || !buffer || !descriptor || descriptor->planeCount < 1 || descriptor->planeCount > 4) return 1;
-  *frame = {};
-  frame->fourCC = descriptor->fourCC;
-  frame->width = descriptor->width;
-  frame->height = descriptor->height;
-  for (int k = 0; k < descriptor->planeCount; ++k) {
-    frame->stride[k] = descriptor->stride[k];
-    frame->plane[k] = buffer + descriptor->offset[k];
-  }
-  frame->colourPrimaries = kUccUnspecified;
-  frame->transferCharacteristics = kUccUnspecified;
-  frame->matrixCoefficients = kUccUnspecified;
-  frame->progressive = 1;
+  *frame = BindUccFrame(buffer, *descriptor);
   return 0;
 }
 

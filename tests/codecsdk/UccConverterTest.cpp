@@ -15,7 +15,7 @@ extern "C" {
 #include "FfmpegPictures.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/codecsdk/UccFrameLayout.h"
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 #include "support/RecordingLogger.h"
 
 namespace {

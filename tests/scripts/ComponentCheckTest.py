@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check-components over a small CMake tree: a header-only contract
 with a library beside it, two components where one links the other, one that links nothing, a test
-library, and the include or cycle list each case adds."""
+library, and the include, link or cycle list each case adds."""
 import os
 import shutil
 import subprocess
@@ -47,6 +47,15 @@ CASES = [
     ('a source includes a contract beside the library it links', {'side/side.cpp': '#include "contract/api.h"\n'},
      'side/side.cpp includes "contract/api.h" of contract, but no target of it (contract) is on its link path'),
     ('a test includes a component its program does not link', {'tests/lowTest.cpp': '#include "high/high.h"\n'}, None),
+    ('a source includes a component that a library it links links privately',
+     {'side/CMakeLists.txt': 'target_link_libraries(side PRIVATE high)\n', 'side/side.cpp': '#include "low/low.h"\n'},
+     'side/side.cpp includes "low/low.h" of low, but no target of it (low) is on its link path'),
+    ('... and links publicly', {'high/CMakeLists.txt': 'target_link_libraries(high PUBLIC low)\n',
+                               'side/CMakeLists.txt': 'target_link_libraries(side PRIVATE high)\n',
+                               'side/side.cpp': '#include "low/low.h"\n'}, None),
+    ('... through an interface target', {'contract/CMakeLists.txt': 'target_link_libraries(contract INTERFACE low)\n',
+                                         'side/CMakeLists.txt': 'target_link_libraries(side PRIVATE contract)\n',
+                                         'side/side.cpp': '#include "low/low.h"\n'}, None),
     ('two components include each other', CYCLE, 'cycle of components: high low\n    high/high.h includes "low/low.h"\n'
                                                   '    low/low.h includes "high/high.h"'),
     ('the two are listed with a reason', dict(CYCLE, **{'scripts/component-cycles.txt': 'high low: a reason\n'}), None),

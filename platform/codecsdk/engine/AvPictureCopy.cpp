@@ -4,7 +4,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 namespace platform::codecsdk {
 namespace {

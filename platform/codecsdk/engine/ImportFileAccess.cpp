@@ -144,6 +144,17 @@ HRESULT OpenImportFile(ImportFileAccess& access, const wchar_t* path, const Impo
   return hr;
 }
 
+std::unique_ptr<ImportStream> NewImportStream(ImportFileAccess& access, const ImportStreamEntry& entry) {
+  if (!entry.info.decodable) return nullptr;
+  if (entry.info.type >= kImportMpeg1Video && entry.info.type <= kImportOtherVideo) {
+    return NewImportVideoStream(access, entry);
+  }
+  if (entry.info.type >= kImportMpegAudio && entry.info.type <= kImportOtherAudio) {
+    return NewImportAudioStream(access, entry);
+  }
+  return nullptr;
+}
+
 void ReleaseImportInputs(ImportFileAccess& access) {
   const std::lock_guard hold(access.inputLock);
   for (ImportInputHolder* holder : access.holders) holder->ReleaseInput();

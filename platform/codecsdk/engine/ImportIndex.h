@@ -112,5 +112,8 @@ HRESULT BuildImportIndex(ImportFileAccess& access, ImportFileIndex& index);
 
 std::unique_ptr<ImportStream> NewImportVideoStream(ImportFileAccess& access, const ImportStreamEntry& entry);
 std::unique_ptr<ImportStream> NewImportAudioStream(ImportFileAccess& access, const ImportStreamEntry& entry);
+// Either of the two by the entry's type; null for a stream that cannot be
+// decoded or is neither video nor audio.
+std::unique_ptr<ImportStream> NewImportStream(ImportFileAccess& access, const ImportStreamEntry& entry);
 
 }  // namespace platform::codecsdk

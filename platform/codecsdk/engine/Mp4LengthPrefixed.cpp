@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/codecsdk/engine/FfmpegLog.h"
-#include "platform/codecsdk/engine/StartCode.h"
+#include "platform/codecsdk/formats/StartCode.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -14,12 +14,12 @@ extern "C" {
 #include <vector>
 
 #include "platform/codecsdk/engine/FfmpegLog.h"
-#include "platform/codecsdk/engine/FourccCatalogue.h"
 #include "platform/codecsdk/engine/UccDeinterlace.h"
 #include "platform/codecsdk/engine/UccFormats.h"
 #include "platform/codecsdk/engine/UccPlanarRgb.h"
 #include "platform/codecsdk/engine/UccScaledYuvToRgb.h"
 #include "platform/codecsdk/engine/UccYuvToRgb.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 namespace platform::codecsdk {
 

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "platform/codecsdk/engine/FourccCatalogue.h"
 #include "platform/codecsdk/engine/UccKernels.h"
 #include "platform/codecsdk/engine/UccLayoutKernels.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 namespace platform::codecsdk {
 

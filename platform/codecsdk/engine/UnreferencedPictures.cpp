@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/codecsdk/engine/StartCode.h"
+#include "platform/codecsdk/formats/StartCode.h"
 
 namespace platform::codecsdk {
 namespace {

@@ -15,8 +15,8 @@ extern "C" {
 #include "platform/codecsdk/engine/AvPictureCopy.h"
 #include "platform/codecsdk/engine/AvPointers.h"
 #include "platform/codecsdk/engine/FfmpegLog.h"
-#include "platform/codecsdk/engine/StartCode.h"
 #include "platform/codecsdk/engine/UccConverter.h"
+#include "platform/codecsdk/formats/StartCode.h"
 #include "platform/codecsdk/records/VideoDecoderRecords.h"
 
 namespace platform::codecsdk {

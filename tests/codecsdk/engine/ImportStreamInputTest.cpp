@@ -15,7 +15,7 @@
 
 #include "CountingLocalIo.h"
 #include "platform/codecsdk/ImportApi.h"
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"

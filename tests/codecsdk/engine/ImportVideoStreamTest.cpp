@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/codecsdk/ImportApi.h"
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/TemporaryFolder.h"

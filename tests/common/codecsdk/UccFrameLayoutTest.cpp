@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 using platform::codecsdk::FourccCatalogue;
 using platform::codecsdk::MakeFourCC;

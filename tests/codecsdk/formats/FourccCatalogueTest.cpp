@@ -1,4 +1,4 @@
-#include "platform/codecsdk/engine/FourccCatalogue.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 #include <gtest/gtest.h>
 
