@@ -42,7 +42,8 @@ class CInOutCommand : public ICommandInOut {
   HRESULT Remove(CInOutManager& model, const IN_OUT_W_IMAGE_INFO_PTR& range) const {
     return model.RemoveInOut(preset_, track_, range);
   }
-  void Sort(CInOutManager& model) const { (void)model.SortTrack(preset_, track_); }  // the track is known
+  // An unknown track has nothing to sort.
+  void Sort(CInOutManager& model) const { (void)model.SortTrack(preset_, track_); }
 
   std::weak_ptr<CInOutManager> model_;
   INT track_;

@@ -58,7 +58,7 @@ void ApplyPresetToTracks(IRovaTimeLineFilePlayer* player, const MASK_PREST* pres
       if (FAILED(player->GetFileInfo(track, file, nullptr, nullptr, reader.ReleaseAndGetAddressOf(), nullptr)) ||
           !reader)
         continue;
-      // A reader that refuses a mask is left as it is; the others still get theirs.
+      // A mask a reader refuses is only left out; the other readers still get theirs.
       (void)ApplyMasksToReader(reader.Get(), preset ? &preset->masks[static_cast<std::size_t>(track)] : nullptr);
     }
   }
