@@ -18,7 +18,7 @@ std::unique_ptr<CMainFrame> CFilePlayerImpl::MakeMainFrame(IJovProductPlayerSett
 }
 
 HRESULT CFilePlayerImpl::OpenPlayer(JovPlayerEndCallback endCallback, void* context, LPCWSTR commandLine,
-                                    IServerApi* serverApi, HWND* frame) {
+                                    IServerApi* serverApi, HWND* frame) noexcept {
   return platform::GuardResult([&]() -> HRESULT {
     std::unique_ptr<CMainFrame> made = makeFrame_ ? makeFrame_(product_.Get(), log_.Get(), settings_.Get(), endCallback,
                                                                context, commandLine ? commandLine : L"", serverApi)
@@ -47,7 +47,7 @@ HRESULT CFilePlayerImpl::OpenPlayer(JovPlayerEndCallback endCallback, void* cont
   });
 }
 
-HRESULT CFilePlayerImpl::ShowSettings(HWND parent, BOOL disableExporter) {
+HRESULT CFilePlayerImpl::ShowSettings(HWND parent, BOOL disableExporter) noexcept {
   return platform::GuardResult([&] {
     JovExporterModuleList modules;
     JovExporterList exporters;

@@ -24,8 +24,8 @@ class CFilePlayerImpl final : public platform::ComObject<IJovFilePlayer> {
                   FrameMaker makeFrame = MakeMainFrame);
 
   HRESULT OpenPlayer(JovPlayerEndCallback endCallback, void* context, LPCWSTR commandLine, IServerApi* serverApi,
-                     HWND* frame) override;
-  HRESULT ShowSettings(HWND parent, BOOL disableExporter) override;
+                     HWND* frame) noexcept override;
+  HRESULT ShowSettings(HWND parent, BOOL disableExporter) noexcept override;
 
   static std::unique_ptr<CMainFrame> MakeMainFrame(IJovProductPlayerSetting* product, IJovLogWriter* log,
                                                    IJovPlayerSetting* settings, JovPlayerEndCallback quit,

@@ -18,11 +18,11 @@ constexpr std::size_t kMaxStoredPasswordUnits = 504;
 // The stored text of password. E_INVALIDARG for a null password or one over
 // kMaxStoredPasswordUnits; the failure of reading the key pair; E_FAIL when
 // the cipher fails. stored is written only on success.
-HRESULT EncryptPassword(const wchar_t* password, std::wstring& stored);
+[[nodiscard]] HRESULT EncryptPassword(const wchar_t* password, std::wstring& stored);
 
 // The password of a stored text; an empty stored text is an empty password.
 // HRESULT_FROM_WIN32(ERROR_INVALID_DATA) for a text that is not Base64 or
 // does not decipher with the installation's pair, so that no caller takes
 // an empty password for the real one; E_INVALIDARG for a null text; the
 // failure of reading the key pair. password is written only on success.
-HRESULT DecryptPassword(const wchar_t* stored, std::wstring& password);
+[[nodiscard]] HRESULT DecryptPassword(const wchar_t* stored, std::wstring& password);

@@ -79,7 +79,7 @@ HRESULT CDBConnector::SetLogWriter(ITeskLogger* logger) {
   return S_OK;
 }
 
-INT CDBConnector::FindInstallFolder() {
+INT CDBConnector::FindInstallFolder() noexcept {
   return platform::GuardResult([&] {
            if (!installFolder_) installFolder_ = FindJobServerInstallFolder(hostLogger_.Get());
            return installFolder_ ? S_OK : S_FALSE;
@@ -88,7 +88,7 @@ INT CDBConnector::FindInstallFolder() {
              : 0;
 }
 
-HRESULT CDBConnector::SetConnectInfo(LPCWSTR host, LPCWSTR database, LPCWSTR user, LPCWSTR password) {
+HRESULT CDBConnector::SetConnectInfo(LPCWSTR host, LPCWSTR database, LPCWSTR user, LPCWSTR password) noexcept {
   if (!host || !database || !user || !password) return E_INVALIDARG;
   return platform::GuardResult([&] {
     ForgetPassword();
@@ -231,7 +231,7 @@ HRESULT CDBConnector::CheckDBVersion() {
 bool CDBConnector::CheckEncoderGroupTable() {
   if (!hasEncoderGroupTable_) {
     INT exists = 0;
-    IsTableExist(hostLogger_.Get(), Connection(), L"t_encoder_group", &exists);
+    (void)IsTableExist(hostLogger_.Get(), Connection(), L"t_encoder_group", &exists);  // a failed probe leaves it 0
     hasEncoderGroupTable_ = exists != 0;
   }
   return *hasEncoderGroupTable_;
@@ -293,7 +293,8 @@ HRESULT CDBConnector::GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettin
       PresetList presets;
       QueryEncoderSettingList(jobLogger_.get(), Connection(), presets);
       EncoderGroupList read;
-      QueryEncoderGroupSetting(jobLogger_.get(), Connection(), read, presets);
+      // The groups read before a failure are the list; the failure is logged.
+      (void)QueryEncoderGroupSetting(jobLogger_.get(), Connection(), read, presets);
       encoderGroups_ =
           std::make_shared<CDBEncoderGroupSettingEnumerator>(static_cast<ITeskDBAccessor*>(this), std::move(read));
     }

@@ -43,8 +43,8 @@ class CDBConnector : public ITeskDBConnector, public ITeskDBAccessor, public ITe
   ULONG Release() noexcept override;
 
   HRESULT SetLogWriter(ITeskLogger* logger) override;
-  INT FindInstallFolder() override;
-  HRESULT SetConnectInfo(LPCWSTR host, LPCWSTR database, LPCWSTR user, LPCWSTR password) override;
+  INT FindInstallFolder() noexcept override;
+  HRESULT SetConnectInfo(LPCWSTR host, LPCWSTR database, LPCWSTR user, LPCWSTR password) noexcept override;
   HRESULT Connect(ITeskDBAccessor** accessor) override;
 
   HRESULT CheckDBVersion() override;
@@ -70,10 +70,10 @@ class CDBConnector : public ITeskDBConnector, public ITeskDBAccessor, public ITe
 
  private:
   // Whether the database has the preset group table, asked once.
-  bool CheckEncoderGroupTable();
+  [[nodiscard]] bool CheckEncoderGroupTable();
   // Wipes the password in memory.
   void ForgetPassword();
-  HRESULT ConnectLocked();
+  [[nodiscard]] HRESULT ConnectLocked();
   // Keeps an object made over a connection alive until destruction.
   void Retire(std::shared_ptr<void> object);
 

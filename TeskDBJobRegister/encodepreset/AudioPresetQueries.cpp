@@ -29,7 +29,7 @@ HRESULT QueryEncoderSetting_AacM4a(ITeskLogger* logger, OdbcConnectionHandle con
         column = ReadPresetAacColumns(row, column, aac);
         aac.NsMode = 0;
         TeskMp4ContainerParam container;
-        CopyField(container.FileExt, L".mp4");
+        (void)CopyField(container.FileExt, L".mp4");  // fits
         std::wstring workFolder;
         column = ReadPresetMp4Columns(row, column, container, workFolder);
         _TeskEncodeFileDestInfo fileDest;
@@ -67,7 +67,7 @@ HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle co
         PresetAudio audio;
         const int column = audio.Read(row, kFirstPresetColumn);
         TeskWaveContainerParam container;
-        CopyField(container.FileExt, L".wav");
+        (void)CopyField(container.FileExt, L".wav");  // fits
         _TeskEncodeFileDestInfo fileDest;
         INT usePostActions = 0;
         bool fits = true;

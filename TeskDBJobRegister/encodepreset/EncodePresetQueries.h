@@ -19,9 +19,9 @@
 HRESULT QueryEncoderSetting_AacM4a(ITeskLogger* logger, OdbcConnectionHandle connection,
                                    const _TeskDBSchemaInfo& schema, PresetList& presets,
                                    const PostActionList& allActions);
-HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                    const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                    const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                  const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                  const PostActionList& allActions);
 
 // The video formats: the video records, the watermark, thumbnail and image
 // manipulator sub-records; with remove_audio_stream set no audio records at
@@ -32,18 +32,18 @@ HRESULT QueryEncoderSetting_PcmWave(ITeskLogger* logger, OdbcConnectionHandle co
 HRESULT QueryEncoderSetting_AvcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
                                       const PostActionList& allActions);
-HRESULT QueryEncoderSetting_AvcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                       const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_AvcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                     const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                     const PostActionList& allActions);
 HRESULT QueryEncoderSetting_M2vAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
                                        const PostActionList& allActions);
 HRESULT QueryEncoderSetting_HevcAacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
                                        const PostActionList& allActions);
-HRESULT QueryEncoderSetting_HevcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                        const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_HevcAacMpts(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                      const PostActionList& allActions);
 // AV1 with AAC in MP4 and VP9 with Opus in WebM: newer tables, asked for
 // first; their columns that older tables may lack are always selected.
 HRESULT QueryEncoderSetting_Av1AacMp4(ITeskLogger* logger, OdbcConnectionHandle connection,
@@ -57,15 +57,16 @@ HRESULT QueryEncoderSetting_M2vMpaM2ps(ITeskLogger* logger, OdbcConnectionHandle
                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
                                        const PostActionList& allActions);
 // Windows Media video and audio.
-HRESULT QueryEncoderSetting_Wmv(ITeskLogger* logger, OdbcConnectionHandle connection, const _TeskDBSchemaInfo& schema,
-                                PresetList& presets, const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_Wmv(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                              const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                              const PostActionList& allActions);
 // Motion JPEG or a Video for Windows codec with PCM in AVI: no audio
 // record, the format code alone selects PCM. The Video for Windows codec
 // comes from video_codec_type (0 DV, 1 HQ, 2 HQX, 3 Lossless); another
 // value is HQ after a warning line.
-HRESULT QueryEncoderSetting_MJpegPcmAvi(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                        const PostActionList& allActions);
-HRESULT QueryEncoderSetting_VfwPcmAvi(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                      const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_MJpegPcmAvi(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                      const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_VfwPcmAvi(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                    const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                    const PostActionList& allActions);

@@ -156,7 +156,7 @@ int ReadPresetFileColumns(OdbcRow& row, int first, const PresetContainerFile& co
 
 bool HasPresetTable(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table) {
   INT exists = 0;
-  IsTableExist(logger, connection, table, &exists);
+  (void)IsTableExist(logger, connection, table, &exists);  // a failed probe leaves it 0
   if (!exists && logger) logger->InfoLog(L"%ls is not exited", table);
   return exists != 0;
 }

@@ -16,8 +16,9 @@ struct VideoAacMember {
 };
 
 template <typename VideoRecord>
-HRESULT QueryVideoAac(const VideoAacMember& member, ITeskLogger* logger, OdbcConnectionHandle connection,
-                      const _TeskDBSchemaInfo& schema, PresetList& presets, const PostActionList& allActions) {
+[[nodiscard]] HRESULT QueryVideoAac(const VideoAacMember& member, ITeskLogger* logger, OdbcConnectionHandle connection,
+                                    const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                    const PostActionList& allActions) {
   const bool mp4 = member.mp4;
   const std::vector<PresetColumn<VideoRecord>> videoColumns = RateControlledVideoColumns<VideoRecord>(true);
   const std::wstring columns = PresetSelectList<VideoRecord>(videoColumns, schema) + PresetAacColumns() +

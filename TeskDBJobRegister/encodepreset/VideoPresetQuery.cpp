@@ -117,7 +117,7 @@ HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownC
         column = audio.Read(row, column);
         column = ReadPresetColumns<VideoSharedRow>(kRemovalAndOverlayColumns, row, column, video);
         VideoPresetRow& shared = video.shared;
-        CopyField(shared.file.fileExt, table.defaultExt);
+        (void)CopyField(shared.file.fileExt, table.defaultExt);  // fits
         _TeskEncodeFileDestInfo fileDest;
         INT usePostActions = 0;
         bool fits = true;
@@ -140,9 +140,10 @@ HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownC
           fields.containerParam = records.container;
           fields.fileDest = &fileDest;
           if (video.burnIn) fields.burnInTimecodes = &video.timecodes;
-          QueryEncodeWatermarkInfo(logger, connection, video.watermarkId, fields.watermarks);
-          QueryEncodeThumbnailInfo(logger, connection, video.thumbnailId, fields.thumbnails);
-          QueryEncodeImageManipulatorInfo(logger, connection, fields.table, fields.id, fields.imageManipulators);
+          // The preset takes what the sub-queries read; their failures are logged.
+          (void)QueryEncodeWatermarkInfo(logger, connection, video.watermarkId, fields.watermarks);
+          (void)QueryEncodeThumbnailInfo(logger, connection, video.thumbnailId, fields.thumbnails);
+          (void)QueryEncodeImageManipulatorInfo(logger, connection, fields.table, fields.id, fields.imageManipulators);
           return AppendPreset(
               fields, PresetPostActions(logger, connection, fields.table, fields.id, usePostActions, allActions),
               presets);

@@ -97,9 +97,10 @@ std::wstring VideoPresetSharedColumns(const VideoPresetTable& table, const _Tesk
 // no audio at all; a burn-in record only when burn_in_timecodes is set.
 // The results of RunPresetQuery, and S_FALSE for a tested table that is
 // missing.
-HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownColumns,
-                         const VideoPresetReader& readOwn, ITeskLogger* logger, OdbcConnectionHandle connection,
-                         const _TeskDBSchemaInfo& schema, PresetList& presets, const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryVideoPreset(const VideoPresetTable& table, const std::wstring& ownColumns,
+                                       const VideoPresetReader& readOwn, ITeskLogger* logger,
+                                       OdbcConnectionHandle connection, const _TeskDBSchemaInfo& schema,
+                                       PresetList& presets, const PostActionList& allActions);
 
 // The schema as the newest tables see it: a database that has one of them
 // has every column group that came before (not the bit depth, slice count,

@@ -56,8 +56,8 @@ class CDBEncoderSetting final
   // gives it back before returning, success or not. E_FAIL for a dummy
   // preset without a file destination, E_INVALIDARG for a DVD-Video preset
   // without its three records or a null out, E_OUTOFMEMORY.
-  static HRESULT Create(const Fields& fields, ITeskDBPostActionSettingEnumerator* postActions,
-                        ITeskDBEncoderSetting** out);
+  [[nodiscard]] static HRESULT Create(const Fields& fields, ITeskDBPostActionSettingEnumerator* postActions,
+                                      ITeskDBEncoderSetting** out);
 
   HRESULT GetEncoderTable(INT* table, INT* id) override;
   HRESULT GetName(LPCWSTR* name) override;
@@ -95,8 +95,9 @@ class CDBEncoderSetting final
   void* FindInterface(REFIID iid) override;
 
  private:
-  HRESULT Fill(const Fields& fields, const platform::ComPtr<ITeskDBPostActionSettingEnumerator>& postActions);
-  HRESULT KeepDvdIsoRecords(const Fields& fields);
+  [[nodiscard]] HRESULT Fill(const Fields& fields,
+                             const platform::ComPtr<ITeskDBPostActionSettingEnumerator>& postActions);
+  [[nodiscard]] HRESULT KeepDvdIsoRecords(const Fields& fields);
   void KeepWorkFolder();
 
   INT table_ = 0;

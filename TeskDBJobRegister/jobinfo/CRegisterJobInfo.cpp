@@ -91,7 +91,7 @@ HRESULT CRegisterJobInfo::GetNetConnectionInfo(INT index, ITeskDBRegisterNetConn
   return GetListed(connections_, index, connection);
 }
 
-HRESULT CRegisterJobInfo::AddPostAction(INT table, INT id) {
+HRESULT CRegisterJobInfo::AddPostAction(INT table, INT id) noexcept {
   return platform::GuardResult([&] {
     postActions_.push_back({table, id});
     return S_OK;
@@ -111,7 +111,7 @@ HRESULT CRegisterJobInfo::GetPostAction(INT index, INT* table, INT* id) {
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::AddNetConnectionId(INT id) {
+HRESULT CRegisterJobInfo::AddNetConnectionId(INT id) noexcept {
   return platform::GuardResult([&] {
     connectionIds_.push_back(id);
     return S_OK;
@@ -148,11 +148,11 @@ HRESULT CRegisterJobInfo::GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationI
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::AddRelationalFile(LPCWSTR path, INT useFileCopy) {
+HRESULT CRegisterJobInfo::AddRelationalFile(LPCWSTR path, INT useFileCopy) noexcept {
   if (!FitsJobText(path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     RelationalFile& file = relationalFiles_.emplace_back();
-    file.path.Set(path);
+    (void)file.path.Set(path);  // fits: checked above
     file.useFileCopy = useFileCopy;
     return S_OK;
   });

@@ -14,7 +14,7 @@
 class CRegisterJobInfo final
     : public platform::ServerObject<ITeskDBRegisterJobInfo, ITeskDBRegisterJobInfo2, ITeskDBRegisterJobInfo3> {
  public:
-  static HRESULT Create(ITeskDBRegisterJobInfo** out);
+  [[nodiscard]] static HRESULT Create(ITeskDBRegisterJobInfo** out);
 
   HRESULT SetName(LPCWSTR name) override { return name_.Set(name); }
   LPCWSTR GetName() override { return name_.Get(); }
@@ -39,12 +39,12 @@ class CRegisterJobInfo final
   INT GetNetConnectionInfoCount() override { return static_cast<INT>(connections_.size()); }
   HRESULT GetNetConnectionInfo(INT index, ITeskDBRegisterNetConnectionInfo** connection) override;
 
-  HRESULT AddPostAction(INT table, INT id) override;
+  HRESULT AddPostAction(INT table, INT id) noexcept override;
   HRESULT ClearPostActions() override;
   INT GetPostActionCount() override { return static_cast<INT>(postActions_.size()); }
   HRESULT GetPostAction(INT index, INT* table, INT* id) override;
 
-  HRESULT AddNetConnectionId(INT id) override;
+  HRESULT AddNetConnectionId(INT id) noexcept override;
   HRESULT ClearNetConnectionIds() override;
   INT GetNetConnectionIdCount() override { return static_cast<INT>(connectionIds_.size()); }
   HRESULT GetNetConnectionId(INT index, INT* id) override;
@@ -52,7 +52,7 @@ class CRegisterJobInfo final
   HRESULT SetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo* registration) override;
   HRESULT GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) override;
 
-  HRESULT AddRelationalFile(LPCWSTR path, INT useFileCopy) override;
+  HRESULT AddRelationalFile(LPCWSTR path, INT useFileCopy) noexcept override;
   HRESULT ClearRelationalFiles() override;
   INT GetRelationalFileCount() override { return static_cast<INT>(relationalFiles_.size()); }
   HRESULT GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) override;

@@ -7,9 +7,10 @@ HRESULT CRegisterNetConnectionInfo::Create(ITeskDBRegisterNetConnectionInfo** ou
 
 HRESULT CRegisterNetConnectionInfo::SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) {
   if (!FitsJobText(host) || !FitsJobText(user) || !FitsJobText(password)) return E_INVALIDARG;
-  host_.Set(host);
-  user_.Set(user);
-  password_.Set(password);
+  // All three fit: checked above.
+  (void)host_.Set(host);
+  (void)user_.Set(user);
+  (void)password_.Set(password);
   return S_OK;
 }
 

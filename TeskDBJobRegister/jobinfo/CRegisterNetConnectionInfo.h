@@ -6,7 +6,7 @@
 
 class CRegisterNetConnectionInfo final : public platform::ServerObject<ITeskDBRegisterNetConnectionInfo> {
  public:
-  static HRESULT Create(ITeskDBRegisterNetConnectionInfo** out);
+  [[nodiscard]] static HRESULT Create(ITeskDBRegisterNetConnectionInfo** out);
 
   // All three texts or none.
   HRESULT SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) override;

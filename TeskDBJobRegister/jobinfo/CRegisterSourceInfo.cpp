@@ -74,7 +74,7 @@ HRESULT CRegisterSourceInfo::GetCompositeWithTiming(INT index, _TeskEncComposite
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) {
+HRESULT CRegisterSourceInfo::AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) noexcept {
   if (!composite || !IsCompositeType(composite->type) || !FitsJobText(composite->path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     auto record = std::make_shared<TeskEncCompositeWithTiming>();
@@ -91,7 +91,7 @@ HRESULT CRegisterSourceInfo::GetThumbnail(INT index, _TeskEncThumbnail** thumbna
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::AddThumbnail(const _TeskEncThumbnail* thumbnail) {
+HRESULT CRegisterSourceInfo::AddThumbnail(const _TeskEncThumbnail* thumbnail) noexcept {
   if (!thumbnail || !FitsJobText(thumbnail->path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     thumbnails_.push_back(std::make_shared<_TeskEncThumbnail>(*thumbnail));

@@ -13,7 +13,7 @@ class CRegisterSourceInfo final
                                     ITeskDBRegisterSourceAudioChannelMappingInfo, ITeskDBRegisterSourceCompositeInfo,
                                     ITeskDBRegisterSourceCompositeWithTimingInfo, ITeskDBRegisterSourceThumbnailInfo> {
  public:
-  static HRESULT Create(ITeskDBRegisterSourceInfo** out);
+  [[nodiscard]] static HRESULT Create(ITeskDBRegisterSourceInfo** out);
 
   HRESULT SetFilePath(LPCWSTR path) override { return path_.Set(path); }
   LPCWSTR GetFilePath() override { return path_.Get(); }
@@ -31,11 +31,11 @@ class CRegisterSourceInfo final
   HRESULT AddComposite(const _TeskEncComposite* composite) override;
   HRESULT ClearComposites() override;
   HRESULT GetCompositeWithTiming(INT index, _TeskEncComposite** composite, INT* timing) override;
-  HRESULT AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) override;
+  HRESULT AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) noexcept override;
 
   INT GetThumbnailCount() override { return static_cast<INT>(thumbnails_.size()); }
   HRESULT GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) override;
-  HRESULT AddThumbnail(const _TeskEncThumbnail* thumbnail) override;
+  HRESULT AddThumbnail(const _TeskEncThumbnail* thumbnail) noexcept override;
   HRESULT ClearThumbnails() override;
 
  private:

@@ -7,7 +7,7 @@
 
 class CRegisterSovRegistrationInfo final : public platform::ServerObject<ITeskDBRegisterSovRegistrationInfo> {
  public:
-  static HRESULT Create(ITeskDBRegisterSovRegistrationInfo** out);
+  [[nodiscard]] static HRESULT Create(ITeskDBRegisterSovRegistrationInfo** out);
 
   HRESULT SetHdxFilePath(LPCWSTR text) override { return hdxFilePath_.Set(text); }
   LPCWSTR GetHdxFilePath() override { return hdxFilePath_.Get(); }

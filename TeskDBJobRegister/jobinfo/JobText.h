@@ -13,7 +13,7 @@ class JobText {
  public:
   // E_INVALIDARG, the held text unchanged, unless FitsJobText(text). The
   // text may be the one held.
-  HRESULT Set(const wchar_t* text);
+  [[nodiscard]] HRESULT Set(const wchar_t* text);
   const wchar_t* Get() const { return text_; }
 
  private:

@@ -24,13 +24,13 @@ class BoundRow {
   // Inserts the row into table's columns (one per value, in order). With
   // idColumn, the generated id of the new row comes back in id. False after
   // any failing step, with the driver's message in log.
-  bool Insert(OdbcConnectionHandle connection, SqlDialect dialect, const wchar_t* table,
-              std::initializer_list<const wchar_t*> columns, const wchar_t* idColumn, std::int32_t* id,
-              DeferredLog& log);
+  [[nodiscard]] bool Insert(OdbcConnectionHandle connection, SqlDialect dialect, const wchar_t* table,
+                            std::initializer_list<const wchar_t*> columns, const wchar_t* idColumn, std::int32_t* id,
+                            DeferredLog& log);
   // Runs a query of these values that answers one integer; nothing for no
   // row. False after a failure, with the driver's message in log.
-  bool QueryInteger(OdbcConnectionHandle connection, std::wstring_view text, std::optional<std::int32_t>& value,
-                    DeferredLog& log);
+  [[nodiscard]] bool QueryInteger(OdbcConnectionHandle connection, std::wstring_view text,
+                                  std::optional<std::int32_t>& value, DeferredLog& log);
 
  private:
   enum class Kind { Text, Int, BigInt, Byte };
@@ -38,8 +38,8 @@ class BoundRow {
     Kind kind;
     std::size_t slot;
   };
-  bool Run(OdbcConnectionHandle connection, std::wstring_view text, std::optional<std::int32_t>* answer,
-           DeferredLog& log);
+  [[nodiscard]] bool Run(OdbcConnectionHandle connection, std::wstring_view text, std::optional<std::int32_t>* answer,
+                         DeferredLog& log);
 
   std::vector<Value> values_;
   std::deque<OdbcText> texts_;

@@ -27,7 +27,7 @@ HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job) {
   return RegisterJob(job, &jobId, &queueId);
 }
 
-HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT* queueId) {
+HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT* queueId) noexcept {
   if (jobId) *jobId = -1;
   if (queueId) *queueId = -1;
   if (!job || !jobId || !queueId) return E_FAIL;
@@ -48,7 +48,8 @@ HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT
       log.Error(std::wstring(SUCCEEDED(hr) ? L"the job's commit failed: " : L"the job's rollback failed: ") +
                 diagnostic);
       // A commit the server did not confirm leaves nothing it owes us.
-      if (SUCCEEDED(hr)) EndOdbcTransaction(connection, false);
+      // The failed commit is logged and answered whatever the rollback gives.
+      if (SUCCEEDED(hr)) (void)EndOdbcTransaction(connection, false);
       hr = E_FAIL;
     }
     if (!SetOdbcAutocommit(connection, *autocommit)) log.Error(L"the connection's commit mode could not be restored");

@@ -24,7 +24,7 @@ class CDBJobRegister final : public CDBConnector,
 
   // A new connection object through its ITeskDBConnector face; E_NOINTERFACE
   // when it cannot be made. settingFile as for CDBConnector.
-  static HRESULT Create(ITeskDBConnector** connector, std::wstring settingFile = {});
+  [[nodiscard]] static HRESULT Create(ITeskDBConnector** connector, std::wstring settingFile = {});
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return CDBConnector::QueryInterface(iid, out); }
   ULONG AddRef() noexcept override { return CDBConnector::AddRef(); }
@@ -32,7 +32,7 @@ class CDBJobRegister final : public CDBConnector,
 
   HRESULT CreateJobInfo(ITeskDBRegisterJobInfo** job) override;
   HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) override;
-  HRESULT RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT* queueId) override;
+  HRESULT RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT* queueId) noexcept override;
 
  protected:
   void* FindFace(REFIID iid) override;

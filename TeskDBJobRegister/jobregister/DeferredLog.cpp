@@ -18,7 +18,8 @@ void DeferredLog::Flush(ITeskLogger* host, CDBLogger* jobLog) {
           break;
       }
     }
-    if (jobLog && type == CDBLogger::Error) jobLog->WriteLogRow(type, text);
+    // A row that is not written has told the host logger why.
+    if (jobLog && type == CDBLogger::Error) (void)jobLog->WriteLogRow(type, text);
   }
   lines_.clear();
 }

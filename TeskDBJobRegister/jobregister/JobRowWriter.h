@@ -24,5 +24,5 @@ std::optional<JobOptionalColumns> ProbeJobOptionalColumns(OdbcConnectionHandle c
 // S_OK with both ids written; E_FAIL at the first step that fails (the
 // reason in log), after which the transaction must be rolled back. A job
 // may be any implementation of the description's interfaces.
-HRESULT WriteJobRows(OdbcConnectionHandle connection, const JobOptionalColumns& columns, ITeskDBRegisterJobInfo& job,
-                     INT& jobId, INT& queueId, DeferredLog& log);
+[[nodiscard]] HRESULT WriteJobRows(OdbcConnectionHandle connection, const JobOptionalColumns& columns,
+                                   ITeskDBRegisterJobInfo& job, INT& jobId, INT& queueId, DeferredLog& log);

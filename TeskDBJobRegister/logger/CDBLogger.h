@@ -43,10 +43,10 @@ class CDBLogger final : public ITeskLogger, public ITeskLoggerV, public ITeskLog
   enum LogType : std::int32_t { Debug = 0, Info = 1, Warn = 2, Error = 3 };
   // Writes one row of message as it stands: S_OK when the driver counted a
   // row, else E_FAIL after telling the host logger the driver's message.
-  HRESULT WriteLogRow(LogType type, const std::wstring& message);
+  [[nodiscard]] HRESULT WriteLogRow(LogType type, const std::wstring& message);
 
  private:
-  HRESULT Log(LogType type, const wchar_t* format, va_list args);
+  [[nodiscard]] HRESULT Log(LogType type, const wchar_t* format, va_list args);
 
   IUnknown* owner_;
   const OdbcConnectionHandle* connection_;

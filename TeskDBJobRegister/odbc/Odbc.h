@@ -35,15 +35,15 @@ class OdbcConnection {
   Setup Allocate();
   // The installed drivers' names, in the driver manager's order. True when
   // the list was read to its end, false when the walk failed on the way.
-  bool ListDrivers(std::vector<std::wstring>& names);
+  [[nodiscard]] bool ListDrivers(std::vector<std::wstring>& names);
   // SQL Server's driver runs several statements at once only when asked.
-  bool EnableMultipleActiveResultSets();
+  [[nodiscard]] bool EnableMultipleActiveResultSets();
   // Bounds the login and every later wait of the driver on the server.
-  bool SetTimeouts(std::uint32_t seconds);
+  [[nodiscard]] bool SetTimeouts(std::uint32_t seconds);
   // Connects with a driver connection text ("Driver={...};Server=...;").
   // False, and the driver's message in failure, when it cannot. The
   // driver's copy of the text is wiped before returning.
-  bool Connect(std::wstring_view text, std::wstring& failure);
+  [[nodiscard]] bool Connect(std::wstring_view text, std::wstring& failure);
   // Disconnects and frees both handles; the object may connect again.
   void Close();
   // Where the handle lives, for objects that read it at each call.
@@ -84,27 +84,27 @@ OdbcStatement AllocateOdbcStatement(OdbcConnectionHandle connection);
 
 // The connection's commit mode: nothing when the driver cannot say.
 std::optional<bool> OdbcAutocommit(OdbcConnectionHandle connection);
-bool SetOdbcAutocommit(OdbcConnectionHandle connection, bool on);
+[[nodiscard]] bool SetOdbcAutocommit(OdbcConnectionHandle connection, bool on);
 // Commits or rolls back the open transaction; true only when the driver
 // reported that it did.
-bool EndOdbcTransaction(OdbcConnectionHandle connection, bool commit);
+[[nodiscard]] bool EndOdbcTransaction(OdbcConnectionHandle connection, bool commit);
 // The message of the connection's first diagnostic record; empty when it
 // has none.
 std::wstring FirstOdbcConnectionDiagnostic(OdbcConnectionHandle connection);
 
 // Each step answers whether the driver reported success; a statement whose
 // step failed takes no further step.
-bool PrepareOdbcStatement(void* statement, std::wstring_view text);
-bool BindOdbcInteger(void* statement, int number, std::int32_t& value);
-bool BindOdbcBigInt(void* statement, int number, std::int64_t& value);
+[[nodiscard]] bool PrepareOdbcStatement(void* statement, std::wstring_view text);
+[[nodiscard]] bool BindOdbcInteger(void* statement, int number, std::int32_t& value);
+[[nodiscard]] bool BindOdbcBigInt(void* statement, int number, std::int64_t& value);
 // As a one-byte integer.
-bool BindOdbcByte(void* statement, int number, std::uint8_t& value);
+[[nodiscard]] bool BindOdbcByte(void* statement, int number, std::uint8_t& value);
 // As WVARCHAR, with a column size of its length and terminator, or 0 (no
 // limit) when it is longer than longest characters.
-bool BindOdbcText(void* statement, int number, OdbcText& text, std::size_t longest);
+[[nodiscard]] bool BindOdbcText(void* statement, int number, OdbcText& text, std::size_t longest);
 // As a timestamp with seven fraction digits.
-bool BindOdbcTimestamp(void* statement, int number, OdbcTimestamp& stamp);
-bool ExecuteOdbcStatement(void* statement);
+[[nodiscard]] bool BindOdbcTimestamp(void* statement, int number, OdbcTimestamp& stamp);
+[[nodiscard]] bool ExecuteOdbcStatement(void* statement);
 // The rows the statement changed, or nothing when the driver cannot say.
 std::optional<std::int64_t> OdbcRowCount(void* statement);
 
@@ -122,11 +122,11 @@ OdbcFetch FetchOdbcIntegers(void* statement, std::optional<std::int32_t>* values
 // give the value or it does not fit: a one-byte column outside 0 to 255, a
 // text longer than longest UTF-16 units.
 OdbcFetch FetchOdbcRow(void* statement);
-bool ReadOdbcInteger(void* statement, int number, std::optional<std::int32_t>& value);
-bool ReadOdbcByte(void* statement, int number, std::optional<std::uint8_t>& value);
-bool ReadOdbcBigInt(void* statement, int number, std::optional<std::int64_t>& value);
-bool ReadOdbcDouble(void* statement, int number, std::optional<double>& value);
-bool ReadOdbcText(void* statement, int number, std::size_t longest, std::optional<std::wstring>& value);
+[[nodiscard]] bool ReadOdbcInteger(void* statement, int number, std::optional<std::int32_t>& value);
+[[nodiscard]] bool ReadOdbcByte(void* statement, int number, std::optional<std::uint8_t>& value);
+[[nodiscard]] bool ReadOdbcBigInt(void* statement, int number, std::optional<std::int64_t>& value);
+[[nodiscard]] bool ReadOdbcDouble(void* statement, int number, std::optional<double>& value);
+[[nodiscard]] bool ReadOdbcText(void* statement, int number, std::size_t longest, std::optional<std::wstring>& value);
 
 // The message of the statement's first diagnostic record (1024 characters
 // at most); empty when it has none.

@@ -9,8 +9,8 @@
 class CDBPostActionSetting final : public platform::ServerObject<ITeskDBPostActionSetting, ITeskDBPostActionSetting2> {
  public:
   // Copies the texts. E_POINTER for a null out, E_OUTOFMEMORY, E_FAIL.
-  static HRESULT Create(INT kind, INT actionId, INT actionType, const std::wstring& name, const std::wstring& comment,
-                        INT displayPriority, ITeskDBPostActionSetting** out);
+  [[nodiscard]] static HRESULT Create(INT kind, INT actionId, INT actionType, const std::wstring& name,
+                                      const std::wstring& comment, INT displayPriority, ITeskDBPostActionSetting** out);
 
   CDBPostActionSetting(INT kind, INT actionId, INT actionType, const std::wstring& name, const std::wstring& comment,
                        INT displayPriority);

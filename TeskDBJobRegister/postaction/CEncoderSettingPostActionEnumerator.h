@@ -13,7 +13,7 @@ class CEncoderSettingPostActionEnumerator final : public platform::ServerObject<
  public:
   // A list of the given post actions (null items are refused with
   // E_INVALIDARG). E_POINTER for a null out, E_OUTOFMEMORY, E_FAIL.
-  static HRESULT Create(ITeskDBPostActionSettingEnumerator** out, const PostActionList& actions);
+  [[nodiscard]] static HRESULT Create(ITeskDBPostActionSettingEnumerator** out, const PostActionList& actions);
 
   explicit CEncoderSettingPostActionEnumerator(const PostActionList& actions) : actions_(actions) {}
 

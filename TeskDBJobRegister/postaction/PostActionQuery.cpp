@@ -69,6 +69,7 @@ HRESULT QueryPostActionSetting(ITeskLogger* logger, OdbcConnectionHandle connect
 
 HRESULT QueryPostActionSettingList(ITeskLogger* logger, OdbcConnectionHandle connection, PostActionList& actions) {
   actions.clear();
-  for (INT kind = 0; kind < kKinds; ++kind) QueryPostActionSetting(logger, connection, kind, actions);
+  // Each kind's failure is in the log; the other kinds are still read.
+  for (INT kind = 0; kind < kKinds; ++kind) (void)QueryPostActionSetting(logger, connection, kind, actions);
   return S_OK;
 }

@@ -20,7 +20,8 @@ const wchar_t* PostActionTableName(INT kind);
 // skipped with an error line naming only its table and id; other NULLs
 // read as -1 (numbers), 255 (action_type) and empty texts. logger may be
 // null.
-HRESULT QueryPostActionSetting(ITeskLogger* logger, OdbcConnectionHandle connection, INT kind, PostActionList& actions);
+[[nodiscard]] HRESULT QueryPostActionSetting(ITeskLogger* logger, OdbcConnectionHandle connection, INT kind,
+                                             PostActionList& actions);
 
 // Empties actions, then appends kinds 0 to 3 in order whatever each
 // answers. S_OK.

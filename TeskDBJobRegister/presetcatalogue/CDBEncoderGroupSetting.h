@@ -22,7 +22,7 @@ class CDBEncoderGroupSetting final
 
   // Copies the texts and holds one reference per member. E_POINTER for a
   // null out, E_OUTOFMEMORY, E_FAIL.
-  static HRESULT Create(const Fields& fields, ITeskDBEncoderGroupSetting** out);
+  [[nodiscard]] static HRESULT Create(const Fields& fields, ITeskDBEncoderGroupSetting** out);
 
   explicit CDBEncoderGroupSetting(Fields fields) : fields_(std::move(fields)) {}
 

@@ -19,5 +19,5 @@
 
 using EncoderGroupList = std::vector<platform::ComPtr<ITeskDBEncoderGroupSetting>>;
 
-HRESULT QueryEncoderGroupSetting(ITeskLogger* logger, OdbcConnectionHandle connection, EncoderGroupList& groups,
-                                 const PresetList& allPresets);
+[[nodiscard]] HRESULT QueryEncoderGroupSetting(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                               EncoderGroupList& groups, const PresetList& allPresets);

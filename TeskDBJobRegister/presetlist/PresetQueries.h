@@ -14,28 +14,28 @@
 #include "TeskDBJobRegister/presetlist/PresetQuery.h"
 #include "TeskDBJobRegister/schema/SchemaInfo.h"
 
-HRESULT QueryEncoderSetting_DvdIso(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                   const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                   const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_DvdIso(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                 const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                 const PostActionList& allActions);
 
 // A dummy preset that copies no file has no destination and produces no
 // output file.
-HRESULT QueryEncoderSetting_DummyEncoder(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                         const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                         const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_DummyEncoder(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                       const PostActionList& allActions);
 
 // The still tables are probed first: a missing one gives the Info line
 // "<table> is not exited" and S_FALSE. Single stills never have post
 // actions and take no schema record; the single-image table has no burn-in
 // columns.
-HRESULT QueryEncoderSetting_Still(ITeskLogger* logger, OdbcConnectionHandle connection, PresetList& presets,
-                                  const PostActionList& allActions);
-HRESULT QueryEncoderSetting_SequenceStill(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                          const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                          const PostActionList& allActions);
-HRESULT QueryEncoderSetting_StillImage(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                       const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                       const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_Still(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                PresetList& presets, const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_SequenceStill(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                        const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_StillImage(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                     const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                     const PostActionList& allActions);
 
 // Re-multiplexed MP4 and transport-stream partial copies: the audio is
 // copied with its processing records, or removed with none. A channel map
@@ -44,6 +44,6 @@ HRESULT QueryEncoderSetting_StillImage(ITeskLogger* logger, OdbcConnectionHandle
 HRESULT QueryEncoderSetting_Mp4Remux(ITeskLogger* logger, OdbcConnectionHandle connection,
                                      const _TeskDBSchemaInfo& schema, PresetList& presets,
                                      const PostActionList& allActions);
-HRESULT QueryEncoderSetting_MptsPartialCopy(ITeskLogger* logger, OdbcConnectionHandle connection,
-                                            const _TeskDBSchemaInfo& schema, PresetList& presets,
-                                            const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderSetting_MptsPartialCopy(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                          const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                                          const PostActionList& allActions);

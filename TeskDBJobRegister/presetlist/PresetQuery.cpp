@@ -61,7 +61,8 @@ ITeskDBPostActionSettingEnumerator* PresetPostActions(ITeskLogger* logger, OdbcC
                                                       const PostActionList& allActions) {
   if (usePostActions == 0) return nullptr;
   ITeskDBPostActionSettingEnumerator* actions = nullptr;
-  QueryEncoderPostActionSetting(&actions, logger, connection, encoderTable, encoderId, allActions);
+  // A list made before a failure is the preset's; the failure is logged.
+  (void)QueryEncoderPostActionSetting(&actions, logger, connection, encoderTable, encoderId, allActions);
   return actions;
 }
 

@@ -36,8 +36,9 @@ inline constexpr int kFirstPresetColumn = 5;
 // line naming only the table and id. A failing Create stops the read with
 // its result. countName names the count line ("...() query count : %d").
 // S_OK after the rows, E_FAIL when the statement failed or cannot be made.
-HRESULT RunPresetQuery(ITeskLogger* logger, OdbcConnectionHandle connection, INT encoderTable, const wchar_t* table,
-                       const wchar_t* countName, const std::wstring& columns, const PresetRowReader& readRow);
+[[nodiscard]] HRESULT RunPresetQuery(ITeskLogger* logger, OdbcConnectionHandle connection, INT encoderTable,
+                                     const wchar_t* table, const wchar_t* countName, const std::wstring& columns,
+                                     const PresetRowReader& readRow);
 
 // The preset's post actions when the row asks for them, else null; a
 // reference the caller hands to CDBEncoderSetting::Create.
@@ -47,5 +48,5 @@ ITeskDBPostActionSettingEnumerator* PresetPostActions(ITeskLogger* logger, OdbcC
 
 // Appends a new preset of fields with postActions (the reference is taken
 // over) to presets; the result of Create.
-HRESULT AppendPreset(const CDBEncoderSetting::Fields& fields, ITeskDBPostActionSettingEnumerator* postActions,
-                     PresetList& presets);
+[[nodiscard]] HRESULT AppendPreset(const CDBEncoderSetting::Fields& fields,
+                                   ITeskDBPostActionSettingEnumerator* postActions, PresetList& presets);

@@ -75,7 +75,8 @@ struct RemuxAudio {
 // The file columns from first: destination folder, its net connection,
 // extension into ext (a NULL keeps the fresh one). False when one does not
 // fit.
-bool ReadFileColumns(OdbcRow& row, int first, _TeskEncodeFileDestInfo& fileDest, wchar_t (&ext)[TESK_FILE_EXT_LENGTH]) {
+[[nodiscard]] bool ReadFileColumns(OdbcRow& row, int first, _TeskEncodeFileDestInfo& fileDest,
+                                   wchar_t (&ext)[TESK_FILE_EXT_LENGTH]) {
   bool fits = CopyField(fileDest.file_dest_folder, row.Text(first, TESK_PRESET_FOLDER_LENGTH));
   fileDest.file_dest_net_connection_id = row.Integer(first + 1, fileDest.file_dest_net_connection_id);
   if (const auto text = row.OptionalText(first + 2, TESK_FILE_EXT_LENGTH)) fits = CopyField(ext, *text) && fits;
@@ -109,7 +110,7 @@ HRESULT QueryEncoderSetting_Mp4Remux(ITeskLogger* logger, OdbcConnectionHandle c
         RemuxAudio audio;
         audio.Read(row);
         TeskMp4ContainerParam container;
-        CopyField(container.FileExt, L".mp4");
+        (void)CopyField(container.FileExt, L".mp4");  // fits
         container.MultiplexerType = row.Byte(17, container.MultiplexerType);
         container.bUseTimeStamp = row.Byte(18, container.bUseTimeStamp);
         container.FileReaderType = row.Byte(19, container.FileReaderType);
@@ -153,7 +154,7 @@ HRESULT QueryEncoderSetting_MptsPartialCopy(ITeskLogger* logger, OdbcConnectionH
         RemuxAudio audio;
         audio.Read(row);
         TeskMptsContainerParam container;
-        CopyField(container.FileExt, L".m2ts");
+        (void)CopyField(container.FileExt, L".m2ts");  // fits
         container.bForceRemux = row.Byte(17, container.bForceRemux);
         container.bUseVBR = row.Byte(18, container.bUseVBR);
         container.FileSplitSizeMB = row.Integer(19, container.FileSplitSizeMB);

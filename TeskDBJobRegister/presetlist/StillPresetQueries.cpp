@@ -42,7 +42,7 @@ INT StillVideoCode(StillKind kind, TeskStillEncodeParam& param) {
 // Returns false when the table is missing, after its line.
 bool HasTable(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table) {
   INT exists = 0;
-  IsTableExist(logger, connection, table, &exists);
+  (void)IsTableExist(logger, connection, table, &exists);  // a failed probe leaves it 0
   if (!exists && logger) logger->InfoLog(L"%ls is not exited", table);
   return exists != 0;
 }
@@ -60,7 +60,7 @@ struct StillRecords {
 void ReadFileColumns(OdbcRow& row, int first, StillRecords& records) {
   records.fits = CopyField(records.fileDest.file_dest_folder, row.Text(first, TESK_PRESET_FOLDER_LENGTH));
   records.fileDest.file_dest_net_connection_id = row.Integer(first + 1, records.fileDest.file_dest_net_connection_id);
-  CopyField(records.container.FileExt, L".png");
+  (void)CopyField(records.container.FileExt, L".png");  // fits
   if (const auto ext = row.OptionalText(first + 2, TESK_FILE_EXT_LENGTH))
     records.fits = CopyField(records.container.FileExt, *ext) && records.fits;
 }
@@ -77,8 +77,9 @@ void SetStillFields(StillKind kind, StillRecords& records, CDBEncoderSetting::Fi
 }
 
 // The sequence and single-image tables: columns 1 to 25 are alike.
-HRESULT QuerySequenceLike(StillKind kind, ITeskLogger* logger, OdbcConnectionHandle connection,
-                          const _TeskDBSchemaInfo& schema, PresetList& presets, const PostActionList& allActions) {
+[[nodiscard]] HRESULT QuerySequenceLike(StillKind kind, ITeskLogger* logger, OdbcConnectionHandle connection,
+                                        const _TeskDBSchemaInfo& schema, PresetList& presets,
+                                        const PostActionList& allActions) {
   const bool sequence = kind == StillKind::Sequence;
   const wchar_t* const table = sequence ? L"t_encoder_sequence_still" : L"t_encoder_still_image";
   if (!HasTable(logger, connection, table)) return S_FALSE;
@@ -137,9 +138,10 @@ HRESULT QuerySequenceLike(StillKind kind, ITeskLogger* logger, OdbcConnectionHan
         still.PngBitDepthPerColor = bitDepth;
         for (std::size_t i = 0; i < 6; ++i) *colour[i] = read[i];
         if (burnIn) fields.burnInTimecodes = &records.burnIn;
-        QueryEncodeWatermarkInfo(logger, connection, watermarkId, fields.watermarks);
-        QueryEncodeThumbnailInfo(logger, connection, thumbnailId, fields.thumbnails);
-        QueryEncodeImageManipulatorInfo(logger, connection, encoderTable, fields.id, fields.imageManipulators);
+        // The preset takes what the sub-queries read; their failures are logged.
+        (void)QueryEncodeWatermarkInfo(logger, connection, watermarkId, fields.watermarks);
+        (void)QueryEncodeThumbnailInfo(logger, connection, thumbnailId, fields.thumbnails);
+        (void)QueryEncodeImageManipulatorInfo(logger, connection, encoderTable, fields.id, fields.imageManipulators);
         return AppendPreset(fields,
                             PresetPostActions(logger, connection, encoderTable, fields.id, usePostActions, allActions),
                             presets);
@@ -168,11 +170,12 @@ HRESULT QueryEncoderSetting_Still(ITeskLogger* logger, OdbcConnectionHandle conn
         if (!records.fits || !row.Whole()) return S_FALSE;
 
         SetStillFields(StillKind::Still, records, fields);
-        QueryEncodeWatermarkInfo(logger, connection, watermarkId, fields.watermarks);
-        QueryEncodeThumbnailInfo(logger, connection, thumbnailId, fields.thumbnails);
-        QueryEncodeImageProcessInfo(logger, connection, imageProcessId, fields.imageProcesses);
-        QueryEncodeImageManipulatorInfo(logger, connection, TeskEncoderTable_Still, fields.id,
-                                        fields.imageManipulators);
+        // The preset takes what the sub-queries read; their failures are logged.
+        (void)QueryEncodeWatermarkInfo(logger, connection, watermarkId, fields.watermarks);
+        (void)QueryEncodeThumbnailInfo(logger, connection, thumbnailId, fields.thumbnails);
+        (void)QueryEncodeImageProcessInfo(logger, connection, imageProcessId, fields.imageProcesses);
+        (void)QueryEncodeImageManipulatorInfo(logger, connection, TeskEncoderTable_Still, fields.id,
+                                              fields.imageManipulators);
         return AppendPreset(fields, nullptr, presets);
       });
 }

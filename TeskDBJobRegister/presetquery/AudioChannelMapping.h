@@ -13,4 +13,4 @@
 // as it is. S_OK when every pair was two hex digits and nothing was left
 // over, S_FALSE when the text did not parse whole (the masks are filled as
 // far as they were read).
-HRESULT ParseAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo& mapping, const std::wstring& text);
+[[nodiscard]] HRESULT ParseAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo& mapping, const std::wstring& text);

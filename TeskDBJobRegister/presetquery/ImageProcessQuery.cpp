@@ -23,7 +23,8 @@ HRESULT QueryEncodeImageProcessInfo(ITeskLogger* logger, OdbcConnectionHandle co
                       if (logger) logger->ErrorLog(L"Unknown image process type found.\n");
                       return false;
                     }
-                    QueryEncodeImageEnhancementInfo(connection, processorId, stage);
+                    // A stage whose parameters cannot be read keeps them zero.
+                    (void)QueryEncodeImageEnhancementInfo(connection, processorId, stage);
                     stages.push_back(std::move(stage));
                     return true;
                   });

@@ -20,38 +20,39 @@
 
 // S_FALSE when read, with or without rows. Every watermark is a picture
 // file over the whole output.
-HRESULT QueryEncodeWatermarkInfo(ITeskLogger* logger, OdbcConnectionHandle connection, INT watermarkId,
-                                 std::vector<std::shared_ptr<_TeskEncodeWatermarkInfo>>& watermarks);
+[[nodiscard]] HRESULT QueryEncodeWatermarkInfo(ITeskLogger* logger, OdbcConnectionHandle connection, INT watermarkId,
+                                               std::vector<std::shared_ptr<_TeskEncodeWatermarkInfo>>& watermarks);
 
 // S_FALSE when read, with or without rows.
-HRESULT QueryEncodeThumbnailInfo(ITeskLogger* logger, OdbcConnectionHandle connection, INT thumbnailId,
-                                 std::vector<std::shared_ptr<_TeskEncodeThumbnailInfo>>& thumbnails);
+[[nodiscard]] HRESULT QueryEncodeThumbnailInfo(ITeskLogger* logger, OdbcConnectionHandle connection, INT thumbnailId,
+                                               std::vector<std::shared_ptr<_TeskEncodeThumbnailInfo>>& thumbnails);
 
 // The stages by stage_id. A stage of a processor table other than 0 logs
 // "Unknown image process type found.\n", is dropped and ends the read with
 // E_FAIL. S_OK when read.
-HRESULT QueryEncodeImageProcessInfo(ITeskLogger* logger, OdbcConnectionHandle connection, INT imageProcessId,
-                                    std::vector<std::shared_ptr<_TeskEncodeImageProcessInfo>>& stages);
+[[nodiscard]] HRESULT QueryEncodeImageProcessInfo(ITeskLogger* logger, OdbcConnectionHandle connection,
+                                                  INT imageProcessId,
+                                                  std::vector<std::shared_ptr<_TeskEncodeImageProcessInfo>>& stages);
 
 // Fills the stage's enhancement parameters from its row (the last row
 // wins; none leaves them zero); never logs. A row with a value outside its
 // range is not taken. Releases the caller's share of stage. S_OK, E_FAIL
 // when no statement can be made.
-HRESULT QueryEncodeImageEnhancementInfo(OdbcConnectionHandle connection, INT imageProcessorId,
-                                        std::shared_ptr<_TeskEncodeImageProcessInfo> stage);
+[[nodiscard]] HRESULT QueryEncodeImageEnhancementInfo(OdbcConnectionHandle connection, INT imageProcessorId,
+                                                      std::shared_ptr<_TeskEncodeImageProcessInfo> stage);
 
 // The image manipulators applied to the preset, by apply_index, with a
 // count line at the info level. Their modules are only names here: nothing
 // of this library loads a module named by the database. S_FALSE when read.
-HRESULT QueryEncodeImageManipulatorInfo(ITeskLogger* logger, OdbcConnectionHandle connection, INT encoderTable,
-                                        INT encoderId,
-                                        std::vector<std::shared_ptr<_TeskEncodeImageManipulatorInfo>>& manipulators);
+[[nodiscard]] HRESULT QueryEncodeImageManipulatorInfo(
+    ITeskLogger* logger, OdbcConnectionHandle connection, INT encoderTable, INT encoderId,
+    std::vector<std::shared_ptr<_TeskEncodeImageManipulatorInfo>>& manipulators);
 
 // The preset's post actions by action_index, each the first of allActions
 // of its kind and id; rows naming none of them (a disabled action) are
 // left out. The list is made whenever the statement ran, also empty; the
 // result is its creation's, or E_FAIL after a driver failure (a list made
 // stays in out).
-HRESULT QueryEncoderPostActionSetting(ITeskDBPostActionSettingEnumerator** out, ITeskLogger* logger,
-                                      OdbcConnectionHandle connection, INT encoderTable, INT encoderId,
-                                      const PostActionList& allActions);
+[[nodiscard]] HRESULT QueryEncoderPostActionSetting(ITeskDBPostActionSettingEnumerator** out, ITeskLogger* logger,
+                                                    OdbcConnectionHandle connection, INT encoderTable, INT encoderId,
+                                                    const PostActionList& allActions);

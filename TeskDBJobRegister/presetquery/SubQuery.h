@@ -34,7 +34,7 @@ SubQueryEnd RunSubQuery(ITeskLogger* logger, OdbcConnectionHandle connection, st
 // Copies text with its terminator into a field of N units; false when it
 // does not fit.
 template <std::size_t N>
-bool CopyField(wchar_t (&field)[N], const std::wstring& text) {
+[[nodiscard]] bool CopyField(wchar_t (&field)[N], const std::wstring& text) {
   if (text.size() >= N) return false;
   text.copy(field, text.size());
   field[text.size()] = L'\0';

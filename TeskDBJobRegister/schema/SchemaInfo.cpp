@@ -55,10 +55,11 @@ HRESULT QueryDBSchemaInfo(ITeskLogger* logger, OdbcConnectionHandle connection, 
   if (!info) return E_INVALIDARG;
   for (const Probe& probe : kProbes) {
     INT* const flag = &(info->*probe.flag);
+    // A probe that fails leaves its flag 0.
     if (probe.column)
-      IsColumnExist(logger, connection, probe.table, probe.column, flag);
+      (void)IsColumnExist(logger, connection, probe.table, probe.column, flag);
     else
-      IsTableExist(logger, connection, probe.table, flag);
+      (void)IsTableExist(logger, connection, probe.table, flag);
   }
   return S_OK;
 }

@@ -41,4 +41,4 @@ static_assert(sizeof(_TeskDBSchemaInfo) == 27 * sizeof(INT));
 
 // Runs every probe into its flag, in the record's order; a probe that fails
 // leaves its flag 0 (the caller zeroes the record first). Always S_OK.
-HRESULT QueryDBSchemaInfo(ITeskLogger* logger, OdbcConnectionHandle connection, _TeskDBSchemaInfo* info);
+[[nodiscard]] HRESULT QueryDBSchemaInfo(ITeskLogger* logger, OdbcConnectionHandle connection, _TeskDBSchemaInfo* info);

@@ -34,8 +34,8 @@ constexpr std::size_t kLongestName = 128;
 // failure; a failure's message goes to logger. S_OK when the server
 // answered, S_FALSE when the probe failed, E_FAIL when no statement could
 // be made.
-HRESULT RunProbe(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* text,
-                 std::initializer_list<const wchar_t*> names, std::optional<std::int32_t>& value) {
+[[nodiscard]] HRESULT RunProbe(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* text,
+                               std::initializer_list<const wchar_t*> names, std::optional<std::int32_t>& value) {
   value.reset();
   OdbcStatement statement = AllocateOdbcStatement(connection);
   if (!statement) return E_FAIL;

@@ -16,10 +16,11 @@
 // NULL), else 0, and is set to 0 first in every case. S_OK, also when the
 // probe failed (its driver message goes to logger at the error level);
 // E_FAIL only when no statement can be made on the connection.
-HRESULT IsColumnExist(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table, const wchar_t* column,
-                      INT* exists);
+[[nodiscard]] HRESULT IsColumnExist(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table,
+                                    const wchar_t* column, INT* exists);
 // The same for a table.
-HRESULT IsTableExist(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table, INT* exists);
+[[nodiscard]] HRESULT IsTableExist(ITeskLogger* logger, OdbcConnectionHandle connection, const wchar_t* table,
+                                   INT* exists);
 
 // Whether the table has the column, or nothing when the probe failed.
 std::optional<bool> ProbeColumn(OdbcConnectionHandle connection, const wchar_t* table, const wchar_t* column);

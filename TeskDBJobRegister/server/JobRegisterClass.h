@@ -8,4 +8,4 @@
 // object for ITeskDBConnector; E_NOINTERFACE for every other interface, and
 // when the object cannot be made. out is not null and is written only on
 // success.
-HRESULT CreateJobRegisterObject(REFIID iid, void** out);
+[[nodiscard]] HRESULT CreateJobRegisterObject(REFIID iid, void** out);

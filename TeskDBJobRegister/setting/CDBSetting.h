@@ -26,7 +26,7 @@ class CDBSetting {
   // formed, holds a document type declaration, or whose password does not
   // decipher gives the reader's or the cipher's failure, and the record
   // keeps the values it had: a file read only in part never counts as read.
-  HRESULT Load(const wchar_t* path = nullptr);
+  [[nodiscard]] HRESULT Load(const wchar_t* path = nullptr);
 
   const std::wstring& Path() const { return path_; }
   const std::wstring& Host() const { return host_; }

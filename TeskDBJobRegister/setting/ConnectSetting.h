@@ -23,7 +23,7 @@ struct DBConnectValues {
 // there or names no database or no user; the failure of CDBSetting::Load for
 // one that does not read whole. values is written only on success, so a
 // caller connects only with a file read whole.
-HRESULT LoadConnectSettingFile(ITeskLogger* logger, const std::wstring& path, DBConnectValues& values);
+[[nodiscard]] HRESULT LoadConnectSettingFile(ITeskLogger* logger, const std::wstring& path, DBConnectValues& values);
 
 // The same for the file beside the program.
-HRESULT LoadConnectSetting(ITeskLogger* logger, DBConnectValues& values);
+[[nodiscard]] HRESULT LoadConnectSetting(ITeskLogger* logger, DBConnectValues& values);

@@ -45,12 +45,12 @@ class CMcAacEncoder final : public platform::ComObject<ITeskAudioEncoder> {
   // TESK_E_INVALID_PARAMETER for a source the pair split does not take or
   // without parameters, TESK_E_AAC_CODEC when the SDK refuses the settings
   // or an encoder; nothing is handed out then.
-  static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format,
-                                const TeskAacEncodeParam* param);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format,
+                                              const TeskAacEncodeParam* param);
   explicit CMcAacEncoder(ITeskLogger* logger);
   ~CMcAacEncoder();
 
-  HRESULT Init(IRovaAudioInfo* format, const TeskAacEncodeParam* param);
+  [[nodiscard]] HRESULT Init(IRovaAudioInfo* format, const TeskAacEncodeParam* param);
 
   HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
   TeskCodecType GetCodecType() override { return TeskCodec_Aac; }
@@ -69,7 +69,7 @@ class CMcAacEncoder final : public platform::ComObject<ITeskAudioEncoder> {
  private:
   static std::uint32_t FrameHook(platform::codecsdk::BufferStream* reading, std::uint32_t offset,
                                  std::uint32_t identifier, void* data, std::uint32_t size);
-  HRESULT TakeDeliveryFailure();
+  [[nodiscard]] HRESULT TakeDeliveryFailure();
 
   const CTeskLog log_;
   platform::ComPtr<IRovaLogger> sdkLogger_;

@@ -103,7 +103,7 @@ HRESULT CVCEAvcEncoder::SetRateControlProperties(const TeskAvcEncodeParam& recor
   }
   hw::AmfVariant bFrames;
   if (caps && caps->GetProperty(L"BFrames", &bFrames) == hw::kAmfOk && bFrames.ToBool()) {
-    PutBool(L"BReferenceEnable", true);
+    (void)PutBool(L"BReferenceEnable", true);  // optional: without it B pictures stay unreferenced
     if (!Put(L"BPicturesPattern", 2)) {
       log_.Error(L"SetProperty(AMF_VIDEO_ENCODER_B_PIC_PATTERN %d) failed", 2);
       return TESK_E_AMF_COMPONENT;

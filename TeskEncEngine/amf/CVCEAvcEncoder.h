@@ -7,8 +7,8 @@
 
 class CVCEAvcEncoder final : public CVCECodecEncoder<TeskAvcEncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskAvcEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskAvcEncodeParam* record);
 
   CVCEAvcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CVCECodecEncoder(logger, format, L"CVCEAvcEncoder::Init()", L"CVCEAvcEncoder::Init() exception : ") {}
@@ -21,7 +21,7 @@ class CVCEAvcEncoder final : public CVCECodecEncoder<TeskAvcEncodeParam> {
  private:
   static constexpr PropertyNaming kNaming{L"", L""};
 
-  HRESULT SetProfileAndLevel(const TeskAvcEncodeParam& record);
-  HRESULT SetRateControlProperties(const TeskAvcEncodeParam& record);
-  HRESULT SetColorProperties(const TeskAvcEncodeParam& record);
+  [[nodiscard]] HRESULT SetProfileAndLevel(const TeskAvcEncodeParam& record);
+  [[nodiscard]] HRESULT SetRateControlProperties(const TeskAvcEncodeParam& record);
+  [[nodiscard]] HRESULT SetColorProperties(const TeskAvcEncodeParam& record);
 };

@@ -24,7 +24,7 @@ CVCEBaseEncoder::CVCEBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
 }
 
 CVCEBaseEncoder::~CVCEBaseEncoder() {
-  CloseBase();
+  (void)CloseBase();
   watchdog_.reset();
 }
 
@@ -243,7 +243,9 @@ HRESULT CVCEBaseEncoder::Close() {
 
 HRESULT CVCEBaseEncoder::CloseBase() {
   log_.Info(L"CVCEBaseEncoder::Close() begin");
-  StopRetrieveBitStreamThread();
+  // Flush answers the drain; a run that reaches Close unflushed has failed
+  // or was stopped already.
+  (void)StopRetrieveBitStreamThread();
   // A thread left by a failed drain still ends before anything goes.
   stop_ = true;
   if (retrieval_.joinable()) retrieval_.join();

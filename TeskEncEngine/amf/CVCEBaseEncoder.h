@@ -65,18 +65,19 @@ class CVCEBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
     INT matrix;
   };
 
-  HRESULT BaseInit();
+  [[nodiscard]] HRESULT BaseInit();
   // The component's property setters: true when it took the value.
-  bool Put(const wchar_t* name, std::int64_t value) const;
-  bool PutBool(const wchar_t* name, bool value) const;
-  bool PutPair(const wchar_t* name, platform::hw::AmfVariant::Type type, std::int64_t first, std::int64_t second) const;
+  [[nodiscard]] bool Put(const wchar_t* name, std::int64_t value) const;
+  [[nodiscard]] bool PutBool(const wchar_t* name, bool value) const;
+  [[nodiscard]] bool PutPair(const wchar_t* name, platform::hw::AmfVariant::Type type, std::int64_t first,
+                             std::int64_t second) const;
   // A capability as a 64-bit integer; 0 when it cannot be read.
   static std::int64_t ReadCap(platform::hw::AmfCaps* caps, const wchar_t* name);
   ColourInputs SourceColour(const VceColourRecord& record) const;
   // The colour profile of primaries and range; -1 for none.
   static INT ColourProfile(INT primaries, INT fullRange);
-  HRESULT StopRetrieveBitStreamThread();
-  HRESULT CloseBase();
+  [[nodiscard]] HRESULT StopRetrieveBitStreamThread();
+  [[nodiscard]] HRESULT CloseBase();
 
   // The steps the codec classes share (CVCECodecSteps.cpp).
   // How a codec's component names its properties: the prefix of the
@@ -88,17 +89,17 @@ class CVCEBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   };
   // Makes the component in place of any earlier one and sets its usage to
   // transcoding.
-  HRESULT CreateComponent(const wchar_t* component, const PropertyNaming& naming);
+  [[nodiscard]] HRESULT CreateComponent(const wchar_t* component, const PropertyNaming& naming);
   // Refuses a source larger than the component's input range (64 to 4096
   // when the capabilities cannot be read), notes whether interlaced input
   // is taken, then sets the frame size, aspect ratio and frame rate.
-  HRESULT SetFrameFormat(const PropertyNaming& naming);
+  [[nodiscard]] HRESULT SetFrameFormat(const PropertyNaming& naming);
   // Lowers target and peak to the component's maximum bitrate, the
   // capability maximumName; no limit when it cannot be read.
   void LimitBitrates(platform::hw::AmfCaps* caps, const wchar_t* maximumName, std::int64_t& target,
                      std::int64_t& peak) const;
   // Initialises the configured component for the source's size.
-  HRESULT InitComponent();
+  [[nodiscard]] HRESULT InitComponent();
 
   CTeskLog log_;
   platform::ComPtr<IRovaVideoInfo> format_;
@@ -109,8 +110,8 @@ class CVCEBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   INT interlaceSupported_ = 0;
 
  private:
-  HRESULT SubmitFrame(INT64 time, IRovaVideoFrame* frame);
-  bool CopyVideoFrameToSurface(IRovaVideoFrame* frame, platform::hw::AmfSurface& surface);
+  [[nodiscard]] HRESULT SubmitFrame(INT64 time, IRovaVideoFrame* frame);
+  [[nodiscard]] bool CopyVideoFrameToSurface(IRovaVideoFrame* frame, platform::hw::AmfSurface& surface);
   void RetrieveBitStreamThread(platform::ComPtr<ITeskMultiplexer> multiplexer);
   void SetStatus(const wchar_t* text) const { watchdog_->SetStatus(text); }
 

@@ -16,7 +16,7 @@ class CVCECodecEncoder : public CVCEBaseEncoder {
   ~CVCECodecEncoder() override { kept_.reset(); }
 
   // Writes UsedEncodeDevice into record and keeps a copy.
-  HRESULT Init(Record* record) {
+  [[nodiscard]] HRESULT Init(Record* record) {
     HRESULT hr = E_FAIL;
     try {
       log_.Info(L"%s", initLine_);
@@ -42,7 +42,7 @@ class CVCECodecEncoder : public CVCEBaseEncoder {
   }
 
  protected:
-  virtual HRESULT CreateAmfEncoder(Record& record) = 0;
+  [[nodiscard]] virtual HRESULT CreateAmfEncoder(Record& record) = 0;
 
   void GetColorDescriptionOverride(INT* primaries, INT* transfer, INT* matrix, INT* rangeFull) override {
     if (!kept_) return;

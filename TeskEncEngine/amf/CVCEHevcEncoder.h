@@ -7,8 +7,8 @@
 
 class CVCEHevcEncoder final : public CVCECodecEncoder<TeskHevcEncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskHevcEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskHevcEncodeParam* record);
 
   CVCEHevcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CVCECodecEncoder(logger, format, L"CVCEHevcEncoder::Init()", L"CVCEHevcEncoder::Init() exception : ") {}
@@ -21,8 +21,8 @@ class CVCEHevcEncoder final : public CVCECodecEncoder<TeskHevcEncodeParam> {
  private:
   static constexpr PropertyNaming kNaming{L"Hevc", L"HEVC_"};
 
-  HRESULT SetProfileAndLevel(const TeskHevcEncodeParam& record);
-  HRESULT SetFrameProperties(const TeskHevcEncodeParam& record);
-  HRESULT SetRateControlProperties(const TeskHevcEncodeParam& record);
-  HRESULT SetColorProperties(const TeskHevcEncodeParam& record);
+  [[nodiscard]] HRESULT SetProfileAndLevel(const TeskHevcEncodeParam& record);
+  [[nodiscard]] HRESULT SetFrameProperties(const TeskHevcEncodeParam& record);
+  [[nodiscard]] HRESULT SetRateControlProperties(const TeskHevcEncodeParam& record);
+  [[nodiscard]] HRESULT SetColorProperties(const TeskHevcEncodeParam& record);
 };

@@ -11,7 +11,7 @@ class CPcmEncoder final : public platform::ComObject<ITeskAudioEncoder> {
  public:
   // Logs the source format; TESK_E_INVALID_PARAMETER, with one error line,
   // without one.
-  static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format);
   CPcmEncoder(ITeskLogger* logger, IRovaAudioInfo* format);
 
   HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;

@@ -13,7 +13,7 @@
 
 // S_OK for a source the compressing encoders take; otherwise one error line
 // and TESK_E_INVALID_PARAMETER.
-HRESULT CheckStereoPairSource(ITeskLogger* logger, IRovaAudioInfo* format);
+[[nodiscard]] HRESULT CheckStereoPairSource(ITeskLogger* logger, IRovaAudioInfo* format);
 
 // The number of stereo streams of a source.
 constexpr INT StereoPairCount(INT channels) { return (channels + 1) / 2; }
@@ -29,7 +29,7 @@ class StereoPairSplitter {
   // Hands each pair of the block's whole frames to encode in order; a
   // 2-channel 16-bit block goes unchanged. TESK_E_AUDIO_ENCODE when a pair
   // fails, the pairs after it getting nothing of this block.
-  HRESULT Split(const BYTE* block, UINT length, const PairEncoder& encode);
+  [[nodiscard]] HRESULT Split(const BYTE* block, UINT length, const PairEncoder& encode);
 
  private:
   INT channels_;

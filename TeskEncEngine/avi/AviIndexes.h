@@ -16,11 +16,11 @@ class CAviSuperIndex {
   static constexpr std::uint32_t kCapacity = 4094;
 
   // E_OUTOFMEMORY when the image cannot be had.
-  HRESULT Init(std::uint32_t chunkId);
+  [[nodiscard]] HRESULT Init(std::uint32_t chunkId);
   std::uint32_t EntriesInUse() const;
   bool IsFull() const { return EntriesInUse() >= kCapacity; }
   // False, nothing changed, when full.
-  bool Append(std::uint64_t offset, std::uint32_t size, std::uint32_t duration);
+  [[nodiscard]] bool Append(std::uint64_t offset, std::uint32_t size, std::uint32_t duration);
   // The duration of the newest entry; nothing without entries.
   void SetLastDuration(std::uint32_t duration);
   const std::uint8_t* Image() const { return image_->GetPointer(); }
@@ -36,7 +36,7 @@ class CAviStdIndex {
   static constexpr std::uint32_t kCapacity = (AVI_INDEX_CHUNK_BYTES - 32) / 8;
 
   // fcc 'ix00' or 'ix01', chunkId '00db' or '01wb'.
-  HRESULT Init(std::uint32_t fcc, std::uint32_t chunkId);
+  [[nodiscard]] HRESULT Init(std::uint32_t fcc, std::uint32_t chunkId);
   // Drops the entries and sets the base the next ones count from.
   void Reset(std::uint64_t baseOffset);
   std::uint32_t EntriesInUse() const;

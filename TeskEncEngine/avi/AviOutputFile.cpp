@@ -21,10 +21,10 @@ HRESULT WriteFailure(int error) { return platform::WriteFailureFromErrno(error, 
 
 }  // namespace
 
-AviOutputFile::~AviOutputFile() { Close(); }
+AviOutputFile::~AviOutputFile() { (void)Close(); }
 
 HRESULT AviOutputFile::Create(const wchar_t* path) {
-  Close();
+  (void)Close();  // an earlier file still open is finished without an answer
   const std::filesystem::path name = platform::PathFromWide(path);
   fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) return TESK_E_CREATE_FILE;

@@ -18,18 +18,18 @@ class AviOutputFile {
   ~AviOutputFile();
 
   // Creates or replaces the file; TESK_E_CREATE_FILE when it cannot.
-  HRESULT Create(const wchar_t* path);
+  [[nodiscard]] HRESULT Create(const wchar_t* path);
   bool IsOpen() const { return fd_ >= 0; }
   // The end of the file, bytes still buffered included.
   std::uint64_t End() const { return end_; }
-  HRESULT Append(const void* data, std::size_t bytes);
-  HRESULT WriteAt(std::uint64_t offset, const void* data, std::size_t bytes);
+  [[nodiscard]] HRESULT Append(const void* data, std::size_t bytes);
+  [[nodiscard]] HRESULT WriteAt(std::uint64_t offset, const void* data, std::size_t bytes);
   // Writes the buffer out and closes; the first failure met.
-  HRESULT Close();
+  [[nodiscard]] HRESULT Close();
 
  private:
-  HRESULT Drain();
-  HRESULT WriteAll(std::uint64_t offset, const std::uint8_t* data, std::size_t bytes);
+  [[nodiscard]] HRESULT Drain();
+  [[nodiscard]] HRESULT WriteAll(std::uint64_t offset, const std::uint8_t* data, std::size_t bytes);
 
   int fd_ = -1;
   std::uint64_t end_ = 0;

@@ -46,7 +46,7 @@ HRESULT CAviFileWriter::Note(HRESULT result) {
 HRESULT CAviFileWriter::Open(const wchar_t* path, const _avistreamheader* videoHeader,
                              const tagBITMAPINFOHEADER* videoFormat, const _avistreamheader* audioHeader,
                              const tWAVEFORMATEX* audioFormat) {
-  Close();
+  (void)Close();  // an earlier file still open is finished without an answer
   if (!path || !videoHeader || !videoFormat || (audioHeader == nullptr) != (audioFormat == nullptr))
     return E_INVALIDARG;
   if (videoHeader->dwScale == 0 || videoHeader->dwRate == 0 || videoFormat->biWidth == 0 || videoFormat->biHeight == 0)
@@ -81,7 +81,7 @@ HRESULT CAviFileWriter::Open(const wchar_t* path, const _avistreamheader* videoH
   if (SUCCEEDED(result)) result = WriteHeaderBlock();
   if (SUCCEEDED(result)) result = StartMovi();
   if (FAILED(result)) {
-    file_.Close();
+    (void)file_.Close();  // the header block's failure is the answer
     return result;
   }
   return S_OK;
@@ -145,7 +145,8 @@ HRESULT CAviFileWriter::StartMovi() {
     stream->stdIndex.Reset(riffStart_);
     if (const HRESULT written = file_.Append(stream->stdIndex.Image(), AVI_INDEX_CHUNK_BYTES); FAILED(written))
       return written;
-    stream->superIndex.Append(stream->stdIndexOffset, AVI_INDEX_CHUNK_BYTES, 0);
+    // A part starts only while every super index has room.
+    (void)stream->superIndex.Append(stream->stdIndexOffset, AVI_INDEX_CHUNK_BYTES, 0);
   }
   if (riffStart_ == 0)
     idx1_.push_back({FourCC("7Fxx"), 0, static_cast<std::uint32_t>(indexesAt),
@@ -223,7 +224,7 @@ HRESULT CAviFileWriter::RollStdIndex(Stream& stream) {
   if (const HRESULT written = file_.Append(stream.stdIndex.Image(), AVI_INDEX_CHUNK_BYTES); FAILED(written))
     return written;
   stream.stdIndexOffset = at;
-  stream.superIndex.Append(at, AVI_INDEX_CHUNK_BYTES, 0);
+  (void)stream.superIndex.Append(at, AVI_INDEX_CHUNK_BYTES, 0);  // room checked above
   return S_OK;
 }
 

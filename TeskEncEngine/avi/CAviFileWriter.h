@@ -29,7 +29,7 @@ class CAviFileWriter {
   explicit CAviFileWriter(std::uint64_t riffPartLimit = kRiffPartLimit) : riffPartLimit_(riffPartLimit) {}
   CAviFileWriter(const CAviFileWriter&) = delete;
   CAviFileWriter& operator=(const CAviFileWriter&) = delete;
-  ~CAviFileWriter() { Close(); }
+  ~CAviFileWriter() { (void)Close(); }
 
   // Closes an open file first, then creates path and writes everything up
   // to the first chunk. The audio pair is optional (both or neither).
@@ -37,17 +37,18 @@ class CAviFileWriter {
   // E_FAIL for a zero rate, scale, width or height; TESK_E_CREATE_FILE
   // when the file cannot be made; a write failure of the header block
   // leaves the partial file closed.
-  HRESULT Open(const wchar_t* path, const _avistreamheader* videoHeader, const tagBITMAPINFOHEADER* videoFormat,
-               const _avistreamheader* audioHeader, const tWAVEFORMATEX* audioFormat);
+  [[nodiscard]] HRESULT Open(const wchar_t* path, const _avistreamheader* videoHeader,
+                             const tagBITMAPINFOHEADER* videoFormat, const _avistreamheader* audioHeader,
+                             const tWAVEFORMATEX* audioFormat);
   // Complete chunk images (header included) written behind 'idx1'.
   void SetTrailingChunks(std::vector<std::uint8_t> first, std::vector<std::uint8_t> second);
   // E_FAIL without an open file; TESK_E_DISK_FULL or TESK_E_WRITE_FILE
   // when the file refuses the bytes; TESK_E_WRITE_FILE when a stream
   // would need a 4,095th standard index.
-  HRESULT WriteVideoChunk(const std::uint8_t* data, std::uint32_t length);
-  HRESULT WriteAudioChunk(const std::uint8_t* data, std::uint32_t length);
+  [[nodiscard]] HRESULT WriteVideoChunk(const std::uint8_t* data, std::uint32_t length);
+  [[nodiscard]] HRESULT WriteAudioChunk(const std::uint8_t* data, std::uint32_t length);
   // S_OK when nothing failed since Open (or no file is open).
-  HRESULT Close();
+  [[nodiscard]] HRESULT Close();
 
   bool IsOpen() const { return file_.IsOpen(); }
   // The file's size, buffered bytes included; 0 without a file.
@@ -67,15 +68,15 @@ class CAviFileWriter {
     std::uint32_t largest = 0;
   };
 
-  HRESULT WriteHeaderBlock();
-  HRESULT StartMovi();
-  HRESULT StartRiffPart();
-  HRESULT WriteChunk(Stream& stream, const std::uint8_t* data, std::uint32_t length);
+  [[nodiscard]] HRESULT WriteHeaderBlock();
+  [[nodiscard]] HRESULT StartMovi();
+  [[nodiscard]] HRESULT StartRiffPart();
+  [[nodiscard]] HRESULT WriteChunk(Stream& stream, const std::uint8_t* data, std::uint32_t length);
   // Writes the full standard index where it stands and a fresh one here.
-  HRESULT RollStdIndex(Stream& stream);
+  [[nodiscard]] HRESULT RollStdIndex(Stream& stream);
   std::uint32_t IndexedDuration(const Stream& stream) const;
-  HRESULT FinishRiffPart();
-  HRESULT WriteFinalHeaders();
+  [[nodiscard]] HRESULT FinishRiffPart();
+  [[nodiscard]] HRESULT WriteFinalHeaders();
   bool HasAudio() const { return audioHeader_.has_value(); }
   // Keeps the first failure and answers it.
   HRESULT Note(HRESULT result);

@@ -26,8 +26,8 @@ std::uint64_t Seconds(std::uint64_t count, std::uint32_t scale, std::uint32_t ra
 }
 
 template <typename Multiplexer>
-HRESULT Create(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-               const TeskWmvContainerParam* container) {
+[[nodiscard]] HRESULT Create(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
+                             const TeskWmvContainerParam* container) {
   return platform::CreateComObject<Multiplexer, ITeskMultiplexer>(
       out, [&](Multiplexer& object) { return object.Init(path, overwrite, container); }, logger);
 }
@@ -171,7 +171,7 @@ HRESULT CAviMultiplexer::Abandon() {
   const std::lock_guard guard(lock_);
   if (!writer_) return S_OK;
   Keep(E_ABORT);
-  CloseLocked();
+  (void)CloseLocked();  // an abandoned file is removed however its close went
   return S_OK;
 }
 

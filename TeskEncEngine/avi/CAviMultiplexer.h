@@ -25,14 +25,14 @@ class CAviMultiplexer : public platform::ComObject<ITeskMultiplexer> {
  public:
   // Logs, settles the first output name; TESK_E_INVALID_PARAMETER for an
   // empty path, else PrepareOutputFile's failure, with nothing handed out.
-  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-                                const TeskWmvContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                              INT overwrite, const TeskWmvContainerParam* container);
 
   // riffPartLimit other than the writer's own only in tests.
   explicit CAviMultiplexer(ITeskLogger* logger, std::uint64_t riffPartLimit = CAviFileWriter::kRiffPartLimit);
   ~CAviMultiplexer();
 
-  HRESULT Init(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* container);
+  [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* container);
 
   HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
   HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
@@ -55,8 +55,8 @@ class CAviMultiplexer : public platform::ComObject<ITeskMultiplexer> {
     std::vector<std::uint8_t> ctsI;
   };
 
-  HRESULT BuildStreamHeaders(ITeskVideoEncoder* video, StreamHeaders& out) const;
-  HRESULT CloseLocked();
+  [[nodiscard]] HRESULT BuildStreamHeaders(ITeskVideoEncoder* video, StreamHeaders& out) const;
+  [[nodiscard]] HRESULT CloseLocked();
   HRESULT Keep(HRESULT result);
 
   const CTeskLog log_;
@@ -74,7 +74,7 @@ class CAviMultiplexer : public platform::ComObject<ITeskMultiplexer> {
 // The same files for the Motion JPEG composite.
 class CMJpegAviMultiplexer final : public CAviMultiplexer {
  public:
-  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-                                const TeskWmvContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                              INT overwrite, const TeskWmvContainerParam* container);
   using CAviMultiplexer::CAviMultiplexer;
 };

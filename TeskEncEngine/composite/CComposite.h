@@ -13,7 +13,7 @@ class CComposite : public platform::ServerObject<Interface> {
  public:
   explicit CComposite(const EncodeParts& parts) : parts_(parts) {}
   // Makes the source stream; the factory's initialisation step.
-  HRESULT Init() { return held_.Init(); }
+  [[nodiscard]] HRESULT Init() { return held_.Init(); }
 
   HRESULT SetLogger(ITeskLogger* logger) override {
     held_.SetLogger(logger);
@@ -29,20 +29,20 @@ class CComposite : public platform::ServerObject<Interface> {
 
  protected:
   template <typename Record>
-  HRESULT Video(IRovaVideoInfo* format, Record* param) {
+  [[nodiscard]] HRESULT Video(IRovaVideoInfo* format, Record* param) {
     if (!param) return E_POINTER;
     DumpVideoInfo(held_.Logger(), format);
     DumpEncodeParam(held_.Logger(), *param);
     return held_.MakeVideo(Recipe::Video(parts_.video, *param), format, param);
   }
   template <typename Record>
-  HRESULT Audio(IRovaAudioInfo* format, const Record* param) {
+  [[nodiscard]] HRESULT Audio(IRovaAudioInfo* format, const Record* param) {
     if (!param) return E_POINTER;
     DumpAudioInfo(held_.Logger(), format);
     DumpEncodeParam(held_.Logger(), *param);
     return held_.MakeAudio(Recipe::Audio(parts_.audio), format, param);
   }
-  HRESULT Pcm(IRovaAudioInfo* format) {
+  [[nodiscard]] HRESULT Pcm(IRovaAudioInfo* format) {
     DumpAudioInfo(held_.Logger(), format);
     DumpPcmParam(held_.Logger());
     return held_.MakePcm(Recipe::Audio(parts_.audio), format);

@@ -21,7 +21,7 @@ struct CompositePart {
 class CompositeParts {
  public:
   // Makes the source stream.
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
   void SetLogger(ITeskLogger* logger) { log_ = CTeskLog(logger); }
   ITeskLogger* Logger() const { return log_.Get(); }
@@ -29,7 +29,8 @@ class CompositeParts {
   // A part without a factory is a device the format does not take: E_FAIL
   // without a log line.
   template <typename Record>
-  HRESULT MakeVideo(const CompositePart<VideoBackEndFactory<Record>>& part, IRovaVideoInfo* format, Record* param) {
+  [[nodiscard]] HRESULT MakeVideo(const CompositePart<VideoBackEndFactory<Record>>& part, IRovaVideoInfo* format,
+                                  Record* param) {
     if (!part.create) return E_FAIL;
     platform::ComPtr<ITeskVideoEncoder> made;
     const HRESULT hr = part.create(made.ReleaseAndGetAddressOf(), log_.Get(), format, param);
@@ -39,22 +40,22 @@ class CompositeParts {
   }
 
   template <typename Record>
-  HRESULT MakeAudio(const CompositePart<AudioEncoderFactory<Record>>& part, IRovaAudioInfo* format,
-                    const Record* param) {
+  [[nodiscard]] HRESULT MakeAudio(const CompositePart<AudioEncoderFactory<Record>>& part, IRovaAudioInfo* format,
+                                  const Record* param) {
     platform::ComPtr<ITeskAudioEncoder> made;
     const HRESULT hr = part.create(made.ReleaseAndGetAddressOf(), log_.Get(), format, param);
     return KeepAudio(part.name, hr, made);
   }
 
-  HRESULT MakePcm(const CompositePart<PcmEncoderFactory>& part, IRovaAudioInfo* format) {
+  [[nodiscard]] HRESULT MakePcm(const CompositePart<PcmEncoderFactory>& part, IRovaAudioInfo* format) {
     platform::ComPtr<ITeskAudioEncoder> made;
     const HRESULT hr = part.create(made.ReleaseAndGetAddressOf(), log_.Get(), format);
     return KeepAudio(part.name, hr, made);
   }
 
   template <typename Record>
-  HRESULT MakeMultiplexer(const CompositePart<MultiplexerFactory<Record>>& part, const wchar_t* path, INT overwrite,
-                          const Record* param) {
+  [[nodiscard]] HRESULT MakeMultiplexer(const CompositePart<MultiplexerFactory<Record>>& part, const wchar_t* path,
+                                        INT overwrite, const Record* param) {
     platform::ComPtr<ITeskMultiplexer> made;
     const HRESULT hr = part.create(made.ReleaseAndGetAddressOf(), log_.Get(), path, overwrite, param);
     if (FAILED(hr) || !made) return Failed(L"multiplexer", part.name, hr);
@@ -66,13 +67,13 @@ class CompositeParts {
   // source stream in the encoders' formats and makes the operator.
   // TESK_E_INVALID_PARAMETER, logged, before the multiplexer or without
   // any encoder.
-  HRESULT Prepare(ITeskEncOpeartor** out);
+  [[nodiscard]] HRESULT Prepare(ITeskEncOpeartor** out);
 
  private:
-  HRESULT KeepAudio(const wchar_t* name, HRESULT hr, const platform::ComPtr<ITeskAudioEncoder>& made);
+  [[nodiscard]] HRESULT KeepAudio(const wchar_t* name, HRESULT hr, const platform::ComPtr<ITeskAudioEncoder>& made);
   // Logs "cannot create <kind> - <name>::CreateInstance()"; a factory that
   // answered success with nothing is E_FAIL.
-  HRESULT Failed(const wchar_t* kind, const wchar_t* name, HRESULT hr) const;
+  [[nodiscard]] HRESULT Failed(const wchar_t* kind, const wchar_t* name, HRESULT hr) const;
 
   platform::ComPtr<ITeskSourceStream> stream_;
   platform::ComPtr<ITeskVideoEncoder> video_;

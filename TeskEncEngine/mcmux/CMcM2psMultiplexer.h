@@ -10,13 +10,13 @@ class CMcM2psMultiplexer final : public CMcMpeg2MultiplexerBase {
  public:
   // Logs, starts the watchdog, settles the first output name;
   // TESK_E_INVALID_PARAMETER for an empty path.
-  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-                                const TeskM2psContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                              INT overwrite, const TeskM2psContainerParam* container);
 
   explicit CMcM2psMultiplexer(ITeskLogger* logger, std::shared_ptr<PollingClock> clock = nullptr)
       : CMcMpeg2MultiplexerBase(logger, L"CMcM2psMultiplexer", std::move(clock)) {}
 
-  HRESULT Init(const wchar_t* path, INT overwrite, const TeskM2psContainerParam* container);
+  [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskM2psContainerParam* container);
 
  private:
   bool HasContainer() const override { return hasContainer_; }

@@ -182,7 +182,7 @@ HRESULT CMcMp4Multiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallbac
 
 HRESULT CMcMp4Multiplexer::Abandon() {
   const std::lock_guard guard(lock_);
-  CloseLocked(false, S_OK, true);
+  (void)CloseLocked(false, S_OK, true);  // an abandoned file is removed however its close went
   fastStart_ = false;
   return S_OK;
 }

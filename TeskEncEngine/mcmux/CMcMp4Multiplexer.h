@@ -15,15 +15,15 @@
 
 class CMcMp4Multiplexer final : public CMcMultiplexerBase, public ITeskMultiplexer4 {
  public:
-  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-                                const TeskMp4ContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                              INT overwrite, const TeskMp4ContainerParam* container);
 
   // Without clock the system's; probe tells the free space.
   explicit CMcMp4Multiplexer(ITeskLogger* logger, std::shared_ptr<PollingClock> clock = nullptr,
                              VolumeProbe probe = VolumeProbe());
   ~CMcMp4Multiplexer() override;
 
-  HRESULT Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container);
+  [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container);
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     return CMcMultiplexerBase::QueryInterface(iid, out);
@@ -54,10 +54,10 @@ class CMcMp4Multiplexer final : public CMcMultiplexerBase, public ITeskMultiplex
   void Counted(bool, UINT length) override { totalBytes_ += length; }
   void ResetCounts() override { totalBytes_ = 0; }
 
-  HRESULT PrepareWorkFolder();
+  [[nodiscard]] HRESULT PrepareWorkFolder();
   // What the finishing comes to in fast-start mode; skip set when the file
   // is not to be finished.
-  HRESULT CheckFreeSpace(bool& skip);
+  [[nodiscard]] HRESULT CheckFreeSpace(bool& skip);
   int DoneWithProgress(TeskCloseProgressCallback callback, void* context);
 
   const VolumeProbe probe_;

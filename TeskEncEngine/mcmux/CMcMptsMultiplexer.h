@@ -11,13 +11,13 @@
 
 class CMcMptsMultiplexer final : public CMcMpeg2MultiplexerBase, public ITeskMultiplexer2 {
  public:
-  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-                                const TeskMptsContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                              INT overwrite, const TeskMptsContainerParam* container);
 
   explicit CMcMptsMultiplexer(ITeskLogger* logger, std::shared_ptr<PollingClock> clock = nullptr)
       : CMcMpeg2MultiplexerBase(logger, L"CMcMptsMultiplexer", std::move(clock)) {}
 
-  HRESULT Init(const wchar_t* path, INT overwrite, const TeskMptsContainerParam* container);
+  [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskMptsContainerParam* container);
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     return CMcMpeg2MultiplexerBase::QueryInterface(iid, out);

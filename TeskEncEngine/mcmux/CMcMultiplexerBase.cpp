@@ -51,13 +51,13 @@ HRESULT CMcMultiplexerBase::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
   const std::lock_guard guard(lock_);
   const HRESULT opened = OpenLocked(video, audio);
   // A half-made multiplexer takes no units.
-  if (FAILED(opened)) CloseLocked(false, S_OK, true);
+  if (FAILED(opened)) (void)CloseLocked(false, S_OK, true);
   return opened;
 }
 
 HRESULT CMcMultiplexerBase::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
   if (!HasContainer()) return TESK_E_INVALID_PARAMETER;
-  if (HasSdkMultiplexer()) CloseLocked(true, S_OK);
+  if (HasSdkMultiplexer()) (void)CloseLocked(true, S_OK);  // the file is written anew below
   if (const HRESULT made = NewSdkMultiplexer(); FAILED(made)) return made;
   status_ = S_OK;
   error_ = S_OK;
@@ -220,7 +220,7 @@ HRESULT CMcMultiplexerBase::CloseLocked(bool runDone, HRESULT result, bool aband
 
 HRESULT CMcMultiplexerBase::Abandon() {
   const std::lock_guard guard(lock_);
-  CloseLocked(false, S_OK, true);
+  (void)CloseLocked(false, S_OK, true);  // an abandoned file is removed however its close went
   return S_OK;
 }
 

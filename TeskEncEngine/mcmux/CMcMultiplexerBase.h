@@ -58,19 +58,19 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   CMcMultiplexerBase(ITeskLogger* logger, const wchar_t* name, std::shared_ptr<PollingClock> clock);
 
   // The common initialisation; the subclass keeps its container record.
-  HRESULT InitCommon(const wchar_t* path, INT overwrite);
+  [[nodiscard]] HRESULT InitCommon(const wchar_t* path, INT overwrite);
 
   // "mp4Mux" or "mpegOutMP2Mux", the start of the SDK's call names.
   virtual const wchar_t* SdkPrefix() const = 0;
   // The subclass's part of Open, in order.
   virtual bool HasContainer() const = 0;
   // Settings, check and creation of the SDK multiplexer; logs its failure.
-  virtual HRESULT NewSdkMultiplexer() = 0;
+  [[nodiscard]] virtual HRESULT NewSdkMultiplexer() = 0;
   virtual int InitSdkStream(platform::codecsdk::BufferStream* output) = 0;
   virtual INT AudioStreamCount(INT channels) const = 0;
   // Settings, connection check and add call of one stream; logs its failure.
-  virtual HRESULT AddSdkStream(bool video, TeskCodecType codec, FifoBuf* fifo) = 0;
-  virtual HRESULT AfterStreams() { return S_OK; }
+  [[nodiscard]] virtual HRESULT AddSdkStream(bool video, TeskCodecType codec, FifoBuf* fifo) = 0;
+  [[nodiscard]] virtual HRESULT AfterStreams() { return S_OK; }
   virtual bool HasSdkMultiplexer() const = 0;
   // The done call's answer (0 success), and the free, of the SDK multiplexer.
   virtual int SdkDone() = 0;
@@ -82,11 +82,11 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   // Close's frame: the done call (runDone), the free, the writer, the FIFOs
   // and times; the first failure, the status word's included. A file that
   // was abandoned or failed is removed. Under the lock.
-  HRESULT CloseLocked(bool runDone, HRESULT result, bool abandoned = false);
+  [[nodiscard]] HRESULT CloseLocked(bool runDone, HRESULT result, bool abandoned = false);
   // The file writer's size; 0 without one. Under the lock.
   INT64 WriterSizeLocked() const;
   bool HasWriterLocked() const { return writer_ != nullptr; }
-  HRESULT Keep(HRESULT failure);
+  [[nodiscard]] HRESULT Keep(HRESULT failure);
   void SetWatchdog(const wchar_t* text) { monitor_->SetStatus(text); }
   const std::wstring& CurrentPath() const { return prepared_.Path(); }
   // The hidden file the current file is written to until it is finished.
@@ -99,10 +99,10 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   std::mutex lock_;
 
  private:
-  HRESULT OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
-  HRESULT Push(bool video, INT index, INT64 time, const BYTE* data, UINT length);
-  HRESULT Fill(bool video, FifoBuf& fifo, const BYTE* data, UINT length);
-  HRESULT PrepareNextFile();
+  [[nodiscard]] HRESULT OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
+  [[nodiscard]] HRESULT Push(bool video, INT index, INT64 time, const BYTE* data, UINT length);
+  [[nodiscard]] HRESULT Fill(bool video, FifoBuf& fifo, const BYTE* data, UINT length);
+  [[nodiscard]] HRESULT PrepareNextFile();
 
   struct StreamTimes {
     std::atomic<INT64> first{-1};

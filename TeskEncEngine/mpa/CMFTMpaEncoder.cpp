@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint32_t kOutputCapacity = 0x10000;
 
 // A refusal of the multiplexer is its own code; the transform's are the engine's.
-HRESULT EncoderResult(HRESULT result) {
+[[nodiscard]] HRESULT EncoderResult(HRESULT result) {
   return HRESULT_FACILITY(result) == FACILITY_ITF ? result : TESK_E_AUDIO_ENCODE;
 }
 

@@ -33,11 +33,11 @@ class CMFTMpaEncoder final : public platform::ComObject<ITeskAudioEncoder> {
   // TESK_E_INVALID_PARAMETER for a source the pair split does not take or
   // without parameters; E_FAIL when no transform is found; a transform's
   // refusal of the media types as it gives it. Nothing is handed out then.
-  static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format,
-                                const TeskMpaEncodeParam* param);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format,
+                                              const TeskMpaEncodeParam* param);
   explicit CMFTMpaEncoder(ITeskLogger* logger) : log_(logger) {}
 
-  HRESULT Init(IRovaAudioInfo* format, const TeskMpaEncodeParam* param);
+  [[nodiscard]] HRESULT Init(IRovaAudioInfo* format, const TeskMpaEncodeParam* param);
 
   HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
   TeskCodecType GetCodecType() override { return TeskCodec_MpegAudio; }
@@ -50,10 +50,10 @@ class CMFTMpaEncoder final : public platform::ComObject<ITeskAudioEncoder> {
   HRESULT Reopen() override;
 
  private:
-  HRESULT CreateTransform(MPA_ENCODER_INSTANCE& instance, INT rate);
-  HRESULT PushEncoder(MPA_ENCODER_INSTANCE& instance, INT64 time, const BYTE* data, UINT length);
+  [[nodiscard]] HRESULT CreateTransform(MPA_ENCODER_INSTANCE& instance, INT rate);
+  [[nodiscard]] HRESULT PushEncoder(MPA_ENCODER_INSTANCE& instance, INT64 time, const BYTE* data, UINT length);
   // Hands on every frame the transform has ready; the multiplexer's first refusal.
-  HRESULT Drain(MPA_ENCODER_INSTANCE& instance);
+  [[nodiscard]] HRESULT Drain(MPA_ENCODER_INSTANCE& instance);
 
   const CTeskLog log_;
   std::vector<std::shared_ptr<MPA_ENCODER_INSTANCE>> instances_;

@@ -6,8 +6,8 @@
 
 class CNvEncAv1Encoder final : public CNvEncCodecEncoder<TeskAv1EncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskAv1EncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskAv1EncodeParam* record);
 
   CNvEncAv1Encoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CNvEncCodecEncoder(logger, format, NvEncCodec::Av1, L"CNvEncAv1Encoder::Init()") {}

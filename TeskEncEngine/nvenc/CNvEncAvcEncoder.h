@@ -6,8 +6,8 @@
 
 class CNvEncAvcEncoder final : public CNvEncCodecEncoder<TeskAvcEncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskAvcEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskAvcEncodeParam* record);
 
   CNvEncAvcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CNvEncCodecEncoder(logger, format, NvEncCodec::Avc, L"CNvEncAvcEncoder::Init()") {}

@@ -85,7 +85,7 @@ CNvEncBaseEncoder::CNvEncBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format
 }
 
 CNvEncBaseEncoder::~CNvEncBaseEncoder() {
-  CloseBase();
+  (void)CloseBase();
   watchdog_.reset();
 }
 

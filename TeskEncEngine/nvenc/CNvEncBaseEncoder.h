@@ -76,14 +76,15 @@ class CNvEncBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
  protected:
   // Writes the colour values and range the kept record asks to convert to;
   // S_OK when it wrote anything, else S_FALSE.
-  virtual HRESULT GetColorDescriptionOverride(INT* primaries, INT* transfer, INT* matrix, INT* rangeFull) = 0;
+  [[nodiscard]] virtual HRESULT GetColorDescriptionOverride(INT* primaries, INT* transfer, INT* matrix,
+                                                            INT* rangeFull) = 0;
   virtual void ForgetSettings() = 0;
 
-  HRESULT BaseInit();
+  [[nodiscard]] HRESULT BaseInit();
   HRESULT BaseInitD3D11();
   // Creates the session and the encoder from record (Profile may change).
-  HRESULT CreateNvEncoder(NvEncCodec codec, NvEncRecord& record);
-  HRESULT CloseBase();
+  [[nodiscard]] HRESULT CreateNvEncoder(NvEncCodec codec, NvEncRecord& record);
+  [[nodiscard]] HRESULT CloseBase();
 
   CTeskLog log_;
   std::uint32_t bufferFormat_ = platform::hw::kNvEncBufferNv12;
@@ -92,15 +93,15 @@ class CNvEncBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   void NewHelper(INT darWidth, INT darHeight, INT rateNum, INT rateDen);
   void ConfigureEncoder(NvEncCodec codec, NvEncRecord& record, NV_ENC_INITIALIZE_PARAMS& parameters);
   void ConfigureColour(NvEncCodec codec, const NvEncRecord& record, NV_ENC_CONFIG& config);
-  HRESULT SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame);
-  bool ConvertInto(IRovaVideoFrame* frame, const D3D11_MAPPED_SUBRESOURCE& mapped);
+  [[nodiscard]] HRESULT SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame);
+  [[nodiscard]] bool ConvertInto(IRovaVideoFrame* frame, const D3D11_MAPPED_SUBRESOURCE& mapped);
   // Takes the device lock within the free-picture limit, trying every 1 ms.
-  bool LockDevice(std::unique_lock<std::mutex>& hold) const;
-  HRESULT DeviceTimedOut();
+  [[nodiscard]] bool LockDevice(std::unique_lock<std::mutex>& hold) const;
+  [[nodiscard]] HRESULT DeviceTimedOut();
   void EncodeThreadProc(platform::ComPtr<ITeskMultiplexer> multiplexer);
-  HRESULT EncodePicture(ENC_PICTURE& picture, ITeskMultiplexer* multiplexer);
-  HRESULT DrainEncoder(ITeskMultiplexer* multiplexer);
-  HRESULT Deliver(const std::vector<platform::hw::NvEncPacket>& packets, ITeskMultiplexer* multiplexer);
+  [[nodiscard]] HRESULT EncodePicture(ENC_PICTURE& picture, ITeskMultiplexer* multiplexer);
+  [[nodiscard]] HRESULT DrainEncoder(ITeskMultiplexer* multiplexer);
+  [[nodiscard]] HRESULT Deliver(const std::vector<platform::hw::NvEncPacket>& packets, ITeskMultiplexer* multiplexer);
   void StopEncodeThread();
   void SetStatus(const wchar_t* text) const;
 

@@ -18,7 +18,7 @@ class CNvEncCodecEncoder : public CNvEncBaseEncoder {
 
   // Works on record: writes UsedEncodeDevice (and a Profile the HEVC
   // capabilities change) into it and keeps a copy.
-  HRESULT Init(Record* record) {
+  [[nodiscard]] HRESULT Init(Record* record) {
     log_.Info(L"%s", initLine_);
     bufferFormat_ = platform::hw::kNvEncBufferNv12;
     HRESULT hr = BaseInit();

@@ -6,8 +6,8 @@
 
 class CNvEncHevcEncoder final : public CNvEncCodecEncoder<TeskHevcEncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskHevcEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskHevcEncodeParam* record);
 
   CNvEncHevcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CNvEncCodecEncoder(logger, format, NvEncCodec::Hevc, L"CNvEncHevcEncoder::Init()") {}

@@ -26,7 +26,7 @@ class NvEncPicturePool {
   // Makes count pictures of the buffer format's texture and opens the pool.
   // E_FAIL for a buffer format without a texture format, else the device's
   // failure ("CreateTexture2D() failed" is the caller's to log).
-  HRESULT Create(ID3D11Device* device, UINT width, UINT height, std::uint32_t bufferFormat, int count);
+  [[nodiscard]] HRESULT Create(ID3D11Device* device, UINT width, UINT height, std::uint32_t bufferFormat, int count);
   // Closes the pool: waiting takers give up, the queue takes no picture,
   // the encode thread leaves once the queue is empty.
   void Close();
@@ -40,7 +40,7 @@ class NvEncPicturePool {
                 Warn warn);
   void ReturnFree(std::shared_ptr<ENC_PICTURE> picture);
   // false when the pool was closed meanwhile: the picture is dropped.
-  bool Queue(std::shared_ptr<ENC_PICTURE> picture);
+  [[nodiscard]] bool Queue(std::shared_ptr<ENC_PICTURE> picture);
   // The next queued picture; null when none, with *finished set when the
   // pool is closed and the queue empty.
   std::shared_ptr<ENC_PICTURE> NextQueued(bool* finished);

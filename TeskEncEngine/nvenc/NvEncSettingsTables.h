@@ -26,4 +26,4 @@ std::uint32_t NvEncLevelOf(NvEncCodec codec, INT level);
 double NvEncLevelLogValue(NvEncCodec codec, std::uint32_t nvencLevel);
 
 // 0x8004051C for status 10, 0x8004051B for status 12, else 0x8004051A.
-HRESULT NvEncInitFailure(NVENCSTATUS status);
+[[nodiscard]] HRESULT NvEncInitFailure(NVENCSTATUS status);

@@ -20,7 +20,7 @@ CEncOperator::CEncOperator(ITeskLogger* logger, ITeskSourceStream* stream, ITesk
       parts_{platform::ComPtr<ITeskSourceStream>(stream), platform::ComPtr<ITeskVideoEncoder>(video),
              platform::ComPtr<ITeskAudioEncoder>(audio)} {}
 
-CEncOperator::~CEncOperator() { EndRun(false); }
+CEncOperator::~CEncOperator() { (void)EndRun(false); }
 
 CEncOperator::Parts CEncOperator::CurrentParts() {
   std::lock_guard held(partsLock_);

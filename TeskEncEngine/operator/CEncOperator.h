@@ -51,15 +51,15 @@ class CEncOperator final : public platform::ComObject<ITeskEncOpeartor, ITeskEnc
   };
 
   Parts CurrentParts();
-  HRESULT StartEncodeThread();
+  [[nodiscard]] HRESULT StartEncodeThread();
   // Sets the stop event and waits for the encode thread, if one runs.
   void JoinEncodeThread();
-  HRESULT EndRun(bool abort);
+  [[nodiscard]] HRESULT EndRun(bool abort);
   // While a stopped run drains the frames queued at the stop, tells the
   // progress callback (if one is set) how far it has come.
   void ReportDrain(ITeskSourceStream* stream);
   // The run's failure, else what finishing its file returned.
-  HRESULT RunResult() const;
+  [[nodiscard]] HRESULT RunResult() const;
   // The encode thread.
   void Encode(Parts parts);
   // Records the run's first failure and hands it to the source stream.
@@ -85,6 +85,7 @@ class CEncOperator final : public platform::ComObject<ITeskEncOpeartor, ITeskEnc
 
 // Makes the operator over the job's parts (either encoder may be null); the
 // environment defaults to the system's clock and volumes.
-HRESULT CreateEncOperator(ITeskEncOpeartor** out, ITeskLogger* logger, ITeskSourceStream* stream,
-                          ITeskVideoEncoder* video, ITeskAudioEncoder* audio, ITeskMultiplexer* multiplexer,
-                          EncOperatorEnvironment environment = EncOperatorEnvironment());
+[[nodiscard]] HRESULT CreateEncOperator(ITeskEncOpeartor** out, ITeskLogger* logger, ITeskSourceStream* stream,
+                                        ITeskVideoEncoder* video, ITeskAudioEncoder* audio,
+                                        ITeskMultiplexer* multiplexer,
+                                        EncOperatorEnvironment environment = EncOperatorEnvironment());

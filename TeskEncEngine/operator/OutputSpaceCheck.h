@@ -9,4 +9,4 @@
 
 // S_OK, TESK_E_DISK_FULL ("Not enough free disk space. - %s") or
 // TESK_E_WRITE_FILE ("Target folder couldn't be found (err : %d) %s").
-HRESULT CheckOutputSpace(ITeskLogger* logger, const VolumeProbe& volumes, ITeskMultiplexer* multiplexer);
+[[nodiscard]] HRESULT CheckOutputSpace(ITeskLogger* logger, const VolumeProbe& volumes, ITeskMultiplexer* multiplexer);

@@ -41,11 +41,11 @@ class COpusEncoder final : public platform::ComObject<ITeskAudioEncoder> {
   // TESK_E_INVALID_PARAMETER for a source the pair split does not take or
   // without parameters, TESK_E_OPUS_CREATE when libopus refuses an encoder
   // (a rate other than 8, 12, 16, 24 or 48 kHz); nothing is handed out then.
-  static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format,
-                                const TeskOpusEncodeParam* param);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format,
+                                              const TeskOpusEncodeParam* param);
   explicit COpusEncoder(ITeskLogger* logger) : log_(logger) {}
 
-  HRESULT Init(IRovaAudioInfo* format, const TeskOpusEncodeParam* param);
+  [[nodiscard]] HRESULT Init(IRovaAudioInfo* format, const TeskOpusEncodeParam* param);
 
   HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
   TeskCodecType GetCodecType() override { return TeskCodec_Opus; }
@@ -61,8 +61,8 @@ class COpusEncoder final : public platform::ComObject<ITeskAudioEncoder> {
 
  private:
   // Encodes a run of one pair's 16-bit stereo bytes starting at time.
-  HRESULT EncodeRun(OPUS_ENCODER_INSTANCE& instance, const BYTE* data, UINT length, INT64 time);
-  HRESULT EncodeFrame(OPUS_ENCODER_INSTANCE& instance, const BYTE* frame, INT64 time);
+  [[nodiscard]] HRESULT EncodeRun(OPUS_ENCODER_INSTANCE& instance, const BYTE* data, UINT length, INT64 time);
+  [[nodiscard]] HRESULT EncodeFrame(OPUS_ENCODER_INSTANCE& instance, const BYTE* frame, INT64 time);
   UINT FrameBytes() const;
   INT SampleRate() const;
 

@@ -8,6 +8,7 @@
 
 #include "TeskLogger.h"
 
-HRESULT MakeOutputFilePath(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber, std::wstring& out);
-HRESULT DeleteOutputFile(ITeskLogger* logger, const wchar_t* path);
-HRESULT EnsureOutputFolder(ITeskLogger* logger, const wchar_t* path);
+[[nodiscard]] HRESULT MakeOutputFilePath(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
+                                         std::wstring& out);
+[[nodiscard]] HRESULT DeleteOutputFile(ITeskLogger* logger, const wchar_t* path);
+[[nodiscard]] HRESULT EnsureOutputFolder(ITeskLogger* logger, const wchar_t* path);

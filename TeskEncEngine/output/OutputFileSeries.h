@@ -15,9 +15,9 @@ class OutputFileSeries {
   // Logs initLine and the parameters, then prepares the first file:
   // TESK_E_INVALID_PARAMETER for an empty path, else PrepareOutputFile's
   // failure.
-  HRESULT Start(const CTeskLog& log, const wchar_t* initLine, const wchar_t* path, INT overwrite);
+  [[nodiscard]] HRESULT Start(const CTeskLog& log, const wchar_t* initLine, const wchar_t* path, INT overwrite);
   // Prepares the file after the ones written.
-  HRESULT PrepareNext(ITeskLogger* logger);
+  [[nodiscard]] HRESULT PrepareNext(ITeskLogger* logger);
 
   PreparedOutputFile& Prepared() { return prepared_; }
   // The prepared file is opened: it counts among the files written.
@@ -27,7 +27,7 @@ class OutputFileSeries {
   const wchar_t* CurrentPath() const;
   INT64 WrittenCount() const { return static_cast<INT64>(written_.size()); }
   // E_INVALIDARG for an index outside the files written.
-  HRESULT WrittenPath(INT index, const wchar_t** path) const;
+  [[nodiscard]] HRESULT WrittenPath(INT index, const wchar_t** path) const;
 
  private:
   std::wstring basePath_;

@@ -6,5 +6,5 @@
 
 #include "common/engines/PreparedOutputFile.h"
 
-HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
-                          PreparedOutputFile& out);
+[[nodiscard]] HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
+                                        PreparedOutputFile& out);

@@ -33,15 +33,15 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskMultiplexer> {
  public:
   // Logs, starts the watchdog, settles the first output name;
   // TESK_E_INVALID_PARAMETER for an empty path.
-  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-                                const TeskMp4ContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                              INT overwrite, const TeskMp4ContainerParam* container);
 
   // Without api the library is bound on the first Open; without clock the system's.
   CPaxMp4Multiplexer(ITeskLogger* logger, const ZemMuxerApi* api = nullptr,
                      std::shared_ptr<PollingClock> clock = nullptr);
   ~CPaxMp4Multiplexer();
 
-  HRESULT Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container);
+  [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container);
 
   HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
   HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
@@ -65,9 +65,9 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskMultiplexer> {
     std::atomic<INT64> last{-1};
   };
 
-  HRESULT OpenStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
-  HRESULT Push(bool video, INT64 time, const BYTE* data, UINT length);
-  HRESULT PrepareNextFile();
+  [[nodiscard]] HRESULT OpenStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
+  [[nodiscard]] HRESULT Push(bool video, INT64 time, const BYTE* data, UINT length);
+  [[nodiscard]] HRESULT PrepareNextFile();
   void CloseSizeHandle();
 
   const CTeskLog log_;

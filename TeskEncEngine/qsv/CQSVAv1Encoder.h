@@ -8,12 +8,12 @@
 
 class CQSVAv1Encoder final : public CQSVCodecEncoder<TeskAv1EncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskAv1EncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskAv1EncodeParam* record);
 
   using CQSVCodecEncoder::CQSVCodecEncoder;
 
-  HRESULT Init(TeskAv1EncodeParam* record) { return InitWith(record); }
+  [[nodiscard]] HRESULT Init(TeskAv1EncodeParam* record) { return InitWith(record); }
 
   TeskCodecType GetCodecType() override { return TeskCodec_Av1; }
   INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }

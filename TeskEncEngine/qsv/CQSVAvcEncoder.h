@@ -11,13 +11,13 @@
 
 class CQSVAvcEncoder final : public CQSVCodecEncoder<TeskAvcEncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskAvcEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskAvcEncodeParam* record);
 
   using CQSVCodecEncoder::CQSVCodecEncoder;
 
   // Works on record: writes UsedEncodeDevice into it and keeps a copy.
-  HRESULT Init(TeskAvcEncodeParam* record) { return InitWith(record); }
+  [[nodiscard]] HRESULT Init(TeskAvcEncodeParam* record) { return InitWith(record); }
 
   TeskCodecType GetCodecType() override { return TeskCodec_H264; }
   INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }

@@ -36,7 +36,7 @@ CQSVBaseEncoder::CQSVBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
 }
 
 CQSVBaseEncoder::~CQSVBaseEncoder() {
-  CloseBase();
+  (void)CloseBase();
   converter_.Destroy();
   watchdog_.reset();
 }

@@ -49,11 +49,11 @@ class CQSVBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   virtual void ForgetSettings() = 0;
 
   // Creates the converter (replacing an earlier one).
-  HRESULT InitBase();
+  [[nodiscard]] HRESULT InitBase();
   mfxStatus InitSession(INT encodeDevice, INT* resultGpu);
   // 0 with a match that fits, 1 without a match; TESK_E_QSV_SESSION or
   // TESK_E_IMAGE_SIZE.
-  HRESULT CheckImplementations(mfxU32 codecId, mfxU32 codecProfile);
+  [[nodiscard]] HRESULT CheckImplementations(mfxU32 codecId, mfxU32 codecProfile);
   // Sets the feature's flag from a Query of the basic set changed for it.
   mfxStatus CheckFeature(platform::hw::VplEncode& encoder, mfxU32 codecId, mfxU16 profile, int feature);
   // The basic parameter set of the capability check.
@@ -67,23 +67,23 @@ class CQSVBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   // The steps the codec classes share (CQSVCodecSteps.cpp).
   // InitSession, any failure ending the preparation at once (H.264 tells
   // its failures apart itself).
-  HRESULT OpenSession(INT encodeDevice, INT* resultGpu);
+  [[nodiscard]] HRESULT OpenSession(INT encodeDevice, INT* resultGpu);
   struct FeatureQuery {
     mfxU16 profile;
     int feature;
   };
   // The capability check: the basic set, then each feature's flag.
-  HRESULT CheckCodecCapability(const wchar_t* logText, mfxU32 codecId, mfxU16 basicProfile,
-                               std::initializer_list<FeatureQuery> features);
+  [[nodiscard]] HRESULT CheckCodecCapability(const wchar_t* logText, mfxU32 codecId, mfxU16 basicProfile,
+                                             std::initializer_list<FeatureQuery> features);
   // Fills IOPattern, GOP, target usage and the size check; false when the
   // source size cannot be described.
-  bool SetCommonParameters(mfxVideoParam& parameters, mfxU32 codecId, INT gopNum, INT encodeQuality);
+  [[nodiscard]] bool SetCommonParameters(mfxVideoParam& parameters, mfxU32 codecId, INT gopNum, INT encodeQuality);
   // Empties the extended buffers and appends the coding option buffer.
   void AppendCodingOption(INT rateControlMode);
   void LogVideoInfo(const wchar_t* formatName, bool withRate, INT bitrate, INT constantQp);
   // Hands the extended buffers over, checks the implementations and
   // allocates: S_OK or the step's failure code.
-  HRESULT FinishPreparation(mfxVideoParam& parameters);
+  [[nodiscard]] HRESULT FinishPreparation(mfxVideoParam& parameters);
   void SetStatus(const wchar_t* text) const;
 
   CTeskLog log_;
@@ -99,7 +99,7 @@ class CQSVBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   std::vector<mfxExtBuffer*> extBuffers_;
 
  private:
-  HRESULT CloseBase();
+  [[nodiscard]] HRESULT CloseBase();
   mfxStatus CreateAllocator();
   mfxStatus AllocFrames(mfxVideoParam& parameters);
   mfxStatus GetFreeTask(CQSVEncTask** task);

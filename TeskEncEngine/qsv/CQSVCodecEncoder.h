@@ -25,7 +25,7 @@ class CQSVCodecEncoder : public CQSVBaseEncoder {
  protected:
   // Works on record: writes UsedEncodeDevice and the corrections into it
   // and keeps a copy when the preparation succeeds.
-  HRESULT InitWith(Record* record) {
+  [[nodiscard]] HRESULT InitWith(Record* record) {
     log_.Info(L"%s::Init()", ClassName());
     HRESULT hr = InitBase();
     if (SUCCEEDED(hr)) hr = format_ ? Prepare(*record) : TESK_E_INVALID_PARAMETER;
@@ -35,7 +35,7 @@ class CQSVCodecEncoder : public CQSVBaseEncoder {
   }
 
   virtual const wchar_t* ClassName() const = 0;
-  virtual HRESULT Prepare(Record& record) = 0;
+  [[nodiscard]] virtual HRESULT Prepare(Record& record) = 0;
 
   void GetColorDescriptionOverride(INT* primaries, INT* transfer, INT* matrix, INT* fullRange) override {
     if (!kept_) return;

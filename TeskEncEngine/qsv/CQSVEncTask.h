@@ -14,7 +14,7 @@ struct CQSVEncTask {
   CQSVEncTask& operator=(const CQSVEncTask&) = delete;
 
   // false (the task unchanged) when the memory cannot be had.
-  bool Grow(mfxU32 size);
+  [[nodiscard]] bool Grow(mfxU32 size);
   // Back to idle: no sync point, no data; buffer and MaxLength stay.
   void Free();
 

@@ -9,12 +9,12 @@
 
 class CQSVHevcEncoder final : public CQSVCodecEncoder<TeskHevcEncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskHevcEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskHevcEncodeParam* record);
 
   using CQSVCodecEncoder::CQSVCodecEncoder;
 
-  HRESULT Init(TeskHevcEncodeParam* record) { return InitWith(record); }
+  [[nodiscard]] HRESULT Init(TeskHevcEncodeParam* record) { return InitWith(record); }
 
   TeskCodecType GetCodecType() override { return TeskCodec_Hevc; }
   INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }

@@ -8,12 +8,12 @@
 
 class CQSVM2vEncoder final : public CQSVCodecEncoder<TeskM2vEncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskM2vEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskM2vEncodeParam* record);
 
   using CQSVCodecEncoder::CQSVCodecEncoder;
 
-  HRESULT Init(TeskM2vEncodeParam* record) { return InitWith(record); }
+  [[nodiscard]] HRESULT Init(TeskM2vEncodeParam* record) { return InitWith(record); }
 
   TeskCodecType GetCodecType() override { return TeskCodec_Mpeg2Video; }
   INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }

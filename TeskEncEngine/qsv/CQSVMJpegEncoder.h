@@ -8,12 +8,12 @@
 
 class CQSVMJpegEncoder final : public CQSVCodecEncoder<TeskMJpegEncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskMJpegEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskMJpegEncodeParam* record);
 
   using CQSVCodecEncoder::CQSVCodecEncoder;
 
-  HRESULT Init(TeskMJpegEncodeParam* record) { return InitWith(record); }
+  [[nodiscard]] HRESULT Init(TeskMJpegEncodeParam* record) { return InitWith(record); }
 
   TeskCodecType GetCodecType() override { return TeskCodec_MotionJpeg; }
   // Motion JPEG runs at a quality, not a bitrate.

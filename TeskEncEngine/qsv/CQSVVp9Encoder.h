@@ -8,12 +8,12 @@
 
 class CQSVVp9Encoder final : public CQSVCodecEncoder<TeskVp9EncodeParam> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskVp9EncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskVp9EncodeParam* record);
 
   using CQSVCodecEncoder::CQSVCodecEncoder;
 
-  HRESULT Init(TeskVp9EncodeParam* record) { return InitWith(record); }
+  [[nodiscard]] HRESULT Init(TeskVp9EncodeParam* record) { return InitWith(record); }
 
   TeskCodecType GetCodecType() override { return TeskCodec_Vp9; }
   INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }

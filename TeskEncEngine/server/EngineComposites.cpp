@@ -7,7 +7,7 @@
 namespace {
 
 template <typename Object, typename Interface, typename... Args>
-HRESULT Make(REFIID iid, void** out, Args&&... args) {
+[[nodiscard]] HRESULT Make(REFIID iid, void** out, Args&&... args) {
   Interface* object = nullptr;
   if (FAILED(platform::CreateComObject<Object>(
           &object, [](Object& made) { return made.Init(); }, std::forward<Args>(args)...)))
@@ -17,7 +17,7 @@ HRESULT Make(REFIID iid, void** out, Args&&... args) {
   return hr;
 }
 
-HRESULT MakeWmv(REFIID iid, void** out) {
+[[nodiscard]] HRESULT MakeWmv(REFIID iid, void** out) {
   ITeskWmvEncoder* object = nullptr;
   if (FAILED(CWmvEncoder::CreateInstance(&object))) return E_NOINTERFACE;
   const HRESULT hr = object->QueryInterface(iid, out);

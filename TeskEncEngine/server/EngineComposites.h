@@ -7,7 +7,7 @@
 #include "TeskEncEngine/parts/EncodeParts.h"
 #include "platform/com/Unknown.h"
 
-HRESULT CreateEngineComposite(REFIID iid, void** out, const EncodeParts& parts);
+[[nodiscard]] HRESULT CreateEngineComposite(REFIID iid, void** out, const EncodeParts& parts);
 
 // Over the parts of this build; the server's creation function.
-HRESULT CreateEngineObject(REFIID iid, void** out);
+[[nodiscard]] HRESULT CreateEngineObject(REFIID iid, void** out);

@@ -13,7 +13,7 @@
 class CSequenceStillEncoder final : public platform::ServerObject<ITeskSequenceStillEncoder> {
  public:
   // Makes the source stream; the factory's initialisation step.
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
 
   HRESULT SetLogger(ITeskLogger* logger) override;
   HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, const TeskStillEncodeParam* param) override;

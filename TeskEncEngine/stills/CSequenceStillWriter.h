@@ -29,9 +29,9 @@ class CSequenceStillWriter final : public platform::ComObject<ITeskVideoEncoder,
   // E_INVALIDARG for a still codec without an image type (3, 5, any value
   // outside the table); TESK_E_CREATE_FILE for an existing first target
   // without overwrite.
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                const TeskStillEncodeParam* still, const wchar_t* path, INT overwrite,
-                                const TeskStillContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              const TeskStillEncodeParam* still, const wchar_t* path, INT overwrite,
+                                              const TeskStillContainerParam* container);
   CSequenceStillWriter(ITeskLogger* logger, IRovaVideoInfo* format, INT overwrite);
 
   // ITeskVideoEncoder
@@ -60,7 +60,8 @@ class CSequenceStillWriter final : public platform::ComObject<ITeskVideoEncoder,
   HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
 
  private:
-  HRESULT Init(const TeskStillEncodeParam* still, const wchar_t* path, const TeskStillContainerParam* container);
+  [[nodiscard]] HRESULT Init(const TeskStillEncodeParam* still, const wchar_t* path,
+                             const TeskStillContainerParam* container);
   // The parameters of the image type, with their log line; null for none.
   const RovaImageEncodeParam* ImageParameters(RovaImageEncodeParam& storage) const;
 

@@ -35,9 +35,9 @@ class CSourceStream final : public platform::ComObject<ITeskSourceStream> {
   using FrameList = std::deque<platform::ComPtr<IRovaVideoFrame>>;
 
   // One piece of at most the audio capacity.
-  HRESULT AppendAudio(const BYTE* data, UINT length, INT flags);
+  [[nodiscard]] HRESULT AppendAudio(const BYTE* data, UINT length, INT flags);
   // S_OK and the bytes appended, S_FALSE when they do not fit now.
-  HRESULT TryAppendAudio(const BYTE* data, UINT length);
+  [[nodiscard]] HRESULT TryAppendAudio(const BYTE* data, UINT length);
   platform::ComPtr<ITeskLogger> Logger();
 
   const std::shared_ptr<PollingClock> clock_;
@@ -60,4 +60,4 @@ class CSourceStream final : public platform::ComObject<ITeskSourceStream> {
 };
 
 // Makes a source stream; without a clock the system's.
-HRESULT CreateSourceStream(ITeskSourceStream** out, std::shared_ptr<PollingClock> clock = nullptr);
+[[nodiscard]] HRESULT CreateSourceStream(ITeskSourceStream** out, std::shared_ptr<PollingClock> clock = nullptr);

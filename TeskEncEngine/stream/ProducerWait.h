@@ -15,7 +15,7 @@ class ProducerWait {
   // After an attempt that found no room: TESK_E_WOULD_WAIT with
   // TESK_SOURCE_NO_WAIT, TESK_E_TIMEOUT when the time is up, else S_OK
   // after sleeping 1 ms (try again).
-  HRESULT Next(INT flags);
+  [[nodiscard]] HRESULT Next(INT flags);
 
  private:
   PollingClock& clock_;

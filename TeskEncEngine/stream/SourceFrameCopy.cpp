@@ -10,7 +10,8 @@ namespace {
 
 using platform::ComPtr;
 
-HRESULT CopySystemMemory(IRovaSystemMemoryVideoFrame* source, IRovaSystemMemoryVideoFrame* pool, bool exchange) {
+[[nodiscard]] HRESULT CopySystemMemory(IRovaSystemMemoryVideoFrame* source, IRovaSystemMemoryVideoFrame* pool,
+                                       bool exchange) {
   ComPtr<IRovaBuffer> sourceBuffer;
   HRESULT hr = source->GetBuffer(sourceBuffer.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
@@ -37,7 +38,7 @@ HRESULT CopySystemMemory(IRovaSystemMemoryVideoFrame* source, IRovaSystemMemoryV
 // A plane's rows follow one another in the mapping, each plane below the
 // one before it at the texture's height (the picture is the texture's
 // top-left part); the pool frame's planes are filled row by row.
-HRESULT CopyTexture(IRovaD3D11TextureVideoFrame* source, IRovaSystemMemoryVideoFrame* pool) {
+[[nodiscard]] HRESULT CopyTexture(IRovaD3D11TextureVideoFrame* source, IRovaSystemMemoryVideoFrame* pool) {
   ComPtr<ID3D11Device> device;
   ComPtr<ID3D11Texture2D> texture;
   HRESULT hr = source->GetDevice(device.ReleaseAndGetAddressOf());

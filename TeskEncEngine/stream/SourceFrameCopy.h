@@ -8,4 +8,4 @@
 
 #include "RovaVideoFrame.h"
 
-HRESULT CopySourceFrame(IRovaVideoFrame* source, IRovaVideoFrame* pool, bool exchange);
+[[nodiscard]] HRESULT CopySourceFrame(IRovaVideoFrame* source, IRovaVideoFrame* pool, bool exchange);

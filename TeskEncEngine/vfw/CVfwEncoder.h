@@ -29,13 +29,13 @@
 
 class CVfwEncoder final : public platform::ComObject<ITeskVideoEncoder> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskVfwEncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskVfwEncodeParam* record);
 
   CVfwEncoder(ITeskLogger* logger, IRovaVideoInfo* format);
   ~CVfwEncoder() override;
 
-  HRESULT Init(const TeskVfwEncodeParam* record);
+  [[nodiscard]] HRESULT Init(const TeskVfwEncodeParam* record);
 
   HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
   TeskCodecType GetCodecType() override;
@@ -51,12 +51,12 @@ class CVfwEncoder final : public platform::ComObject<ITeskVideoEncoder> {
   // The compressor for the kept record and the source size, logging the
   // HQ fall-back or an unknown codec.
   VfwCodec ChooseCodec() const;
-  HRESULT OpenCompressor();
+  [[nodiscard]] HRESULT OpenCompressor();
   // Ends and closes the compressor and drops the formats, buffers and
   // size history of the open state.
   void ReleaseOpenState();
-  HRESULT MakeFormats();
-  HRESULT CompressPicture(INT64 time);
+  [[nodiscard]] HRESULT MakeFormats();
+  [[nodiscard]] HRESULT CompressPicture(INT64 time);
   void NoteCompressedSize(INT64 bytes);
   platform::mf::BITMAPINFOHEADER* OutputFormat() {
     return reinterpret_cast<platform::mf::BITMAPINFOHEADER*>(outputFormatBytes_.data());

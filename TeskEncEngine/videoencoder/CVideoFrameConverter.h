@@ -46,16 +46,17 @@ class CVideoFrameConverter {
   // Makes a new callback bridge and converter, replacing the present ones.
   // TESK_E_LIBRARY_NOT_FOUND, logged "UCC_Create error", when the converter
   // cannot be made.
-  HRESULT Create();
+  [[nodiscard]] HRESULT Create();
   // Destroys the converter, then its bridge.
   void Destroy();
   // false when the frame cannot be read or converted (nothing logged but the
   // settings check).
-  bool Convert(IRovaVideoFrame* frame, const FrameConversionTarget& target, const ColourOverride& colourOverride);
+  [[nodiscard]] bool Convert(IRovaVideoFrame* frame, const FrameConversionTarget& target,
+                             const ColourOverride& colourOverride);
 
  private:
-  bool ConvertFrom(IRovaVideoInfo* format, BYTE* pixels, INT pitch, const FrameConversionTarget& target,
-                   const ColourOverride& colourOverride);
+  [[nodiscard]] bool ConvertFrom(IRovaVideoInfo* format, BYTE* pixels, INT pitch, const FrameConversionTarget& target,
+                                 const ColourOverride& colourOverride);
 
   CTeskLog log_;
   std::unique_ptr<CMcCallbackBridge> bridge_;

@@ -11,8 +11,8 @@
 #include "TeskVideoEncoder.h"
 
 template <typename BackEnd, typename Record>
-HRESULT CreateVideoBackEndInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                   Record* record) {
+[[nodiscard]] HRESULT CreateVideoBackEndInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                                 Record* record) {
   if (!out) return E_POINTER;
   BackEnd* backEnd = nullptr;
   try {

@@ -6,5 +6,5 @@
 
 #include "TeskMultiplexer.h"
 
-HRESULT DeliverVideoEsBuffer(ITeskMultiplexer* multiplexer, INT64 presentationTime, INT64 decodeTime, INT pictureType,
-                             const BYTE* data, UINT length);
+[[nodiscard]] HRESULT DeliverVideoEsBuffer(ITeskMultiplexer* multiplexer, INT64 presentationTime, INT64 decodeTime,
+                                           INT pictureType, const BYTE* data, UINT length);

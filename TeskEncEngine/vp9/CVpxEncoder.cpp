@@ -203,8 +203,8 @@ HRESULT CVpxEncoder::Reopen() {
   std::lock_guard<std::mutex> guard(lock_);
   std::unique_ptr<TeskVp9EncodeParam> taken = std::move(kept_);
   if (!taken) return TESK_E_INVALID_PARAMETER;
-  CloseLocked();
+  (void)CloseLocked();
   const HRESULT hr = InitLocked(*taken);
-  if (FAILED(hr)) CloseLocked();
+  if (FAILED(hr)) (void)CloseLocked();
   return hr;
 }

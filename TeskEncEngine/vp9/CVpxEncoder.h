@@ -26,13 +26,13 @@
 
 class CVpxEncoder final : public platform::ComObject<ITeskVideoEncoder> {
  public:
-  static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
-                                TeskVp9EncodeParam* record);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
+                                              TeskVp9EncodeParam* record);
 
   CVpxEncoder(ITeskLogger* logger, IRovaVideoInfo* format);
   ~CVpxEncoder() override;
 
-  HRESULT Init(TeskVp9EncodeParam* record);
+  [[nodiscard]] HRESULT Init(TeskVp9EncodeParam* record);
 
   HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
   TeskCodecType GetCodecType() override { return TeskCodec_Vp9; }
@@ -45,12 +45,12 @@ class CVpxEncoder final : public platform::ComObject<ITeskVideoEncoder> {
   HRESULT Reopen() override;
 
  private:
-  HRESULT InitLocked(const TeskVp9EncodeParam& record);
-  HRESULT CloseLocked();
-  HRESULT CopyVideoFrameToSurface(IRovaVideoFrame* frame);
+  [[nodiscard]] HRESULT InitLocked(const TeskVp9EncodeParam& record);
+  [[nodiscard]] HRESULT CloseLocked();
+  [[nodiscard]] HRESULT CopyVideoFrameToSurface(IRovaVideoFrame* frame);
   // Encodes image (null drains) and delivers what libvpx gives out:
   // S_FALSE without a frame packet, else the last multiplexer answer.
-  HRESULT EncodeAndDeliver(const vpx_image_t* image, vpx_codec_pts_t index);
+  [[nodiscard]] HRESULT EncodeAndDeliver(const vpx_image_t* image, vpx_codec_pts_t index);
   void SetStatus(const wchar_t* text) const { watchdog_->SetStatus(text); }
 
   std::mutex lock_;

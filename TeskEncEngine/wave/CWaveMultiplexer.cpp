@@ -66,7 +66,7 @@ HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
   if (format->GetBlockAlign() <= 0 || format->GetSamplesPerSec() <= 0) return TESK_E_INVALID_PARAMETER;
 
   const std::lock_guard guard(lock_);
-  CloseLocked();
+  (void)CloseLocked();  // the file is written anew below
   // An open after the current file was closed writes that file anew.
   if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
   const std::filesystem::path name = platform::PathFromWide(files_.Prepared().WritePath().c_str());
@@ -162,7 +162,7 @@ HRESULT CWaveMultiplexer::Abandon() {
   const std::lock_guard guard(lock_);
   if (fd_ < 0) return S_OK;
   Keep(E_ABORT);
-  CloseLocked();
+  (void)CloseLocked();  // an abandoned file is removed however its close went
   return S_OK;
 }
 

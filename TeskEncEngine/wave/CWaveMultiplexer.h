@@ -26,14 +26,14 @@ class CWaveMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
  public:
   // Logs, settles the first output name; TESK_E_INVALID_PARAMETER for an
   // empty path, else PrepareOutputFile's failure, with nothing handed out.
-  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-                                const TeskWaveContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                              INT overwrite, const TeskWaveContainerParam* container);
 
   // maxDataBytes other than the header's own only in tests.
   explicit CWaveMultiplexer(ITeskLogger* logger, std::uint64_t maxDataBytes = wave::kMaxDataBytes);
   ~CWaveMultiplexer();
 
-  HRESULT Init(const wchar_t* path, INT overwrite, const TeskWaveContainerParam* container);
+  [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskWaveContainerParam* container);
 
   // The video encoder is not looked at; the audio encoder gives the format.
   HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
@@ -52,10 +52,10 @@ class CWaveMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
   HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
 
  private:
-  HRESULT CloseLocked();
-  HRESULT Write(const BYTE* data, std::size_t length);
-  HRESULT WritePending();
-  HRESULT WriteHeaderAndClose();
+  [[nodiscard]] HRESULT CloseLocked();
+  [[nodiscard]] HRESULT Write(const BYTE* data, std::size_t length);
+  [[nodiscard]] HRESULT WritePending();
+  [[nodiscard]] HRESULT WriteHeaderAndClose();
   HRESULT Keep(HRESULT result);
 
   const CTeskLog log_;

@@ -216,7 +216,7 @@ HRESULT CWebmMultiplexer::Abandon() {
   const std::lock_guard guard(lock_);
   if (!segment_ && !writer_) return S_OK;
   KeepFailure(E_ABORT);
-  CloseLocked();
+  (void)CloseLocked();  // an abandoned file is removed however its close went
   return S_OK;
 }
 

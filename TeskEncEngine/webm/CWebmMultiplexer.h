@@ -34,13 +34,13 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
   // Logs, starts the watchdog, settles the first output name and opens the
   // writer on it; TESK_E_INVALID_PARAMETER for an empty path, E_FAIL when
   // the file cannot be opened.
-  static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path, INT overwrite,
-                                const TeskWebmContainerParam* container);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskMultiplexer** out, ITeskLogger* logger, const wchar_t* path,
+                                              INT overwrite, const TeskWebmContainerParam* container);
 
   explicit CWebmMultiplexer(ITeskLogger* logger);
   ~CWebmMultiplexer() override;
 
-  HRESULT Init(const wchar_t* path, INT overwrite, const TeskWebmContainerParam* container);
+  [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskWebmContainerParam* container);
 
   // The video encoder is required and must be VP9; the audio encoder, when
   // given, Opus. E_UNEXPECTED while a file is open.
@@ -67,12 +67,12 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
     std::atomic<INT64> last{0};
   };
 
-  HRESULT OpenWriter();
-  HRESULT OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
-  HRESULT AddAudioTracks(ITeskAudioEncoder* audio);
-  HRESULT CloseLocked();
+  [[nodiscard]] HRESULT OpenWriter();
+  [[nodiscard]] HRESULT OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
+  [[nodiscard]] HRESULT AddAudioTracks(ITeskAudioEncoder* audio);
+  [[nodiscard]] HRESULT CloseLocked();
   // The status after a refused frame or finalising.
-  HRESULT Refused();
+  [[nodiscard]] HRESULT Refused();
   void KeepFailure(HRESULT failure);
 
   const CTeskLog log_;

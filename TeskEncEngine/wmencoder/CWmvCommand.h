@@ -21,6 +21,6 @@ class CWmvCommand final : public CWmvCommandBase {
 
 // Runs work on the invoker's thread and returns its result.
 template <typename Work>
-HRESULT SubmitWmvCommand(CWmvCommandInvoker& invoker, Work work) {
+[[nodiscard]] HRESULT SubmitWmvCommand(CWmvCommandInvoker& invoker, Work work) {
   return invoker.Submit(std::make_shared<CWmvCommand<Work>>(std::move(work)));
 }

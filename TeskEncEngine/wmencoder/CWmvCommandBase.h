@@ -25,10 +25,10 @@ class CWmvCommandBase {
   // Wakes the submitter of a command that will not run; its result stays E_FAIL.
   void Abandon();
   // Waits until the command ran or was abandoned; returns its result.
-  HRESULT Wait();
+  [[nodiscard]] HRESULT Wait();
 
  protected:
-  virtual HRESULT Execute(CWmvCommandInvoker& invoker) = 0;
+  [[nodiscard]] virtual HRESULT Execute(CWmvCommandInvoker& invoker) = 0;
 
  private:
   void Finish(HRESULT result);

@@ -19,14 +19,14 @@
 class CWmvCommandInvoker {
  public:
   // E_FAIL when the thread cannot be started: commands would wait for ever.
-  static HRESULT Create(std::shared_ptr<CWmvCommandInvoker>& out);
+  [[nodiscard]] static HRESULT Create(std::shared_ptr<CWmvCommandInvoker>& out);
   CWmvCommandInvoker(const CWmvCommandInvoker&) = delete;
   CWmvCommandInvoker& operator=(const CWmvCommandInvoker&) = delete;
   ~CWmvCommandInvoker();
 
   // Queues the command, waits until it ran and returns its result; E_FAIL
   // at once, the command not run, after the thread was told to stop.
-  HRESULT Submit(const std::shared_ptr<CWmvCommandBase>& command);
+  [[nodiscard]] HRESULT Submit(const std::shared_ptr<CWmvCommandBase>& command);
   // Runs what is queued, then ends the thread. Later calls do nothing.
   void Shutdown();
 

@@ -259,7 +259,8 @@ HRESULT CWmvEncoder::Close() {
 
 HRESULT CWmvEncoder::Abandon() {
   if (!invoker_) return S_OK;
-  Run([this]() -> HRESULT { return state_->CloseFile(false); });
+  // An abandoned file is removed however its close went.
+  (void)Run([this]() -> HRESULT { return state_->CloseFile(false); });
   return S_OK;
 }
 
@@ -282,7 +283,7 @@ HRESULT CWmvEncoder::GetMuxErrorStatus() {
 
 INT64 CWmvEncoder::GetCurrentOutputFileSize() {
   INT64 size = 0;
-  Run([this, &size]() -> HRESULT {
+  (void)Run([this, &size]() -> HRESULT {
     struct stat info {};
     if (!state_->writing || ::stat(platform::PathFromWide(state_->prepared.WritePath()).c_str(), &info) != 0)
       return E_FAIL;
@@ -294,7 +295,7 @@ INT64 CWmvEncoder::GetCurrentOutputFileSize() {
 
 UINT CWmvEncoder::GetCurrentOutputDurationSec() {
   UINT seconds = 0;
-  Run([this, &seconds]() -> HRESULT {
+  (void)Run([this, &seconds]() -> HRESULT {
     const WmvEncodeState& state = *state_;
     seconds = std::max(Seconds(state.firstVideo, state.lastVideo), Seconds(state.firstAudio, state.lastAudio));
     return S_OK;
@@ -312,7 +313,7 @@ HRESULT CWmvEncoder::GetCurrentOutputFilePath(const wchar_t** path) {
 
 INT64 CWmvEncoder::GetResultOutputFileCount() {
   INT64 count = 0;
-  Run([this, &count]() -> HRESULT {
+  (void)Run([this, &count]() -> HRESULT {
     count = static_cast<INT64>(state_->results.size());
     return S_OK;
   });

@@ -21,7 +21,7 @@ class CWmvEncoder final : public platform::ComObject<ITeskWmvEncoder, ITeskMulti
  public:
   // Starts the command thread and makes the source stream; E_FAIL when the
   // thread cannot start.
-  static HRESULT CreateInstance(ITeskWmvEncoder** out);
+  [[nodiscard]] static HRESULT CreateInstance(ITeskWmvEncoder** out);
   CWmvEncoder();
   ~CWmvEncoder();
 
@@ -49,9 +49,9 @@ class CWmvEncoder final : public platform::ComObject<ITeskWmvEncoder, ITeskMulti
   void* FindInterface(REFIID iid) override;
 
  private:
-  HRESULT Init();
+  [[nodiscard]] HRESULT Init();
   template <typename Work>
-  HRESULT Run(Work work);
+  [[nodiscard]] HRESULT Run(Work work);
 
   CTeskLog dumpLog_;
   std::unique_ptr<WmvEncodeState> state_;

@@ -40,9 +40,10 @@ class CWmvVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
   // Adds the video stream to the profile; TESK_E_WM_VIDEO_CODEC without a
   // video format, TESK_E_LIBRARY_NOT_FOUND without a colour converter,
   // the profile's failure as it is.
-  static HRESULT CreateInstance(platform::ComPtr<CWmvVideoEncoder>& out, ITeskLogger* logger,
-                                CWmvCommandInvoker* invoker, WmvUnitWritten* written, const WmvWriterSet& writer,
-                                IRovaVideoInfo* format, const TeskWmvEncodeParam& param);
+  [[nodiscard]] static HRESULT CreateInstance(platform::ComPtr<CWmvVideoEncoder>& out, ITeskLogger* logger,
+                                              CWmvCommandInvoker* invoker, WmvUnitWritten* written,
+                                              const WmvWriterSet& writer, IRovaVideoInfo* format,
+                                              const TeskWmvEncodeParam& param);
   CWmvVideoEncoder(ITeskLogger* logger, CWmvCommandInvoker* invoker, WmvUnitWritten* written, IRovaVideoInfo* format);
   ~CWmvVideoEncoder();
 
@@ -58,17 +59,17 @@ class CWmvVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
   HRESULT Close() override { return S_OK; }
   HRESULT Reopen() override { return S_OK; }
 
-  HRESULT SetInputProps(DWORD input, platform::wmf::WmWriter& writer);
+  [[nodiscard]] HRESULT SetInputProps(DWORD input, platform::wmf::WmWriter& writer);
   // At a split: the stream again, in the new profile.
-  HRESULT ResetWriter(const WmvWriterSet& writer);
-  HRESULT WriteFrame(INT64 time, IRovaVideoFrame* frame);
+  [[nodiscard]] HRESULT ResetWriter(const WmvWriterSet& writer);
+  [[nodiscard]] HRESULT WriteFrame(INT64 time, IRovaVideoFrame* frame);
 
  private:
-  HRESULT Configure(const TeskWmvEncodeParam& param);
+  [[nodiscard]] HRESULT Configure(const TeskWmvEncodeParam& param);
   // A system-memory frame through its buffer and pitch, a Direct3D 11
   // texture frame mapped through its device's immediate context.
-  HRESULT CopyPicture(IRovaVideoFrame* frame, BYTE* destination);
-  HRESULT CopyTexture(IRovaVideoFrame* frame, BYTE* destination);
+  [[nodiscard]] HRESULT CopyPicture(IRovaVideoFrame* frame, BYTE* destination);
+  [[nodiscard]] HRESULT CopyTexture(IRovaVideoFrame* frame, BYTE* destination);
   bool CarriesContentType() const;
 
   const CTeskLog log_;
@@ -88,9 +89,10 @@ class CWmvAudioEncoder final : public platform::ComObject<ITeskAudioEncoder> {
  public:
   // Adds the audio stream to the profile; TESK_E_WM_AUDIO_CODEC when no
   // format of the source's rate, channels and bits is offered.
-  static HRESULT CreateInstance(platform::ComPtr<CWmvAudioEncoder>& out, ITeskLogger* logger,
-                                CWmvCommandInvoker* invoker, WmvUnitWritten* written, const WmvWriterSet& writer,
-                                IRovaAudioInfo* format, const TeskWmaEncodeParam& param);
+  [[nodiscard]] static HRESULT CreateInstance(platform::ComPtr<CWmvAudioEncoder>& out, ITeskLogger* logger,
+                                              CWmvCommandInvoker* invoker, WmvUnitWritten* written,
+                                              const WmvWriterSet& writer, IRovaAudioInfo* format,
+                                              const TeskWmaEncodeParam& param);
   CWmvAudioEncoder(ITeskLogger* logger, CWmvCommandInvoker* invoker, WmvUnitWritten* written, IRovaAudioInfo* format);
 
   HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_FALSE; }
@@ -105,12 +107,12 @@ class CWmvAudioEncoder final : public platform::ComObject<ITeskAudioEncoder> {
   HRESULT Close() override { return S_OK; }
   HRESULT Reopen() override { return S_OK; }
 
-  HRESULT SetInputProps(DWORD input, platform::wmf::WmWriter& writer);
-  HRESULT ResetWriter(const WmvWriterSet& writer);
-  HRESULT WriteBuffer(INT64 time, const BYTE* data, UINT length);
+  [[nodiscard]] HRESULT SetInputProps(DWORD input, platform::wmf::WmWriter& writer);
+  [[nodiscard]] HRESULT ResetWriter(const WmvWriterSet& writer);
+  [[nodiscard]] HRESULT WriteBuffer(INT64 time, const BYTE* data, UINT length);
 
  private:
-  HRESULT Configure(const TeskWmaEncodeParam& param);
+  [[nodiscard]] HRESULT Configure(const TeskWmaEncodeParam& param);
 
   const CTeskLog log_;
   CWmvCommandInvoker* const invoker_;

@@ -14,6 +14,6 @@
 // E_NOTIMPL for a source FourCC the encoder does not take; E_FAIL when the
 // picture cannot be described or converted. A converter check other than
 // 0 or 4 is logged as a warning and the conversion still tried.
-HRESULT CopyVideoFrameToSampleBuffer(platform::codecsdk::UccHandle converter, ITeskLogger* logger,
-                                     IRovaVideoInfo* format, const BYTE* source, INT sourcePitch,
-                                     const TeskWmvEncodeParam& param, BYTE* destination);
+[[nodiscard]] HRESULT CopyVideoFrameToSampleBuffer(platform::codecsdk::UccHandle converter, ITeskLogger* logger,
+                                                   IRovaVideoInfo* format, const BYTE* source, INT sourcePitch,
+                                                   const TeskWmvEncodeParam& param, BYTE* destination);

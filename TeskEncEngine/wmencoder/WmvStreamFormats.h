@@ -31,11 +31,12 @@ platform::wmf::VIDEOINFOHEADER WmvInputVideoInfo(INT width, INT height, UINT rat
 // The first video format of the wanted subtype ('WVC1' with useWvc1, else
 // 'WMV3'), else the first video format at all; TESK_E_WM_VIDEO_CODEC when
 // there is none, a failing enumeration's result as it is.
-HRESULT ChooseWmvVideoFormat(const platform::wmf::WmProfileManager& manager, bool useWvc1, ITeskLogger* logger,
-                             platform::wmf::WmStreamConfig* chosen);
+[[nodiscard]] HRESULT ChooseWmvVideoFormat(const platform::wmf::WmProfileManager& manager, bool useWvc1,
+                                           ITeskLogger* logger, platform::wmf::WmStreamConfig* chosen);
 // Among the formats of the first codec that has any with the wanted tag
 // (0x161 up to two channels, 0x162 above) and the input's rate, channels
 // and bits: the one whose bitrate is nearest to bitrate, the first on a
 // tie. TESK_E_WM_AUDIO_CODEC when there is none.
-HRESULT ChooseWmaFormat(const platform::wmf::WmProfileManager& manager, const platform::wmf::WAVEFORMATEX& input,
-                        INT bitrate, platform::wmf::WmStreamConfig* chosen);
+[[nodiscard]] HRESULT ChooseWmaFormat(const platform::wmf::WmProfileManager& manager,
+                                      const platform::wmf::WAVEFORMATEX& input, INT bitrate,
+                                      platform::wmf::WmStreamConfig* chosen);

@@ -13,5 +13,5 @@ class IAnnotationExport {
   virtual ~IAnnotationExport() = default;
   virtual bool IsLayerShown() = 0;
   // Writes the picture at path, making its folders; negative on failure.
-  virtual HRESULT ExportAnnotationImage(const wchar_t* path) = 0;
+  [[nodiscard]] virtual HRESULT ExportAnnotationImage(const wchar_t* path) = 0;
 };

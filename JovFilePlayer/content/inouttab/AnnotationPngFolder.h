@@ -16,7 +16,7 @@ class CAnnotationPngFolder {
 
   // Makes the folder below parent (and parent when it is missing); false
   // when it cannot be made.
-  bool Create(const std::wstring& parent);
+  [[nodiscard]] bool Create(const std::wstring& parent);
   const std::wstring& Path() const { return path_; }
 
  private:

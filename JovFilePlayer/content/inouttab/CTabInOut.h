@@ -94,9 +94,9 @@ class CTabInOut final : public QWidget, public platform::ui::MessageTarget {
   IJovExporter* SelectedExporter() const;
   bool AskYesNo(UINT text);
   // The export's steps (CTabInOutExport.cpp).
-  HRESULT CollectAllInOuts(CMovieExportRecords& records);
-  HRESULT CollectSelectedInOuts(CMovieExportRecords& records);
-  HRESULT PrepareExportAnnotation(CAnnotationPngFolder& folder, IJovExporter* exporter);
+  [[nodiscard]] HRESULT CollectAllInOuts(CMovieExportRecords& records);
+  [[nodiscard]] HRESULT CollectSelectedInOuts(CMovieExportRecords& records);
+  [[nodiscard]] HRESULT PrepareExportAnnotation(CAnnotationPngFolder& folder, IJovExporter* exporter);
 
   CJovLog log_;
   platform::ComPtr<IJovProductPlayerSetting> product_;

@@ -20,7 +20,7 @@ class CBmpMenuButton final : public CBmpButton {
 
   // Loads both strips and sizes the button to the face and the arrow side by
   // side; the first failure, which leaves the button as it was.
-  HRESULT LoadImageStrips(UINT face, UINT arrow = kArrowStrip);
+  [[nodiscard]] HRESULT LoadImageStrips(UINT face, UINT arrow = kArrowStrip);
   // The menu shown under the button; it stays its owner's.
   void SetMenu(QMenu* menu) { menu_ = menu; }
   QMenu* Menu() const { return menu_; }

@@ -105,8 +105,10 @@ bool CMainFrame::Create() {
       dataFolder && *dataFolder ? std::wstring(dataFolder) + L"/MaskPreset.xml" : std::wstring();
   maskPresets_ = std::make_shared<CMaskPresetManager>(log_.Get(), product_.Get(), maskFile);
   if (!maskFile.empty() && FAILED(maskPresets_->Load())) maskPresets_->ResetDocument();
-  CreatePlayerKBAccelerator(accelerator_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get());
-  LoadContentParser();
+  // Without either the player runs with default keys and no content files;
+  // both failures are logged.
+  (void)CreatePlayerKBAccelerator(accelerator_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get());
+  (void)LoadContentParser();
   if (disableExporter_)
     log_.Info(L"diasble exporter flag detected");
   else
@@ -238,7 +240,7 @@ void CMainFrame::OnOpen() {
   log_.Info(L"CMainFrame::OnOpen()");
   const std::optional<std::wstring> path = platform::ui::CurrentServices().files->OpenFile(
       platform::ui::HandleOf(this), L"", L"", L"Halden Contents Files (*.hdx);;All Files (*)");
-  if (path) OpenFromUserInterface({*path});
+  if (path) (void)OpenFromUserInterface({*path});  // a failed open is logged
 }
 
 BOOL CMainFrame::CanAcceptDrop() const {
@@ -258,7 +260,7 @@ void CMainFrame::OnDropFiles(const std::vector<std::wstring>& paths) {
     struct stat status {};
     if (::stat(platform::WideToUtf8(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) files.push_back(path);
   }
-  if (!files.empty()) OpenFromUserInterface(std::move(files));
+  if (!files.empty()) (void)OpenFromUserInterface(std::move(files));  // a failed open is logged
 }
 
 HRESULT CMainFrame::OpenFromUserInterface(std::vector<std::wstring> paths) {

@@ -93,7 +93,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   CMainFrame& operator=(const CMainFrame&) = delete;
 
   // The creation sequence; false when a child window cannot be made.
-  bool Create();
+  [[nodiscard]] bool Create();
   // For a frame that failed to be made: its end tells nobody.
   void ForgetQuitCallback() { quit_ = nullptr; }
 
@@ -115,7 +115,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
 
   // The whole open of paths (a content file or movies) with the content's
   // password; the previous clip must be closed.
-  HRESULT OpenFileList(std::vector<std::wstring> paths, std::wstring password);
+  [[nodiscard]] HRESULT OpenFileList(std::vector<std::wstring> paths, std::wstring password);
   // Ends the open clip; the first step of every open from the frame's own
   // commands. S_OK.
   HRESULT CloseFiles();
@@ -171,7 +171,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void RebuildReaderOverlays();
   // The still image overlay dialog for the in/out range at the frame; S_OK
   // when it was shown.
-  HRESULT OnSetImageOverlay(INT track, INT frame);
+  [[nodiscard]] HRESULT OnSetImageOverlay(INT track, INT frame);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -181,25 +181,27 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
  private:
   // Creation.
   void ScanDisableExporterOption();
-  HRESULT LoadContentParser();
-  bool CreateChildWindows();
+  [[nodiscard]] HRESULT LoadContentParser();
+  [[nodiscard]] bool CreateChildWindows();
   void PlaceWindow();
   // The command line's message.
   void OnOpenCommandLine();
   void AfterOpen();
   // The open.
-  HRESULT OpenClip(std::vector<std::wstring>& paths, const std::wstring& password, bool& analysisMarksLoaded);
-  HRESULT FindContentFile(const std::vector<std::wstring>& paths, const std::wstring& password,
-                          std::wstring& contentPath, platform::ComPtr<IPaxContentParser>& parser);
-  HRESULT RunOpenFileDialog(IRovaTimeLineFilePlayer* player, const std::vector<std::wstring>& paths,
-                            const std::wstring& contentPath, IPaxContentParser* parser, const SOURCE_INFO_PTR& source,
-                            INT& startFrameOfDay, UINT64& frameRate, INT64& originOffset, std::wstring& clipDataName,
-                            std::vector<std::shared_ptr<CNetConnector>>& shares,
-                            std::vector<std::wstring>& channelNames);
+  [[nodiscard]] HRESULT OpenClip(std::vector<std::wstring>& paths, const std::wstring& password,
+                                 bool& analysisMarksLoaded);
+  [[nodiscard]] HRESULT FindContentFile(const std::vector<std::wstring>& paths, const std::wstring& password,
+                                        std::wstring& contentPath, platform::ComPtr<IPaxContentParser>& parser);
+  [[nodiscard]] HRESULT RunOpenFileDialog(IRovaTimeLineFilePlayer* player, const std::vector<std::wstring>& paths,
+                                          const std::wstring& contentPath, IPaxContentParser* parser,
+                                          const SOURCE_INFO_PTR& source, INT& startFrameOfDay, UINT64& frameRate,
+                                          INT64& originOffset, std::wstring& clipDataName,
+                                          std::vector<std::shared_ptr<CNetConnector>>& shares,
+                                          std::vector<std::wstring>& channelNames);
   void SetClipTitle(const std::vector<std::wstring>& paths, IPaxContentParser* parser);
   BOOL HasVideo();
   void RestoreFromServer(bool analysisMarksLoaded);
-  HRESULT OpenFromUserInterface(std::vector<std::wstring> paths);
+  [[nodiscard]] HRESULT OpenFromUserInterface(std::vector<std::wstring> paths);
   // Closing.
   void OnClose();
   void OnDestroy();
@@ -242,7 +244,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void KeepMaskPresetForReopen();
   void ReapplyKeptMaskPreset();
   // Dialogs: annotation mode off while one is shown.
-  bool SuspendAnnotation();
+  [[nodiscard]] bool SuspendAnnotation();
   void ResumeAnnotation(bool suspended);
 
   MainFrameEnvironment environment_;

@@ -47,8 +47,9 @@ void CMainFrame::OnDestroy() {
   StopIdleTimers();
   acceleratorTable_.clear();
   if (serverHelper_) {
-    serverHelper_->SaveMaskPresetToWebApi();
-    serverHelper_->SaveExporterSettingToWebApi();
+    // The frame goes however these end; the helper logs each failure.
+    (void)serverHelper_->SaveMaskPresetToWebApi();
+    (void)serverHelper_->SaveExporterSettingToWebApi();
     serverHelper_.reset();
   } else if (!InClientMode()) {
     log_.Info(L"CMainFrame::SaveMaskPresetLocal()");
@@ -90,8 +91,9 @@ HRESULT CMainFrame::CloseFiles() {
   log_.Info(L"CloseFiles() begin");
   if (player_) {
     if (InClientMode() && serverHelper_) {
-      serverHelper_->SaveInoutToServerApi();
-      serverHelper_->SaveUserMarkerToServerApi();
+      // The clip closes however these end; the helper logs each failure.
+      (void)serverHelper_->SaveInoutToServerApi();
+      (void)serverHelper_->SaveUserMarkerToServerApi();
       server_->WritePlayEndLog();
     }
     if (projectHelper_) {

@@ -44,8 +44,9 @@ void CMainFrame::OnOpenCommandLine() {
     if (dropTarget_) dropTarget_->SetRefuseAll(TRUE);
     serverHelper_ = std::make_unique<CServerSerializeHelper>(log_.Get(), server_.Get(), settings_.Get(), product_.Get(),
                                                              maskPresets_, exporters_);
-    serverHelper_->LoadMaskPresetFromWebApi();
-    serverHelper_->LoadExporterSettingFromWebApi();
+    // The local settings stay where a download fails; the helper logs it.
+    (void)serverHelper_->LoadMaskPresetFromWebApi();
+    (void)serverHelper_->LoadExporterSettingFromWebApi();
   }
   if (!parsed.paths.empty()) {
     if (FAILED(OpenFileList(parsed.paths, parsed.password)))

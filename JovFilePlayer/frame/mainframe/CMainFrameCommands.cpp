@@ -83,7 +83,7 @@ bool CMainFrame::OnCommand(UINT id) {
   } else if (id == kCommandExit) {
     close();
   } else if (id == kCommandOpenInOutFile) {
-    if (panes_.timeline) panes_.timeline->SeekBar().OnOpenInOutFile();
+    if (panes_.timeline) (void)panes_.timeline->SeekBar().OnOpenInOutFile();  // a failed load is logged
   } else if (id == kCommandSaveInOutFile) {
     OnSaveInOutFile();
   } else if (id == kCommandPlayerOptions) {
@@ -154,14 +154,14 @@ bool CMainFrame::OnToolCommand(UINT id) {
   if (id == kCommandAnalysisPlugin) {
     CDlgSelectAnalysisPlugin dialog(this, log_.Get(), settings_.Get(), markers_.Get(), inOut_, player_.Get());
     if (dialog.DoModal() == IDOK && panes_.timeline) {
-      panes_.timeline->SeekBar().RequestAllInOutThumbnails();
+      (void)panes_.timeline->SeekBar().RequestAllInOutThumbnails();
       platform::ui::PostMessage(platform::ui::HandleOf(this), WM_MARKER_LIST_CHANGED, 1, 0);
-      panes_.timeline->SeekBar().StartUserMarkerStillThread();
+      (void)panes_.timeline->SeekBar().StartUserMarkerStillThread();
     }
   } else {
     CDlgDeleteAnalysisResult dialog(this, log_.Get(), settings_.Get(), markers_.Get(), inOut_, player_.Get());
     dialog.DoModal();
-    if (dialog.IsDeleted() && panes_.timeline) panes_.timeline->SeekBar().StartUserMarkerStillThread();
+    if (dialog.IsDeleted() && panes_.timeline) (void)panes_.timeline->SeekBar().StartUserMarkerStillThread();
   }
   StartIdleTimer();
   return true;
@@ -237,7 +237,7 @@ void CMainFrame::OnSaveInOutFile() {
   if (!path) return;
   std::wstring target = *path;
   if (target.find(L'.', target.find_last_of(L'/') + 1) == std::wstring::npos) target += L".xml";
-  inOut_->Save(target.c_str());
+  (void)inOut_->Save(target.c_str());  // the XML save logs its failure
 }
 
 std::wstring CMainFrame::ManualPath() const {

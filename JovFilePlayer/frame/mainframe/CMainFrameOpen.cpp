@@ -157,7 +157,7 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
   ComPtr<IPaxContentParser> parser;
   if (product_ && (product_->IsPlayerFeatureEnabled(kFeatureContentFiles) ||
                    product_->IsPlayerFeatureEnabled(kFeatureContentFilesToo)))
-    FindContentFile(paths, password, contentPath, parser);
+    (void)FindContentFile(paths, password, contentPath, parser);  // without one the paths open as they are
   if (!parser && paths.size() >= 2) {
     CDlgFileOrder order(this, paths);
     if (order.DoModal() != IDOK) {
@@ -222,7 +222,7 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
       log_.Get(), product_.Get(), settings_.Get(), clipDataName, player_.Get(), channelNames,
       [logger](IRovaFileReader** reader) { return CreateRovaFileReader(reader, logger.Get()); });
   INT recording = 0;
-  fileManager_->Refresh(&recording);
+  (void)fileManager_->Refresh(&recording);  // recording stays 0 when it cannot be read
   platform::ui::PostMessage(platform::ui::HandleOf(this), WM_PLACE_REC_OSD, static_cast<WPARAM>(recording), 0);
   const BOOL hasVideo = HasVideo();
   if (panes_.recOsd) panes_.recOsd->SetRecording(recording);

@@ -124,7 +124,7 @@ HRESULT CMainFrame::OnSetImageOverlay(INT track, INT frame) {
                                            std::move(records), range, this);
   overlayDialog_ = dialog;
   if (dialog->DoModal() == IDOK)
-    inOut_->Execute(std::make_shared<CCommandSetOverlay>(inOut_, track, range, std::move(previous)));
+    (void)inOut_->Execute(std::make_shared<CCommandSetOverlay>(inOut_, track, range, std::move(previous)));
   panes_.preview->LayoutChildren();
   ResumeAnnotation(suspended);
   delete overlayDialog_.data();

@@ -34,7 +34,7 @@ class CDlgOpenFile final : public QDialog, public platform::ui::MessageTarget {
 
   // IDOK when the open ran to its end (OpenResult says how it went).
   int DoModal();
-  HRESULT OpenResult() const { return openResult_; }
+  [[nodiscard]] HRESULT OpenResult() const { return openResult_; }
   const COpenFileTracks& Tracks() const { return *tracks_; }
 
   QProgressBar* Progress() const { return progress_; }

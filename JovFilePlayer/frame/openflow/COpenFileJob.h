@@ -43,16 +43,16 @@ class COpenFileJob : public std::enable_shared_from_this<COpenFileJob> {
   COpenFileJob& operator=(const COpenFileJob&) = delete;
 
   // Starts the worker; E_FAIL when no thread can be made.
-  HRESULT Start();
+  [[nodiscard]] HRESULT Start();
   void Cancel() { cancel_.Set(); }
   // Joins the worker when it ends within the time; otherwise lets it finish
   // on its own and answers false. True when no worker runs.
-  bool WaitForEnd(DWORD timeoutMs);
+  [[nodiscard]] bool WaitForEnd(DWORD timeoutMs);
   bool IsRunning() const { return worker_.joinable(); }
 
   CCritSec& Lock() { return lock_; }
   // Read after WM_WORK_DONE.
-  HRESULT Result() const { return result_; }
+  [[nodiscard]] HRESULT Result() const { return result_; }
   std::vector<std::wstring> Errors();
   INT TotalFileCount() const { return totalFiles_; }
 

@@ -24,4 +24,5 @@ JOV_KB_ACCEL_SETTING_LIST PlayerKBAcceleratorDefaults(IJovProductPlayerSetting& 
 
 // Makes the object and loads the file: the result of loading (S_OK whatever
 // the file held); out holds the object. E_POINTER without out or product.
-HRESULT CreatePlayerKBAccelerator(IJovKBAccelerator** out, IJovProductPlayerSetting* product, IJovLogWriter* log);
+[[nodiscard]] HRESULT CreatePlayerKBAccelerator(IJovKBAccelerator** out, IJovProductPlayerSetting* product,
+                                                IJovLogWriter* log);

@@ -31,12 +31,13 @@ struct LIST_COLUMN_INFO {
 // display position, the column's index among them, or nothing when the file
 // gives no complete order (the header then keeps table order). The failure
 // of the load when the file cannot be read, which leaves the table as it was.
-HRESULT LoadColumnSettings(IJovLogWriter* log, std::wstring_view path, std::vector<LIST_COLUMN_INFO>& table,
-                           std::vector<INT>& visibleIds, std::vector<INT>& order);
+[[nodiscard]] HRESULT LoadColumnSettings(IJovLogWriter* log, std::wstring_view path,
+                                         std::vector<LIST_COLUMN_INFO>& table, std::vector<INT>& visibleIds,
+                                         std::vector<INT>& order);
 
 // Writes the visible columns in display order (displayOrder: the header item
 // at each display position; visibleIds: each header item's column id), then
 // the hidden ones in table order. The result of the save.
-HRESULT SaveColumnSettings(IJovLogWriter* log, std::wstring_view path, const char* namespaceUri,
-                           const std::vector<LIST_COLUMN_INFO>& table, const std::vector<INT>& visibleIds,
-                           const std::vector<INT>& displayOrder);
+[[nodiscard]] HRESULT SaveColumnSettings(IJovLogWriter* log, std::wstring_view path, const char* namespaceUri,
+                                         const std::vector<LIST_COLUMN_INFO>& table, const std::vector<INT>& visibleIds,
+                                         const std::vector<INT>& displayOrder);

@@ -24,7 +24,8 @@ void ListColumns::BuildColumns(IJovLogWriter* log, IJovProductPlayerSetting* pro
   table_ = kind_.defaults(product_);
   std::vector<INT> visibleIds;
   std::vector<INT> order;
-  if (const std::wstring path = FilePath(); !path.empty()) LoadColumnSettings(log_, path, table_, visibleIds, order);
+  if (const std::wstring path = FilePath(); !path.empty())
+    (void)LoadColumnSettings(log_, path, table_, visibleIds, order);  // a file that cannot be read keeps the table
   Show(order);
 }
 
@@ -59,7 +60,7 @@ void ListColumns::Save() const {
   for (int position = 0; position < header_->count(); ++position)
     displayOrder.push_back(header_->logicalIndex(position));
   // A failed save keeps the file as it was; the list has nothing to tell.
-  SaveColumnSettings(log_, path, kind_.namespaceUri, table_, visibleIds, displayOrder);
+  (void)SaveColumnSettings(log_, path, kind_.namespaceUri, table_, visibleIds, displayOrder);
 }
 
 bool ListColumns::IsCommand(UINT id) {

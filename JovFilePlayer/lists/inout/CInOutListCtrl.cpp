@@ -157,19 +157,19 @@ bool CInOutListCtrl::OnCommand(UINT id) {
       model_->CheckAll(id == kCommandCheckAll ? 1 : 0);
       return true;
     case kCommandDelete:
-      model_->DeleteRows(SelectedRows());
+      (void)model_->DeleteRows(SelectedRows());
       return true;
     case kCommandRemoveAll:
-      model_->RemoveAll();
+      (void)model_->RemoveAll();
       return true;
     case kCommandSetOverlay:
-      model_->PostSetOverlay(SelectedRows());
+      (void)model_->PostSetOverlay(SelectedRows());
       return true;
     case kCommandUndo:
-      if (manager) manager->commandManager->Undo();
+      if (manager) (void)manager->commandManager->Undo();
       return true;
     case kCommandRedo:
-      if (manager) manager->Redo();
+      if (manager) (void)manager->Redo();
       return true;
     default:
       break;
@@ -216,7 +216,7 @@ bool CInOutListCtrl::OnUpdateCommand(UINT id, platform::ui::CommandState& state)
 
 LRESULT CInOutListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == CInOutListThumbnailWorker::kThumbnailsReadyMessage) {
-    model_->TakeThumbnailNotice(static_cast<int>(wParam), static_cast<UINT>(lParam));
+    (void)model_->TakeThumbnailNotice(static_cast<int>(wParam), static_cast<UINT>(lParam));
   } else if (message == WM_INOUT_THUMBNAIL_DONE && model_->Manager()) {
     // A new picture file: a fresh run loads only what is not loaded yet and
     // refreshes each row that got a picture.

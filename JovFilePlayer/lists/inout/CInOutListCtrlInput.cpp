@@ -40,7 +40,7 @@ void CInOutListCtrl::mousePressEvent(QMouseEvent* event) {
   }
   const bool selected = selectionModel()->isRowSelected(index.row(), {});
   if (Feature(kFeatureThumbnailPlay) && selected && HitThumbnail(index, point))
-    model_->PostPlayFromThumbnail(index.row(), model_->ColumnId(index.column()), platform::ui::HandleOf(this));
+    (void)model_->PostPlayFromThumbnail(index.row(), model_->ColumnId(index.column()), platform::ui::HandleOf(this));
   if (model_->CheckBoxesOn() && model_->ColumnId(index.column()) == kInOutColumnIn &&
       CellGeometry(index).checkStrip.contains(point)) {
     // The click toggles and leaves the selection as it is.
@@ -108,7 +108,7 @@ void CInOutListCtrl::EndDrag(QPoint, bool drop) {
 void CInOutListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
   if (event->button() == Qt::LeftButton && index.isValid())
-    model_->PostJumpToRow(index.row(), platform::ui::HandleOf(this));
+    (void)model_->PostJumpToRow(index.row(), platform::ui::HandleOf(this));
   QTableView::mouseDoubleClickEvent(event);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
+[[nodiscard]] bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND main = platform::ui::MainWindow();
   return main && platform::ui::PostMessage(main, message, wParam, lParam);
 }
@@ -126,7 +126,7 @@ void CInOutListModel::SetSort(INT key, bool toggle) {
     const bool descending = toggle && key == record->sortKey && record->sortAscending != 0;
     record->sortKey = key;
     record->sortAscending = descending ? 0 : 1;
-    manager_->SortTrack(manager_->GetCurrentPreset(), track_);
+    (void)manager_->SortTrack(manager_->GetCurrentPreset(), track_);
   }
   AllChanged();
 }

@@ -73,31 +73,31 @@ class CInOutListModel final : public ListColumnsModel {
   bool KeepsUserOrder() const;
 
   // One undo step for the ranges of the rows.
-  HRESULT DeleteRows(const std::vector<int>& rows);
+  [[nodiscard]] HRESULT DeleteRows(const std::vector<int>& rows);
   // One undo step per track of the current preset that has ranges.
-  HRESULT RemoveAll();
+  [[nodiscard]] HRESULT RemoveAll();
   // Sets checked on every range of the track.
   void CheckAll(INT value);
   // A click on the row's check box: the row's new value goes to every
   // selected row when the row is selected, else to the row alone.
   void ToggleChecked(int row, const std::vector<int>& selectedRows);
   // A drag: to counts rows before the move. No undo step.
-  HRESULT MoveRow(int from, int to);
+  [[nodiscard]] HRESULT MoveRow(int from, int to);
 
   // Posts to the main window; false when nothing was posted.
   // 0x902C (track, IN frame of the first row) when an overlay can be set.
-  bool PostSetOverlay(const std::vector<int>& rows) const;
+  [[nodiscard]] bool PostSetOverlay(const std::vector<int>& rows) const;
   // 0x9010 (IN frame, sender) unless the IN frame is -1.
-  bool PostJumpToRow(int row, HWND sender) const;
+  [[nodiscard]] bool PostJumpToRow(int row, HWND sender) const;
   // 0x9011 for a click on the IN or OUT thumbnail: the IN frame, or the
   // OUT frame less the preroll (not below IN); nothing for a target of -1.
-  bool PostPlayFromThumbnail(int row, INT columnId, HWND sender) const;
+  [[nodiscard]] bool PostPlayFromThumbnail(int row, INT columnId, HWND sender) const;
 
   // The row's cells changed (its pictures were loaded).
   void RowChanged(int row);
   // A notice of the thumbnail worker: taken for a row of the current
   // generation that the list and the model still hold, else dropped.
-  bool TakeThumbnailNotice(int row, UINT generation);
+  [[nodiscard]] bool TakeThumbnailNotice(int row, UINT generation);
   // The cells changed everywhere (a sort, a check-all).
   void AllChanged();
 

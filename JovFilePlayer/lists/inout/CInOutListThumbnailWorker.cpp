@@ -32,7 +32,7 @@ struct RangeAtRow {
   std::wstring overlayPath;
 };
 
-bool ReadRange(CInOutManager& model, INT track, INT row, RangeAtRow& read) {
+[[nodiscard]] bool ReadRange(CInOutManager& model, INT track, INT row, RangeAtRow& read) {
   CAutoLock held(&model.GetLock());
   if (FAILED(model.GetInOut(track, row, read.range)) || !read.range) return false;
   read.in = read.range->in;

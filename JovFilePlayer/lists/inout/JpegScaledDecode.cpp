@@ -41,8 +41,8 @@ unsigned int ScaleDenominator(JDIMENSION width, JDIMENSION height, QSize fitInto
 
 // The decode itself, apart from the caller so that nothing with a
 // destructor lives in the frame longjmp returns to.
-bool Decode(jpeg_decompress_struct& info, JumpingErrors& errors, const QByteArray& bytes, QSize fitInto,
-            INT64 pixelLimit, QImage& picture, bool& handled) {
+[[nodiscard]] bool Decode(jpeg_decompress_struct& info, JumpingErrors& errors, const QByteArray& bytes, QSize fitInto,
+                          INT64 pixelLimit, QImage& picture, bool& handled) {
   if (setjmp(errors.back)) return false;
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                static_cast<unsigned long>(bytes.size()));

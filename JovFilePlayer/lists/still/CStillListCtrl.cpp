@@ -140,7 +140,7 @@ void CStillListCtrl::resizeEvent(QResizeEvent* event) {
 
 LRESULT CStillListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   if (message == CStillListThumbnailWorker::kThumbnailReadyMessage && model_)
-    model_->TakeThumbnailNotice(static_cast<int>(wParam));
+    (void)model_->TakeThumbnailNotice(static_cast<int>(wParam));
   return 0;
 }
 
@@ -159,6 +159,6 @@ void CStillListCtrl::mousePressEvent(QMouseEvent* event) {
 
 void CStillListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
-  if (model_ && index.isValid()) model_->PostJumpToRow(index.row(), platform::ui::HandleOf(this));
+  if (model_ && index.isValid()) (void)model_->PostJumpToRow(index.row(), platform::ui::HandleOf(this));
   QListView::mouseDoubleClickEvent(event);
 }

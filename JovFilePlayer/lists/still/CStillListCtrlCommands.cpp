@@ -84,7 +84,7 @@ bool CStillListCtrl::OnCommand(UINT id) {
       return true;
     case kCommandDelete:
       StopThumbnailWorker();
-      model_->DeleteUserMarkers(SelectedRows(), platform::ui::HandleOf(this));
+      (void)model_->DeleteUserMarkers(SelectedRows(), platform::ui::HandleOf(this));  // false when the user said no
       SetViewMode(model_->ViewMode());
       return true;
     default:

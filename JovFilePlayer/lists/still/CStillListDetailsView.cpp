@@ -48,7 +48,7 @@ void CStillListDetailsView::mousePressEvent(QMouseEvent* event) {
 
 void CStillListDetailsView::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex index = indexAt(event->position().toPoint());
-  if (index.isValid()) model_.Items().PostJumpToRow(index.row(), platform::ui::HandleOf(&list_));
+  if (index.isValid()) (void)model_.Items().PostJumpToRow(index.row(), platform::ui::HandleOf(&list_));
   QTableView::mouseDoubleClickEvent(event);
 }
 

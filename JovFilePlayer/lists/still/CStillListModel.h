@@ -87,7 +87,7 @@ class CStillListModel final : public QAbstractListModel {
   // Asks (No as default) over owner, then deletes the user markers among
   // the rows and their still files, highest index first, and posts
   // WM_MARKER_LIST_CHANGED (0). Clip and custom markers stay. False when the user said no.
-  bool DeleteUserMarkers(const std::vector<int>& rows, HWND owner);
+  [[nodiscard]] bool DeleteUserMarkers(const std::vector<int>& rows, HWND owner);
   // Whether one of the rows is a user marker (Delete, Edit comment).
   bool HasUserMarker(const std::vector<int>& rows) const;
 
@@ -102,11 +102,11 @@ class CStillListModel final : public QAbstractListModel {
   void ApplyComment(const CommentEdit& edit, const std::wstring& text);
 
   // Posts 0x9010 (frame, sender) unless the marker has no position.
-  bool PostJumpToRow(int row, HWND sender) const;
+  [[nodiscard]] bool PostJumpToRow(int row, HWND sender) const;
 
   // A notice of the thumbnail worker: taken for an item the list still
   // shows, else dropped.
-  bool TakeThumbnailNotice(int row);
+  [[nodiscard]] bool TakeThumbnailNotice(int row);
   void AllChanged();
 
   ~CStillListModel() override { worker_.Stop(); }

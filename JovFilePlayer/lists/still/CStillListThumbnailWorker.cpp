@@ -40,8 +40,8 @@ SYSTEMTIME LocalTimeOf(const timespec& modified) {
 
 // Reads the file's last-write time into the record; false when the file
 // does not open, which gives the marker the no-image picture.
-bool ReadFileTime(const CJovLog& log, StillThumbnailStore& store, _JOV_UI_STATE_MARKER_INFO& marker,
-                  const std::wstring& path) {
+[[nodiscard]] bool ReadFileTime(const CJovLog& log, StillThumbnailStore& store, _JOV_UI_STATE_MARKER_INFO& marker,
+                                const std::wstring& path) {
   const std::string name = platform::PathFromWide(path).string();
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -126,7 +126,7 @@ void CStillListThumbnailWorker::Run(const Job& job, platform::Event& stop) {
         log.Warn(L"bitmap load failed : %s, %d", path.c_str(), 0);
         continue;
       }
-      store.Store(marker, std::move(thumbnail));
+      (void)store.Store(marker, std::move(thumbnail));  // one stored meanwhile is kept
     }
     if (!timeUnset && !thumbnailMissing) continue;
     JOV_UI_STATE_MARKER_INFO_PTR standing;

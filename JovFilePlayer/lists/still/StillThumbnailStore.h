@@ -17,7 +17,7 @@ class StillThumbnailStore {
 
   std::shared_ptr<const QImage> Thumbnail(const JOV_UI_STATE_MARKER_INFO_PTR& marker);
   // Keeps a thumbnail already there; true when this one was stored.
-  bool Store(const JOV_UI_STATE_MARKER_INFO_PTR& marker, std::shared_ptr<const QImage> thumbnail);
+  [[nodiscard]] bool Store(const JOV_UI_STATE_MARKER_INFO_PTR& marker, std::shared_ptr<const QImage> thumbnail);
   // The record's file date; year 0 until the worker read it.
   SYSTEMTIME FileTime(const _JOV_UI_STATE_MARKER_INFO& marker);
   void StoreFileTime(_JOV_UI_STATE_MARKER_INFO& marker, const SYSTEMTIME& time);

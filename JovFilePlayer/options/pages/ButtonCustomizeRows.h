@@ -32,7 +32,7 @@ APP_CONDITION_TLBUTTON_LIST RestoreDefaultButtonRows(IJovProductPlayerSetting* p
 
 // Swaps row index with its neighbour by offset (-1 up, +1 down); false, and
 // nothing changed, when there is no such neighbour.
-bool MoveButtonRow(APP_CONDITION_TLBUTTON_LIST& rows, int index, int offset);
+[[nodiscard]] bool MoveButtonRow(APP_CONDITION_TLBUTTON_LIST& rows, int index, int offset);
 
 // The rows as the stored list: ids and shown flags in order.
 CONDITION_TLBUTTON_LIST StoredButtonList(const APP_CONDITION_TLBUTTON_LIST& rows);

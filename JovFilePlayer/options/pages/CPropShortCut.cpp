@@ -56,7 +56,7 @@ CPropShortCut::CPropShortCut(IJovPlayerSetting* settings, IJovLogWriter* log,
 }
 
 void CPropShortCut::OnInitDialog() {
-  list_->Init(log_.Get(), accelerators_);
+  (void)list_->Init(log_.Get(), accelerators_);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CPropShortCut::UpdateButtons);
   const QSignalBlocker filling(categoryBox_);
   for (const Category& category : kCategories) categoryBox_->addItem(QString::fromUtf8(category.text), category.mask);
@@ -83,7 +83,7 @@ void CPropShortCut::UpdateButtons() {
   unassignButton_->setEnabled(selected);
 }
 
-void CPropShortCut::OnAssign() { list_->AssignSelected(); }
+void CPropShortCut::OnAssign() { (void)list_->AssignSelected(); }
 
 void CPropShortCut::OnUnassign() { list_->UnassignSelected(); }
 

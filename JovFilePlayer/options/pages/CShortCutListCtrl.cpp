@@ -80,7 +80,7 @@ CShortCutListCtrl::CShortCutListCtrl(QWidget* parent)
   horizontalHeader()->setSortIndicatorShown(true);
   horizontalHeader()->setSectionsClickable(true);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CShortCutListCtrl::SortByColumn);
-  connect(this, &QAbstractItemView::doubleClicked, this, [this] { AssignSelected(); });
+  connect(this, &QAbstractItemView::doubleClicked, this, [this] { (void)AssignSelected(); });
 }
 
 CShortCutListCtrl::~CShortCutListCtrl() = default;

@@ -19,11 +19,11 @@ class CShortCutListCtrl final : public QTableView {
   explicit CShortCutListCtrl(QWidget* parent);
   ~CShortCutListCtrl() override;
 
-  HRESULT Init(IJovLogWriter* log, const std::vector<platform::ComPtr<IJovKBAccelerator>>& accelerators);
+  [[nodiscard]] HRESULT Init(IJovLogWriter* log, const std::vector<platform::ComPtr<IJovKBAccelerator>>& accelerators);
   void ShowCategory(INT mask);
   void SortByColumn(int column);
   // Runs the assign dialog on the first selected row; E_FAIL without one.
-  HRESULT AssignSelected();
+  [[nodiscard]] HRESULT AssignSelected();
   void UnassignSelected();
   // One box and one log line per duplicate pair, or one that says there is none.
   void CheckDuplicates();

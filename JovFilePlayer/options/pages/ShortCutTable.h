@@ -16,7 +16,7 @@ class ShortCutTable {
 
   // One working copy per accelerator, in list order. The first failure of a
   // copy, with no copies kept.
-  HRESULT Init(const std::vector<platform::ComPtr<IJovKBAccelerator>>& accelerators);
+  [[nodiscard]] HRESULT Init(const std::vector<platform::ComPtr<IJovKBAccelerator>>& accelerators);
 
   // The records whose category has a bit in mask, by command name A to Z.
   void ShowCategory(INT mask);

@@ -97,7 +97,7 @@ HRESULT ComposeLayers(std::span<CAnnotationLayer* const> layers, IRovaVideoInfo*
   return S_OK;
 }
 
-HRESULT CloneFormat(IRovaVideoInfo* format, IRovaVideoInfo** clone) {
+[[nodiscard]] HRESULT CloneFormat(IRovaVideoInfo* format, IRovaVideoInfo** clone) {
   if (format->GetWidth() <= 0 || format->GetHeight() <= 0) return E_FAIL;
   return format->Clone(clone);
 }

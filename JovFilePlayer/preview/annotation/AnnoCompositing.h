@@ -14,14 +14,15 @@
 // The layers over a copy of source, which must be "BGR4"; the result's
 // alpha is 255. E_FAIL without layers or for another format; any layer's
 // failure is returned and no frame is made. source is never written.
-HRESULT CompositeOntoFrame(std::span<CAnnotationLayer* const> layers, IRovaVideoFrame* source, IRovaVideoFrame** frame);
+[[nodiscard]] HRESULT CompositeOntoFrame(std::span<CAnnotationLayer* const> layers, IRovaVideoFrame* source,
+                                         IRovaVideoFrame** frame);
 
 // The layers over a transparent "BGRA" frame of videoFormat's size.
-HRESULT RenderAnnotationFrame(std::span<CAnnotationLayer* const> layers, IRovaVideoInfo* videoFormat,
-                              IRovaVideoFrame** frame);
+[[nodiscard]] HRESULT RenderAnnotationFrame(std::span<CAnnotationLayer* const> layers, IRovaVideoInfo* videoFormat,
+                                            IRovaVideoFrame** frame);
 
 // Writes the layers, at the player's output size, as a PNG file at path,
 // making its folder first. Every failure is returned, and a failed write
 // leaves no file under path.
-HRESULT ExportAnnotationImage(IJovLogWriter* logWriter, IRovaTimeLineFilePlayer* player,
-                              std::span<CAnnotationLayer* const> layers, const wchar_t* path);
+[[nodiscard]] HRESULT ExportAnnotationImage(IJovLogWriter* logWriter, IRovaTimeLineFilePlayer* player,
+                                            std::span<CAnnotationLayer* const> layers, const wchar_t* path);

@@ -38,8 +38,8 @@ class CAnnoManager {
   // stroke being drawn, and outside the veil the eraser and rubber band.
   void Render(ID3dLineTool* tool, const RECT& drawRect, const RECT& layerOffset, BOOL veilMode);
   // E_FAIL with nothing to take.
-  HRESULT Undo();
-  HRESULT Redo();
+  [[nodiscard]] HRESULT Undo();
+  [[nodiscard]] HRESULT Redo();
   // Removes the selected objects, or all when none is selected.
   void DeleteObjects();
   void ApplyColor();

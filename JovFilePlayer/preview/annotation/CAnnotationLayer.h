@@ -34,20 +34,20 @@ class CAnnotationLayer : public QWidget {
   // Makes the device, the manager with the device registered, a handle on
   // it, the picture and the line tool; fails when any but the line tool
   // fails (a layer without line tool draws no strokes).
-  HRESULT Create();
+  [[nodiscard]] HRESULT Create();
   // Moves the layer to rect (screen), over the preview at previewRect
   // (screen), in its parent's coordinates; a new size gets a new device.
-  HRESULT SetLayerGeometry(const QRect& rect, const QRect& previewRect);
+  [[nodiscard]] HRESULT SetLayerGeometry(const QRect& rect, const QRect& previewRect);
   // Draws the annotation into the layer's picture.
-  HRESULT RenderLayer();
+  [[nodiscard]] HRESULT RenderLayer();
   // The last rendering (straight alpha) scaled into a new system-memory
   // frame of videoFormat, as "BGRA" bytes; E_FAIL for a layer without size.
-  HRESULT RenderToFrame(IRovaVideoInfo* videoFormat, IRovaVideoFrame** frame);
+  [[nodiscard]] HRESULT RenderToFrame(IRovaVideoInfo* videoFormat, IRovaVideoFrame** frame);
   // Hands use the last rendering at videoFormat's size, as RenderToFrame
   // makes it: the back buffer itself, under the layer's lock, when the sizes
   // agree (no copy), else a frame scaled from it. use's result is returned.
   using PictureUse = std::function<HRESULT(const BYTE* pixels, INT pitch)>;
-  HRESULT UsePicture(IRovaVideoInfo* videoFormat, const PictureUse& use);
+  [[nodiscard]] HRESULT UsePicture(IRovaVideoInfo* videoFormat, const PictureUse& use);
 
   int Kind() const { return kind_; }
   // A copy of the picture shown, premultiplied ARGB.
@@ -59,7 +59,7 @@ class CAnnotationLayer : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  HRESULT CreateOrResetDevice();
+  [[nodiscard]] HRESULT CreateOrResetDevice();
 
   platform::ComPtr<IDirect3D9Ex> d3d_;
   platform::ComPtr<IDirect3DDevice9Ex> device_;

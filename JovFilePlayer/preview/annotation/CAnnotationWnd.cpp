@@ -100,7 +100,7 @@ int CAnnotationWnd::UpdateOverlay() {
     setGeometry(QRect(parentWidget() ? parentWidget()->mapFromGlobal(rect.topLeft()) : rect.topLeft(), rect.size()));
     show();
     raise();
-    for (const auto& layer : layers_) layer->SetLayerGeometry(rect, preview);
+    for (const auto& layer : layers_) (void)layer->SetLayerGeometry(rect, preview);
     UpdateZOrder();
     if (!WorkersRunning()) StartWorkers();
     if (host) palette_->ShowAt(host->mapToGlobal(QPoint(0, 0)).x(), host->mapToGlobal(QPoint(0, 0)).y());
@@ -190,10 +190,10 @@ LRESULT CAnnotationWnd::OnMessage(UINT message, WPARAM, LPARAM) {
       render_.Set();
       return 0;
     case WM_ANNO_UNDO:
-      model_->Undo();
+      (void)model_->Undo();
       break;
     case WM_ANNO_REDO:
-      model_->Redo();
+      (void)model_->Redo();
       break;
     case WM_ANNO_CLEAR_ALL:
       model_->DeleteObjects();

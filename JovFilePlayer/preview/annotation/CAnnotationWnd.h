@@ -31,7 +31,7 @@ class CAnnotationWnd : public QWidget, public platform::ui::MessageTarget {
 
   // Makes Direct3D, the palette, the drawing model and both layers; fails
   // as a whole.
-  HRESULT Create();
+  [[nodiscard]] HRESULT Create();
   void SetPlayer(IRovaTimeLineFilePlayer* player);
   void SetShown(int shown) { shown_ = shown; }
   // Set while the player is full screen: it gets the overlay's mouse moves.
@@ -44,8 +44,8 @@ class CAnnotationWnd : public QWidget, public platform::ui::MessageTarget {
   // Stops the workers and destroys the layers and the palette. 0.
   int Shutdown();
 
-  HRESULT CompositeOntoFrame(IRovaVideoFrame* source, IRovaVideoFrame** frame);
-  HRESULT RenderAnnotationFrame(IRovaVideoInfo* videoFormat, IRovaVideoFrame** frame);
+  [[nodiscard]] HRESULT CompositeOntoFrame(IRovaVideoFrame* source, IRovaVideoFrame** frame);
+  [[nodiscard]] HRESULT RenderAnnotationFrame(IRovaVideoInfo* videoFormat, IRovaVideoFrame** frame);
 
   std::shared_ptr<CAnnoManager> Model() const { return model_; }
   std::shared_ptr<CAnnoToolWnd> Palette() const { return palette_; }

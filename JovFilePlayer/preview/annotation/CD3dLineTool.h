@@ -22,7 +22,7 @@ class CD3dLineTool final : public platform::ComObject<ID3dLineTool> {
                            float alpha) override;
 
  private:
-  HRESULT Fill(const D3DXVECTOR2* points, UINT count, DWORD diffuse, float offsetX, float offsetY);
+  [[nodiscard]] HRESULT Fill(const D3DXVECTOR2* points, UINT count, DWORD diffuse, float offsetX, float offsetY);
 
   platform::ComPtr<ID3DXLine> line_;
   const platform::ComPtr<IDirect3DDeviceManager9> manager_;

@@ -74,7 +74,7 @@ void SaveAnalysisCommentFile(const CJovLog& log, const std::vector<AnalysisMovie
              PathForLog(place.path.c_str()).c_str(), place.track, place.start, place.end - 1);
     AddMarkerEntries(log, place, markers, entries);
   }
-  WriteAnalysisCommentFile(log.Get(), places.front().path, entries);
+  (void)WriteAnalysisCommentFile(log.Get(), places.front().path, entries);  // errors are only logged
 }
 
 }  // namespace

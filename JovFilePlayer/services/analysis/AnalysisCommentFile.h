@@ -30,5 +30,5 @@ HRESULT SaveAnalysisCommentFiles(IJovLogWriter* log, IRovaTimeLineFilePlayer* pl
 // Replaces the movie's comment file by one with the entries in their order:
 // sorted keys, two blanks of indent, CR LF line ends, written beside the
 // file and renamed over it.
-HRESULT WriteAnalysisCommentFile(IJovLogWriter* log, const std::wstring& moviePath,
-                                 const std::vector<ANALYSIS_COMMENT_ENTRY>& entries);
+[[nodiscard]] HRESULT WriteAnalysisCommentFile(IJovLogWriter* log, const std::wstring& moviePath,
+                                               const std::vector<ANALYSIS_COMMENT_ENTRY>& entries);

@@ -17,8 +17,8 @@
 // The result files of the folder, comment files left out, by name. E_ABORT
 // when the stop event (which may be null) was set during the search; a
 // folder that cannot be listed gives none. log may be null.
-HRESULT FindAnalysisFiles(IJovLogWriter* log, platform::Event* stop, const std::wstring& folder,
-                          std::vector<std::wstring>& fileNames);
+[[nodiscard]] HRESULT FindAnalysisFiles(IJovLogWriter* log, platform::Event* stop, const std::wstring& folder,
+                                        std::vector<std::wstring>& fileNames);
 // Whether the result file belongs to the movie, both plain file names.
 bool MatchAnalysisFile(IJovLogWriter* log, const std::wstring& movieFileName, const std::wstring& resultFileName);
 // "<movie path>.browsercomment.tbtag"

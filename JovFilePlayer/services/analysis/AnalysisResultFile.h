@@ -17,13 +17,13 @@ inline constexpr std::size_t kAnalysisFileLimit = 64 * 1024 * 1024;
 
 // Fills data's texts and results from the JSON text; E_FAIL (logged with
 // the reader's message) for text that is not such a document.
-HRESULT ParseAnalysisJson(IJovLogWriter* log, const std::string& text, ANALYSIS_DATA& data);
+[[nodiscard]] HRESULT ParseAnalysisJson(IJovLogWriter* log, const std::string& text, ANALYSIS_DATA& data);
 // Reads folder's result file; on success data is new, with its path and
 // tag set and the tag as display name when the file names none.
-HRESULT ParseAnalysisMarkFile(IJovLogWriter* log, const std::wstring& fileName, const ANALYSIS_MOVIE_PATH_INFO& folder,
-                              ANALYSIS_DATA_PTR& data);
+[[nodiscard]] HRESULT ParseAnalysisMarkFile(IJovLogWriter* log, const std::wstring& fileName,
+                                            const ANALYSIS_MOVIE_PATH_INFO& folder, ANALYSIS_DATA_PTR& data);
 // Empties the file's "results", keeping its other members, written
 // compactly with the members in key order beside the file and renamed over
 // it. A file without "results" stays untouched (S_OK); one that does not
 // read as JSON too (E_FAIL).
-HRESULT DeleteAnalysisResults(IJovLogWriter* log, const std::wstring& path);
+[[nodiscard]] HRESULT DeleteAnalysisResults(IJovLogWriter* log, const std::wstring& path);

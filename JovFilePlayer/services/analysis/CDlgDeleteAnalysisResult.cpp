@@ -136,7 +136,8 @@ void CDlgDeleteAnalysisResult::OnDelete() {
     log_.Debug(L"analysis mark file deletion cancelled");
     return;
   }
-  for (const auto& file : item->files) DeleteAnalysisResults(log_.Get(), file->filePath);
+  // A file that cannot be emptied keeps its results; the others go on.
+  for (const auto& file : item->files) (void)DeleteAnalysisResults(log_.Get(), file->filePath);
   if (const auto custom = platform::QueryAs<IJovMarkerManager2>(markers_.Get())) custom->ClearCustomMarker();
   CDlgOpenAnalysisMarkFile load(this, log_.Get(), settings_.Get(), markers_.Get(), inOuts_, player_.Get(),
                                 CDlgOpenAnalysisMarkFile::Load::MarkersOnly);

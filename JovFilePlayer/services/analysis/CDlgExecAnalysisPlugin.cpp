@@ -55,7 +55,7 @@ void CDlgExecAnalysisPlugin::ExecPluginThread() {
       }
       Post(WM_ANALYSIS_PROGRESS, 0, finished_);
       // Whatever the plug-in did, the next movie follows.
-      WaitAndReadProgress(JoinAnalysisPath(folder->folderPath, movie));
+      (void)WaitAndReadProgress(JoinAnalysisPath(folder->folderPath, movie));
       ++finished_;
     }
   }

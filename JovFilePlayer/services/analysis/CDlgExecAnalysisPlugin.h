@@ -37,7 +37,7 @@ class CDlgExecAnalysisPlugin final : public CAnalysisProgressDialog {
 
   // Runs the plug-in on the movie until it ends or the run is stopped,
   // posting its progress to the dialog; the runner's result.
-  HRESULT WaitAndReadProgress(const std::wstring& moviePath);
+  [[nodiscard]] HRESULT WaitAndReadProgress(const std::wstring& moviePath);
 
  private:
   void Start() override;

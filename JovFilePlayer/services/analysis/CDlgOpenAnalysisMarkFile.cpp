@@ -82,8 +82,9 @@ void CDlgOpenAnalysisMarkFile::LoadAnalysisFiles() {
       if (parsed.empty()) log_.Info(L"no associated analysis mark file found : %s", movie.c_str());
       const std::wstring moviePath = JoinAnalysisPath(folder->folderPath, movie);
       for (const ANALYSIS_DATA_PTR& analysis : parsed) {
-        AddAnalysisMarkers(*analysis, moviePath);
-        if (load_ == Load::MarkersAndInOuts) AddAnalysisInOuts(*analysis, moviePath);
+        // Each analysis stands alone: one that adds nothing leaves the others.
+        (void)AddAnalysisMarkers(*analysis, moviePath);
+        if (load_ == Load::MarkersAndInOuts) (void)AddAnalysisInOuts(*analysis, moviePath);
       }
       ++done;
     }
@@ -141,5 +142,5 @@ void CDlgOpenAnalysisMarkFile::ExecutePendingInOuts() {
   }
   if (!inOuts_) return;
   for (const PendingInOut& range : ranges)
-    inOuts_->Execute(std::make_shared<CCommandAddInOut>(inOuts_, range.track, range.in, range.out));
+    (void)inOuts_->Execute(std::make_shared<CCommandAddInOut>(inOuts_, range.track, range.in, range.out));
 }

@@ -41,10 +41,10 @@ class CDlgOpenAnalysisMarkFile final : public CAnalysisProgressDialog {
   // A custom marker for every finding of the file that lies within an entry
   // of the movie on the timeline, on every track the movie is on.
   // E_NOINTERFACE when the marker manager keeps no custom markers.
-  HRESULT AddAnalysisMarkers(const ANALYSIS_DATA& analysis, const std::wstring& moviePath);
+  [[nodiscard]] HRESULT AddAnalysisMarkers(const ANALYSIS_DATA& analysis, const std::wstring& moviePath);
   // The same for the in/out ranges of the findings with a duration; they
   // are executed on the UI thread.
-  HRESULT AddAnalysisInOuts(const ANALYSIS_DATA& analysis, const std::wstring& moviePath);
+  [[nodiscard]] HRESULT AddAnalysisInOuts(const ANALYSIS_DATA& analysis, const std::wstring& moviePath);
 
  private:
   struct PendingInOut {

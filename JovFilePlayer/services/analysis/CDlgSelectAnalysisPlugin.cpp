@@ -125,6 +125,7 @@ void CDlgSelectAnalysisPlugin::ClearAllInOuts() {
         if (SUCCEEDED(inOuts_->GetInOutInTimeOrder(track, i, range)) && range) ranges.push_back(std::move(range));
       }
     }
-    if (!ranges.empty()) inOuts_->Execute(std::make_shared<CCommandDeleteInOut>(inOuts_, track, std::move(ranges)));
+    if (!ranges.empty())
+      (void)inOuts_->Execute(std::make_shared<CCommandDeleteInOut>(inOuts_, track, std::move(ranges)));
   }
 }

@@ -30,11 +30,11 @@ class InOutManagerService {
  public:
   virtual ~InOutManagerService() = default;
   // Writes the in/out exchange file (making its folder).
-  virtual HRESULT Save(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT Save(LPCWSTR path) = 0;
   // Appends the in/out elements to element, or replaces all presets by the
   // ones below element (and announces the change).
-  virtual HRESULT SaveXml(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* element) = 0;
-  virtual HRESULT LoadXml(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* element) = 0;
+  [[nodiscard]] virtual HRESULT SaveXml(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* element) = 0;
+  [[nodiscard]] virtual HRESULT LoadXml(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* element) = 0;
 };
 
 // The mask presets, kept in the manager's own file.
@@ -42,8 +42,8 @@ class MaskPresetManagerService {
  public:
   virtual ~MaskPresetManagerService() = default;
   // Negative on failure, S_FALSE when the file holds no preset.
-  virtual HRESULT Load() = 0;
-  virtual HRESULT Save() = 0;
+  [[nodiscard]] virtual HRESULT Load() = 0;
+  [[nodiscard]] virtual HRESULT Save() = 0;
   // An empty preset document.
   virtual void ResetDocument() = 0;
 };

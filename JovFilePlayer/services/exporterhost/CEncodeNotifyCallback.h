@@ -19,7 +19,7 @@ class CEncodeNotifyCallback final : public platform::ComObject<IJovEncodeNotifyC
  public:
   // The caller gets the only reference; E_OUTOFMEMORY or E_FAIL when it
   // cannot be made.
-  static HRESULT Init(IJovEncodeNotifyCallback** out, IJovLogWriter* log, IServerApi* server);
+  [[nodiscard]] static HRESULT Init(IJovEncodeNotifyCallback** out, IJovLogWriter* log, IServerApi* server);
 
   CEncodeNotifyCallback(IJovLogWriter* log, IServerApi* server);
 

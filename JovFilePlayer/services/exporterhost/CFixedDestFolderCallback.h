@@ -19,8 +19,8 @@ class CFixedDestFolderCallback final : public platform::ComObject<IJovFixedDestF
  public:
   // Shares the list's entries. The caller gets the only reference;
   // E_OUTOFMEMORY or E_FAIL when it cannot be made.
-  static HRESULT Init(IJovFixedDestFolderCallback** out, IJovLogWriter* log, IServerApi* server,
-                      const FixedDestFolderList& list);
+  [[nodiscard]] static HRESULT Init(IJovFixedDestFolderCallback** out, IJovLogWriter* log, IServerApi* server,
+                                    const FixedDestFolderList& list);
 
   CFixedDestFolderCallback(IJovLogWriter* log, IServerApi* server, FixedDestFolderList list);
 

@@ -51,7 +51,7 @@ bool IsFolderEntry(int folder, const char* name) {
   return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool DeleteBelow(int folder) {
+[[nodiscard]] bool DeleteBelow(int folder) {
   Listing listing(folder);
   if (!listing.IsOpen()) return false;
   while (const dirent* entry = listing.Next()) {

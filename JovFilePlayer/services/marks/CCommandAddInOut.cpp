@@ -21,8 +21,8 @@ HRESULT CCommandAddInOut::Undo() {
     const HRESULT result = Remove(model, range_);
     if (SUCCEEDED(result)) {
       Sort(model);
-      DeleteInOutThumbnail(model, track_, range_->in);
-      DeleteInOutThumbnail(model, track_, range_->out);
+      (void)DeleteInOutThumbnail(model, track_, range_->in);
+      (void)DeleteInOutThumbnail(model, track_, range_->out);
     }
     return result;
   });

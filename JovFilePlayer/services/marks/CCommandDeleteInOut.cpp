@@ -14,8 +14,8 @@ HRESULT CCommandDeleteInOut::Do() {
     for (const auto& range : ranges_) {
       result = Remove(model, range);
       if (SUCCEEDED(result)) Sort(model);
-      DeleteInOutThumbnail(model, track_, range->in);
-      DeleteInOutThumbnail(model, track_, range->out);
+      (void)DeleteInOutThumbnail(model, track_, range->in);
+      (void)DeleteInOutThumbnail(model, track_, range->out);
     }
     return result;
   });

@@ -38,7 +38,7 @@ HRESULT CCommandDivideInOut::Undo() {
     Remove(model, first_);
     result = Remove(model, second_);
     Sort(model);
-    DeleteInOutThumbnail(model, track_, first_->out);
+    (void)DeleteInOutThumbnail(model, track_, first_->out);
     return result;
   });
 }

@@ -28,8 +28,8 @@ HRESULT CCommandEditInOut::Do() {
     replacement_->overlay = edited_->overlay;
     result = Add(model, replacement_);
     Sort(model);
-    if (edited_->in != replacement_->in) DeleteInOutThumbnail(model, track_, edited_->in);
-    if (edited_->out != replacement_->out) DeleteInOutThumbnail(model, track_, edited_->out);
+    if (edited_->in != replacement_->in) (void)DeleteInOutThumbnail(model, track_, edited_->in);
+    if (edited_->out != replacement_->out) (void)DeleteInOutThumbnail(model, track_, edited_->out);
     return result;
   });
 }
@@ -40,8 +40,8 @@ HRESULT CCommandEditInOut::Undo() {
     if (FAILED(result)) return result;
     result = Add(model, edited_);
     Sort(model);
-    if (replacement_->in != edited_->in) DeleteInOutThumbnail(model, track_, replacement_->in);
-    if (replacement_->out != edited_->out) DeleteInOutThumbnail(model, track_, replacement_->out);
+    if (replacement_->in != edited_->in) (void)DeleteInOutThumbnail(model, track_, replacement_->in);
+    if (replacement_->out != edited_->out) (void)DeleteInOutThumbnail(model, track_, replacement_->out);
     return result;
   });
 }

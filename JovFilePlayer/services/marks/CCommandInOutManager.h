@@ -13,7 +13,7 @@ class CCommandInOutManager {
 
   // E_FAIL when there is nothing to undo. A command whose Undo fails is
   // dropped from both stacks; one that succeeds can be redone.
-  HRESULT Undo();
+  [[nodiscard]] HRESULT Undo();
   // Drops the oldest commands beyond the limit, then appends.
   void PushUndo(COMMAND_INOUT_PTR command);
   void PushRedo(COMMAND_INOUT_PTR command);

@@ -24,7 +24,7 @@ class CInOutCommand : public ICommandInOut {
   // reads a half-made edit (a range removed but its replacement not yet
   // added, or a time order not yet sorted).
   template <typename Step>
-  HRESULT OnModel(Step step) {
+  [[nodiscard]] HRESULT OnModel(Step step) {
     const INOUT_MANAGER_PTR model = model_.lock();
     if (!model) return E_FAIL;
     HRESULT result;
@@ -42,7 +42,8 @@ class CInOutCommand : public ICommandInOut {
   HRESULT Remove(CInOutManager& model, const IN_OUT_W_IMAGE_INFO_PTR& range) const {
     return model.RemoveInOut(preset_, track_, range);
   }
-  void Sort(CInOutManager& model) const { model.SortTrack(preset_, track_); }
+  // An unknown track has nothing to sort.
+  void Sort(CInOutManager& model) const { (void)model.SortTrack(preset_, track_); }
 
   std::weak_ptr<CInOutManager> model_;
   INT track_;

@@ -47,8 +47,8 @@ class CInOutManager {
   // leaves the output untouched) and changes nothing.
   INT GetInOutCount(INT track);
   // E_INVALIDARG for a position outside the list.
-  HRESULT GetInOut(INT track, INT position, IN_OUT_W_IMAGE_INFO_PTR& range);
-  HRESULT GetInOutInTimeOrder(INT track, INT position, IN_OUT_W_IMAGE_INFO_PTR& range);
+  [[nodiscard]] HRESULT GetInOut(INT track, INT position, IN_OUT_W_IMAGE_INFO_PTR& range);
+  [[nodiscard]] HRESULT GetInOutInTimeOrder(INT track, INT position, IN_OUT_W_IMAGE_INFO_PTR& range);
   // Appends to the time order; puts the range into the list order at its
   // listIndex, or after the ranges whose IN point is not above its own.
   // Sorting is the caller's next step.
@@ -56,7 +56,7 @@ class CInOutManager {
   // Records the range's list position in its listIndex; S_OK also when absent.
   HRESULT RemoveInOut(INT track, const IN_OUT_W_IMAGE_INFO_PTR& range);
   // A drag in the list: to counts positions before the move. Not undoable.
-  HRESULT MoveInOut(INT track, INT from, INT to);
+  [[nodiscard]] HRESULT MoveInOut(INT track, INT from, INT to);
   INT GetSortKey(INT track);
   INT IsSortAscending(INT track);
   // The track record of the current preset, null for an unknown track; its
@@ -70,14 +70,14 @@ class CInOutManager {
   // E_FAIL for a preset outside 0-5 or an unknown track. The list order
   // follows the track's sort unless the product keeps the user's order
   // (feature 12); the time order is always by IN point. Neither is stable.
-  HRESULT SortTrack(INT preset, INT track);
+  [[nodiscard]] HRESULT SortTrack(INT preset, INT track);
 
   // True while a range of any preset of the track has the frame as its IN
   // or OUT point, that is while a thumbnail of that frame is still shown.
   bool IsThumbnailFrameUsed(INT track, INT frame);
   // "<thumbnail folder>/InOutThumbnail/<content key>/<content key>_<track>_<frame, 8 hex>.jpg";
   // E_FAIL and an empty path when the product names no absolute thumbnail folder.
-  HRESULT GetThumbnailPath(INT track, INT frame, std::wstring& path);
+  [[nodiscard]] HRESULT GetThumbnailPath(INT track, INT frame, std::wstring& path);
 
   // The in/out file: every range of all six presets in frames, 27 MHz ticks
   // and both counted from the record start. Save returns the result of the
@@ -89,18 +89,18 @@ class CInOutManager {
   // frames the timeline cannot hold are dropped with a warning, as is a
   // preset numbered outside 0-5; tracks of another content are kept and
   // written back unchanged.
-  HRESULT Save(LPCWSTR path);
-  HRESULT Load(LPCWSTR path);
+  [[nodiscard]] HRESULT Save(LPCWSTR path);
+  [[nodiscard]] HRESULT Load(LPCWSTR path);
   // The same elements below element of a caller's document (the project
   // file): appended to it, or read from it in place of every range. E_POINTER
   // without an element.
-  HRESULT SaveXml(tinyxml2::XMLElement* element);
-  HRESULT LoadXml(tinyxml2::XMLElement* element);
+  [[nodiscard]] HRESULT SaveXml(tinyxml2::XMLElement* element);
+  [[nodiscard]] HRESULT LoadXml(tinyxml2::XMLElement* element);
 
   // Empties the redo stack and runs the command, kept for undo when it succeeds.
-  HRESULT Execute(const COMMAND_INOUT_PTR& command);
+  [[nodiscard]] HRESULT Execute(const COMMAND_INOUT_PTR& command);
   // E_FAIL when there is nothing to redo; a failing command is dropped.
-  HRESULT Redo();
+  [[nodiscard]] HRESULT Redo();
 
   CCritSec& GetLock() { return lock_; }
   INT64 GetRecordStart27MHz() const { return recordStart27MHz_; }

@@ -133,7 +133,7 @@ struct ReadForms {
   std::optional<INT64> ticksFromStart;
 };
 
-bool ReadForm(XMLElement* element, const char* prefix, ReadForms& forms) {
+[[nodiscard]] bool ReadForm(XMLElement* element, const char* prefix, ReadForms& forms) {
   const std::string name(prefix);
   if (XmlNameIs(element, name)) {
     forms.frame = ReadXmlNumber(element, kPlus);
@@ -348,5 +348,5 @@ void CInOutManager::ReadTrackList(INT presetIndex, tinyxml2::XMLElement* trackLi
       preset.foreignTracks.push_back(std::move(foreign));
     }
   }
-  for (INT track = 0; track < static_cast<INT>(preset.tracks.size()); ++track) SortTrack(presetIndex, track);
+  for (INT track = 0; track < static_cast<INT>(preset.tracks.size()); ++track) (void)SortTrack(presetIndex, track);
 }

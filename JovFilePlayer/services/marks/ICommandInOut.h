@@ -8,9 +8,9 @@
 class ICommandInOut {
  public:
   virtual ~ICommandInOut() = default;
-  virtual HRESULT Do() = 0;
-  virtual HRESULT Undo() = 0;
+  [[nodiscard]] virtual HRESULT Do() = 0;
+  [[nodiscard]] virtual HRESULT Undo() = 0;
   // Applies the edit again; every command does so by its own Do.
-  virtual HRESULT Redo() = 0;
+  [[nodiscard]] virtual HRESULT Redo() = 0;
 };
 using COMMAND_INOUT_PTR = std::shared_ptr<ICommandInOut>;

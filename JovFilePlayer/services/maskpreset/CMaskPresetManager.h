@@ -60,7 +60,7 @@ class CMaskPresetManager final : public MaskPresetManagerService {
   INT IndexOf(const MASK_PREST* preset) const;
 
  private:
-  HRESULT Refuse(HRESULT result);
+  [[nodiscard]] HRESULT Refuse(HRESULT result);
   bool PresetsChanged() const;
   void RememberSavedPresets();
 

@@ -58,7 +58,8 @@ void ApplyPresetToTracks(IRovaTimeLineFilePlayer* player, const MASK_PREST* pres
       if (FAILED(player->GetFileInfo(track, file, nullptr, nullptr, reader.ReleaseAndGetAddressOf(), nullptr)) ||
           !reader)
         continue;
-      ApplyMasksToReader(reader.Get(), preset ? &preset->masks[static_cast<std::size_t>(track)] : nullptr);
+      // A mask a reader refuses is only left out; the other readers still get theirs.
+      (void)ApplyMasksToReader(reader.Get(), preset ? &preset->masks[static_cast<std::size_t>(track)] : nullptr);
     }
   }
 }

@@ -21,7 +21,7 @@ std::optional<MASK_INFO> MaskOfRect(const RECT& rect, SIZE picture);
 // Clears the reader's masks and adds those of rects (none when null) on its
 // picture. S_FALSE for a reader without a mask control, which is skipped;
 // the first failure of the control otherwise.
-HRESULT ApplyMasksToReader(IRovaFileReader* reader, const std::vector<RECT>* rects);
+[[nodiscard]] HRESULT ApplyMasksToReader(IRovaFileReader* reader, const std::vector<RECT>* rects);
 
 // Applies track n's rectangles of preset (none when null) to every file of
 // every track n below the player's track count.

@@ -34,13 +34,13 @@ class CProjectSerializeHelper {
 
   // "<first file name>.<16 hex digits>.hd6p" in the data folder's
   // "Projects" or beside the first opened file, as the settings say.
-  HRESULT CreateProjectFileName(std::wstring& path);
+  [[nodiscard]] HRESULT CreateProjectFileName(std::wstring& path);
   // A missing file is success and changes nothing.
-  HRESULT LoadProjectFile();
-  HRESULT SaveProjectFile();
+  [[nodiscard]] HRESULT LoadProjectFile();
+  [[nodiscard]] HRESULT SaveProjectFile();
   // A damaged file fails; what was read before the damage stays applied.
-  HRESULT LoadProjectXmlFile(const std::wstring& path);
-  HRESULT SaveProjectXmlFile(const std::wstring& path);
+  [[nodiscard]] HRESULT LoadProjectXmlFile(const std::wstring& path);
+  [[nodiscard]] HRESULT SaveProjectXmlFile(const std::wstring& path);
 
  private:
   std::vector<std::wstring> HashedPaths();

@@ -55,13 +55,13 @@ class CServerSerializeHelper {
   HRESULT DeleteOldExchangeFolders(const std::wstring& key);
 
   // S_FALSE: skipped by the settings or the server.
-  HRESULT LoadMaskPresetFromWebApi();
-  HRESULT SaveMaskPresetToWebApi();
-  HRESULT LoadExporterSettingFromWebApi();
-  HRESULT SaveExporterSettingToWebApi();
-  HRESULT SaveInoutToServerApi();
-  HRESULT LoadUserMarkerFromServerApi();
-  HRESULT SaveUserMarkerToServerApi();
+  [[nodiscard]] HRESULT LoadMaskPresetFromWebApi();
+  [[nodiscard]] HRESULT SaveMaskPresetToWebApi();
+  [[nodiscard]] HRESULT LoadExporterSettingFromWebApi();
+  [[nodiscard]] HRESULT SaveExporterSettingToWebApi();
+  [[nodiscard]] HRESULT SaveInoutToServerApi();
+  [[nodiscard]] HRESULT LoadUserMarkerFromServerApi();
+  [[nodiscard]] HRESULT SaveUserMarkerToServerApi();
 
  private:
   bool KeepsTemporaryFiles();

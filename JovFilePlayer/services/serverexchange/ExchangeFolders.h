@@ -14,7 +14,7 @@ std::wstring ExchangeFilePath(const std::wstring& temporaryFolder, const std::ws
 // The day a dated folder's name stands for (yyyymmdd as a number): exactly
 // eight characters that begin with a decimal number, read up to the first
 // other character, within 32 bits; nothing for any other name.
-bool ExchangeFolderDay(const std::string& name, long long& day);
+[[nodiscard]] bool ExchangeFolderDay(const std::string& name, long long& day);
 
 // yyyymmdd of the local day a week before when.
 long long ExchangeSweepLimit(std::time_t when);

@@ -67,14 +67,14 @@ class CTimeLineFileManager {
   CTimeLineFileManager(const CTimeLineFileManager&) = delete;
   CTimeLineFileManager& operator=(const CTimeLineFileManager&) = delete;
 
-  HRESULT Refresh(INT* recording);
+  [[nodiscard]] HRESULT Refresh(INT* recording);
   // E_FAIL while the picture is not made.
-  HRESULT GetHeadTailThumbnail(INT track, INT index, INT head, std::shared_ptr<QImage>& thumbnail);
-  HRESULT GetWaveformCache(INT track, INT index, std::shared_ptr<CWaveformReader>& reader,
-                           std::shared_ptr<CWaveformDisplayCache>& displayCache);
+  [[nodiscard]] HRESULT GetHeadTailThumbnail(INT track, INT index, INT head, std::shared_ptr<QImage>& thumbnail);
+  [[nodiscard]] HRESULT GetWaveformCache(INT track, INT index, std::shared_ptr<CWaveformReader>& reader,
+                                         std::shared_ptr<CWaveformDisplayCache>& displayCache);
   // Whether an image overlay of the file covers timeline frame, and whether
   // that overlay is enabled. S_FALSE when the reader keeps no overlays.
-  HRESULT GetImageOverlayState(INT track, INT index, INT frame, INT* covered, INT* enabled);
+  [[nodiscard]] HRESULT GetImageOverlayState(INT track, INT index, INT frame, INT* covered, INT* enabled);
   const std::vector<INT>& GetPositions() const { return positions_; }
   // The files of a track by start frame; null for an unknown track. UI
   // thread, where Refresh rebuilds the lists.
@@ -98,15 +98,16 @@ class CTimeLineFileManager {
     platform::ComPtr<IRovaFileReader> movieReader;
   };
 
-  HRESULT AddFile(INT track, const std::wstring& path, INT start, INT end, IRovaFileReader* reader, INT* recording);
+  [[nodiscard]] HRESULT AddFile(INT track, const std::wstring& path, INT start, INT end, IRovaFileReader* reader,
+                                INT* recording);
   bool FindFile(INT track, INT index, FilePtr& file) const;
   void DeleteOldTimelineThumbnails();
   void MovieHeadTailThumbnailThread(platform::Event* stop);
-  bool MakeThumbnails(const FilePtr& file);
+  [[nodiscard]] bool MakeThumbnails(const FilePtr& file);
   void WaveformCacheThread(platform::Event* stop);
-  bool WaitWhileHidden(platform::Event* stop);
+  [[nodiscard]] bool WaitWhileHidden(platform::Event* stop);
   void LookAtCache(const FilePtr& file, std::deque<Job>& jobs);
-  bool RunPass(Job& job, platform::Event* stop);
+  [[nodiscard]] bool RunPass(Job& job, platform::Event* stop);
   // The reader opened on the cache and published, or none.
   std::shared_ptr<CWaveformReader> Publish(const FilePtr& file, const std::wstring& cachePath);
 

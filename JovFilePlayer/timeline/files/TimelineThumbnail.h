@@ -27,9 +27,9 @@ std::wstring MakeTimelineThumbnailPath(const std::wstring& thumbnailFolder, cons
 // Writes the JPEG of the file's head (a third in, or ten seconds in) or tail
 // (two thirds in, or ten seconds before the end) unless it exists already.
 // The file and its folders are private to the user.
-HRESULT MakeTimelineThumbnailFile(IRovaTimeLineFilePlayer* player, IRovaStretch* stretcher, IRovaImageEncoder* encoder,
-                                  INT track, INT fileStartFrame, IRovaFileReader* reader, const std::wstring& path,
-                                  bool head);
+[[nodiscard]] HRESULT MakeTimelineThumbnailFile(IRovaTimeLineFilePlayer* player, IRovaStretch* stretcher,
+                                                IRovaImageEncoder* encoder, INT track, INT fileStartFrame,
+                                                IRovaFileReader* reader, const std::wstring& path, bool head);
 
 // The JPEG fitted into a black 192 x 144 picture, aspect kept and centred;
 // null when the file cannot be read as a JPEG.

@@ -57,7 +57,7 @@ class CTimeLineHeader final : public QWidget, public platform::ui::MessageTarget
   void ClearContent();
   // Zooms in as far as the last seconds of the recording stay in view and
   // moves the cursor there. E_FAIL without a player.
-  HRESULT MoveCursorNearEnd();
+  [[nodiscard]] HRESULT MoveCursorNearEnd();
 
   // Opens the context menu at the screen point; null without a player.
   QMenu* OpenContextMenu(QPoint global);

@@ -11,5 +11,5 @@ class IAnnotationOverlay {
   virtual ~IAnnotationOverlay() = default;
   virtual bool IsLayerShown() = 0;
   // A "BGR4" frame in, a new frame with the annotations out; E_FAIL for other formats.
-  virtual HRESULT CompositeOntoFrame(IRovaVideoFrame* source, IRovaVideoFrame** frame) = 0;
+  [[nodiscard]] virtual HRESULT CompositeOntoFrame(IRovaVideoFrame* source, IRovaVideoFrame** frame) = 0;
 };

@@ -35,14 +35,14 @@ class CInOutEditor {
 
   // 0 done, E_FAIL refused (nothing changed), 1 without a model or, for
   // these six, without frames.
-  HRESULT AddIn(INT track, INT frame);
-  HRESULT AddOut(INT track, INT frame);
-  HRESULT MoveIn(INT track, INT frame);
-  HRESULT MoveOut(INT track, INT frame);
-  HRESULT DivideInOut(INT track, INT frame);
-  HRESULT DeleteInOut(INT track, INT frame);
+  [[nodiscard]] HRESULT AddIn(INT track, INT frame);
+  [[nodiscard]] HRESULT AddOut(INT track, INT frame);
+  [[nodiscard]] HRESULT MoveIn(INT track, INT frame);
+  [[nodiscard]] HRESULT MoveOut(INT track, INT frame);
+  [[nodiscard]] HRESULT DivideInOut(INT track, INT frame);
+  [[nodiscard]] HRESULT DeleteInOut(INT track, INT frame);
   // One command per track that has ranges.
-  HRESULT DeleteAllInOut(INT trackCount);
+  [[nodiscard]] HRESULT DeleteAllInOut(INT trackCount);
   // The first range with IN < frame < OUT; none when a range has the frame
   // as its IN or OUT before one holds it.
   IN_OUT_W_IMAGE_INFO_PTR FindInOutAt(INT track, INT frame);
@@ -52,12 +52,12 @@ class CInOutEditor {
   // edge; the new IN or OUT, none when the range left its track.
   std::optional<INT> UpdateEdgeDrag(const DRAGGING_IN_OUT_INFO& drag, bool inEdge, INT frame);
   // Records the drag as one edit, also when nothing moved.
-  HRESULT EndEdgeDrag(const DRAGGING_IN_OUT_INFO& drag);
+  [[nodiscard]] HRESULT EndEdgeDrag(const DRAGGING_IN_OUT_INFO& drag);
 
   std::vector<IN_OUT_W_IMAGE_INFO_PTR> RangesInTimeOrder(INT track);
 
  private:
-  HRESULT Run(COMMAND_INOUT_PTR command);
+  [[nodiscard]] HRESULT Run(COMMAND_INOUT_PTR command);
   bool CanPlace() const { return model_ && totalFrames_ != 0; }
 
   INOUT_MANAGER_PTR model_;

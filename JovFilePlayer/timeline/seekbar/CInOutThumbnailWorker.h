@@ -31,8 +31,9 @@ inline constexpr INT kInOutThumbnailHeight = 72;
 // Writes the JPEG of the track's frame at path unless the file exists
 // (created 0); created 1 once written. The folders and the file are private
 // to the user.
-HRESULT CreateInOutThumbnail(IRovaTimeLineFilePlayer* player, IRovaStretch* stretcher, IRovaImageEncoder* encoder,
-                             INT track, INT frame, const std::wstring& path, INT* created);
+[[nodiscard]] HRESULT CreateInOutThumbnail(IRovaTimeLineFilePlayer* player, IRovaStretch* stretcher,
+                                           IRovaImageEncoder* encoder, INT track, INT frame, const std::wstring& path,
+                                           INT* created);
 
 class CInOutThumbnailWorker {
  public:
@@ -52,7 +53,7 @@ class CInOutThumbnailWorker {
  private:
   void Run(platform::Event* stop, platform::ComPtr<IRovaTimeLineFilePlayer> player, INOUT_MANAGER_PTR model,
            HWND mainWindow);
-  bool Pop(std::pair<INT, INT>& job);
+  [[nodiscard]] bool Pop(std::pair<INT, INT>& job);
 
   platform::ComPtr<IRovaStretch> stretcher_;
   platform::ComPtr<IRovaImageEncoder> encoder_;

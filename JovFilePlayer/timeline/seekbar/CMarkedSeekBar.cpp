@@ -337,27 +337,27 @@ HRESULT CMarkedSeekBar::EditAtCursor(bool needsFrames, Edit edit) {
 }
 
 HRESULT CMarkedSeekBar::SetInAtCursor() {
-  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { editor.AddIn(track, at); });
+  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { (void)editor.AddIn(track, at); });
 }
 
 HRESULT CMarkedSeekBar::SetOutAtCursor() {
-  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { editor.AddOut(track, at); });
+  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { (void)editor.AddOut(track, at); });
 }
 
 HRESULT CMarkedSeekBar::MoveInAtCursor() {
-  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { editor.MoveIn(track, at); });
+  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { (void)editor.MoveIn(track, at); });
 }
 
 HRESULT CMarkedSeekBar::MoveOutAtCursor() {
-  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { editor.MoveOut(track, at); });
+  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { (void)editor.MoveOut(track, at); });
 }
 
 HRESULT CMarkedSeekBar::DivideAtCursor() {
-  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { editor.DivideInOut(track, at); });
+  return EditAtCursor(true, [](CInOutEditor& editor, INT track, INT at) { (void)editor.DivideInOut(track, at); });
 }
 
 HRESULT CMarkedSeekBar::DeleteInOutAtCursor() {
-  return EditAtCursor(false, [](CInOutEditor& editor, INT track, INT at) { editor.DeleteInOut(track, at); });
+  return EditAtCursor(false, [](CInOutEditor& editor, INT track, INT at) { (void)editor.DeleteInOut(track, at); });
 }
 
 HRESULT CMarkedSeekBar::DeleteAllInOut() {
@@ -577,7 +577,7 @@ void CMarkedSeekBar::UpdateEdgeDrag(int x) {
 
 void CMarkedSeekBar::EndEdgeDrag(int x) {
   UpdateEdgeDrag(x);
-  if (drag_) Editor().EndEdgeDrag(*drag_);
+  if (drag_) (void)Editor().EndEdgeDrag(*drag_);
   drag_.reset();
   Notify(SeekBarNotify_DragEnded, static_cast<INT>(cursor_));
   dragState_ = DragIdle;

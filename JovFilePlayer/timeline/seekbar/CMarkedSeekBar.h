@@ -87,10 +87,11 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget, publi
 
   // Binds an opened content (without a player: ClearContent). offset is the
   // record start in frames. 0.
-  HRESULT SetContent(IRovaTimeLineFilePlayer* player, INOUT_MANAGER_PTR inOut, IJovMarkerManager* markers,
-                     std::shared_ptr<CTimeLineFileManager> files, INT offset, IPaxContentParser* contentParser);
+  [[nodiscard]] HRESULT SetContent(IRovaTimeLineFilePlayer* player, INOUT_MANAGER_PTR inOut, IJovMarkerManager* markers,
+                                   std::shared_ptr<CTimeLineFileManager> files, INT offset,
+                                   IPaxContentParser* contentParser);
   // Stops both workers before letting go of the content. 0.
-  HRESULT ClearContent();
+  [[nodiscard]] HRESULT ClearContent();
 
   // Zoom about the cursor; nothing more than the length while hidden.
   void SetViewLength(INT64 frames) override;
@@ -128,24 +129,24 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget, publi
 
   // Edits at the cursor for every selected track (1 without content or
   // frames; the delete forms only without content), 0 otherwise.
-  HRESULT SetInAtCursor();
-  HRESULT SetOutAtCursor();
-  HRESULT MoveInAtCursor();
-  HRESULT MoveOutAtCursor();
-  HRESULT DivideAtCursor();
-  HRESULT DeleteInOutAtCursor();
-  HRESULT DeleteAllInOut();
+  [[nodiscard]] HRESULT SetInAtCursor();
+  [[nodiscard]] HRESULT SetOutAtCursor();
+  [[nodiscard]] HRESULT MoveInAtCursor();
+  [[nodiscard]] HRESULT MoveOutAtCursor();
+  [[nodiscard]] HRESULT DivideAtCursor();
+  [[nodiscard]] HRESULT DeleteInOutAtCursor();
+  [[nodiscard]] HRESULT DeleteAllInOut();
   // The range strictly holding frame; track -1 the first selected track, frame -1 the cursor.
   bool FindInOutAt(INT track, INT frame, IN_OUT_W_IMAGE_INFO_PTR& range);
 
   // Stills at the cursor as new user markers; the first failure, nothing posted.
-  HRESULT CreateTrackStill(INT track);
-  HRESULT CreateCompositeStill();
+  [[nodiscard]] HRESULT CreateTrackStill(INT track);
+  [[nodiscard]] HRESULT CreateCompositeStill();
   // Loads an in/out file the user picks: 1 when cancelled, else the load's result.
-  HRESULT OnOpenInOutFile();
+  [[nodiscard]] HRESULT OnOpenInOutFile();
   // Queues the thumbnails of every range of every preset in use. 0.
-  HRESULT RequestAllInOutThumbnails();
-  HRESULT StartUserMarkerStillThread();
+  [[nodiscard]] HRESULT RequestAllInOutThumbnails();
+  [[nodiscard]] HRESULT StartUserMarkerStillThread();
   void StopUserMarkerStillThread() { stillWorker_.Stop(); }
   void StopInOutThumbnailThread() { thumbnails_.Stop(); }
 
@@ -172,7 +173,7 @@ class CMarkedSeekBar : public QWidget, public platform::ui::MessageTarget, publi
   CInOutEditor Editor();
   std::vector<INT> TargetTracks();
   template <typename Edit>
-  HRESULT EditAtCursor(bool needsFrames, Edit edit);
+  [[nodiscard]] HRESULT EditAtCursor(bool needsFrames, Edit edit);
   SeekBarGeometry LayOut();
   TrackRanges RangesOfTracks();
   JumpSearch SearchJumps(INT frame);

@@ -48,7 +48,7 @@ class CUserMarkerStillWorker {
   static void Run(platform::Event* stop, CSeekBarStills::Content content, std::vector<Job> jobs,
                   std::wstring stillFolder);
   // True when the still file was written.
-  static bool Recreate(CSeekBarStills& stills, const CJovLog& log, const Job& job);
+  [[nodiscard]] static bool Recreate(CSeekBarStills& stills, const CJovLog& log, const Job& job);
   // The thumbnails of jobs[from] and of every later job naming the same file.
   static void ReleaseThumbnails(const std::vector<Job>& jobs, std::size_t from);
 

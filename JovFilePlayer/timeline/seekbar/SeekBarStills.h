@@ -42,7 +42,8 @@ StillEncoding StillEncodingOf(INT stillFileFormat);
 // The first of the marker manager's names for sequence numbers 0 to 9999
 // that names no file; E_FAIL when every one is taken, the manager's failure
 // when it cannot make a name.
-HRESULT FindFreeStillPath(IJovMarkerManager* markers, INT track, INT frame, INT stillFileFormat, std::wstring& path);
+[[nodiscard]] HRESULT FindFreeStillPath(IJovMarkerManager* markers, INT track, INT frame, INT stillFileFormat,
+                                        std::wstring& path);
 
 // The position of the content's channel whose id is tag, or track when none
 // has it or there is no content parser.
@@ -84,20 +85,22 @@ class CSeekBarStills {
 
   // A still of the track's frame as a new user marker;
   // WM_MARKER_LIST_CHANGED (wParam 1) follows. The first failure is returned and nothing is posted.
-  HRESULT CreateTrackStill(INT track, INT frame);
+  [[nodiscard]] HRESULT CreateTrackStill(INT track, INT frame);
   // The same of the composed preview, annotations included while they show.
-  HRESULT CreateCompositeStill(INT frame);
+  [[nodiscard]] HRESULT CreateCompositeStill(INT frame);
 
   // The picture of an existing still, written again at path in its format.
-  HRESULT RecreateTrackStill(INT track, INT frame, INT stillFileFormat, const std::wstring& path);
-  HRESULT RecreateCompositeStill(INT frame, INT stillFileFormat, const std::wstring& path);
+  [[nodiscard]] HRESULT RecreateTrackStill(INT track, INT frame, INT stillFileFormat, const std::wstring& path);
+  [[nodiscard]] HRESULT RecreateCompositeStill(INT frame, INT stillFileFormat, const std::wstring& path);
 
  private:
-  HRESULT RenderTrackStill(INT track, INT frame, platform::ComPtr<IRovaVideoFrame>& still, StillColours& colours);
-  HRESULT RenderCompositeStill(INT frame, bool withAnnotation, platform::ComPtr<IRovaVideoFrame>& still,
-                               StillColours& colours, bool& annotated);
-  HRESULT SaveStill(IRovaVideoFrame* still, StillColours colours, INT stillFileFormat, const std::wstring& path);
-  HRESULT AddStillMarker(INT track, INT frame, const std::wstring& path, INT detail);
+  [[nodiscard]] HRESULT RenderTrackStill(INT track, INT frame, platform::ComPtr<IRovaVideoFrame>& still,
+                                         StillColours& colours);
+  [[nodiscard]] HRESULT RenderCompositeStill(INT frame, bool withAnnotation, platform::ComPtr<IRovaVideoFrame>& still,
+                                             StillColours& colours, bool& annotated);
+  [[nodiscard]] HRESULT SaveStill(IRovaVideoFrame* still, StillColours colours, INT stillFileFormat,
+                                  const std::wstring& path);
+  [[nodiscard]] HRESULT AddStillMarker(INT track, INT frame, const std::wstring& path, INT detail);
 
   Content content_;
   CJovLog log_;

@@ -19,7 +19,8 @@ std::vector<WAVEFORM_CHANNEL_DATA> ReadSpan(CWaveformReader& reader, std::int64_
   // Points before the movie or past its cache count as silence.
   const std::int64_t first = std::max<std::int64_t>(from, 0);
   const std::int64_t end = std::min<std::int64_t>(from + count, totalPoints);
-  if (end > first) reader.GetData(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first), data);
+  if (end > first)
+    (void)reader.GetData(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first), data);
   if (data.empty()) data.assign(channels, WAVEFORM_CHANNEL_DATA{{0}, {0}});
   return data;
 }
@@ -125,7 +126,7 @@ void CWaveformCacheResampler::ResampleItem(const ResampleCacheItem& item) {
       const auto span = ReadSpan(*item.cacheReader, std::min(f, l) - offset, std::max(f, l) - std::min(f, l),
                                  header->channels, header->totalPoints);
       std::vector<std::pair<std::int16_t, std::int16_t>> pairs;
-      ComputeBandMinMax(item.channelMap.get(), item.bandCount, span, pairs);
+      (void)ComputeBandMinMax(item.channelMap.get(), item.bandCount, span, pairs);  // other counts give (0, 0)
       for (std::size_t i = 0; i < bands.size() && i < pairs.size(); ++i) {
         const std::int32_t top = i < item.bandTops.size() ? item.bandTops[i] : 0;
         const auto upper = static_cast<float>(SampleToPixelY(top, item.bandHeight - 1, pairs[i].second));

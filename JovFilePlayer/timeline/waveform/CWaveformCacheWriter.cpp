@@ -227,7 +227,7 @@ HRESULT CWaveformCacheWriter::WriteChunks(WaveformFile& file, WAVEFORM_CACHE_HEA
       return E_FAIL;
     }
     std::uint64_t size = 0;
-    file.Size(size);
+    (void)file.Size(size);  // only logged
     log_.Debug(L"Number of written chunk %u, current file size is %I64d", k, static_cast<long long>(size));
     header.completedChunks = k;
     if (std::chrono::steady_clock::now() - passStart > kPassLength) {

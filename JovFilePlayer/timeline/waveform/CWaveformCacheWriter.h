@@ -27,23 +27,25 @@ class CWaveformCacheWriter {
   // Both may be null.
   CWaveformCacheWriter(IJovLogWriter* log, IRovaTimeLineFilePlayer* player);
 
-  HRESULT Create(const std::wstring& moviePath, const std::wstring& cachePath, IRovaFileReader* reader,
-                 platform::Event* stop);
-  HRESULT Resume(const std::wstring& cachePath, IRovaFileReader* reader, platform::Event* stop);
-  HRESULT Regrow(const std::wstring& moviePath, const std::wstring& cachePath, IRovaFileReader* reader,
-                 platform::Event* stop);
+  [[nodiscard]] HRESULT Create(const std::wstring& moviePath, const std::wstring& cachePath, IRovaFileReader* reader,
+                               platform::Event* stop);
+  [[nodiscard]] HRESULT Resume(const std::wstring& cachePath, IRovaFileReader* reader, platform::Event* stop);
+  [[nodiscard]] HRESULT Regrow(const std::wstring& moviePath, const std::wstring& cachePath, IRovaFileReader* reader,
+                               platform::Event* stop);
 
  private:
-  HRESULT BuildHeader(const std::wstring& moviePath, IRovaFileReader* reader, WAVEFORM_CACHE_HEADER& header);
-  HRESULT ReadStoredHeader(const std::wstring& cachePath, WaveformFile& file, WAVEFORM_CACHE_HEADER& header);
-  HRESULT WriteChunks(WaveformFile& file, WAVEFORM_CACHE_HEADER& header, std::uint32_t first, IRovaFileReader* reader,
-                      platform::Event* stop);
+  [[nodiscard]] HRESULT BuildHeader(const std::wstring& moviePath, IRovaFileReader* reader,
+                                    WAVEFORM_CACHE_HEADER& header);
+  [[nodiscard]] HRESULT ReadStoredHeader(const std::wstring& cachePath, WaveformFile& file,
+                                         WAVEFORM_CACHE_HEADER& header);
+  [[nodiscard]] HRESULT WriteChunks(WaveformFile& file, WAVEFORM_CACHE_HEADER& header, std::uint32_t first,
+                                    IRovaFileReader* reader, platform::Event* stop);
   bool ShouldStandBack(INT& lastFrame);
-  HRESULT ProcessChunk(const WaveformFile& file, std::uint64_t offset, const WAVEFORM_CACHE_HEADER& header,
-                       std::uint32_t index, IRovaFileReader* reader);
-  HRESULT HashChunk(const std::vector<WAVEFORM_CHANNEL_DATA>& data, WAVEFORM_CHUNK_HEADER& chunk);
-  HRESULT WriteChunk(const WaveformFile& file, std::uint64_t offset, const WAVEFORM_CHUNK_HEADER& chunk,
-                     const std::vector<WAVEFORM_CHANNEL_DATA>& data);
+  [[nodiscard]] HRESULT ProcessChunk(const WaveformFile& file, std::uint64_t offset,
+                                     const WAVEFORM_CACHE_HEADER& header, std::uint32_t index, IRovaFileReader* reader);
+  [[nodiscard]] HRESULT HashChunk(const std::vector<WAVEFORM_CHANNEL_DATA>& data, WAVEFORM_CHUNK_HEADER& chunk);
+  [[nodiscard]] HRESULT WriteChunk(const WaveformFile& file, std::uint64_t offset, const WAVEFORM_CHUNK_HEADER& chunk,
+                                   const std::vector<WAVEFORM_CHANNEL_DATA>& data);
 
   CJovLog log_;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;

@@ -23,17 +23,17 @@ class CWaveformReader {
  public:
   explicit CWaveformReader(IJovLogWriter* log);
 
-  bool Open(const std::wstring& cachePath);
+  [[nodiscard]] bool Open(const std::wstring& cachePath);
   void Close();
   bool IsComplete();
   // count values per channel from point first on; points the cache does not
   // hold stay 0. False when a needed chunk could not be read.
-  bool GetData(std::uint32_t first, std::uint32_t count, std::vector<WAVEFORM_CHANNEL_DATA>& out);
+  [[nodiscard]] bool GetData(std::uint32_t first, std::uint32_t count, std::vector<WAVEFORM_CHANNEL_DATA>& out);
   // A copy of the loaded header, or none.
   std::unique_ptr<WAVEFORM_CACHE_HEADER> GetHeader();
 
  private:
-  bool LoadChunk(std::uint32_t index);
+  [[nodiscard]] bool LoadChunk(std::uint32_t index);
 
   CJovLog log_;
   CCritSec lock_;

@@ -21,13 +21,13 @@ class WaveformFile {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
-  bool Size(std::uint64_t& size) const;
+  [[nodiscard]] bool Size(std::uint64_t& size) const;
   // Reads exactly length bytes at offset; false on a short read.
-  bool ReadAt(std::uint64_t offset, void* data, std::size_t length) const;
+  [[nodiscard]] bool ReadAt(std::uint64_t offset, void* data, std::size_t length) const;
   // Reads up to length bytes; the count read, or -1.
   long long ReadSome(std::uint64_t offset, void* data, std::size_t length) const;
-  bool WriteAt(std::uint64_t offset, const void* data, std::size_t length) const;
-  bool Truncate(std::uint64_t size) const;
+  [[nodiscard]] bool WriteAt(std::uint64_t offset, const void* data, std::size_t length) const;
+  [[nodiscard]] bool Truncate(std::uint64_t size) const;
 
  private:
   int fd_ = -1;

@@ -30,6 +30,6 @@ std::int32_t SampleToPixelY(std::int32_t top, std::int32_t height, std::int16_t 
 
 // One (minimum, maximum) pair per band (1 or 2). Other band counts leave
 // (0, 0) pairs and give E_INVALIDARG. map may be null.
-HRESULT ComputeBandMinMax(const AUDIO_CHANNEL_MAP* map, std::int32_t bands,
-                          const std::vector<WAVEFORM_CHANNEL_DATA>& points,
-                          std::vector<std::pair<std::int16_t, std::int16_t>>& pairs);
+[[nodiscard]] HRESULT ComputeBandMinMax(const AUDIO_CHANNEL_MAP* map, std::int32_t bands,
+                                        const std::vector<WAVEFORM_CHANNEL_DATA>& points,
+                                        std::vector<std::pair<std::int16_t, std::int16_t>>& pairs);

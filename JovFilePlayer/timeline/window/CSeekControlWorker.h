@@ -30,7 +30,7 @@ class CSeekControlWorker {
   CSeekControlWorker& operator=(const CSeekControlWorker&) = delete;
 
   // false when the thread cannot start.
-  bool Start();
+  [[nodiscard]] bool Start();
   // Ends the thread and waits for it.
   void Stop();
   // The player later seeks go to (null: none). Pending requests are

@@ -141,7 +141,7 @@ CBmpButton* CTimeLineWnd::AddBitmapButton(UINT id, UINT image) {
 
 CBmpMenuButton* CTimeLineWnd::AddMenuButton(UINT id, UINT image, QMenu* menu) {
   auto* button = new CBmpMenuButton(nullptr, this);
-  button->LoadImageStrips(image);
+  (void)button->LoadImageStrips(image);  // a failed load leaves the button as it was
   button->SetMenu(menu);
   // The face sends the button's own command; the drop-down's items are commands of their own.
   button->SetDefaultClick(true);
@@ -237,7 +237,7 @@ void CTimeLineWnd::SetContent(IRovaTimeLineFilePlayer* player, std::shared_ptr<C
   overlayTarget_.reset();
   channelMapReader_.Reset();
   seekWorker_.SetPlayer(player);
-  seekBar_->SetContent(player, inOut_, markers, files_, offset, contentParser);
+  (void)seekBar_->SetContent(player, inOut_, markers, files_, offset, contentParser);
   header_->SetFileManager(files_);
   header_->SetPlayer(player);
   if (const auto audio = platform::QueryAs<IRovaPlayerAudioControl>(player); audio && settings_) {
@@ -275,7 +275,7 @@ void CTimeLineWnd::ClearContent() {
   markers_.Reset();
   overlayTarget_.reset();
   channelMapReader_.Reset();
-  seekBar_->ClearContent();
+  (void)seekBar_->ClearContent();
   header_->ClearContent();
   jumpPeriod_->setEnabled(false);
   speedSlider_->setEnabled(false);

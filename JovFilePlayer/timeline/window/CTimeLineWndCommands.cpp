@@ -187,25 +187,25 @@ bool CTimeLineWnd::OnCommand(UINT id) {
       if (player_) MoveTo(seekBar_->GetNextMarkPosition(cursor));
       return true;
     case ID_TIMELINE_SET_IN:
-      seekBar_->SetInAtCursor();
+      (void)seekBar_->SetInAtCursor();
       return true;
     case ID_TIMELINE_MOVE_IN:
-      seekBar_->MoveInAtCursor();
+      (void)seekBar_->MoveInAtCursor();
       return true;
     case ID_TIMELINE_SET_OUT:
-      seekBar_->SetOutAtCursor();
+      (void)seekBar_->SetOutAtCursor();
       return true;
     case ID_TIMELINE_MOVE_OUT:
-      seekBar_->MoveOutAtCursor();
+      (void)seekBar_->MoveOutAtCursor();
       return true;
     case ID_TIMELINE_SPLIT_IN_OUT:
-      seekBar_->DivideAtCursor();
+      (void)seekBar_->DivideAtCursor();
       return true;
     case ID_TIMELINE_DELETE_IN_OUT:
-      seekBar_->DeleteInOutAtCursor();
+      (void)seekBar_->DeleteInOutAtCursor();
       return true;
     case ID_TIMELINE_DELETE_ALL_IN_OUT:
-      seekBar_->DeleteAllInOut();
+      (void)seekBar_->DeleteAllInOut();
       return true;
     case ID_TIMELINE_STILL_OVERLAY:
       if (overlayTarget_)
@@ -235,11 +235,11 @@ bool CTimeLineWnd::OnCommand(UINT id) {
       OpenChannelMapping();
       return true;
     case ID_TIMELINE_UNDO:
-      if (inOut_) inOut_->commandManager->Undo();
+      if (inOut_) (void)inOut_->commandManager->Undo();
       seekBar_->update();
       return true;
     case ID_TIMELINE_REDO:
-      if (inOut_) inOut_->Redo();
+      if (inOut_) (void)inOut_->Redo();
       seekBar_->update();
       return true;
     default:

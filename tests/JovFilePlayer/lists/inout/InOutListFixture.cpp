@@ -42,7 +42,7 @@ IN_OUT_W_IMAGE_INFO_PTR InOutListFixture::AddRange(INT track, INT in, INT out) {
   const INT count = model_->GetInOutCount(track);
   for (INT i = 0; i < count; ++i) {
     IN_OUT_W_IMAGE_INFO_PTR range;
-    model_->GetInOut(track, i, range);
+    EXPECT_TRUE(SUCCEEDED(model_->GetInOut(track, i, range)));
     if (range && range->in == in && range->out == out) return range;
   }
   return nullptr;
@@ -53,7 +53,7 @@ Frames InOutListFixture::ListOrder(INT track) {
   const INT count = model_->GetInOutCount(track);
   for (INT i = 0; i < count; ++i) {
     IN_OUT_W_IMAGE_INFO_PTR range;
-    model_->GetInOut(track, i, range);
+    EXPECT_TRUE(SUCCEEDED(model_->GetInOut(track, i, range)));
     frames.emplace_back(range->in, range->out);
   }
   return frames;

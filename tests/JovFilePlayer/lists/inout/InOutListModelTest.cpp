@@ -77,7 +77,7 @@ TEST_F(InOutListModelTest, TheOrdinalIsThePositionInTimeOrder) {
   list_->SetTrack(0);
   // The user's order is the order of adding; the ordinal counts by IN point.
   ASSERT_EQ(ListOrder(), (Frames{{100, 200}, {300, 400}, {500, 600}}));
-  model_->MoveInOut(0, 0, 3);
+  EXPECT_TRUE(SUCCEEDED(model_->MoveInOut(0, 0, 3)));
   list_->SetTrack(0);
 
   EXPECT_EQ(Cell(0, kInOutColumnOrdinal), L"2");
@@ -132,7 +132,7 @@ TEST_F(InOutListModelTest, TheUsersOrderIsNeverSorted) {
   Bind();
   AddRange(0, 500, 600);
   AddRange(0, 100, 200);
-  model_->MoveInOut(0, 1, 0);
+  EXPECT_TRUE(SUCCEEDED(model_->MoveInOut(0, 1, 0)));
   list_->SetTrack(0);
   const Frames before = ListOrder();
 
@@ -153,7 +153,7 @@ TEST_F(InOutListModelTest, DeletingSelectedRowsIsOneUndoStep) {
 
   EXPECT_EQ(ListOrder(), (Frames{{300, 400}}));
   EXPECT_EQ(UndoCount(), before + 1);
-  model_->commandManager->Undo();
+  EXPECT_TRUE(SUCCEEDED(model_->commandManager->Undo()));
   EXPECT_EQ(ListOrder(), (Frames{{100, 200}, {300, 400}, {500, 600}}));
   EXPECT_EQ(list_->DeleteRows({}), S_FALSE);
   EXPECT_EQ(UndoCount(), before);
@@ -170,10 +170,10 @@ TEST_F(InOutListModelTest, RemovingAllIsOneUndoStepPerTrackWithRanges) {
 
   EXPECT_EQ(UndoCount(), before + 2);
   for (INT track = 0; track < 3; ++track) EXPECT_EQ(model_->GetInOutCount(track), 0);
-  model_->commandManager->Undo();
+  EXPECT_TRUE(SUCCEEDED(model_->commandManager->Undo()));
   EXPECT_EQ(ListOrder(2), (Frames{{10, 20}}));
   EXPECT_EQ(ListOrder(0), Frames{});
-  model_->commandManager->Undo();
+  EXPECT_TRUE(SUCCEEDED(model_->commandManager->Undo()));
   EXPECT_EQ(ListOrder(0), (Frames{{100, 200}, {300, 400}}));
 }
 

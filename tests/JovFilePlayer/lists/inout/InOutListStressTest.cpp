@@ -42,7 +42,7 @@ TEST_F(InOutListStressTest, TheWorkerStopsWhileRowsComeAndGo) {
       switch (count > 30 ? 1 : pick(4)) {
         case 0: {
           const INT in = pick(kFrames - 2) * 10;
-          model_->Execute(std::make_shared<CCommandAddInOut>(model_, 0, in, in + 10 * (1 + pick(2))));
+          (void)model_->Execute(std::make_shared<CCommandAddInOut>(model_, 0, in, in + 10 * (1 + pick(2))));
           break;
         }
         case 1:
@@ -51,17 +51,17 @@ TEST_F(InOutListStressTest, TheWorkerStopsWhileRowsComeAndGo) {
             std::vector<IN_OUT_W_IMAGE_INFO_PTR> ranges;
             for (INT row = std::max(0, count - 1 - pick(4)); row < count; ++row) {
               IN_OUT_W_IMAGE_INFO_PTR range;
-              model_->GetInOut(0, row, range);
+              (void)model_->GetInOut(0, row, range);
               ranges.push_back(range);
             }
-            model_->Execute(std::make_shared<CCommandDeleteInOut>(model_, 0, ranges));
+            (void)model_->Execute(std::make_shared<CCommandDeleteInOut>(model_, 0, ranges));
           }
           break;
         case 2:
-          model_->commandManager->Undo();
+          (void)model_->commandManager->Undo();
           break;
         default:
-          model_->Redo();
+          (void)model_->Redo();
           break;
       }
       // The worker gets ahead of some edits and behind others.

@@ -295,7 +295,7 @@ TEST_F(ManagerTest, RenderingOnAnotherThreadWhileStrokesAreDrawnAndUndone) {
   for (int round = 0; round < 200; ++round) {
     palette_->SetTool(tools[round % 5]);
     Drag({100 + round % 50, 100}, {400, 300 + round % 70});
-    if (round % 7 == 0) manager_.Undo();
+    if (round % 7 == 0) (void)manager_.Undo();
   }
   done = true;
   renderer.join();

@@ -94,7 +94,7 @@ std::vector<RangeSeen> AnalysisFixture::Ranges() {
   for (INT track = 0; track < inOuts_->GetTrackCount(); ++track) {
     for (INT i = 0; i < inOuts_->GetInOutCount(track); ++i) {
       IN_OUT_W_IMAGE_INFO_PTR range;
-      inOuts_->GetInOutInTimeOrder(track, i, range);
+      EXPECT_TRUE(SUCCEEDED(inOuts_->GetInOutInTimeOrder(track, i, range)));
       seen.emplace_back(track, range->in, range->out);
     }
   }

@@ -68,7 +68,7 @@ std::vector<IN_OUT_W_IMAGE_INFO_PTR> InOutFixture::ListObjects(INT track) {
 
 std::filesystem::path InOutFixture::WriteThumbnail(INT track, INT frame) {
   std::wstring path;
-  model_->GetThumbnailPath(track, frame, path);
+  EXPECT_TRUE(SUCCEEDED(model_->GetThumbnailPath(track, frame, path)));
   const std::filesystem::path file = platform::PathFromWide(path);
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << "jpeg";
@@ -78,7 +78,7 @@ std::filesystem::path InOutFixture::WriteThumbnail(INT track, INT frame) {
 
 bool InOutFixture::ThumbnailExists(INT track, INT frame) {
   std::wstring path;
-  model_->GetThumbnailPath(track, frame, path);
+  EXPECT_TRUE(SUCCEEDED(model_->GetThumbnailPath(track, frame, path)));
   return std::filesystem::exists(platform::PathFromWide(path));
 }
 

@@ -42,7 +42,7 @@ TEST_F(InOutManagerTest, NewRangesGoAfterEqualInPointsAndReturningOnesToTheirOld
   const auto a = Range(100, 200), b = Range(100, 150), c = Range(50, 60), d = Range(-1, 30);
   for (const auto& range : {a, b, c, d}) {
     ASSERT_EQ(model_->AddInOut(0, range), S_OK);
-    model_->SortTrack(0, 0);
+    EXPECT_TRUE(SUCCEEDED(model_->SortTrack(0, 0)));
   }
   EXPECT_EQ(ListObjects(), (std::vector{d, c, a, b}));
   const Frames time = TimeOrder();

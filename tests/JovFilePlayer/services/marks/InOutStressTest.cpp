@@ -52,29 +52,29 @@ TEST_F(InOutStressTest, AWorkerReadsWhileTheUiThreadEdits) {
       const INT track = next(2);
       const INT count = model_->GetInOutCount(track);
       IN_OUT_W_IMAGE_INFO_PTR range;
-      if (count > 0) model_->GetInOut(track, next(count), range);
+      if (count > 0) (void)model_->GetInOut(track, next(count), range);
       const INT in = next(100000);
       // Deletions keep the lists short, so that the round is about locking, not sorting.
       switch (count > 40 ? 6 : next(count > 8 ? 7 : 3)) {
         case 0:
         case 1:
-          model_->Execute(std::make_shared<CCommandAddInOut>(model_, track, in, in + 1 + next(500)));
+          (void)model_->Execute(std::make_shared<CCommandAddInOut>(model_, track, in, in + 1 + next(500)));
           break;
         case 2:
-          model_->commandManager->Undo();
+          (void)model_->commandManager->Undo();
           break;
         case 3:
-          model_->Redo();
+          (void)model_->Redo();
           break;
         case 4:
-          model_->Execute(std::make_shared<CCommandEditInOut>(model_, track, range, in, in + 10));
+          (void)model_->Execute(std::make_shared<CCommandEditInOut>(model_, track, range, in, in + 10));
           break;
         case 5:
-          model_->Execute(
+          (void)model_->Execute(
               std::make_shared<CCommandDivideInOut>(model_, track, range, range->in + (range->out - range->in) / 2));
           break;
         default:
-          model_->Execute(std::make_shared<CCommandDeleteInOut>(model_, track, std::vector{range}));
+          (void)model_->Execute(std::make_shared<CCommandDeleteInOut>(model_, track, std::vector{range}));
           break;
       }
     }

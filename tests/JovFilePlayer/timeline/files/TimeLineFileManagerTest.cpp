@@ -166,7 +166,7 @@ TEST_F(TimeLineFileManagerTest, AnOverlayCoversTheFramesOfItsRangeWhenItNamesAnI
   reader->AddOverlay(10, 50, platform::ComPtr<IRovaImageOverlay>(new FixedOverlay(L"/stills/山田.png", 0)).Get(), 3);
   reader->AddOverlay(40, 80, platform::ComPtr<IRovaImageOverlay>(new FixedOverlay(L"/stills/b.png", 1)).Get(), 4);
   auto manager = MakeManager();
-  manager->Refresh(nullptr);
+  EXPECT_TRUE(SUCCEEDED(manager->Refresh(nullptr)));
   struct Case {
     INT frame, covered, enabled;
   };
@@ -190,13 +190,13 @@ TEST_F(TimeLineFileManagerTest, AFileOpenForWritingIsARecordingWithTheFeatureOn)
   ASSERT_GE(writer, 0);
   auto manager = MakeManager();
   INT recording = -1;
-  manager->Refresh(&recording);
+  EXPECT_TRUE(SUCCEEDED(manager->Refresh(&recording)));
   EXPECT_EQ(recording, 0);
   product_->playerFeatures.insert(kPlayerFeatureRecordingCheck);
-  manager->Refresh(&recording);
+  EXPECT_TRUE(SUCCEEDED(manager->Refresh(&recording)));
   EXPECT_EQ(recording, 1);
   close(writer);
-  manager->Refresh(&recording);
+  EXPECT_TRUE(SUCCEEDED(manager->Refresh(&recording)));
   EXPECT_EQ(recording, 0);
 }
 
@@ -205,7 +205,7 @@ TEST_F(TimeLineFileManagerTest, TheWorkerBuildsCachesInTurnsAndReusesCompleteOne
   AddMovie(1, 0, 500, "short.wav", 12);
   {
     auto manager = MakeManager();
-    manager->Refresh(nullptr);
+    EXPECT_TRUE(SUCCEEDED(manager->Refresh(nullptr)));
     manager->StartWaveformCacheThread();
     WaitForCaches(*manager, {{0, 0}, {1, 0}});
     manager->StopWaveformCacheThread();
@@ -218,7 +218,7 @@ TEST_F(TimeLineFileManagerTest, TheWorkerBuildsCachesInTurnsAndReusesCompleteOne
   const int resumed = log_->Count(Level::Debug, L"Existing cache file found : ");
 
   auto manager = MakeManager();
-  manager->Refresh(nullptr);
+  EXPECT_TRUE(SUCCEEDED(manager->Refresh(nullptr)));
   manager->StartWaveformCacheThread();
   WaitForCaches(*manager, {{0, 0}, {1, 0}});
   manager->StopWaveformCacheThread();
@@ -230,7 +230,7 @@ TEST_F(TimeLineFileManagerTest, TheWorkerBuildsCachesInTurnsAndReusesCompleteOne
 TEST_F(TimeLineFileManagerTest, TheWorkerRunsAtTheLowestPriority) {
   AddMovie(0, 0, 500, "long.wav", 300);
   auto manager = MakeManager();
-  manager->Refresh(nullptr);
+  EXPECT_TRUE(SUCCEEDED(manager->Refresh(nullptr)));
   manager->StartWaveformCacheThread();
   std::optional<int> nice;
   WaitFor([&] { return (nice = NiceOfThread("WaveformCacheTh")) == 19; });
@@ -251,7 +251,7 @@ TEST_F(TimeLineFileManagerTest, EachPassAndEachCompleteCachePostsOneNotice) {
   };
   {
     auto manager = MakeManager();
-    manager->Refresh(nullptr);
+    EXPECT_TRUE(SUCCEEDED(manager->Refresh(nullptr)));
     manager->SetTargetWindow(bar.Handle());
     manager->StartWaveformCacheThread();
     WaitForCaches(*manager, {{0, 0}, {1, 0}});
@@ -266,7 +266,7 @@ TEST_F(TimeLineFileManagerTest, EachPassAndEachCompleteCachePostsOneNotice) {
 
   messages.clear();
   auto manager = MakeManager();
-  manager->Refresh(nullptr);
+  EXPECT_TRUE(SUCCEEDED(manager->Refresh(nullptr)));
   manager->SetTargetWindow(bar.Handle());
   manager->StartWaveformCacheThread();
   WaitForCaches(*manager, {{0, 0}, {1, 0}});
@@ -279,7 +279,7 @@ TEST_F(TimeLineFileManagerTest, ARefusedCacheIsMadeAgain) {
   AddMovie(0, 0, 500, "m.wav", 25);
   auto runWorker = [&] {
     auto manager = MakeManager();
-    manager->Refresh(nullptr);
+    EXPECT_TRUE(SUCCEEDED(manager->Refresh(nullptr)));
     manager->StartWaveformCacheThread();
     WaitForCaches(*manager, {{0, 0}});
     manager->StopWaveformCacheThread();
@@ -348,7 +348,7 @@ TEST_F(TimeLineFileManagerTest, AStopRacingAPassLeavesAResumableCacheNoThreadAnd
   std::size_t threads = 0;
   for (int round = 0; round < StressRounds(500); ++round) {
     auto manager = MakeManager();
-    manager->Refresh(nullptr);
+    EXPECT_TRUE(SUCCEEDED(manager->Refresh(nullptr)));
     manager->SetTargetWindow(bar.Handle());
     manager->StartWaveformCacheThread();
     if (round % 3) std::this_thread::sleep_for(std::chrono::microseconds(round * 7));

@@ -54,7 +54,7 @@ class CTimeLineHeaderTest : public ::testing::Test {
     files_ = std::make_shared<CTimeLineFileManager>(log_.Get(), product_.Get(), settings_.Get(), L"clip_0a1b2c3d",
                                                     player_.Get(), std::move(names),
                                                     [](IRovaFileReader**) { return E_NOTIMPL; });
-    files_->Refresh(nullptr);
+    EXPECT_TRUE(SUCCEEDED(files_->Refresh(nullptr)));
     header_->SetFileManager(files_);
     seekBar_->total = player_->totalFrames;
     seekBar_->viewLength = player_->totalFrames;

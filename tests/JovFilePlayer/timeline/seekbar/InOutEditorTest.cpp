@@ -35,7 +35,8 @@ class InOutEditorTest : public ::testing::Test {
     return CInOutEditor(model_, total, [this](INT track, INT frame) { jobs_.emplace_back(track, frame); });
   }
   void Give(INT track, const Frames& ranges) {
-    for (const auto& [in, out] : ranges) model_->Execute(std::make_shared<CCommandAddInOut>(model_, track, in, out));
+    for (const auto& [in, out] : ranges)
+      EXPECT_TRUE(SUCCEEDED(model_->Execute(std::make_shared<CCommandAddInOut>(model_, track, in, out))));
   }
   Frames Ranges(INT track) {
     Frames frames;

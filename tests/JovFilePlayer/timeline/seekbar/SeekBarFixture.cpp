@@ -72,7 +72,7 @@ void SeekBarFixture::Open(int width) {
         *out = platform::ComPtr<IRovaFileReader>(new OpeningReader(pcms_)).Detach();
         return S_OK;
       });
-  files_->Refresh(nullptr);
+  EXPECT_TRUE(SUCCEEDED(files_->Refresh(nullptr)));
   bar_ = new CMarkedSeekBar(product_.Get(), settings_.Get(), log_.Get(), parent_.get());
   bar_->SetNotifyCallback(RecordNotice, &notices_);
   parent_->resize(width, 400);
@@ -85,7 +85,7 @@ void SeekBarFixture::Open(int width) {
 
 void SeekBarFixture::Close() {
   if (!bar_) return;
-  bar_->ClearContent();
+  EXPECT_TRUE(SUCCEEDED(bar_->ClearContent()));
   delete bar_;
   bar_ = nullptr;
   files_.reset();
@@ -99,7 +99,7 @@ SeekBarFixture::Frames SeekBarFixture::Ranges(INT track) {
   Frames frames;
   for (INT i = 0; i < model_->GetInOutCount(track); ++i) {
     IN_OUT_W_IMAGE_INFO_PTR range;
-    model_->GetInOutInTimeOrder(track, i, range);
+    EXPECT_TRUE(SUCCEEDED(model_->GetInOutInTimeOrder(track, i, range)));
     frames.emplace_back(range->in, range->out);
   }
   return frames;

@@ -85,7 +85,7 @@ TEST_F(SeekBarHoverTest, ThePopUpShowsTheFrameUnderTheMouseOverAFileWhileThePlay
   EXPECT_FALSE(HoverShown());
 
   // The pop-up and its worker go with the content.
-  bar_->ClearContent();
+  EXPECT_TRUE(SUCCEEDED(bar_->ClearContent()));
   EXPECT_EQ(bar_->HoverWindow(), nullptr);
 }
 

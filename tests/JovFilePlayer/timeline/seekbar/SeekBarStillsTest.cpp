@@ -103,7 +103,7 @@ class SeekBarStillsTest : public SeekBarFixture {
   }
   fs::path ThumbnailPath(INT track, INT frame) {
     std::wstring path;
-    model_->GetThumbnailPath(track, frame, path);
+    EXPECT_TRUE(SUCCEEDED(model_->GetThumbnailPath(track, frame, path)));
     return platform::PathFromWide(path);
   }
   std::vector<JOV_UI_STATE_MARKER_INFO_PTR> Markers() {

@@ -48,8 +48,8 @@ TEST_F(SeekBarStressTest, WorkersStoppedWhileTheyWriteLeaveWholeFilesAndPostNoth
     platform::ui::PostMessage(mainWindow, kRoundMarker, kOpened, round);
     const INT frame = 100 + (round * 37) % 2800;
     bar_->SetCursorPosition(frame);
-    bar_->SetInAtCursor();
-    bar_->StartUserMarkerStillThread();
+    (void)bar_->SetInAtCursor();
+    (void)bar_->StartUserMarkerStillThread();
     if (round % 10 == 0) {
       // Now and then the workers get to finish a file, and to post it, before
       // they are stopped.

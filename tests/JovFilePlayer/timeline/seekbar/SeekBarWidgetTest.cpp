@@ -210,7 +210,7 @@ TEST_F(SeekBarWidgetTest, ClicksMoveTheCursorAndPickMarkers) {
   EXPECT_EQ(notices_[0].value, 1500);
 
   // A cleared bar shows nothing to click.
-  bar_->ClearContent();
+  EXPECT_TRUE(SUCCEEDED(bar_->ClearContent()));
   notices_.clear();
   QTest::mouseClick(bar_, Qt::LeftButton, {}, QPoint(500, RowMiddle(0)));
   EXPECT_TRUE(notices_.empty());

@@ -55,7 +55,7 @@ TEST(WaveformCacheFuzzTest, MutatedCachesAreCheckedAndReadWithinBounds) {
     CWaveformReader cacheReader(nullptr);
     if (!cacheReader.Open(cache)) continue;
     std::vector<WAVEFORM_CHANNEL_DATA> data;
-    cacheReader.GetData(static_cast<std::uint32_t>(random() % 3000), 1500, data);
+    (void)cacheReader.GetData(static_cast<std::uint32_t>(random() % 3000), 1500, data);
     const auto header = cacheReader.GetHeader();
     ASSERT_TRUE(header);
     EXPECT_LE(header->channels, 32u);

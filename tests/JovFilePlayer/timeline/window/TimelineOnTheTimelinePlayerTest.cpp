@@ -101,7 +101,7 @@ TEST_F(TimelineOnTheTimelinePlayerTest, PlayPauseRewindAndAClickDriveThePlayer) 
   files_ =
       std::make_shared<CTimeLineFileManager>(log_.Get(), product_.Get(), settings_.Get(), kContentKey, player_.Get(),
                                              std::vector<std::wstring>{}, [](IRovaFileReader**) { return E_NOTIMPL; });
-  files_->Refresh(nullptr);
+  EXPECT_TRUE(SUCCEEDED(files_->Refresh(nullptr)));
   window_ = std::make_unique<CTimeLineWnd>(product_.Get(), settings_.Get(), accelerator_.Get(), log_.Get(), nullptr);
   window_->resize(900, window_->GetPreferredHeight());
   window_->show();

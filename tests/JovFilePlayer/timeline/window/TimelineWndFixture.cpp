@@ -54,7 +54,7 @@ void TimelineWndFixture::Bind(BOOL movieMode, INT recording, INT offset) {
   files_ = std::make_shared<CTimeLineFileManager>(log_.Get(), product_.Get(), settings_.Get(), kContentKey,
                                                   player_.Get(), std::vector<std::wstring>{L"Endoscope", L""},
                                                   [](IRovaFileReader**) { return E_NOTIMPL; });
-  files_->Refresh(nullptr);
+  EXPECT_TRUE(SUCCEEDED(files_->Refresh(nullptr)));
   window_->SetContent(player_.Get(), model_, markers_.Get(), files_, offset, nullptr, movieMode, recording);
   window_->resize(window_->width(), window_->GetPreferredHeight());
   QCoreApplication::processEvents();
