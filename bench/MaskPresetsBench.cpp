@@ -2,12 +2,15 @@
 // rectangles each through the mask preset manager (named lock, whole-file
 // read, the presets built; the list rebuilt, ".tmp" and rename on save);
 // beside it, in the same run, tinyxml2 itself parsing the same file and
-// printing it to a file (without the manager's flush to the disk), the two
-// in alternating rounds. The manager should take at most twice the peer's
-// time.
+// saving it as safely (printed to a file beside it, synced, renamed over it
+// and the folder synced), the two in alternating rounds. The manager should
+// take at most twice the peer's time.
 
+#include <fcntl.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -37,6 +40,23 @@ MaskPresetList Presets() {
     presets.push_back(std::move(preset));
   }
   return presets;
+}
+
+// The document printed into "<target>.tmp", synced to the disk and renamed
+// over target, then the folder synced; false when a step failed.
+bool SaveDurably(tinyxml2::XMLDocument& document, const std::filesystem::path& target) {
+  const std::filesystem::path temporary = target.string() + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) return false;
+  tinyxml2::XMLPrinter printer(file);
+  document.Print(&printer);
+  bool saved = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+  saved = std::fclose(file) == 0 && saved;
+  saved = saved && std::rename(temporary.c_str(), target.c_str()) == 0;
+  const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  saved = folder >= 0 && ::fsync(folder) == 0 && saved;
+  if (folder >= 0) ::close(folder);
+  return saved;
 }
 
 std::string Note(const bench::Rounds& rounds) {
@@ -80,15 +100,13 @@ int main() {
   failed |= peerDocument.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS;
   const bench::Rounds save = bench::Alternate(
       kRuns, [&] { return bench::TimedMs([&] { failed |= saver.Save() != S_OK; }); },
-      [&] {
-        return bench::TimedMs([&] { failed |= peerDocument.SaveFile(peerFile.c_str()) != tinyxml2::XML_SUCCESS; });
-      });
+      [&] { return bench::TimedMs([&] { failed |= !SaveDurably(peerDocument, peerFile); }); });
 
   std::printf("file: %ju bytes, %d presets x 4 tracks x %d rectangles\n",
               static_cast<std::uintmax_t>(std::filesystem::file_size(file)), kPresets, kRectangles);
   const bench::RoundsTable table("ms", kRuns, 24);
   table.Row("load MaskPreset.xml", load, "tinyxml2 LoadFile", Note(load));
-  table.Row("save MaskPreset.xml", save, "tinyxml2 SaveFile", Note(save));
+  table.Row("save MaskPreset.xml", save, "tinyxml2 print, fsync, rename", Note(save));
   failed |= load.Failed() || save.Failed();
   std::filesystem::remove_all(folder);
   if (failed) {

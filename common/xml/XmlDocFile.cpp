@@ -124,9 +124,8 @@ int CreateFolders(const std::filesystem::path& folder) {
   return 0;
 }
 
-// The printed document with each line ending in CR LF.
-std::string PrintWithCrLf(tinyxml2::XMLDocument& document) {
-  tinyxml2::XMLPrinter printer;
+// The document printed by printer with each line ending in CR LF.
+std::string PrintWithCrLf(tinyxml2::XMLDocument& document, tinyxml2::XMLPrinter& printer) {
   document.Print(&printer);
   const std::string_view printed(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
   std::string text;
@@ -164,7 +163,8 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (descriptor.Get() >= 0) fsync(descriptor.Get());
 }
 
-HRESULT SaveLocked(const CJovLog& log, tinyxml2::XMLDocument& document, std::wstring_view path) {
+HRESULT SaveLocked(const CJovLog& log, tinyxml2::XMLDocument& document, tinyxml2::XMLPrinter& printer,
+                   std::wstring_view path) {
   const std::filesystem::path target = FilePath(path);
   // The rename would put a plain file in place of a link, and writing through
   // it would change a file elsewhere: neither is what the user set up.
@@ -181,7 +181,7 @@ HRESULT SaveLocked(const CJovLog& log, tinyxml2::XMLDocument& document, std::wst
   const std::wstring name(path.substr(path.rfind(L'/') + 1));
   const std::filesystem::path temporary = target.parent_path() / FilePath(BoundedStem(name, L".tmp") + L".tmp");
   document.ClearError();
-  if (const int error = WriteFileSynced(temporary, PrintWithCrLf(document)); error != 0) {
+  if (const int error = WriteFileSynced(temporary, PrintWithCrLf(document, printer)); error != 0) {
     log.Error(L"xml save failed. err : %d", error);
     return E_FAIL;
   }
@@ -215,6 +215,13 @@ HRESULT XmlDocSaveToFile(IJovLogWriter* writer, const XmlDocumentHolder& documen
     log.Error(L"XmlDocSaveToFile failed. pXmlDoc is null.");
     return E_FAIL;
   }
+  tinyxml2::XMLPrinter printer;
+  return XmlDocSaveToFile(writer, *document, printer, path);
+}
+
+HRESULT XmlDocSaveToFile(IJovLogWriter* writer, tinyxml2::XMLDocument& document, tinyxml2::XMLPrinter& printer,
+                         std::wstring_view path) {
+  const CJovLog log(writer);
   std::optional<CNamedFileMutexLock> lock;
   try {
     lock.emplace(path);
@@ -222,5 +229,5 @@ HRESULT XmlDocSaveToFile(IJovLogWriter* writer, const XmlDocumentHolder& documen
     log.Error(L"XmlDocSaveToFile mutex exception : %S", error.what());
     return E_FAIL;
   }
-  return SaveLocked(log, *document, path);
+  return SaveLocked(log, document, printer, path);
 }

@@ -36,3 +36,8 @@ HRESULT XmlDocLoadFromFile(IJovLogWriter* log, XmlDocumentHolder& holder, std::w
 // HRESULT when the temporary file cannot replace the target, which then
 // stays beside it.
 HRESULT XmlDocSaveToFile(IJovLogWriter* log, const XmlDocumentHolder& document, std::wstring_view path);
+
+// The same, with the document printed by printer, a printer into memory that
+// prints some of the document's elements otherwise.
+HRESULT XmlDocSaveToFile(IJovLogWriter* log, tinyxml2::XMLDocument& document, tinyxml2::XMLPrinter& printer,
+                         std::wstring_view path);

@@ -86,8 +86,8 @@ HRESULT CMaskPresetManager::Save() {
       log_.Warn(L"mask preset file not accepted, kept as : %s", kept.c_str());
     }
   }
-  WriteMaskPresets(*presetList, presets_);
-  const HRESULT hr = XmlDocSaveToFile(log_.Get(), document_, path_);
+  MaskPresetPrinter printer(*presetList, presets_);
+  const HRESULT hr = XmlDocSaveToFile(log_.Get(), *document_, printer, path_);
   if (SUCCEEDED(hr)) {
     keepFile_ = false;
     RememberSavedPresets();

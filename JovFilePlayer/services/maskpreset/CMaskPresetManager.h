@@ -40,7 +40,8 @@ class CMaskPresetManager final : public MaskPresetManagerService {
   // E_FAIL without the root, its "presetList", or with more than
   // kMostElements below the root. A failure keeps the list and the index.
   HRESULT Load() override;
-  // Rebuilds the document's preset list from the list and writes the file.
+  // Writes the file: the document with the list in place of its preset
+  // list's children.
   // E_FAIL when the document has no root or no "presetList"; S_FALSE,
   // writing nothing, for a kept file whose presets did not change; the
   // copy's or the XML save's failure otherwise.

@@ -108,23 +108,41 @@ MaskPresetList ReadMaskPresets(const XMLElement& presetList) {
   return presets;
 }
 
-void WriteMaskPresets(XMLElement& presetList, const MaskPresetList& presets) {
-  presetList.DeleteChildren();
-  for (const MASK_PRESET_PTR& preset : presets) {
-    XMLElement* element = presetList.InsertNewChildElement(kMaskPresetElement);
-    element->InsertNewChildElement(kMaskPresetName)->SetText(WideToUtf8(preset->name.c_str()).c_str());
-    XMLElement* trackList = element->InsertNewChildElement(kMaskPresetTrackList);
-    for (int trackNo = 0; trackNo < kMaskPresetTrackCount; ++trackNo) {
-      XMLElement* track = trackList->InsertNewChildElement(kMaskPresetTrack);
-      track->InsertNewChildElement(kMaskPresetTrackNo)->SetText(trackNo);
-      XMLElement* maskList = track->InsertNewChildElement(kMaskPresetMaskList);
-      for (const RECT& rect : preset->masks[static_cast<std::size_t>(trackNo)]) {
-        XMLElement* mask = maskList->InsertNewChildElement(kMaskPresetMask);
-        mask->InsertNewChildElement(kMaskPresetLeft)->SetText(static_cast<int>(rect.left));
-        mask->InsertNewChildElement(kMaskPresetTop)->SetText(static_cast<int>(rect.top));
-        mask->InsertNewChildElement(kMaskPresetRight)->SetText(static_cast<int>(rect.right));
-        mask->InsertNewChildElement(kMaskPresetBottom)->SetText(static_cast<int>(rect.bottom));
-      }
+bool MaskPresetPrinter::VisitEnter(const XMLElement& element, const tinyxml2::XMLAttribute* attribute) {
+  XMLPrinter::VisitEnter(element, attribute);
+  if (&element != &presetList_) return true;
+  for (const MASK_PRESET_PTR& preset : presets_) PrintPreset(*preset);
+  // The element's own children are passed over; VisitExit closes it.
+  return false;
+}
+
+void MaskPresetPrinter::PrintPreset(const MASK_PREST& preset) {
+  OpenElement(kMaskPresetElement);
+  OpenElement(kMaskPresetName);
+  PushText(WideToUtf8(preset.name.c_str()).c_str());
+  CloseElement();
+  OpenElement(kMaskPresetTrackList);
+  for (int trackNo = 0; trackNo < kMaskPresetTrackCount; ++trackNo) {
+    OpenElement(kMaskPresetTrack);
+    PrintNumber(kMaskPresetTrackNo, trackNo);
+    OpenElement(kMaskPresetMaskList);
+    for (const RECT& rect : preset.masks[static_cast<std::size_t>(trackNo)]) {
+      OpenElement(kMaskPresetMask);
+      PrintNumber(kMaskPresetLeft, static_cast<int>(rect.left));
+      PrintNumber(kMaskPresetTop, static_cast<int>(rect.top));
+      PrintNumber(kMaskPresetRight, static_cast<int>(rect.right));
+      PrintNumber(kMaskPresetBottom, static_cast<int>(rect.bottom));
+      CloseElement();
     }
+    CloseElement();
+    CloseElement();
   }
+  CloseElement();
+  CloseElement();
+}
+
+void MaskPresetPrinter::PrintNumber(const char* name, int value) {
+  OpenElement(name);
+  PushText(value);
+  CloseElement();
 }

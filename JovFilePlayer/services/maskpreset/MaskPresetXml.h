@@ -1,6 +1,6 @@
 #pragma once
 // The presets of a "presetList" element of "MaskPreset.xml" read and
-// written, and the empty document a new file starts from. The file is
+// printed, and the empty document a new file starts from. The file is
 // outside input: numbers that are not numbers read as 0, tracks outside 0 to
 // 3 are dropped, missing lists read as empty.
 
@@ -26,6 +26,21 @@ bool HasMoreElementsThan(const tinyxml2::XMLElement& element, std::size_t most);
 // winning, 0 when missing.
 MaskPresetList ReadMaskPresets(const tinyxml2::XMLElement& presetList);
 
-// Replaces every child of presetList by the presets, each with its name and
-// all four tracks.
-void WriteMaskPresets(tinyxml2::XMLElement& presetList, const MaskPresetList& presets);
+// Prints a document with the presets, each with its name and all four
+// tracks, in place of whatever the document's presetList element holds, as
+// if its children had been replaced by them; the document stays as it is.
+class MaskPresetPrinter final : public tinyxml2::XMLPrinter {
+ public:
+  // Both must outlive the printer.
+  MaskPresetPrinter(const tinyxml2::XMLElement& presetList, const MaskPresetList& presets)
+      : presetList_(presetList), presets_(presets) {}
+
+  bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* attribute) override;
+
+ private:
+  void PrintPreset(const MASK_PREST& preset);
+  void PrintNumber(const char* name, int value);
+
+  const tinyxml2::XMLElement& presetList_;
+  const MaskPresetList& presets_;
+};

@@ -237,6 +237,8 @@ void CTimeLineWnd::SetContent(IRovaTimeLineFilePlayer* player, std::shared_ptr<C
   overlayTarget_.reset();
   channelMapReader_.Reset();
   seekWorker_.SetPlayer(player);
+  sentTo_ = -1;
+  pausedScreen_ = -1;
   (void)seekBar_->SetContent(player, inOut_, markers, files_, offset, contentParser);
   header_->SetFileManager(files_);
   header_->SetPlayer(player);
@@ -270,6 +272,8 @@ void CTimeLineWnd::SetContent(IRovaTimeLineFilePlayer* player, std::shared_ptr<C
 void CTimeLineWnd::ClearContent() {
   seekWorker_.SetPlayer(nullptr);
   player_.Reset();
+  sentTo_ = -1;
+  pausedScreen_ = -1;
   files_.reset();
   inOut_.reset();
   markers_.Reset();
@@ -296,6 +300,7 @@ void CTimeLineWnd::OnRefreshContent() {
 void CTimeLineWnd::SetPlayerPosition(INT frame, bool wait) {
   seekWorker_.Cancel();
   if (!player_) return;
+  sentTo_ = frame;
   player_->SetCurrentFrame(frame, 0);
   if (wait) {
     const ULONGLONG start = clock_->NowMs();
@@ -307,6 +312,29 @@ void CTimeLineWnd::SetPlayerPosition(INT frame, bool wait) {
     }
     log_.Info(L"SetPlayerPosition. elapsed time %dms", static_cast<int>(clock_->NowMs() - start));
   }
+  InvalidatePanel();
+}
+
+void CTimeLineWnd::CursorToPausedPlayer() {
+  INT current = 0;
+  player_->GetCurrentFrame(&current);
+  pausedScreen_ = current;
+  // A seek told after this window sent the player on names a frame the
+  // player has left; the cursor already names the one it goes to.
+  if (sentTo_ >= 0 && current != sentTo_) return;
+  sentTo_ = -1;
+  seekBar_->SetCursorPosition(current);
+  InvalidatePanel();
+}
+
+void CTimeLineWnd::FollowPausedScreen() {
+  INT current = 0;
+  if (FAILED(player_->GetCurrentFrame(&current))) return;
+  if (current == sentTo_) sentTo_ = -1;
+  const bool changed = pausedScreen_ >= 0 && current != pausedScreen_;
+  pausedScreen_ = current;
+  if (!changed || sentTo_ >= 0 || current == seekBar_->GetCursor()) return;
+  seekBar_->SetCursorPosition(current);
   InvalidatePanel();
 }
 
@@ -324,6 +352,7 @@ void CTimeLineWnd::OnSeekBarNotify(INT code, INT frame) {
     case SeekBarNotify_CursorMoved:
     case SeekBarNotify_InMoved:
     case SeekBarNotify_OutMoved:
+      sentTo_ = frame;
       seekWorker_.Request(frame);
       break;
     case SeekBarNotify_DragStarted:
@@ -350,7 +379,12 @@ LRESULT CTimeLineWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCommand(static_cast<UINT>(wParam & 0xFFFF));
       break;
     case WM_TIMER:
-      if (wParam == kCursorTimer && player_ && PlayState() == PlayState_Playing) {
+      if (wParam != kCursorTimer || !player_) break;
+      if (PlayState() == PlayState_Paused) {
+        FollowPausedScreen();
+      } else if (PlayState() == PlayState_Playing) {
+        sentTo_ = -1;
+        pausedScreen_ = -1;
         INT current = 0;
         player_->GetCurrentFrame(&current);
         if (current != seekBar_->GetCursor()) {
@@ -375,12 +409,9 @@ LRESULT CTimeLineWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kPausedMessage:
     case kSeekDoneMessage:
-      if (player_ && (message == kPausedMessage || PlayState() == PlayState_Paused)) {
-        INT current = 0;
-        player_->GetCurrentFrame(&current);
-        seekBar_->SetCursorPosition(current);
-        InvalidatePanel();
-      }
+      // A pause stops where the player was playing, past anything sent before.
+      if (message == kPausedMessage) sentTo_ = -1;
+      if (player_ && (message == kPausedMessage || PlayState() == PlayState_Paused)) CursorToPausedPlayer();
       break;
     case CDlgAudioVolume::kClosedMessage:
       UpdateVolumeFaces();

@@ -163,6 +163,13 @@ class CTimeLineWnd final : public QWidget, public platform::ui::CommandTarget, p
   void PaintPanel(QPainter& painter);
   INT TotalFrames() const;
   INT PlayState() const;
+  // Paused: the cursor to the frame on the screen, unless the player is
+  // still on its way to the frame this window sent it to.
+  void CursorToPausedPlayer();
+  // Paused, on the cursor timer: the cursor follows the screen when its
+  // frame changed without this window sending the player anywhere, as the
+  // picture a pause stops on may come after the pause is told.
+  void FollowPausedScreen();
 
   // Commands.
   void MoveTo(INT frame);
@@ -218,6 +225,12 @@ class CTimeLineWnd final : public QWidget, public platform::ui::CommandTarget, p
   INT movieMode_ = 1;
   INT recording_ = 0;
   INT savedCursor_ = -1;
+  // The frame this window last sent the player to, until the screen shows
+  // it; -1 when none is on its way.
+  INT sentTo_ = -1;
+  // The frame on the screen at the last paused tick of the cursor timer, -1
+  // before the first.
+  INT pausedScreen_ = -1;
   double frameRate_ = 30000.0 / 1001.0;
   HWND previewWindow_ = nullptr;
   std::optional<std::pair<INT, INT>> overlayTarget_;

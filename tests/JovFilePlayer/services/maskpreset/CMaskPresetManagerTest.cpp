@@ -263,3 +263,78 @@ TEST_F(MaskPresetManagerTest, TheCurrentPresetIsFoundByIdentity) {
   manager->Presets().erase(manager->Presets().begin() + 1);
   EXPECT_EQ(manager->IndexOf(second.get()), -1);
 }
+
+// Lines joined with CR LF, the last one ended too.
+std::string CrLfLines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The saved file is the loaded document as tinyxml2 prints it, in CR LF
+// lines, with the list in place of whatever "presetList" held and the rest
+// of the document as it was: escaped and empty names, negative edges, empty
+// tracks, and an empty list.
+TEST_F(MaskPresetManagerTest, ASaveReplacesOnlyThePresetsOfTheLoadedDocument) {
+  Write(file_, std::string(kDeclaration) +
+                   "<!-- kept by hand --><sov5client version=\"1.00\" note=\"x\"><presetList><!-- old -->" +
+                   Preset("old", Track("0", Mask(1, 2, 3, 4))) + "</presetList><other keep=\"1\">text</other>" +
+                   "</sov5client>");
+  auto manager = Start();
+  ASSERT_EQ(manager->Presets().size(), 1u);
+  manager->Presets().clear();
+  manager->Presets().push_back(
+      std::make_shared<MASK_PREST>(Named(L"A & <B> \"c\" 顔", {{{{-5, 0, 10, 20}, {1, 2, 3, 4}}, {}, {}, {}}})));
+  manager->Presets().push_back(std::make_shared<MASK_PREST>(Named(L"")));
+  ASSERT_EQ(manager->Save(), S_OK);
+
+  const auto emptyTrack = [](const char* number) {
+    return "                <track>\r\n                    <trackNo>" + std::string(number) +
+           "</trackNo>\r\n                    <maskList/>\r\n                </track>";
+  };
+  const std::string head = CrLfLines({"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<!-- kept by hand -->",
+                                      "<sov5client version=\"1.00\" note=\"x\">"});
+  const std::string tail = CrLfLines({"    <other keep=\"1\">text</other>", "</sov5client>"});
+  EXPECT_EQ(Read(file_), head +
+                             CrLfLines({"    <presetList>",
+                                        "        <preset>",
+                                        "            <name>A &amp; &lt;B&gt; \"c\" 顔</name>",
+                                        "            <trackList>",
+                                        "                <track>",
+                                        "                    <trackNo>0</trackNo>",
+                                        "                    <maskList>",
+                                        "                        <mask>",
+                                        "                            <left>-5</left>",
+                                        "                            <top>0</top>",
+                                        "                            <right>10</right>",
+                                        "                            <bottom>20</bottom>",
+                                        "                        </mask>",
+                                        "                        <mask>",
+                                        "                            <left>1</left>",
+                                        "                            <top>2</top>",
+                                        "                            <right>3</right>",
+                                        "                            <bottom>4</bottom>",
+                                        "                        </mask>",
+                                        "                    </maskList>",
+                                        "                </track>",
+                                        emptyTrack("1"),
+                                        emptyTrack("2"),
+                                        emptyTrack("3"),
+                                        "            </trackList>",
+                                        "        </preset>",
+                                        "        <preset>",
+                                        "            <name></name>",
+                                        "            <trackList>",
+                                        emptyTrack("0"),
+                                        emptyTrack("1"),
+                                        emptyTrack("2"),
+                                        emptyTrack("3"),
+                                        "            </trackList>",
+                                        "        </preset>",
+                                        "    </presetList>"}) +
+                             tail);
+
+  manager->Presets().clear();
+  ASSERT_EQ(manager->Save(), S_OK);
+  EXPECT_EQ(Read(file_), head + CrLfLines({"    <presetList/>"}) + tail);
+}

@@ -214,6 +214,42 @@ TEST_F(CTimeLineWndTest, TheFramesMessagesMoveTheCursorAndThePlayer) {
   EXPECT_EQ(window_->SeekBar().GetViewLength(), 1500);
 }
 
+// Paused, the cursor names the frame the window sent the player to while
+// the screen is still on its way there, whatever a seek told meanwhile
+// finds on the screen; and it follows the screen when the picture
+// changes without the window sending the player anywhere, as the last
+// picture of a pause does after the pause was told.
+TEST_F(CTimeLineWndTest, PausedTheCursorNamesTheFrameThePlayerGoesToAndThenTheOneOnTheScreen) {
+  Make();
+  Bind();
+  const auto screen = [this](INT frame) {
+    player_->Locked([frame](TimelineTestPlayer& player) { player.current = frame; });
+  };
+  const auto tick = [this] { window_->OnMessage(WM_TIMER, CTimeLineWnd::kCursorTimer, 0); };
+  player_->Locked([](TimelineTestPlayer& player) {
+    player.current = 5;
+    player.playState = PlayState_Paused;
+  });
+  Post(CTimeLineWnd::kPausedMessage);
+  EXPECT_EQ(window_->SeekBar().GetCursor(), 5);
+  screen(6);
+  tick();
+  EXPECT_EQ(window_->SeekBar().GetCursor(), 6) << "the picture the pause ended on";
+
+  player_->arrives = false;
+  Post(CTimeLineWnd::kJumpMessage, 44);
+  ASSERT_EQ(window_->SeekBar().GetCursor(), 44);
+  Post(CTimeLineWnd::kSeekDoneMessage);
+  tick();
+  EXPECT_EQ(window_->SeekBar().GetCursor(), 44) << "the screen still shows 6 on the way to 44";
+  screen(44);
+  tick();
+  EXPECT_EQ(window_->SeekBar().GetCursor(), 44);
+  screen(300);
+  Post(CTimeLineWnd::kSeekDoneMessage);
+  EXPECT_EQ(window_->SeekBar().GetCursor(), 300) << "a move told by its report, once the screen showed 44";
+}
+
 TEST_F(CTimeLineWndTest, TheCursorFollowsPlaybackOnItsTimerAndRepaintsOnlyThePanel) {
   Make();
   Bind();
