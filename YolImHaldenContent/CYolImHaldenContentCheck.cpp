@@ -250,7 +250,8 @@ bool CYolImHaldenContent::EnterRecord(IYolClipInfo* record, const std::wstring& 
     if (SUCCEEDED(record->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
       setter->SetCheckSum(static_cast<LONG>(key));
   }
-  lists_.EnterChecked(key, record);
+  // A key already taken keeps the clip entered first.
+  (void)lists_.EnterChecked(key, record);
 
   const DWORD pathKey = clipsum::PathKey(path);
   auto [first, last] = pathIndex_.equal_range(pathKey);
@@ -273,7 +274,8 @@ void CYolImHaldenContent::KeepUnreadableClips(const std::wstring& path) {
     IYolClipInfo* clip = entry->second.Get();
     const DWORD key = CImporterClipLists::KeyOf(clip);
     if (lists_.FindPublished(key) == clip && clipsum::SamePath(ProjectPathOf(clip), path))
-      lists_.KeepUnreadableClip(key, path, kName, log_);
+      // Nothing is kept for a clip the check has entered already.
+      (void)lists_.KeepUnreadableClip(key, path, kName, log_);
   }
 }
 
@@ -283,7 +285,7 @@ bool CYolImHaldenContent::IsRegisteredClip(IYolWatchFolderSetting* folder, const
     IYolClipInfo* published = lists_.FindPublished(checkSum);
     if (!published) return false;
     if (clipsum::SamePath(ProjectPathOf(published), path)) {
-      lists_.EnterChecked(checkSum, published);
+      (void)lists_.EnterChecked(checkSum, published);
       platform::ComPtr<IYolClipInfoSetter> setter;
       if (SUCCEEDED(published->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
         setter->AddPreset(folder->GetCatalogName(), folder->GetCatalogGuid());

@@ -31,7 +31,8 @@ HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs)
   static const CJovLog noLog;
   const CJovLog& log = request.log ? *request.log : noLog;
   platform::ComPtr<IRovaLogger> logger;
-  if (log.Get()) CreateRovaLoggerHelper(log.Get(), logger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  if (log.Get()) (void)CreateRovaLoggerHelper(log.Get(), logger.ReleaseAndGetAddressOf());
   platform::ComPtr<IRovaFileReader> reader;
   HRESULT hr = CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), logger.Get());
   if (FAILED(hr)) return hr;

@@ -234,7 +234,8 @@ void CYolImBaseMovieFile::KeepUnreadableClips(const std::wstring& path) {
       const wchar_t* movie = clip->GetMovieFilePath(static_cast<ULONG>(i));
       names = movie && path == movie;
     }
-    if (names) lists_.KeepUnreadableClip(entry->second, path, name_.c_str(), log_);
+    // Nothing is kept for a clip the check has entered already.
+    if (names) (void)lists_.KeepUnreadableClip(entry->second, path, name_.c_str(), log_);
   }
 }
 
@@ -271,7 +272,8 @@ bool CYolImBaseMovieFile::IsRegisteredClip(IYolWatchFolderSetting* folder, const
     if (SUCCEEDED(clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress())) && info &&
         info->GetClipValid() == 0)
       return false;
-    lists_.EnterChecked(key, clip);
+    // A key already taken keeps the clip entered first.
+    (void)lists_.EnterChecked(key, clip);
     platform::ComPtr<IYolClipInfoSetter> setter;
     if (SUCCEEDED(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
       setter->AddPreset(folder->GetCatalogName(), folder->GetCatalogGuid());

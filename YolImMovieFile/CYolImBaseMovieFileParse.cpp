@@ -133,7 +133,8 @@ void CYolImBaseMovieFile::FileReaderThread(const std::shared_ptr<ParseJob>& job)
   const platform::smb::ShareCallStop shareCallsStop(&job->cancel);
   job->result = platform::GuardResult([&] {
     platform::ComPtr<IRovaLogger> logger;
-    if (log_.Get()) CreateRovaLoggerHelper(log_.Get(), logger.ReleaseAndGetAddressOf());
+    // A logger that cannot be made stays null, and nothing is logged.
+    if (log_.Get()) (void)CreateRovaLoggerHelper(log_.Get(), logger.ReleaseAndGetAddressOf());
     platform::ComPtr<IRovaFileReader> reader;
     HRESULT hr = CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), logger.Get());
     if (FAILED(hr)) return hr;
@@ -183,7 +184,8 @@ HRESULT CYolImBaseMovieFile::CreateClip(const ParseJob& job, IRovaFileReader* re
     if (SUCCEEDED(record->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
       setter->SetCheckSum(static_cast<LONG>(key));
   }
-  lists_.EnterChecked(key, record.Get());
+  // A key already taken keeps the clip entered first.
+  (void)lists_.EnterChecked(key, record.Get());
   IndexClipPaths(record.Get(), key);
   return S_OK;
 }
@@ -215,6 +217,7 @@ HRESULT CYolImBaseMovieFile::UpdateClip(const ParseJob& job, IRovaFileReader* re
     setter->SetTitle(old->GetTitle());
     setter->SetCheckSum(static_cast<LONG>(key));
   }
-  lists_.ReplaceChecked(key, record.Get());
+  // A key no longer in the check result has nothing to replace.
+  (void)lists_.ReplaceChecked(key, record.Get());
   return S_OK;
 }

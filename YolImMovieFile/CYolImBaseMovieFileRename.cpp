@@ -42,7 +42,8 @@ HRESULT CYolImBaseMovieFile::Rename(IYolClipInfo* clip, const wchar_t* newName, 
 
     const DWORD newKey = CImporterClipLists::KeyOf(clip);
     if (published) lists_.Register(1, &clip);
-    if (checked) lists_.EnterChecked(newKey, clip);
+    // A key already taken keeps the clip entered first.
+    if (checked) (void)lists_.EnterChecked(newKey, clip);
     if (published || checked) IndexClipPaths(clip, newKey);
     return S_OK;
   });

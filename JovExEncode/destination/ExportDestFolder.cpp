@@ -38,7 +38,8 @@ bool IsSessionHeld(const std::wstring& uncPath, const std::string& shareRoot, co
   const auto picked = platform::ui::CurrentServices().files->PickFolder(destination.page, title, start);
   if (!picked) return E_FAIL;
   folder = *picked;
-  if (destination.settings) destination.settings->SetDestFolder(folder);
+  // A setting that cannot be written keeps the value before.
+  if (destination.settings) (void)destination.settings->SetDestFolder(folder);
   return S_OK;
 }
 
@@ -63,8 +64,8 @@ HRESULT ResolveFixedDestFolder(const ExportDestination& destination, std::wstrin
                                                              &password)))
     return E_ABORT;
   if (destination.settings)
-    destination.settings->SetText(destination.settings->GetGeneral(), "lastFixedDestFolderPresetName",
-                                  TextOrEmpty(presetName));
+    (void)destination.settings->SetText(destination.settings->GetGeneral(), "lastFixedDestFolderPresetName",
+                                        TextOrEmpty(presetName));
 
   const std::wstring path = TextOrEmpty(presetPath);
   const int lone = path == L"*";

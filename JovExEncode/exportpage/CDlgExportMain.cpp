@@ -136,7 +136,8 @@ void CDlgExportMain::FillPresetCombo() {
   if (params_.settings) {
     rules.h264Encoder = params_.settings->GetInt(params_.settings->GetGeneral(), kExH264Encoder);
     rules.hevcEncoder = params_.settings->GetInt(params_.settings->GetGeneral(), kExHevcEncoder);
-    params_.settings->ReadPresets(rows);
+    // No rows when the presets cannot be read.
+    (void)params_.settings->ReadPresets(rows);
     lastPreset = params_.settings->GetLastEncodePreset();
   }
   const PresetList enumerated = environment_.enumeratePresets(product, params_.log.Get());
@@ -241,8 +242,10 @@ void CDlgExportMain::SaveDialogSettings() {
   CExSetting& settings = *params_.settings;
   if (const auto preset = SelectedPreset()) {
     LPCWSTR name = nullptr;
-    if (SUCCEEDED(preset->GetName(&name)) && name) settings.SetText(settings.GetGeneral(), "lastEncodePreset", name);
+    // A setting that cannot be written keeps the value before.
+    if (SUCCEEDED(preset->GetName(&name)) && name)
+      (void)settings.SetText(settings.GetGeneral(), "lastEncodePreset", name);
   }
-  if (postActionCombo_->count()) settings.SetInt(settings.GetGeneral(), "lastPostActionID", SelectedPostAction());
-  settings.SetDestFolder(DestinationFolder());
+  if (postActionCombo_->count()) (void)settings.SetInt(settings.GetGeneral(), "lastPostActionID", SelectedPostAction());
+  (void)settings.SetDestFolder(DestinationFolder());
 }

@@ -179,7 +179,8 @@ HRESULT AddChannelsToContent(IJovLogWriter* logWriter, IPaxContentParser& docume
   }
   // Readers take no logger when the host gave no log writer.
   platform::ComPtr<IRovaLogger> mediaLogger;
-  CreateRovaLoggerHelper(logWriter, mediaLogger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelper(logWriter, mediaLogger.ReleaseAndGetAddressOf());
   HRESULT readerResult = S_OK;
   for (const HDX_CHANNEL_JOB_INFO& record : records)
     if (FAILED(hr = AddRecord(log, mediaLogger.Get(), document, record, readerType, readerResult))) return hr;

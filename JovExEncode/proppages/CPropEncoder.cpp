@@ -84,6 +84,7 @@ void CPropEncoder::OnInitDialog() {
 void CPropEncoder::WriteValues() {
   if (!settings_) return;
   tinyxml2::XMLElement* general = settings_->GetGeneral();
-  settings_->SetInt(general, kExH264Encoder.name, h264_->currentData().toInt());
-  settings_->SetInt(general, kExHevcEncoder.name, hevc_->currentData().toInt());
+  // A setting that cannot be written keeps the value before.
+  (void)settings_->SetInt(general, kExH264Encoder.name, h264_->currentData().toInt());
+  (void)settings_->SetInt(general, kExHevcEncoder.name, hevc_->currentData().toInt());
 }

@@ -48,6 +48,7 @@ void CPropFileName::OnInitDialog() {
 void CPropFileName::WriteValues() {
   if (!settings_) return;
   tinyxml2::XMLElement* general = settings_->GetGeneral();
-  settings_->SetInt(general, kExMultiTrackFileNaming.name, naming_->currentData().toInt());
-  settings_->SetInt(general, kExIsSameSingleTrackFileNaming.name, sameForOneChannel_->isChecked() ? 1 : 0);
+  // A setting that cannot be written keeps the value before.
+  (void)settings_->SetInt(general, kExMultiTrackFileNaming.name, naming_->currentData().toInt());
+  (void)settings_->SetInt(general, kExIsSameSingleTrackFileNaming.name, sameForOneChannel_->isChecked() ? 1 : 0);
 }

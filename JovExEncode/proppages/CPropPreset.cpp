@@ -65,7 +65,8 @@ void CPropPreset::OnInitDialog() {
   const auto enumerated = EnumeratePresetRows(product_.Get(), log_.Get());
   enumerated_ = enumerated.has_value();
   std::vector<ExPresetRow> saved;
-  if (settings_) settings_->ReadPresets(saved);
+  // No rows when the presets cannot be read.
+  if (settings_) (void)settings_->ReadPresets(saved);
   rows_ = MergePresetRows(saved, enumerated.value_or(std::vector<ExPresetRow>{}));
   list_->Reset();
   UpdateButtons();
@@ -78,7 +79,8 @@ void CPropPreset::WriteValues() {
   tinyxml2::XMLElement* presetList = settings_->GetPresetList();
   if (!presetList) return;
   presetList->DeleteChildren();
-  for (const ExPresetRow& row : rows_) settings_->AddPreset(presetList, row);
+  // A setting that cannot be written keeps the value before.
+  for (const ExPresetRow& row : rows_) (void)settings_->AddPreset(presetList, row);
 }
 
 void CPropPreset::OnUp() { MoveSelected(-1); }

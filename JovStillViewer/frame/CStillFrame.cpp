@@ -85,7 +85,9 @@ void CStillFrame::PrepareApplicationIcon() {
 }
 
 void CStillFrame::PrepareKBAccelerator() {
-  CreateStillKBAccelerator(accelerator_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get());
+  // Without its file the shortcut object keeps the defaults: it is used
+  // whatever the load answers.
+  (void)CreateStillKBAccelerator(accelerator_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get());
   if (View()) View()->Configure(runMode_, log_.Get(), settings_.Get(), accelerator_.Get());
   InitAcceleratorTable();
 }

@@ -14,4 +14,5 @@ JOV_KB_ACCEL_SETTING_LIST StillKBAcceleratorDefaults();
 
 // Makes the object and loads the file: the result of loading (S_OK without
 // a file); out holds the object whatever the file held.
-HRESULT CreateStillKBAccelerator(IJovKBAccelerator** out, IJovProductPlayerSetting* product, IJovLogWriter* log);
+[[nodiscard]] HRESULT CreateStillKBAccelerator(IJovKBAccelerator** out, IJovProductPlayerSetting* product,
+                                               IJovLogWriter* log);

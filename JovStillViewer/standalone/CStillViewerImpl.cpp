@@ -85,7 +85,9 @@ HRESULT CStillViewerImpl::ParseCommandLine(const std::wstring& commandLine) {
     ShowMessage(text, MB_ICONINFORMATION);
   }
   if (log_) log_->InfoLog(L"file count : %d", static_cast<int>(read.files.size()));
-  if (!read.files.empty()) OpenStills(read.files);
+  // Nothing is shown then; the command line itself was read.
+  if (!read.files.empty() && FAILED(OpenStills(read.files)) && log_)
+    log_->ErrorLog(L"the stills' marker manager couldn't be created");
   return S_OK;
 }
 

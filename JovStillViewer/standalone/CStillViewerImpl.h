@@ -19,9 +19,9 @@ class CStillViewerImpl final : public platform::ComObject<IJovStillViewer> {
 
   HRESULT Run(JovStillViewerQuitCallback quit, void* context, LPCWSTR commandLine, HWND* frame) override;
 
-  HRESULT LoadContentParser();
+  [[nodiscard]] HRESULT LoadContentParser();
   HRESULT ParseCommandLine(const std::wstring& commandLine);
-  HRESULT OpenStills(const std::vector<std::wstring>& files);
+  [[nodiscard]] HRESULT OpenStills(const std::vector<std::wstring>& files);
 
   CStillFrame* Frame() const { return frame_; }
 

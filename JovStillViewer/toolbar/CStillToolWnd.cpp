@@ -44,7 +44,8 @@ CStillToolWnd::CStillToolWnd(QWidget* frame, std::function<bool()> hasMarkers)
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     auto* button = new CBmpButton(kStillViewerResources, this);
     button->setObjectName(QString::number(kButtons[i].command));
-    button->LoadImageStrip(kButtons[i].strip);
+    // A picture that cannot be loaded leaves its part blank.
+    (void)button->LoadImageStrip(kButtons[i].strip);
     button->SetTipText(TipOf(kButtons[i].command));
     const UINT command = kButtons[i].command;
     connect(button, &QAbstractButton::clicked, this, [this, command] {

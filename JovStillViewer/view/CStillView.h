@@ -34,7 +34,7 @@ class CStillView : public QAbstractScrollArea, public platform::ui::MessageTarge
 
   HRESULT SetFile(const std::wstring& path, INT fit, INT useClipping);
   // Writes the clamped clipping rectangle of the still to path: S_OK or E_FAIL.
-  HRESULT SaveClippingStill(INT stillFileType, const std::wstring& path);
+  [[nodiscard]] HRESULT SaveClippingStill(INT stillFileType, const std::wstring& path);
   // anchor in client coordinates, or none for the client centre.
   void SetZoom(double exponent, std::optional<QPoint> anchor, bool notify);
   double GetFitZoom() const;

@@ -42,7 +42,7 @@ QMenu* BuildStillContextMenu(QWidget* parent, platform::ui::CommandTarget* targe
     platform::ui::CommandState state{true, false};
     if (target && target->OnUpdateCommand(id, state)) action->setEnabled(state.enabled);
     QObject::connect(action, &QAction::triggered, menu, [target, id] {
-      if (target) target->OnCommand(id);
+      if (target) (void)target->OnCommand(id);  // a command no one handles does nothing
     });
   }
   if (accelerator) accelerator->UpdateMenuText(menu);

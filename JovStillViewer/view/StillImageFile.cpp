@@ -19,7 +19,7 @@ namespace {
 
 QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-bool WriteAll(int descriptor, const QByteArray& bytes) {
+[[nodiscard]] bool WriteAll(int descriptor, const QByteArray& bytes) {
   const char* at = bytes.constData();
   qsizetype left = bytes.size();
   while (left > 0) {
@@ -37,7 +37,7 @@ bool WriteAll(int descriptor, const QByteArray& bytes) {
 namespace {
 
 // A reader over the file with the allocation limit, after the file and size checks.
-HRESULT OpenChecked(const std::wstring& path, QImageReader& reader, QSize& size, QString& why) {
+[[nodiscard]] HRESULT OpenChecked(const std::wstring& path, QImageReader& reader, QSize& size, QString& why) {
   std::error_code error;
   const std::filesystem::path file = platform::PathFromWide(path);
   if (!std::filesystem::is_regular_file(file, error)) {

@@ -22,14 +22,14 @@ constexpr int kStillAllocationLimitMiB = 1024;
 // S_OK with the picture's size; E_FAIL with the reason in why (which never
 // holds the path) when it is no regular file, has no readable size or would
 // pass the allocation limit.
-HRESULT ProbeStillImage(const std::wstring& path, QSize& size, QString& why);
+[[nodiscard]] HRESULT ProbeStillImage(const std::wstring& path, QSize& size, QString& why);
 
 // S_OK with the picture in 32-bit form; E_FAIL with the reason in why. A
 // scaledSize smaller than the picture asks a JPEG for a picture of about that
 // size, which its DCT scaling decodes at a fraction of the cost; other
 // formats, which would decode whole and scale after, and an empty
 // scaledSize give the whole picture.
-HRESULT ReadStillImage(const std::wstring& path, QImage& image, QString& why, QSize scaledSize = {});
+[[nodiscard]] HRESULT ReadStillImage(const std::wstring& path, QImage& image, QString& why, QSize scaledSize = {});
 
 // The image format a still file type is written in ("BMP", "TIFF", "PNG",
 // "JPEG"); file types 7 and 8 and every unknown one are JPEG.
@@ -38,4 +38,4 @@ constexpr int kStillJpegQuality = 85;
 
 // S_OK; E_FAIL with the reason in why when the picture cannot be encoded or
 // stored, leaving no file behind.
-HRESULT WriteStillImage(const QImage& image, INT stillFileType, const std::wstring& path, QString& why);
+[[nodiscard]] HRESULT WriteStillImage(const QImage& image, INT stillFileType, const std::wstring& path, QString& why);

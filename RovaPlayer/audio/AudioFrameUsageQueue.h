@@ -20,7 +20,7 @@ class AudioFrameUsageQueue {
   void Append(INT totalBytes);
   // Accounts bytes as played from the oldest frame on. False when the queue
   // ran empty with bytes left over.
-  bool Consume(DWORD bytes);
+  [[nodiscard]] bool Consume(DWORD bytes);
   // Removes the newest records until at most keep remain (keep below 0
   // counts as 0); answers how many were removed.
   INT DropNewest(INT keep);

@@ -16,5 +16,5 @@ struct AudioDeviceMakers {
 };
 
 // The first player that opens; the last failure when none does.
-HRESULT CreateAudioOutput(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
-                          IRovaLogger* logger, const AudioDeviceMakers& devices);
+[[nodiscard]] HRESULT CreateAudioOutput(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
+                                        INT bitsPerSample, IRovaLogger* logger, const AudioDeviceMakers& devices);

@@ -37,7 +37,7 @@ CDSoundPlayer::~CDSoundPlayer() {
   StopMonitor();
   // Stop would wait for the queue to drain, which nothing does once the
   // monitor has ended: the buffer stops at once.
-  if (buffer_) buffer_->Stop();
+  if (buffer_) (void)buffer_->Stop();
 }
 
 HRESULT CDSoundPlayer::MakeBuffer(const BufferMaker& makeBuffer) {
@@ -78,7 +78,9 @@ HRESULT CDSoundPlayer::StartMonitor() {
   if (monitor_.joinable()) return S_OK;
   {
     CAutoLock hold(&deviceLock_);
-    Silence();
+    // Without a write position the monitor silences the buffer again at
+    // every step until the first push.
+    (void)Silence();
     writePosition_ = kNoWritePosition;
     lastPlayPosition_ = 0;
   }
@@ -103,7 +105,7 @@ HRESULT CDSoundPlayer::StopMonitor() {
 void CDSoundPlayer::MonitorThread() {
   platform::SetCurrentThreadName(L"PlayPosMonitorThread");
   while (stop_->Wait(1) == WAIT_TIMEOUT) {
-    if (!AdvancePosition()) Silence();
+    if (!AdvancePosition()) (void)Silence();  // tried again at the next step
   }
 }
 
@@ -197,7 +199,9 @@ HRESULT CDSoundPlayer::Stop() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   CAutoLock hold(&deviceLock_);
-  buffer_->Stop();
+  // A buffer that loops on plays the silence the monitor writes once the
+  // queue is empty.
+  (void)buffer_->Stop();
   return S_OK;
 }
 

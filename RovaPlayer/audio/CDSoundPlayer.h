@@ -21,8 +21,8 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
   using BufferMaker = std::function<HRESULT(INT channels, INT samplesPerSecond, INT bitsPerSample, DWORD bytes,
                                             std::unique_ptr<platform::audio::LoopingBuffer>* out)>;
 
-  static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
-                        const BufferMaker& makeBuffer);
+  [[nodiscard]] static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
+                                      INT bitsPerSample, const BufferMaker& makeBuffer);
 
   CDSoundPlayer(INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample);
   ~CDSoundPlayer() override;
@@ -47,7 +47,7 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
   // last step. False when they could not all be accounted for (the queue ran
   // empty, or the cursor could not be read); the monitor then silences the
   // whole buffer.
-  bool AdvancePosition();
+  [[nodiscard]] bool AdvancePosition();
 
   // The buffer's volume in hundredths of a decibel for a percentage, and back.
   static LONG VolumeFromPercent(INT percent);
@@ -56,9 +56,9 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
  private:
   static constexpr DWORD kNoWritePosition = 0xFFFFFFFF;
 
-  HRESULT MakeBuffer(const BufferMaker& makeBuffer);
-  HRESULT Silence();
-  HRESULT ZeroAndCopy(DWORD offset, DWORD zeroBytes, const BYTE* data, DWORD dataBytes);
+  [[nodiscard]] HRESULT MakeBuffer(const BufferMaker& makeBuffer);
+  [[nodiscard]] HRESULT Silence();
+  [[nodiscard]] HRESULT ZeroAndCopy(DWORD offset, DWORD zeroBytes, const BYTE* data, DWORD dataBytes);
   void MonitorThread();
 
   const INT capacity_;

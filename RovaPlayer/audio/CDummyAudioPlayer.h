@@ -18,10 +18,11 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
   // Milliseconds, wrapping in 32 bits as the system's multimedia timer does.
   using Clock = std::function<DWORD()>;
 
-  static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample);
+  [[nodiscard]] static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
+                                      INT bitsPerSample);
   // The same over the given clock instead of the system's.
-  static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
-                        Clock clock);
+  [[nodiscard]] static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
+                                      INT bitsPerSample, Clock clock);
 
   CDummyAudioPlayer(INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample, Clock clock);
   ~CDummyAudioPlayer() override;

@@ -82,7 +82,8 @@ HRESULT CXAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
     pending_.push_back(std::move(copy));
   }
   CAutoLock hold(&voiceLock_);
-  if (voice_->GetBuffersQueued() == 0) SubmitNext();
+  // A refused buffer is logged and counted as played there; the frame is queued either way.
+  if (voice_->GetBuffersQueued() == 0) (void)SubmitNext();
   return S_OK;
 }
 
@@ -123,7 +124,7 @@ void CXAudioPlayer::OnBufferEnd(void* context) {
     const auto ended = std::find_if(submitted_.begin(), submitted_.end(),
                                     [context](const auto& frame) { return frame.Get() == context; });
     if (ended != submitted_.end()) pool_.splice(pool_.end(), submitted_, ended);
-    SubmitNext();
+    (void)SubmitNext();  // nothing pending, or a refusal it logged
   }
   playing_ = false;
   ++played_;
@@ -151,7 +152,8 @@ HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) {
 HRESULT CXAudioPlayer::Stop() {
   ReturnPending();
   CAutoLock hold(&voiceLock_);
-  voice_->Stop();
+  // With nothing pending a voice that does not stop runs dry by itself.
+  (void)voice_->Stop();
   return S_OK;
 }
 

@@ -23,8 +23,8 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
                                            platform::audio::SourceVoiceCallback* callback,
                                            std::unique_ptr<platform::audio::SourceVoice>* out)>;
 
-  static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
-                        IRovaLogger* logger, const VoiceMaker& makeVoice);
+  [[nodiscard]] static HRESULT Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
+                                      INT bitsPerSample, IRovaLogger* logger, const VoiceMaker& makeVoice);
 
   CXAudioPlayer(INT capacity, IRovaLogger* logger);
   ~CXAudioPlayer() override;
@@ -51,8 +51,8 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
  private:
   using FrameList = std::list<platform::ComPtr<IRovaAudioFrame>>;
 
-  HRESULT Initialize(INT channels, INT samplesPerSecond, INT bitsPerSample, const VoiceMaker& makeVoice);
-  HRESULT SubmitNext();
+  [[nodiscard]] HRESULT Initialize(INT channels, INT samplesPerSecond, INT bitsPerSample, const VoiceMaker& makeVoice);
+  [[nodiscard]] HRESULT SubmitNext();
   void ReturnPending();
 
   const INT capacity_;

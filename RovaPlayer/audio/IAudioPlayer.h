@@ -9,18 +9,18 @@
 
 struct IAudioPlayer : IUnknown {
   // E_FAIL when the monitor thread does not start.
-  virtual HRESULT StartMonitor() = 0;
-  virtual HRESULT StopMonitor() = 0;
-  virtual HRESULT Play(INT preroll) = 0;
+  [[nodiscard]] virtual HRESULT StartMonitor() = 0;
+  [[nodiscard]] virtual HRESULT StopMonitor() = 0;
+  [[nodiscard]] virtual HRESULT Play(INT preroll) = 0;
   // Removes pushed frames not yet played, newest first, until at most keep
   // remain, as far as the device allows; dropped (may be null) receives how
   // many were removed.
-  virtual HRESULT DropQueued(INT keep, INT* dropped) = 0;
-  virtual HRESULT Stop() = 0;
-  virtual HRESULT Reset() = 0;
+  [[nodiscard]] virtual HRESULT DropQueued(INT keep, INT* dropped) = 0;
+  [[nodiscard]] virtual HRESULT Stop() = 0;
+  [[nodiscard]] virtual HRESULT Reset() = 0;
   // Copies the frame's samples. A full player waits in 1 ms sleeps for room
   // (wait non-zero) or answers E_FAIL (wait 0).
-  virtual HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) = 0;
+  [[nodiscard]] virtual HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) = 0;
   virtual INT GetCapacity() = 0;
   virtual INT GetQueuedCount() = 0;
   virtual INT GetFreeCount() = 0;
@@ -32,7 +32,7 @@ struct IAudioPlayer : IUnknown {
   // device's side, until another (or null) is set; the engine's waits for
   // the sound end on it.
   virtual void SetProgressSignal(ProgressSignal* signal) = 0;
-  virtual HRESULT SetVolume(INT percent) = 0;
+  [[nodiscard]] virtual HRESULT SetVolume(INT percent) = 0;
   virtual INT GetVolume() = 0;
   virtual ~IAudioPlayer() = default;
 };

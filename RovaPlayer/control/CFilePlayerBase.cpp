@@ -149,6 +149,11 @@ INT CFilePlayerBase::GetMute() {
 
 // --- the producer handshake and the screen ---
 
+INT CFilePlayerBase::TotalFrames() {
+  INT total = 0;
+  return SUCCEEDED(GetTotalFrames(&total)) ? total : 0;
+}
+
 void CFilePlayerBase::ParkProducer() {
   pauseAck_->Reset();
   pauseRequest_->Set();
@@ -181,7 +186,9 @@ HRESULT CFilePlayerBase::SetPlaySpeed(INT code) {
   ParkProducer();
   CAutoLock render(&renderLock_);
   CAutoLock position(&positionLock_);
-  Synchronize();
+  // Play goes on from the frame on screen, whether or not the queues were
+  // trimmed in time.
+  (void)Synchronize();
   INT64 frame = 0;
   const HRESULT hr = engine_ ? engine_->GetCurrentFrame(&frame) : E_FAIL;
   if (SUCCEEDED(hr)) {
@@ -205,8 +212,7 @@ HRESULT CFilePlayerBase::GetPlaySpeed(INT* code) {
 
 void CFilePlayerBase::ApplyStartPosition() {
   const bool segments = (mode_ & PlayerMode_SegmentPlay) != 0;
-  INT total = 0;
-  GetTotalFrames(&total);
+  const INT total = TotalFrames();
   CAutoLock position(&positionLock_);
   CAutoLock hold(&inOutLock_);
   if (segments && inOut_.Count() > 0) {
@@ -248,7 +254,10 @@ HRESULT CFilePlayerBase::Play(INT preroll) {
       CAutoLock position(&positionLock_);
       paused = paused_ != 0;
     }
-    if (paused) PlayPause(1);
+    if (paused) {
+      const HRESULT hr = PlayPause(1);
+      if (FAILED(hr)) return hr;
+    }
     return S_FALSE;
   }
   try {
@@ -294,16 +303,15 @@ HRESULT CFilePlayerBase::PlayPause(INT allowResume) {
   HRESULT hr = S_OK;
   if (wasPaused) {
     if (!allowResume) return S_FALSE;
-    INT total = 0;
-    GetTotalFrames(&total);
+    const INT total = TotalFrames();
     CAutoLock render(&renderLock_);
     CAutoLock position(&positionLock_);
     const INT64 last = INT64{total} * 16 - 16;
     if (position_ < 0 || position_ >= last) position_ = step_ > 0 ? 0 : last;
     ForgetAudioCursors();
     if (engine_) {
-      engine_->Reset();
-      hr = engine_->Play(5);
+      hr = engine_->Reset();
+      if (SUCCEEDED(hr)) hr = engine_->Play(5);
     }
   } else {
     ParkProducer();
@@ -331,7 +339,8 @@ HRESULT CFilePlayerBase::Stop() {
   CAutoLock player(&playerLock_);
   if (engine_) {
     CAutoLock render(&renderLock_);
-    engine_->Reset();
+    // The player stops whatever the engine answers: the thread ends below.
+    (void)engine_->Reset();
     Notify(PlayerNotify_Stopped, 0);
   }
   if (playbackStop_) {
@@ -360,11 +369,11 @@ PlayState CFilePlayerBase::GetPlayState() {
 
 HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
   CAutoLock player(&playerLock_);
-  INT total = 0;
-  GetTotalFrames(&total);
+  const INT total = TotalFrames();
   if (frame >= total) return E_FAIL;
   const bool pauseOnSeek = (mode_ & PlayerMode_PauseOnSeek) != 0;
-  if (pauseOnSeek) PlayPause(0);
+  // The pause flag is set whatever the engine answers; the seek goes on.
+  if (pauseOnSeek) (void)PlayPause(0);
   const bool runs = PlaybackRuns();
   if (runs) ParkProducer();
   INT64 shown = 0;
@@ -372,8 +381,10 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
     CAutoLock render(&renderLock_);
     CAutoLock position(&positionLock_);
     if (runs && engine_) {
-      engine_->Pause(2, nullptr, nullptr);
-      engine_->WaitForAudio(static_cast<INT>(kWaitForAudioMs));
+      // The seek moves the position whether or not the queues were trimmed
+      // in time.
+      (void)engine_->Pause(2, nullptr, nullptr);
+      (void)engine_->WaitForAudio(static_cast<INT>(kWaitForAudioMs));
     }
     position_ = INT64{frame} * 16;
     audioCursorEnd_ = -1;
@@ -383,7 +394,7 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
       forceRender_ = 1;
       if (flags & 0x1) silenceNextAudio_ = 1;
     }
-    if (engine_) engine_->GetShownCount(&shown);
+    if (engine_) (void)engine_->GetShownCount(&shown);  // 0 when it cannot be read
     if (runs) pauseRequest_->Reset();
     CAutoLock queue(&notifyQueueLock_);
     seekRequests_.push_back(std::make_shared<SET_CURRENT_FRAME_INFO>(
@@ -411,7 +422,7 @@ HRESULT CFilePlayerBase::RefreshDisplay(INT rerenderWhenPaused) {
   ParkProducer();
   CAutoLock render(&renderLock_);
   CAutoLock position(&positionLock_);
-  Synchronize();
+  (void)Synchronize();  // as in SetPlaySpeed
   INT64 frame = 0;
   const HRESULT hr = engine_ ? engine_->GetCurrentFrame(&frame) : E_FAIL;
   if (SUCCEEDED(hr)) {
@@ -479,8 +490,7 @@ HRESULT CFilePlayerBase::AdvanceClock(bool loop) {
     inOut_.SetCurrentSegment(pair);
     return S_OK;
   }
-  INT total = 0;
-  GetTotalFrames(&total);
+  const INT total = TotalFrames();
   const bool anyPair = inOut_.Count() > 0;
   const INT64 lo = anyPair ? inOut_.RangeIn() : 0;
   const INT64 hi = anyPair ? inOut_.RangeOut() - 1 : total - 1;
@@ -527,8 +537,7 @@ void CFilePlayerBase::PlaybackThread() {
         forceRender_ = 0;
       }
       if ((p != lastPosition && paused == lastPaused) || force) {
-        INT total = 0;
-        GetTotalFrames(&total);
+        const INT total = TotalFrames();
         if (InPlayRange(static_cast<INT>(p / 16), total) || paused) {
           platform::ComPtr<IRovaVideoFrameTuple> tuple;
           platform::ComPtr<IRovaAudioFrame> audio;
@@ -537,7 +546,7 @@ void CFilePlayerBase::PlaybackThread() {
           if (SUCCEEDED(result)) result = RenderAt(p, tuple.Get(), step);
           if (FAILED(result) && tuple) {
             // The screen keeps the picture it has; the clock waits here.
-            engine_->Discard();
+            (void)engine_->Discard();  // it only tells whether anything was handed out
             readFailed = true;
           } else if (SUCCEEDED(result)) {
             tuple->SetTag(static_cast<UINT64>(p / 16));
@@ -546,7 +555,8 @@ void CFilePlayerBase::PlaybackThread() {
               UpdateMeter(p / 16, audio.Get(), paused);
               lastRenderTime = platform::GetTickCount();
             }
-            engine_->Commit();
+            // S_FALSE when a reset took the tuple back; play goes on either way.
+            (void)engine_->Commit();
           }
         }
       } else if (paused != lastPaused && paused) {
@@ -573,7 +583,8 @@ void CFilePlayerBase::PlaybackThread() {
         stalledAt = -1;
         readFailedFrame_ = -1;
       }
-      if (!paused_ && stalledAt < 0) AdvanceClock((mode_ & PlayerMode_Loop) != 0);
+      // A position outside every segment stays where it is.
+      if (!paused_ && stalledAt < 0) (void)AdvanceClock((mode_ & PlayerMode_Loop) != 0);
       sleep = position_ == p ? 1 : 0;
     }
     SleepMs(sleep);
@@ -612,8 +623,7 @@ void CFilePlayerBase::StopWatchThreads() {
 
 void CFilePlayerBase::MonitorThread() {
   platform::SetCurrentThreadName(L"MonitorThread");
-  INT total = 0;
-  GetTotalFrames(&total);
+  const INT total = TotalFrames();
   INT latched = 0;
   // The engine's shown count when play (re)started: until a later frame is
   // on screen, the frame the engine reports is the one shown before, which
@@ -636,7 +646,7 @@ void CFilePlayerBase::MonitorThread() {
       continue;
     }
     INT64 shown = 0;
-    engine->GetShownCount(&shown);
+    (void)engine->GetShownCount(&shown);  // 0 when it cannot be read
     if (!watching) {
       watching = true;
       shownAtStart = shown;
@@ -664,13 +674,13 @@ void CFilePlayerBase::ReportReadFailure() {
     playing = PlaybackRuns() && !paused_;
   }
   INT ready = 0;
-  if (const auto engine = CurrentEngine(); playing && engine) engine->GetQueueState(&ready, nullptr);
+  if (const auto engine = CurrentEngine(); playing && engine) (void)engine->GetQueueState(&ready, nullptr);
   if (ready > 0) return;
   const INT64 frame = readFailedFrame_.exchange(-1);
   if (frame < 0) return;
   log_.Error(L"the picture of frame %d cannot be read", static_cast<INT>(frame));
   Notify(PlayerNotify_ReadFailed, frame);
-  if (playing) PlayPause(0);
+  if (playing) (void)PlayPause(0);  // the pause flag is set whatever the engine answers
 }
 
 void CFilePlayerBase::RangeEndTest(INT total, INT* latched) {
@@ -699,7 +709,7 @@ void CFilePlayerBase::RangeEndTest(INT total, INT* latched) {
     }
     if (!*latched) {
       Notify(count > 0 ? PlayerNotify_OutReached : PlayerNotify_EndReached, 0);
-      PlayPause(0);
+      (void)PlayPause(0);  // as in ReportReadFailure
     }
     *latched = 1;
   } else if (step < 0) {
@@ -709,7 +719,7 @@ void CFilePlayerBase::RangeEndTest(INT total, INT* latched) {
     }
     if (!*latched) {
       Notify(count > 0 ? PlayerNotify_InReached : PlayerNotify_StartReached, 0);
-      PlayPause(0);
+      (void)PlayPause(0);
     }
     *latched = 1;
   } else {
@@ -763,7 +773,7 @@ void CFilePlayerBase::SegmentEndTest(INT* latched) {
   if (*latched) return;
   *latched = 1;
   Notify(step > 0 ? PlayerNotify_OutReached : PlayerNotify_InReached, 0);
-  PlayPause(0);
+  (void)PlayPause(0);
 }
 
 void CFilePlayerBase::NotifyThread() {
@@ -773,8 +783,9 @@ void CFilePlayerBase::NotifyThread() {
     INT64 shown = -1;
     INT64 count = 0;
     if (engine) {
-      engine->GetCurrentFrame(&shown);
-      engine->GetShownCount(&count);
+      // Either stays as set when it cannot be read: no request matches -1.
+      (void)engine->GetCurrentFrame(&shown);
+      (void)engine->GetShownCount(&count);
     }
     const DWORD now = platform::GetTickCount();
     std::vector<std::shared_ptr<SET_CURRENT_FRAME_INFO>> done;
@@ -806,7 +817,7 @@ void CFilePlayerBase::UpdateMeter(INT64 tag, IRovaAudioFrame* audio, bool paused
   if (SUCCEEDED(audio->GetAudioInfo(format.ReleaseAndGetAddressOf())) && format) channels = format->GetChannels();
   const INT holdFrames = holdFrames_.load();
   INT depth = 0;
-  if (engine_) engine_->GetQueueState(nullptr, &depth);
+  if (engine_) (void)engine_->GetQueueState(nullptr, &depth);  // no history kept when it cannot be read
   CAutoLock meter(&meterLock_);
   std::vector<double> frameLevels;
   for (INT i = 0; i < channels && i < static_cast<INT>(peakHold_.size()); ++i) {

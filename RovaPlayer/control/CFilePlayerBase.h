@@ -44,26 +44,26 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   HRESULT SetMute(INT mute) override;
   INT GetMute() override;
 
-  virtual HRESULT Initialize();
-  virtual HRESULT Uninitialize();
+  [[nodiscard]] virtual HRESULT Initialize();
+  [[nodiscard]] virtual HRESULT Uninitialize();
 
   // E_FAIL for an unknown code, the step unchanged.
-  HRESULT SetPlaySpeed(INT code);
-  HRESULT GetPlaySpeed(INT* code);
+  [[nodiscard]] HRESULT SetPlaySpeed(INT code);
+  [[nodiscard]] HRESULT GetPlaySpeed(INT* code);
   // S_FALSE when the playback thread already ran (a paused player resumes).
-  HRESULT Play(INT preroll);
-  HRESULT PlayPause(INT allowResume);
-  HRESULT Stop();
+  [[nodiscard]] HRESULT Play(INT preroll);
+  [[nodiscard]] HRESULT PlayPause(INT allowResume);
+  [[nodiscard]] HRESULT Stop();
   // flags: 0x1 the first sound after the jump is silent, 0x2 no
   // PlayerNotify_PositionChanged. E_FAIL for a frame not below the length.
-  HRESULT SetCurrentFrame(INT frame, INT flags);
+  [[nodiscard]] HRESULT SetCurrentFrame(INT frame, INT flags);
   // The frame on screen while playing, else the position's.
-  HRESULT GetCurrentFrame(INT* frame);
+  [[nodiscard]] HRESULT GetCurrentFrame(INT* frame);
   PlayState GetPlayState();
   // S_FALSE for a channel other than 0 or 1.
-  HRESULT GetAudioLevel(INT channel, double* level, double* peak);
+  [[nodiscard]] HRESULT GetAudioLevel(INT channel, double* level, double* peak);
   // S_FALSE when the playback thread does not run.
-  HRESULT RefreshDisplay(INT rerenderWhenPaused);
+  [[nodiscard]] HRESULT RefreshDisplay(INT rerenderWhenPaused);
 
   void SetMode(INT mode) { mode_.exchange(mode); }
   INT GetMode() const { return mode_.load(); }
@@ -73,9 +73,9 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   explicit CFilePlayerBase(IRovaLogger* logger);
   ~CFilePlayerBase() override;
 
-  virtual HRESULT GetTotalFrames(INT* total) = 0;
-  virtual HRESULT RenderAt(INT64 position, IRovaVideoFrameTuple* tuple, INT step) = 0;
-  virtual HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT step) = 0;
+  [[nodiscard]] virtual HRESULT GetTotalFrames(INT* total) = 0;
+  [[nodiscard]] virtual HRESULT RenderAt(INT64 position, IRovaVideoFrameTuple* tuple, INT step) = 0;
+  [[nodiscard]] virtual HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT step) = 0;
 
   // The engine the derived class made; null to let it go.
   void SetEngine(IRovaPlaybackEngine* engine);
@@ -86,7 +86,7 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   void SetOutputFrameRate(UINT numerator, UINT denominator);
   // "MonitorThread" and "PositionChangedNotifyThread" live with the
   // preview; E_FAIL when one cannot start.
-  HRESULT StartWatchThreads();
+  [[nodiscard]] HRESULT StartWatchThreads();
   void StopWatchThreads();
 
   // The lock of the player's own operations, re-entrant.
@@ -115,12 +115,14 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   };
 
   bool PlaybackRuns() const { return playbackRunning_.load(); }
+  // The derived class's length; 0 when it cannot give it.
+  INT TotalFrames();
   void Notify(UINT code, INT64 value);
   void ParkProducer();
-  HRESULT Synchronize();
+  [[nodiscard]] HRESULT Synchronize();
   void ApplyStartPosition();
   bool InPlayRange(INT frame, INT total);
-  HRESULT AdvanceClock(bool loop);
+  [[nodiscard]] HRESULT AdvanceClock(bool loop);
   void PlaybackThread();
   void MonitorThread();
   void NotifyThread();

@@ -26,12 +26,12 @@ class InOutList {
 
   void Add(INT in, INT out);
   // E_INVALIDARG for an index outside the list.
-  HRESULT RemoveAt(INT index);
+  [[nodiscard]] HRESULT RemoveAt(INT index);
   void Remove(INT in, INT out);
   void Clear();
   INT Count() const { return static_cast<INT>(pairs_.size()); }
   // E_INVALIDARG for an index outside the list; either output may be null.
-  HRESULT Get(INT index, INT* in, INT* out) const;
+  [[nodiscard]] HRESULT Get(INT index, INT* in, INT* out) const;
 
   // The smallest IN, kNoIn while the list is empty.
   INT RangeIn() const { return rangeIn_; }

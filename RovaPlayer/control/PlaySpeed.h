@@ -5,7 +5,7 @@
 #include "RovaTimeLineFilePlayer.h"
 
 // False for a code that is no play speed.
-bool StepOfPlaySpeed(INT code, INT* step);
+[[nodiscard]] bool StepOfPlaySpeed(INT code, INT* step);
 
 // -1 for a step no code selects.
 INT PlaySpeedOfStep(INT step);

@@ -104,7 +104,7 @@ HRESULT CPlaybackEngine::SetQueueDepth(INT n) {
   return S_OK;
 }
 
-HRESULT CPlaybackEngine::Start() {
+HRESULT CPlaybackEngine::Start() noexcept {
   return platform::GuardResult([&]() -> HRESULT {
     CAutoLock api(&apiLock_);
     if (started_) return S_FALSE;
@@ -203,7 +203,7 @@ void CPlaybackEngine::ReleasePlayback() {
   CAutoLock audio(&audioLock_);
   if (IAudioPlayer* output = std::exchange(output_, nullptr)) {
     output->SetProgressSignal(nullptr);
-    output->StopMonitor();
+    (void)output->StopMonitor();  // S_OK once the monitor is gone
     output->Release();
   }
   audioFormat_ = nullptr;
@@ -278,7 +278,9 @@ HRESULT CPlaybackEngine::Trim(INT keep, INT* dropped, INT64* frame) {
     return S_FALSE;
   }
   INT count = 0;
-  output_->DropQueued(keep, &count);
+  // count is what left the queue, also when the device failed afterwards.
+  if (const HRESULT hr = output_->DropQueued(keep, &count); FAILED(hr))
+    log_.Error(L"the audio output could not drop its queued sound (0x%08X)", static_cast<unsigned>(hr));
   // Each dropped sound takes the newest picture with it; one already gone
   // to the screen is taken off the clock's count instead.
   for (INT i = 0; i < count; ++i) {
@@ -336,7 +338,7 @@ HRESULT CPlaybackEngine::Reset() {
   Raise(busy_);
   {
     CAutoLock audio(&audioLock_);
-    if (output_) output_->Stop();
+    if (output_) (void)output_->Stop();  // the flush below empties it either way
   }
   Flush();
   abort_.Reset();
@@ -361,7 +363,7 @@ void CPlaybackEngine::Flush() {
   held_ = nullptr;
   retiredCount_ = 0;
   CAutoLock audio(&audioLock_);
-  if (output_) output_->Reset();
+  if (output_) (void)output_->Reset();  // its queue and count are cleared whatever the device answers
   if (sampleCounter_) sampleCounter_->ResetCounter();
   if (rateConverter_) rateConverter_->Reset();
   progress_.Notify();
@@ -441,7 +443,8 @@ HRESULT CPlaybackEngine::Commit() {
     audioFrame_->ExchangeBuffer(audioBuffer_.Get(), old.ReleaseAndGetAddressOf());
     audioBuffer_ = std::move(old);
   }
-  output_->PushFrame(audioFrame_.Get(), 1);
+  if (const HRESULT hr = output_->PushFrame(audioFrame_.Get(), 1); FAILED(hr))
+    log_.Error(L"the audio output refused the sound of a picture (0x%08X)", static_cast<unsigned>(hr));
   // A push may have begun the sound of the picture.
   progress_.Notify();
   return S_OK;

@@ -30,14 +30,14 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   ~CPlaybackEngine() override;
 
   // Builds the preview's windows with the engine as their frame source.
-  HRESULT Initialize();
+  [[nodiscard]] HRESULT Initialize();
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return ComObject::QueryInterface(iid, out); }
   ULONG AddRef() noexcept override { return ComObject::AddRef(); }
   ULONG Release() noexcept override { return ComObject::Release(); }
 
   HRESULT SetQueueDepth(INT n) override;
-  HRESULT Start() override;
+  HRESULT Start() noexcept override;
   HRESULT Stop() override;
   HRESULT Play(INT preroll) override;
   HRESULT Pause(INT keep, INT* dropped, INT64* frame) override;
@@ -67,12 +67,12 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
 
   // The frame rate of the first track with a format; false when there is
   // none or its numerator is 0.
-  bool VideoRate(UINT* numerator, UINT* denominator) const;
-  HRESULT CreateOutput();
-  HRESULT CreateTuples();
-  HRESULT MakeTuple(Tuple* out);
+  [[nodiscard]] bool VideoRate(UINT* numerator, UINT* denominator) const;
+  [[nodiscard]] HRESULT CreateOutput();
+  [[nodiscard]] HRESULT CreateTuples();
+  [[nodiscard]] HRESULT MakeTuple(Tuple* out);
   void ReleasePlayback();
-  HRESULT Trim(INT keep, INT* dropped, INT64* frame);
+  [[nodiscard]] HRESULT Trim(INT keep, INT* dropped, INT64* frame);
   void Flush();
   INT Played();
   bool SoundOfPictureBegun(INT picture);

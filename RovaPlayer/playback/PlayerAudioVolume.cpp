@@ -9,12 +9,11 @@ HRESULT PlayerAudioVolume::SetVolume(INT percent) {
   if (!output) return E_FAIL;
   if (mute_) {
     volume_ = percent;
-    output->SetVolume(0);
-    return S_OK;
+    return output->SetVolume(0);
   }
-  output->SetVolume(percent);
+  const HRESULT hr = output->SetVolume(percent);
   volume_ = output->GetVolume();
-  return S_OK;
+  return hr;
 }
 
 INT PlayerAudioVolume::GetVolume() { return *output_ ? volume_.load() : 100; }
@@ -22,9 +21,9 @@ INT PlayerAudioVolume::GetVolume() { return *output_ ? volume_.load() : 100; }
 HRESULT PlayerAudioVolume::SetMute(INT mute) {
   IAudioPlayer* output = *output_;
   if (!output) return E_FAIL;
-  mute_ = mute;
-  output->SetVolume(mute ? 0 : volume_.load());
-  return S_OK;
+  const HRESULT hr = output->SetVolume(mute ? 0 : volume_.load());
+  if (SUCCEEDED(hr)) mute_ = mute;
+  return hr;
 }
 
 INT PlayerAudioVolume::GetMute() { return *output_ ? mute_.load() : 0; }

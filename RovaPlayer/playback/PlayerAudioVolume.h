@@ -15,11 +15,11 @@ class PlayerAudioVolume {
   // Reads back what a fresh output uses.
   void Adopt();
   // E_FAIL without an output.
-  HRESULT SetVolume(INT percent);
+  [[nodiscard]] HRESULT SetVolume(INT percent);
   // 100 without an output.
   INT GetVolume();
   // E_FAIL without an output.
-  HRESULT SetMute(INT mute);
+  [[nodiscard]] HRESULT SetMute(INT mute);
   // 0 without an output.
   INT GetMute();
 

@@ -194,7 +194,7 @@ HRESULT CTimeLineFilePlayer::GetOutputVideoInfo(IRovaVideoInfo** out) {
 
 namespace {
 
-HRESULT Append(std::vector<UINT>& list, const INT* codes, INT count) {
+[[nodiscard]] HRESULT Append(std::vector<UINT>& list, const INT* codes, INT count) {
   if (count < 0 || (count > 0 && !codes)) return E_INVALIDARG;
   for (INT i = 0; i < count; ++i) list.push_back(static_cast<UINT>(codes[i]));
   return S_OK;
@@ -267,7 +267,7 @@ HRESULT CTimeLineFilePlayer::SetNotifyCallback(PlayerNotifyCallback callback, vo
 HRESULT CTimeLineFilePlayer::SetMode(INT mode) {
   CAutoLock lock(&PlayerLock());
   CFilePlayerBase::SetMode(mode);
-  RefreshDisplay(1);
+  (void)RefreshDisplay(1);  // the mode holds whether or not a picture is redrawn
   return S_OK;
 }
 
@@ -317,7 +317,7 @@ HRESULT CTimeLineFilePlayer::GetAudioLevel(INT channel, double* level, double* p
 HRESULT CTimeLineFilePlayer::SetAudioTrack(INT track) {
   CAutoLock lock(&PlayerLock());
   audioTrack_ = track;
-  RefreshDisplay(0);
+  (void)RefreshDisplay(0);  // the track holds whether or not the sound is redone
   return S_OK;
 }
 

@@ -161,26 +161,29 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   struct Status;
 
   bool IsBuiltTrack(INT track) const { return track >= 0 && track < static_cast<INT>(tracks_.size()); }
-  HRESULT AddAddedFile(INT track, std::shared_ptr<ADDED_FILE> file);
-  HRESULT DescribeFile(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader, UINT64* userValue);
+  [[nodiscard]] HRESULT AddAddedFile(INT track, std::shared_ptr<ADDED_FILE> file);
+  [[nodiscard]] HRESULT DescribeFile(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader,
+                                     UINT64* userValue);
   UINT DecodeFlags() const { return (CFilePlayerBase::GetMode() & PlayerMode_DecodeFlag) ? 2u : 0u; }
   template <typename Control>
   platform::ComPtr<Control> PreviewControl();
 
   // Opening, in the order OpenFiles runs them.
-  HRESULT ParseFiles(OpenFileStatusCallback callback, UINT64 context, platform::Event* cancel, bool* highBitDepth);
-  HRESULT FinishParsedFile(ADDED_FILE& file, bool* highBitDepth);
-  HRESULT OpenDummy();
+  [[nodiscard]] HRESULT ParseFiles(OpenFileStatusCallback callback, UINT64 context, platform::Event* cancel,
+                                   bool* highBitDepth);
+  [[nodiscard]] HRESULT FinishParsedFile(ADDED_FILE& file, bool* highBitDepth);
+  [[nodiscard]] HRESULT OpenDummy();
   HRESULT CreateD3D11Device(ID3D11Device** out);
-  HRESULT BuildOutputFormat();
-  HRESULT BuildTracks(OpenFileStatusCallback callback, UINT64 context);
-  bool MatchFrameRate(ADDED_FILE& file);
+  [[nodiscard]] HRESULT BuildOutputFormat();
+  [[nodiscard]] HRESULT BuildTracks(OpenFileStatusCallback callback, UINT64 context);
+  [[nodiscard]] bool MatchFrameRate(ADDED_FILE& file);
   void DropTracks();
 
   // The composed picture: each track's picture in 'AYUV' (null where there
   // is none) and the size of the tallest track format; E_FAIL when no track
   // gave a picture.
-  HRESULT DecodeComposedTracks(INT frame, std::vector<platform::ComPtr<IRovaVideoFrame>>* pictures, UINT64* size);
+  [[nodiscard]] HRESULT DecodeComposedTracks(INT frame, std::vector<platform::ComPtr<IRovaVideoFrame>>* pictures,
+                                             UINT64* size);
   // Each track's rectangle in a composed picture of size, from the
   // preview's; empty where the preview gives none.
   std::vector<RECT> ComposedRectangles(UINT64 size);

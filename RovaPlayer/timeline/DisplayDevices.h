@@ -7,7 +7,7 @@
 
 // The first driver type that gives a device (hardware, WARP, reference),
 // with multithread protection on; the last failure when none does.
-HRESULT CreateTrackDevice(IRovaLogger* logger, ID3D11Device** out);
+[[nodiscard]] HRESULT CreateTrackDevice(IRovaLogger* logger, ID3D11Device** out);
 
 // True when some output shows HDR10 colour or 10 bits or more per colour;
 // false when the outputs cannot be enumerated.

@@ -12,4 +12,4 @@ struct ReaderFactories {
 };
 
 // E_FAIL when the library or one of its factories is missing.
-HRESULT LoadReaderFactories(ReaderFactories* out);
+[[nodiscard]] HRESULT LoadReaderFactories(ReaderFactories* out);

@@ -112,10 +112,12 @@ HRESULT CTimeLineFilePlayer::GetComposedFrame(INT frame, UINT fourCC, IRovaVideo
   const std::vector<RECT> rectangles = ComposedRectangles(size);
   filler_->FillFrame(composed.Get(), nullptr);
   const DrawContext context{log_, filler_.Get()};
+  // A track whose draw fails leaves its rectangle black; the others are
+  // still composed.
   const auto draw = [&](INT track, const RECT& target) {
-    DrawTrackPicture(context, pictures[static_cast<size_t>(track)].Get(),
-                     TrackSetting<IRovaPreview3DControl>(preview_.Get(), track),
-                     TrackSetting<IRovaPreviewRotationControl>(preview_.Get(), track), target, composed.Get());
+    (void)DrawTrackPicture(context, pictures[static_cast<size_t>(track)].Get(),
+                           TrackSetting<IRovaPreview3DControl>(preview_.Get(), track),
+                           TrackSetting<IRovaPreviewRotationControl>(preview_.Get(), track), target, composed.Get());
   };
   draw(main, rectangles[static_cast<size_t>(main)]);
   if (layout < kSingleTrack || layout >= kSingleTrack + kTrackSlots) {

@@ -13,8 +13,8 @@ constexpr INT kLayoutSingle = 32;
 
 // A track reads black where it has no file; only a file whose picture
 // could not be read fails the position.
-HRESULT ReadTrackFrame(CTrackReader& reader, INT64 position, UINT fourCC, IRovaVideoFrame* frame, INT step,
-                       UINT decodeFlags) {
+[[nodiscard]] HRESULT ReadTrackFrame(CTrackReader& reader, INT64 position, UINT fourCC, IRovaVideoFrame* frame,
+                                     INT step, UINT decodeFlags) {
   const HRESULT hr = reader.ReadFrame(position, fourCC, frame, step, decodeFlags, true);
   if (SUCCEEDED(hr) || FAILED(reader.FindFile(position, nullptr, nullptr, nullptr, nullptr))) return S_OK;
   return hr;

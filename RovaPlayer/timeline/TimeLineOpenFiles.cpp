@@ -282,12 +282,13 @@ HRESULT CTimeLineFilePlayer::BuildTracks(OpenFileStatusCallback callback, UINT64
         const bool matched = MatchFrameRate(*file);
         refused = status.Report(matched ? FormatMatch : FormatNotMatch) < 0;
         // A file the track reader refuses stays out like an unmatched one.
-        if (matched && !refused) reader->AddTrackFile(file->position, file->reader.Get());
+        if (matched && !refused) (void)reader->AddTrackFile(file->position, file->reader.Get());
       }
       ++status.info.fileIndex;
     }
     reader->FinishTrackFiles();
-    if (!reader->Files().empty()) reader->BuildTrackFormat();
+    // A track whose files give no format keeps none; its users look for it.
+    if (!reader->Files().empty()) (void)reader->BuildTrackFormat();
   }
   return S_OK;
 }

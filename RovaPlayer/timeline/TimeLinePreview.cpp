@@ -14,7 +14,8 @@ template <typename Control>
 platform::ComPtr<Control> CTimeLineFilePlayer::PreviewControl() {
   platform::ComPtr<Control> control;
   if (preview_)
-    preview_->QueryInterface(platform::IidOf<Control>(), reinterpret_cast<void**>(control.ReleaseAndGetAddressOf()));
+    (void)preview_->QueryInterface(platform::IidOf<Control>(),
+                                   reinterpret_cast<void**>(control.ReleaseAndGetAddressOf()));
   return control;
 }
 
@@ -73,9 +74,9 @@ HRESULT CTimeLineFilePlayer::Close() {
   // taken here.
   StopWatchThreads();
   CAutoLock lock(&PlayerLock());
-  CFilePlayerBase::Stop();
+  (void)CFilePlayerBase::Stop();  // S_OK
   SetEngine(nullptr);
-  if (engine_) engine_->Stop();
+  if (engine_) (void)engine_->Stop();  // E_FAIL for an engine that never started
   // The preview lets go of the engine, its frame source, when its windows
   // go: the engine must not end there, under the preview's lock, as the
   // engine takes its own lock before the preview's.
@@ -135,7 +136,7 @@ HRESULT CTimeLineFilePlayer::SetLayout(INT code) {
       code = group;
   }
   layout_ = code;
-  RefreshDisplay(1);
+  (void)RefreshDisplay(1);  // the layout holds whether or not a picture is redrawn
   if (preview_) preview_->SetLayout(code);
   return S_OK;
 }
@@ -149,8 +150,8 @@ HRESULT CTimeLineFilePlayer::Set3DMode(INT track, INT mode) {
   if (!control) return E_NOINTERFACE;
   const HRESULT hr = control->Set(track, mode);
   if (FAILED(hr)) return hr;
-  tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();
-  RefreshDisplay(1);
+  (void)tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();  // S_OK
+  (void)RefreshDisplay(1);  // the setting holds whether or not a picture is redrawn
   return S_OK;
 }
 
@@ -167,8 +168,8 @@ HRESULT CTimeLineFilePlayer::SetTrackRotation(INT track, INT degrees) {
   if (!control) return E_NOINTERFACE;
   const HRESULT hr = control->Set(track, degrees);
   if (FAILED(hr)) return hr;
-  tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();
-  RefreshDisplay(1);
+  (void)tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();  // S_OK
+  (void)RefreshDisplay(1);  // the setting holds whether or not a picture is redrawn
   return S_OK;
 }
 

@@ -25,8 +25,8 @@ struct Region {
 platform::ComPtr<IRovaSystemMemoryVideoFrame> MemoryOf(IRovaVideoFrame* frame) {
   platform::ComPtr<IRovaSystemMemoryVideoFrame> memory;
   if (frame)
-    frame->QueryInterface(platform::IidOf<IRovaSystemMemoryVideoFrame>(),
-                          reinterpret_cast<void**>(memory.ReleaseAndGetAddressOf()));
+    (void)frame->QueryInterface(platform::IidOf<IRovaSystemMemoryVideoFrame>(),
+                                reinterpret_cast<void**>(memory.ReleaseAndGetAddressOf()));
   return memory;
 }
 
@@ -38,7 +38,7 @@ platform::ComPtr<IRovaVideoInfo> FormatOf(IRovaVideoFrame* frame) {
 
 // Binds a region of a system-memory picture; E_FAIL when it cannot be
 // described or reaches outside the picture.
-HRESULT BindRegion(const CRovaLog& log, UccFrame& frame, IRovaVideoFrame* picture, const Region& region) {
+[[nodiscard]] HRESULT BindRegion(const CRovaLog& log, UccFrame& frame, IRovaVideoFrame* picture, const Region& region) {
   auto memory = MemoryOf(picture);
   auto format = FormatOf(picture);
   if (!memory || !format || region.width <= 0 || region.height <= 0 || region.x < 0 || region.y < 0 ||
@@ -68,8 +68,8 @@ HRESULT BindRegion(const CRovaLog& log, UccFrame& frame, IRovaVideoFrame* pictur
 }
 
 // An interlaced source keeps its fields apart while it is scaled.
-HRESULT Convert(const CRovaLog& log, IRovaVideoFrame* source, const Region& from, IRovaVideoFrame* destination,
-                const Region& to, bool interlaced) {
+[[nodiscard]] HRESULT Convert(const CRovaLog& log, IRovaVideoFrame* source, const Region& from,
+                              IRovaVideoFrame* destination, const Region& to, bool interlaced) {
   UccFrame in{};
   UccFrame out{};
   HRESULT hr = BindRegion(log, in, source, from);
@@ -135,7 +135,7 @@ INT TurnedHalf(INT mode3D, INT degrees) {
 
 // Turns the picture clockwise and fits the 3D half of the result back into
 // it, centred on black.
-HRESULT Rotate(const DrawContext& context, IRovaVideoFrame* picture, INT mode3D, INT degrees) {
+[[nodiscard]] HRESULT Rotate(const DrawContext& context, IRovaVideoFrame* picture, INT mode3D, INT degrees) {
   auto memory = MemoryOf(picture);
   if (!memory) return E_FAIL;
   auto format = FormatOf(picture);
@@ -182,7 +182,7 @@ HRESULT Rotate(const DrawContext& context, IRovaVideoFrame* picture, INT mode3D,
     to.y = (height - to.height) / 2;
   }
   // A failed refit leaves black; the picture is still drawn.
-  Convert(context.log, turned.Get(), from, picture, to, false);
+  (void)Convert(context.log, turned.Get(), from, picture, to, false);
   return S_OK;
 }
 

@@ -34,5 +34,5 @@ struct DrawContext {
 
 // S_FALSE when there is no picture or the rectangle is empty. The source
 // picture may be turned in place by a rotation.
-HRESULT DrawTrackPicture(const DrawContext& context, IRovaVideoFrame* source, INT mode3D, INT rotation,
-                         const RECT& target, IRovaVideoFrame* destination);
+[[nodiscard]] HRESULT DrawTrackPicture(const DrawContext& context, IRovaVideoFrame* source, INT mode3D, INT rotation,
+                                       const RECT& target, IRovaVideoFrame* destination);

@@ -16,15 +16,15 @@ class TimelineAudioBlocks {
  public:
   explicit TimelineAudioBlocks(IRovaLogger* logger);
   // The two scratch buffers and the sampling-rate converter.
-  HRESULT Initialize();
+  [[nodiscard]] HRESULT Initialize();
 
   // One block for position (sixteenths of a frame) at step into audio; the
   // failure when nothing could be read. startMark and endMark are the first
   // and the end sample (exclusive) of the last block read, in its file's
   // sample numbers, -1 when unknown; the player unsets them when the
   // position jumps.
-  HRESULT Read(CTrackReader& track, INT64 position, INT step, IRovaAudioFrame* audio, std::atomic<INT64>& startMark,
-               std::atomic<INT64>& endMark);
+  [[nodiscard]] HRESULT Read(CTrackReader& track, INT64 position, INT step, IRovaAudioFrame* audio,
+                             std::atomic<INT64>& startMark, std::atomic<INT64>& endMark);
 
  private:
   const CRovaLog log_;

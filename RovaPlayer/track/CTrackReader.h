@@ -34,33 +34,33 @@ class CTrackReader {
   CTrackReader& operator=(const CTrackReader&) = delete;
 
   // Makes the black filler and the field copier.
-  HRESULT Initialize();
+  [[nodiscard]] HRESULT Initialize();
 
   // start in 27 MHz ticks, or kFollowsPrevious. The reader's failure to
   // give its frame count, or E_INVALIDARG for a frame rate with a term of 0
   // or less; nothing is added then.
-  HRESULT AddTrackFile(INT64 start, IRovaFileReader* reader);
+  [[nodiscard]] HRESULT AddTrackFile(INT64 start, IRovaFileReader* reader);
   // Lays the files end to end in the order added when one followed the
   // previous, else sorts them by start frame.
   void FinishTrackFiles();
   // The first file's format, widened to the widest file; E_FAIL without a file.
-  HRESULT BuildTrackFormat();
+  [[nodiscard]] HRESULT BuildTrackFormat();
   IRovaVideoInfo* TrackFormat() const { return trackFormat_.Get(); }
 
   // The file that covers position and where in it; E_FAIL in a gap. Every
   // output may be null.
-  HRESULT FindFile(INT64 position, INT* fileIndex, INT* fileFrame, INT64* positionInFile,
-                   IRovaFileReader** reader) const;
+  [[nodiscard]] HRESULT FindFile(INT64 position, INT* fileIndex, INT* fileFrame, INT64* positionInFile,
+                                 IRovaFileReader** reader) const;
   // The frame at position into destination; step is the speed in
   // sixteenths of a frame per frame. Outside every file, or when the file
   // cannot decode, the destination is black and the failure answered.
   // playing: the read of a play, which asks for position + step next; any
   // other read drops what was read ahead, since it decodes on the reader
   // itself.
-  HRESULT ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags,
-                    bool playing = false);
+  [[nodiscard]] HRESULT ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags,
+                                  bool playing = false);
   // The next frame is decoded afresh.
-  HRESULT ReleaseCachedFrame();
+  [[nodiscard]] HRESULT ReleaseCachedFrame();
 
   struct _TRACK_FILE_READER {
     INT64 start;
@@ -80,8 +80,9 @@ class CTrackReader {
   };
 
   void Activate(IRovaFileReader* reader);
-  bool CopyCached(INT fileIndex, INT fileFrame, UINT fourCC, UINT decodeFlags, IRovaVideoFrame* destination);
-  HRESULT Black(IRovaVideoFrame* destination, HRESULT failure);
+  [[nodiscard]] bool CopyCached(INT fileIndex, INT fileFrame, UINT fourCC, UINT decodeFlags,
+                                IRovaVideoFrame* destination);
+  [[nodiscard]] HRESULT Black(IRovaVideoFrame* destination, HRESULT failure);
   void ShowField(INT64 position, IRovaVideoFrame* destination);
 
   const CRovaLog log_;

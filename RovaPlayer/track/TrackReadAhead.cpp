@@ -11,7 +11,7 @@ namespace {
 // what the track's reader writes beside them: the format, the time code,
 // the user data it sets (over the destination's own, as a decode into it
 // would leave them) and the overlays over the frame.
-bool HandOver(IRovaVideoFrame* picture, IRovaVideoFrame* destination) {
+[[nodiscard]] bool HandOver(IRovaVideoFrame* picture, IRovaVideoFrame* destination) {
   const auto from = platform::QueryAs<IRovaSystemMemoryVideoFrame>(picture);
   const auto to = platform::QueryAs<IRovaSystemMemoryVideoFrame>(destination);
   platform::ComPtr<IRovaVideoInfo> format;

@@ -47,7 +47,7 @@ class TrackReadAhead {
   // When picture is the next one read ahead, waits until it is decoded and,
   // when that succeeded, hands it into destination: true. Else false, and
   // nothing read ahead is kept.
-  bool Take(const Picture& picture, IRovaVideoFrame* destination);
+  [[nodiscard]] bool Take(const Picture& picture, IRovaVideoFrame* destination);
   // Drops what was read ahead, after a decode in flight, which ends unused.
   void Stop();
 

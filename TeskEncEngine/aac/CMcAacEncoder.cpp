@@ -27,7 +27,8 @@ HRESULT CMcAacEncoder::CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logg
 }
 
 CMcAacEncoder::CMcAacEncoder(ITeskLogger* logger) : log_(logger) {
-  CreateRovaLoggerHelperOverTeskLogger(logger, sdkLogger_.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelperOverTeskLogger(logger, sdkLogger_.ReleaseAndGetAddressOf());
 }
 
 CMcAacEncoder::~CMcAacEncoder() { Close(); }

@@ -20,7 +20,8 @@ void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 CVCEBaseEncoder::CVCEBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
     : log_(logger), format_(format), converter_(logger), watchdog_(std::make_shared<CCallStatusMonitor>(logger)) {
-  watchdog_->Start();
+  // Without the watchdog thread the calls run unwatched.
+  (void)watchdog_->Start();
 }
 
 CVCEBaseEncoder::~CVCEBaseEncoder() {
@@ -45,7 +46,8 @@ HRESULT CVCEBaseEncoder::BaseInit() {
   log_.Info(L"CVCEBaseEncoder::BaseInit()");
   // The loader writes through the reader engine's logger shape.
   platform::ComPtr<IRovaLogger> loaderLog;
-  if (log_.Get()) CreateRovaLoggerHelperOverTeskLogger(log_.Get(), loaderLog.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  if (log_.Get()) (void)CreateRovaLoggerHelperOverTeskLogger(log_.Get(), loaderLog.ReleaseAndGetAddressOf());
   m_pAMFFactoryHelper = std::make_unique<CAMFFactoryHelper>(loaderLog.Get());
   if (m_pAMFFactoryHelper->AMFInit() != 0 || !m_pAMFFactoryHelper->Factory()) {
     log_.Error(L"AMF Failed to initialize");

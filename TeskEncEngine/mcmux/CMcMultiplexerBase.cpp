@@ -25,7 +25,8 @@ std::uint32_t SecondsBetween(INT64 first, INT64 last) {
 
 CMcMultiplexerBase::CMcMultiplexerBase(ITeskLogger* logger, const wchar_t* name, std::shared_ptr<PollingClock> clock)
     : log_(logger), name_(name), clock_(clock ? std::move(clock) : SystemPollingClock()) {
-  CreateRovaLoggerHelperOverTeskLogger(logger, sdkLogger_.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelperOverTeskLogger(logger, sdkLogger_.ReleaseAndGetAddressOf());
   bridge_ = std::make_unique<CMcCallbackBridge>(sdkLogger_.Get(), false);
   monitor_ = std::make_shared<CCallStatusMonitor>(logger);
 }
@@ -36,7 +37,8 @@ CMcMultiplexerBase::~CMcMultiplexerBase() = default;
 HRESULT CMcMultiplexerBase::InitCommon(const wchar_t* path, INT overwrite) {
   log_.Info(L"%s::Init()", name_.c_str());
   log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
-  monitor_->Start();
+  // Without the watchdog thread the calls run unwatched.
+  (void)monitor_->Start();
   if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
   basePath_ = path;
   overwrite_ = overwrite;

@@ -81,7 +81,8 @@ NvEncRecord NvEncRecordOf(const TeskVideoEncodeParam& record) { return RecordFie
 
 CNvEncBaseEncoder::CNvEncBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
     : log_(logger), format_(format), converter_(logger), watchdog_(std::make_shared<CCallStatusMonitor>(logger)) {
-  watchdog_->Start();
+  // Without the watchdog thread the calls run unwatched.
+  (void)watchdog_->Start();
 }
 
 CNvEncBaseEncoder::~CNvEncBaseEncoder() {

@@ -38,7 +38,8 @@ HRESULT CPaxMp4Multiplexer::Init(const wchar_t* path, INT overwrite, const TeskM
   log_.Info(L"CPaxMp4Multiplexer::Init()");
   log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   monitor_ = std::make_shared<CCallStatusMonitor>(log_.Get());
-  monitor_->Start();
+  // Without the watchdog thread the calls run unwatched.
+  (void)monitor_->Start();
   if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
   basePath_ = path;
   overwrite_ = overwrite;

@@ -32,7 +32,8 @@ ULONGLONG NowMs() {
 
 CQSVBaseEncoder::CQSVBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
     : log_(logger), format_(format), converter_(logger), watchdog_(std::make_shared<CCallStatusMonitor>(logger)) {
-  watchdog_->Start();
+  // Without the watchdog thread the calls run unwatched.
+  (void)watchdog_->Start();
 }
 
 CQSVBaseEncoder::~CQSVBaseEncoder() {

@@ -43,8 +43,10 @@ HRESULT CSequenceStillWriter::CreateInstance(ITeskVideoEncoder** out, ITeskLogge
 
 CSequenceStillWriter::CSequenceStillWriter(ITeskLogger* logger, IRovaVideoInfo* format, INT overwrite)
     : format_(format), overwrite_(overwrite), log_(logger), monitor_(std::make_shared<CCallStatusMonitor>(logger)) {
-  if (logger) CreateRovaLoggerHelperOverTeskLogger(logger, imageLogger_.ReleaseAndGetAddressOf());
-  monitor_->Start();
+  // A logger that cannot be made stays null, and nothing is logged.
+  if (logger) (void)CreateRovaLoggerHelperOverTeskLogger(logger, imageLogger_.ReleaseAndGetAddressOf());
+  // Without the watchdog thread the calls run unwatched.
+  (void)monitor_->Start();
 }
 
 HRESULT CSequenceStillWriter::Init(const TeskStillEncodeParam* still, const wchar_t* path,

@@ -34,7 +34,8 @@ platform::ComPtr<ITeskLogger> CSourceStream::Logger() {
 HRESULT CSourceStream::PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) {
   ResetStream();
   platform::ComPtr<IRovaLogger> rovaLogger;
-  if (logger) CreateRovaLoggerHelperOverTeskLogger(logger, rovaLogger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  if (logger) (void)CreateRovaLoggerHelperOverTeskLogger(logger, rovaLogger.ReleaseAndGetAddressOf());
   {
     std::lock_guard held(loggerLock_);
     logger_ = platform::ComPtr<ITeskLogger>(logger);

@@ -26,8 +26,10 @@ HRESULT CVfwEncoder::CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger
 
 CVfwEncoder::CVfwEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
     : log_(logger), format_(format), watchdog_(std::make_shared<CCallStatusMonitor>(logger)), converter_(logger) {
-  if (logger) CreateRovaLoggerHelperOverTeskLogger(logger, mediaLog_.ReleaseAndGetAddressOf());
-  watchdog_->Start();
+  // A logger that cannot be made stays null, and nothing is logged.
+  if (logger) (void)CreateRovaLoggerHelperOverTeskLogger(logger, mediaLog_.ReleaseAndGetAddressOf());
+  // Without the watchdog thread the calls run unwatched.
+  (void)watchdog_->Start();
 }
 
 CVfwEncoder::~CVfwEncoder() {

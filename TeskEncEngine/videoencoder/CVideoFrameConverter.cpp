@@ -54,7 +54,8 @@ CVideoFrameConverter::~CVideoFrameConverter() { Destroy(); }
 HRESULT CVideoFrameConverter::Create() {
   Destroy();
   platform::ComPtr<IRovaLogger> rovaLogger;
-  if (log_.Get()) CreateRovaLoggerHelperOverTeskLogger(log_.Get(), rovaLogger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  if (log_.Get()) (void)CreateRovaLoggerHelperOverTeskLogger(log_.Get(), rovaLogger.ReleaseAndGetAddressOf());
   bridge_ = std::make_unique<CMcDebugCallbackBridge>(rovaLogger.Get());
   converter_ = ucc::UCC_Create(bridge_->Callbacks());
   if (!converter_) {

@@ -16,7 +16,8 @@ HRESULT CVpxEncoder::CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger
 
 CVpxEncoder::CVpxEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
     : log_(logger), format_(format), converter_(logger), watchdog_(std::make_shared<CCallStatusMonitor>(logger)) {
-  watchdog_->Start();
+  // Without the watchdog thread the calls run unwatched.
+  (void)watchdog_->Start();
 }
 
 CVpxEncoder::~CVpxEncoder() {

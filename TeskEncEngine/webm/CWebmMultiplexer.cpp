@@ -36,7 +36,8 @@ CWebmMultiplexer::~CWebmMultiplexer() { Abandon(); }
 HRESULT CWebmMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWebmContainerParam* container) {
   log_.Info(L"CWebmMultiplexer::Init()");
   log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
-  monitor_->Start();
+  // Without the watchdog thread the calls run unwatched.
+  (void)monitor_->Start();
   if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
   basePath_ = path;
   overwrite_ = overwrite;

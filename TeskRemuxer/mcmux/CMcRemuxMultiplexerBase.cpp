@@ -27,7 +27,8 @@ CMcRemuxMultiplexerBase::CMcRemuxMultiplexerBase(const wchar_t* name, platform::
       name_(name),
       stop_(stop),
       clock_(clock ? std::move(clock) : Clock([] { return platform::GetTickCount64(); })) {
-  CreateRovaLoggerHelperOverTeskLogger(logger, sdkLogger_.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelperOverTeskLogger(logger, sdkLogger_.ReleaseAndGetAddressOf());
   bridge_ = std::make_unique<CMcCallbackBridge>(sdkLogger_.Get(), false);
 }
 

@@ -47,7 +47,8 @@ CBrowserSetting::CBrowserSetting(IJovLogWriter* log, IYolProductBrowserSetting* 
 }
 
 CBrowserSetting::~CBrowserSetting() {
-  if (!document_.Path().empty()) document_.Save();
+  // On the way out; a failed save is logged there.
+  if (!document_.Path().empty()) (void)document_.Save();
 }
 
 INT CBrowserSetting::Load() {
@@ -69,7 +70,8 @@ RECT CBrowserSetting::GetWindowRect(const char* section) {
   return UsableWindowRect(monitors_, stored, kDefaultWindowRect);
 }
 
-void CBrowserSetting::SetWindowRect(const char* section, const RECT& rect) { document_.WriteRect(section, rect); }
+// A setting that cannot be written keeps the value before.
+void CBrowserSetting::SetWindowRect(const char* section, const RECT& rect) { (void)document_.WriteRect(section, rect); }
 
 bool CBrowserSetting::FeatureEnabled(INT id) const { return product_ && product_->IsFeatureEnabled(id) != FALSE; }
 
@@ -78,14 +80,16 @@ INT CBrowserSetting::GetDvdVideoButtonEnable() {
 }
 
 void CBrowserSetting::SetDvdVideoButtonEnable(INT value) {
-  document_.WriteInt("targetButton", "dvdVideoButtonEnable", value);
+  (void)document_.WriteInt("targetButton", "dvdVideoButtonEnable", value);
 }
 
 INT CBrowserSetting::GetLiveButtonEnable() {
   return FeatureEnabled(kLiveButtonFeature) ? document_.ReadInt("targetButton", "liveButtonEnable", 1) : 0;
 }
 
-void CBrowserSetting::SetLiveButtonEnable(INT value) { document_.WriteInt("targetButton", "liveButtonEnable", value); }
+void CBrowserSetting::SetLiveButtonEnable(INT value) {
+  (void)document_.WriteInt("targetButton", "liveButtonEnable", value);
+}
 
 std::vector<INT> CBrowserSetting::GetDispItems(const char* name) {
   std::vector<INT> items(kDefaultDispItems.begin(), kDefaultDispItems.end());
@@ -150,8 +154,8 @@ void CBrowserSetting::GetLastCatalog(GUID* storeClassId, LPCWSTR* name) {
 }
 
 void CBrowserSetting::SetLastCatalog(REFGUID storeClassId, LPCWSTR name) {
-  document_.WriteGuid("catalog", "catalogInfoManagerClsId", storeClassId);
-  document_.WriteText("catalog", "catalogName", name ? name : L"");
+  (void)document_.WriteGuid("catalog", "catalogInfoManagerClsId", storeClassId);
+  (void)document_.WriteText("catalog", "catalogName", name ? name : L"");
 }
 
 GUID CBrowserSetting::GetLastUseImporter() {
@@ -159,7 +163,7 @@ GUID CBrowserSetting::GetLastUseImporter() {
 }
 
 void CBrowserSetting::SetLastUseImporter(REFGUID importer) {
-  document_.WriteGuid("catalog", "lastUseImporter", importer);
+  (void)document_.WriteGuid("catalog", "lastUseImporter", importer);
 }
 
 LPCWSTR CBrowserSetting::GetCopyDlgCatalogName() {
@@ -167,7 +171,7 @@ LPCWSTR CBrowserSetting::GetCopyDlgCatalogName() {
 }
 
 void CBrowserSetting::SetCopyDlgCatalogName(LPCWSTR name) {
-  document_.WriteText("copyDlg", "copyDlgCatalogName", name ? name : L"");
+  (void)document_.WriteText("copyDlg", "copyDlgCatalogName", name ? name : L"");
 }
 
 LPCWSTR CBrowserSetting::GetCopyDlgDstFolder() {
@@ -175,7 +179,7 @@ LPCWSTR CBrowserSetting::GetCopyDlgDstFolder() {
 }
 
 void CBrowserSetting::SetCopyDlgDstFolder(LPCWSTR folder) {
-  document_.WriteText("copyDlg", "copyDlgDstFolder", folder ? folder : L"");
+  (void)document_.WriteText("copyDlg", "copyDlgDstFolder", folder ? folder : L"");
 }
 
 void CBrowserSetting::GetNetworkShareAccount(std::wstring& folder, std::wstring& userName, std::wstring& password) {
@@ -199,12 +203,12 @@ std::optional<std::wstring> CBrowserSetting::DecipherStoredPassword() {
 }
 
 void CBrowserSetting::SetNetworkShareAccount(LPCWSTR folder, LPCWSTR userName, LPCWSTR password) {
-  document_.WriteText("networkShare", "networkSettingFolder", folder ? folder : L"");
-  document_.WriteText("networkShare", "networkFolderUserName", userName ? userName : L"");
+  (void)document_.WriteText("networkShare", "networkSettingFolder", folder ? folder : L"");
+  (void)document_.WriteText("networkShare", "networkFolderUserName", userName ? userName : L"");
   // The empty password that an undecipherable one read as is no new password.
   if ((!password || !*password) && !DecipherStoredPassword()) return;
   const std::wstring enciphered = cipher_ ? cipher_->Encrypt(password) : std::wstring();
-  document_.WriteText("networkShare", "networkFolderPassword", enciphered);
+  (void)document_.WriteText("networkShare", "networkFolderPassword", enciphered);
 }
 
 XMLElement* CBrowserSetting::FindMedicalInfoMaskEntry(INT column) {

@@ -32,7 +32,8 @@ CPlayerSetting::CPlayerSetting(IJovLogWriter* log, IJovProductPlayerSetting* pro
     : document_(log, "sov5client", "http://schemas.zarvo.invalid/sov5client/Setting"), product_(product) {}
 
 CPlayerSetting::~CPlayerSetting() {
-  if (!document_.Path().empty()) document_.Save();
+  // On the way out; a failed save is logged there.
+  if (!document_.Path().empty()) (void)document_.Save();
 }
 
 HRESULT CPlayerSetting::Load(const MonitorSource& monitors) {

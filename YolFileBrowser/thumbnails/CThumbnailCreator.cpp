@@ -300,7 +300,8 @@ HRESULT CThumbnailCreator::DrawFrame(IRovaFileReader* reader, INT frame, QImage&
   ComPtr<IRovaVideoInfo> format;
   if (FAILED(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()))) return E_FAIL;
   ComPtr<IRovaLogger> logger;
-  CreateRovaLoggerHelper(log_.Get(), logger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelper(log_.Get(), logger.ReleaseAndGetAddressOf());
   ComPtr<IRovaVideoFrame> decoded;
   if (FAILED(CreateRovaSystemMemoryVideoFrame(decoded.ReleaseAndGetAddressOf(), format.Get(), logger.Get())) ||
       FAILED(reader->GetVideoBuffer(frame, VideoFourCC_BGR4, decoded.Get(), 0)))

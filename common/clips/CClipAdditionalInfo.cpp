@@ -145,7 +145,7 @@ LPCWSTR CClipAdditionalInfo::GetComment() {
 
 HRESULT CClipAdditionalInfo::SetComment(LPCWSTR comment) { return SetText(comment_, comment); }
 
-HRESULT CClipAdditionalInfo::SetText(std::wstring& field, LPCWSTR value) {
+HRESULT CClipAdditionalInfo::SetText(std::wstring& field, LPCWSTR value) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     field = value ? value : L"";
@@ -165,7 +165,7 @@ HRESULT CClipAdditionalInfo::Clone(IYolClipAdditionalInfo** copy) {
 // The values are taken under the lock and written after it is left: the
 // destination's setters take the destination's lock, and the texts must not
 // change while they are copied.
-HRESULT CClipAdditionalInfo::CopyTo(IYolClipAdditionalInfo* destination) {
+HRESULT CClipAdditionalInfo::CopyTo(IYolClipAdditionalInfo* destination) noexcept {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
     struct {

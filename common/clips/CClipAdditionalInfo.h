@@ -21,8 +21,8 @@
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
-HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info);
-HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details);
+[[nodiscard]] HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info);
+[[nodiscard]] HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details);
 
 class CClipAdditionalInfo
     : public platform::ComObject<IYolClipAdditionalInfo, CClipUserChapterBase, IYolClipUserMovieChapterInfo2,
@@ -54,7 +54,7 @@ class CClipAdditionalInfo
   LPCWSTR GetComment() override;
   HRESULT SetComment(LPCWSTR comment) override;
   HRESULT Clone(IYolClipAdditionalInfo** copy) override;
-  HRESULT CopyTo(IYolClipAdditionalInfo* destination) override;
+  HRESULT CopyTo(IYolClipAdditionalInfo* destination) noexcept override;
 
   // IYolClipUserMovieChapterInfo2
   HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) override;
@@ -95,7 +95,7 @@ class CClipAdditionalInfo
   ULONG GetUserChapterCount() override;
   HRESULT GetUserChapter(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) override;
   HRESULT CloneUserChapters(void** copy) override;
-  HRESULT CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) override;
+  HRESULT CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) noexcept override;
 
   // The plain in/out list
   HRESULT ClearInOuts() override;
@@ -109,7 +109,7 @@ class CClipAdditionalInfo
   ULONG GetSceneChapterCount() override;
   LONG GetSceneChapter(ULONG index, LPCWSTR* stillPath) override;
   HRESULT CloneSceneChapters(void** copy) override;
-  HRESULT CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) override;
+  HRESULT CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) noexcept override;
 
  private:
   // Entries live in their own allocations and never change, so a text
@@ -139,7 +139,7 @@ class CClipAdditionalInfo
   const InOutList& InOutsOf(LONG preset) const;
   InOutList& StoredInOutsOf(LONG preset);
 
-  HRESULT SetText(std::wstring& field, LPCWSTR value);
+  [[nodiscard]] HRESULT SetText(std::wstring& field, LPCWSTR value) noexcept;
   // Every method that reads or changes a chapter, an in/out range or the
   // search text calls Details first.
   void Details() {

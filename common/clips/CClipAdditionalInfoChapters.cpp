@@ -145,7 +145,7 @@ HRESULT CClipAdditionalInfo::CloneUserChapters(void** copy) {
 
 // The destination keeps the 27 MHz times and comments only when it offers
 // the second chapter interface.
-HRESULT CClipAdditionalInfo::CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) {
+HRESULT CClipAdditionalInfo::CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) noexcept {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
     const ChapterList chapters = CopyOfChapters(userChapters_);
@@ -220,7 +220,7 @@ HRESULT CClipAdditionalInfo::CloneSceneChapters(void** copy) {
   return hr;
 }
 
-HRESULT CClipAdditionalInfo::CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) {
+HRESULT CClipAdditionalInfo::CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) noexcept {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
     const ChapterList chapters = CopyOfChapters(sceneChapters_);

@@ -53,7 +53,7 @@ HRESULT CClipDicomInfo::CreateScheduledProcedureStepSequence(IYolClipDicomSchedu
   return CreateClipDicomScheduledProcedureStepSequence(item);
 }
 
-HRESULT CClipDicomInfo::AddScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) {
+HRESULT CClipDicomInfo::AddScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) noexcept {
   if (!item) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -76,7 +76,7 @@ LPCWSTR CClipDicomInfo::Text(Field field) {
   return texts_[static_cast<std::size_t>(field)].c_str();
 }
 
-HRESULT CClipDicomInfo::SetText(Field field, LPCWSTR value) {
+HRESULT CClipDicomInfo::SetText(Field field, LPCWSTR value) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     texts_[static_cast<std::size_t>(field)] = value ? value : L"";

@@ -11,7 +11,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
-HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info);
+[[nodiscard]] HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info);
 
 class CClipDicomInfo : public platform::ComObject<IYolClipDicomInfo> {
  public:
@@ -20,7 +20,7 @@ class CClipDicomInfo : public platform::ComObject<IYolClipDicomInfo> {
   LONG GetScheduledProcedureStepSequenceCount() override;
   HRESULT GetScheduledProcedureStepSequence(LONG index, IYolClipDicomScheduledProcedureStepSequence** item) override;
   HRESULT CreateScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item) override;
-  HRESULT AddScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) override;
+  HRESULT AddScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) noexcept override;
   HRESULT RemoveScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) override;
   LPCWSTR GetRequestedProcedureID() override { return Text(Field::RequestedProcedureID); }
   HRESULT SetRequestedProcedureID(LPCWSTR value) override { return SetText(Field::RequestedProcedureID, value); }
@@ -81,7 +81,7 @@ class CClipDicomInfo : public platform::ComObject<IYolClipDicomInfo> {
   };
 
   LPCWSTR Text(Field field);
-  HRESULT SetText(Field field, LPCWSTR value);
+  [[nodiscard]] HRESULT SetText(Field field, LPCWSTR value) noexcept;
 
   CCritSec lock_;
   std::vector<platform::ComPtr<IYolClipDicomScheduledProcedureStepSequence>> items_;

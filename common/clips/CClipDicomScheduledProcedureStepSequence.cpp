@@ -32,7 +32,7 @@ LPCWSTR CClipDicomScheduledProcedureStepSequence::Text(Field field) {
   return texts_[static_cast<std::size_t>(field)].c_str();
 }
 
-HRESULT CClipDicomScheduledProcedureStepSequence::SetText(Field field, LPCWSTR value) {
+HRESULT CClipDicomScheduledProcedureStepSequence::SetText(Field field, LPCWSTR value) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     texts_[static_cast<std::size_t>(field)] = value ? value : L"";

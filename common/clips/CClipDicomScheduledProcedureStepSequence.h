@@ -9,7 +9,7 @@
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
-HRESULT CreateClipDicomScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item);
+[[nodiscard]] HRESULT CreateClipDicomScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item);
 
 class CClipDicomScheduledProcedureStepSequence
     : public platform::ComObject<IYolClipDicomScheduledProcedureStepSequence> {
@@ -64,7 +64,7 @@ class CClipDicomScheduledProcedureStepSequence
   };
 
   LPCWSTR Text(Field field);
-  HRESULT SetText(Field field, LPCWSTR value);
+  [[nodiscard]] HRESULT SetText(Field field, LPCWSTR value) noexcept;
 
   CCritSec lock_;
   std::array<std::wstring, static_cast<std::size_t>(Field::Count)> texts_;

@@ -164,7 +164,7 @@ HRESULT CClipInfoEntry::ClearPresets() {
   return S_OK;
 }
 
-HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) {
+HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) noexcept {
   if (!name || !guid) return E_POINTER;
   return platform::GuardResult([&] {
     presets_.Add(name, *guid);
@@ -172,7 +172,7 @@ HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) {
   });
 }
 
-HRESULT CClipInfoEntry::SetTitle(LPCWSTR title) {
+HRESULT CClipInfoEntry::SetTitle(LPCWSTR title) noexcept {
   return platform::GuardResult([&] {
     title_ = title ? title : L"";
     SearchTextsChanged();
@@ -210,7 +210,7 @@ LPCWSTR CClipInfoEntry::GetTagText(ULONG index) {
   return index < tags_.size() ? tags_[index]->text.c_str() : nullptr;
 }
 
-HRESULT CClipInfoEntry::SetImporter(LPCWSTR name, const GUID* guid) {
+HRESULT CClipInfoEntry::SetImporter(LPCWSTR name, const GUID* guid) noexcept {
   if (!name || !guid) return E_POINTER;
   return platform::GuardResult([&] {
     importerName_ = name;
@@ -224,7 +224,7 @@ HRESULT CClipInfoEntry::SetOwner(void* owner) {
   return S_OK;
 }
 
-HRESULT CClipInfoEntry::SetProjectPath(LPCWSTR path) {
+HRESULT CClipInfoEntry::SetProjectPath(LPCWSTR path) noexcept {
   return platform::GuardResult([&] {
     projectPath_ = path ? path : L"";
     return S_OK;
@@ -324,7 +324,7 @@ HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
   });
 }
 
-HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) {
+HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) noexcept {
   if (index >= static_cast<ULONG>(GetMovieFileCount())) return E_INVALIDARG;
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {

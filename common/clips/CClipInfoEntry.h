@@ -23,10 +23,10 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
-HRESULT CreateClipInfoEntry(IYolClipInfo** clip);
+[[nodiscard]] HRESULT CreateClipInfoEntry(IYolClipInfo** clip);
 // A record whose details, and those of its additional information, are
 // read from the link when first needed.
-HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details);
+[[nodiscard]] HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details);
 
 class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter,
                                                   IYolClipCopyInfo, IYolClipTagTextInfo, IYolClosedClipInfoSetter,
@@ -37,7 +37,7 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
 
   // Makes the additional information every record starts with; with a
   // link, the record and its additional information defer their details.
-  HRESULT CreateAdditionalInfo(const ClipDetailLink* details = nullptr);
+  [[nodiscard]] HRESULT CreateAdditionalInfo(const ClipDetailLink* details = nullptr);
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
@@ -77,8 +77,8 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
 
   // IYolClipInfoSetter
   HRESULT ClearPresets() override;
-  HRESULT AddPreset(LPCWSTR name, const GUID* guid) override;
-  HRESULT SetTitle(LPCWSTR title) override;
+  HRESULT AddPreset(LPCWSTR name, const GUID* guid) noexcept override;
+  HRESULT SetTitle(LPCWSTR title) noexcept override;
   HRESULT SetCheckSum(LONG checkSum) override;
   HRESULT SetFileSize(LONGLONG size) override;
   HRESULT SetClipType(DWORD type) override;
@@ -99,9 +99,9 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   LPCWSTR GetTagText(ULONG index) override;
 
   // IYolClosedClipInfoSetter
-  HRESULT SetImporter(LPCWSTR name, const GUID* guid) override;
+  HRESULT SetImporter(LPCWSTR name, const GUID* guid) noexcept override;
   HRESULT SetOwner(void* owner) override;
-  HRESULT SetProjectPath(LPCWSTR path) override;
+  HRESULT SetProjectPath(LPCWSTR path) noexcept override;
   HRESULT SetDuration(LONG seconds) override;
   HRESULT SetRecordDate(const SYSTEMTIME* date) override;
   HRESULT ClearChannelMovies() override;
@@ -118,7 +118,7 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   HRESULT AddTagText(LONG type, LPCWSTR text) override;
 
   // IYolClipInfoPathSetter
-  HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) override;
+  HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) noexcept override;
   HRESULT SetCopyPath(ULONG index, LPCWSTR path) override;
 
   // IClipSearchTexts: the title, the path of the first movie file of

@@ -91,7 +91,7 @@ HRESULT CClipMedicalInfo::VisitSearchTexts(const std::function<bool(std::wstring
   return S_OK;
 }
 
-HRESULT CClipMedicalInfo::SetText(Field field, LPCWSTR value) {
+HRESULT CClipMedicalInfo::SetText(Field field, LPCWSTR value) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     const auto slot = static_cast<std::size_t>(field);

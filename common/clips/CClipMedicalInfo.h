@@ -14,7 +14,7 @@
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
-HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info);
+[[nodiscard]] HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info);
 
 class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo, IClipSearchTexts> {
  public:
@@ -118,7 +118,7 @@ class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo, IClipSe
   };
 
   LPCWSTR Text(Field field);
-  HRESULT SetText(Field field, LPCWSTR value);
+  [[nodiscard]] HRESULT SetText(Field field, LPCWSTR value) noexcept;
 
   CCritSec lock_;
   // Bit n is set while texts_[n] is not empty: the keyword filter visits

@@ -21,13 +21,13 @@ class CClipUserChapterBase : public IYolClipUserMovieChapterInfo {
 
  protected:
   ~CClipUserChapterBase() = default;
-  virtual HRESULT ClearUserChapters() = 0;
-  virtual HRESULT AddUserChapter(LPCWSTR stillPath, LONG channel, LONG time) = 0;
-  virtual HRESULT RemoveUserChapter(LPCWSTR stillPath, LONG channel, LONG time) = 0;
+  [[nodiscard]] virtual HRESULT ClearUserChapters() = 0;
+  [[nodiscard]] virtual HRESULT AddUserChapter(LPCWSTR stillPath, LONG channel, LONG time) = 0;
+  [[nodiscard]] virtual HRESULT RemoveUserChapter(LPCWSTR stillPath, LONG channel, LONG time) = 0;
   virtual ULONG GetUserChapterCount() = 0;
-  virtual HRESULT GetUserChapter(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) = 0;
-  virtual HRESULT CloneUserChapters(void** copy) = 0;
-  virtual HRESULT CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT GetUserChapter(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) = 0;
+  [[nodiscard]] virtual HRESULT CloneUserChapters(void** copy) = 0;
+  [[nodiscard]] virtual HRESULT CopyUserChaptersTo(IYolClipUserMovieChapterInfo* destination) = 0;
 };
 template <>
 struct platform::InterfaceId<CClipUserChapterBase> : platform::InterfaceId<IYolClipUserMovieChapterInfo> {};
@@ -40,9 +40,9 @@ class CClipInOutBase : public IYolClipUserMovieInOutInfo {
 
  protected:
   ~CClipInOutBase() = default;
-  virtual HRESULT ClearInOuts() = 0;
-  virtual HRESULT CloneInOuts(void** copy) = 0;
-  virtual HRESULT CopyInOutsTo(IYolClipUserMovieInOutInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT ClearInOuts() = 0;
+  [[nodiscard]] virtual HRESULT CloneInOuts(void** copy) = 0;
+  [[nodiscard]] virtual HRESULT CopyInOutsTo(IYolClipUserMovieInOutInfo* destination) = 0;
 };
 template <>
 struct platform::InterfaceId<CClipInOutBase> : platform::InterfaceId<IYolClipUserMovieInOutInfo> {};
@@ -59,13 +59,13 @@ class CClipSceneChapterBase : public IYolClipSceneMovieChapterInfo {
 
  protected:
   ~CClipSceneChapterBase() = default;
-  virtual HRESULT ClearSceneChapters() = 0;
-  virtual HRESULT AddSceneChapter(LPCWSTR stillPath, const LONG* time) = 0;
-  virtual HRESULT RemoveSceneChapter(LPCWSTR stillPath, const LONG* time) = 0;
+  [[nodiscard]] virtual HRESULT ClearSceneChapters() = 0;
+  [[nodiscard]] virtual HRESULT AddSceneChapter(LPCWSTR stillPath, const LONG* time) = 0;
+  [[nodiscard]] virtual HRESULT RemoveSceneChapter(LPCWSTR stillPath, const LONG* time) = 0;
   virtual ULONG GetSceneChapterCount() = 0;
   virtual LONG GetSceneChapter(ULONG index, LPCWSTR* stillPath) = 0;
-  virtual HRESULT CloneSceneChapters(void** copy) = 0;
-  virtual HRESULT CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CloneSceneChapters(void** copy) = 0;
+  [[nodiscard]] virtual HRESULT CopySceneChaptersTo(IYolClipSceneMovieChapterInfo* destination) = 0;
 };
 template <>
 struct platform::InterfaceId<CClipSceneChapterBase> : platform::InterfaceId<IYolClipSceneMovieChapterInfo> {};

@@ -18,7 +18,8 @@ struct IClipSearchTexts : IUnknown {
   // *visited tells whether it did. E_OUTOFMEMORY, with visit not called,
   // when the texts cannot be gathered. visit must not call back into the
   // object.
-  virtual HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) = 0;
+  [[nodiscard]] virtual HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit,
+                                                 bool* visited) = 0;
 
  protected:
   ~IClipSearchTexts() = default;

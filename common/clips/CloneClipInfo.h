@@ -9,4 +9,4 @@
 // and DICOM information and the source's own log writer; tag texts are not
 // copied. Interfaces the source lacks contribute nothing. E_FAIL when no
 // record can be made.
-HRESULT CloneClipInfo(IYolClipInfo* source, IYolClipInfo** clone);
+[[nodiscard]] HRESULT CloneClipInfo(IYolClipInfo* source, IYolClipInfo** clone);

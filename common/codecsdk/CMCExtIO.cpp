@@ -25,7 +25,7 @@ CMCExtIO::~CMCExtIO() {
   for (const auto& [reader, lastRead] : handles_) reader->Release();
 }
 
-HRESULT CMCExtIO::Init(const wchar_t* path) {
+HRESULT CMCExtIO::Init(const wchar_t* path) noexcept {
   return platform::GuardResult([&] {
     log_.Info(L"CMCExtIO::Init : %s", PathForLog(path).c_str());
     platform::ComPtr<IRovaGenericFileReader> reader;
@@ -61,14 +61,14 @@ HRESULT CMCExtIO::FirstReadFailure(void* handle) const {
 
 int CMCExtIO::ReadFailed(void* self, void* handle) { return FAILED(Self(self).LastReadFailure(handle)) ? 1 : 0; }
 
-HRESULT CMCExtIO::ExternalOpen(void* context, const char* path, void** handle) {
+HRESULT CMCExtIO::ExternalOpen(void* context, const char* path, void** handle) noexcept {
   return platform::GuardResult([&] {
     const std::wstring wide = platform::Utf8ToWide(path ? path : "");
     return ExternalOpenW(context, path ? wide.c_str() : nullptr, handle);
   });
 }
 
-HRESULT CMCExtIO::ExternalOpenW(void* context, const wchar_t* path, void** handle) {
+HRESULT CMCExtIO::ExternalOpenW(void* context, const wchar_t* path, void** handle) noexcept {
   return platform::GuardResult([&] {
     CMCExtIO& self = Self(context);
     self.log_.Info(L"CMCExtIO::Init : %s", PathForLog(path ? path : L"").c_str());

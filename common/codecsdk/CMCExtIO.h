@@ -20,7 +20,7 @@ class CMCExtIO : public platform::codecsdk::ExternalIo {
   ~CMCExtIO();
 
   // Opens the path once to learn its size.
-  HRESULT Init(const wchar_t* path);
+  [[nodiscard]] HRESULT Init(const wchar_t* path) noexcept;
   // Called once the SDK's open has succeeded: later seeks and reads are
   // never cancelled.
   void ClearCancelEvent() { cancelEvent_ = nullptr; }
@@ -40,8 +40,8 @@ class CMCExtIO : public platform::codecsdk::ExternalIo {
   // asks it.
   static int ReadFailed(void* self, void* handle);
 
-  static HRESULT ExternalOpen(void* context, const char* path, void** handle);
-  static HRESULT ExternalOpenW(void* context, const wchar_t* path, void** handle);
+  [[nodiscard]] static HRESULT ExternalOpen(void* context, const char* path, void** handle) noexcept;
+  [[nodiscard]] static HRESULT ExternalOpenW(void* context, const wchar_t* path, void** handle) noexcept;
   static std::uint32_t ExternalSeek(void* context, void* handle, std::uint64_t position);
   static std::uint32_t ExternalRead(void* context, void* handle, std::uint8_t* buffer, std::uint32_t count);
   static void ExternalClose(void* context, void** handle);

@@ -42,10 +42,10 @@ CMcFileWriter::CMcFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, 
   stream_.implementation = this;
 }
 
-CMcFileWriter::~CMcFileWriter() { Close(); }
+CMcFileWriter::~CMcFileWriter() { (void)Close(); }  // a failure went to the status
 
 HRESULT CMcFileWriter::Open(const wchar_t* path, INT bufferSize, Writing writing) {
-  Close();
+  (void)Close();  // the file before reported its failure through the status
   platform::ComPtr<IByteBuffer> buffer;
   // Written behind, the writing thread's blocks hold the bytes.
   const HRESULT made = writing == Writing::Inline ? CreateByteBuffer(buffer.ReleaseAndGetAddressOf(), bufferSize)
@@ -117,7 +117,7 @@ std::uint8_t* CMcFileWriter::Request(std::uint32_t bytes) {
   return data_;
 }
 
-HRESULT CMcFileWriter::Grow(std::uint32_t bytes) {
+HRESULT CMcFileWriter::Grow(std::uint32_t bytes) noexcept {
   if (bytes > static_cast<std::uint32_t>(INT32_MAX)) return E_INVALIDARG;
   if (!behind_) return buffer_->SetLength(static_cast<INT>(bytes));
   return platform::GuardResult([&] {
@@ -146,7 +146,8 @@ std::uint32_t CMcFileWriter::AuxInfo(std::uint32_t offset, std::uint32_t identif
   switch (identifier) {
     case McAuxInfo_OutputEnd:
       if (data && size == sizeof(INT64)) {
-        if (behind_) behind_->Drain();
+        // A failed write is kept in the status; the end is measured either way.
+        if (behind_) (void)behind_->Drain();
         INT64 end = 0;
         struct stat info {};
         if (file_ >= 0 && fstat(file_, &info) == 0) {
@@ -157,7 +158,7 @@ std::uint32_t CMcFileWriter::AuxInfo(std::uint32_t offset, std::uint32_t identif
       }
       return 0;
     case McAuxInfo_Sync:
-      if (behind_) behind_->Drain();
+      if (behind_) (void)behind_->Drain();  // as above
       if (file_ >= 0) fsync(file_);
       return 0;
     case McAuxInfo_Split:
@@ -171,7 +172,7 @@ std::uint32_t CMcFileWriter::AuxInfo(std::uint32_t offset, std::uint32_t identif
       if (data && size == sizeof(INT64)) {
         INT64 position = 0;
         std::memcpy(&position, data, sizeof position);
-        Flush();
+        (void)Flush();  // a failed write is kept in the status
         if (file_ >= 0) lseek(file_, static_cast<off_t>(position + offset), SEEK_SET);
         position_ = position + offset;
       }
@@ -183,7 +184,7 @@ std::uint32_t CMcFileWriter::AuxInfo(std::uint32_t offset, std::uint32_t identif
 
 std::uint32_t CMcFileWriter::Split() { return 0; }
 
-void CMcFileWriter::Done(int) { Close(); }
+void CMcFileWriter::Done(int) { (void)Close(); }  // a failure went to the status
 
 HRESULT CMcFileWriter::Flush() {
   const HRESULT written = WriteBuffered(false);

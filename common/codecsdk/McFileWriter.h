@@ -73,10 +73,10 @@ class CMcFileWriter {
   // Creates (or truncates) the file with a buffer of bufferSize bytes. The
   // buffer's failure is answered as is; a file that cannot be created gives
   // the code set's createFailed.
-  HRESULT Open(const wchar_t* path, INT bufferSize, Writing writing = Writing::Inline);
+  [[nodiscard]] HRESULT Open(const wchar_t* path, INT bufferSize, Writing writing = Writing::Inline);
   // Writes out the buffer, releases it and closes the file; the first
   // failure, also stored in the status word. S_OK when nothing was open.
-  HRESULT Close();
+  [[nodiscard]] HRESULT Close();
 
   virtual std::uint32_t Usable();
   virtual std::uint8_t* Request(std::uint32_t bytes);
@@ -87,7 +87,7 @@ class CMcFileWriter {
   virtual std::uint32_t Split();
   virtual void Done(int abort);
   // Writes out the buffered bytes (dropped when no file is open).
-  virtual HRESULT Flush();
+  [[nodiscard]] virtual HRESULT Flush();
   virtual void Free();
   // The file's size plus the buffered bytes; 0 without an open file.
   virtual INT64 Size();
@@ -97,11 +97,11 @@ class CMcFileWriter {
 
  private:
   // The buffer made to hold bytes.
-  HRESULT Grow(std::uint32_t bytes);
-  bool WriteAll(const std::uint8_t* data, std::size_t bytes);
+  [[nodiscard]] HRESULT Grow(std::uint32_t bytes) noexcept;
+  [[nodiscard]] bool WriteAll(const std::uint8_t* data, std::size_t bytes);
   // Writes bytes to the file; a failure is logged and stored.
-  HRESULT WriteOut(const std::uint8_t* data, std::size_t bytes, bool timed);
-  HRESULT WriteBuffered(bool timed);
+  [[nodiscard]] HRESULT WriteOut(const std::uint8_t* data, std::size_t bytes, bool timed);
+  [[nodiscard]] HRESULT WriteBuffered(bool timed);
 
   platform::codecsdk::BufferStream stream_{};
   platform::ComPtr<ITeskLogger> logger_;
@@ -136,10 +136,11 @@ class CMcSeekFileWriter final : public CMcFileWriter {
 
 // Makes a seek writer on path with a 64 KiB buffer and hands it out in out;
 // Open's failure is answered and nothing is handed out.
-HRESULT CreateSeekFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
-                             std::shared_ptr<CMcFileWriter>& out,
-                             const McFileWriterCodes& codes = kEncodeFileWriterCodes);
+[[nodiscard]] HRESULT CreateSeekFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
+                                           std::shared_ptr<CMcFileWriter>& out,
+                                           const McFileWriterCodes& codes = kEncodeFileWriterCodes);
 // The same written behind, in 1 MiB buffers of which four are on their way
 // to the file at most.
-HRESULT CreateWriteBehindFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status, const wchar_t* path,
-                                    std::shared_ptr<CMcFileWriter>& out, const McFileWriterCodes& codes);
+[[nodiscard]] HRESULT CreateWriteBehindFileWriter(ITeskLogger* logger, std::atomic<HRESULT>* status,
+                                                  const wchar_t* path, std::shared_ptr<CMcFileWriter>& out,
+                                                  const McFileWriterCodes& codes);

@@ -167,7 +167,7 @@ Layout LayOut(const FourccFacts& facts, std::int64_t w, std::int64_t h, const IN
   return l;
 }
 
-bool Narrow(const Layout& l, UccFrameDescriptor& d) {
+[[nodiscard]] bool Narrow(const Layout& l, UccFrameDescriptor& d) {
   for (int k = 0; k < 4; ++k) {
     if (!FitsInt32(l.stride[k]) || !FitsInt32(l.offset[k]) || !FitsInt32(l.planeHeight[k]) ||
         !FitsInt32(l.planeWidth[k]))

@@ -10,7 +10,7 @@ WriteBehind::WriteBehind(WriteBlock write, std::size_t blockSize, std::size_t bl
 }
 
 WriteBehind::~WriteBehind() {
-  Drain();
+  (void)Drain();  // on the way out: the owner asked for the failure before
   {
     const std::lock_guard hold(mutex_);
     halting_ = true;

@@ -37,7 +37,7 @@ class WriteBehind {
   // The first filled bytes of the block are written after those queued before.
   void Queue(std::vector<std::uint8_t> block, std::size_t filled);
   // Waits until everything queued is written: the first failure, or S_OK.
-  HRESULT Drain();
+  [[nodiscard]] HRESULT Drain();
   // The first failure so far, or S_OK.
   HRESULT Failure() const;
 

@@ -11,11 +11,11 @@ class CContentParserClient {
   // The loader's result when the library cannot be loaded,
   // HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) without DllGetClassObject, or
   // the server's answer when it gives no class factory.
-  HRESULT Load();
+  [[nodiscard]] HRESULT Load();
   bool IsLoaded() const;
 
   // A new, reset document; E_UNEXPECTED before a successful Load.
-  HRESULT CreateDocument(IPaxContentParser** document) const;
+  [[nodiscard]] HRESULT CreateDocument(IPaxContentParser** document) const;
 
  private:
   platform::ServerClient server_{L"PaxContentParser.dll", CLSID_PaxContentParser};

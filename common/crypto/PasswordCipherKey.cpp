@@ -46,7 +46,7 @@ void WipeText(std::wstring& text) {
   platform::crypto::Wipe({reinterpret_cast<std::uint8_t*>(text.data()), text.size() * sizeof(wchar_t)});
 }
 
-HRESULT Make(PasswordCipherKey& pair) {
+[[nodiscard]] HRESULT Make(PasswordCipherKey& pair) {
   std::wstring key;
   std::wstring iv;
   HRESULT hr = RandomPrintable(key);
@@ -65,7 +65,7 @@ HRESULT Make(PasswordCipherKey& pair) {
   return hr;
 }
 
-HRESULT LoadLocked(PasswordCipherKey& pair) {
+[[nodiscard]] HRESULT LoadLocked(PasswordCipherKey& pair) {
   const HRESULT notFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   platform::RegistryKey store;
   HRESULT hr = platform::RegistryKey::Open(platform::RegistryRoot::CurrentUser, kPasswordCipherRegistryKey, store);

@@ -34,4 +34,4 @@ struct PasswordCipherKey {
 // is not 16 printable ASCII characters or only one of them exists (the pair is
 // then left as it is, since texts written with it would be lost), or the
 // result of the store or the generator.
-HRESULT LoadPasswordCipherKey(PasswordCipherKey& pair);
+[[nodiscard]] HRESULT LoadPasswordCipherKey(PasswordCipherKey& pair);

@@ -17,16 +17,16 @@ struct IByteBuffer : IUnknown {
   virtual INT GetLength() = 0;
   virtual INT GetCapacity() = 0;
   // E_INVALIDARG, nothing changed, outside 0 to the length.
-  virtual HRESULT SetOffset(INT offset) = 0;
+  [[nodiscard]] virtual HRESULT SetOffset(INT offset) = 0;
   virtual INT GetOffset() = 0;
   // Within the capacity: keeps the contents, the offset becomes 0. Above it:
   // allocates anew without keeping the contents. E_INVALIDARG for a negative
   // length or one whose rounding overflows.
-  virtual HRESULT SetLength(INT length) = 0;
+  [[nodiscard]] virtual HRESULT SetLength(INT length) = 0;
   // Frees any memory and reserves the size rounded up to whole units;
   // E_INVALIDARG as SetLength, E_OUTOFMEMORY when the system refuses.
-  virtual HRESULT Allocate(INT size) = 0;
-  virtual HRESULT Free() = 0;
+  [[nodiscard]] virtual HRESULT Allocate(INT size) = 0;
+  [[nodiscard]] virtual HRESULT Free() = 0;
 
  protected:
   ~IByteBuffer() = default;
@@ -34,4 +34,4 @@ struct IByteBuffer : IUnknown {
 PLATFORM_INTERFACE_ID(IByteBuffer, "D9413A42-F078-4392-AD98-7031363B91DF");
 
 // A buffer of size bytes (Allocate's results); nothing is handed out on failure.
-HRESULT CreateByteBuffer(IByteBuffer** out, INT size);
+[[nodiscard]] HRESULT CreateByteBuffer(IByteBuffer** out, INT size);

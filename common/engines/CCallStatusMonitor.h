@@ -37,7 +37,7 @@ class CCallStatusMonitor {
 
   // Starts the watchdog thread ("CallStatusMonitor"); E_FAIL when it cannot
   // be started, S_FALSE when it runs already.
-  HRESULT Start();
+  [[nodiscard]] HRESULT Start();
   // Null clears the text.
   void SetStatus(const wchar_t* text);
 

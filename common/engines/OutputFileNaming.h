@@ -44,21 +44,21 @@ std::wstring NumberedOutputFilePath(const std::wstring& path, INT fileNumber);
 // name, whether or not it exists. Without: the first name from fileNumber on
 // that does not exist yet, created empty; sequenceFull past 9999, createFile
 // when a free name cannot be created.
-HRESULT MakeOutputFilePath(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
-                           const OutputFileCodes& codes, std::wstring& out);
+[[nodiscard]] HRESULT MakeOutputFilePath(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
+                                         const OutputFileCodes& codes, std::wstring& out);
 
 // S_OK when the file was deleted, S_FALSE when there was none, deleteFile
 // when it cannot be deleted. Only a regular file is deleted: a link, folder
 // or device gives notRegularFile.
-HRESULT DeleteOutputFile(ITeskLogger* logger, const wchar_t* path, const OutputFileCodes& codes);
+[[nodiscard]] HRESULT DeleteOutputFile(ITeskLogger* logger, const wchar_t* path, const OutputFileCodes& codes);
 
 // Makes the folder of the file path with all missing parents. A folder part
 // that names something other than a folder gives notFolder, any other
 // failure createFolder.
-HRESULT EnsureOutputFolder(ITeskLogger* logger, const wchar_t* path, const OutputFileCodes& codes);
+[[nodiscard]] HRESULT EnsureOutputFolder(ITeskLogger* logger, const wchar_t* path, const OutputFileCodes& codes);
 
 // False, with one error line, for a null or empty path or a negative file number.
-bool CheckOutputPathArguments(ITeskLogger* logger, const wchar_t* path, INT fileNumber);
+[[nodiscard]] bool CheckOutputPathArguments(ITeskLogger* logger, const wchar_t* path, INT fileNumber);
 
 // True when path names a regular file (not through a link); otherwise one
 // error line. A path that does not exist is not a regular file.

@@ -28,13 +28,13 @@ class PreparedOutputFile {
 
   // S_OK, or nameFile when the file cannot take its name (it is removed
   // then). S_OK when already settled.
-  HRESULT Keep(ITeskLogger* logger);
+  [[nodiscard]] HRESULT Keep(ITeskLogger* logger);
   // Removes the hidden file and a name taken empty for it.
   void Discard(ITeskLogger* logger);
   // For a writer that opens a settled file once more: settles the same file
   // number of the same path again (PrepareOutputFile's answer). S_OK at once
   // while unsettled.
-  HRESULT Renew(ITeskLogger* logger);
+  [[nodiscard]] HRESULT Renew(ITeskLogger* logger);
 
  private:
   friend HRESULT PrepareOutputFile(ITeskLogger*, const wchar_t*, INT, INT, const OutputFileCodes&, PreparedOutputFile&);
@@ -54,5 +54,5 @@ class PreparedOutputFile {
 // "output path : %s". The first failure is answered and out is left as it
 // was; when overwriting, an old file must be a regular file (anything else
 // gives notRegularFile).
-HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
-                          const OutputFileCodes& codes, PreparedOutputFile& out);
+[[nodiscard]] HRESULT PrepareOutputFile(ITeskLogger* logger, const wchar_t* path, INT overwrite, INT fileNumber,
+                                        const OutputFileCodes& codes, PreparedOutputFile& out);

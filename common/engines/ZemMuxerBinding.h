@@ -29,12 +29,12 @@ struct ZemMuxerApi {
 // The binding, made on the first call; the library stays loaded. notFound
 // (the caller's own code), logged, when the library or one of its exports
 // is missing (a later call tries again).
-HRESULT BindZemMuxer(ITeskLogger* logger, HRESULT notFound, const ZemMuxerApi** out);
+[[nodiscard]] HRESULT BindZemMuxer(ITeskLogger* logger, HRESULT notFound, const ZemMuxerApi** out);
 
 // Loads the library at path into module and fills api; notFound, logged,
 // when the file or one of its exports is missing.
-HRESULT LoadZemMuxer(ITeskLogger* logger, const std::filesystem::path& path, platform::Module& module, ZemMuxerApi& api,
-                     HRESULT notFound);
+[[nodiscard]] HRESULT LoadZemMuxer(ITeskLogger* logger, const std::filesystem::path& path, platform::Module& module,
+                                   ZemMuxerApi& api, HRESULT notFound);
 
 // Logs one status report of the library's callback; for MuxStatus_Error the
 // failure it carries, else nothing.

@@ -35,7 +35,7 @@ const ExSettingKind kCopyExSetting{"http://schemas.zarvo.invalid/sov5client/JovE
 CExSetting::CExSetting(IJovLogWriter* log, std::wstring path, const ExSettingKind& kind)
     : path_(std::move(path)), kind_(kind), document_(log, "sov5client", kind.namespaceUrl) {}
 
-CExSetting::~CExSetting() { Save(); }
+CExSetting::~CExSetting() { (void)Save(); }  // on the way out; the document logs a failed save
 
 void CExSetting::Load() noexcept {
   document_.Load(path_);

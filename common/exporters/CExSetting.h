@@ -70,7 +70,7 @@ class CExSetting {
   // Always leaves a usable document.
   void Load() noexcept;
   // Writes the document whether or not anything changed.
-  HRESULT Save() noexcept;
+  [[nodiscard]] HRESULT Save() noexcept;
   const std::wstring& Path() const { return path_; }
 
   // "general", created as the last child of "setting" when missing; null
@@ -84,22 +84,22 @@ class CExSetting {
   }
   // An element without text reads as the empty text.
   std::wstring GetText(tinyxml2::XMLElement* parent, const char* name, std::wstring_view defaultValue) noexcept;
-  HRESULT SetInt(tinyxml2::XMLElement* parent, const char* name, INT value) noexcept;
-  HRESULT SetText(tinyxml2::XMLElement* parent, const char* name, std::wstring_view value) noexcept;
+  [[nodiscard]] HRESULT SetInt(tinyxml2::XMLElement* parent, const char* name, INT value) noexcept;
+  [[nodiscard]] HRESULT SetText(tinyxml2::XMLElement* parent, const char* name, std::wstring_view value) noexcept;
 
   // The name of the preset used last.
   std::wstring GetLastEncodePreset() noexcept;
   // The destination used last; by default the kind's folder.
   std::wstring GetDestFolder() noexcept;
-  HRESULT SetDestFolder(std::wstring_view folder) noexcept;
+  [[nodiscard]] HRESULT SetDestFolder(std::wstring_view folder) noexcept;
   std::wstring GetLastFixedDestFolderPresetName() noexcept;
 
   // "presetList" under "general", created when missing.
   tinyxml2::XMLElement* GetPresetList() noexcept;
   // Appends one row per "preset" element in document order; missing
   // children are created with their defaults (empty, empty, 1).
-  HRESULT ReadPresets(std::vector<ExPresetRow>& rows) noexcept;
-  HRESULT AddPreset(tinyxml2::XMLElement* presetList, const ExPresetRow& row) noexcept;
+  [[nodiscard]] HRESULT ReadPresets(std::vector<ExPresetRow>& rows) noexcept;
+  [[nodiscard]] HRESULT AddPreset(tinyxml2::XMLElement* presetList, const ExPresetRow& row) noexcept;
 
  private:
   std::wstring path_;

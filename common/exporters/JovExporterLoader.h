@@ -39,8 +39,8 @@ HRESULT LoadJovExportersFromFolder(const std::filesystem::path& folder, IJovProd
 // when it has one, else through CreateJovExporter, and appends them to
 // exporters. E_FAIL, logged, when the library has neither entry or yields no
 // exporter.
-HRESULT LoadExportersFromModule(const platform::Module& module, IJovProductPlayerSetting* product, IJovLogWriter* log,
-                                JovExporterList& exporters);
+[[nodiscard]] HRESULT LoadExportersFromModule(const platform::Module& module, IJovProductPlayerSetting* product,
+                                              IJovLogWriter* log, JovExporterList& exporters);
 
 // Ascending by internal name, ignoring case; an exporter whose description
 // cannot be read sorts as an empty name.

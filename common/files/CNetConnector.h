@@ -21,7 +21,7 @@ class CNetConnector {
 
   // S_OK when the path can be read, at once or after connecting its share;
   // E_FAIL when it cannot.
-  HRESULT CheckAccess(const std::wstring& path);
+  [[nodiscard]] HRESULT CheckAccess(const std::wstring& path);
 
  private:
   bool IsReadable(const std::wstring& path) const;

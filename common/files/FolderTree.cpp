@@ -11,7 +11,7 @@ namespace {
 
 // Works below an open folder so that a folder swapped for a link half-way
 // never leads the walk out of the tree.
-bool RemoveEmptyBelow(int folder) {
+[[nodiscard]] bool RemoveEmptyBelow(int folder) {
   DIR* listing = ::fdopendir(folder);
   if (!listing) {
     ::close(folder);

@@ -10,4 +10,4 @@
 // was moved (keptAs names where to), or there is no file (keptAs empty), or
 // the path names no regular file, which a save cannot replace either. False
 // when the file is there and could not be moved.
-bool MoveRefusedFileAside(const std::wstring& path, std::wstring& keptAs);
+[[nodiscard]] bool MoveRefusedFileAside(const std::wstring& path, std::wstring& keptAs);

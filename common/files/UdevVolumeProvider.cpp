@@ -24,7 +24,7 @@ std::string Property(udev_device* device, const char* name) {
 
 // Calls back with each device of the subsystem; false when udev cannot list them.
 template <typename Visit>
-bool ForEachDevice(udev* context, const char* subsystem, Visit visit) {
+[[nodiscard]] bool ForEachDevice(udev* context, const char* subsystem, Visit visit) {
   UdevPtr<udev_enumerate> listing(udev_enumerate_new(context));
   if (!listing || udev_enumerate_add_match_subsystem(listing.get(), subsystem) < 0 ||
       udev_enumerate_scan_devices(listing.get()) < 0)
@@ -43,7 +43,8 @@ class UdevVolumeProvider final : public VolumeProvider {
     std::map<std::string, MountedVolume> byNode;
     UdevPtr<udev> context(udev_new());
     if (!context) return {};
-    ForEachDevice(context.get(), "block", [&](udev_device* device) {
+    // No volumes when udev cannot list the devices.
+    (void)ForEachDevice(context.get(), "block", [&](udev_device* device) {
       const std::string node = Text(udev_device_get_devnode(device));
       if (node.empty()) return;
       udev_device* disk = udev_device_get_parent_with_subsystem_devtype(device, "block", "disk");
@@ -94,7 +95,8 @@ class UdevVolumeProvider final : public VolumeProvider {
       error = errno != 0 ? errno : EIO;
       return {};
     }
-    ForEachDevice(context.get(), "block", [&](udev_device* device) {
+    // No volumes when udev cannot list the devices.
+    (void)ForEachDevice(context.get(), "block", [&](udev_device* device) {
       if (Text(udev_device_get_devtype(device)) != "disk") return;
       udev_device* usbInterface = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_interface");
       if (!usbInterface) return;

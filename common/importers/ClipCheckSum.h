@@ -51,7 +51,7 @@ struct HeadBlock {
 // logged as a warning with the system's error code; a read that fails or
 // delivers nothing, or a file of size 0, which is not read, leaves length 0
 // and answers S_OK.
-HRESULT ReadHeadBlock(std::wstring_view path, HeadBlock& block, const CJovLog& log);
+[[nodiscard]] HRESULT ReadHeadBlock(std::wstring_view path, HeadBlock& block, const CJovLog& log);
 
 // The first form of the overlay: when the three texts (UTF-16LE) are
 // shorter than what was read, id, path and password are written one after

@@ -25,7 +25,7 @@ class CImporterCheckThread {
 
   // Runs body on a new thread. When the system makes no thread, the error
   // as an HRESULT, and no check counts as started.
-  HRESULT Start(std::function<void()> body);
+  [[nodiscard]] HRESULT Start(std::function<void()> body);
   void Stop();
 
   // The running check's stop event, or null.

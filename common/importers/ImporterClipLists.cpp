@@ -30,7 +30,7 @@ void CImporterClipLists::Clear() {
 void CImporterClipLists::Register(ULONG count, IYolClipInfo* const* clips) {
   if (!clips) return;
   for (ULONG i = 0; i < count; ++i)
-    if (clips[i]) published_.Add(KeyOf(clips[i]), clips[i]);
+    if (clips[i]) (void)published_.Add(KeyOf(clips[i]), clips[i]);  // a clip published before stays
 }
 
 void CImporterClipLists::Remove(IYolClipInfo* clip) {
@@ -110,7 +110,7 @@ void CImporterClipLists::Commit(const ReplaceRule& replace) {
       if (!replace || !replace(published, found.Get())) continue;
       published_.Erase(key);
     }
-    published_.Add(key, found.Get());
+    (void)published_.Add(key, found.Get());  // the key is free here
   }
 }
 

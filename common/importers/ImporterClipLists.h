@@ -38,7 +38,7 @@ class CImporterClipLists {
   ULONG PublishedCount() const { return static_cast<ULONG>(published_.order.size()); }
   // The index-th published clip with one reference; E_INVALIDARG (clip
   // untouched) for an index not below the count, E_POINTER for a null clip.
-  HRESULT GetPublished(ULONG index, IYolClipInfo** clip) const;
+  [[nodiscard]] HRESULT GetPublished(ULONG index, IYolClipInfo** clip) const;
   // The published clip under key without a reference, or null.
   IYolClipInfo* FindPublished(DWORD key) const;
 
@@ -47,10 +47,10 @@ class CImporterClipLists {
   void BeginCheck();
   // Enters a clip the check found or confirmed, appended to the check order.
   // False, and nothing entered, when the key is taken.
-  bool EnterChecked(DWORD key, IYolClipInfo* clip);
+  [[nodiscard]] bool EnterChecked(DWORD key, IYolClipInfo* clip);
   // Puts clip in place of the checked clip under key, keeping its place in
   // the check order. False when key is not in the check result.
-  bool ReplaceChecked(DWORD key, IYolClipInfo* clip);
+  [[nodiscard]] bool ReplaceChecked(DWORD key, IYolClipInfo* clip);
   // The checked clip under key without a reference, or null.
   IYolClipInfo* FindChecked(DWORD key) const;
   // For a folder (or sub-folder) the check could not enumerate, such as a
@@ -64,7 +64,8 @@ class CImporterClipLists {
   // published under key, when it is not yet checked, so that the final
   // commit keeps it with its user data, and logs a warning with the
   // importer's name and the path. False when nothing was entered.
-  bool KeepUnreadableClip(DWORD key, std::wstring_view path, const wchar_t* importerName, const CJovLog& log);
+  [[nodiscard]] bool KeepUnreadableClip(DWORD key, std::wstring_view path, const wchar_t* importerName,
+                                        const CJovLog& log);
   // The check ran to its end: the next commit is the final one.
   void MarkCheckFinished() { finished_ = true; }
 
@@ -80,7 +81,7 @@ class CImporterClipLists {
     std::map<DWORD, platform::ComPtr<IYolClipInfo>> clips;
     std::vector<DWORD> order;
 
-    bool Add(DWORD key, IYolClipInfo* clip);
+    [[nodiscard]] bool Add(DWORD key, IYolClipInfo* clip);
     void Erase(DWORD key);
     void Clear();
   };

@@ -43,7 +43,7 @@ XmlDocumentHolder LoadImporterSettingDocument(IJovLogWriter* log, std::wstring_v
 void SaveImporterSettingDocument(IJovLogWriter* log, const XmlDocumentHolder& document, std::wstring_view path) {
   const std::wstring text(path);
   CJovLog(log).Info(L"save setting : %s", text.c_str());
-  if (!path.empty()) XmlDocSaveToFile(log, document, path);
+  if (!path.empty()) (void)XmlDocSaveToFile(log, document, path);  // a failed save is logged there
 }
 
 tinyxml2::XMLElement* ImporterSettingElement(tinyxml2::XMLDocument& document) {

@@ -65,7 +65,7 @@ class CRovaLoggerHelper final : public platform::ComObject<IRovaLogger, IRovaLog
 
  private:
   template <typename Method>
-  HRESULT Forward(Method method, const wchar_t* format, va_list args) {
+  [[nodiscard]] HRESULT Forward(Method method, const wchar_t* format, va_list args) {
     CAutoLock held(&RovaLoggerHelperLock());
     if (!sink_) return S_FALSE;
     try {

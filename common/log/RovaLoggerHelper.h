@@ -9,4 +9,4 @@
 // without it gives an adapter that logs nothing) and returns its IRovaLogger,
 // which the caller releases. E_FAIL for a null writer. A sink that throws
 // makes the call answer E_FAIL.
-HRESULT CreateRovaLoggerHelper(IJovLogWriter* writer, IRovaLogger** out);
+[[nodiscard]] HRESULT CreateRovaLoggerHelper(IJovLogWriter* writer, IRovaLogger** out);

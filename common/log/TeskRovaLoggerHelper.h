@@ -9,4 +9,4 @@
 // without it gives an adapter that logs nothing) and returns its IRovaLogger,
 // which the caller releases. E_FAIL for a null logger, before anything is
 // made. A sink that throws makes the call answer S_FALSE.
-HRESULT CreateRovaLoggerHelperOverTeskLogger(ITeskLogger* logger, IRovaLogger** out);
+[[nodiscard]] HRESULT CreateRovaLoggerHelperOverTeskLogger(ITeskLogger* logger, IRovaLogger** out);

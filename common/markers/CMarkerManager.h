@@ -21,14 +21,14 @@
 #include "platform/com/ComObject.h"
 
 // E_POINTER without out; E_OUTOFMEMORY or E_FAIL when the object cannot be made.
-HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
-                            const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName);
+[[nodiscard]] HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
+                                          const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName);
 // The player's manager: positions of the user marker files are frames of
 // the player's timeline, whose frame 0 lies recordStart27MHz after the
 // recording's start.
-HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
-                            const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName,
-                            IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz);
+[[nodiscard]] HRESULT CreateMarkerManager(IJovMarkerManager** out, IJovLogWriter* log, IJovPlayerSetting* settings,
+                                          const std::wstring& stillRootFolder, const std::wstring& stillSubFolderName,
+                                          IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz);
 
 // The extension a still of the format code gets (".bmp", ".tiff", ".png", ".jxr", ".jpg").
 const wchar_t* StillFileExtension(INT stillFileType);
@@ -73,9 +73,9 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
  private:
   std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& Current() { return presets_[currentPreset_]; }
   void SortCurrent();
-  HRESULT Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker);
+  [[nodiscard]] HRESULT Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker);
   // False without a player: the user marker documents need its rate and tracks.
-  bool Timeline(UserMarkerTimeline& timeline);
+  [[nodiscard]] bool Timeline(UserMarkerTimeline& timeline);
   bool ChapterMarksOnly() const;
 
   CJovLog log_;

@@ -24,7 +24,7 @@ constexpr LONGLONG kClock27MHz = 27000000;
 template <typename Interface, typename Source>
 platform::ComPtr<Interface> Ask(Source* source) {
   platform::ComPtr<Interface> face;
-  if (source) source->QueryInterface(platform::IidOf<Interface>(), face.ReleaseAndGetVoidAddress());
+  if (source) (void)source->QueryInterface(platform::IidOf<Interface>(), face.ReleaseAndGetVoidAddress());
   return face;
 }
 

@@ -18,8 +18,8 @@ namespace ContentParserMarkerHelper {
 // Empties markers, then fills it. E_FAIL for a content without channels.
 // player may be null; recordStart27MHz is the distance of the timeline's
 // frame 0 from the recording's start.
-HRESULT LoadFromContentParser(const CJovLog& log, IPaxContentParser* content, const std::wstring& contentPath,
-                              IRovaTimeLineFilePlayer* player, INT64 recordStart27MHz,
-                              std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& markers);
+[[nodiscard]] HRESULT LoadFromContentParser(const CJovLog& log, IPaxContentParser* content,
+                                            const std::wstring& contentPath, IRovaTimeLineFilePlayer* player,
+                                            INT64 recordStart27MHz, std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& markers);
 
 }  // namespace ContentParserMarkerHelper

@@ -259,7 +259,8 @@ HRESULT SaveUserMarkerFile(const CJovLog& log, const std::wstring& path, const U
   document->InsertEndChild(root);
   root->SetAttribute("xmlns:sov5client", kNamespace);
   root->SetAttribute("version", "1.00");
-  WriteMarkerXml(log, root, timeline, stillRootFolder, presets);
+  const HRESULT written = WriteMarkerXml(log, root, timeline, stillRootFolder, presets);
+  if (FAILED(written)) return written;
   return XmlDocSaveToFile(log.Get(), document, path);
 }
 

@@ -32,17 +32,21 @@ namespace UserMarkerFileHelper {
 // Appends the markers of the file to their presets. The failure of the
 // shared XML load, or E_FAIL when the root element is not "sov5client";
 // then nothing is added.
-HRESULT LoadUserMarkerFile(const CJovLog& log, const std::wstring& path, const UserMarkerTimeline& timeline,
-                           const std::wstring& stillRootFolder, MarkerPresetLists& presets);
+[[nodiscard]] HRESULT LoadUserMarkerFile(const CJovLog& log, const std::wstring& path,
+                                         const UserMarkerTimeline& timeline, const std::wstring& stillRootFolder,
+                                         MarkerPresetLists& presets);
 // Appends the markers below element. A marker whose position the timeline
 // cannot hold and a preset numbered outside 0-5 are skipped with a warning.
-HRESULT ReadMarkerXml(const CJovLog& log, tinyxml2::XMLElement* element, const UserMarkerTimeline& timeline,
-                      const std::wstring& stillRootFolder, MarkerPresetLists& presets);
+[[nodiscard]] HRESULT ReadMarkerXml(const CJovLog& log, tinyxml2::XMLElement* element,
+                                    const UserMarkerTimeline& timeline, const std::wstring& stillRootFolder,
+                                    MarkerPresetLists& presets);
 
 // Writes the user markers (type 2) of all presets; the result of the shared XML save.
-HRESULT SaveUserMarkerFile(const CJovLog& log, const std::wstring& path, const UserMarkerTimeline& timeline,
-                           const std::wstring& stillRootFolder, const MarkerPresetLists& presets);
-HRESULT WriteMarkerXml(const CJovLog& log, tinyxml2::XMLElement* element, const UserMarkerTimeline& timeline,
-                       const std::wstring& stillRootFolder, const MarkerPresetLists& presets);
+[[nodiscard]] HRESULT SaveUserMarkerFile(const CJovLog& log, const std::wstring& path,
+                                         const UserMarkerTimeline& timeline, const std::wstring& stillRootFolder,
+                                         const MarkerPresetLists& presets);
+[[nodiscard]] HRESULT WriteMarkerXml(const CJovLog& log, tinyxml2::XMLElement* element,
+                                     const UserMarkerTimeline& timeline, const std::wstring& stillRootFolder,
+                                     const MarkerPresetLists& presets);
 
 }  // namespace UserMarkerFileHelper

@@ -14,7 +14,7 @@ struct NalUnitSpan {
 };
 
 // The next unit at or after offset from; false when no start code is left.
-bool FindNextNalUnit(std::span<const std::uint8_t> stream, std::size_t from, NalUnitSpan& unit);
+[[nodiscard]] bool FindNextNalUnit(std::span<const std::uint8_t> stream, std::size_t from, NalUnitSpan& unit);
 
 // The unit's payload bytes: each 0x03 that follows two zero bytes is dropped,
 // and a sequence that no unit may hold (two zeros and a byte below 3, or

@@ -50,7 +50,7 @@ class Descriptor {
   int descriptor_;
 };
 
-HRESULT FromExitCode(int code) {
+[[nodiscard]] HRESULT FromExitCode(int code) {
   if (code == 0) return S_OK;
   return static_cast<HRESULT>(0x80070000u | (static_cast<unsigned>(code) & 0xFFFFu));
 }
@@ -111,7 +111,7 @@ class LineCollector {
 };
 
 // Reads what the pipe holds now; false once the output has ended.
-bool ReadAvailable(int output, LineCollector& lines) {
+[[nodiscard]] bool ReadAvailable(int output, LineCollector& lines) {
   char buffer[kReadSize];
   for (int i = 0; i < kReadsPerWake; ++i) {
     const ssize_t got = ::read(output, buffer, kReadSize - 1);
@@ -189,7 +189,7 @@ void EndGroup(pid_t child, int process, std::chrono::milliseconds grace, const C
   if (ended) log.Info(L"Process exit code after termination: %d", ExitCodeOf(status));
 }
 
-HRESULT Finish(pid_t child, const CJovLog& log) {
+[[nodiscard]] HRESULT Finish(pid_t child, const CJovLog& log) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno == EINTR) continue;
@@ -292,7 +292,7 @@ HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::ve
     if (waits[1].revents != 0 && !ReadAvailable(output.Get(), lines)) output.Reset();
     if (waits[0].revents != 0) {
       // What it printed before it ended still counts.
-      if (output.Get() >= 0) ReadAvailable(output.Get(), lines);
+      if (output.Get() >= 0) (void)ReadAvailable(output.Get(), lines);  // the output ends with the child
       return Finish(child, logger);
     }
     if (waits[2].revents != 0) {

@@ -82,6 +82,7 @@ struct PluginRunReport {
 // when stopped; HRESULT_FROM_WIN32(ERROR_TIMEOUT) when ended (or left
 // running) at the time limit; E_FAIL for a plug-in ended by a signal; the errno result when it
 // cannot start. log and report may be null.
-HRESULT ExecuteProcessWithStopControl(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                                      IJovLogWriter* log, const PluginRunOptions& options = {},
-                                      PluginRunReport* report = nullptr);
+[[nodiscard]] HRESULT ExecuteProcessWithStopControl(const std::wstring& program,
+                                                    const std::vector<std::wstring>& arguments, IJovLogWriter* log,
+                                                    const PluginRunOptions& options = {},
+                                                    PluginRunReport* report = nullptr);

@@ -28,7 +28,7 @@ class CBmpButton : public QAbstractButton, public platform::ui::MessageTarget {
 
   // Loads PNG strip id and sizes the button to one state; the result of the
   // loader, which leaves the button as it was on failure.
-  HRESULT LoadImageStrip(UINT id);
+  [[nodiscard]] HRESULT LoadImageStrip(UINT id);
   void SetTipText(const std::wstring& text);
 
   // The state drawn: disabled, then pressed, then hover, then normal.
@@ -41,7 +41,7 @@ class CBmpButton : public QAbstractButton, public platform::ui::MessageTarget {
 
  protected:
   // Loads strip id of the button's module into strip; the loader's result.
-  HRESULT LoadStrip(UINT id, std::shared_ptr<QImage>& strip) const;
+  [[nodiscard]] HRESULT LoadStrip(UINT id, std::shared_ptr<QImage>& strip) const;
   // The shown size of one state of strip at the button's DPI scale.
   QSize StateSize(const QImage& strip) const;
   // Copies the quarter of strip for state to x, 0 at its shown size.

@@ -79,7 +79,8 @@ CKBAccelerator::CKBAccelerator(IJovProductPlayerSetting* product, IJovLogWriter*
 
 HRESULT CKBAccelerator::Load() {
   ResetToDefault();
-  LoadXml();
+  // A file that cannot be read is logged there, and the defaults stay.
+  (void)LoadXml();
   RefreshKeyNames();
   RebuildShortcutTextMap();
   return S_OK;

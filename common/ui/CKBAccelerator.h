@@ -21,8 +21,9 @@ class XMLElement;
 // Makes the object over the defaults (their records are shared), with the
 // file fileName in the product's data folder, and resets the current list to
 // the defaults. The file is not read. E_POINTER without out or product.
-HRESULT CreateKBAccelerator(IJovKBAccelerator** out, IJovProductPlayerSetting* product, IJovLogWriter* log,
-                            const std::wstring& fileName, const JOV_KB_ACCEL_SETTING_LIST& defaults);
+[[nodiscard]] HRESULT CreateKBAccelerator(IJovKBAccelerator** out, IJovProductPlayerSetting* product,
+                                          IJovLogWriter* log, const std::wstring& fileName,
+                                          const JOV_KB_ACCEL_SETTING_LIST& defaults);
 
 // A record of a default list: the key name from GetKeyName, the command name
 // and description from the command's string, which holds both split by its
@@ -49,7 +50,7 @@ class CKBAccelerator final : public platform::ComObject<IJovKBAccelerator> {
   const std::wstring& Path() const { return path_; }
 
  private:
-  HRESULT LoadXml();
+  [[nodiscard]] HRESULT LoadXml();
   void ReadItem(const tinyxml2::XMLElement& item);
   void KeepRefusedFile();
   void RefreshKeyNames();

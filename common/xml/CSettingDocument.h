@@ -40,25 +40,25 @@ class CSettingDocument {
   void Load(const std::wstring& path) noexcept;
   // Writes the document to the path of Load; E_ACCESSDENIED, without
   // writing, when Load left the file alone or the path is a symbolic link.
-  HRESULT Save() noexcept;
+  [[nodiscard]] HRESULT Save() noexcept;
   const std::wstring& Path() const { return path_; }
   const CJovLog& Log() const { return log_; }
 
   // Whether the key is there, without creating it.
   bool HasKey(const char* section, const char* key) noexcept;
   INT ReadInt(const char* section, const char* key, INT defaultValue) noexcept;
-  HRESULT WriteInt(const char* section, const char* key, INT value) noexcept;
+  [[nodiscard]] HRESULT WriteInt(const char* section, const char* key, INT value) noexcept;
   // The key's text as wide text, created with defaultValue when missing;
   // nullopt when memory ran out.
   std::optional<std::wstring> ReadText(const char* section, const char* key, std::wstring_view defaultValue) noexcept;
-  HRESULT WriteText(const char* section, const char* key, std::wstring_view value) noexcept;
+  [[nodiscard]] HRESULT WriteText(const char* section, const char* key, std::wstring_view value) noexcept;
   // Created with defaultText; empty or malformed text reads as the zero GUID.
   GUID ReadGuid(const char* section, const char* key, std::string_view defaultText = "") noexcept;
-  HRESULT WriteGuid(const char* section, const char* key, const GUID& value) noexcept;
+  [[nodiscard]] HRESULT WriteGuid(const char* section, const char* key, const GUID& value) noexcept;
   // "left", "top", "right", "bottom" of section, each created with its value
   // in defaultValue.
   RECT ReadRect(const char* section, const RECT& defaultValue) noexcept;
-  HRESULT WriteRect(const char* section, const RECT& value) noexcept;
+  [[nodiscard]] HRESULT WriteRect(const char* section, const RECT& value) noexcept;
 
   // Element access for the accessors that handle lists. Throw std::bad_alloc.
   tinyxml2::XMLElement* Setting();
@@ -74,9 +74,9 @@ class CSettingDocument {
   static INT ElementInt(const tinyxml2::XMLElement* element);
 
  private:
-  bool Accept();
+  [[nodiscard]] bool Accept();
   // False when a refused file is there and could not be moved aside.
-  bool KeepRefusedFile() const;
+  [[nodiscard]] bool KeepRefusedFile() const;
   void MakeNewDocument();
 
   CJovLog log_;

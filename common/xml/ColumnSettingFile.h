@@ -32,14 +32,16 @@ struct COLUMN_SETTING_FILE_KIND {
 // that the header keeps table order. The failure of the load when the file
 // cannot be read (columns then stay as they were); S_OK otherwise, also for
 // a document without the root. log may be null.
-HRESULT LoadColumnSettingFile(IJovLogWriter* log, std::wstring_view path, const COLUMN_SETTING_FILE_KIND& kind,
-                              std::vector<COLUMN_SETTING_STATE>& columns, std::vector<INT>& shownIds,
-                              std::vector<INT>& headerOrder);
+[[nodiscard]] HRESULT LoadColumnSettingFile(IJovLogWriter* log, std::wstring_view path,
+                                            const COLUMN_SETTING_FILE_KIND& kind,
+                                            std::vector<COLUMN_SETTING_STATE>& columns, std::vector<INT>& shownIds,
+                                            std::vector<INT>& headerOrder);
 
 // Writes columns with the shown ones first in display order, the rest after
 // them in table order. headerItemIds gives each header item's column id,
 // headerOrder the header item at each display position; entries naming no
 // header item or no column are passed over. Returns the save's result.
-HRESULT SaveColumnSettingFile(IJovLogWriter* log, std::wstring_view path, const COLUMN_SETTING_FILE_KIND& kind,
-                              const std::vector<COLUMN_SETTING_STATE>& columns, const std::vector<INT>& headerItemIds,
-                              const std::vector<INT>& headerOrder);
+[[nodiscard]] HRESULT SaveColumnSettingFile(IJovLogWriter* log, std::wstring_view path,
+                                            const COLUMN_SETTING_FILE_KIND& kind,
+                                            const std::vector<COLUMN_SETTING_STATE>& columns,
+                                            const std::vector<INT>& headerItemIds, const std::vector<INT>& headerOrder);

@@ -64,7 +64,7 @@ std::filesystem::path FilePath(std::wstring_view path) { return platform::WideTo
 
 // The result of a file that is there but could not be read, never E_FAIL,
 // which tells a missing or damaged file.
-HRESULT ReadFailure(int error) {
+[[nodiscard]] HRESULT ReadFailure(int error) {
   const HRESULT hr = platform::HResultFromErrno(error);
   return hr == E_FAIL ? E_ACCESSDENIED : hr;
 }

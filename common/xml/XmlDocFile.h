@@ -27,7 +27,7 @@ using XmlDocumentHolder = std::shared_ptr<tinyxml2::XMLDocument>;
 // permission, an I/O error, not a regular file, its lock could not be
 // taken), so that a caller never takes such a file for a damaged one. log
 // may be null.
-HRESULT XmlDocLoadFromFile(IJovLogWriter* log, XmlDocumentHolder& holder, std::wstring_view path);
+[[nodiscard]] HRESULT XmlDocLoadFromFile(IJovLogWriter* log, XmlDocumentHolder& holder, std::wstring_view path);
 
 // Writes document to path, making missing folders (private to the user).
 // E_ACCESSDENIED, logged, when path is a symbolic link, which stays as it is.
@@ -35,9 +35,9 @@ HRESULT XmlDocLoadFromFile(IJovLogWriter* log, XmlDocumentHolder& holder, std::w
 // written (the target stays as it was); the error of the rename as an
 // HRESULT when the temporary file cannot replace the target, which then
 // stays beside it.
-HRESULT XmlDocSaveToFile(IJovLogWriter* log, const XmlDocumentHolder& document, std::wstring_view path);
+[[nodiscard]] HRESULT XmlDocSaveToFile(IJovLogWriter* log, const XmlDocumentHolder& document, std::wstring_view path);
 
 // The same, with the document printed by printer, a printer into memory that
 // prints some of the document's elements otherwise.
-HRESULT XmlDocSaveToFile(IJovLogWriter* log, tinyxml2::XMLDocument& document, tinyxml2::XMLPrinter& printer,
-                         std::wstring_view path);
+[[nodiscard]] HRESULT XmlDocSaveToFile(IJovLogWriter* log, tinyxml2::XMLDocument& document,
+                                       tinyxml2::XMLPrinter& printer, std::wstring_view path);

@@ -62,8 +62,9 @@ TEST_F(LibraryTest, ThePlayerMakesAFrameThroughItsRuntimeClassRecord) {
   const auto path = env_.Folder() / "still.png";
   ASSERT_TRUE(MakeStill(path, 320, 240));
   ComPtr<IJovMarkerManager> markers;
-  CreateMarkerManager(markers.ReleaseAndGetAddressOf(), &env_.Log(), env_.Settings(),
-                      platform::WideFromPath(env_.StillFolder()), L"still");
+  EXPECT_EQ(CreateMarkerManager(markers.ReleaseAndGetAddressOf(), &env_.Log(), env_.Settings(),
+                                platform::WideFromPath(env_.StillFolder()), L"still"),
+            S_OK);
   markers->AddMarker(2, 0, 0, 0, platform::WideFromPath(path).c_str(), 0, -1);
 
   const CRuntimeClass* record = Find<GetThisClassFunction>("_ZN11CStillFrame12GetThisClassEv")();

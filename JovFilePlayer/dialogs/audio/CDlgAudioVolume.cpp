@@ -37,8 +37,9 @@ CDlgAudioVolume::CDlgAudioVolume(IRovaPlayerAudioControl* audio, IJovPlayerSetti
 
   sound_->setObjectName(QString::number(kMuteCommand));
   muted_->setObjectName(QString::number(kMuteCommand));
-  sound_->LoadImageStrip(kSoundImage);
-  muted_->LoadImageStrip(kMutedImage);
+  // A picture that cannot be loaded leaves its part blank.
+  (void)sound_->LoadImageStrip(kSoundImage);
+  (void)muted_->LoadImageStrip(kMutedImage);
   connect(sound_, &QAbstractButton::clicked, this, &CDlgAudioVolume::ToggleMute);
   connect(muted_, &QAbstractButton::clicked, this, &CDlgAudioVolume::ToggleMute);
   ShowMuteState(audio_ && audio_->GetMute() != 0);

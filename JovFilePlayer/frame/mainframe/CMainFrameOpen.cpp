@@ -168,7 +168,8 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
   }
 
   ComPtr<IRovaLogger> logger;
-  CreateRovaLoggerHelper(log_.Get(), logger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelper(log_.Get(), logger.ReleaseAndGetAddressOf());
   ComPtr<IRovaTimeLineFilePlayer> player;
   if (FAILED(CreateRovaTimeLineFilePlayer(player.ReleaseAndGetAddressOf(), logger.Get())) || !player) return E_FAIL;
 

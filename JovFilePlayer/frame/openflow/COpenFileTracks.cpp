@@ -329,7 +329,8 @@ void COpenFileTracks::AddFile(const ChannelFiles& source, IHdpMovie* movie, IHdp
   } else {
     file->fileTag = ItemFileTag(channelId, movieId, itemIndex);
   }
-  if (track.share) track.share->CheckAccess(file->path);
+  // The share is connected when it can be; a file still out of reach fails its open.
+  if (track.share) (void)track.share->CheckAccess(file->path);
   track.channelId = channelId;
   track.mainChannelId = MainChannelId(source.channel);
   track.files.push_back(std::move(file));
@@ -346,7 +347,7 @@ void COpenFileTracks::CheckMarkFiles(IHdpChannel* channel, const std::wstring& c
       ComPtr<IHdpMarkItem> item;
       LPCWSTR path = nullptr;
       if (SUCCEEDED(mark->GetMarkItem(i, item.ReleaseAndGetAddressOf())) && item && SUCCEEDED(item->GetMarkFile(&path)))
-        track.share->CheckAccess(MoviePath(contentFolder, path));
+        (void)track.share->CheckAccess(MoviePath(contentFolder, path));
     }
   }
 }

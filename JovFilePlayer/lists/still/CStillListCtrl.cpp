@@ -58,8 +58,9 @@ void CStillListCtrl::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* pr
   CStillListDelegate::Look look;
   look.scaleX = scaleX_;
   look.scaleY = scaleY_;
-  LoadPngResourceAsImage(nullptr, kCheckBoxPicture, look.checkBoxes);
-  LoadPngResourceAsImage(nullptr, kUserBadgePicture, look.userBadge);
+  // A picture that cannot be loaded leaves its part blank.
+  (void)LoadPngResourceAsImage(nullptr, kCheckBoxPicture, look.checkBoxes);
+  (void)LoadPngResourceAsImage(nullptr, kUserBadgePicture, look.userBadge);
   delegate_->SetLook(look);
   setModel(model_);
   setItemDelegate(delegate_);

@@ -4,5 +4,6 @@
 
 CAnnoButton::CAnnoButton(int value, UINT resourceId, AnnoScale scale)
     : value_(value), resourceId_(resourceId), scale_(scale) {
-  LoadPngResourceAsImage(nullptr, resourceId, image_);
+  // A picture that cannot be loaded leaves its part blank.
+  (void)LoadPngResourceAsImage(nullptr, resourceId, image_);
 }

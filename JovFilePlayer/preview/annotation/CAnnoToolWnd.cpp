@@ -68,7 +68,8 @@ QSize CAnnoToolWnd::CellSize() const {
 }
 
 void CAnnoToolWnd::LoadButtons(bool (*wanted)(int slot)) {
-  LoadPngResourceAsImage(nullptr, kAnnoSelectionImage, selectionImage_);
+  // A picture that cannot be loaded leaves its part blank.
+  (void)LoadPngResourceAsImage(nullptr, kAnnoSelectionImage, selectionImage_);
   const auto& table = AnnoButtonTable();
   for (std::size_t i = 0; i < table.size(); ++i)
     buttons_[i] = wanted(static_cast<int>(i))

@@ -19,7 +19,8 @@ CAudioLevelMeterWnd::CAudioLevelMeterWnd(QWidget* parent)
     : QWidget(parent), window_(platform::ui::HandleOf(this)), channels_{kSilent, kSilent} {
   setAttribute(Qt::WA_OpaquePaintEvent);
   GetDpiScale(window_, scaleX_, scaleY_);
-  LoadPngResourceAsImage(nullptr, kMeterImage, image_);
+  // A picture that cannot be loaded leaves its part blank.
+  (void)LoadPngResourceAsImage(nullptr, kMeterImage, image_);
 }
 
 CAudioLevelMeterWnd::~CAudioLevelMeterWnd() { StopWorker(); }

@@ -39,8 +39,9 @@ CPreviewWnd::CPreviewWnd(IJovPlayerSetting* settings, IJovKBAccelerator* acceler
                                 reinterpret_cast<LPARAM>(platform::ui::HandleOf(this)));
     });
   }
-  openPane_->LoadImageStrip(kOpenPaneImage);
-  closedPane_->LoadImageStrip(kClosedPaneImage);
+  // A picture that cannot be loaded leaves its part blank.
+  (void)openPane_->LoadImageStrip(kOpenPaneImage);
+  (void)closedPane_->LoadImageStrip(kClosedPaneImage);
   openPane_->show();
   closedPane_->hide();
   commands_.Add(kFullScreenCommand, QStringLiteral("&Full screen"));

@@ -49,7 +49,8 @@ CTimeLineFileManager::CTimeLineFileManager(IJovLogWriter* log, IJovProductPlayer
       channelNames_(std::move(channelNames)),
       readerFactory_(std::move(readerFactory)) {
   platform::ComPtr<IRovaLogger> logger;
-  CreateRovaLoggerHelper(log, logger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelper(log, logger.ReleaseAndGetAddressOf());
   CreateRovaStretch(stretcher_.ReleaseAndGetAddressOf(), logger.Get());
   CreateRovaImageEncoder(encoder_.ReleaseAndGetAddressOf(), logger.Get());
 }

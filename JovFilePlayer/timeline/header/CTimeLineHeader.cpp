@@ -65,8 +65,9 @@ CTimeLineHeader::CTimeLineHeader(IJovLogWriter* log, IJovProductPlayerSetting* p
   colours.setColor(QPalette::WindowText, kText);
   colours.setColor(QPalette::Text, kText);
   setPalette(colours);
-  LoadPngResourceAsImage(nullptr, kBackgroundImage, background_);
-  LoadPngResourceAsImage(nullptr, kLabelImage, labels_);
+  // A picture that cannot be loaded leaves its part blank.
+  (void)LoadPngResourceAsImage(nullptr, kBackgroundImage, background_);
+  (void)LoadPngResourceAsImage(nullptr, kLabelImage, labels_);
 
   slider_->setObjectName(QString::number(kZoomSliderId));
   slider_->setRange(0, 0);

@@ -63,7 +63,8 @@ HRESULT CreateInOutThumbnail(IRovaTimeLineFilePlayer* player, IRovaStretch* stre
 
 CInOutThumbnailWorker::CInOutThumbnailWorker(IJovLogWriter* log) {
   platform::ComPtr<IRovaLogger> logger;
-  CreateRovaLoggerHelper(log, logger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelper(log, logger.ReleaseAndGetAddressOf());
   CreateRovaStretch(stretcher_.ReleaseAndGetAddressOf(), logger.Get());
   CreateRovaImageEncoder(encoder_.ReleaseAndGetAddressOf(), logger.Get());
 }

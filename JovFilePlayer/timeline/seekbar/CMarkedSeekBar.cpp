@@ -55,7 +55,8 @@ CMarkedSeekBar::CMarkedSeekBar(IJovProductPlayerSetting* product, IJovPlayerSett
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::TabFocus);
   GetDpiScale(platform::ui::HandleOf(this), dpiX_, dpiY_);
-  for (int i = 0; i < PictureCount; ++i) LoadPngResourceAsImage(nullptr, kPictureIds[i], pictures_[i]);
+  // A picture that cannot be loaded leaves its part blank.
+  for (int i = 0; i < PictureCount; ++i) (void)LoadPngResourceAsImage(nullptr, kPictureIds[i], pictures_[i]);
   scrollBar_ = new QScrollBar(Qt::Horizontal, this);
   scrollBar_->setRange(0, 1);
   scrollBar_->setPageStep(1000);

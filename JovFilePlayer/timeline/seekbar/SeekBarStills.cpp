@@ -103,7 +103,8 @@ INT MapTrackByTag(IPaxContentParser* content, INT tag, INT track) {
 
 CSeekBarStills::CSeekBarStills(Content content) : content_(std::move(content)), log_(content_.log.Get()) {
   platform::ComPtr<IRovaLogger> logger;
-  CreateRovaLoggerHelper(content_.log.Get(), logger.ReleaseAndGetAddressOf());
+  // A logger that cannot be made stays null, and nothing is logged.
+  (void)CreateRovaLoggerHelper(content_.log.Get(), logger.ReleaseAndGetAddressOf());
   CreateRovaStretch(stretcher_.ReleaseAndGetAddressOf(), logger.Get());
   CreateRovaImageEncoder(encoder_.ReleaseAndGetAddressOf(), logger.Get());
 }

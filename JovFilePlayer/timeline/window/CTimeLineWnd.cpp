@@ -61,7 +61,8 @@ CTimeLineWnd::CTimeLineWnd(IJovProductPlayerSetting* product, IJovPlayerSetting*
   colours.setColor(QPalette::ButtonText, kText);
   setPalette(colours);
   GetDpiScale(platform::ui::HandleOf(this), scaleX_, scaleY_);
-  for (int i = 0; i < 4; ++i) LoadPngResourceAsImage(nullptr, kPanelPictureIds[i], panelImages_[i]);
+  // A picture that cannot be loaded leaves its part blank.
+  for (int i = 0; i < 4; ++i) (void)LoadPngResourceAsImage(nullptr, kPanelPictureIds[i], panelImages_[i]);
 
   CreateCommands();
   CreateButtonMenus();
@@ -133,7 +134,7 @@ void CTimeLineWnd::CreateToolControls() {
 
 CBmpButton* CTimeLineWnd::AddBitmapButton(UINT id, UINT image) {
   auto* button = new CBmpButton(nullptr, this);
-  button->LoadImageStrip(image);
+  (void)button->LoadImageStrip(image);
   connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
   AddControl(id, button);
   return button;
@@ -450,7 +451,7 @@ void CTimeLineWnd::RebuildToolButtons(bool hideFirst) {
   while (separators_.size() < separators) {
     auto* separator = new CBmpButton(nullptr, this);
     separator->setObjectName(QString::number(ID_TIMELINE_SEPARATOR));
-    separator->LoadImageStrip(kSeparatorImage);
+    (void)separator->LoadImageStrip(kSeparatorImage);
     separators_.push_back(separator);
   }
   for (const auto& [id, control] : controls_) control->setToolTip(QString::fromStdWString(ToolTipText(id)));

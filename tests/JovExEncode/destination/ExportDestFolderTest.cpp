@@ -102,7 +102,7 @@ TEST_F(ExportDestFolder, WithoutFixedDestinationsTheTypedFolderIsCheckedAsItStan
 }
 
 TEST_F(ExportDestFolder, APresetThatAsksToBrowseShowsTheFolderPickerAtOnce) {
-  settings_->SetDestFolder(L"/home/last");
+  EXPECT_EQ(settings_->SetDestFolder(L"/home/last"), S_OK);
   for (const wchar_t* path : {L"*", L"*anything", L"EMPTY", L"Empty"}) {
     pickers_.AnswerPath(L"/picked");
     std::wstring folder;

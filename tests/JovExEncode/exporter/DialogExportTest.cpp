@@ -54,7 +54,7 @@ class DialogExportTest : public testing::Test {
     ASSERT_EQ(LoadExportEngines({}, context_.log, context_.libraries, failure_), S_OK);
     player_ = MakeTimeline({{{0, 100, ScriptedFileReader::Create(L"/media/a.mp4")}},
                             {{0, 100, ScriptedFileReader::Create(L"/media/b.mp4")}}});
-    settings_->SetDestFolder(Folder());
+    EXPECT_EQ(settings_->SetDestFolder(Folder()), S_OK);
     context_.product = platform::ComPtr<IJovProductPlayerSetting>(product_.Get());
     context_.player = platform::ComPtr<IRovaTimeLineFilePlayer>(player_.Get());
     context_.inOuts = {{{10, 20}}, {{30, 40}}};

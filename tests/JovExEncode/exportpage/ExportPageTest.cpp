@@ -93,8 +93,8 @@ class ExportPage : public testing::Test {
     services_->files = &pickers_;
     SetExEncodeLanguage(false);
     product_->playerFeatures = {30, 32};
-    settings_->SetDestFolder(L"/srv/exports");
-    settings_->SetText(settings_->GetGeneral(), "lastEncodePreset", L"HEVC NVENC");
+    EXPECT_EQ(settings_->SetDestFolder(L"/srv/exports"), S_OK);
+    EXPECT_EQ(settings_->SetText(settings_->GetGeneral(), "lastEncodePreset", L"HEVC NVENC"), S_OK);
     environment.enumeratePresets = [this](IJovProductPlayerSetting*, IJovLogWriter*) { return presets; };
     environment.probeHardware = [] {
       HardwareEncoders hardware;

@@ -9,7 +9,8 @@
 platform::ComPtr<IPaxContentParser> NewContentDocument() {
   static CContentParserClient client;
   platform::ComPtr<IPaxContentParser> document;
-  if (SUCCEEDED(client.Load())) client.CreateDocument(document.ReleaseAndGetAddressOf());
+  // The document stays null when either fails: the callers look for it.
+  if (SUCCEEDED(client.Load())) (void)client.CreateDocument(document.ReleaseAndGetAddressOf());
   return document;
 }
 

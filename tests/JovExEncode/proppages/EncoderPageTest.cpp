@@ -76,8 +76,8 @@ TEST(EncoderPageTest, OffersTheProbedDevicesTheProductAllowsAndApplyStoresTheSel
     PropPagesFixture fixture;
     fixture.product->playerFeatures = c.features;
     const auto settings = CreateExSetting(nullptr, platform::WideFromPath(fixture.SettingsFile()));
-    settings->SetInt(settings->GetGeneral(), "h264Encoder", c.savedH264);
-    settings->SetInt(settings->GetGeneral(), "hevcEncoder", c.savedHevc);
+    EXPECT_EQ(settings->SetInt(settings->GetGeneral(), "h264Encoder", c.savedH264), S_OK);
+    EXPECT_EQ(settings->SetInt(settings->GetGeneral(), "hevcEncoder", c.savedHevc), S_OK);
     CPropEncoder page(settings, fixture.product.Get(), c.probed);
     page.show();
     auto* h264 = page.findChild<QComboBox*>(QStringLiteral("6028"));

@@ -33,8 +33,12 @@ TEST(NamingPageTest, ShowsTheSavedNamingAndApplyWritesTheChoice) {
     fixture.product->playerFeatures.insert(6);
     const Saved saved = c.saved;
     fixture.WriteSettings([&saved](CExSetting& settings) {
-      if (saved.naming) settings.SetInt(settings.GetGeneral(), "multiTrackFileNaming", *saved.naming);
-      if (saved.sameForOne) settings.SetInt(settings.GetGeneral(), "isSameSingleTrackFileNaming", *saved.sameForOne);
+      if (saved.naming) {
+        EXPECT_EQ(settings.SetInt(settings.GetGeneral(), "multiTrackFileNaming", *saved.naming), S_OK);
+      }
+      if (saved.sameForOne) {
+        EXPECT_EQ(settings.SetInt(settings.GetGeneral(), "isSameSingleTrackFileNaming", *saved.sameForOne), S_OK);
+      }
     });
     QWidget* page = fixture.ShowPage(2);
     ASSERT_NE(page, nullptr);

@@ -89,10 +89,10 @@ TEST_F(PresetPageTest, ListsTheSavedOrderOverTheFolderAndApplyWritesTheEditedLis
   fixture_.WritePreset("c.xml", "Gamma");
   fixture_.WriteSettings([](CExSetting& settings) {
     tinyxml2::XMLElement* list = settings.GetPresetList();
-    settings.AddPreset(list, {L"Old beta", L"B.XML", 0});
-    settings.AddPreset(list, {L"Gone", L"deleted.xml", 1});
-    settings.AddPreset(list, {L"Twice", L"b.xml", 1});
-    settings.AddPreset(list, {L"Old alpha", L"a.xml", 1});
+    EXPECT_EQ(settings.AddPreset(list, {L"Old beta", L"B.XML", 0}), S_OK);
+    EXPECT_EQ(settings.AddPreset(list, {L"Gone", L"deleted.xml", 1}), S_OK);
+    EXPECT_EQ(settings.AddPreset(list, {L"Twice", L"b.xml", 1}), S_OK);
+    EXPECT_EQ(settings.AddPreset(list, {L"Old alpha", L"a.xml", 1}), S_OK);
   });
   Show();
   EXPECT_EQ(Rows(), (std::vector<Shown>{{"Beta", "Disable", "B.XML", true},
@@ -140,7 +140,7 @@ TEST_F(PresetPageTest, AnUnreadablePresetFolderLeavesTheSavedListAlone) {
   std::filesystem::remove_all(fixture_.folder.Folder());
   std::ofstream(fixture_.folder.Folder()) << "not a folder";
   fixture_.WriteSettings([](CExSetting& settings) {
-    settings.AddPreset(settings.GetPresetList(), {L"Kept", L"k.xml", 0});
+    EXPECT_EQ(settings.AddPreset(settings.GetPresetList(), {L"Kept", L"k.xml", 0}), S_OK);
   });
   Show();
   EXPECT_TRUE(Rows().empty());

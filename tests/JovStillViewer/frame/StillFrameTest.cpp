@@ -38,8 +38,9 @@ LONG CountQuits(void* context) {
 class StillFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateMarkerManager(markers_.ReleaseAndGetAddressOf(), &env_.Log(), env_.Settings(),
-                        platform::WideFromPath(env_.StillFolder()), L"Visit");
+    EXPECT_EQ(CreateMarkerManager(markers_.ReleaseAndGetAddressOf(), &env_.Log(), env_.Settings(),
+                                  platform::WideFromPath(env_.StillFolder()), L"Visit"),
+              S_OK);
   }
   void TearDown() override {
     delete frame_.data();

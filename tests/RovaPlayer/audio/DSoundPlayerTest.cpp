@@ -158,7 +158,7 @@ TEST_F(DSoundPlayerTest, EveryFrameThatEndsIsTold) {
 
   player_->SetProgressSignal(nullptr);
   MoveCursors(200, 250);
-  Steps().AdvancePosition();
+  EXPECT_TRUE(Steps().AdvancePosition());
   EXPECT_EQ(player_->GetPlayedFrameCount(), 2);
   EXPECT_EQ(signal.Count(), pushed + 1);
 }
@@ -314,9 +314,9 @@ TEST_F(DSoundPlayerTest, CallsFromSeveralThreadsKeepTheCountBehindThePushes) {
   std::thread controller([&] {
     for (int i = 0; !done; ++i) {
       if (i % 2) {
-        player_->DropQueued(1, nullptr);
+        (void)player_->DropQueued(1, nullptr);
       } else {
-        player_->Reset();
+        (void)player_->Reset();
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -295,17 +295,17 @@ TEST_F(XAudioPlayerTest, CallsFromSeveralThreadsLoseNoFrame) {
     for (int i = 0; !done; ++i) {
       switch (i % 4) {
         case 0:
-          player_->DropQueued(1, nullptr);
+          (void)player_->DropQueued(1, nullptr);
           break;
         case 1:
-          player_->Reset();
+          (void)player_->Reset();
           break;
         case 2:
-          player_->Stop();
-          player_->Play(i % 3);
+          (void)player_->Stop();
+          (void)player_->Play(i % 3);
           break;
         default:
-          player_->SetVolume(i % 100);
+          (void)player_->SetVolume(i % 100);
           break;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -319,7 +319,7 @@ TEST_F(XAudioPlayerTest, CallsFromSeveralThreadsLoseNoFrame) {
   done = true;
   controller.join();
   device.join();
-  player_->Stop();
+  EXPECT_EQ(player_->Stop(), S_OK);
   while (voice_->EndOne()) {
   }
   EXPECT_EQ(player_->GetFreeCount(), 8);

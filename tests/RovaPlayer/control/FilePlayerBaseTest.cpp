@@ -54,10 +54,13 @@ class TestPlayer final : public CFilePlayerBase {
 
   void Close() {
     StopWatchThreads();
-    Stop();
+    EXPECT_EQ(Stop(), S_OK);
     SetEngine(nullptr);
-    Uninitialize();
+    EXPECT_EQ(Uninitialize(), S_OK);
   }
+
+  // The engine stops under the player, as one whose sound output went away.
+  void StopEngine() { ASSERT_EQ(CurrentEngine()->Stop(), S_OK); }
 
   // The pictures from this frame on cannot be read any more.
   void MakeUnreadableFrom(INT frame) { unreadableFrom_ = frame; }
@@ -290,6 +293,13 @@ TEST_F(FilePlayerBaseTest, PlayPauseFromStoppedStartsPausedWithASilentFirstBlock
   EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
 }
 
+TEST_F(FilePlayerBaseTest, PlayThatCannotResumeAPausedPlayerAnswersTheEnginesFailure) {
+  ASSERT_EQ(player->PlayPause(1), S_OK);
+  ASSERT_EQ(player->GetPlayState(), PlayState_Paused);
+  player->StopEngine();
+  EXPECT_EQ(player->Play(5), E_FAIL);
+}
+
 TEST_F(FilePlayerBaseTest, StopReturnsToFrameZeroAtNormalSpeed) {
   ASSERT_EQ(player->SetPlaySpeed(201), S_OK);
   ASSERT_EQ(player->SetCurrentFrame(30, 0), S_OK);
@@ -436,35 +446,36 @@ TEST_F(FilePlayerBaseTest, AudioControlGoesToTheEngine) {
   EXPECT_EQ(peak, CFilePlayerBase::kNoLevel);
 }
 
+// Any answer will do: only that every call returns counts.
 TEST_F(FilePlayerBaseTest, ControlCallsFromFourThreadsEndWithoutDeadlock) {
   std::atomic<bool> stop{false};
   std::vector<std::thread> callers;
   callers.emplace_back([&] {
     while (!stop) {
-      player->Play(5);
+      (void)player->Play(5);
       std::this_thread::sleep_for(7ms);
-      player->PlayPause(0);
+      (void)player->PlayPause(0);
     }
   });
   callers.emplace_back([&] {
     for (INT frame = 0; !stop; frame = (frame + 13) % kTotalFrames) {
-      player->SetCurrentFrame(frame, frame & 1);
+      (void)player->SetCurrentFrame(frame, frame & 1);
       std::this_thread::sleep_for(3ms);
     }
   });
   callers.emplace_back([&] {
     const INT codes[] = {1, 2, 100, 200, 301, 403};
     for (size_t i = 0; !stop; ++i) {
-      player->SetPlaySpeed(codes[i % 6]);
+      (void)player->SetPlaySpeed(codes[i % 6]);
       std::this_thread::sleep_for(5ms);
     }
   });
   callers.emplace_back([&] {
     while (!stop) {
-      player->PlayPause(1);
+      (void)player->PlayPause(1);
       INT frame = 0;
-      player->GetCurrentFrame(&frame);
-      player->RefreshDisplay(1);
+      (void)player->GetCurrentFrame(&frame);
+      (void)player->RefreshDisplay(1);
       std::this_thread::sleep_for(11ms);
     }
   });

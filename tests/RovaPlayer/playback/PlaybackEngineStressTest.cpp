@@ -83,8 +83,8 @@ TEST(PlaybackEngineStressTest, ControlCallsFromFourThreadsWhilePlayingThenStopAn
         INT dropped = 0;
         INT64 frame = 0;
         EXPECT_TRUE(SUCCEEDED(engine->Pause(1, &dropped, &frame)));
-        engine->WaitForAudio(20);
-        engine->Play(0);
+        (void)engine->WaitForAudio(20);  // a trim may well outlast so short a wait
+        EXPECT_EQ(engine->Play(0), S_OK);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
       }
     });
@@ -124,7 +124,7 @@ TEST(PlaybackEngineStressTest, ControlCallsFromFourThreadsWhilePlayingThenStopAn
     ComPtr<IRovaVideoFrameTuple> tuple;
     ComPtr<IRovaAudioFrame> frame;
     if (engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), frame.ReleaseAndGetAddressOf(), 1) != S_OK) break;
-    engine->Commit();
+    EXPECT_EQ(engine->Commit(), S_OK);
   }
   EXPECT_EQ(taken, 64);
   EXPECT_FALSE(preview->Drawn().empty());

@@ -351,7 +351,7 @@ TEST_F(PlaybackEngineTest, AResetDuringACommitLeavesNoSoundOfTheFlushedFrame) {
   std::thread watcher([&] {
     for (;;) {
       INT ready = 0;
-      engine->GetQueueState(&ready, nullptr);
+      EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
       std::lock_guard hold(lock);
       if (ready == 1 && !done) pictureQueuedAlone = true;
       changed.notify_all();

@@ -10,10 +10,11 @@ namespace {
 
 using platform::ComPtr;
 
-// A looping buffer that only keeps its volume, as the device would.
+// A looping buffer that only keeps its volume, as the device would, or
+// refuses to change it while refuse is set.
 class VolumeOnlyBuffer final : public platform::audio::LoopingBuffer {
  public:
-  explicit VolumeOnlyBuffer(LONG* volume) : volume_(volume) {}
+  VolumeOnlyBuffer(LONG* volume, const bool* refuse) : volume_(volume), refuse_(refuse) {}
   DWORD GetSize() override { return 0; }
   HRESULT GetCurrentPosition(DWORD*, DWORD*) override { return E_FAIL; }
   HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override { return E_FAIL; }
@@ -25,6 +26,7 @@ class VolumeOnlyBuffer final : public platform::audio::LoopingBuffer {
     return S_OK;
   }
   HRESULT SetVolume(LONG value) override {
+    if (*refuse_) return E_FAIL;
     *volume_ = value;
     return S_OK;
   }
@@ -35,6 +37,7 @@ class VolumeOnlyBuffer final : public platform::audio::LoopingBuffer {
 
  private:
   LONG* const volume_;
+  const bool* const refuse_;
 };
 
 class PlayerAudioVolumeTest : public ::testing::Test {
@@ -42,7 +45,7 @@ class PlayerAudioVolumeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(CDSoundPlayer::Create(output_.ReleaseAndGetAddressOf(), 1, 2, 48000, 16,
                                     [this](INT, INT, INT, DWORD, std::unique_ptr<platform::audio::LoopingBuffer>* out) {
-                                      *out = std::make_unique<VolumeOnlyBuffer>(&deviceVolume_);
+                                      *out = std::make_unique<VolumeOnlyBuffer>(&deviceVolume_, &refuse_);
                                       return S_OK;
                                     }),
               S_OK);
@@ -51,6 +54,7 @@ class PlayerAudioVolumeTest : public ::testing::Test {
   }
 
   LONG deviceVolume_ = 0;
+  bool refuse_ = false;
   ComPtr<IAudioPlayer> output_;
   IAudioPlayer* raw_ = nullptr;
   PlayerAudioVolume volume_{&raw_};
@@ -74,6 +78,21 @@ TEST_F(PlayerAudioVolumeTest, TheVolumeKeptIsTheOneTheOutputUses) {
   EXPECT_EQ(volume_.GetVolume(), 100);
   EXPECT_EQ(volume_.SetVolume(0), S_OK);
   EXPECT_EQ(volume_.GetVolume(), 0);
+}
+
+TEST_F(PlayerAudioVolumeTest, AChangeTheOutputRefusesFailsAndIsNotTakenAsMade) {
+  refuse_ = true;
+  EXPECT_EQ(volume_.SetMute(1), E_FAIL);
+  EXPECT_EQ(volume_.GetMute(), 0);
+  EXPECT_EQ(volume_.SetVolume(30), E_FAIL);
+  EXPECT_EQ(volume_.GetVolume(), 100);
+
+  refuse_ = false;
+  ASSERT_EQ(volume_.SetMute(1), S_OK);
+  refuse_ = true;
+  EXPECT_EQ(volume_.SetMute(0), E_FAIL);
+  EXPECT_EQ(volume_.GetMute(), 1);
+  EXPECT_EQ(deviceVolume_, -10000);
 }
 
 TEST_F(PlayerAudioVolumeTest, WithoutAnOutputTheDefaultsAnswer) {

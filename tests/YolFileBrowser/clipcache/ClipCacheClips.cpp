@@ -20,7 +20,7 @@ std::wstring Date(const SYSTEMTIME& d) {
 
 ComPtr<IYolClipInfo> MakePlainClip(LONG checkSum, const std::wstring& path, LONG valid) {
   ComPtr<IYolClipInfo> clip;
-  CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+  if (FAILED(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()))) return {};
   As<IYolClipInfoSetter>(clip.Get())->SetCheckSum(checkSum);
   As<IYolClosedClipInfoSetter>(clip.Get())->SetProjectPath(path.c_str());
   As<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, (path + L".mp4").c_str(), 10);
@@ -30,7 +30,7 @@ ComPtr<IYolClipInfo> MakePlainClip(LONG checkSum, const std::wstring& path, LONG
 
 ComPtr<IYolClipInfo> MakeFullClip(LONG checkSum, const std::wstring& path, int seed) {
   ComPtr<IYolClipInfo> clip;
-  CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+  if (FAILED(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()))) return {};
   const auto setter = As<IYolClipInfoSetter>(clip.Get());
   const auto closed = As<IYolClosedClipInfoSetter>(clip.Get());
   const auto additional = As<IYolClipAdditionalInfo>(clip.Get());
@@ -73,7 +73,7 @@ ComPtr<IYolClipInfo> MakeFullClip(LONG checkSum, const std::wstring& path, int s
                           N(L"/s/in", seed).c_str(), L"", L"overlay");
   }
   ComPtr<IYolClipMedicalInfo> medical;
-  CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf());
+  if (FAILED(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()))) return {};
   medical->SetRecID(900 + seed);
   medical->SetPatientName(N(L"Patient \u5c71\u7530 ", seed).c_str());
   medical->SetPatientID(N(L"ID", seed).c_str());
@@ -86,7 +86,7 @@ ComPtr<IYolClipInfo> MakeFullClip(LONG checkSum, const std::wstring& path, int s
   medical->SetRemark5(L"remark 5");
   closed->SetMedicalInfo(medical.Get());
   ComPtr<IYolClipDicomInfo> dicom;
-  CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf());
+  if (FAILED(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()))) return {};
   dicom->SetStudyInstanceUID(N(L"1.2.840.", seed).c_str());
   dicom->SetPatientName(L"Dicom^Name");
   dicom->SetSpecialNeeds(L"needs");

@@ -410,7 +410,7 @@ DWORD Word(const Values& v, const std::string& name) { return static_cast<DWORD>
 // calls.
 ComPtr<IYolClipInfo> MakeClip(const Values& v) {
   ComPtr<IYolClipInfo> clip;
-  CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   const auto setter = As<IYolClipInfoSetter>(clip.Get());
   const auto closed = As<IYolClosedClipInfoSetter>(clip.Get());
   const auto extra = As<IYolClipAdditionalInfo>(clip.Get());
@@ -459,14 +459,14 @@ ComPtr<IYolClipInfo> MakeClip(const Values& v) {
                             at("in/out overlay").c_str());
   }
   ComPtr<IYolClipMedicalInfo> medical;
-  CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), S_OK);
   medical->SetRecID(Long(v, "medical RecID"));
   medical->SetSex(Long(v, "medical Sex"));
   medical->SetDateOfBirth(ParseDate(v.at("medical DateOfBirth"), date));
   for (const auto& [name, set] : kMedicalSetters) ((*medical).*set)(v.at(std::string("medical ") + name).c_str());
   closed->SetMedicalInfo(medical.Get());
   ComPtr<IYolClipDicomInfo> dicom;
-  CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()), S_OK);
   for (const auto& member : kDicomTexts) ((*dicom).*member.set)(v.at(std::string("dicom ") + member.name).c_str());
   for (int i = 0; i < kListEntries; ++i) {
     ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
@@ -578,7 +578,7 @@ std::wstring DescribeRanges(IYolClipInfo* clip) {
 // the full load and the reload of one clip's ranges agree.
 TEST_F(ClipCacheRoundTripTest, EmptiedRangeListsLoadEmptyBesidePlaceholdersAndRanges) {
   ComPtr<IYolClipInfo> clip;
-  CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   As<IYolClipInfoSetter>(clip.Get())->SetCheckSum(5);
   As<IYolClosedClipInfoSetter>(clip.Get())->SetProjectPath(L"/p/ranges.hdp");
   As<IYolClipAdditionalInfo>(clip.Get())->SetClipValid(kClipValid);

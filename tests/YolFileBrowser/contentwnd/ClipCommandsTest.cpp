@@ -147,15 +147,15 @@ TEST_F(ClipCommands, FoldersDifferingOnlyInCaseCountAsOne) {
   fs::create_directories(folder.Path() / "Ward");
   ComPtr<IYolClipInfo> upper;
   ComPtr<IYolClipInfo> lower;
-  CreateClipInfoEntry(upper.ReleaseAndGetAddressOf());
-  CreateClipInfoEntry(lower.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CreateClipInfoEntry(upper.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(CreateClipInfoEntry(lower.ReleaseAndGetAddressOf()), S_OK);
   QueryAs<IYolClosedClipInfoSetter>(upper.Get())->SetProjectPath(Wide(folder.Path() / "Ward" / "a.hdx").c_str());
   QueryAs<IYolClosedClipInfoSetter>(lower.Get())->SetProjectPath(Wide(folder.Path() / "Ward" / "b.hdx").c_str());
   EXPECT_EQ(ClipFoldersToOpen({upper, lower}), std::vector<std::wstring>{Wide(folder.Path() / "Ward")});
   // A regular file where a folder was expected is never handed on.
   std::ofstream(folder.Path() / "file.hdx") << "x";
   ComPtr<IYolClipInfo> inFile;
-  CreateClipInfoEntry(inFile.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CreateClipInfoEntry(inFile.ReleaseAndGetAddressOf()), S_OK);
   QueryAs<IYolClosedClipInfoSetter>(inFile.Get())
       ->SetProjectPath(Wide(folder.Path() / "file.hdx" / "inner.hdx").c_str());
   EXPECT_TRUE(ClipFoldersToOpen({inFile}).empty());

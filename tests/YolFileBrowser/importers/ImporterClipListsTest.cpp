@@ -66,7 +66,7 @@ TEST_P(PublishingRule, PublishesWhatTheRuleSays) {
   CImporterClipLists lists;
   Register(lists, registered);
   lists.BeginCheck();
-  for (const ClipPtr& clip : found) lists.EnterChecked(CImporterClipLists::KeyOf(clip.Get()), clip.Get());
+  for (const ClipPtr& clip : found) EXPECT_TRUE(lists.EnterChecked(CImporterClipLists::KeyOf(clip.Get()), clip.Get()));
   if (c.finished) lists.MarkCheckFinished();
   lists.Commit();
   EXPECT_EQ(Published(lists), c.expected);
@@ -123,7 +123,7 @@ TEST(ImporterClipLists, FinalCommitReleasesTheClipsItDrops) {
   CImporterClipLists lists;
   Register(lists, registered);
   lists.BeginCheck();
-  lists.EnterChecked(1, confirmed.Get());
+  EXPECT_TRUE(lists.EnterChecked(1, confirmed.Get()));
   lists.MarkCheckFinished();
   lists.Commit();
   EXPECT_EQ(ReferencesOf(registered[0].Get()), 1u);
@@ -135,15 +135,15 @@ TEST(ImporterClipLists, AfterTheFinalCommitNothingChangesUntilTheNextCheck) {
   const std::vector<ClipPtr> clips = MakeClips({{1, L"/f/one"}, {2, L"/f/two"}});
   CImporterClipLists lists;
   lists.BeginCheck();
-  lists.EnterChecked(1, clips[0].Get());
+  EXPECT_TRUE(lists.EnterChecked(1, clips[0].Get()));
   lists.MarkCheckFinished();
   lists.Commit();
-  lists.EnterChecked(2, clips[1].Get());
+  (void)lists.EnterChecked(2, clips[1].Get());  // the published clips are what counts
   lists.Commit();
   EXPECT_EQ(Published(lists), (std::vector<ClipSpec>{{1, L"/f/one"}}));
 
   lists.BeginCheck();
-  lists.EnterChecked(2, clips[1].Get());
+  EXPECT_TRUE(lists.EnterChecked(2, clips[1].Get()));
   lists.Commit();
   EXPECT_EQ(Published(lists), (std::vector<ClipSpec>{{1, L"/f/one"}, {2, L"/f/two"}}));
 }
@@ -154,7 +154,7 @@ TEST(ImporterClipLists, RemoveForgetsTheChecksumInBothLists) {
   CImporterClipLists lists;
   Register(lists, clips);
   lists.BeginCheck();
-  lists.EnterChecked(1, clips[0].Get());
+  EXPECT_TRUE(lists.EnterChecked(1, clips[0].Get()));
   lists.Remove(other.Get());
   EXPECT_EQ(lists.FindChecked(1), nullptr);
   lists.MarkCheckFinished();
@@ -168,7 +168,7 @@ TEST(ImporterClipLists, AReplaceRuleLetsAFoundClipTakeThePublishedPlaceWhileRunn
   CImporterClipLists lists;
   Register(lists, registered);
   lists.BeginCheck();
-  lists.EnterChecked(1, fresh.Get());
+  EXPECT_TRUE(lists.EnterChecked(1, fresh.Get()));
   lists.Commit(
       [](IYolClipInfo* published, IYolClipInfo*) { return std::wstring(published->GetProjectPath()) == L"/f/stale"; });
   EXPECT_EQ(Published(lists), (std::vector<ClipSpec>{{2, L"/f/two"}, {1, L"/f/fresh"}}));
@@ -179,8 +179,8 @@ TEST(ImporterClipLists, ReplaceCheckedKeepsTheCheckOrder) {
   const std::vector<ClipPtr> clips = MakeClips({{1, L"/f/one"}, {2, L"/f/two"}, {1, L"/f/update"}});
   CImporterClipLists lists;
   lists.BeginCheck();
-  lists.EnterChecked(1, clips[0].Get());
-  lists.EnterChecked(2, clips[1].Get());
+  EXPECT_TRUE(lists.EnterChecked(1, clips[0].Get()));
+  EXPECT_TRUE(lists.EnterChecked(2, clips[1].Get()));
   EXPECT_FALSE(lists.EnterChecked(1, clips[2].Get()));
   EXPECT_TRUE(lists.ReplaceChecked(1, clips[2].Get()));
   EXPECT_FALSE(lists.ReplaceChecked(3, clips[2].Get()));
@@ -200,7 +200,7 @@ TEST(ImporterClipLists, AnUnreadableFolderKeepsItsPublishedClipsThroughTheFinalC
   CImporterClipLists lists;
   Register(lists, registered);
   lists.BeginCheck();
-  lists.EnterChecked(5, confirmed.Get());
+  EXPECT_TRUE(lists.EnterChecked(5, confirmed.Get()));
   EXPECT_EQ(lists.KeepUnreadableFolder(L"/share/", L"Movie File", CJovLog(log.Get())), 2u);
   lists.MarkCheckFinished();
   lists.Commit();

@@ -295,7 +295,7 @@ TEST(ClipInfoHdxWriter, FullPathOffWritesFileNamesOfEitherSeparator) {
   TemporaryFolder folder;
   const std::wstring path = platform::WideFromPath(folder.File("b.hdx"));
   ComPtr<IYolClipInfo> clip;
-  CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+  ASSERT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
   setter->AddChannelMovie(0, L"D:\\clips\\a.mp4", 1);
   setter->AddChannelMovie(0, L"/clips/b.mp4", 1);

@@ -79,7 +79,7 @@ class FacedClip final : public platform::ComObject<IYolClipInfo, IYolClipUserMov
 
 ComPtr<IYolClipInfo> MakePlayerClip(const std::wstring& projectPath, const GUID& importer, bool clearInOut) {
   ComPtr<IYolClipInfo> clip;
-  CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+  if (FAILED(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()))) return {};
   auto setter = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
   setter->SetProjectPath(projectPath.c_str());
   setter->SetImporter(L"Test importer", &importer);

@@ -301,7 +301,8 @@ TEST_F(XmlDocFileTest, LoadWaitsWhileAnotherProcessHoldsTheFilesLock) {
   std::atomic<bool> done{false};
   std::thread loader([&] {
     XmlDocumentHolder holder;
-    XmlDocLoadFromFile(log_.Get(), holder, PathOf("shared.xml"));
+    // Only when the load returns counts here.
+    (void)XmlDocLoadFromFile(log_.Get(), holder, PathOf("shared.xml"));
     done = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -134,7 +134,7 @@ class ClipViewThreads : public testing::Test {
  protected:
   ComPtr<IYolClipInfo> Clip(int number, DWORD caps = 0, const wchar_t* single = L"") {
     ComPtr<IYolClipInfo> clip;
-    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
     auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
     setter->SetOwner(static_cast<IYolCatalogInfoManager*>(store_.Get()));
     setter->SetClipCaps(caps);

@@ -160,9 +160,9 @@ TEST_F(ExSettingTest, StillExporterFilesHoldTheirOwnNamespaceAndThePicturesFolde
 TEST_F(ExSettingTest, TheFileIsWrittenWhenTheLastOwnerLetsGoWithTheChangesOfEveryOwner) {
   std::shared_ptr<CExSetting> exporter = Open();
   std::shared_ptr<CExSetting> page = exporter;
-  page->SetInt(page->GetGeneral(), kExH264Encoder.name, 2);
+  EXPECT_EQ(page->SetInt(page->GetGeneral(), kExH264Encoder.name, 2), S_OK);
   EXPECT_EQ(exporter->GetInt(exporter->GetGeneral(), kExH264Encoder), 2) << "one document for every owner";
-  exporter->SetDestFolder(L"/srv/Müller");
+  EXPECT_EQ(exporter->SetDestFolder(L"/srv/Müller"), S_OK);
 
   exporter.reset();
   EXPECT_FALSE(std::filesystem::exists(File()));
@@ -240,7 +240,7 @@ TEST_F(ExSettingTest, AFileThatIsNotTakenGivesTheDefaultsAndIsKeptAsBadBeforeThe
 
 TEST_F(ExSettingTest, ASaveWaitsWhileAnotherHolderHasTheFilesLock) {
   std::shared_ptr<CExSetting> setting = Open();
-  setting->SetDestFolder(L"/srv/waited");
+  EXPECT_EQ(setting->SetDestFolder(L"/srv/waited"), S_OK);
   OtherProcessLock other(NamedFileMutexLockPath(PathOf(File())));
   ASSERT_TRUE(other.Held());
 
@@ -262,8 +262,9 @@ TEST_F(ExSettingTest, ASaveWaitsWhileAnotherHolderHasTheFilesLock) {
 void FillPresets(CExSetting& setting, int writer) {
   tinyxml2::XMLElement* list = setting.GetPresetList();
   for (int i = 0; i < 400; ++i)
-    setting.AddPreset(list,
-                      {L"writer " + std::to_wstring(writer) + L" preset " + std::to_wstring(i), L"Müller.xml", 1});
+    EXPECT_EQ(setting.AddPreset(
+                  list, {L"writer " + std::to_wstring(writer) + L" preset " + std::to_wstring(i), L"Müller.xml", 1}),
+              S_OK);
 }
 
 // A reader that does not take the lock, as another program would: every

@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path file = folder.File("Fuzz.xml");
   auto make = [&] {
     ComPtr<IJovKBAccelerator> keys;
-    CreateKBAccelerator(keys.ReleaseAndGetAddressOf(), product.Get(), nullptr, L"Fuzz.xml", defaults);
+    // A failure leaves keys null, which ends the run at its first use.
+    (void)CreateKBAccelerator(keys.ReleaseAndGetAddressOf(), product.Get(), nullptr, L"Fuzz.xml", defaults);
     return keys;
   };
 
