@@ -354,6 +354,9 @@ int McMuxCore::WriteHeader() {
   // An MP4 sample goes to the writer as it is, not through the context's
   // buffer first; a transport stream's small packets gather there.
   if (container_ == Container::Mp4) format_->pb->direct = 1;
+  // Whole buffers go to the writer, which writes them where they lie; a
+  // flush after each packet would hand it pieces to gather.
+  format_->flush_packets = 0;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   format_->opaque = this;
   format_->io_open = &McMuxCore::OpenReader;
