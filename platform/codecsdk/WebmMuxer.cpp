@@ -100,16 +100,12 @@ struct Segment::Track {
 
 Segment::Segment(const codecsdk::McCallbacks* callbacks) : callbacks_(callbacks) {}
 
-Segment::~Segment() {
-  if (format_) {
-    const codecsdk::FfmpegLogRoute route(format_, callbacks_);
-    avformat_free_context(format_);
-  }
-}
+Segment::~Segment() { avformat_free_context(format_); }
 
 bool Segment::Init(MkvWriter* writer) {
   if (!writer || format_ || !writer->Context()) return false;
   if (avformat_alloc_output_context2(&format_, nullptr, "webm", nullptr) < 0 || !format_) return false;
+  route_ = std::make_unique<codecsdk::FfmpegLogRoute>(format_, callbacks_);
   format_->pb = writer->Context();
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   writer_ = writer;
@@ -183,7 +179,6 @@ bool Segment::CuesTrack(std::uint64_t track) {
 
 bool Segment::WriteHeader() {
   headerWritten_ = true;
-  const codecsdk::FfmpegLogRoute route(format_, callbacks_);
   failed_ = avformat_write_header(format_, nullptr) < 0;
   return !failed_;
 }
@@ -201,7 +196,6 @@ bool Segment::AddFrame(const std::uint8_t* data, std::uint64_t length, std::uint
   packet->stream_index = stream->index;
   packet->pts = packet->dts = av_rescale_q(static_cast<std::int64_t>(timestampNs), kNanoseconds, stream->time_base);
   if (key) packet->flags |= AV_PKT_FLAG_KEY;
-  const codecsdk::FfmpegLogRoute route(format_, callbacks_);
   if (av_interleaved_write_frame(format_, packet.get()) < 0 || writer_->Error() != 0) failed_ = true;
   return !failed_;
 }
@@ -210,7 +204,6 @@ bool Segment::Finalize() {
   if (!format_ || finalized_) return false;
   finalized_ = true;
   if (!headerWritten_ && !WriteHeader()) return false;
-  const codecsdk::FfmpegLogRoute route(format_, callbacks_);
   if (av_write_trailer(format_) < 0) failed_ = true;
   avio_flush(format_->pb);
   return !failed_ && writer_->Error() == 0;

@@ -22,6 +22,10 @@
 struct AVFormatContext;
 struct AVIOContext;
 
+namespace platform::codecsdk {
+class FfmpegLogRoute;
+}
+
 namespace platform::webm {
 
 class MkvWriter {
@@ -94,6 +98,8 @@ class Segment {
   const codecsdk::McCallbacks* const callbacks_;
   MkvWriter* writer_ = nullptr;
   AVFormatContext* format_ = nullptr;
+  // format_'s messages reach callbacks_ for as long as it lives.
+  std::unique_ptr<codecsdk::FfmpegLogRoute> route_;
   std::vector<std::unique_ptr<Track>> tracks_;
   bool headerWritten_ = false;
   bool failed_ = false;
