@@ -23,8 +23,15 @@ std::uint32_t SecondsBetween(INT64 first, INT64 last) {
 
 }  // namespace
 
+CMcMultiplexerBase::CallNames::CallNames(const std::wstring& name, const wchar_t* method)
+    : push(name + method), announce(push + L" / auxinfo") {}
+
 CMcMultiplexerBase::CMcMultiplexerBase(ITeskLogger* logger, const wchar_t* name, std::shared_ptr<PollingClock> clock)
-    : log_(logger), name_(name), clock_(clock ? std::move(clock) : SystemPollingClock()) {
+    : log_(logger),
+      name_(name),
+      videoCalls_(name_, L"::SetVideoEsBuffer()"),
+      audioCalls_(name_, L"::SetAudioEsBuffer()"),
+      clock_(clock ? std::move(clock) : SystemPollingClock()) {
   // A logger that cannot be made stays null, and nothing is logged.
   (void)CreateRovaLoggerHelperOverTeskLogger(logger, sdkLogger_.ReleaseAndGetAddressOf());
   bridge_ = std::make_unique<CMcCallbackBridge>(sdkLogger_.Get(), false);
@@ -131,15 +138,21 @@ HRESULT CMcMultiplexerBase::Push(bool video, INT index, INT64 time, const BYTE* 
   if (FAILED(error_.load())) return error_;
   if (FAILED(status_.load())) return status_;
   if (length > 0 && !data) return E_POINTER;
-  const std::wstring method = name_ + (video ? L"::SetVideoEsBuffer()" : L"::SetAudioEsBuffer()");
-  SetWatchdog(method.c_str());
-  if (const HRESULT filled = Fill(video, *fifo, data, length); FAILED(filled)) {
-    SetWatchdog(nullptr);
-    return filled;
+  const CallNames& names = video ? videoCalls_ : audioCalls_;
+  // A unit the ring holds is read where it lies; only one longer than the
+  // ring goes through the FIFO, waiting for room the SDK makes.
+  const bool handedOver = length <= (video ? kVideoFifoBytes : kAudioFifoBytes);
+  if (!handedOver) {
+    SetWatchdog(names.push.c_str());
+    if (const HRESULT filled = Fill(video, *fifo, data, length); FAILED(filled)) {
+      SetWatchdog(nullptr);
+      return filled;
+    }
   }
-  const std::wstring announcing = method + L" / auxinfo";
-  SetWatchdog(announcing.c_str());
-  McAnnouncement record = video ? VideoAnnouncement(time, length) : AudioAnnouncement(time, length);
+  SetWatchdog(names.announce.c_str());
+  McAnnouncement record = handedOver ? HandedOverAnnouncement(time, data, length)
+                          : video    ? VideoAnnouncement(time, length)
+                                     : AudioAnnouncement(time, length);
   const std::uint32_t answer =
       fifo->write.auxInfo(&fifo->write, 0, record.identifier, record.bytes.data(), record.size);
   SetWatchdog(nullptr);

@@ -1,8 +1,9 @@
 #pragma once
 // What the three codec-SDK multiplexers share: each elementary stream
 // reaches the SDK multiplexer through a FIFO pair of its own (64 MiB for
-// video, 64 KiB a stream for audio), a push copies the unit in and
-// announces it with its time and length, and the SDK writes the container
+// video, 64 KiB a stream for audio), a push announces the unit with its
+// time and length and the SDK reads it where it lies (a unit longer than
+// the FIFO is copied in first), and the SDK writes the container
 // through the engine's file writer. The subclass names the SDK calls and
 // the streams' settings.
 // Failures stay: a write failure of the file writer (the status word), a
@@ -104,11 +105,19 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   [[nodiscard]] HRESULT Fill(bool video, FifoBuf& fifo, const BYTE* data, UINT length);
   [[nodiscard]] HRESULT PrepareNextFile();
 
+  // The watchdog's texts of a stream's push and of its announcement.
+  struct CallNames {
+    CallNames(const std::wstring& name, const wchar_t* method);
+    const std::wstring push;
+    const std::wstring announce;
+  };
   struct StreamTimes {
     std::atomic<INT64> first{-1};
     std::atomic<INT64> last{-1};
   };
 
+  const CallNames videoCalls_;
+  const CallNames audioCalls_;
   const std::shared_ptr<PollingClock> clock_;
   platform::ComPtr<IRovaLogger> sdkLogger_;
   std::unique_ptr<CMcCallbackBridge> bridge_;

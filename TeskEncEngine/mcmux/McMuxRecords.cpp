@@ -1,5 +1,6 @@
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
 
+#include <cstddef>
 #include <cstring>
 
 using platform::codecsdk::McMuxStreamType;
@@ -18,6 +19,12 @@ McAnnouncement VideoAnnouncement(INT64 time, UINT length) {
   Put<std::int64_t>(record.bytes, 0, time);
   Put<std::uint32_t>(record.bytes, 16, length);
   Put<std::uint32_t>(record.bytes, 20, 256);
+  return record;
+}
+
+McAnnouncement HandedOverAnnouncement(INT64 time, const BYTE* data, UINT length) {
+  McAnnouncement record = VideoAnnouncement(time, length);
+  Put<const BYTE*>(record.bytes, offsetof(platform::codecsdk::McMuxUnitInfo, data), data);
   return record;
 }
 

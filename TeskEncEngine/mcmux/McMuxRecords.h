@@ -20,6 +20,9 @@ struct McAnnouncement {
 McAnnouncement VideoAnnouncement(INT64 time, UINT length);
 // 16 bytes, id 0xF0002: the length at byte 0, the time at 8.
 McAnnouncement AudioAnnouncement(INT64 time, UINT length);
+// The 72-byte form of VideoAnnouncement for a unit of either stream whose
+// bytes the SDK reads where they lie, not from the FIFO: their address at 48.
+McAnnouncement HandedOverAnnouncement(INT64 time, const BYTE* data, UINT length);
 
 platform::codecsdk::Mp4MuxStreamSettings Mp4StreamSettings(bool video, TeskCodecType codec);
 // False for a codec the MPEG-2 multiplexer does not carry.

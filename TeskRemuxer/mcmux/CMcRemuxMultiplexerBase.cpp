@@ -89,9 +89,12 @@ HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, cons
   if (!HasSdkMultiplexer() || !fifo || !(video ? videoType_ : audioType_)) return E_UNEXPECTED;
   if (!sample || (length > 0 && !data)) return E_POINTER;
   if (FAILED(writerStatus_.load())) return writerStatus_;
+  // A unit the ring holds is read where it lies; only one longer than the
+  // ring goes through the FIFO, waiting for room the multiplexer makes.
+  const bool handedOver = length <= (video ? kVideoRing : kAudioRing);
   const std::uint32_t piece = video ? kVideoPiece : kAudioPiece;
   ULONGLONG since = clock_();
-  for (UINT done = 0; done < length;) {
+  for (UINT done = 0; !handedOver && done < length;) {
     const std::uint32_t bytes = std::min<std::uint32_t>(piece, length - done);
     if (std::uint8_t* room = fifo->write.request(&fifo->write, bytes)) {
       std::memcpy(room, data + done, bytes);
@@ -115,6 +118,7 @@ HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, cons
   platform::codecsdk::McMuxUnitInfo announced{};
   std::memcpy(&announced, &record, sizeof announced);
   announced.lengthPrefixed = chunkFlags & DMUX_CHUNK_LENGTH_PREFIXED ? 1 : 0;
+  announced.data = handedOver ? data : nullptr;
   const std::uint32_t answer =
       fifo->write.auxInfo(&fifo->write, 0, platform::codecsdk::McMuxUnitCode, &announced, sizeof announced);
   if (answer == platform::codecsdk::McMuxUnitRefused) {

@@ -1,8 +1,10 @@
 #pragma once
 // What the remux outputs through the codec SDK's multiplexers share: the
-// video and audio streams fed through a FIFO each (64 MiB and 512 KiB
-// rings), every access unit announced with its sample record, the file
-// written behind, in 1 MiB buffers, by a seek writer (common/codecsdk/McFileWriter.h).
+// video and audio streams with a FIFO each (64 MiB and 512 KiB rings),
+// every access unit announced with its sample record and read by the SDK
+// where it lies, or copied through the FIFO when it is longer than the
+// ring, the file written behind, in 1 MiB buffers, by a seek writer
+// (common/codecsdk/McFileWriter.h).
 // A split closes the file and opens the next numbered one with the same
 // streams; a stream that file does not take fails the split and removes the
 // file. The subclass names the SDK calls. Each file is written under a

@@ -288,7 +288,7 @@ CSourceRemuxEngine::StepResult CMp4FileSourceEngine::Push(SourceReadAhead::Strea
   }
   if (sample.hr == S_FALSE) return {S_OK, 0};
   const auto size = static_cast<std::uint32_t>(sample.bytes.size());
-  stream.TakeUnit(std::move(sample.bytes));
+  readAhead_->Recycle(source, stream.TakeUnit(std::move(sample.bytes)));
   platform::codecsdk::BufferStream* face = stream.WriteFace();
   if (source == SourceReadAhead::kVideo) {
     DMUX_CHUNK_INFO chunk{};

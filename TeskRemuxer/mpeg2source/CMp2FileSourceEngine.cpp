@@ -277,7 +277,7 @@ CSourceRemuxEngine::StepResult CMp2FileSourceEngine::Push(Mp2ReadAhead::Stream s
   if (unit.hr == S_FALSE) return {S_OK, 0};
   const bool video = source == Mp2ReadAhead::kVideo;
   const auto size = static_cast<std::uint32_t>(unit.bytes.size());
-  stream.TakeUnit(std::move(unit.bytes));
+  readAhead_->Recycle(source, stream.TakeUnit(std::move(unit.bytes)));
   platform::codecsdk::BufferStream* face = stream.WriteFace();
   if (video) {
     DMUX_CHUNK_INFO chunk{};

@@ -11,12 +11,16 @@ namespace {
 // little enough to stay small beside the multiplexer's own buffers.
 constexpr std::size_t kMaxUnits = 256;
 constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
+// Arrays kept for reuse: the one or two in hand between a unit's hand-over
+// and the next read, and some slack.
+constexpr std::size_t kMaxSpare = 4;
 
 }  // namespace
 
 SourceReadAhead::SourceReadAhead(ReadUnit video, ReadUnit audio) {
   queues_[kVideo].read = std::move(video);
   queues_[kAudio].read = std::move(audio);
+  for (Queue& queue : queues_) queue.spare.reserve(kMaxSpare);
   thread_ = std::thread(&SourceReadAhead::Run, this);
 }
 
@@ -49,6 +53,15 @@ SourceReadAhead::Unit SourceReadAhead::Next(Stream stream) {
   return unit;
 }
 
+void SourceReadAhead::Recycle(Stream stream, std::vector<std::uint8_t>&& array) {
+  Queue& queue = queues_[stream];
+  const std::lock_guard hold(mutex_);
+  if (queue.spare.size() >= kMaxSpare || !array.capacity()) return;
+  array.clear();
+  // Room was made for it: no allocation failure can come.
+  queue.spare.push_back(std::move(array));
+}
+
 int SourceReadAhead::Choose() const {
   if (waiting_ >= 0) {
     const Queue& waited = queues_[waiting_];
@@ -71,8 +84,12 @@ void SourceReadAhead::Run() {
     changed_.wait(hold, [&] { return halting_ || (stream = Choose()) >= 0; });
     if (halting_) return;
     Queue& queue = queues_[stream];
-    hold.unlock();
     Unit unit;
+    if (!queue.spare.empty()) {
+      unit.bytes = std::move(queue.spare.back());
+      queue.spare.pop_back();
+    }
+    hold.unlock();
     try {
       queue.read(unit);
     } catch (const std::bad_alloc&) {

@@ -35,7 +35,8 @@ class SourceReadAhead {
     // H.264 and HEVC: the NAL units behind 4-byte lengths, not start codes.
     bool lengthPrefixed = false;
   };
-  // Reads the stream's next unit into an empty unit.
+  // Reads the stream's next unit into an empty unit, whose bytes may have
+  // the room of an array handed back.
   using ReadUnit = std::function<void(Unit& unit)>;
 
   // Either reader may be empty: that stream is not read.
@@ -47,6 +48,9 @@ class SourceReadAhead {
   // The stream's next unit, once it is read; after the last one or a
   // failure, that answer again.
   Unit Next(Stream stream);
+  // An array done with, for one of the stream's next units to be read into
+  // instead of a new one; a few are kept.
+  void Recycle(Stream stream, std::vector<std::uint8_t>&& array);
 
  private:
   struct Queue {
@@ -57,6 +61,7 @@ class SourceReadAhead {
     bool ended = false;
     HRESULT end = S_FALSE;
     std::int64_t lastTime = -1;
+    std::vector<std::vector<std::uint8_t>> spare;
   };
 
   void Run();

@@ -26,16 +26,17 @@ void CEsBuffer::Append(const std::uint8_t* data, std::uint32_t length) {
   filled_ += length;
 }
 
-void CEsBuffer::Adopt(std::vector<std::uint8_t>&& bytes) {
+std::vector<std::uint8_t> CEsBuffer::Adopt(std::vector<std::uint8_t>&& bytes) {
   if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   const auto length = static_cast<std::uint32_t>(bytes.size());
   // An empty unit keeps the array there is.
   if (filled_ || !length) {
     Append(bytes.data(), length);
-    return;
+    return std::move(bytes);
   }
-  bytes_ = std::move(bytes);
+  std::swap(bytes_, bytes);
   filled_ = length;
+  return std::move(bytes);
 }
 
 void CEsBuffer::Prefix(const std::uint8_t* data, std::uint32_t length) {

@@ -57,8 +57,9 @@ class CEsStream {
   // The write face's copy: collects the unit's bytes, answers the length.
   std::uint32_t Append(const std::uint8_t* data, std::uint32_t length);
   // What the face's copy does, for a source engine that read the unit into
-  // an array of its own: the array is taken over instead of copied.
-  void TakeUnit(std::vector<std::uint8_t>&& bytes) { es_.Adopt(std::move(bytes)); }
+  // an array of its own: the array is taken over instead of copied. Answers
+  // an array the engine may read its next unit into (CEsBuffer::Adopt).
+  std::vector<std::uint8_t> TakeUnit(std::vector<std::uint8_t>&& bytes) { return es_.Adopt(std::move(bytes)); }
   // Always 0 to the demuxer.
   virtual std::uint32_t AuxInfoCallback(std::uint32_t offset, std::uint32_t identifier, const void* record,
                                         std::uint32_t size) = 0;

@@ -133,6 +133,10 @@ std::uint32_t CMcFileWriter::Confirm(std::uint32_t bytes) {
 }
 
 std::uint32_t CMcFileWriter::Copy(const std::uint8_t* data, std::uint32_t bytes) {
+  // A buffer's worth or more with nothing buffered goes to the file as it
+  // lies; written behind, the buffer is what the writing thread is handed.
+  if (!behind_ && filled_ == 0 && data_ && bytes > 0 && bytes >= size_)
+    return SUCCEEDED(WriteOut(data, bytes, true)) ? bytes : 0;
   std::uint8_t* target = bytes <= size_ - filled_ ? data_ + filled_ : Request(bytes);
   if (!target) return 0;
   if (bytes > 0) std::memcpy(target, data, bytes);

@@ -2,9 +2,11 @@
 // The buffered output file behind a codec-SDK multiplexer: the writer is the
 // SDK's buffer-stream record (Stream()), whose callbacks reach the virtual
 // operations below. Bytes gather in a byte buffer and go to the file when a
-// request no longer fits; a failed write stores its result in the owner's
-// status word and the request answers null, so the SDK sees the failure and
-// the owner reports it from its next call. The result codes are the caller's:
+// request no longer fits; a copy of a buffer's worth or more while nothing
+// is buffered goes to the file at once, unless written behind. A failed
+// write stores its result in the owner's status word, the request answers
+// null and the copy 0, so the SDK sees the failure and the owner
+// reports it from its next call. The result codes are the caller's:
 // the encode engine and the remux engine each have their own set.
 // Written behind, full buffers go to the file on a thread of the writer's
 // own (common/WriteBehind.h) while the SDK fills the next: a failed write

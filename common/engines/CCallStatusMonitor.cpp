@@ -40,9 +40,9 @@ HRESULT CCallStatusMonitor::Start() {
 }
 
 void CCallStatusMonitor::SetStatus(const wchar_t* text) {
-  std::wstring replacement = text ? text : L"";
+  // Set for every unit a multiplexer pushes: the text's room is kept.
   std::lock_guard held(lock_);
-  status_.swap(replacement);
+  status_.assign(text ? text : L"");
 }
 
 std::wstring CCallStatusMonitor::CurrentStatus() {

@@ -126,6 +126,49 @@ TEST(McMux, AStreamWithoutUnitsByTheHeaderIsLeftOutAndItsLaterUnitsRefused) {
   for (std::size_t at = 0; at < output.bytes.size(); at += 188) ASSERT_EQ(output.bytes[at], 0x47) << at;
 }
 
+// The same frames announced through the FIFO and announced where they lie,
+// with nothing in the FIFO: the same file, in each container.
+TEST(McMux, AUnitAnnouncedWhereItLiesIsWrittenAsFromTheFifo) {
+  for (const auto preset :
+       {platform::codecsdk::Mpeg2MuxPreset_ProgramStream, platform::codecsdk::Mpeg2MuxPreset_TransportStream}) {
+    SCOPED_TRACE(preset);
+    std::string written[2];
+    for (const bool whereItLies : {false, true}) {
+      platform::codecsdk::Mpeg2MuxSettings settings{};
+      mpegOutMP2MuxDefaults(&settings, preset);
+      auto* mux = mpegOutMP2MuxNew(nullptr, 0, &settings);
+      ASSERT_NE(mux, nullptr);
+      MemoryOutput output;
+      ASSERT_EQ(mpegOutMP2MuxInitStream(mux, 0, &output.stream), 0);
+      Fifo audio(new_fifo_buf(0x10000, 0x2000));
+      platform::codecsdk::Mpeg2MuxStreamSettings stream{};
+      stream.streamType = platform::codecsdk::McMuxStream_MpegAudio;
+      stream.streamKind = platform::codecsdk::Mpeg2MuxStreamKind_Audio;
+      ASSERT_EQ(mpegOutMP2MuxAddStream(mux, &stream, &audio->read), 0);
+      for (int i = 0; i < 50; ++i) {
+        std::vector<std::uint8_t> frame = Mp2Frame();
+        frame[100] = static_cast<std::uint8_t>(i);
+        if (!whereItLies) {
+          ASSERT_EQ(Push(audio.get(), i * 648000LL, frame), 0u) << i;
+          continue;
+        }
+        McMuxUnitInfo info{};
+        info.start = i * 648000LL;
+        info.length = static_cast<std::uint32_t>(frame.size());
+        info.timeValid = 1;
+        info.data = frame.data();
+        ASSERT_EQ(audio->write.auxInfo(&audio->write, 0, platform::codecsdk::McMuxUnitCode, &info, sizeof info), 0u)
+            << i;
+      }
+      EXPECT_EQ(mpegOutMP2MuxDone(mux, 0), 0);
+      mpegOutMP2MuxFree(mux);
+      written[whereItLies ? 1 : 0] = output.bytes;
+    }
+    EXPECT_GT(written[0].size(), 50u * 576u);
+    EXPECT_TRUE(written[0] == written[1]);
+  }
+}
+
 TEST(McMux, DoneWithoutUnitsWritesNothing) {
   platform::codecsdk::Mp4MuxSettings settings{};
   mp4MuxDefaults(&settings, 0);

@@ -159,6 +159,7 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   std::int64_t time = 0;
   std::uint32_t length = 0;
   bool lengthPrefixed = false;
+  const std::uint8_t* bytes = nullptr;
   std::optional<std::int64_t> shownFrom;
   std::optional<std::int64_t> shownUntil;
   if (identifier == McMuxUnitCode && size >= sizeof(McMuxUnitInfo)) {
@@ -169,6 +170,7 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
     if (info.shownFromValid) shownFrom = info.shownFrom;
     if (info.shownUntilValid) shownUntil = info.shownUntil;
     lengthPrefixed = info.lengthPrefixed != 0;
+    bytes = info.data;
   } else if (identifier == McMuxAudioUnitCode && size >= 16) {
     std::memcpy(&length, data, sizeof length);
     std::memcpy(&time, static_cast<const std::uint8_t*>(data) + 8, sizeof time);
@@ -179,7 +181,8 @@ std::uint32_t McMuxCore::Announced(BufferStream* fifoRead, std::uint32_t, std::u
   const std::lock_guard guard(core.lock_);
   if (shownFrom) stream->shownFrom = *shownFrom;
   if (shownUntil) stream->shownUntil = *shownUntil;
-  const int taken = core.Take(*stream, time, length, lengthPrefixed);
+  const int taken = bytes ? core.TakeUnit(*stream, time, bytes, length, lengthPrefixed)
+                          : core.Take(*stream, time, length, lengthPrefixed);
   return taken == 0 ? 0 : core.failed_ ? 1 : McMuxUnitRefused;
 }
 
@@ -351,6 +354,9 @@ int McMuxCore::WriteHeader() {
   // An MP4 sample goes to the writer as it is, not through the context's
   // buffer first; a transport stream's small packets gather there.
   if (container_ == Container::Mp4) format_->pb->direct = 1;
+  // Whole buffers go to the writer, which writes them where they lie; a
+  // flush after each packet would hand it pieces to gather.
+  format_->flush_packets = 0;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   format_->opaque = this;
   format_->io_open = &McMuxCore::OpenReader;

@@ -1,15 +1,15 @@
 #pragma once
 // The multiplexer behind Mp4Mux.h and Mpeg2Mux.h: one libavformat muxer
 // writing through McMuxOutput, one stream per FIFO. Each announced unit is
-// taken out of its FIFO at once. The container header is written when every
-// stream has shown its first unit (a constant-rate transport stream waits
-// for a second of each, to size its rate), or when the units held for it
-// pass a bound; units held until then are written behind it. A stream that
-// had no unit by then is left out of the file and its later units are
-// refused. A unit that cannot be read as its stream's kind, or that the
-// container refuses, is left out: its announcement answers McMuxUnitRefused
-// and the muxer goes on. The first failed write fails every later
-// announcement and the done call.
+// taken at once, out of its FIFO or from where its announcement says it
+// lies. The container header is written when every stream has shown its
+// first unit (a constant-rate transport stream waits for a second of each,
+// to size its rate), or when the units held for it pass a bound; units held
+// until then are written behind it. A stream that had no unit by then is
+// left out of the file and its later units are refused. A unit that cannot
+// be read as its stream's kind, or that the container refuses, is left out:
+// its announcement answers McMuxUnitRefused and the muxer goes on. The
+// first failed write fails every later announcement and the done call.
 // Threads: announcements on different FIFOs may come from different
 // threads; one lock serialises all work on the muxer.
 

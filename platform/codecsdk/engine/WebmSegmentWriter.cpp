@@ -100,16 +100,12 @@ struct WebmSegmentWriter::Track {
 
 WebmSegmentWriter::WebmSegmentWriter(const McCallbacks* callbacks) : callbacks_(callbacks) {}
 
-WebmSegmentWriter::~WebmSegmentWriter() {
-  if (format_) {
-    const FfmpegLogRoute route(format_, callbacks_);
-    avformat_free_context(format_);
-  }
-}
+WebmSegmentWriter::~WebmSegmentWriter() { avformat_free_context(format_); }
 
 bool WebmSegmentWriter::Init(WebmFileOutput& output) {
   if (format_ || !output.Context()) return false;
   if (avformat_alloc_output_context2(&format_, nullptr, "webm", nullptr) < 0 || !format_) return false;
+  route_ = std::make_unique<FfmpegLogRoute>(format_, callbacks_);
   format_->pb = output.Context();
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   output_ = &output;
@@ -181,7 +177,6 @@ bool WebmSegmentWriter::CuesTrack(std::uint64_t track) {
 
 bool WebmSegmentWriter::WriteHeader() {
   headerWritten_ = true;
-  const FfmpegLogRoute route(format_, callbacks_);
   failed_ = avformat_write_header(format_, nullptr) < 0;
   return !failed_;
 }
@@ -198,7 +193,6 @@ bool WebmSegmentWriter::AddFrame(const std::uint8_t* data, std::uint64_t length,
   packet->stream_index = stream->index;
   packet->pts = packet->dts = av_rescale_q(static_cast<std::int64_t>(timestampNs), kNanoseconds, stream->time_base);
   if (key) packet->flags |= AV_PKT_FLAG_KEY;
-  const FfmpegLogRoute route(format_, callbacks_);
   if (av_interleaved_write_frame(format_, packet.get()) < 0 || output_->Error() != 0) failed_ = true;
   return !failed_;
 }
@@ -207,7 +201,6 @@ bool WebmSegmentWriter::Finalize() {
   if (!format_ || finalized_) return false;
   finalized_ = true;
   if (!headerWritten_ && !WriteHeader()) return false;
-  const FfmpegLogRoute route(format_, callbacks_);
   if (av_write_trailer(format_) < 0) failed_ = true;
   avio_flush(format_->pb);
   return !failed_ && output_->Error() == 0;

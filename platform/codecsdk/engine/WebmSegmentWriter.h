@@ -50,6 +50,8 @@ class WebmFileOutput {
   int error_ = 0;
 };
 
+class FfmpegLogRoute;
+
 // VP9 video and Opus audio tracks.
 class WebmSegmentWriter {
  public:
@@ -80,6 +82,8 @@ class WebmSegmentWriter {
   const McCallbacks* const callbacks_;
   WebmFileOutput* output_ = nullptr;
   AVFormatContext* format_ = nullptr;
+  // format_'s messages reach callbacks_ for as long as it lives.
+  std::unique_ptr<FfmpegLogRoute> route_;
   std::vector<std::unique_ptr<Track>> tracks_;
   bool headerWritten_ = false;
   bool failed_ = false;

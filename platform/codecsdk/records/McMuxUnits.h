@@ -20,7 +20,8 @@ enum McMuxStreamType : std::int32_t {
 };
 
 // The announcement of one access unit: its bytes are the next length bytes
-// of the FIFO.
+// of the FIFO, or, when data is set, the length bytes there, read before
+// the announcement is answered.
 constexpr std::uint32_t McMuxUnitCode = 0xF001000;
 struct McMuxUnitInfo {
   std::int64_t start;  // presentation time, 27 MHz
@@ -39,7 +40,9 @@ struct McMuxUnitInfo {
   // H.264 and HEVC: non-zero when the unit's NAL units stand behind 4-byte
   // lengths, as in an MP4 sample, instead of start codes.
   std::uint8_t lengthPrefixed;
-  std::uint8_t reserved42[30];
+  std::uint8_t reserved42[6];
+  const std::uint8_t* data;  // null: the bytes are in the FIFO
+  std::uint8_t reserved56[16];
 };
 static_assert(sizeof(McMuxUnitInfo) == 72);
 static_assert(offsetof(McMuxUnitInfo, shownUntil) == 32);
@@ -47,6 +50,7 @@ static_assert(offsetof(McMuxUnitInfo, shownUntilValid) == 40);
 static_assert(offsetof(McMuxUnitInfo, lengthPrefixed) == 41);
 static_assert(offsetof(McMuxUnitInfo, length) == 16);
 static_assert(offsetof(McMuxUnitInfo, shownFrom) == 24);
+static_assert(offsetof(McMuxUnitInfo, data) == 48);
 // The audio form: an AacAudioUnitInfo (AacAudioUnit.h) with the time.
 constexpr std::uint32_t McMuxAudioUnitCode = 0xF0002;
 // The answer to an announcement whose unit was left out (damaged, or not

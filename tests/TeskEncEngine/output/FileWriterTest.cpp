@@ -85,6 +85,34 @@ TEST_F(FileWriterTest, RequestsFillTheBufferAndOneThatDoesNotFitWritesItOutAndGr
   EXPECT_TRUE(logger_->Texts(Level::Error).empty());
 }
 
+// A copy of a whole buffer's worth finds nothing to gather it with: it goes
+// to the file as it is, in order with the bytes buffered around it, and a
+// write that fails answers the copy itself.
+TEST_F(FileWriterTest, ACopyOfABuffersWorthIntoAnEmptyBufferIsWrittenAtOnce) {
+  CMcSeekFileWriter writer(logger_.Get(), &status_, kEncodeFileWriterCodes);
+  ASSERT_EQ(writer.Open(WidePath("out.ts").c_str(), 100), S_OK);
+  BufferStream* stream = writer.Stream();
+  std::vector<std::uint8_t> expected;
+  const struct {
+    std::size_t bytes;
+    std::size_t onFile;  // the file's length after the copy
+  } copies[] = {{100, 100}, {30, 100}, {100, 130}, {250, 230}};
+  for (const auto& c : copies) {
+    std::vector<std::uint8_t> data = Pattern(c.bytes, static_cast<std::uint8_t>(expected.size()));
+    EXPECT_EQ(stream->copy(stream, data.data(), static_cast<std::uint32_t>(data.size())), c.bytes);
+    expected.insert(expected.end(), data.begin(), data.end());
+    EXPECT_EQ(ReadAll(folder_.File("out.ts")).size(), c.onFile) << "after " << c.bytes;
+  }
+  EXPECT_EQ(writer.Close(), S_OK);
+  EXPECT_EQ(ReadAll(folder_.File("out.ts")), expected);
+
+  CMcSeekFileWriter full(logger_.Get(), &status_, kEncodeFileWriterCodes);
+  ASSERT_EQ(full.Open(L"/dev/full", 16), S_OK);
+  std::vector<std::uint8_t> data = Pattern(16);
+  EXPECT_EQ(full.Stream()->copy(full.Stream(), data.data(), 16), 0u);
+  EXPECT_EQ(status_.load(), TESK_E_DISK_FULL);
+}
+
 TEST_F(FileWriterTest, TheSdkFinishingCallLeavesTheFileToItsOwner) {
   std::shared_ptr<CMcFileWriter> writer;
   ASSERT_EQ(CreateSeekFileWriter(logger_.Get(), &status_, WidePath("out.ts").c_str(), writer), S_OK);

@@ -52,3 +52,22 @@ TEST(EsBufferTest, AnAdoptedUnitIsTakenOverWhenNothingIsCollectedAndCopiedBehind
   EXPECT_EQ(buffer.Data()[0], 7);
   EXPECT_EQ(buffer.Data()[2], 9);
 }
+
+// The array the buffer lets go, for the next unit to be read into: its own
+// former one when it takes a unit's over, the unit's once it copied it.
+TEST(EsBufferTest, AnAdoptedUnitHandsBackTheArrayLetGo) {
+  CEsBuffer buffer;
+  const std::uint8_t* initial = buffer.Data();
+  std::vector<std::uint8_t> unit(0x100, 1);
+  const std::uint8_t* unitArray = unit.data();
+  std::vector<std::uint8_t> back = buffer.Adopt(std::move(unit));
+  EXPECT_EQ(back.data(), initial);
+  EXPECT_EQ(buffer.Data(), unitArray);
+
+  std::vector<std::uint8_t> behind(0x10, 2);
+  const std::uint8_t* behindArray = behind.data();
+  back = buffer.Adopt(std::move(behind));
+  EXPECT_EQ(back.data(), behindArray);
+  EXPECT_EQ(back.size(), 0x10u);
+  EXPECT_EQ(buffer.Size(), 0x110u);
+}
