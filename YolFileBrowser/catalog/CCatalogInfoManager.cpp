@@ -26,8 +26,8 @@ constexpr INT kSmartKinds[] = {kCatalogSmartFlag | kCatalogTypeLibrary, kCatalog
                                kCatalogSmartFlag | kCatalogTypeRemovable};
 
 template <typename Store>
-HRESULT CreateStore(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments, IJovLogWriter* log,
-                    StoreFilesSetAside* setAside) {
+[[nodiscard]] HRESULT CreateStore(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
+                                  IJovLogWriter* log, StoreFilesSetAside* setAside) {
   if (!out) return E_POINTER;
   if (setAside) *setAside = {};
   return platform::CreateComObject<Store>(
@@ -42,7 +42,7 @@ HRESULT CreateStore(IYolCatalogInfoManager** out, const CatalogInfoManagerArgume
 
 // Copies text when the buffer holds it with its terminator; length becomes
 // that capacity either way, so that a retry with it succeeds.
-HRESULT CopyOut(const std::wstring& text, LPWSTR buffer, ULONG* length) {
+[[nodiscard]] HRESULT CopyOut(const std::wstring& text, LPWSTR buffer, ULONG* length) {
   if (!length) return E_POINTER;
   const ULONG needed = static_cast<ULONG>(text.size() + 1);
   const bool fits = buffer && *length >= needed;
@@ -66,7 +66,7 @@ HRESULT CreateDummyCatalogInfoManager(IYolCatalogInfoManager** out, const Catalo
 CCatalogInfoManager::CCatalogInfoManager(const CatalogInfoManagerArguments& arguments, IJovLogWriter* log)
     : log_(log), arguments_(arguments) {}
 
-CCatalogInfoManager::~CCatalogInfoManager() { CCatalogInfoManager::Close(); }
+CCatalogInfoManager::~CCatalogInfoManager() { (void)CCatalogInfoManager::Close(); }
 
 HRESULT CCatalogInfoManager::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid == IID_IYolClipCacheControl) {
@@ -77,7 +77,7 @@ HRESULT CCatalogInfoManager::QueryInterface(REFIID iid, void** out) noexcept {
   return ComObject::QueryInterface(iid, out);
 }
 
-HRESULT CCatalogInfoManager::Open(const std::wstring& dataFolder) {
+HRESULT CCatalogInfoManager::Open(const std::wstring& dataFolder) noexcept {
   return platform::GuardResult([&] {
     if (HRESULT hr = CreateClipDatabase(clipCache_.ReleaseAndGetAddressOf(), dataFolder.c_str(), log_.Get(),
                                         &setAside_.clipCache);
@@ -99,8 +99,8 @@ HRESULT CCatalogInfoManager::Open(const std::wstring& dataFolder) {
     if (SUCCEEDED(result)) result = impl_->CheckFavoritesCatalog();
     if (SUCCEEDED(result)) result = impl_->CheckSmartCatalog();
     if (SUCCEEDED(result)) result = impl_->RegisterCatalogIds();
-    transaction.End();
-    return result;
+    const HRESULT committed = transaction.End();
+    return FAILED(result) ? result : committed;
   });
 }
 
@@ -110,8 +110,9 @@ HRESULT CCatalogInfoManager::Close() {
   constexpr const wchar_t* kPhrase = L"pragma page_size in CCatalogInfoManager::IsNeedPageSizeUpdate";
   int pageSize = -1;
   if (SqliteStatement statement = PrepareClipCacheStatement(db_, "pragma page_size;", log_, kPhrase))
-    ForEachClipCacheRow(statement.get(), log_, kPhrase,
-                        [&](sqlite3_stmt* row) { pageSize = sqlite3_column_int(row, 0); });
+    // A size that cannot be read is set again.
+    (void)ForEachClipCacheRow(statement.get(), log_, kPhrase,
+                              [&](sqlite3_stmt* row) { pageSize = sqlite3_column_int(row, 0); });
   // SQLite takes the size when it next rebuilds the file; the store itself
   // never rebuilds, so a file that holds data keeps its size.
   if (pageSize != kCatalogPageSize) {
@@ -176,8 +177,10 @@ HRESULT CCatalogInfoManager::IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* e
             impl.Db(), "SELECT COUNT(CatalogName) FROM t_catalog WHERE CatalogName = ? COLLATE NOCASE;", log_,
             kPhrase)) {
       BindClipCacheText(statement.get(), 1, name);
-      ForEachClipCacheRow(statement.get(), log_, kPhrase,
-                          [&](sqlite3_stmt* row) { *exists = sqlite3_column_int64(row, 0) > 0 ? TRUE : FALSE; });
+      // A name that could not be looked up is not told to be free.
+      if (!ForEachClipCacheRow(statement.get(), log_, kPhrase,
+                               [&](sqlite3_stmt* row) { *exists = sqlite3_column_int64(row, 0) > 0 ? TRUE : FALSE; }))
+        return E_FAIL;
     }
     return S_OK;
   });
@@ -302,15 +305,20 @@ HRESULT CCatalogInfoManager::AddCatalogInfo(IYolCatalogInfo* preset) {
 }
 
 HRESULT CCatalogInfoManager::UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) {
-  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
-    return impl.UpdateDbCatalogInfo(oldName, preset);
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
+    const HRESULT updated = impl.UpdateDbCatalogInfo(oldName, preset);
+    if (FAILED(updated)) transaction.MarkFailed();
+    return updated;
   });
 }
 
 HRESULT CCatalogInfoManager::DeleteCatalogInfo(LPCWSTR name) {
   if (!name) return E_POINTER;
-  return WithDatabase(E_FAIL, E_FAIL,
-                      [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) { return impl.DeleteCatalogInfo(name); });
+  return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
+    const HRESULT deleted = impl.DeleteCatalogInfo(name);
+    if (FAILED(deleted)) transaction.MarkFailed();
+    return deleted;
+  });
 }
 
 HRESULT CCatalogInfoManager::ResetParseStatus() {
@@ -329,7 +337,7 @@ HRESULT CCatalogInfoManager::GetSaveStillSetting(IYolSaveStillSetting** setting)
   return QueryInterface(IID_IYolSaveStillSetting, reinterpret_cast<void**>(setting));
 }
 
-HRESULT CCatalogInfoManager::GetStillFolder(LPWSTR buffer, ULONG* length) {
+HRESULT CCatalogInfoManager::GetStillFolder(LPWSTR buffer, ULONG* length) noexcept {
   CAutoLock hold(&lock_);
   return platform::GuardResult([&] {
     const std::wstring folder = dataFolder_.empty() ? L"Still" : dataFolder_ + L"/Still";

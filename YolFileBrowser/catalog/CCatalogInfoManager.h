@@ -40,11 +40,12 @@ struct StoreFilesSetAside {
 // Creates the store and opens it on the data folder; Open's failure is
 // returned and the store destroyed. setAside (may be null) receives the
 // files set aside.
-HRESULT CreateCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
-                                 IJovLogWriter* log, StoreFilesSetAside* setAside = nullptr);
+[[nodiscard]] HRESULT CreateCatalogInfoManager(IYolCatalogInfoManager** out,
+                                               const CatalogInfoManagerArguments& arguments, IJovLogWriter* log,
+                                               StoreFilesSetAside* setAside = nullptr);
 // The placeholder store with the same arguments.
-HRESULT CreateDummyCatalogInfoManager(IYolCatalogInfoManager** out, const CatalogInfoManagerArguments& arguments,
-                                      IJovLogWriter* log);
+[[nodiscard]] HRESULT CreateDummyCatalogInfoManager(IYolCatalogInfoManager** out,
+                                                    const CatalogInfoManagerArguments& arguments, IJovLogWriter* log);
 
 class CCatalogInfoManager
     : public platform::ComObject<IYolCatalogInfoManager, IYolCatalogInfoManager2, IYolSaveStillSetting> {
@@ -78,11 +79,11 @@ class CCatalogInfoManager
   LPCWSTR GetLibraryName() override { return arguments_.libraryName.c_str(); }
   LPCWSTR GetFavoritesName() override { return arguments_.favoritesName.c_str(); }
 
-  HRESULT GetStillFolder(LPWSTR buffer, ULONG* length) override;
+  HRESULT GetStillFolder(LPWSTR buffer, ULONG* length) noexcept override;
   HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) override;
 
-  virtual HRESULT Open(const std::wstring& dataFolder);
-  virtual HRESULT Close();
+  [[nodiscard]] virtual HRESULT Open(const std::wstring& dataFolder) noexcept;
+  [[nodiscard]] virtual HRESULT Close();
   const StoreFilesSetAside& FilesSetAside() const { return setAside_; }
 
  private:
@@ -91,7 +92,7 @@ class CCatalogInfoManager
   // transaction that cannot begin.
   template <typename Result, typename Body>
   Result WithDatabase(Result closed, Result notBegun, Body body);
-  HRESULT PresetAt(const INT* kinds, size_t kindCount, ULONG index, IYolCatalogInfo** preset);
+  [[nodiscard]] HRESULT PresetAt(const INT* kinds, size_t kindCount, ULONG index, IYolCatalogInfo** preset);
 
   CJovLog log_;
   CCritSec lock_;
@@ -107,6 +108,6 @@ class CCatalogInfoManager
 class CDummyCatalogInfoManager final : public CCatalogInfoManager {
  public:
   using CCatalogInfoManager::CCatalogInfoManager;
-  HRESULT Open(const std::wstring&) override { return S_OK; }
+  HRESULT Open(const std::wstring&) noexcept override { return S_OK; }
   HRESULT Close() override { return S_OK; }
 };

@@ -35,34 +35,34 @@ class CCatalogInfoManagerImpl {
   CCatalogInfoManagerImpl(IYolCatalogInfoManager* store, IYolClipCacheControl* clipCache, IJovLogWriter* log,
                           sqlite3* db, platform::ComPtr<IYolCryptString> cipher);
 
-  HRESULT CreateTables();
-  HRESULT CheckLibraryCatalog();
-  HRESULT CheckFavoritesCatalog();
-  HRESULT CheckSmartCatalog();
-  HRESULT RegisterCatalogIds();
+  [[nodiscard]] HRESULT CreateTables();
+  [[nodiscard]] HRESULT CheckLibraryCatalog();
+  [[nodiscard]] HRESULT CheckFavoritesCatalog();
+  [[nodiscard]] HRESULT CheckSmartCatalog();
+  [[nodiscard]] HRESULT RegisterCatalogIds();
 
   ULONG LoadDbCatalogInfoCount(INT kind);
-  HRESULT LoadDbCatalogInfo(IYolCatalogInfo** preset, INT kind, ULONG index);
-  HRESULT LoadDbCatalogInfo(std::vector<platform::ComPtr<IYolCatalogInfo>>& presets, INT kind);
-  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset);
-  HRESULT LoadDbConditionInfo(IYolCatalogInfo* preset);
+  [[nodiscard]] HRESULT LoadDbCatalogInfo(IYolCatalogInfo** preset, INT kind, ULONG index);
+  [[nodiscard]] HRESULT LoadDbCatalogInfo(std::vector<platform::ComPtr<IYolCatalogInfo>>& presets, INT kind);
+  [[nodiscard]] HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset);
+  [[nodiscard]] HRESULT LoadDbConditionInfo(IYolCatalogInfo* preset);
 
   // Fails, writing nothing, when the name is taken; the caller then rolls
   // its transaction back.
-  HRESULT SaveDbCatalogInfo(IYolCatalogInfo* preset);
-  HRESULT SaveDbConditionInfo(IYolCatalogInfo* preset);
-  HRESULT SaveDbFolderSetting(IYolCatalogInfo* preset);
-  HRESULT UpdateDbFolderSetting(IYolCatalogInfo* preset);
+  [[nodiscard]] HRESULT SaveDbCatalogInfo(IYolCatalogInfo* preset);
+  [[nodiscard]] HRESULT SaveDbConditionInfo(IYolCatalogInfo* preset);
+  [[nodiscard]] HRESULT SaveDbFolderSetting(IYolCatalogInfo* preset);
+  [[nodiscard]] HRESULT UpdateDbFolderSetting(IYolCatalogInfo* preset);
   // A rename carries the preset's conditions along.
-  HRESULT UpdateDbCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset);
-  HRESULT DeleteCatalogInfo(LPCWSTR name);
-  HRESULT DeleteDbCatalogInfo(LPCWSTR name);
+  [[nodiscard]] HRESULT UpdateDbCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset);
+  [[nodiscard]] HRESULT DeleteCatalogInfo(LPCWSTR name);
+  [[nodiscard]] HRESULT DeleteDbCatalogInfo(LPCWSTR name);
 
   sqlite3* Db() const { return db_; }
   const CJovLog& Log() const { return log_; }
 
  private:
-  bool Run(const char* sql, const wchar_t* phrase, const std::function<void(sqlite3_stmt*)>& bind);
+  [[nodiscard]] bool Run(const char* sql, const wchar_t* phrase, const std::function<void(sqlite3_stmt*)>& bind);
   void BindFolderSetting(sqlite3_stmt* statement, IYolWatchFolderSetting& setting, int first);
   std::wstring Encrypt(LPCWSTR text) const;
   std::wstring Decrypt(const std::wstring& text) const;

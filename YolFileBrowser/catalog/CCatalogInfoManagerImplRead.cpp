@@ -80,7 +80,7 @@ HRESULT CCatalogInfoManagerImpl::LoadDbCatalogInfo(IYolCatalogInfo** preset, INT
   std::wstring name;
   bool found = false;
   ULONG row = 0;
-  ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* current) {
+  (void)ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* current) {
     if (!found && row++ == index) {
       name = ClipCacheColumnText(current, 0);
       found = true;
@@ -98,8 +98,9 @@ HRESULT CCatalogInfoManagerImpl::LoadDbCatalogInfo(std::vector<ComPtr<IYolCatalo
     SqliteStatement statement = PrepareClipCacheStatement(db_, kNamesByKind, log_, kPhrase);
     if (!statement) return S_OK;
     BindKind(statement.get(), kind);
-    ForEachClipCacheRow(statement.get(), log_, kPhrase,
-                        [&](sqlite3_stmt* row) { names.push_back(ClipCacheColumnText(row, 0)); });
+    // The presets read before a failure are listed.
+    (void)ForEachClipCacheRow(statement.get(), log_, kPhrase,
+                              [&](sqlite3_stmt* row) { names.push_back(ClipCacheColumnText(row, 0)); });
   }
   for (const std::wstring& name : names) {
     ComPtr<IYolCatalogInfo> preset;
@@ -120,7 +121,7 @@ HRESULT CCatalogInfoManagerImpl::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** 
         log_, kPhrase);
     if (!statement) return E_FAIL;
     BindClipCacheText(statement.get(), 1, name);
-    ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* row) {
+    (void)ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* row) {
       const INT kind =
           JoinCatalogKind(sqlite3_column_int(row, 2), sqlite3_column_int(row, 3), sqlite3_column_int(row, 4));
       const bool dated = sqlite3_column_type(row, 6) != SQLITE_NULL;
@@ -131,7 +132,8 @@ HRESULT CCatalogInfoManagerImpl::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** 
         return;
       if (const auto guid = ParseGuidText(ClipCacheColumnText(row, 1))) preset->SetCatalogGuid(&*guid);
       preset->SetParseDone(sqlite3_column_int(row, 5));
-      LoadDbConditionInfo(preset.Get());
+      // A preset whose conditions cannot be read is listed without them.
+      (void)LoadDbConditionInfo(preset.Get());
     });
   }
   if (!preset) return E_FAIL;
@@ -144,7 +146,8 @@ HRESULT CCatalogInfoManagerImpl::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** 
       log_, kPhrase);
   if (statement) {
     BindClipCacheText(statement.get(), 1, FormatGuidText(*preset->GetCatalogGuid()));
-    ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* row) {
+    // A preset whose folder cannot be read is listed without it.
+    (void)ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* row) {
       ComPtr<IYolWatchFolderSetting> setting;
       if (FAILED(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()))) return;
       setting->SetImporterName(ClipCacheColumnText(row, 0).c_str());
@@ -169,7 +172,7 @@ HRESULT CCatalogInfoManagerImpl::LoadDbConditionInfo(IYolCatalogInfo* preset) {
       db_, "SELECT ConditionGuid, ConditionData FROM t_condition WHERE CatalogName = ?;", log_, kPhrase);
   if (!statement) return S_OK;
   BindClipCacheText(statement.get(), 1, preset->GetCatalogName());
-  ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* row) {
+  (void)ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* row) {
     const auto guid = ParseGuidText(ClipCacheColumnText(row, 0));
     std::wstring stored = ClipCacheColumnText(row, 1);
     // Rows of earlier versions hold the plain Base64.

@@ -66,7 +66,7 @@ HRESULT CCatalogInfoManagerImpl::CheckLibraryCatalog() {
       CreateCatalogInfo(library.ReleaseAndGetAddressOf(), names->GetLibraryName(), kCatalogTypeLibrary, &now, store_);
   if (FAILED(hr)) return hr;
   if (FAILED(hr = SaveDbCatalogInfo(library.Get()))) return hr;
-  SaveDbFolderSetting(library.Get());
+  if (FAILED(hr = SaveDbFolderSetting(library.Get()))) return hr;
   if (clipCache_) clipCache_->RegisterCatalogId(*library->GetCatalogGuid());
   return S_OK;
 }
@@ -89,11 +89,14 @@ HRESULT CCatalogInfoManagerImpl::CheckFavoritesCatalog() {
 
 HRESULT CCatalogInfoManagerImpl::CheckSmartCatalog() {
   // A smart preset whose base is gone goes, and its conditions with it, so
-  // that a later preset of the same name does not inherit them.
-  Run("DELETE FROM t_condition WHERE CatalogName IN (SELECT CatalogName FROM t_catalog WHERE CatalogTypeSmart = 1 "
+  // that a later preset of the same name does not inherit them. A failure
+  // is logged, and the next open tries again.
+  (void)Run(
+      "DELETE FROM t_condition WHERE CatalogName IN (SELECT CatalogName FROM t_catalog WHERE CatalogTypeSmart = 1 "
       "AND CatalogGuid NOT IN (SELECT CatalogGuid FROM t_catalog WHERE CatalogTypeSmart = 0));",
       L"delete from t_condition in CheckSmartCatalog", [](sqlite3_stmt*) {});
-  Run("DELETE FROM t_catalog WHERE CatalogTypeSmart = 1 AND CatalogGuid NOT IN "
+  (void)Run(
+      "DELETE FROM t_catalog WHERE CatalogTypeSmart = 1 AND CatalogGuid NOT IN "
       "(SELECT CatalogGuid FROM t_catalog WHERE CatalogTypeSmart = 0);",
       L"delete from t_catalog in CheckSmartCatalog", [](sqlite3_stmt*) {});
   return S_OK;
@@ -106,7 +109,8 @@ HRESULT CCatalogInfoManagerImpl::RegisterCatalogIds() {
     ids.push_back(*library->GetCatalogGuid());
   for (INT kind : {kCatalogTypeUser, kCatalogTypeRemovable}) {
     std::vector<platform::ComPtr<IYolCatalogInfo>> presets;
-    LoadDbCatalogInfo(presets, kind);
+    // Lists the presets it could read.
+    (void)LoadDbCatalogInfo(presets, kind);
     for (const auto& preset : presets) ids.push_back(*preset->GetCatalogGuid());
   }
   if (clipCache_) clipCache_->RegisterCatalogIds(ids);

@@ -32,10 +32,11 @@ HRESULT CCatalogInfoManagerImpl::SaveDbCatalogInfo(IYolCatalogInfo* preset) {
   if ((kind & kCatalogTypeMask) == kCatalogTypeUser) {
     constexpr const wchar_t* kPhrase = L"select from t_catalog in SaveDbCatalogInfo";
     LONGLONG largest = 0;
+    // A failed read is logged; the preset then takes the first place.
     if (SqliteStatement statement =
             PrepareClipCacheStatement(db_, "SELECT max(OrderIndex) FROM t_catalog;", log_, kPhrase))
-      ForEachClipCacheRow(statement.get(), log_, kPhrase,
-                          [&](sqlite3_stmt* row) { largest = sqlite3_column_int64(row, 0); });
+      (void)ForEachClipCacheRow(statement.get(), log_, kPhrase,
+                                [&](sqlite3_stmt* row) { largest = sqlite3_column_int64(row, 0); });
     // Only a plain user preset takes a place in the order.
     if (kind == kCatalogTypeUser) orderIndex = largest + 1;
   }
@@ -116,55 +117,64 @@ HRESULT CCatalogInfoManagerImpl::SaveDbFolderSetting(IYolCatalogInfo* preset) {
 HRESULT CCatalogInfoManagerImpl::UpdateDbFolderSetting(IYolCatalogInfo* preset) {
   ComPtr<IYolWatchFolderSetting> setting;
   if (!preset || FAILED(preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf())) || !setting) return S_OK;
-  Run("UPDATE t_folder SET ImporterName = ?, ImporterGuid = ?, FolderPath = ?, SearchSubFolder = ?, UserName = ?, "
-      "Password = ?, UserEncryptionPassword = ?, AnalysisPluginName = ? WHERE CatalogGuid = ?;",
-      L"update t_folder in UpdateDbFolderSetting", [&](sqlite3_stmt* statement) {
-        BindFolderSetting(statement, *setting.Get(), 1);
-        BindClipCacheText(statement, 9, FormatGuidText(*preset->GetCatalogGuid()));
-      });
-  return S_OK;
+  const bool updated =
+      Run("UPDATE t_folder SET ImporterName = ?, ImporterGuid = ?, FolderPath = ?, SearchSubFolder = ?, UserName = ?, "
+          "Password = ?, UserEncryptionPassword = ?, AnalysisPluginName = ? WHERE CatalogGuid = ?;",
+          L"update t_folder in UpdateDbFolderSetting", [&](sqlite3_stmt* statement) {
+            BindFolderSetting(statement, *setting.Get(), 1);
+            BindClipCacheText(statement, 9, FormatGuidText(*preset->GetCatalogGuid()));
+          });
+  return updated ? S_OK : E_FAIL;
 }
 
 HRESULT CCatalogInfoManagerImpl::UpdateDbCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) {
   if (!oldName || !preset) return E_POINTER;
   LPCWSTR newName = preset->GetCatalogName();
+  // Every statement runs and logs its failure; the update is kept only whole.
+  bool updated = true;
   if (wcscasecmp(oldName, newName) != 0) {
     const auto rename = [&](sqlite3_stmt* statement) {
       BindClipCacheText(statement, 1, newName);
       BindClipCacheText(statement, 2, oldName);
     };
-    Run("UPDATE t_catalog SET CatalogName = ? WHERE CatalogName = ?;", L"update t_catalog in UpdateDbCatalogName",
-        rename);
+    updated &= Run("UPDATE t_catalog SET CatalogName = ? WHERE CatalogName = ?;",
+                   L"update t_catalog in UpdateDbCatalogName", rename);
     // The conditions are filed under the name: they move with it.
-    Run("UPDATE t_condition SET CatalogName = ? WHERE CatalogName = ?;", L"update t_condition in UpdateDbCatalogName",
-        rename);
+    updated &= Run("UPDATE t_condition SET CatalogName = ? WHERE CatalogName = ?;",
+                   L"update t_condition in UpdateDbCatalogName", rename);
   }
-  Run("UPDATE t_catalog SET ParseDone = ? WHERE CatalogGuid = ?;", L"update t_catalog in UpdateDbCatalogParse",
-      [&](sqlite3_stmt* statement) {
-        sqlite3_bind_int(statement, 1, preset->GetParseDone());
-        BindClipCacheText(statement, 2, FormatGuidText(*preset->GetCatalogGuid()));
-      });
-  if (!IsSmart(preset)) UpdateDbFolderSetting(preset);
-  return S_OK;
+  updated &= Run("UPDATE t_catalog SET ParseDone = ? WHERE CatalogGuid = ?;",
+                 L"update t_catalog in UpdateDbCatalogParse", [&](sqlite3_stmt* statement) {
+                   sqlite3_bind_int(statement, 1, preset->GetParseDone());
+                   BindClipCacheText(statement, 2, FormatGuidText(*preset->GetCatalogGuid()));
+                 });
+  if (!IsSmart(preset)) updated &= SUCCEEDED(UpdateDbFolderSetting(preset));
+  return updated ? S_OK : E_FAIL;
 }
 
 HRESULT CCatalogInfoManagerImpl::DeleteCatalogInfo(LPCWSTR name) {
   ComPtr<IYolCatalogInfo> preset;
   if (HRESULT hr = GetCatalogInfo(name, preset.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
-  DeleteDbCatalogInfo(name);
-  if (!IsSmart(preset.Get())) {
-    const GUID guid = *preset->GetCatalogGuid();
-    Run("DELETE FROM t_folder WHERE CatalogGuid = ?;", L"delete from t_folder in DeleteDbFolderSetting",
-        [&](sqlite3_stmt* statement) { BindClipCacheText(statement, 1, FormatGuidText(guid)); });
-    CheckSmartCatalog();
-    if (clipCache_) clipCache_->DeleteCatalogId(guid);
-  }
+  // Every statement runs and logs its failure; the removal is kept only whole.
+  bool deleted = SUCCEEDED(DeleteDbCatalogInfo(name));
+  if (IsSmart(preset.Get())) return deleted ? S_OK : E_FAIL;
+  const GUID guid = *preset->GetCatalogGuid();
+  deleted &= Run("DELETE FROM t_folder WHERE CatalogGuid = ?;", L"delete from t_folder in DeleteDbFolderSetting",
+                 [&](sqlite3_stmt* statement) { BindClipCacheText(statement, 1, FormatGuidText(guid)); });
+  if (!deleted) return E_FAIL;
+  // Smart presets it cannot remove now go at the next open.
+  (void)CheckSmartCatalog();
+  // The clip cache is another file: it forgets the preset only once the
+  // preset is gone.
+  if (clipCache_) clipCache_->DeleteCatalogId(guid);
   return S_OK;
 }
 
 HRESULT CCatalogInfoManagerImpl::DeleteDbCatalogInfo(LPCWSTR name) {
   const auto bindName = [&](sqlite3_stmt* statement) { BindClipCacheText(statement, 1, name); };
-  Run("DELETE FROM t_catalog WHERE CatalogName = ?;", L"delete from t_catalog in DeleteDbCatalogInfo", bindName);
-  Run("DELETE FROM t_condition WHERE CatalogName = ?;", L"delete from t_condition in DeleteDbConditionInfo", bindName);
-  return S_OK;
+  const bool presetDeleted =
+      Run("DELETE FROM t_catalog WHERE CatalogName = ?;", L"delete from t_catalog in DeleteDbCatalogInfo", bindName);
+  const bool conditionsDeleted = Run("DELETE FROM t_condition WHERE CatalogName = ?;",
+                                     L"delete from t_condition in DeleteDbConditionInfo", bindName);
+  return presetDeleted && conditionsDeleted ? S_OK : E_FAIL;
 }

@@ -58,8 +58,10 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     impl_ = std::make_unique<CClipDatabaseImpl>(db_, log_.Get());
     HRESULT begin = E_FAIL;
     CDbTransaction transaction(log_.Get(), db_, &begin);
-    if (SUCCEEDED(begin)) impl_->CreateTables();
-    return begin;
+    if (FAILED(begin)) return begin;
+    const HRESULT created = impl_->CreateTables();
+    const HRESULT committed = transaction.End();
+    return FAILED(created) ? created : committed;
   }
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
@@ -74,8 +76,11 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   HRESULT RegisterCatalogIds(const std::vector<GUID>& presets) override {
     return Run(
         [&](CClipDatabaseImpl& impl) {
-          for (const GUID& preset : presets) impl.RegisterCatalogId(preset);
-          return S_OK;
+          // Each preset that can be registered is, whatever the others do.
+          HRESULT registered = S_OK;
+          for (const GUID& preset : presets)
+            if (FAILED(impl.RegisterCatalogId(preset))) registered = E_FAIL;
+          return registered;
         },
         OnFailure::Keep);
   }
@@ -84,7 +89,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteCatalogId(preset); }, OnFailure::Undo);
   }
 
-  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo* preset, const YolClipInfoList& clips) override {
+  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo* preset, const YolClipInfoList& clips) noexcept override {
     if (!preset || !preset->GetCatalogGuid() || HoldsNull(clips)) return E_POINTER;
     return platform::GuardResult([&] {
       ComPtr<IYolWatchFolderSetting> setting;
@@ -111,7 +116,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     });
   }
 
-  HRESULT LoadCatalogClipInfoList(IYolCatalogInfo* preset, YolClipInfoList& clips) override {
+  HRESULT LoadCatalogClipInfoList(IYolCatalogInfo* preset, YolClipInfoList& clips) noexcept override {
     if (!preset) return E_POINTER;
     return platform::GuardResult(
         [&] { return LoadCatalogClipInfoList(YolCatalogInfoList{ComPtr<IYolCatalogInfo>(preset)}, clips); });
@@ -210,7 +215,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   // give up, its writer fails and puts back what it shows) and writers
   // wait for it.
   template <typename Operation>
-  HRESULT Run(Operation&& operation, OnFailure onFailure, Access access = Access::Write) {
+  [[nodiscard]] HRESULT Run(Operation&& operation, OnFailure onFailure, Access access = Access::Write) noexcept {
     return platform::GuardResult([&] {
       const auto deadline = std::chrono::steady_clock::now() + kBusyRetryLimit;
       const auto mode = access == Access::Read ? CDbTransaction::Mode::Read : CDbTransaction::Mode::Write;
@@ -254,20 +259,20 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   }
 
   template <typename Operation>
-  HRESULT RunOperation(Operation& operation) {
+  [[nodiscard]] HRESULT RunOperation(Operation& operation) {
     const RunningThread running(runningThread_);
     return operation(*impl_);
   }
 
   // A commit that failed undid the call's work.
-  static HRESULT CallResult(HRESULT result, HRESULT commit) {
+  [[nodiscard]] static HRESULT CallResult(HRESULT result, HRESULT commit) {
     return FAILED(commit) && SUCCEEDED(result) ? E_FAIL : result;
   }
 
   // Steps the held-back commit again every millisecond, taking the lock
   // only for the step, until it goes through or the busy limit has passed
   // (then the call's work is rolled back).
-  HRESULT FinishHeldBackCommit(const CDbTransaction* mine, HRESULT result) {
+  [[nodiscard]] HRESULT FinishHeldBackCommit(const CDbTransaction* mine, HRESULT result) {
     const auto deadline = std::chrono::steady_clock::now() + kBusyRetryLimit;
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -286,14 +291,15 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     }
   }
 
-  HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*), OnFailure onFailure,
-                    Access access = Access::Write) {
+  [[nodiscard]] HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*),
+                                  OnFailure onFailure, Access access = Access::Write) {
     if (!clip) return E_POINTER;
     LoadDeferredClipDetails(clip);
     return Run([&](CClipDatabaseImpl& impl) { return (impl.*operation)(clip); }, onFailure, access);
   }
 
-  HRESULT UpdateLabelWord(const YolClipInfoList& clips, BOOL set, DWORD mask, CClipDatabaseImpl::LabelWord which) {
+  [[nodiscard]] HRESULT UpdateLabelWord(const YolClipInfoList& clips, BOOL set, DWORD mask,
+                                        CClipDatabaseImpl::LabelWord which) {
     if (HoldsNull(clips)) return E_POINTER;
     LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Undo);
@@ -324,7 +330,8 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
         impl_->ReadClipDetails(ids, details);
         return;
       }
-      Run(
+      // Details that cannot be read are left empty; the reader has no result.
+      (void)Run(
           [&](CClipDatabaseImpl& impl) {
             impl.ReadClipDetails(ids, details);
             return S_OK;

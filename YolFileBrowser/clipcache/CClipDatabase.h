@@ -20,5 +20,5 @@
 // opened, or the schema's transaction cannot begin; cache is then untouched.
 // A damaged file is set aside and a new one made; setAside (may be null)
 // receives the damaged file's new path, or empty.
-HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log,
-                           std::wstring* setAside = nullptr);
+[[nodiscard]] HRESULT CreateClipDatabase(IYolClipCacheControl** cache, LPCWSTR dataFolder, IJovLogWriter* log,
+                                         std::wstring* setAside = nullptr);

@@ -48,7 +48,7 @@ class CClipDatabaseImpl {
   // Creates or upgrades the schema and migrates the legacy tables, each
   // migration as one savepoint with the drop of its legacy table. Failures
   // are logged; always S_OK.
-  HRESULT CreateTables();
+  [[nodiscard]] HRESULT CreateTables();
 
   // Stores the valid clips of the list: stored ones (same identity) have
   // their duration, file size, validity and type refreshed and missing copy
@@ -57,74 +57,74 @@ class CClipDatabaseImpl {
   // in input order. A clip whose lookup failed is neither stored nor
   // reported. E_FAIL when a valid clip was left out that way or its row
   // could not be inserted (failures of its dependent rows are only logged).
-  HRESULT RegisterClipInfo(const ClipInfoList& clips, std::vector<INT>& clipIds);
+  [[nodiscard]] HRESULT RegisterClipInfo(const ClipInfoList& clips, std::vector<INT>& clipIds);
   // Makes the links of the preset match clipIds: adds the missing links
   // and, unless addOnly, removes the others and deletes the clips no preset
   // links any more. E_FAIL when a statement does not prepare, the present
   // links cannot be read (nothing is written then) or a deletion failed.
-  HRESULT UpdateClipCache(INT catalogId, const std::vector<INT>& clipIds, bool addOnly);
+  [[nodiscard]] HRESULT UpdateClipCache(INT catalogId, const std::vector<INT>& clipIds, bool addOnly);
   // Gives the preset a number unless it has one; S_OK.
-  HRESULT RegisterCatalogId(const GUID& guid);
+  [[nodiscard]] HRESULT RegisterCatalogId(const GUID& guid);
   // S_OK with the preset's number; E_FAIL when the GUID is not registered
   // or the lookup failed.
-  HRESULT GetCatalogId(const GUID& guid, INT* catalogId);
+  [[nodiscard]] HRESULT GetCatalogId(const GUID& guid, INT* catalogId);
   // The number of the stored clip of the same identity (the lowest when a
   // file holds several): S_OK, S_FALSE when none is stored, E_FAIL when the
   // lookup failed (so the caller does not take a busy file for "not stored").
-  HRESULT FindClipId(IYolClipInfo* clip, INT* clipId);
+  [[nodiscard]] HRESULT FindClipId(IYolClipInfo* clip, INT* clipId);
   // Deletes those of the clips that no preset links any more. A clip whose
   // links could not be read is kept. E_FAIL when a statement failed.
-  HRESULT CleanDeleteClip(const std::vector<INT>& clipIds);
+  [[nodiscard]] HRESULT CleanDeleteClip(const std::vector<INT>& clipIds);
 
   // Deletion (every result E_FAIL when a statement failed, so that the
   // caller can undo the whole call).
   // Deletes the stored clips of the same identity as the listed ones from
   // every table, with every preset's links to them. E_FAIL, deleting
   // nothing, when the preset is not registered.
-  HRESULT DeleteClipInfoList(const GUID& guid, const ClipInfoList& clips);
+  [[nodiscard]] HRESULT DeleteClipInfoList(const GUID& guid, const ClipInfoList& clips);
   // Removes the preset's number and links, and the clips that only it
   // linked; S_FALSE when the preset is not registered.
-  HRESULT DeleteCatalogId(const GUID& guid);
+  [[nodiscard]] HRESULT DeleteCatalogId(const GUID& guid);
 
   // Field updates. A clip not stored yet is registered whole, linked to no
   // preset; a clip whose lookup failed is left alone.
   enum class LabelWord { Label, SpecialLabel };
   // Sets (set non-zero) or clears the mask's bits of the stored word of
   // each clip and gives the clip the new word.
-  HRESULT UpdateClipLabel(const ClipInfoList& clips, BOOL set, DWORD mask, LabelWord which);
-  HRESULT UpdateTitle(const ClipInfoList& clips);
-  HRESULT UpdateComment(const ClipInfoList& clips);
+  [[nodiscard]] HRESULT UpdateClipLabel(const ClipInfoList& clips, BOOL set, DWORD mask, LabelWord which);
+  [[nodiscard]] HRESULT UpdateTitle(const ClipInfoList& clips);
+  [[nodiscard]] HRESULT UpdateComment(const ClipInfoList& clips);
   // Writes both paths when either differs from the stored one (letter
   // case counts).
-  HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip);
-  HRESULT UpdatePosterFrame(IYolClipInfo* clip);
+  [[nodiscard]] HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip);
+  [[nodiscard]] HRESULT UpdatePosterFrame(IYolClipInfo* clip);
   // Bring the stored user and scene chapters, or the user in/out ranges,
   // to the clip's state: a stored row equal in every field to a wanted one
   // stays, the others are deleted by row, the wanted ones left inserted.
-  HRESULT UpdateClipChapter(IYolClipInfo* clip);
-  HRESULT UpdateClipInOut(IYolClipInfo* clip);
+  [[nodiscard]] HRESULT UpdateClipChapter(IYolClipInfo* clip);
+  [[nodiscard]] HRESULT UpdateClipInOut(IYolClipInfo* clip);
 
   // The numbers of those presets whose GUID is registered; E_FAIL when none.
-  HRESULT CreateCatalogInfoIdList(const CatalogInfoList& presets, CatalogIdMap& catalogIds);
+  [[nodiscard]] HRESULT CreateCatalogInfoIdList(const CatalogInfoList& presets, CatalogIdMap& catalogIds);
   // Appends the clips linked to the presets, each once, with all their
   // stored rows. Always S_OK; whatever could be read is loaded. Without a
   // reader, every row is read now; with one, only the clips' own rows, and
   // the rows of the other tables (ClipDeferredDetails.h) through the reader
   // when a clip is first asked for them.
-  HRESULT GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips,
-                          const ClipDetailBatches::Reader& deferTo = {});
+  [[nodiscard]] HRESULT GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips,
+                                        const ClipDetailBatches::Reader& deferTo = {});
   // Reads the details of the clips numbered ids into details (one for each
   // id, in order), deciphered. Failures are logged; what was read is kept.
   void ReadClipDetails(const std::vector<INT>& ids, std::vector<ClipDetails>& details);
   // Refill the clip's user and scene chapters, or its six in/out lists,
   // from the cache.
-  HRESULT LoadUserChapter(IYolClipInfo* clip);
-  HRESULT LoadUserInOut(IYolClipInfo* clip);
+  [[nodiscard]] HRESULT LoadUserChapter(IYolClipInfo* clip);
+  [[nodiscard]] HRESULT LoadUserInOut(IYolClipInfo* clip);
 
   // The fixed name of a legacy table.
   static const char* LegacyTableName(LegacyTable table);
   bool IsTableExists(LegacyTable table);
-  HRESULT DeleteTable(LegacyTable table);
+  [[nodiscard]] HRESULT DeleteTable(LegacyTable table);
 
  private:
   struct CLIP_UNIQUE_INFO {
@@ -164,58 +164,59 @@ class CClipDatabaseImpl {
   void MigrateMovieTable();
   void MigrateMedicalTable();
   bool IsColumnExists();
-  HRESULT QueryMedicalRecordFromMedicalTable2(std::vector<MEDICAL_INFO_RECORD>& records);
-  HRESULT RegistrationMedicalRecordToMedicalTable3(const std::vector<MEDICAL_INFO_RECORD>& records);
+  [[nodiscard]] HRESULT QueryMedicalRecordFromMedicalTable2(std::vector<MEDICAL_INFO_RECORD>& records);
+  [[nodiscard]] HRESULT RegistrationMedicalRecordToMedicalTable3(const std::vector<MEDICAL_INFO_RECORD>& records);
   // Binds and steps the t_medical3 insert; false when the step failed.
-  bool InsertMedicalRow(sqlite3_stmt* statement, INT clipId, IYolClipMedicalInfo* info, const wchar_t* what);
+  [[nodiscard]] bool InsertMedicalRow(sqlite3_stmt* statement, INT clipId, IYolClipMedicalInfo* info,
+                                      const wchar_t* what);
 
   // Registration.
-  HRESULT RegisterClipItem(IYolClipInfo* clip, sqlite3_stmt* statement);
-  HRESULT RegisterClipCopyItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterMovieItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterChapterItemImpl(sqlite3_stmt* statement, INT clipId, LONG type,
-                                  const std::vector<CHAPTER_ITEM_INFO>& items);
-  HRESULT RegisterClipChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterUserChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterSceneChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterUserInOutItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterMedicalItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterDicomItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterDicomSpssItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT RegisterTagItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
-  HRESULT UpdateClipItem(const std::vector<INT>& clipIds, const std::map<INT, IYolClipInfo*>& clips);
-  HRESULT UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert, INT clipId);
-  HRESULT UpdateMovieItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert, INT clipId);
+  [[nodiscard]] HRESULT RegisterClipItem(IYolClipInfo* clip, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterClipCopyItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterMovieItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterChapterItemImpl(sqlite3_stmt* statement, INT clipId, LONG type,
+                                                const std::vector<CHAPTER_ITEM_INFO>& items);
+  [[nodiscard]] HRESULT RegisterClipChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterUserChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterSceneChapterItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterUserInOutItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterMedicalItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterDicomItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterDicomSpssItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT RegisterTagItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
+  [[nodiscard]] HRESULT UpdateClipItem(const std::vector<INT>& clipIds, const std::map<INT, IYolClipInfo*>& clips);
+  [[nodiscard]] HRESULT UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert, INT clipId);
+  [[nodiscard]] HRESULT UpdateMovieItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert, INT clipId);
   // What a clip's interfaces hold, as the rows the cache keeps of them.
   // Each E_NOINTERFACE, with no item, when the clip lacks the interface.
-  static HRESULT UserChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items);
-  static HRESULT SceneChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items);
-  static HRESULT PresetInOutItems(IYolClipInfo* clip, std::vector<INOUT_ITEM_INFO>& items);
+  [[nodiscard]] static HRESULT UserChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items);
+  [[nodiscard]] static HRESULT SceneChapterItems(IYolClipInfo* clip, std::vector<CHAPTER_ITEM_INFO>& items);
+  [[nodiscard]] static HRESULT PresetInOutItems(IYolClipInfo* clip, std::vector<INOUT_ITEM_INFO>& items);
   // Binds the t_inout insert's ten columns in table order.
   static void BindInOutItem(sqlite3_stmt* statement, INT clipId, const INOUT_ITEM_INFO& item);
 
   // S_OK with the preset's number, S_FALSE when it is not registered,
   // E_FAIL when the lookup failed.
-  HRESULT LookUpCatalogId(const GUID& guid, INT* catalogId);
+  [[nodiscard]] HRESULT LookUpCatalogId(const GUID& guid, INT* catalogId);
   // Lookups of one clip by its identity, through a statement prepared once
   // per call: S_OK with the number, S_FALSE when none is stored, E_FAIL
   // when the lookup failed.
   SqliteStatement PrepareClipLookup();
-  HRESULT GetClipId(IYolClipInfo* clip, sqlite3_stmt* lookup, INT* clipId);
+  [[nodiscard]] HRESULT GetClipId(IYolClipInfo* clip, sqlite3_stmt* lookup, INT* clipId);
 
   // Deletion.
-  HRESULT DeleteClipFromRelatedTables(const std::vector<INT>& clipIds);
+  [[nodiscard]] HRESULT DeleteClipFromRelatedTables(const std::vector<INT>& clipIds);
   // Lists the clips that only this preset links, then removes its links.
-  HRESULT DeleteClipCache(INT catalogId, std::vector<INT>& clipIds);
+  [[nodiscard]] HRESULT DeleteClipCache(INT catalogId, std::vector<INT>& clipIds);
 
   // Updates.
   // Registers the clips, which were not stored, linked to no preset.
-  HRESULT RegisterMissingClips(const ClipInfoList& missing);
+  [[nodiscard]] HRESULT RegisterMissingClips(const ClipInfoList& missing);
   // Runs update (the clip's value, then its number) for every stored clip.
-  HRESULT UpdateClipText(const ClipInfoList& clips, const char* sql, const wchar_t* what,
-                         const std::function<std::wstring(IYolClipInfo*, bool*)>& valueOf);
-  HRESULT UpdateChapterItemImpl(INT clipId, LONG type, std::vector<CHAPTER_ITEM_INFO> wanted);
-  HRESULT UpdateUserInOutItem(IYolClipInfo* clip, INT clipId);
+  [[nodiscard]] HRESULT UpdateClipText(const ClipInfoList& clips, const char* sql, const wchar_t* what,
+                                       const std::function<std::wstring(IYolClipInfo*, bool*)>& valueOf);
+  [[nodiscard]] HRESULT UpdateChapterItemImpl(INT clipId, LONG type, std::vector<CHAPTER_ITEM_INFO> wanted);
+  [[nodiscard]] HRESULT UpdateUserInOutItem(IYolClipInfo* clip, INT clipId);
 
   // Loading.
   // The clips' own rows; each record's details come from details.
@@ -223,8 +224,8 @@ class CClipDatabaseImpl {
                    LoadedClips& loaded);
   // Runs "<prefix><ids of a batch><suffix>" over the clips of rows in
   // batches and hands every row of one of them to row with its details.
-  bool ForEachDetailRow(DetailRows& rows, const char* prefix, const char* suffix, const wchar_t* what,
-                        const std::function<void(sqlite3_stmt*, ClipDetails&)>& row);
+  [[nodiscard]] bool ForEachDetailRow(DetailRows& rows, const char* prefix, const char* suffix, const wchar_t* what,
+                                      const std::function<void(sqlite3_stmt*, ClipDetails&)>& row);
   void GetClipCopyInfo(DetailRows& rows);
   void GetClipMovieInfo(DetailRows& rows);
   void GetClipChapterInfo(DetailRows& rows);

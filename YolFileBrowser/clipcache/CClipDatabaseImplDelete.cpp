@@ -19,8 +19,8 @@ constexpr const char* kClipTables[] = {"t_clip",     "t_clipcopy", "t_channel_mo
 
 // Runs "DELETE FROM <table> WHERE ClipId IN (<batch>);" over the batch of
 // ids starting at start; true when it ran to its end.
-bool DeleteBatch(sqlite3* db, const char* table, const std::vector<INT>& ids, std::size_t start, std::size_t count,
-                 const CJovLog& log, const char* operation) {
+[[nodiscard]] bool DeleteBatch(sqlite3* db, const char* table, const std::vector<INT>& ids, std::size_t start,
+                               std::size_t count, const CJovLog& log, const char* operation) {
   const std::wstring what = platform::Utf8ToWide(std::string("delete from ") + table + " in " + operation);
   const std::string sql =
       MakeClipCacheInList(std::string("DELETE FROM ") + table + " WHERE ClipId IN (", start, ids.size(), ");");

@@ -30,7 +30,7 @@ namespace {
 
 // A number of a stored text: leading blanks and a sign allowed, nothing
 // when the text holds no number or one beyond 32 bits.
-bool ParseDecimal(const std::wstring& text, LONG* value) {
+[[nodiscard]] bool ParseDecimal(const std::wstring& text, LONG* value) {
   if (text.empty()) return false;
   wchar_t* end = nullptr;
   errno = 0;
@@ -57,7 +57,7 @@ HRESULT CClipDatabaseImpl::CreateCatalogInfoIdList(const CatalogInfoList& preset
     for (std::size_t i = 0; i < count; ++i)
       BindClipCacheText(statement.get(), static_cast<int>(i) + 1,
                         FormatGuidText(*presets[start + i]->GetCatalogGuid()));
-    ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+    (void)ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
       const auto guid = ParseGuidText(ClipCacheColumnText(row, 1));
       if (!guid) return;
       for (const auto& preset : presets)
@@ -116,7 +116,7 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
     sqlite3_stmt* const statement = batchQueries_.Get(sql, log_, kWhat);
     if (!statement) return;
     for (std::size_t i = 0; i < count; ++i) sqlite3_bind_int(statement, static_cast<int>(i) + 1, presetIds[start + i]);
-    ForEachClipCacheRow(statement, log_, kWhat, [&](sqlite3_stmt* row) {
+    (void)ForEachClipCacheRow(statement, log_, kWhat, [&](sqlite3_stmt* row) {
       const INT clipId = sqlite3_column_int(row, 0);
       if (stop || loaded.index.contains(clipId)) return;
       ComPtr<IYolClipInfo> clip;
@@ -184,21 +184,24 @@ bool CClipDatabaseImpl::ForEachDetailRow(DetailRows& rows, const char* prefix, c
   return allRead;
 }
 
+// A clip's details that cannot be read are logged and left out; the clip is
+// listed with the rest.
 void CClipDatabaseImpl::GetClipCopyInfo(DetailRows& rows) {
-  ForEachDetailRow(rows, "SELECT ClipId, CopyPath FROM t_clipcopy WHERE ClipId IN (", ");",
-                   L"select from t_clipcopy in GetClipCopyInfo", [](sqlite3_stmt* row, ClipDetails& details) {
-                     details.copyPaths.push_back(ClipCacheColumnText(row, 1));
-                   });
+  (void)ForEachDetailRow(rows, "SELECT ClipId, CopyPath FROM t_clipcopy WHERE ClipId IN (", ");",
+                         L"select from t_clipcopy in GetClipCopyInfo", [](sqlite3_stmt* row, ClipDetails& details) {
+                           details.copyPaths.push_back(ClipCacheColumnText(row, 1));
+                         });
 }
 
 void CClipDatabaseImpl::GetClipMovieInfo(DetailRows& rows) {
-  ForEachDetailRow(rows, "SELECT ClipId, Channel, MoviePath, MovieDuration FROM t_channel_movie WHERE ClipId IN (",
-                   ") ORDER BY MovieIndex;", L"select from t_channel_movie in GetClipMovieInfo",
-                   [](sqlite3_stmt* row, ClipDetails& details) {
-                     // The record refuses a channel beyond its last.
-                     details.movies.push_back({static_cast<ULONG>(sqlite3_column_int(row, 1)),
-                                               ClipCacheColumnText(row, 2), sqlite3_column_int(row, 3)});
-                   });
+  (void)ForEachDetailRow(rows,
+                         "SELECT ClipId, Channel, MoviePath, MovieDuration FROM t_channel_movie WHERE ClipId IN (",
+                         ") ORDER BY MovieIndex;", L"select from t_channel_movie in GetClipMovieInfo",
+                         [](sqlite3_stmt* row, ClipDetails& details) {
+                           // The record refuses a channel beyond its last.
+                           details.movies.push_back({static_cast<ULONG>(sqlite3_column_int(row, 1)),
+                                                     ClipCacheColumnText(row, 2), sqlite3_column_int(row, 3)});
+                         });
 }
 
 namespace {
@@ -216,7 +219,7 @@ void AddUserChapter(IYolClipUserMovieChapterInfo* chapters, IYolClipUserMovieCha
 }  // namespace
 
 void CClipDatabaseImpl::GetClipChapterInfo(DetailRows& rows) {
-  ForEachDetailRow(
+  (void)ForEachDetailRow(
       rows,
       "SELECT ClipId, Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment FROM t_chapter "
       "WHERE ClipId IN (",
@@ -240,7 +243,7 @@ void CClipDatabaseImpl::GetClipChapterInfo(DetailRows& rows) {
 }
 
 void CClipDatabaseImpl::GetClipInOutInfo(DetailRows& rows) {
-  ForEachDetailRow(
+  (void)ForEachDetailRow(
       rows,
       "SELECT ClipId, InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, OutStillPath, "
       "TrackId, PresetNo, OverlayParam FROM t_inout WHERE ClipId IN (",
@@ -256,48 +259,48 @@ void CClipDatabaseImpl::GetClipMedicalInfo(DetailRows& rows) {
   std::string prefix = "SELECT ClipId, RecID";
   for (const MedicalColumn& column : MedicalColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_medical3 WHERE ClipId IN (";
-  ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_medical3 in GetClipMedicalInfo",
-                   [&](sqlite3_stmt* row, ClipDetails& details) {
-                     ComPtr<IYolClipMedicalInfo> info;
-                     if (FAILED(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
-                     info->SetRecID(sqlite3_column_int(row, 1));
-                     int index = 2;
-                     for (const MedicalColumn& column : MedicalColumns()) {
-                       const std::wstring text = DecryptText(ClipCacheColumnText(row, index++), column.name);
-                       switch (column.kind) {
-                         case MedicalColumn::Kind::Sex: {
-                           LONG sex = 0;
-                           if (ParseDecimal(text, &sex)) info->SetSex(sex);
-                           break;
-                         }
-                         case MedicalColumn::Kind::Date: {
-                           // The text is patient data: a refusal is not logged.
-                           SYSTEMTIME date{};
-                           if (ParseDateTimeText(text.c_str(), &date, nullptr)) info->SetDateOfBirth(&date);
-                           break;
-                         }
-                         case MedicalColumn::Kind::Text:
-                           ((*info).*column.set)(text.c_str());
-                           break;
-                       }
-                     }
-                     details.medical = std::move(info);
-                   });
+  (void)ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_medical3 in GetClipMedicalInfo",
+                         [&](sqlite3_stmt* row, ClipDetails& details) {
+                           ComPtr<IYolClipMedicalInfo> info;
+                           if (FAILED(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
+                           info->SetRecID(sqlite3_column_int(row, 1));
+                           int index = 2;
+                           for (const MedicalColumn& column : MedicalColumns()) {
+                             const std::wstring text = DecryptText(ClipCacheColumnText(row, index++), column.name);
+                             switch (column.kind) {
+                               case MedicalColumn::Kind::Sex: {
+                                 LONG sex = 0;
+                                 if (ParseDecimal(text, &sex)) info->SetSex(sex);
+                                 break;
+                               }
+                               case MedicalColumn::Kind::Date: {
+                                 // The text is patient data: a refusal is not logged.
+                                 SYSTEMTIME date{};
+                                 if (ParseDateTimeText(text.c_str(), &date, nullptr)) info->SetDateOfBirth(&date);
+                                 break;
+                               }
+                               case MedicalColumn::Kind::Text:
+                                 ((*info).*column.set)(text.c_str());
+                                 break;
+                             }
+                           }
+                           details.medical = std::move(info);
+                         });
 }
 
 void CClipDatabaseImpl::GetClipDicomInfo(DetailRows& rows) {
   std::string prefix = "SELECT ClipId";
   for (const auto& column : DicomColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_dicom WHERE ClipId IN (";
-  ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
-                   [&](sqlite3_stmt* row, ClipDetails& details) {
-                     ComPtr<IYolClipDicomInfo> info;
-                     if (FAILED(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
-                     int index = 1;
-                     for (const auto& column : DicomColumns())
-                       ((*info).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
-                     details.dicom = std::move(info);
-                   });
+  (void)ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
+                         [&](sqlite3_stmt* row, ClipDetails& details) {
+                           ComPtr<IYolClipDicomInfo> info;
+                           if (FAILED(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
+                           int index = 1;
+                           for (const auto& column : DicomColumns())
+                             ((*info).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
+                           details.dicom = std::move(info);
+                         });
   GetClipDicomScheduledProcedureStepSequence(rows);
 }
 
@@ -305,7 +308,7 @@ void CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows& r
   std::string prefix = "SELECT ClipId";
   for (const auto& column : DicomStepColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_dicom_scheduled_procedure_step_sequence WHERE ClipId IN (";
-  ForEachDetailRow(
+  (void)ForEachDetailRow(
       rows, prefix.c_str(), ") ORDER BY SequenceIndex;",
       L"select from t_dicom_scheduled_procedure_step_sequence in GetClipDicomScheduledProcedureStepSequence",
       [&](sqlite3_stmt* row, ClipDetails& details) {
@@ -321,10 +324,10 @@ void CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows& r
 }
 
 void CClipDatabaseImpl::GetClipTagTextInfo(DetailRows& rows) {
-  ForEachDetailRow(rows, "SELECT ClipId, TagType, TagText FROM t_tagtext WHERE ClipId IN (", ");",
-                   L"select from t_tagtext in GetClipTagTextInfo", [](sqlite3_stmt* row, ClipDetails& details) {
-                     details.tags.push_back({sqlite3_column_int(row, 1), ClipCacheColumnText(row, 2)});
-                   });
+  (void)ForEachDetailRow(rows, "SELECT ClipId, TagType, TagText FROM t_tagtext WHERE ClipId IN (", ");",
+                         L"select from t_tagtext in GetClipTagTextInfo", [](sqlite3_stmt* row, ClipDetails& details) {
+                           details.tags.push_back({sqlite3_column_int(row, 1), ClipCacheColumnText(row, 2)});
+                         });
 }
 
 namespace {
@@ -358,7 +361,7 @@ HRESULT CClipDatabaseImpl::LoadUserChapter(IYolClipInfo* clip) {
   const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
   if (!statement) return S_OK;
   BindIdentity(statement.get(), clip);
-  ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+  (void)ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
     const LONG time = sqlite3_column_int(row, 1);
     const std::wstring stillPath = ClipCacheColumnText(row, 2);
     const int type = sqlite3_column_int(row, 0);
@@ -386,7 +389,7 @@ HRESULT CClipDatabaseImpl::LoadUserInOut(IYolClipInfo* clip) {
   const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
   if (!statement) return S_OK;
   BindIdentity(statement.get(), clip);
-  ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
+  (void)ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
     presets->AddPresetInOut(sqlite3_column_int(row, 7), sqlite3_column_int(row, 6), sqlite3_column_int(row, 0),
                             sqlite3_column_int(row, 1), sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3),
                             ClipCacheColumnText(row, 4).c_str(), ClipCacheColumnText(row, 5).c_str(),

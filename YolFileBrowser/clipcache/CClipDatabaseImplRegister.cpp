@@ -122,11 +122,12 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
                                    L"select from t_channel_movie in UpdateMovieItem");
 
   // 4. Stored clips: refreshed, never rewritten whole.
+  // A refused row is logged where it is refused; the clips stand.
   if (!existing.empty()) {
-    UpdateClipItem(existingIds, existing);
+    (void)UpdateClipItem(existingIds, existing);
     for (const auto& [clipId, clip] : existing) {
-      UpdateClipCopyItem(clip, statements.selectCopy.get(), statements.copy.get(), clipId);
-      UpdateMovieItem(clip, statements.selectMovie.get(), statements.movie.get(), clipId);
+      (void)UpdateClipCopyItem(clip, statements.selectCopy.get(), statements.copy.get(), clipId);
+      (void)UpdateMovieItem(clip, statements.selectMovie.get(), statements.movie.get(), clipId);
     }
     clipIds.insert(clipIds.end(), existingIds.begin(), existingIds.end());
   }
@@ -140,16 +141,18 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
       continue;
     }
     const INT clipId = static_cast<INT>(sqlite3_last_insert_rowid(db_));
-    RegisterClipCopyItem(clip, clipId, statements.copy.get());
-    RegisterMovieItem(clip, clipId, statements.movie.get());
-    RegisterClipChapterItem(clip, clipId, statements.chapter.get());
-    RegisterUserChapterItem(clip, clipId, statements.chapter.get());
-    RegisterSceneChapterItem(clip, clipId, statements.chapter.get());
-    RegisterUserInOutItem(clip, clipId, statements.inOut.get());
-    RegisterMedicalItem(clip, clipId, statements.medical.get());
-    RegisterDicomItem(clip, clipId, statements.dicom.get());
-    RegisterDicomSpssItem(clip, clipId, statements.dicomStep.get());
-    RegisterTagItem(clip, clipId, statements.tag.get());
+    // A clip without a kind of detail has none to store; a refused detail
+    // row is logged where it is refused.
+    (void)RegisterClipCopyItem(clip, clipId, statements.copy.get());
+    (void)RegisterMovieItem(clip, clipId, statements.movie.get());
+    (void)RegisterClipChapterItem(clip, clipId, statements.chapter.get());
+    (void)RegisterUserChapterItem(clip, clipId, statements.chapter.get());
+    (void)RegisterSceneChapterItem(clip, clipId, statements.chapter.get());
+    (void)RegisterUserInOutItem(clip, clipId, statements.inOut.get());
+    (void)RegisterMedicalItem(clip, clipId, statements.medical.get());
+    (void)RegisterDicomItem(clip, clipId, statements.dicom.get());
+    (void)RegisterDicomSpssItem(clip, clipId, statements.dicomStep.get());
+    (void)RegisterTagItem(clip, clipId, statements.tag.get());
     freshIds.emplace(index, clipId);
   }
   // Output in input order; a repeat reports the number of its first.
@@ -380,7 +383,8 @@ HRESULT CClipDatabaseImpl::RegisterMedicalItem(IYolClipInfo* clip, INT clipId, s
   ComPtr<IYolClipMedicalInfo> medical;
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(medical))) return S_OK;
   if (!statement || !cipher_) return E_FAIL;
-  InsertMedicalRow(statement, clipId, medical.Get(), L"insert into t_medical3 in RegisterMedicalItem");
+  if (!InsertMedicalRow(statement, clipId, medical.Get(), L"insert into t_medical3 in RegisterMedicalItem"))
+    return E_FAIL;
   return S_OK;
 }
 
@@ -443,7 +447,8 @@ HRESULT CClipDatabaseImpl::UpdateClipItem(const std::vector<INT>& clipIds, const
     sqlite3_stmt* const statement = batchQueries_.Get(sql, log_, kWhat);
     if (!statement) return;
     for (std::size_t i = 0; i < count; ++i) sqlite3_bind_int(statement, static_cast<int>(i) + 1, clipIds[start + i]);
-    ForEachClipCacheRow(statement, log_, kWhat, [&](sqlite3_stmt* row) {
+    // Clips of a batch that cannot be read keep their stored fields.
+    (void)ForEachClipCacheRow(statement, log_, kWhat, [&](sqlite3_stmt* row) {
       const auto found = clips.find(sqlite3_column_int(row, 0));
       if (found == clips.end()) return;
       IYolClipInfo* clip = found->second;
@@ -472,12 +477,13 @@ HRESULT CClipDatabaseImpl::UpdateClipItem(const std::vector<INT>& clipIds, const
 namespace {
 
 // The stored paths of the clip's rows; each takes the first listed path
-// equal to it without regard to case off the list.
+// equal to it without regard to case off the list. False when they could
+// not all be read.
 template <typename Item, typename PathOf>
-void RemoveStoredPaths(sqlite3_stmt* select, INT clipId, const CJovLog& log, const wchar_t* what,
-                       std::vector<Item>& listed, PathOf pathOf) {
+[[nodiscard]] bool RemoveStoredPaths(sqlite3_stmt* select, INT clipId, const CJovLog& log, const wchar_t* what,
+                                     std::vector<Item>& listed, PathOf pathOf) {
   sqlite3_bind_int(select, 1, clipId);
-  ForEachClipCacheRow(select, log, what, [&](sqlite3_stmt* row) {
+  const bool read = ForEachClipCacheRow(select, log, what, [&](sqlite3_stmt* row) {
     const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(row, 0));
     const std::u16string_view stored =
         text ? std::u16string_view(text, static_cast<std::size_t>(sqlite3_column_bytes16(row, 0)) / sizeof(char16_t))
@@ -487,6 +493,7 @@ void RemoveStoredPaths(sqlite3_stmt* select, INT clipId, const CJovLog& log, con
     if (found != listed.end()) listed.erase(found);
   });
   sqlite3_clear_bindings(select);
+  return read;
 }
 
 }  // namespace
@@ -498,8 +505,10 @@ HRESULT CClipDatabaseImpl::UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* 
   // The clip's own texts, read in place.
   std::vector<std::wstring_view> listed;
   for (ULONG i = 0; i < copies->GetCopyPathCount(); ++i) listed.push_back(TextView(copies->GetCopyPath(i)));
-  RemoveStoredPaths(select, clipId, log_, L"select from t_clipcopy in UpdateClipCopyItem", listed,
-                    [](std::wstring_view path) { return path; });
+  // Paths that may be stored already are not added again.
+  if (!RemoveStoredPaths(select, clipId, log_, L"select from t_clipcopy in UpdateClipCopyItem", listed,
+                         [](std::wstring_view path) { return path; }))
+    return E_FAIL;
   for (const std::wstring_view path : listed) {
     sqlite3_bind_int(insert, 1, clipId);
     BindClipCacheText(insert, 2, path);
@@ -511,8 +520,9 @@ HRESULT CClipDatabaseImpl::UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* 
 HRESULT CClipDatabaseImpl::UpdateMovieItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert, INT clipId) {
   if (!select || !insert) return E_FAIL;
   std::vector<MovieFile> listed = MovieFilesOf(clip);
-  RemoveStoredPaths(select, clipId, log_, L"select from t_channel_movie in UpdateMovieItem", listed,
-                    [](const MovieFile& file) { return file.path; });
+  if (!RemoveStoredPaths(select, clipId, log_, L"select from t_channel_movie in UpdateMovieItem", listed,
+                         [](const MovieFile& file) { return file.path; }))
+    return E_FAIL;
   // A file the clip gained is stored with its own channel, index and
   // duration, as a new clip's files are.
   for (const MovieFile& file : listed) {

@@ -33,7 +33,7 @@ class MigrationSavepoint {
   MigrationSavepoint& operator=(const MigrationSavepoint&) = delete;
   bool Begun() const { return begun_; }
   // True when the savepoint was released.
-  bool Release() {
+  [[nodiscard]] bool Release() {
     released_ = sqlite3_exec(db_, "RELEASE clip_cache_migration;", nullptr, nullptr, nullptr) == SQLITE_OK;
     return released_;
   }
@@ -89,8 +89,9 @@ bool CClipDatabaseImpl::IsTableExists(LegacyTable table) {
   if (!statement) return false;
   sqlite3_bind_text(statement.get(), 1, LegacyTableName(table), -1, SQLITE_STATIC);
   bool exists = false;
-  ForEachClipCacheRow(statement.get(), log_, kWhat,
-                      [&](sqlite3_stmt* row) { exists = sqlite3_column_int64(row, 0) != 0; });
+  // A table that cannot be looked up is taken as missing and left alone.
+  (void)ForEachClipCacheRow(statement.get(), log_, kWhat,
+                            [&](sqlite3_stmt* row) { exists = sqlite3_column_int64(row, 0) != 0; });
   return exists;
 }
 
@@ -115,7 +116,9 @@ void CClipDatabaseImpl::MigrateMovieTable() {
     log_.Error(L"SQL exec error : %d (insert t_channel_movie from t_movie)", result);
     return;
   }
-  if (SUCCEEDED(DeleteTable(LegacyTable::Movie))) savepoint.Release();
+  // A savepoint that cannot be released is rolled back: the migration runs
+  // again at the next open.
+  if (SUCCEEDED(DeleteTable(LegacyTable::Movie))) (void)savepoint.Release();
 }
 
 void CClipDatabaseImpl::MigrateMedicalTable() {
@@ -128,7 +131,7 @@ void CClipDatabaseImpl::MigrateMedicalTable() {
   std::vector<MEDICAL_INFO_RECORD> records;
   if (FAILED(QueryMedicalRecordFromMedicalTable2(records))) return;
   if (FAILED(RegistrationMedicalRecordToMedicalTable3(records))) return;
-  if (SUCCEEDED(DeleteTable(LegacyTable::Medical2))) savepoint.Release();
+  if (SUCCEEDED(DeleteTable(LegacyTable::Medical2))) (void)savepoint.Release();
 }
 
 bool CClipDatabaseImpl::IsColumnExists() {

@@ -25,8 +25,8 @@ bool TakeEqual(std::vector<Item>& wanted, const Item& stored) {
 }
 
 // Deletes each row by its number; false when one of them failed.
-bool DeleteRows(sqlite3* db, const char* sql, const std::vector<sqlite3_int64>& rows, const CJovLog& log,
-                const wchar_t* what) {
+[[nodiscard]] bool DeleteRows(sqlite3* db, const char* sql, const std::vector<sqlite3_int64>& rows, const CJovLog& log,
+                              const wchar_t* what) {
   if (rows.empty()) return true;
   const SqliteStatement statement = PrepareClipCacheStatement(db, sql, log, what);
   if (!statement) return false;

@@ -12,7 +12,7 @@
 #include "platform/text/Utf.h"
 
 HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path, std::wstring* setAside,
-                          IJovLogWriter* log) {
+                          IJovLogWriter* log) noexcept {
   if (!dataFolder || !db || !path) return E_POINTER;
   *db = nullptr;
   return platform::GuardResult([&] {
@@ -41,8 +41,10 @@ int PageSize(sqlite3* db, const CJovLog& log) {
   constexpr wchar_t kWhat[] = L"pragma page_size in CClipDatabase::IsNeedPageSizeUpdate";
   int pageSize = -1;
   const SqliteStatement statement = PrepareClipCacheStatement(db, "pragma page_size;", log, kWhat);
+  // A size that cannot be read is set again.
   if (statement)
-    ForEachClipCacheRow(statement.get(), log, kWhat, [&](sqlite3_stmt* row) { pageSize = sqlite3_column_int(row, 0); });
+    (void)ForEachClipCacheRow(statement.get(), log, kWhat,
+                              [&](sqlite3_stmt* row) { pageSize = sqlite3_column_int(row, 0); });
   return pageSize;
 }
 

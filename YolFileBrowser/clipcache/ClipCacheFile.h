@@ -16,8 +16,8 @@
 // fails (db is then null). path receives the file's path; setAside the path
 // of a damaged file that was set aside for a new one (OpenCheckedStoreFile),
 // or empty. setAside and log may be null.
-HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path, std::wstring* setAside = nullptr,
-                          IJovLogWriter* log = nullptr);
+[[nodiscard]] HRESULT OpenClipCacheFile(LPCWSTR dataFolder, sqlite3** db, std::string* path,
+                                        std::wstring* setAside = nullptr, IJovLogWriter* log = nullptr) noexcept;
 
 // Sets the page size when it differs (unless the file at path is gone),
 // closes db and makes the file at path private. Failures are logged (log

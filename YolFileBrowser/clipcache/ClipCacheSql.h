@@ -33,8 +33,8 @@ int StepClipCacheStatement(sqlite3_stmt* statement, const CJovLog& log, const wc
 // Steps a query through its rows, handing each to row; true when it ended
 // with SQLITE_DONE. Failures and time-outs are logged. The statement is
 // reset afterwards.
-bool ForEachClipCacheRow(sqlite3_stmt* statement, const CJovLog& log, const wchar_t* what,
-                         const std::function<void(sqlite3_stmt*)>& row);
+[[nodiscard]] bool ForEachClipCacheRow(sqlite3_stmt* statement, const CJovLog& log, const wchar_t* what,
+                                       const std::function<void(sqlite3_stmt*)>& row);
 
 // Calls batch(start, count) for each run of at most kClipCacheInListLimit
 // of total items.

@@ -82,7 +82,7 @@ class CContentWnd final : public QWidget, public platform::ui::MessageTarget, pu
 
   // Makes the window a child of parent with its views, the notification
   // thread and the directory watcher; FALSE when it cannot be made.
-  BOOL Create(QWidget* parent);
+  [[nodiscard]] BOOL Create(QWidget* parent);
   // Stops the watcher, the views and the notification thread; run before
   // the window goes (the destructor runs it when nobody did).
   void Destroy();
@@ -181,14 +181,14 @@ class CContentWnd final : public QWidget, public platform::ui::MessageTarget, pu
   LRESULT OnCatalogSelectChanged(IYolCatalogInfo* preset);
   // The waiting popup over the current view while a preset loads; null without a view.
   std::unique_ptr<CDlgWaiting> ShowWaitingDialog();
-  bool CheckNetworkStore();
-  HRESULT SelectRootPreset(IYolCatalogInfo* root);
-  HRESULT SelectPreset(IYolCatalogInfo* preset);
-  HRESULT LoadClipInfo(IYolCatalogInfo* preset);
-  HRESULT LoadClipInfoMulti(const std::vector<platform::ComPtr<IYolCatalogInfo>>& presets);
+  [[nodiscard]] bool CheckNetworkStore();
+  [[nodiscard]] HRESULT SelectRootPreset(IYolCatalogInfo* root);
+  [[nodiscard]] HRESULT SelectPreset(IYolCatalogInfo* preset);
+  [[nodiscard]] HRESULT LoadClipInfo(IYolCatalogInfo* preset);
+  [[nodiscard]] HRESULT LoadClipInfoMulti(const std::vector<platform::ComPtr<IYolCatalogInfo>>& presets);
   HRESULT LoadPresetCondition(IYolCatalogInfo* preset);
   void TestMissingFolder(IYolCatalogInfo* preset, const std::wstring& path, std::vector<std::wstring>& missing);
-  HRESULT SaveClipInfo(const ClipList& clips);
+  [[nodiscard]] HRESULT SaveClipInfo(const ClipList& clips);
   ClipList CollectAllImporterClips() const;
   void WatchFolder(IYolWatchFolderSetting* setting);
   void SetPresetParseDone(INT value);
@@ -233,8 +233,8 @@ class CContentWnd final : public QWidget, public platform::ui::MessageTarget, pu
   // The preset dialog over a new search-folder setting of folder; on OK a
   // user preset of the accepted name (newName) joins the store. E_ABORT
   // when the dialog was cancelled.
-  HRESULT AddPresetForFolder(const std::wstring& name, const std::wstring& folder, IYolCatalogInfoManager* store,
-                             std::wstring& newName);
+  [[nodiscard]] HRESULT AddPresetForFolder(const std::wstring& name, const std::wstring& folder,
+                                           IYolCatalogInfoManager* store, std::wstring& newName);
   // The preset tree rebuilt with that store's preset selected; a null store
   // or an empty name keeps the tree's own.
   void RebuildPresetTree(IYolCatalogInfoManager* store, const std::wstring& presetName);

@@ -44,7 +44,8 @@ LRESULT CContentWnd::OnCheckImporterClipInfoUpdate(WPARAM forceSave, platform::E
   }
   const DWORD now = tick_();
   if (checkRunActive_ && (forceSave != 0 || now - lastSaveTick_ > kSaveIntervalMs)) {
-    SaveClipInfo(CollectAllImporterClips());
+    // A save that does not go through is made again at the next interval.
+    (void)SaveClipInfo(CollectAllImporterClips());
     lastSaveTick_ = now;
   }
   PostToSelf(WM_CLIP_LIST_REFRESH, reinterpret_cast<WPARAM>(handBack));

@@ -246,9 +246,10 @@ void CContentWnd::StopBackgroundWork() {
 }
 
 void CContentWnd::ReloadLabelSettings() {
-  if (parts_.localLabels) parts_.localLabels->LoadLabelInfo(*parts_.settings);
-  // A closed network store refuses the load and leaves the local labels.
-  if (parts_.networkLabels) parts_.networkLabels->LoadLabelInfo(*parts_.settings);
+  // Labels that cannot be read keep the titles and colours they had; a
+  // closed network store refuses the load and leaves the local labels.
+  if (parts_.localLabels) (void)parts_.localLabels->LoadLabelInfo(*parts_.settings);
+  if (parts_.networkLabels) (void)parts_.networkLabels->LoadLabelInfo(*parts_.settings);
 }
 
 void CContentWnd::RefreshFinderItems() {

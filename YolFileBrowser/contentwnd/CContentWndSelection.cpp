@@ -100,10 +100,11 @@ LRESULT CContentWnd::OnCatalogSelectChanged(IYolCatalogInfo* preset) {
   } catch (...) {
     log_.Error(L"CloseCatalog() throw exception");
   }
+  // The views show what could be loaded; what could not is logged.
   if (TypeOf(entry.Get()) == kCatalogTypeLibrary)
-    SelectRootPreset(entry.Get());
+    (void)SelectRootPreset(entry.Get());
   else
-    SelectPreset(entry.Get());
+    (void)SelectPreset(entry.Get());
   lastSaveTick_ = tick_();
   clipDetection_ = 1;
   if (ClassIdOf(StoreOf(entry.Get()).Get()) == CLSID_YolNetworkCatalogInfoManager) {
@@ -158,7 +159,8 @@ void CContentWnd::CloseCatalog(IYolCatalogInfo* newPreset) {
   checkRunActive_ = false;
   const bool same = SamePreset(newPreset, selected_.Get());
   if (same) log_.Debug(L"new selected preset is same");
-  if (selected_) SaveClipInfo(CollectAllImporterClips());
+  // The clip cache logs what it could not store; the new preset is shown all the same.
+  if (selected_) (void)SaveClipInfo(CollectAllImporterClips());
   log_.Info(L"save clip info end");
   selected_ = nullptr;
   importerClips_.clear();

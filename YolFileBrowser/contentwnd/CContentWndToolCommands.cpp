@@ -262,7 +262,8 @@ void CContentWnd::OnRestartPresetAnalysis() {
 void CContentWnd::OnBrowserOptions() {
   log_.Info(L"Browser option dialog open");
   StopBackgroundWork();
-  CheckNetworkStore();
+  // A lost network store has been told; the options open for the local one.
+  (void)CheckNetworkStore();
   ReloadLabelSettings();
   const int answer = ShowBrowserOptionsDialog(
       this, parts_.log.Get(), parts_.product.Get(), parts_.settings, parts_.columnTable.Get(), parts_.exporters,
@@ -272,9 +273,11 @@ void CContentWnd::OnBrowserOptions() {
     if (currentView_) currentView_->RefreshClips();
     RefreshFinderItems();
     RefreshTargetPanel();
-    if (parts_.networkLabels && parts_.networkStore && parts_.networkStore->IsOpen())
-      parts_.networkLabels->SaveLabelInfo(*parts_.settings);
-    if (parts_.localLabels) parts_.localLabels->SaveLabelInfo(*parts_.settings);
+    if (parts_.networkLabels && parts_.networkStore && parts_.networkStore->IsOpen() &&
+        FAILED(parts_.networkLabels->SaveLabelInfo(*parts_.settings)))
+      log_.Error(L"labels not stored in the network store");
+    if (parts_.localLabels && FAILED(parts_.localLabels->SaveLabelInfo(*parts_.settings)))
+      log_.Error(L"labels not stored in the local store");
     if (auto plugin = QueryAs<IYolBrowserPlugin>(parts_.plugin.Get())) plugin->OptionsApplied();
     for (const auto& importer : parts_.importers) {
       if (auto reader = QueryAs<IYolImporter3>(importer.Get())) {
@@ -305,7 +308,8 @@ void CContentWnd::OnPlayerOptions() {
 void CContentWnd::OnLaunchEditor() {
   log_.Info(L"hdx edit open");
   StopBackgroundWork();
-  CheckNetworkStore();
+  // A lost network store has been told; the editor starts all the same.
+  (void)CheckNetworkStore();
   const std::filesystem::path editor = EditorPath(parts_.product.Get());
   if (editor.empty() || !StartProgram(editor)) {
     log_.Error(L"%s", kEditorFailed);

@@ -60,4 +60,4 @@ std::vector<LONG> CheckSumsOfClipPresets(IYolClipInfo* clip, IYolCatalogInfoMana
 // Starts the program by its path with no arguments and no shell, with the
 // minimal environment and descriptors of ChildProcess.h, and reaps it when
 // it ends. false when it could not start.
-bool StartProgram(const std::filesystem::path& program);
+[[nodiscard]] bool StartProgram(const std::filesystem::path& program);

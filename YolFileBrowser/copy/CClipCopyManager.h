@@ -55,43 +55,44 @@ class CClipCopyManager {
   // The whole copy. expectedImporter is the destination preset's importer,
   // all zero without one. S_OK; E_ABORT when the user cancelled or declined;
   // E_FAIL after the error was shown.
-  HRESULT CopyClips(const std::vector<IYolClipInfo*>& clips, const std::wstring& destination,
-                    const GUID& expectedImporter, ClipCopyResultList& results);
+  [[nodiscard]] HRESULT CopyClips(const std::vector<IYolClipInfo*>& clips, const std::wstring& destination,
+                                  const GUID& expectedImporter, ClipCopyResultList& results);
 
   // Makes a user preset of the destination read by the source preset's
   // importer (or the importer it names for copies). presetName, when empty,
   // becomes a free name made from the folder's name.
-  HRESULT RegisterDestinationPreset(const std::wstring& destination, IYolCatalogInfo* sourcePreset,
-                                    std::wstring& presetName, IYolCatalogInfoManager* store,
-                                    const ImporterList& importers);
+  [[nodiscard]] HRESULT RegisterDestinationPreset(const std::wstring& destination, IYolCatalogInfo* sourcePreset,
+                                                  std::wstring& presetName, IYolCatalogInfoManager* store,
+                                                  const ImporterList& importers);
 
   // Enters records of the copied clips, pointed at their copies, into the
   // clip cache of the preset of that name. E_FAIL when the preset or its
   // importer is missing.
-  HRESULT AddCopiedClipsToPreset(IYolCatalogInfoManager* store, const std::wstring& presetName,
-                                 const ClipCopyResultList& results, const ImporterList& importers);
+  [[nodiscard]] HRESULT AddCopiedClipsToPreset(IYolCatalogInfoManager* store, const std::wstring& presetName,
+                                               const ClipCopyResultList& results, const ImporterList& importers);
 
  private:
   struct COPY_CLIP_PARAM;
 
-  bool DestinationFormatAccepted(const std::wstring& destination);
-  bool ImportersConfirmed(const ClipsByImporter& groups, const GUID& expectedImporter);
-  HRESULT CalculateNeedDiskSpace(std::size_t clipCount, const ClipsByImporter& groups, const std::wstring& destination,
-                                 ULONG& fileCount, std::uint64_t& byteTotal);
+  [[nodiscard]] bool DestinationFormatAccepted(const std::wstring& destination);
+  [[nodiscard]] bool ImportersConfirmed(const ClipsByImporter& groups, const GUID& expectedImporter);
+  [[nodiscard]] HRESULT CalculateNeedDiskSpace(std::size_t clipCount, const ClipsByImporter& groups,
+                                               const std::wstring& destination, ULONG& fileCount,
+                                               std::uint64_t& byteTotal);
   void CalcFileSizeThread(CDlgProgressWithCancel& dialog, std::size_t clipCount, const ClipsByImporter& groups,
                           ULONG& fileCount, std::uint64_t& byteTotal, const std::atomic<bool>& modalEnded);
   // Adds the sizes of the clip's distinct copy paths to byteTotal; their
   // number. A file that cannot be opened is logged and not counted.
   ULONG GetClipFileSizes(CDlgProgressWithCancel& dialog, IYolClipInfo* clip, std::uint64_t& byteTotal);
   void AddFileSize(CDlgProgressWithCancel& dialog, const std::wstring& path, std::uint64_t& byteTotal);
-  HRESULT CopyClipsWithProgress(ULONG fileCount, std::uint64_t byteTotal, const ClipsByImporter& groups,
-                                const std::wstring& targetFolder, const std::wstring& destination,
-                                ClipCopyResultList& results);
-  HRESULT CopyAllClips(COPY_CLIP_PARAM& run, const ClipsByImporter& groups);
-  HRESULT CopyClipFiles(COPY_CLIP_PARAM& run, IYolClipInfo* clip);
-  HRESULT CopyOneFile(COPY_CLIP_PARAM& run, const std::wstring& source, const std::wstring& clipFolder,
-                      CLIP_COPY_RESULT& result);
-  bool CopyProgressRoutine(COPY_CLIP_PARAM& run, std::uint64_t transferred, std::uint64_t size);
+  [[nodiscard]] HRESULT CopyClipsWithProgress(ULONG fileCount, std::uint64_t byteTotal, const ClipsByImporter& groups,
+                                              const std::wstring& targetFolder, const std::wstring& destination,
+                                              ClipCopyResultList& results);
+  [[nodiscard]] HRESULT CopyAllClips(COPY_CLIP_PARAM& run, const ClipsByImporter& groups);
+  [[nodiscard]] HRESULT CopyClipFiles(COPY_CLIP_PARAM& run, IYolClipInfo* clip);
+  [[nodiscard]] HRESULT CopyOneFile(COPY_CLIP_PARAM& run, const std::wstring& source, const std::wstring& clipFolder,
+                                    CLIP_COPY_RESULT& result);
+  [[nodiscard]] bool CopyProgressRoutine(COPY_CLIP_PARAM& run, std::uint64_t transferred, std::uint64_t size);
   void UpdateCopyProgress(COPY_CLIP_PARAM& run, std::uint64_t transferred, std::uint64_t size);
   int Ask(const std::wstring& text);
   void Show(const std::wstring& text, UINT captionId, UINT icon);

@@ -73,8 +73,9 @@ bool NameTaken(IYolCatalogInfoManager* store, const std::wstring& name) {
   return FAILED(store->IsCatalogNameExistsIgnoreCase(name.c_str(), &exists)) || exists;
 }
 
-HRESULT CreateDestinationPreset(IYolCatalogInfoManager* store, const std::wstring& folder, INT searchSubFolder,
-                                LPCWSTR encryptionPassword, IYolImporter* importer, std::wstring& presetName) {
+[[nodiscard]] HRESULT CreateDestinationPreset(IYolCatalogInfoManager* store, const std::wstring& folder,
+                                              INT searchSubFolder, LPCWSTR encryptionPassword, IYolImporter* importer,
+                                              std::wstring& presetName) {
   const std::optional<IMPORTER_DESC> desc = importer ? DescriptorOf(importer) : std::nullopt;
   if (folder.empty() || !desc) return E_FAIL;
   if (presetName.empty()) {

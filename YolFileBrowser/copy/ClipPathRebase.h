@@ -20,5 +20,5 @@ std::wstring RebaseCopiedPath(const std::wstring& path, const std::wstring& sour
 
 // Rewrites clone, a clone of source, in place. E_NOINTERFACE when the clone
 // has no full setter.
-HRESULT RebaseClipPaths(IYolClipInfo* source, IYolClipInfo* clone, const std::wstring& clipFolder,
-                        const CopiedFileMap& copied);
+[[nodiscard]] HRESULT RebaseClipPaths(IYolClipInfo* source, IYolClipInfo* clone, const std::wstring& clipFolder,
+                                      const CopiedFileMap& copied);

@@ -61,8 +61,8 @@ class CDlgAddCatalog final : public QDialog {
   void FitHeightToDescriptions();
   void UpdateOkButton();
   void OnBrowse();
-  bool NameAccepted(const std::wstring& name);
-  bool FolderAccepted(std::wstring& folder, const std::wstring& userName, const std::wstring& password);
+  [[nodiscard]] bool NameAccepted(const std::wstring& name);
+  [[nodiscard]] bool FolderAccepted(std::wstring& folder, const std::wstring& userName, const std::wstring& password);
   int Ask(const std::wstring& text, UINT style);
   static std::wstring WithError(const std::wstring& text, const FolderCheckResult& result);
   IYolImporter* SelectedImporter() const;

@@ -46,7 +46,7 @@ class CDlgSelectCopyDest final : public QDialog {
   void FillPresets();
   void FillDrives();
   void ApplyKind(int kind);
-  bool Resolve(int kind);
+  [[nodiscard]] bool Resolve(int kind);
   IYolCatalogInfo* SelectedPreset() const;
 
   CJovLog log_;

@@ -12,4 +12,4 @@
 
 // S_OK with the decoded picture, which owns its pixels; E_FAIL with an
 // empty out pointer when the picture is missing or is no PNG.
-HRESULT LoadPngResource(const QString& module, UINT id, std::shared_ptr<QImage>& out);
+[[nodiscard]] HRESULT LoadPngResource(const QString& module, UINT id, std::shared_ptr<QImage>& out);

@@ -10,5 +10,5 @@
 class QWidget;
 
 // S_OK when the dialog ended with the files renamed; E_FAIL otherwise.
-HRESULT RenameClipFileWithImporter(IYolClipInfo* clip, const std::vector<IYolImporter*>& importers,
-                                   const std::vector<LONG>& checkSums, QWidget* parent);
+[[nodiscard]] HRESULT RenameClipFileWithImporter(IYolClipInfo* clip, const std::vector<IYolImporter*>& importers,
+                                                 const std::vector<LONG>& checkSums, QWidget* parent);

@@ -71,7 +71,7 @@ class CClipDoc {
 
   // The anchor when it is selected, else the lowest selected clip: E_FAIL
   // with nothing selected, E_INVALIDARG for an index outside the list.
-  HRESULT GetFocusedClip(platform::ComPtr<IYolClipInfo>* clip) const;
+  [[nodiscard]] HRESULT GetFocusedClip(platform::ComPtr<IYolClipInfo>* clip) const;
   // The selected clips in index order; indexes outside the list are left out.
   ClipList GetSelectedClips() const;
   SavedSelection SaveSelection() const;

@@ -26,14 +26,15 @@ std::shared_ptr<std::vector<INT>> EmptyTable() { return std::make_shared<std::ve
 
 void CClipDoc::Sort(ClipSortMode mode) {
   sortMode = mode;
+  // A list that cannot be sorted is shown in the order it has.
   if (calendarGrouping == kNoGrouping) {
-    SortClipList(*clips, mode);
+    (void)SortClipList(*clips, mode);
     monthCounts = monthFirstIndexes = filledMonthCounts = filledMonthFirstIndexes = dayCounts = dayFirstIndexes =
         nullptr;
     return;
   }
   const bool ascending = calendarGrouping == kMonthsAscending;
-  SortClipList(*clips, MakeClipSortMode(ClipSortKey::RecDate, !ascending));
+  (void)SortClipList(*clips, MakeClipSortMode(ClipSortKey::RecDate, !ascending));
   BuildMonthTables();
   if (!clips->empty()) BuildHolidayDates();
   BuildDayTables();
@@ -108,7 +109,8 @@ void CClipDoc::BuildHolidayDates() {
       if (event->ruleParts.empty())
         holidayDates->push_back(civil::DayKey(event->start.year, event->start.month, event->start.day));
       else
-        calendar->GetEventDays(*start, months, event, *holidayDates);
+        // An event whose rule cannot be followed marks no day.
+        (void)calendar->GetEventDays(*start, months, event, *holidayDates);
     }
   std::sort(holidayDates->begin(), holidayDates->end());
 }

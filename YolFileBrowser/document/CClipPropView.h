@@ -32,7 +32,7 @@ class CClipPropView final : public QTextBrowser {
   // TRUE when the page stayed as it was, FALSE when it was rebuilt.
   BOOL ShowClipInformation(const ClipList& selected, BOOL force);
   // The body block alone for the clips.
-  HRESULT CreateInformationStream(std::string* body, const ClipList& clips) const;
+  [[nodiscard]] HRESULT CreateInformationStream(std::string* body, const ClipList& clips) const;
   // The next ShowClipInformation rebuilds: the content window replaced the list.
   void InvalidatePage() { lastCount_ = -1; }
   // The bytes of the page last built.

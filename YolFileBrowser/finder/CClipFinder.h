@@ -15,23 +15,23 @@ class CClipFinder {
  public:
   // Removes the clips that fail the stored condition (none when it is
   // empty), then rebuilds the condition text. S_OK.
-  virtual HRESULT FilterClips(FinderClipList& clips) = 0;
+  [[nodiscard]] virtual HRESULT FilterClips(FinderClipList& clips) = 0;
   // Takes what the controls show as the stored condition. S_OK.
-  virtual HRESULT ApplyControls() = 0;
+  [[nodiscard]] virtual HRESULT ApplyControls() = 0;
   // Stores the empty condition, shows it and rebuilds the condition text.
-  virtual HRESULT ClearCondition() = 0;
+  [[nodiscard]] virtual HRESULT ClearCondition() = 0;
   // One line for the preset panel; empty when the item shows no condition.
   virtual std::wstring GetConditionText() = 0;
   // Applies the controls, then appends the item's record when its kind
   // writes one for that condition.
-  virtual HRESULT SaveCondition(IYolCatalogInfoCondition* list) = 0;
+  [[nodiscard]] virtual HRESULT SaveCondition(IYolCatalogInfoCondition* list) = 0;
   // Takes over the first record of the item's kind; a list without one, or
   // with one shorter than the layout, leaves the item as it was.
-  virtual HRESULT LoadCondition(IYolCatalogInfoCondition* list) = 0;
-  virtual HRESULT GetConditionGuid(GUID* guid) = 0;
+  [[nodiscard]] virtual HRESULT LoadCondition(IYolCatalogInfoCondition* list) = 0;
+  [[nodiscard]] virtual HRESULT GetConditionGuid(GUID* guid) = 0;
   virtual std::wstring GetItemCaption() = 0;
   // Sets the condition from a text; E_NOTIMPL where the kind has no text form.
-  virtual HRESULT SetConditionText(const std::wstring& text) = 0;
+  [[nodiscard]] virtual HRESULT SetConditionText(const std::wstring& text) = 0;
 
  protected:
   ~CClipFinder() = default;

@@ -36,7 +36,8 @@ bool CCollapseFinderItem::IsCollapsed() const {
   GUID kind{};
   item_->GetConditionGuid(&kind);
   INT collapsed = 0;
-  if (settings_) settings_->GetFinderCollapsed(kind, &collapsed);
+  // An item the settings do not know shows open.
+  if (settings_) (void)settings_->GetFinderCollapsed(kind, &collapsed);
   return collapsed != 0;
 }
 

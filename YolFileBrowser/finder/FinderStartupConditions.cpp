@@ -27,7 +27,8 @@ const GUID* ItemKind(const std::wstring& word) {
 }  // namespace
 
 HRESULT BuildFinderStartupConditions(const std::vector<std::wstring>& arguments, IJovLogWriter* log,
-                                     IYolCatalogInfoCondition** list, std::vector<std::wstring>* unknownItems) {
+                                     IYolCatalogInfoCondition** list,
+                                     std::vector<std::wstring>* unknownItems) noexcept {
   if (!list || !unknownItems) return E_POINTER;
   return platform::GuardResult([&]() -> HRESULT {
     const CJovLog logger(log);
@@ -57,7 +58,7 @@ HRESULT BuildFinderStartupConditions(const std::vector<std::wstring>& arguments,
   });
 }
 
-HRESULT AddFavouritesPresetCondition(IYolCatalogInfoCondition* list) {
+HRESULT AddFavouritesPresetCondition(IYolCatalogInfoCondition* list) noexcept {
   if (!list) return E_POINTER;
   return platform::GuardResult([&]() -> HRESULT {
     const auto record = MakeFinderCondition(kFinderFavouritesCondition, EncodeFinderInt(1));

@@ -16,8 +16,9 @@
 // text's length are logged. Item words the finder does not know are
 // appended to unknownItems for the caller to report. *list stays null when
 // no record was made.
-HRESULT BuildFinderStartupConditions(const std::vector<std::wstring>& arguments, IJovLogWriter* log,
-                                     IYolCatalogInfoCondition** list, std::vector<std::wstring>* unknownItems);
+[[nodiscard]] HRESULT BuildFinderStartupConditions(const std::vector<std::wstring>& arguments, IJovLogWriter* log,
+                                                   IYolCatalogInfoCondition** list,
+                                                   std::vector<std::wstring>* unknownItems) noexcept;
 
 // Appends the favourites preset's one record: favourites only.
-HRESULT AddFavouritesPresetCondition(IYolCatalogInfoCondition* list);
+[[nodiscard]] HRESULT AddFavouritesPresetCondition(IYolCatalogInfoCondition* list) noexcept;

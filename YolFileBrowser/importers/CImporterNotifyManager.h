@@ -41,7 +41,7 @@ class CImporterNotifyManager {
 
   // Starts the thread; S_FALSE when it runs already, E_OUTOFMEMORY or E_FAIL
   // when it cannot be made.
-  HRESULT Start();
+  [[nodiscard]] HRESULT Start();
 
   // Ends the current run and begins one of importerCount importers. Hand the
   // answer to each importer's StartCheck as the context of NotifyCallback.

@@ -41,8 +41,8 @@ HRESULT LoadImportersFromFolder(const std::filesystem::path& folder, IYolProduct
 
 // Creates the importers of one loaded plug-in and appends them. S_OK when at
 // least one was appended, E_FAIL otherwise.
-HRESULT CreateImportersFromModule(const platform::Module& module, IYolProductBrowserSetting* product,
-                                  IJovLogWriter* log, ImporterList& importers);
+[[nodiscard]] HRESULT CreateImportersFromModule(const platform::Module& module, IYolProductBrowserSetting* product,
+                                                IJovLogWriter* log, ImporterList& importers);
 
 // Logs the importer's names and its plug-in's file version.
 void LogImporterInfo(IYolImporter* importer, const CJovLog& log);

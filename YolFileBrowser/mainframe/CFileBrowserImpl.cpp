@@ -11,7 +11,7 @@ CFileBrowserImpl::CFileBrowserImpl(IYolProductBrowserSetting* product, IJovLogWr
                                    MainFrameEnvironment environment)
     : product_(product), log_(log), environment_(std::move(environment)) {}
 
-HRESULT CFileBrowserImpl::CheckPreviousVersionSetting() {
+HRESULT CFileBrowserImpl::CheckPreviousVersionSetting() noexcept {
   return platform::GuardResult([&]() -> HRESULT {
     const auto previous = platform::QueryAs<IYolProductPreviousVersionBrowserSetting>(product_.Get());
     if (!previous || !previous->HasPreviousVersion()) return S_OK;
@@ -29,7 +29,7 @@ HRESULT CFileBrowserImpl::CheckPreviousVersionSetting() {
 }
 
 HRESULT CFileBrowserImpl::CreateMainWindow(YolBrowserQuitCallback quit, void* context, const wchar_t* commandLine,
-                                           HWND* frameHandle) {
+                                           HWND* frameHandle) noexcept {
   return platform::GuardResult([&]() -> HRESULT {
     ShowSplashScreen(product_.Get());
     // The splash goes on every way out, a throw included.

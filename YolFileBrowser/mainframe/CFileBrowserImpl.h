@@ -13,9 +13,9 @@ class CFileBrowserImpl final : public platform::ComObject<IYolFileBrowser> {
   CFileBrowserImpl(IYolProductBrowserSetting* product, IJovLogWriter* log,
                    MainFrameEnvironment environment = ProgramEnvironment());
 
-  HRESULT CheckPreviousVersionSetting() override;
+  HRESULT CheckPreviousVersionSetting() noexcept override;
   HRESULT CreateMainWindow(YolBrowserQuitCallback quit, void* context, const wchar_t* commandLine,
-                           HWND* frame) override;
+                           HWND* frame) noexcept override;
 
  private:
   platform::ComPtr<IYolProductBrowserSetting> product_;

@@ -46,9 +46,12 @@ bool CMainFrame::OnCreate() {
   GetDpiScale(platform::ui::HandleOf(this), scaleX_, scaleY_);
   setMinimumSize(static_cast<int>(960 * scaleX_), static_cast<int>(590 * scaleY_));
 
+  // Without player settings the browser's own settings stand alone.
   if (auto playerProduct = platform::QueryAs<IJovProductPlayerSetting>(product_.Get()))
-    CreatePlayerSetting(playerSetting_.ReleaseAndGetAddressOf(), log_.Get(), playerProduct.Get(),
-                        environment_.monitors);
+    if (const HRESULT made = CreatePlayerSetting(playerSetting_.ReleaseAndGetAddressOf(), log_.Get(),
+                                                 playerProduct.Get(), environment_.monitors);
+        FAILED(made))
+      log_.Error(L"CreatePlayerSetting() failed : 0x%08x", static_cast<unsigned>(made));
   settings_ =
       std::make_shared<CBrowserSetting>(log_.Get(), product_.Get(), playerSetting_.Get(), environment_.monitors);
   settings_->Load();

@@ -88,7 +88,7 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   // Runs the creation sequence. On failure the frame has been destroyed as
   // a failed window is (the quit callback included) and must only be
   // deleted.
-  bool LoadFrame();
+  [[nodiscard]] bool LoadFrame();
 
   // Records user activity; TRUE when the message was consumed.
   BOOL PreTranslateMessage(MSG* message);
@@ -129,9 +129,9 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
 
  private:
   // Creation steps; false fails the creation.
-  bool OnCreate();
+  [[nodiscard]] bool OnCreate();
   void ApplyCommandLine();
-  bool Login();
+  [[nodiscard]] bool Login();
   void CollectExporterMenuItems();
   void LoadPluginImporters();
   void SortAndSetUpImporters();
@@ -140,12 +140,13 @@ class CMainFrame final : public QMainWindow, public platform::ui::MessageTarget,
   void ReportFilesSetAside(const StoreFilesSetAside& setAside);
   void ReportFileSetAside(UINT text, const std::wstring& path);
   void OpenLabelStore(CLabelSetting& store, const std::wstring& folder);
-  bool CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName, const std::wstring& password);
+  [[nodiscard]] bool CheckNetworkAccess(const std::wstring& folder, const std::wstring& userName,
+                                        const std::wstring& password);
   void CreateLabelStores();
   void CreateMenus();
-  bool CreateStatusBar();
-  bool CreateBars();
-  bool CreateContentWnd();
+  [[nodiscard]] bool CreateStatusBar();
+  [[nodiscard]] bool CreateBars();
+  [[nodiscard]] bool CreateContentWnd();
   void LayOutPanes();
   void ShowLoginUser();
   // True when the drives differ from the ones known before.

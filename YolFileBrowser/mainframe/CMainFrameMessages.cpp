@@ -76,7 +76,8 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM) {
       break;
     case WM_GET_CLIP_INFO_PAGE:
       if (clipPropView_ && contentWnd_ && wParam)
-        clipPropView_->CreateInformationStream(reinterpret_cast<std::string*>(wParam), SelectedClips());
+        // The asker gets an empty page when it cannot be made.
+        (void)clipPropView_->CreateInformationStream(reinterpret_cast<std::string*>(wParam), SelectedClips());
       break;
     case WM_COMMAND:
       PostedCommand(static_cast<UINT>(wParam & 0xFFFF));
@@ -256,14 +257,17 @@ void CMainFrame::OnDestroy() {
   pluginStores_.clear();
 
   if (settings_) {
-    if (networkLabels_) networkLabels_->SaveLabelInfo(*settings_);
+    if (networkLabels_ && FAILED(networkLabels_->SaveLabelInfo(*settings_)))
+      log_.Error(L"labels not stored in the network store");
     networkLabels_.reset();
-    if (localLabels_) localLabels_->SaveLabelInfo(*settings_);
+    if (localLabels_ && FAILED(localLabels_->SaveLabelInfo(*settings_)))
+      log_.Error(L"labels not stored in the local store");
     localLabels_.reset();
   }
   columnTable_.Reset();
   if (product_ && product_->GetTempFolder() && *product_->GetTempFolder())
-    CleanTempContentFolder(kTempContentFileDays, product_->GetTempFolder());
+    // What cannot be removed now goes at a later clean-up.
+    (void)CleanTempContentFolder(kTempContentFileDays, product_->GetTempFolder());
 
   importers_.clear();
   plugin_.object.Reset();

@@ -26,7 +26,10 @@ void CMainFrame::CreateCatalogStores() {
     // The panels and the content window need a store to show; the
     // placeholder answers every query with a failure.
     log_.Error(L"CreateCatalogInfoManager() failed : 0x%08x", static_cast<unsigned>(made));
-    CreateDummyCatalogInfoManager(localStore_.ReleaseAndGetAddressOf(), local, log_.Get());
+    if (const HRESULT placeholder =
+            CreateDummyCatalogInfoManager(localStore_.ReleaseAndGetAddressOf(), local, log_.Get());
+        FAILED(placeholder))
+      log_.Error(L"CreateDummyCatalogInfoManager() failed : 0x%08x", static_cast<unsigned>(placeholder));
   }
 
   if (product_->IsFeatureEnabled(kFeatureNetworkShare) && settings_->GetNetworkShareEnable()) {
@@ -40,7 +43,11 @@ void CMainFrame::CreateCatalogStores() {
       const HRESULT shared =
           CreateCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get(), &setAside);
       ReportFilesSetAside(setAside);
-      if (FAILED(shared)) CreateDummyCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get());
+      if (FAILED(shared))
+        if (const HRESULT placeholder =
+                CreateDummyCatalogInfoManager(networkStore_.ReleaseAndGetAddressOf(), network, log_.Get());
+            FAILED(placeholder))
+          log_.Error(L"CreateDummyCatalogInfoManager() failed : 0x%08x", static_cast<unsigned>(placeholder));
     }
   }
 
@@ -94,5 +101,6 @@ void CMainFrame::CreateLabelStores() {
 void CMainFrame::OpenLabelStore(CLabelSetting& store, const std::wstring& folder) {
   const HRESULT opened = store.Open(folder.c_str());
   ReportFileSetAside(kStringLabelStoreSetAside, store.FileSetAside());
-  if (SUCCEEDED(opened)) store.LoadLabelInfo(*settings_);
+  // Labels that cannot be read keep the titles and colours of the settings.
+  if (SUCCEEDED(opened)) (void)store.LoadLabelInfo(*settings_);
 }

@@ -26,6 +26,7 @@ INT LoadReportColumnSetting(IJovLogWriter* log, std::wstring_view path, std::vec
 // them in table order. headerItemIds gives each header item's column id,
 // headerOrder the header's column order array. log may be null. Returns the
 // save's result.
-HRESULT SaveReportColumnSetting(IJovLogWriter* log, std::wstring_view path,
-                                const std::vector<REPORT_COLUMN_STATE>& columns, const std::vector<INT>& headerItemIds,
-                                const std::vector<INT>& headerOrder);
+[[nodiscard]] HRESULT SaveReportColumnSetting(IJovLogWriter* log, std::wstring_view path,
+                                              const std::vector<REPORT_COLUMN_STATE>& columns,
+                                              const std::vector<INT>& headerItemIds,
+                                              const std::vector<INT>& headerOrder);

@@ -96,7 +96,7 @@ CBmpButton* CClipListPanel::MakeButton(UINT id, int x, int y, int width, int hei
   CBmpButton* button = Place(new CBmpButton(this), id, x, y, width, height);
   button->setToolTip(QString::fromUtf8(tooltip));
   // A missing picture leaves the button at its template size.
-  button->LoadBitmaps(normal, pushed, hover, disabled);
+  (void)button->LoadBitmaps(normal, pushed, hover, disabled);
   return button;
 }
 

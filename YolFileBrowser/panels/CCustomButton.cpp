@@ -39,14 +39,14 @@ HRESULT CCustomButton::SetTopOffset(int offset) {
   return S_OK;
 }
 
-HRESULT CCustomButton::SetText(std::wstring& field, LPCWSTR text) {
+HRESULT CCustomButton::SetText(std::wstring& field, LPCWSTR text) noexcept {
   return platform::GuardResult([&] {
     field = text ? text : L"";
     return S_OK;
   });
 }
 
-HRESULT CCustomButton::SetPicture(std::wstring& field, LPCWSTR path) {
+HRESULT CCustomButton::SetPicture(std::wstring& field, LPCWSTR path) noexcept {
   return platform::GuardResult([&] {
     if (!path || !*path) {
       field.clear();

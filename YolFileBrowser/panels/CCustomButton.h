@@ -11,7 +11,7 @@
 // A definition with empty texts, layout 0 and offset 0 whose relative
 // picture paths are taken inside programFolder. E_OUTOFMEMORY when it cannot
 // be allocated, E_FAIL when construction fails.
-HRESULT CreateCustomButton(ICustomButtonInfo** out, const std::filesystem::path& programFolder);
+[[nodiscard]] HRESULT CreateCustomButton(ICustomButtonInfo** out, const std::filesystem::path& programFolder);
 
 class CCustomButton final : public platform::ComObject<ICustomButtonInfo, ICustomButtonInfoSetter> {
  public:
@@ -41,8 +41,8 @@ class CCustomButton final : public platform::ComObject<ICustomButtonInfo, ICusto
 
  private:
   static LPCWSTR OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
-  static HRESULT SetText(std::wstring& field, LPCWSTR text);
-  HRESULT SetPicture(std::wstring& field, LPCWSTR path);
+  [[nodiscard]] static HRESULT SetText(std::wstring& field, LPCWSTR text) noexcept;
+  [[nodiscard]] HRESULT SetPicture(std::wstring& field, LPCWSTR path) noexcept;
 
   std::filesystem::path programFolder_;
   int layout_ = kCustomButtonAtOffset;

@@ -29,9 +29,10 @@ std::vector<std::wstring> SplitCustomButtonOptions(const std::wstring& options);
 
 // Starts program with arguments on its own (not waited for, no shell).
 // E_FAIL when it cannot be started.
-HRESULT StartDetachedProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
-                             std::wstring* error = nullptr);
+[[nodiscard]] HRESULT StartDetachedProgram(const std::filesystem::path& program,
+                                           const std::vector<std::wstring>& arguments, std::wstring* error = nullptr);
 
 // Runs the button's target. S_FALSE when it has no target; E_ACCESSDENIED
 // for a refused one; else the start's or opener's result.
-HRESULT RunCustomButtonTarget(ICustomButtonInfo& info, const std::filesystem::path& programFolder, IJovLogWriter* log);
+[[nodiscard]] HRESULT RunCustomButtonTarget(ICustomButtonInfo& info, const std::filesystem::path& programFolder,
+                                            IJovLogWriter* log);

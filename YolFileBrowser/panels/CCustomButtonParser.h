@@ -22,13 +22,13 @@ class CCustomButtonParser {
 
   // E_FAIL for a null path; the loader's failure when the file cannot be
   // read; E_FAIL without a "customButton" element; else ParseButtons.
-  HRESULT ParseFile(LPCWSTR path, CustomButtonList& list) const;
+  [[nodiscard]] HRESULT ParseFile(LPCWSTR path, CustomButtonList& list) const;
   // Appends one definition per "button" element. A definition that cannot
   // be made returns its error at once; those appended before stay.
-  HRESULT ParseButtons(const tinyxml2::XMLElement& customButton, CustomButtonList& list) const;
+  [[nodiscard]] HRESULT ParseButtons(const tinyxml2::XMLElement& customButton, CustomButtonList& list) const;
 
  private:
-  HRESULT ParseButton(const tinyxml2::XMLElement& button, CustomButtonList& list) const;
+  [[nodiscard]] HRESULT ParseButton(const tinyxml2::XMLElement& button, CustomButtonList& list) const;
 
   std::filesystem::path programFolder_;
   CJovLog log_;

@@ -24,18 +24,18 @@ class CInitDialogBar : public QWidget {
   CInitDialogBar() = default;
 
   // TRUE when the bar was made and OnInitDialogBar succeeded.
-  virtual BOOL Create(QWidget* parent, UINT templateId, DWORD style, UINT id);
-  virtual BOOL Create(QWidget* parent, const wchar_t* templateName, DWORD style, UINT id);
+  [[nodiscard]] virtual BOOL Create(QWidget* parent, UINT templateId, DWORD style, UINT id);
+  [[nodiscard]] virtual BOOL Create(QWidget* parent, const wchar_t* templateName, DWORD style, UINT id);
 
   UINT TemplateId() const { return templateId_; }
   DWORD BarStyle() const { return style_; }
   UINT ControlId() const { return id_; }
 
  protected:
-  virtual BOOL OnInitDialogBar() { return TRUE; }
+  [[nodiscard]] virtual BOOL OnInitDialogBar() { return TRUE; }
 
  private:
-  BOOL CreateBar(QWidget* parent, DWORD style, UINT id);
+  [[nodiscard]] BOOL CreateBar(QWidget* parent, DWORD style, UINT id);
 
   UINT templateId_ = 0;
   std::wstring templateName_;

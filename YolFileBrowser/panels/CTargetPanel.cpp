@@ -193,11 +193,13 @@ void CTargetPanel::OnCommand(UINT id) {
   if (row && content_.window) platform::ui::PostMessage(content_.window, row->message, 0, 0);
 }
 
-void CTargetPanel::OnBnClickedButtonLive() { StartLivePlayer(livePlayer_, log_.Get()); }
+// A start that fails is logged there.
+void CTargetPanel::OnBnClickedButtonLive() { (void)StartLivePlayer(livePlayer_, log_.Get()); }
 
 void CTargetPanel::OnCustomButton(const CustomButton& button) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  RunCustomButtonTarget(*button.info, programFolder_, log_.Get());
+  if (const HRESULT ran = RunCustomButtonTarget(*button.info, programFolder_, log_.Get()); FAILED(ran))
+    log_.Error(L"custom button target not run : 0x%08x", static_cast<unsigned>(ran));
   QApplication::restoreOverrideCursor();
 }
 

@@ -16,7 +16,7 @@ constexpr const wchar_t* kLivePlayerKey = L"Software\\Halden\\Sorvand Live Playe
 // The buffer each value was read into, terminator included.
 constexpr std::size_t kValueBytes = 2048;
 
-bool ReadValue(const platform::RegistryKey& key, const wchar_t* name, std::wstring& value) {
+[[nodiscard]] bool ReadValue(const platform::RegistryKey& key, const wchar_t* name, std::wstring& value) {
   return SUCCEEDED(key.GetString(name, value)) && (value.size() + 1) * sizeof(char16_t) <= kValueBytes;
 }
 

@@ -15,4 +15,4 @@ std::wstring FindLivePlayer();
 
 // Starts the program directly (no shell) and logs the start; a failure is
 // logged as an error.
-HRESULT StartLivePlayer(const std::wstring& program, IJovLogWriter* log);
+[[nodiscard]] HRESULT StartLivePlayer(const std::wstring& program, IJovLogWriter* log);

@@ -37,17 +37,17 @@ PLATFORM_INTERFACE_ID(ICustomButtonInfo, "B16C0A63-E1AD-4B42-921F-AEEF99D20EFF")
 struct ICustomButtonInfoSetter : IUnknown {
   // "Upper" or "Lower" in any letter case; any other text places the button
   // at its offset.
-  virtual HRESULT SetLayout(LPCWSTR layout) = 0;
-  virtual HRESULT SetTopOffset(int offset) = 0;
+  [[nodiscard]] virtual HRESULT SetLayout(LPCWSTR layout) = 0;
+  [[nodiscard]] virtual HRESULT SetTopOffset(int offset) = 0;
   // A relative path is taken inside the program folder.
-  virtual HRESULT SetNormalImage(LPCWSTR path) = 0;
-  virtual HRESULT SetSelectImage(LPCWSTR path) = 0;
-  virtual HRESULT SetOverImage(LPCWSTR path) = 0;
-  virtual HRESULT SetDisableImage(LPCWSTR path) = 0;
-  virtual HRESULT SetTitle(LPCWSTR text) = 0;
-  virtual HRESULT SetComment(LPCWSTR text) = 0;
-  virtual HRESULT SetTargetPath(LPCWSTR text) = 0;
-  virtual HRESULT SetTargetOption(LPCWSTR text) = 0;
+  [[nodiscard]] virtual HRESULT SetNormalImage(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT SetSelectImage(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT SetOverImage(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT SetDisableImage(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR text) = 0;
+  [[nodiscard]] virtual HRESULT SetComment(LPCWSTR text) = 0;
+  [[nodiscard]] virtual HRESULT SetTargetPath(LPCWSTR text) = 0;
+  [[nodiscard]] virtual HRESULT SetTargetOption(LPCWSTR text) = 0;
 
  protected:
   ~ICustomButtonInfoSetter() = default;

@@ -15,7 +15,7 @@ HRESULT CreateClipInfoHdxWriter(IYolClipInfoHdxWriter** writer) {
   });
 }
 
-HRESULT CClipInfoHdxWriter::GetContentFileName(LPCWSTR moviePath, LPWSTR buffer, ULONG* length) {
+HRESULT CClipInfoHdxWriter::GetContentFileName(LPCWSTR moviePath, LPWSTR buffer, ULONG* length) noexcept {
   if (!moviePath || !length) return E_POINTER;
   return platform::GuardResult([&] {
     std::wstring name = FileNameOf(moviePath);
@@ -29,7 +29,7 @@ HRESULT CClipInfoHdxWriter::GetContentFileName(LPCWSTR moviePath, LPWSTR buffer,
   });
 }
 
-HRESULT CClipInfoHdxWriter::WriteContentFile(LPCWSTR path, BOOL version) {
+HRESULT CClipInfoHdxWriter::WriteContentFile(LPCWSTR path, BOOL version) noexcept {
   if (!clip_) return E_FAIL;
   if (!path) return E_POINTER;
   if (!parser_->IsLoaded()) return E_NOINTERFACE;
@@ -46,7 +46,7 @@ HRESULT CClipInfoHdxWriter::WriteContentFile(LPCWSTR path, BOOL version) {
   });
 }
 
-HRESULT CClipInfoHdxWriter::SetTexts(LPCWSTR first, LPCWSTR second) {
+HRESULT CClipInfoHdxWriter::SetTexts(LPCWSTR first, LPCWSTR second) noexcept {
   return platform::GuardResult([&] {
     firstText_ = first ? first : L"";
     secondText_ = second ? second : L"";
@@ -64,7 +64,7 @@ HRESULT CClipInfoHdxWriter::SetFullPath(BOOL fullPath) {
   return S_OK;
 }
 
-HRESULT CClipInfoHdxWriter::SetUserNamePassword(LPCWSTR userName, LPCWSTR password) {
+HRESULT CClipInfoHdxWriter::SetUserNamePassword(LPCWSTR userName, LPCWSTR password) noexcept {
   if (!userName || !password) return E_POINTER;
   return platform::GuardResult([&] {
     userName_ = userName;

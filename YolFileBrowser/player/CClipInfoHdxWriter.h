@@ -13,12 +13,12 @@ class CClipInfoHdxWriter final : public platform::ComObject<IYolClipInfoHdxWrite
  public:
   explicit CClipInfoHdxWriter(std::shared_ptr<CContentParserClient> parser) : parser_(std::move(parser)) {}
 
-  HRESULT GetContentFileName(LPCWSTR moviePath, LPWSTR buffer, ULONG* length) override;
-  HRESULT WriteContentFile(LPCWSTR path, BOOL version) override;
-  HRESULT SetTexts(LPCWSTR first, LPCWSTR second) override;
+  HRESULT GetContentFileName(LPCWSTR moviePath, LPWSTR buffer, ULONG* length) noexcept override;
+  HRESULT WriteContentFile(LPCWSTR path, BOOL version) noexcept override;
+  HRESULT SetTexts(LPCWSTR first, LPCWSTR second) noexcept override;
   HRESULT SetClipInfo(IYolClipInfo* clip) override;
   HRESULT SetFullPath(BOOL fullPath) override;
-  HRESULT SetUserNamePassword(LPCWSTR userName, LPCWSTR password) override;
+  HRESULT SetUserNamePassword(LPCWSTR userName, LPCWSTR password) noexcept override;
 
  private:
   std::shared_ptr<CContentParserClient> parser_;

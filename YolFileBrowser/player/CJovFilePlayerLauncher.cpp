@@ -16,7 +16,8 @@ namespace {
 
 // The player core's factory and loop hooks; its library is kept loaded
 // from then on.
-HRESULT LoadPlayerFactory(const std::wstring& library, CreateJovFilePlayerFunction& factory, PlayerHooks& hooks) {
+[[nodiscard]] HRESULT LoadPlayerFactory(const std::wstring& library, CreateJovFilePlayerFunction& factory,
+                                        PlayerHooks& hooks) {
   platform::Module module;
   const HRESULT hr = library.find(L'/') == std::wstring::npos ? module.Load(library)
                                                               : module.LoadPath(platform::PathFromWide(library));
@@ -67,7 +68,7 @@ HRESULT CJovFilePlayerLauncher::CreatePlayer(platform::ComPtr<IJovFilePlayer>& p
   return factory(player.ReleaseAndGetAddressOf(), identity.Get(), log_.Get(), playerSetting_.Get());
 }
 
-HRESULT CJovFilePlayerLauncher::StartPlayer(std::shared_ptr<PlayerLaunchParam> param) {
+HRESULT CJovFilePlayerLauncher::StartPlayer(std::shared_ptr<PlayerLaunchParam> param) noexcept {
   if (!param || !param->clip) return E_INVALIDARG;
   return platform::GuardResult([&] {
     log_.Info(L"Start Player");
@@ -89,7 +90,10 @@ HRESULT CJovFilePlayerLauncher::Start() {
   platform::ComPtr<IJovFilePlayer> player;
   if (const HRESULT hr = CreatePlayer(player, param_->mainWindow); FAILED(hr)) return hr;
   platform::ComPtr<IServerApi> serverApi;
-  CSovBrwApi::Init(serverApi.ReleaseAndGetAddressOf(), settings_, log_.Get(), product_.Get(), param_->clip.Get());
+  if (const HRESULT hr = CSovBrwApi::Init(serverApi.ReleaseAndGetAddressOf(), settings_, log_.Get(), product_.Get(),
+                                          param_->clip.Get());
+      FAILED(hr))
+    return hr;
   HWND frame = nullptr;
   if (const HRESULT hr = player->OpenPlayer(&CJovFilePlayerLauncher::OnPlayerClosed, this, commandLine_.c_str(),
                                             serverApi.Get(), &frame);
@@ -102,7 +106,7 @@ HRESULT CJovFilePlayerLauncher::Start() {
   return S_OK;
 }
 
-HRESULT CJovFilePlayerLauncher::ShowPlayerSettings(HWND parent, BOOL disableExporter) {
+HRESULT CJovFilePlayerLauncher::ShowPlayerSettings(HWND parent, BOOL disableExporter) noexcept {
   return platform::GuardResult([&] {
     platform::ComPtr<IJovFilePlayer> player;
     if (const HRESULT hr = CreatePlayer(player, parent); FAILED(hr)) return hr;
@@ -127,7 +131,8 @@ void CJovFilePlayerLauncher::Closed() {
   }
   if (!settings_ || settings_->GetIsTempFilePreserved() == 0) {
     const wchar_t* temporaryFolder = product_ ? product_->GetTempFolder() : nullptr;
-    if (temporaryFolder) CleanTempContentFolder(0, temporaryFolder);
+    // What cannot be removed now goes at a later clean-up.
+    if (temporaryFolder) (void)CleanTempContentFolder(0, temporaryFolder);
   }
   platform::ui::PostMessage(param_->contentWindow, WM_PLAYER_CLOSED, 0, 0);
 }

@@ -18,16 +18,16 @@ class CJovFilePlayerLauncher final : public platform::ComObject<IYolPlayerLaunch
                          IYolProductBrowserSetting* product, IJovPlayerSetting* playerSetting,
                          std::wstring playerLibrary, PlayerHooksSink hooks);
 
-  HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) override;
-  HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) override;
+  HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) noexcept override;
+  HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) noexcept override;
 
   // The player's end callback; context is the launcher. Returns 0.
   static DWORD OnPlayerClosed(void* context);
 
  private:
   // A library that cannot be loaded is told to the user over owner.
-  HRESULT CreatePlayer(platform::ComPtr<IJovFilePlayer>& player, HWND owner);
-  HRESULT Start();
+  [[nodiscard]] HRESULT CreatePlayer(platform::ComPtr<IJovFilePlayer>& player, HWND owner);
+  [[nodiscard]] HRESULT Start();
   void Closed();
 
   std::shared_ptr<CBrowserSetting> settings_;

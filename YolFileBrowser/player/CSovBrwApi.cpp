@@ -105,7 +105,7 @@ HRESULT CSovBrwApi::PrepareExchangeFolder(LPCWSTR path) {
   return E_FAIL;
 }
 
-HRESULT CSovBrwApi::DownloadInout(LPCWSTR path) {
+HRESULT CSovBrwApi::DownloadInout(LPCWSTR path) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     log_.Info(L"CSovBrwApi::DownloadInout(%s)", path);
@@ -114,7 +114,7 @@ HRESULT CSovBrwApi::DownloadInout(LPCWSTR path) {
   });
 }
 
-HRESULT CSovBrwApi::UploadInout(LPCWSTR path) {
+HRESULT CSovBrwApi::UploadInout(LPCWSTR path) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     log_.Info(L"CSovBrwApi::UploadInout(%s)", path);
@@ -122,7 +122,7 @@ HRESULT CSovBrwApi::UploadInout(LPCWSTR path) {
   });
 }
 
-HRESULT CSovBrwApi::DownloadUserMarker(LPCWSTR path) {
+HRESULT CSovBrwApi::DownloadUserMarker(LPCWSTR path) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     log_.Info(L"CSovBrwApi::DownloadUserMarker(%s)", path);
@@ -131,7 +131,7 @@ HRESULT CSovBrwApi::DownloadUserMarker(LPCWSTR path) {
   });
 }
 
-HRESULT CSovBrwApi::UploadUserMarker(LPCWSTR path) {
+HRESULT CSovBrwApi::UploadUserMarker(LPCWSTR path) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     log_.Info(L"CSovBrwApi::UploadUserMarker(%s)", path);
@@ -146,7 +146,7 @@ HRESULT CSovBrwApi::DownloadExporterSetting(LPCWSTR, LPCWSTR) { return S_FALSE; 
 BOOL CSovBrwApi::IsExporterSettingUploadUsed() { return FALSE; }
 HRESULT CSovBrwApi::UploadExporterSetting(LPCWSTR, LPCWSTR) { return E_NOTIMPL; }
 
-HRESULT CSovBrwApi::GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) {
+HRESULT CSovBrwApi::GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) noexcept {
   if (!folder) return E_POINTER;
   return platform::GuardResult([&] {
     log_.Info(L"CSovBrwApi::GetStillFolderPath()");
@@ -165,7 +165,7 @@ BOOL CSovBrwApi::IsMedicalInfoMaskUsed() { return settings_ && settings_->GetUse
 
 BOOL CSovBrwApi::IsMedicalInfoMasked(INT column) { return settings_ && settings_->GetMedicalInfoMask(column) != 0; }
 
-HRESULT CSovBrwApi::GetClipComment(std::wstring* comment) {
+HRESULT CSovBrwApi::GetClipComment(std::wstring* comment) noexcept {
   if (!comment) return E_POINTER;
   return platform::GuardResult([&] {
     comment->clear();
@@ -175,7 +175,7 @@ HRESULT CSovBrwApi::GetClipComment(std::wstring* comment) {
   });
 }
 
-HRESULT CSovBrwApi::SetClipComment(LPCWSTR comment) {
+HRESULT CSovBrwApi::SetClipComment(LPCWSTR comment) noexcept {
   return platform::GuardResult([&] {
     const auto additional = clip_ ? platform::QueryAs<IYolClipAdditionalInfo>(clip_.Get()) : nullptr;
     if (!additional) return E_NOINTERFACE;

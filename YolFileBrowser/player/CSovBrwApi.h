@@ -20,8 +20,8 @@
 class CSovBrwApi final : public platform::ComObject<IServerApi, IServerApiMedicalInfoMask, IServerApiClipComment> {
  public:
   // E_OUTOFMEMORY or E_FAIL when the object cannot be made.
-  static HRESULT Init(IServerApi** api, std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
-                      IYolProductBrowserSetting* product, IYolClipInfo* clip);
+  [[nodiscard]] static HRESULT Init(IServerApi** api, std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
+                                    IYolProductBrowserSetting* product, IYolClipInfo* clip);
 
   CSovBrwApi(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log, IYolProductBrowserSetting* product,
              IYolClipInfo* clip);
@@ -41,28 +41,28 @@ class CSovBrwApi final : public platform::ComObject<IServerApi, IServerApiMedica
                               RECORD_LOG_ID* record) override;
   HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) override;
   HRESULT GetUserRoles(INT* first, INT* second, INT* third) override;
-  HRESULT DownloadInout(LPCWSTR path) override;
-  HRESULT UploadInout(LPCWSTR path) override;
-  HRESULT DownloadUserMarker(LPCWSTR path) override;
-  HRESULT UploadUserMarker(LPCWSTR path) override;
+  HRESULT DownloadInout(LPCWSTR path) noexcept override;
+  HRESULT UploadInout(LPCWSTR path) noexcept override;
+  HRESULT DownloadUserMarker(LPCWSTR path) noexcept override;
+  HRESULT UploadUserMarker(LPCWSTR path) noexcept override;
   HRESULT DownloadMaskPreset(LPCWSTR path) override;
   BOOL IsMaskPresetUploadUsed() override;
   HRESULT UploadMaskPreset(LPCWSTR path) override;
   HRESULT DownloadExporterSetting(LPCWSTR path, LPCWSTR exporterId) override;
   BOOL IsExporterSettingUploadUsed() override;
   HRESULT UploadExporterSetting(LPCWSTR path, LPCWSTR exporterId) override;
-  HRESULT GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) override;
+  HRESULT GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) noexcept override;
 
   BOOL IsMedicalInfoMaskUsed() override;
   BOOL IsMedicalInfoMasked(INT column) override;
 
-  HRESULT GetClipComment(std::wstring* comment) override;
-  HRESULT SetClipComment(LPCWSTR comment) override;
+  HRESULT GetClipComment(std::wstring* comment) noexcept override;
+  HRESULT SetClipComment(LPCWSTR comment) noexcept override;
 
  private:
   bool IsPlayerFeatureEnabled(INT id);
   // Makes the folder the exchange file at path goes into.
-  HRESULT PrepareExchangeFolder(LPCWSTR path);
+  [[nodiscard]] HRESULT PrepareExchangeFolder(LPCWSTR path);
 
   std::shared_ptr<CBrowserSetting> settings_;
   CJovLog log_;

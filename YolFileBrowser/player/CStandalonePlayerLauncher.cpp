@@ -35,7 +35,7 @@ struct Pipe {
 
 // A pipe already holding the password line, so that the write can neither
 // block nor meet a reader that is gone.
-bool FillPasswordPipe(const std::string& password, Pipe& pipe) {
+[[nodiscard]] bool FillPasswordPipe(const std::string& password, Pipe& pipe) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
   pipe.read = ends[0];
@@ -80,7 +80,7 @@ CStandalonePlayerLauncher::CStandalonePlayerLauncher(std::shared_ptr<CBrowserSet
 
 HRESULT CStandalonePlayerLauncher::ShowPlayerSettings(HWND, BOOL) { return E_NOTIMPL; }
 
-HRESULT CStandalonePlayerLauncher::StartPlayer(std::shared_ptr<PlayerLaunchParam> param) {
+HRESULT CStandalonePlayerLauncher::StartPlayer(std::shared_ptr<PlayerLaunchParam> param) noexcept {
   if (!param || !param->clip) return E_INVALIDARG;
   return platform::GuardResult([&] { return Start(*param); });
 }

@@ -18,11 +18,11 @@ class CStandalonePlayerLauncher final : public platform::ComObject<IYolPlayerLau
   CStandalonePlayerLauncher(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
                             IYolProductBrowserSetting* product);
 
-  HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) override;
+  HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) noexcept override;
   HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) override;
 
  private:
-  HRESULT Start(const PlayerLaunchParam& param);
+  [[nodiscard]] HRESULT Start(const PlayerLaunchParam& param);
 
   std::shared_ptr<CBrowserSetting> settings_;
   CJovLog log_;

@@ -45,8 +45,8 @@ struct PlayerLaunchParam {
 };
 
 struct IYolPlayerLauncher : IUnknown {
-  virtual HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) = 0;
-  virtual HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) = 0;
+  [[nodiscard]] virtual HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) = 0;
+  [[nodiscard]] virtual HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) = 0;
 
  protected:
   ~IYolPlayerLauncher() = default;
@@ -58,12 +58,14 @@ PLATFORM_INTERFACE_ID(IYolPlayerLauncher, "DB964262-8FE7-4715-BDD7-74C700D5CAEA"
 // library is loaded, hooks receives its message filter and idle function
 // (FilterDllMsg_FilePlayer, ProcessDllIdle_FilePlayer) for the browser's
 // loop; a library without them gives no hooks.
-HRESULT CreateJovFilePlayerLauncher(IYolPlayerLauncher** launcher, std::shared_ptr<CBrowserSetting> settings,
-                                    IJovLogWriter* log, IYolProductBrowserSetting* product,
-                                    IJovPlayerSetting* playerSetting, LPCWSTR playerLibrary = L"JovFilePlayer.dll",
-                                    PlayerHooksSink hooks = {});
+[[nodiscard]] HRESULT CreateJovFilePlayerLauncher(IYolPlayerLauncher** launcher,
+                                                  std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
+                                                  IYolProductBrowserSetting* product, IJovPlayerSetting* playerSetting,
+                                                  LPCWSTR playerLibrary = L"JovFilePlayer.dll",
+                                                  PlayerHooksSink hooks = {});
 
 // The player is a program of its own beside the browser's executable, named
 // by the product identity; ShowPlayerSettings answers E_NOTIMPL.
-HRESULT CreateStandalonePlayerLauncher(IYolPlayerLauncher** launcher, std::shared_ptr<CBrowserSetting> settings,
-                                       IJovLogWriter* log, IYolProductBrowserSetting* product);
+[[nodiscard]] HRESULT CreateStandalonePlayerLauncher(IYolPlayerLauncher** launcher,
+                                                     std::shared_ptr<CBrowserSetting> settings, IJovLogWriter* log,
+                                                     IYolProductBrowserSetting* product);

@@ -24,7 +24,8 @@ struct TRACK_INOUT {
 };
 
 // One point of a set with its overlay text whole, however long it is.
-bool GetPoint(IYolClipUserMovieInOutPresetInfo* presets, LONG set, ULONG index, LONG& track, TRACK_INOUT& point) {
+[[nodiscard]] bool GetPoint(IYolClipUserMovieInOutPresetInfo* presets, LONG set, ULONG index, LONG& track,
+                            TRACK_INOUT& point) {
   std::wstring overlay(kOverlayBufferLength, L'\0');
   ULONG length = kOverlayBufferLength;
   HRESULT hr = presets->GetPresetInOut(set, index, &track, &point.in, &point.out, &point.in27MHz, &point.out27MHz,
@@ -52,7 +53,7 @@ void AppendPoint(IJovLogWriter* log, tinyxml2::XMLElement* list, const TRACK_INO
 
 // The point an "inout" element gives; false when it has no child or sets
 // no number.
-bool ReadPoint(IJovLogWriter* log, const tinyxml2::XMLElement* inout, TRACK_INOUT& point) {
+[[nodiscard]] bool ReadPoint(IJovLogWriter* log, const tinyxml2::XMLElement* inout, TRACK_INOUT& point) {
   const tinyxml2::XMLElement* child = inout->FirstChildElement();
   if (!child) return false;
   for (; child; child = child->NextSiblingElement()) {
@@ -76,7 +77,7 @@ struct InOutFaces {
   platform::ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
 };
 
-bool QueryInOutFaces(const CJovLog& log, IYolClipInfo* clip, InOutFaces& faces) {
+[[nodiscard]] bool QueryInOutFaces(const CJovLog& log, IYolClipInfo* clip, InOutFaces& faces) {
   faces.current = clip ? platform::QueryAs<IYolClipUserMovieInOutInfo>(clip) : nullptr;
   if (faces.current) faces.presets = platform::QueryAs<IYolClipUserMovieInOutPresetInfo>(faces.current.Get());
   if (faces.presets) return true;

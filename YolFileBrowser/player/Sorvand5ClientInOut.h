@@ -16,13 +16,13 @@ namespace Sorvand5ClientInOut {
 
 // Writes every set of the clip into the file. The save's result, or
 // E_NOINTERFACE for a clip without in/out sets (nothing is written).
-HRESULT DownloadInOut(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& path);
+[[nodiscard]] HRESULT DownloadInOut(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& path);
 
 // Replaces set 0 and every preset set the file carries with the file's
 // points. The load's result, E_FAIL for a file whose root is not
 // "sov5client", E_NOINTERFACE for a clip without in/out sets; the clip is
 // left as it was on every failure.
-HRESULT UploadInOut(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& path);
+[[nodiscard]] HRESULT UploadInOut(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& path);
 
 }  // namespace Sorvand5ClientInOut
 

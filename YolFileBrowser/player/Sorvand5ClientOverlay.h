@@ -25,7 +25,7 @@ struct OverlayParam {
 // absent keep them. false, logged, for text that is not a JSON object or a
 // member of the wrong type ("fit" must be a number; "x", "y" and "enable"
 // take a boolean as 0 or 1).
-bool OverlayParamFromJson(IJovLogWriter* log, const std::wstring& json, OverlayParam& param);
+[[nodiscard]] bool OverlayParamFromJson(IJovLogWriter* log, const std::wstring& json, OverlayParam& param);
 
 // The compact JSON text, members in alphabetical order; empty, logged, when
 // it cannot be made.

@@ -13,11 +13,11 @@ namespace Sorvand5ClientUserMarker {
 
 // Writes the clip's user markers into the file, grouped by track. The
 // save's result, or the chapter query's failure (nothing is written).
-HRESULT DownloadUserMarker(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& path);
+[[nodiscard]] HRESULT DownloadUserMarker(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& path);
 
 // Replaces the clip's user markers with the file's. The load's result,
 // E_FAIL for a file whose root is not "sov5client", or the chapter query's
 // failure; the clip is left as it was on every failure.
-HRESULT UploadUserMarker(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& path);
+[[nodiscard]] HRESULT UploadUserMarker(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& path);
 
 }  // namespace Sorvand5ClientUserMarker

@@ -57,7 +57,7 @@ std::string Narrow(const std::wstring& path) { return platform::WideToUtf8(path)
 
 // Makes the folder chain and leaves the last folder private to the user.
 // false when it is not a folder of the user's own afterwards.
-bool MakePrivateFolder(const std::wstring& folder) {
+[[nodiscard]] bool MakePrivateFolder(const std::wstring& folder) {
   const std::string path = Narrow(folder);
   MakePrivateFolderChain(path);
   struct stat status {};
@@ -73,7 +73,7 @@ bool IsContentPackageClip(IYolClipInfo* clip) {
 }
 
 // The save's result; a failure is logged and shown.
-HRESULT ReportSave(const CJovLog& log, HWND owner, const std::wstring& path, HRESULT saved) {
+[[nodiscard]] HRESULT ReportSave(const CJovLog& log, HWND owner, const std::wstring& path, HRESULT saved) {
   if (SUCCEEDED(saved)) {
     log.Info(L"create tmp hdx file : %s", path.c_str());
   } else {
@@ -83,9 +83,9 @@ HRESULT ReportSave(const CJovLog& log, HWND owner, const std::wstring& path, HRE
   return saved;
 }
 
-HRESULT CopyContentFileToTemp(const CJovLog& log, HWND owner, IYolClipInfo* clip,
-                              const std::wstring& encryptionPassword, const std::wstring& userName,
-                              const std::wstring& password, const std::wstring& path) {
+[[nodiscard]] HRESULT CopyContentFileToTemp(const CJovLog& log, HWND owner, IYolClipInfo* clip,
+                                            const std::wstring& encryptionPassword, const std::wstring& userName,
+                                            const std::wstring& password, const std::wstring& path) {
   CContentParserClient parser;
   if (FAILED(parser.Load())) return E_FAIL;
   platform::ComPtr<IPaxContentParser> document;
@@ -116,8 +116,9 @@ HRESULT CopyContentFileToTemp(const CJovLog& log, HWND owner, IYolClipInfo* clip
                                       : document->Save(path.c_str()));
 }
 
-HRESULT WriteClipContentFileToTemp(const CJovLog& log, HWND owner, IYolClipInfo* clip, const std::wstring& userName,
-                                   const std::wstring& password, const std::wstring& path) {
+[[nodiscard]] HRESULT WriteClipContentFileToTemp(const CJovLog& log, HWND owner, IYolClipInfo* clip,
+                                                 const std::wstring& userName, const std::wstring& password,
+                                                 const std::wstring& path) {
   platform::ComPtr<IYolClipInfoHdxWriter> writer;
   if (const HRESULT hr = CreateClipInfoHdxWriter(writer.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
   writer->SetClipInfo(clip);

@@ -23,12 +23,12 @@ std::wstring TempContentFileName(const std::wstring& projectPath);
 // Writes the file for the clip and gives its path. Shows the error box over
 // owner when the folder or the file cannot be made; the failing step's
 // result.
-HRESULT CreateTempContentFile(const std::shared_ptr<CBrowserSetting>& settings, IJovLogWriter* log, IYolClipInfo* clip,
-                              const std::wstring& encryptionPassword, const std::wstring& userName,
-                              const std::wstring& password, const std::wstring& temporaryFolder, HWND owner,
-                              std::wstring& path);
+[[nodiscard]] HRESULT CreateTempContentFile(const std::shared_ptr<CBrowserSetting>& settings, IJovLogWriter* log,
+                                            IYolClipInfo* clip, const std::wstring& encryptionPassword,
+                                            const std::wstring& userName, const std::wstring& password,
+                                            const std::wstring& temporaryFolder, HWND owner, std::wstring& path);
 
 // Deletes the files of "TempHDX" under baseFolder whose last write lies at
 // least days whole days back, then removes the folder when it is empty.
 // E_FAIL when the folder cannot be listed.
-HRESULT CleanTempContentFolder(INT days, const std::wstring& baseFolder);
+[[nodiscard]] HRESULT CleanTempContentFolder(INT days, const std::wstring& baseFolder);

@@ -104,7 +104,7 @@ class CCatalogPanelView final : public QWidget, public platform::ui::MessageTarg
   // is rebuilt afterwards.
   void ApplyFinderCondition(IYolCatalogInfoCondition* conditions);
   // 0 when the user chose an importer for the drive preset, E_FAIL when cancelled.
-  HRESULT StartRemovableWizard(IYolCatalogInfo* preset, QTreeWidgetItem* item);
+  [[nodiscard]] HRESULT StartRemovableWizard(IYolCatalogInfo* preset, QTreeWidgetItem* item);
   // Command 32879: the wizard for the selected drive preset, which is then shown.
   void OnRemovableImporter();
 

@@ -21,7 +21,7 @@ class CDropTargetButton final : public QAbstractButton, public platform::ui::Mes
 
   // FALSE when the hover picture cannot be loaded; the focus id is not used.
   // The button takes half the normal picture's size times the DPI scale.
-  BOOL LoadBitmaps(UINT normal, UINT hover, UINT pushed, UINT focus, UINT disabled);
+  [[nodiscard]] BOOL LoadBitmaps(UINT normal, UINT hover, UINT pushed, UINT focus, UINT disabled);
 
   Picture ChoosePicture(bool disabled, bool pushed, bool hovering) const;
   bool IsHovering() const { return hovering_; }

@@ -14,11 +14,13 @@ class CExporterUtil {
   void SetManager(IYolExporterManager* manager) { library_.manager = platform::ComPtr<IYolExporterManager>(manager); }
 
   // Loads the manager library of the program folder and makes the manager.
-  HRESULT Load(IJovLogWriter* log) { return LoadExporterManagerLibrary(library_, ExporterManagerPath(), log); }
+  [[nodiscard]] HRESULT Load(IJovLogWriter* log) {
+    return LoadExporterManagerLibrary(library_, ExporterManagerPath(), log);
+  }
 
  private:
   ExporterManagerLibrary library_;
 };
 
 // The result of loading; the holder is empty after a failure.
-HRESULT LoadExporterManager(CExporterUtil& holder, IJovLogWriter* log);
+[[nodiscard]] HRESULT LoadExporterManager(CExporterUtil& holder, IJovLogWriter* log);

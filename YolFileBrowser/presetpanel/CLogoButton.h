@@ -15,8 +15,8 @@ class CLogoButton final : public QAbstractButton {
   explicit CLogoButton(QWidget* parent = nullptr);
 
   // 0 when the picture was read; E_FAIL when it is missing or unreadable.
-  HRESULT LoadLogo();
-  HRESULT LoadLogoFrom(const std::filesystem::path& folder);
+  [[nodiscard]] HRESULT LoadLogo();
+  [[nodiscard]] HRESULT LoadLogoFrom(const std::filesystem::path& folder);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

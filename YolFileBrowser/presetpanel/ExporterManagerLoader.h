@@ -26,5 +26,5 @@ std::filesystem::path ExporterManagerPath();
 // refused, or gives no class factory. A manager and factory held before are
 // released first; the library and the new factory are kept whatever the
 // result.
-HRESULT LoadExporterManagerLibrary(ExporterManagerLibrary& library, const std::filesystem::path& path,
-                                   IJovLogWriter* log);
+[[nodiscard]] HRESULT LoadExporterManagerLibrary(ExporterManagerLibrary& library, const std::filesystem::path& path,
+                                                 IJovLogWriter* log);

@@ -71,7 +71,7 @@ std::optional<RemovableDriveEntry> RemovableDrivePresets::EntryFor(const std::ws
     platform::ComPtr<IYolCatalogInfo> preset;
     if (FAILED(localStore->GetCatalogInfo(name.c_str(), preset.ReleaseAndGetAddressOf())) || !preset) {
       RemovableDriveEntry made{name, MakePreset(name, drive, localStore)};
-      if (made.preset) bindings_.Bind(*made.preset->GetCatalogGuid(), info.volumeId);
+      if (made.preset) Bind(made.preset.Get(), info.volumeId);
       return made;
     }
     if (!IsRemovableDrivePreset(preset.Get())) {
@@ -95,7 +95,7 @@ RemovableDrivePresets::Claim RemovableDrivePresets::ClaimPreset(IYolCatalogInfo*
   const GUID id = *preset->GetCatalogGuid();
   const std::optional<std::wstring> bound = bindings_.BoundVolume(id);
   if (!bound) {
-    bindings_.Bind(id, volumeUuid);
+    Bind(preset, volumeUuid);
     return Claim::Take;
   }
   if (*bound == volumeUuid) return Claim::Take;
@@ -103,11 +103,17 @@ RemovableDrivePresets::Claim RemovableDrivePresets::ClaimPreset(IYolCatalogInfo*
   if (refused_.contains(refusal)) return Claim::Skip;
   log_.Warn(L"drive claims a preset of another volume : %s", preset->GetCatalogName());
   if (question_ && question_(preset->GetCatalogName())) {
-    bindings_.Bind(id, volumeUuid);
+    Bind(preset, volumeUuid);
     return Claim::Take;
   }
   refused_.insert(refusal);
   return Claim::Skip;
+}
+
+void RemovableDrivePresets::Bind(IYolCatalogInfo* preset, const std::wstring& volumeUuid) {
+  if (const HRESULT hr = bindings_.Bind(*preset->GetCatalogGuid(), volumeUuid); FAILED(hr))
+    log_.Error(L"removable drive preset not bound to its volume : %s (0x%08x)", preset->GetCatalogName(),
+               static_cast<unsigned>(hr));
 }
 
 platform::ComPtr<IYolCatalogInfo> RemovableDrivePresets::MakePreset(const std::wstring& name, const std::wstring& drive,

@@ -51,6 +51,9 @@ class RemovableDrivePresets {
  private:
   enum class Claim { Take, Skip };
   Claim ClaimPreset(IYolCatalogInfo* preset, const std::wstring& volumeUuid);
+  // Binds the preset to the volume; a binding that is not stored is logged,
+  // and any stick of the preset's name may then claim it unasked.
+  void Bind(IYolCatalogInfo* preset, const std::wstring& volumeUuid);
   platform::ComPtr<IYolCatalogInfo> MakePreset(const std::wstring& name, const std::wstring& drive,
                                                IYolCatalogInfoManager* localStore);
 

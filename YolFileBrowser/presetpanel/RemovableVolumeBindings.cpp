@@ -16,9 +16,10 @@ std::optional<std::wstring> RegistryVolumeBindings::BoundVolume(const GUID& pres
   return uuid;
 }
 
-void RegistryVolumeBindings::Bind(const GUID& preset, const std::wstring& volumeUuid) {
+HRESULT RegistryVolumeBindings::Bind(const GUID& preset, const std::wstring& volumeUuid) {
   platform::RegistryKey key;
-  if (SUCCEEDED(platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, kBindingsKey, key)))
-    // Best effort: a binding that is not stored leaves the preset unbound.
-    (void)key.SetString(platform::GuidToString(preset), volumeUuid);
+  if (const HRESULT hr = platform::RegistryKey::Create(platform::RegistryRoot::CurrentUser, kBindingsKey, key);
+      FAILED(hr))
+    return hr;
+  return key.SetString(platform::GuidToString(preset), volumeUuid);
 }

@@ -14,12 +14,13 @@ class RemovableVolumeBindings {
   virtual ~RemovableVolumeBindings() = default;
   // The UUID the preset is bound to; none while it is bound to nothing.
   virtual std::optional<std::wstring> BoundVolume(const GUID& preset) = 0;
-  virtual void Bind(const GUID& preset, const std::wstring& volumeUuid) = 0;
+  // S_OK when the binding is stored; the preset then answers only to it.
+  [[nodiscard]] virtual HRESULT Bind(const GUID& preset, const std::wstring& volumeUuid) = 0;
 };
 
 // The bindings in the registry store, under the current user.
 class RegistryVolumeBindings final : public RemovableVolumeBindings {
  public:
   std::optional<std::wstring> BoundVolume(const GUID& preset) override;
-  void Bind(const GUID& preset, const std::wstring& volumeUuid) override;
+  HRESULT Bind(const GUID& preset, const std::wstring& volumeUuid) override;
 };

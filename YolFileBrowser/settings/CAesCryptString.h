@@ -18,13 +18,13 @@
 // Makes the cipher with the installation's pair, making the pair first when
 // the installation has none. E_OUTOFMEMORY, or the failure of reading the
 // pair; out is written only on success.
-HRESULT CreateAesCryptString(IYolCryptString** out);
+[[nodiscard]] HRESULT CreateAesCryptString(IYolCryptString** out);
 
 class CAesCryptString final : public CPlainTextString {
  public:
   CAesCryptString() = default;
 
-  HRESULT LoadKey();
+  [[nodiscard]] HRESULT LoadKey();
 
   // The empty text enciphers too (one block of padding, 24 characters).
   std::wstring Encrypt(LPCWSTR text) override;

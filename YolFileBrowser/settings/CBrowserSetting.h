@@ -192,7 +192,7 @@ class CBrowserSetting {
 
   // S_OK with the item's state, or S_FALSE and 0 when the item has no entry
   // (none is made). GUIDs match without regard to case.
-  HRESULT GetFinderCollapsed(REFGUID item, INT* collapsed);
+  [[nodiscard]] HRESULT GetFinderCollapsed(REFGUID item, INT* collapsed);
   void SetFinderCollapsed(REFGUID item, INT collapsed);
 
   // Colour labels 0 to 4; others read as empty and 0 and are not stored.
@@ -213,7 +213,8 @@ class CBrowserSetting {
   void SetDispItems(const char* name, const std::vector<INT>& items);
   bool FeatureEnabled(INT id) const;
   INT ReadKey(const IntSettingKey& key);
-  HRESULT WriteKey(const IntSettingKey& key, INT value);
+  // The setters have no result: a value the document could not take is logged.
+  void WriteKey(const IntSettingKey& key, INT value);
   // Puts the key's text into the cache, which keeps its text when memory ran out.
   LPCWSTR ReadTextInto(std::wstring& cache, const char* section, const char* key);
   tinyxml2::XMLElement* FindFinderEntry(REFGUID item);

@@ -57,8 +57,9 @@ constexpr IntSettingKey kIsTempFilePreserved{"general", "isTempFilePreserved", 0
 INT CBrowserSetting::ReadKey(const IntSettingKey& key) {
   return document_.ReadInt(key.section, key.key, key.defaultValue);
 }
-HRESULT CBrowserSetting::WriteKey(const IntSettingKey& key, INT value) {
-  return document_.WriteInt(key.section, key.key, value);
+void CBrowserSetting::WriteKey(const IntSettingKey& key, INT value) {
+  if (FAILED(document_.WriteInt(key.section, key.key, value)))
+    document_.Log().Error(L"setting not stored : %S/%S", key.section, key.key);
 }
 INT CBrowserSetting::GetMaximize() { return ReadKey(kMaximize); }
 void CBrowserSetting::SetMaximize(INT value) { WriteKey(kMaximize, value); }

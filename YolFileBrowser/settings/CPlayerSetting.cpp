@@ -102,7 +102,7 @@ INT CPlayerSetting::GetStillFileFormatType() {
   return format;
 }
 
-HRESULT CPlayerSetting::SetConditionTLButtonList(BOOL mainList, const CONDITION_TLBUTTON_LIST& list) {
+HRESULT CPlayerSetting::SetConditionTLButtonList(BOOL mainList, const CONDITION_TLBUTTON_LIST& list) noexcept {
   return platform::GuardResult([&] {
     XMLElement* buttons = CSettingDocument::Child(document_.Setting(), TimelineButtonList(mainList));
     buttons->DeleteChildren();
@@ -116,7 +116,7 @@ HRESULT CPlayerSetting::SetConditionTLButtonList(BOOL mainList, const CONDITION_
   });
 }
 
-HRESULT CPlayerSetting::GetConditionTLButtonList(BOOL mainList, CONDITION_TLBUTTON_LIST& list) {
+HRESULT CPlayerSetting::GetConditionTLButtonList(BOOL mainList, CONDITION_TLBUTTON_LIST& list) noexcept {
   return platform::GuardResult([&] {
     XMLElement* buttons = CSettingDocument::Child(document_.Setting(), TimelineButtonList(mainList));
     for (XMLElement* button = buttons->FirstChildElement("conditionTLButton"); button;

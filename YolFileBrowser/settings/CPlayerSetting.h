@@ -20,8 +20,9 @@
 // E_OUTOFMEMORY when the object cannot be made; out is written only on
 // success. monitors gives the monitor list that window rectangles are
 // checked against.
-HRESULT CreatePlayerSetting(IJovPlayerSetting** out, IJovLogWriter* log, IJovProductPlayerSetting* product,
-                            const MonitorSource& monitors = ScreenMonitors);
+[[nodiscard]] HRESULT CreatePlayerSetting(IJovPlayerSetting** out, IJovLogWriter* log,
+                                          IJovProductPlayerSetting* product,
+                                          const MonitorSource& monitors = ScreenMonitors);
 
 class CPlayerSetting final : public platform::ComObject<IJovPlayerSetting> {
  public:
@@ -29,7 +30,7 @@ class CPlayerSetting final : public platform::ComObject<IJovPlayerSetting> {
   // Saves the file.
   ~CPlayerSetting() override;
 
-  HRESULT Load(const MonitorSource& monitors);
+  [[nodiscard]] HRESULT Load(const MonitorSource& monitors);
 
   HRESULT Save() override;
   HRESULT SetMainWindowRect(const RECT* rect) override;
@@ -158,8 +159,8 @@ class CPlayerSetting final : public platform::ComObject<IJovPlayerSetting> {
   INT GetMultipleStartup() override;
   HRESULT SetMultipleStartupCount(INT value) override;
   INT GetMultipleStartupCount() override;
-  HRESULT SetConditionTLButtonList(BOOL mainList, const CONDITION_TLBUTTON_LIST& list) override;
-  HRESULT GetConditionTLButtonList(BOOL mainList, CONDITION_TLBUTTON_LIST& list) override;
+  HRESULT SetConditionTLButtonList(BOOL mainList, const CONDITION_TLBUTTON_LIST& list) noexcept override;
+  HRESULT GetConditionTLButtonList(BOOL mainList, CONDITION_TLBUTTON_LIST& list) noexcept override;
   HRESULT SetServerSaveUserMark(INT value) override;
   INT GetServerSaveUserMark() override;
   HRESULT SetRecreateUserMarkStillFile(INT value) override;
@@ -201,11 +202,11 @@ class CPlayerSetting final : public platform::ComObject<IJovPlayerSetting> {
  private:
   INT DefaultOn(INT id) const;
   INT ReadKey(const IntSettingKey& key);
-  HRESULT WriteKey(const IntSettingKey& key, INT value);
+  [[nodiscard]] HRESULT WriteKey(const IntSettingKey& key, INT value);
   bool ProxyKeysOffered() const;
   RECT ReadWindowRect(const char* section);
-  HRESULT WriteWindowRect(const char* section, const RECT* rect);
-  HRESULT ReadCleanUpSetting(const char* daysKey, const char* timeoutKey, INT* days, LONGLONG* timeout);
+  [[nodiscard]] HRESULT WriteWindowRect(const char* section, const RECT* rect);
+  [[nodiscard]] HRESULT ReadCleanUpSetting(const char* daysKey, const char* timeoutKey, INT* days, LONGLONG* timeout);
   // Puts the key's text into the cache, which keeps its text when memory ran out.
   LPCWSTR ReadTextInto(std::wstring& cache, const char* key, std::wstring_view defaultValue);
 

@@ -22,13 +22,13 @@ class CBmpButton : public QAbstractButton, public platform::ui::MessageTarget {
   // soon as one cannot be loaded; the pictures loaded so far stay and the
   // size is left as it was. On success the button takes half the normal
   // picture's size times the DPI scale.
-  BOOL LoadBitmaps(UINT normal, UINT pushed, UINT hover, UINT disabled);
+  [[nodiscard]] BOOL LoadBitmaps(UINT normal, UINT pushed, UINT hover, UINT disabled);
   // Pictures from files (null or empty = none for the last three). FALSE
   // only when the normal picture cannot be loaded; another missing picture
   // stays empty. The button takes the normal picture's own size times the
   // DPI scale.
-  BOOL LoadBitmapsFromFiles(const wchar_t* normal, const wchar_t* pushed, const wchar_t* hover,
-                            const wchar_t* disabled);
+  [[nodiscard]] BOOL LoadBitmapsFromFiles(const wchar_t* normal, const wchar_t* pushed, const wchar_t* hover,
+                                          const wchar_t* disabled);
 
   // Which picture the button shows for that state: disabled, then pushed,
   // then hover, then normal, each only when it was loaded.

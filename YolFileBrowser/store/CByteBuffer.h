@@ -9,7 +9,7 @@
 
 // A buffer of size bytes, all zero. E_OUTOFMEMORY when memory runs out; out is
 // written only on success.
-HRESULT CreateByteBuffer(IByteBuffer** out, ULONG size);
+[[nodiscard]] HRESULT CreateByteBuffer(IByteBuffer** out, ULONG size);
 
 class CByteBuffer final : public platform::ComObject<IByteBuffer> {
  public:

@@ -51,7 +51,7 @@ HRESULT CCatalogInfo::SetCatalogType(INT kind) {
   return S_OK;
 }
 
-HRESULT CCatalogInfo::SetCatalogName(LPCWSTR name) {
+HRESULT CCatalogInfo::SetCatalogName(LPCWSTR name) noexcept {
   if (!name) return E_POINTER;
   return platform::GuardResult([&] {
     name_ = name;

@@ -13,14 +13,14 @@
 // condition list and no search-folder setting. date (may be null) is the
 // creation date; owner is kept without a reference. E_POINTER for a null
 // name; out is written only on success.
-HRESULT CreateCatalogInfo(IYolCatalogInfo** out, LPCWSTR name, INT kind, const SYSTEMTIME* date,
-                          IYolCatalogInfoManager* owner);
+[[nodiscard]] HRESULT CreateCatalogInfo(IYolCatalogInfo** out, LPCWSTR name, INT kind, const SYSTEMTIME* date,
+                                        IYolCatalogInfoManager* owner);
 
 class CCatalogInfo final : public platform::ComObject<IYolCatalogInfo, IYolCatalogInfo2, IYolCatalogInfo3> {
  public:
   CCatalogInfo(LPCWSTR name, INT kind, const SYSTEMTIME* date, IYolCatalogInfoManager* owner);
 
-  HRESULT CreateConditionList();
+  [[nodiscard]] HRESULT CreateConditionList();
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
@@ -31,7 +31,7 @@ class CCatalogInfo final : public platform::ComObject<IYolCatalogInfo, IYolCatal
   HRESULT GetCatalogInfoManager(IYolCatalogInfoManager** manager) override;
   HRESULT SetCatalogType(INT kind) override;
   INT GetCatalogType() override { return kind_; }
-  HRESULT SetCatalogName(LPCWSTR name) override;
+  HRESULT SetCatalogName(LPCWSTR name) noexcept override;
   LPCWSTR GetCatalogName() override { return name_.c_str(); }
   HRESULT SetCatalogGuid(const GUID* guid) override;
   const GUID* GetCatalogGuid() override { return &guid_; }

@@ -21,7 +21,7 @@ HRESULT CCatalogInfoCondition::ClearCondition() {
   return S_OK;
 }
 
-HRESULT CCatalogInfoCondition::AddCondition(std::shared_ptr<FINDER_CONDITION_INFO> condition) {
+HRESULT CCatalogInfoCondition::AddCondition(std::shared_ptr<FINDER_CONDITION_INFO> condition) noexcept {
   if (!condition) return E_POINTER;
   return platform::GuardResult([&] {
     conditions_.push_back(std::move(condition));

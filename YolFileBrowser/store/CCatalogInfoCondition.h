@@ -9,7 +9,7 @@
 #include "platform/com/ComObject.h"
 
 // An empty list; out is written only on success.
-HRESULT CreateCatalogInfoCondition(IYolCatalogInfoCondition** out);
+[[nodiscard]] HRESULT CreateCatalogInfoCondition(IYolCatalogInfoCondition** out);
 
 class CCatalogInfoCondition final : public platform::ComObject<IYolCatalogInfoCondition> {
  public:
@@ -20,7 +20,7 @@ class CCatalogInfoCondition final : public platform::ComObject<IYolCatalogInfoCo
   ULONG GetConditionCount() override { return static_cast<ULONG>(conditions_.size()); }
   FINDER_CONDITION_INFO* GetCondition(ULONG index) override;
   HRESULT ClearCondition() override;
-  HRESULT AddCondition(std::shared_ptr<FINDER_CONDITION_INFO> condition) override;
+  HRESULT AddCondition(std::shared_ptr<FINDER_CONDITION_INFO> condition) noexcept override;
 
  private:
   std::vector<std::shared_ptr<FINDER_CONDITION_INFO>> conditions_;

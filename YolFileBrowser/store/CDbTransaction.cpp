@@ -19,7 +19,8 @@ CDbTransaction::CDbTransaction(IJovLogWriter* log, sqlite3* db, Mode mode, HRESU
   if (begin) *begin = result == SQLITE_BUSY ? S_FALSE : begin_;
 }
 
-CDbTransaction::~CDbTransaction() { End(); }
+// An owner that wants the result calls End itself.
+CDbTransaction::~CDbTransaction() { (void)End(); }
 
 HRESULT CDbTransaction::End() {
   if (!ended_) {

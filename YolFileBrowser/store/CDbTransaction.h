@@ -53,16 +53,16 @@ class CDbTransaction {
   // failed, the transaction was marked failed, SQLite had already rolled it
   // back, or COMMIT failed (then it is rolled back). Later calls give the
   // same result and do nothing.
-  HRESULT End();
+  [[nodiscard]] HRESULT End();
   // Ends the transaction like End, but steps COMMIT once: S_FALSE when
   // another connection's read holds the commit back; the transaction is
   // then still open, and TryEnd or End may be called again.
-  HRESULT TryEnd();
+  [[nodiscard]] HRESULT TryEnd();
 
  private:
-  HRESULT Finish();
+  [[nodiscard]] HRESULT Finish();
   // Runs sql with the busy retry and logs a failure; true for SQLITE_DONE.
-  bool Execute(const char* sql);
+  [[nodiscard]] bool Execute(const char* sql);
   void RollBackOnce();
   // Steps a read of the schema once; SQLITE_DONE when the shared lock is
   // held, else the step's result (the transaction rolled back).

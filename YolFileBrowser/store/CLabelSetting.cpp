@@ -27,7 +27,7 @@ std::wstring ColumnText(sqlite3_stmt* statement, int column) {
 
 CLabelSetting::~CLabelSetting() { Close(); }
 
-HRESULT CLabelSetting::Open(LPCWSTR folder) {
+HRESULT CLabelSetting::Open(LPCWSTR folder) noexcept {
   if (!folder) return E_POINTER;
   return platform::GuardResult([&] {
     Close();
@@ -50,7 +50,7 @@ HRESULT CLabelSetting::CreateTable() {
   return S_OK;
 }
 
-HRESULT CLabelSetting::LoadLabelInfo(CBrowserSetting& settings) {
+HRESULT CLabelSetting::LoadLabelInfo(CBrowserSetting& settings) noexcept {
   CloseIfFileMissing();
   HRESULT begin = E_FAIL;
   CDbTransaction transaction(log_.Get(), db_, &begin);

@@ -28,7 +28,7 @@ class CLabelSetting {
   // (CheckedStoreFile.h; FileSetAside names it). E_FAIL when the folder
   // cannot be made, the database cannot be opened or BEGIN fails; a
   // database opened before is closed first. A failed CREATE is only logged.
-  HRESULT Open(LPCWSTR folder);
+  [[nodiscard]] HRESULT Open(LPCWSTR folder) noexcept;
 
   // Where the last Open kept a damaged file, or empty.
   const std::wstring& FileSetAside() const { return setAside_; }
@@ -37,16 +37,16 @@ class CLabelSetting {
   // without a row, and rows of other ids, change nothing. E_FAIL when the
   // store is closed (also when its file has vanished) or BEGIN fails; failed
   // reads are logged and give S_OK.
-  HRESULT LoadLabelInfo(CBrowserSetting& settings);
+  [[nodiscard]] HRESULT LoadLabelInfo(CBrowserSetting& settings) noexcept;
 
   // Writes the five labels of settings as the rows 1 to 5. E_FAIL as for
   // Load, or when the statement does not prepare; a row that fails is
   // logged and the others are still written.
-  HRESULT SaveLabelInfo(CBrowserSetting& settings);
+  [[nodiscard]] HRESULT SaveLabelInfo(CBrowserSetting& settings);
 
  private:
-  HRESULT SaveLabelInfoImpl(CBrowserSetting& settings);
-  HRESULT CreateTable();
+  [[nodiscard]] HRESULT SaveLabelInfoImpl(CBrowserSetting& settings);
+  [[nodiscard]] HRESULT CreateTable();
   // Closes the store when its database file has been removed, so that no
   // operation writes to a file nobody sees or makes a new one.
   void CloseIfFileMissing();

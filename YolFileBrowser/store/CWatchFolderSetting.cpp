@@ -44,7 +44,7 @@ HRESULT CWatchFolderSetting::SetCatalogInfoManager(IYolCatalogInfoManager* manag
   return S_OK;
 }
 
-HRESULT CWatchFolderSetting::SetUserNamePassword(LPCWSTR user, LPCWSTR password) {
+HRESULT CWatchFolderSetting::SetUserNamePassword(LPCWSTR user, LPCWSTR password) noexcept {
   return platform::GuardResult([&] {
     std::wstring newUser = user ? user : L"";
     password_ = password ? password : L"";
@@ -65,7 +65,7 @@ HRESULT CWatchFolderSetting::SetSearchSubFolder(INT search) {
   return S_OK;
 }
 
-HRESULT CWatchFolderSetting::SetText(std::wstring& field, LPCWSTR text) {
+HRESULT CWatchFolderSetting::SetText(std::wstring& field, LPCWSTR text) noexcept {
   return platform::GuardResult([&] {
     field = text ? text : L"";
     return S_OK;

@@ -10,10 +10,10 @@
 
 // A setting with the defaults: empty texts, all-zero GUIDs, no store,
 // sub-folders searched. out is written only on success.
-HRESULT CreateWatchFolderSetting(IYolWatchFolderSetting** out);
+[[nodiscard]] HRESULT CreateWatchFolderSetting(IYolWatchFolderSetting** out);
 
 // A new setting with every value of source, the store pointer included.
-HRESULT CopyWatchFolderSetting(IYolWatchFolderSetting* source, IYolWatchFolderSetting** out);
+[[nodiscard]] HRESULT CopyWatchFolderSetting(IYolWatchFolderSetting* source, IYolWatchFolderSetting** out);
 
 class CWatchFolderSetting final : public platform::ComObject<IYolWatchFolderSetting> {
  public:
@@ -33,7 +33,7 @@ class CWatchFolderSetting final : public platform::ComObject<IYolWatchFolderSett
   const GUID* GetImporterGuid() override { return &importerGuid_; }
   HRESULT SetFolderPath(LPCWSTR path) override { return SetText(folderPath_, path); }
   LPCWSTR GetFolderPath() override { return folderPath_.c_str(); }
-  HRESULT SetUserNamePassword(LPCWSTR user, LPCWSTR password) override;
+  HRESULT SetUserNamePassword(LPCWSTR user, LPCWSTR password) noexcept override;
   HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) override;
   HRESULT SetSearchSubFolder(INT search) override;
   INT GetSearchSubFolder() override { return searchSubFolder_; }
@@ -43,8 +43,8 @@ class CWatchFolderSetting final : public platform::ComObject<IYolWatchFolderSett
   LPCWSTR GetAnalysisPluginName() override { return analysisPluginName_.c_str(); }
 
  private:
-  static HRESULT SetText(std::wstring& field, LPCWSTR text);
-  static HRESULT SetGuid(GUID& field, const GUID* guid);
+  [[nodiscard]] static HRESULT SetText(std::wstring& field, LPCWSTR text) noexcept;
+  [[nodiscard]] static HRESULT SetGuid(GUID& field, const GUID* guid);
 
   std::wstring catalogName_;
   GUID catalogGuid_{};

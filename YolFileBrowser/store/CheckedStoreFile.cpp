@@ -26,7 +26,7 @@ bool IsDamaged(sqlite3* db) {
   return !text || std::string_view(text) != "ok";
 }
 
-HRESULT OpenFile(const std::filesystem::path& file, sqlite3** db) {
+[[nodiscard]] HRESULT OpenFile(const std::filesystem::path& file, sqlite3** db) {
   if (!PrepareStoreFile(file)) return E_FAIL;
   const std::u16string file16 = platform::WideToUtf16(platform::Utf8ToWide(file.string()));
   if (sqlite3_open16(file16.c_str(), db) == SQLITE_OK) return S_OK;

@@ -21,5 +21,5 @@
 // for another reason than damage, is opened as it is. E_FAIL when the file
 // cannot be prepared or opened, or a damaged file cannot be moved (db is
 // then null).
-HRESULT OpenCheckedStoreFile(const std::filesystem::path& file, sqlite3** db, std::wstring* setAside,
-                             const CJovLog& log);
+[[nodiscard]] HRESULT OpenCheckedStoreFile(const std::filesystem::path& file, sqlite3** db, std::wstring* setAside,
+                                           const CJovLog& log);

@@ -17,8 +17,8 @@ std::wstring FormatDateTimeTextOrEmpty(const SYSTEMTIME* date);
 // 1601 to 9999; the date is then written to out. out is all zero after a
 // refusal. Refusals other than of an empty text are logged as warnings
 // (log may be null).
-bool ParseDateTimeText(LPCWSTR text, SYSTEMTIME* out, IJovLogWriter* log);
+[[nodiscard]] bool ParseDateTimeText(LPCWSTR text, SYSTEMTIME* out, IJovLogWriter* log);
 
 // True when every field of date lies in its range (the day in its month);
 // a refusal is logged with the reason and text.
-bool ValidateDateTime(LPCWSTR text, const SYSTEMTIME& date, IJovLogWriter* log);
+[[nodiscard]] bool ValidateDateTime(LPCWSTR text, const SYSTEMTIME& date, IJovLogWriter* log);

@@ -12,7 +12,7 @@
 // store prepared here is private from its first byte, closed cleanly or not.
 // An existing file is made private; a symbolic link is left as it is. False
 // when a folder or the file cannot be made.
-bool PrepareStoreFile(const std::filesystem::path& file);
+[[nodiscard]] bool PrepareStoreFile(const std::filesystem::path& file);
 
 // Makes the file private. A missing file and a symbolic link (whose target
 // is someone else's business) are left alone.

@@ -250,7 +250,7 @@ HRESULT CThumbnailCreator::CreateThumbnail(HWND window, INT kind, INT clipIndex,
   // Every clip ends with two thumbnail files.
   const HRESULT audio = CreateAudioClipThumbnail(job);
   if (audio == E_ABORT) return E_ABORT;
-  if (FAILED(audio) && FAILED(CreateStillImageThumbnail(job))) CreateFailureThumbnail(job);
+  if (FAILED(audio) && FAILED(CreateStillImageThumbnail(job))) return CreateFailureThumbnail(job);
   return S_OK;
 }
 

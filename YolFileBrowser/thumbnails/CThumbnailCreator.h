@@ -51,8 +51,8 @@ class CThumbnailCreator : public ClipThumbnailService {
   // Copies the recorded file into the browser thumbnail folder unless the
   // copy exists; E_FAIL when nothing is recorded.
   HRESULT CopyThumbnailFile(INT kind, IYolClipInfo* clip, INT* copied) override;
-  HRESULT GetSingleThumbnailCopyPath(IYolClipInfo* clip, std::wstring& path);
-  HRESULT GetMultipleThumbnailCopyPath(IYolClipInfo* clip, std::wstring& path);
+  [[nodiscard]] HRESULT GetSingleThumbnailCopyPath(IYolClipInfo* clip, std::wstring& path);
+  [[nodiscard]] HRESULT GetMultipleThumbnailCopyPath(IYolClipInfo* clip, std::wstring& path);
   // Makes, saves and records the thumbnail of the kind; E_ABORT when stop is
   // set before or during the work.
   HRESULT CreateThumbnail(HWND window, INT kind, INT clipIndex, IYolClipInfo* clip, platform::Event* stop,
@@ -67,16 +67,16 @@ class CThumbnailCreator : public ClipThumbnailService {
  private:
   struct Job;
 
-  HRESULT OpenMovieFile(IRovaFileReader* reader, const wchar_t* path, platform::Event* stop);
-  HRESULT CreateSingleThumbnail(Job& job, QImage& picture);
-  HRESULT CreateMultipleThumbnail(Job& job, QImage& picture);
-  HRESULT DrawFrame(IRovaFileReader* reader, INT frame, QImage& picture, int x);
-  HRESULT CreateAudioClipThumbnail(Job& job);
-  HRESULT CreateStillImageThumbnail(Job& job);
-  HRESULT CreateFailureThumbnail(Job& job);
+  [[nodiscard]] HRESULT OpenMovieFile(IRovaFileReader* reader, const wchar_t* path, platform::Event* stop);
+  [[nodiscard]] HRESULT CreateSingleThumbnail(Job& job, QImage& picture);
+  [[nodiscard]] HRESULT CreateMultipleThumbnail(Job& job, QImage& picture);
+  [[nodiscard]] HRESULT DrawFrame(IRovaFileReader* reader, INT frame, QImage& picture, int x);
+  [[nodiscard]] HRESULT CreateAudioClipThumbnail(Job& job);
+  [[nodiscard]] HRESULT CreateStillImageThumbnail(Job& job);
+  [[nodiscard]] HRESULT CreateFailureThumbnail(Job& job);
   // Saves, records and copies both kinds.
   void SaveBoth(Job& job, const QImage& single, const QImage& multiple);
-  HRESULT SaveJpegFile(const std::wstring& path, const QImage& picture);
+  [[nodiscard]] HRESULT SaveJpegFile(const std::wstring& path, const QImage& picture);
   std::wstring CopyPathOf(INT kind, IYolClipAdditionalInfo* info) const;
 
   platform::ComPtr<IYolProductBrowserSetting> product_;

@@ -10,10 +10,11 @@
 class ClipThumbnailService {
  public:
   virtual ~ClipThumbnailService() = default;
-  virtual HRESULT CheckThumbnailFile(INT kind, IYolClipInfo* clip, const std::wstring& folder, INT* updated) = 0;
-  virtual HRESULT CheckSpecialThumbnailFileExists(INT kind, IYolClipInfo* clip, const std::wstring& folder,
-                                                  INT* updated) = 0;
-  virtual HRESULT CopyThumbnailFile(INT kind, IYolClipInfo* clip, INT* copied) = 0;
-  virtual HRESULT CreateThumbnail(HWND window, INT kind, INT clipIndex, IYolClipInfo* clip, platform::Event* stop,
-                                  const std::wstring& folder) = 0;
+  [[nodiscard]] virtual HRESULT CheckThumbnailFile(INT kind, IYolClipInfo* clip, const std::wstring& folder,
+                                                   INT* updated) = 0;
+  [[nodiscard]] virtual HRESULT CheckSpecialThumbnailFileExists(INT kind, IYolClipInfo* clip,
+                                                                const std::wstring& folder, INT* updated) = 0;
+  [[nodiscard]] virtual HRESULT CopyThumbnailFile(INT kind, IYolClipInfo* clip, INT* copied) = 0;
+  [[nodiscard]] virtual HRESULT CreateThumbnail(HWND window, INT kind, INT clipIndex, IYolClipInfo* clip,
+                                                platform::Event* stop, const std::wstring& folder) = 0;
 };

@@ -13,7 +13,7 @@
 inline constexpr std::size_t kThumbnailDownloadLimit = 20 * 1024 * 1024;
 
 // S_OK with the body of a 200 reply; E_FAIL otherwise (logged).
-HRESULT DownloadThumbnail(const std::string& url, std::vector<std::uint8_t>& body, IJovLogWriter* log);
+[[nodiscard]] HRESULT DownloadThumbnail(const std::string& url, std::vector<std::uint8_t>& body, IJovLogWriter* log);
 
 // Whether a recorded thumbnail path names a picture on a server ("http://"
 // in any case).

@@ -29,7 +29,7 @@ bool IsNumbered(INT id) {
 bool IsDateColumn(INT id) { return id == kColumnRecDate || id == kColumnRegisterDate || id == kColumnDateOfBirth; }
 
 template <typename Make>
-HRESULT ReturnText(std::wstring* text, Make make) noexcept {
+[[nodiscard]] HRESULT ReturnText(std::wstring* text, Make make) noexcept {
   if (!text) return E_POINTER;
   return platform::GuardResult([&] {
     std::wstring made = make();
@@ -46,7 +46,8 @@ HRESULT CreateColumnTable(IJovLogWriter* log, IYolProductBrowserSetting* product
       table,
       [](CColumnTable& made) {
         made.InitDefaultColumns();
-        made.Load();
+        // A file that cannot be read leaves the default columns.
+        (void)made.Load();
         made.MarkComplete();
         return S_OK;
       },
@@ -62,7 +63,8 @@ std::wstring StripTrailingDigits(const std::wstring& text) {
 CColumnTable::CColumnTable(IJovLogWriter* log, IYolProductBrowserSetting* product) : log_(log), product_(product) {}
 
 CColumnTable::~CColumnTable() {
-  if (complete_) Save();
+  // Save logs a file it cannot write; nothing is left to tell.
+  if (complete_) (void)Save();
 }
 
 void CColumnTable::InitDefaultColumns() {

@@ -19,7 +19,8 @@
 #include "platform/com/ComPtr.h"
 
 // log may be null. E_POINTER for a null product or table.
-HRESULT CreateColumnTable(IJovLogWriter* log, IYolProductBrowserSetting* product, IYolColumnTable** table);
+[[nodiscard]] HRESULT CreateColumnTable(IJovLogWriter* log, IYolProductBrowserSetting* product,
+                                        IYolColumnTable** table);
 
 // The text up to and including its last character that is not a decimal
 // digit; empty for a text of digits only.
@@ -32,8 +33,8 @@ class CColumnTable final : public platform::ComObject<IYolColumnTable> {
 
   void InitDefaultColumns();
   // Reads the file over the defaults; a failure leaves them.
-  HRESULT Load();
-  HRESULT Save() noexcept;
+  [[nodiscard]] HRESULT Load();
+  [[nodiscard]] HRESULT Save() noexcept;
   // The table is saved when it goes only once it was made whole: a table
   // whose making failed half-way would write a file that lost the user's
   // settings.
@@ -58,12 +59,13 @@ class CColumnTable final : public platform::ComObject<IYolColumnTable> {
   XmlDocumentHolder BuildDocument() const;
   void WriteItems(tinyxml2::XMLElement& table) const;
   // Moves a refused file out of the way of the save; false when it stays.
-  bool KeepRefusedFile(const std::wstring& path) const;
+  [[nodiscard]] bool KeepRefusedFile(const std::wstring& path) const;
   // The caption shown for id, empty for an unknown one.
   std::wstring ShownCaption(INT id) const;
   // The shown caption followed by the suffix of the id's kind, empty for an
   // unknown id.
-  HRESULT SuffixedCaption(INT id, const wchar_t* suffix, const wchar_t* dateSuffix, std::wstring* text) const;
+  [[nodiscard]] HRESULT SuffixedCaption(INT id, const wchar_t* suffix, const wchar_t* dateSuffix,
+                                        std::wstring* text) const;
 
   CJovLog log_;
   platform::ComPtr<IYolProductBrowserSetting> product_;

@@ -78,7 +78,8 @@ HRESULT CIcsParser::Load(const std::wstring& path) {
     if (length > kMaxLineBytes)
       SkipLine(lineNumber, L"too long");
     else
-      TakeLine(bytes->substr(begin, length), lineNumber);
+      // A line that is not taken is counted and skipped there.
+      (void)TakeLine(bytes->substr(begin, length), lineNumber);
     begin = end + 1;
   }
   if (skippedLines_ > kLoggedSkips)

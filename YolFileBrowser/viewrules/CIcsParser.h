@@ -47,15 +47,15 @@ class CIcsParser {
   // Reads the file in place of any read before: E_FAIL when it cannot be
   // opened, is not a regular file or is too large; else S_OK, also for a
   // file without events.
-  HRESULT Load(const std::wstring& path);
+  [[nodiscard]] HRESULT Load(const std::wstring& path);
   const std::vector<std::shared_ptr<_CALENDER_EVENT>>& Events() const { return events_; }
 
   // Appends to days the keys of the event's rule in monthCount months from
   // the year and month of start (never cleared, not sorted). The failure of
   // a rule part, E_FAIL for a rule without a known frequency, E_INVALIDARG
   // for a start month outside 1 to 12 or a null event.
-  HRESULT GetEventDays(const SYSTEMTIME& start, int monthCount, const std::shared_ptr<_CALENDER_EVENT>& event,
-                       std::vector<int>& days) const;
+  [[nodiscard]] HRESULT GetEventDays(const SYSTEMTIME& start, int monthCount,
+                                     const std::shared_ptr<_CALENDER_EVENT>& event, std::vector<int>& days) const;
 
  private:
   struct _BYDAY_PARAM {
@@ -77,11 +77,11 @@ class CIcsParser {
   };
 
   // Feeds one line of the file; false when it could not be taken.
-  bool TakeLine(const std::string& line, std::size_t lineNumber);
-  bool ParseRRule(const std::wstring& line, _CALENDER_EVENT& event) const;
-  bool ParseDtStart(const std::wstring& line, _CALENDER_EVENT& event) const;
+  [[nodiscard]] bool TakeLine(const std::string& line, std::size_t lineNumber);
+  [[nodiscard]] bool ParseRRule(const std::wstring& line, _CALENDER_EVENT& event) const;
+  [[nodiscard]] bool ParseDtStart(const std::wstring& line, _CALENDER_EVENT& event) const;
   void SkipLine(std::size_t lineNumber, const wchar_t* reason);
-  static HRESULT ParseRuleParams(const _CALENDER_EVENT& event, RuleParams& params);
+  [[nodiscard]] static HRESULT ParseRuleParams(const _CALENDER_EVENT& event, RuleParams& params);
   static void ExpandRule(int year, int month, int monthCount, const Date& start, const RuleParams& params,
                          std::vector<int>& days);
 

@@ -74,4 +74,4 @@ constexpr ClipSortMode MakeClipSortMode(ClipSortKey key, bool reverse) {
 
 // Puts clips into the order of mode: S_OK, or E_FAIL for a mode outside 0 to
 // 91 and E_OUTOFMEMORY, with clips left exactly as they were.
-HRESULT SortClipList(ClipList& clips, ClipSortMode mode) noexcept;
+[[nodiscard]] HRESULT SortClipList(ClipList& clips, ClipSortMode mode) noexcept;

@@ -71,18 +71,18 @@ struct IYolColumnTable : IUnknown {
   // file columns while the product lacks feature 0; TRUE for an unknown id.
   virtual BOOL IsColumnValid(INT id) = 0;
   // The user's alias, else the built-in caption.
-  virtual HRESULT GetCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetCaption(INT id, std::wstring* text) = 0;
   // The caption of the group a numbered column belongs to ("Surgeon 1"
   // gives "Surgeon "); other columns give their caption.
-  virtual HRESULT GetGroupCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetGroupCaption(INT id, std::wstring* text) = 0;
   // The caption followed by " :  ", empty when the caption is.
-  virtual HRESULT GetLabelCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetLabelCaption(INT id, std::wstring* text) = 0;
   // The caption followed by " (ascending order)", or " (oldest first)" for
   // the date columns.
-  virtual HRESULT GetAscendingCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetAscendingCaption(INT id, std::wstring* text) = 0;
   // The caption followed by " (descending order)", or " (most recent)" for
   // the date columns.
-  virtual HRESULT GetDescendingCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetDescendingCaption(INT id, std::wstring* text) = 0;
 
  protected:
   ~IYolColumnTable() = default;

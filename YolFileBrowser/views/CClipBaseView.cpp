@@ -236,7 +236,8 @@ void CClipBaseView::OnClipLabel(DWORD mask) {
   if (!doc_) return;
   const ClipList clips = doc_->GetSelectedClips();
   if (clips.empty() || !ClipsHaveWords(clips)) return;
-  ApplyWordChange(clips, {ClipWord::Label, mask, !AllHaveBits(clips, ClipWord::Label, mask)}, log_);
+  // The clips have their words; a store that refuses the change logs it.
+  (void)ApplyWordChange(clips, {ClipWord::Label, mask, !AllHaveBits(clips, ClipWord::Label, mask)}, log_);
   ClipsChanged();
 }
 
@@ -251,7 +252,8 @@ void CClipBaseView::OnClipFavorite() {
   if (!doc_) return;
   const ClipList clips = doc_->GetSelectedClips();
   if (clips.empty() || !ClipsHaveWords(clips)) return;
-  ApplyWordChange(clips, {ClipWord::Special, kFavoriteBit, !AllHaveBits(clips, ClipWord::Special, kFavoriteBit)}, log_);
+  (void)ApplyWordChange(clips, {ClipWord::Special, kFavoriteBit, !AllHaveBits(clips, ClipWord::Special, kFavoriteBit)},
+                        log_);
   ClipsChanged();
 }
 

@@ -66,7 +66,7 @@ class CClipBaseView {
   virtual void RefreshClips() = 0;
   virtual void SetClipDoc(std::shared_ptr<ClipList> clips, BOOL scrollToTop) = 0;
   virtual void UpdateLayout() = 0;
-  virtual HRESULT UpdateClipStatus(IYolClipInfo* clip) = 0;
+  [[nodiscard]] virtual HRESULT UpdateClipStatus(IYolClipInfo* clip) = 0;
   virtual void ResetClipItems() = 0;
   virtual INT GetThumbnailKind() = 0;
   virtual SIZE GetTileSize();
@@ -113,7 +113,7 @@ class CClipBaseView {
   void ShowEmptyAreaMenu();
 
   QImage CreateDragImage();
-  HRESULT BeginClipDrag();
+  [[nodiscard]] HRESULT BeginClipDrag();
 
   // Progress of the clip whose thumbnail is made, from the creator's messages.
   INT progressIndex = -1;

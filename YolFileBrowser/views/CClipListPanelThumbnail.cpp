@@ -34,7 +34,8 @@ CClipListPanelThumbnail::CClipListPanelThumbnail(std::shared_ptr<CBrowserSetting
   slider_->setRange(25, 100);
   slider_->setTickPosition(QSlider::NoTicks);
   slider_->setValue(std::clamp(settings_->GetThumbnailSizePercentage(), 25, 100));
-  close_->LoadBitmaps(kCloseCrossBitmap, kCloseCrossBitmap, kCloseCrossBitmap, kCloseCrossBitmap);
+  // A missing picture leaves the button drawn in code.
+  (void)close_->LoadBitmaps(kCloseCrossBitmap, kCloseCrossBitmap, kCloseCrossBitmap, kCloseCrossBitmap);
   close_->move(DialogRect(*this, 129, 1, 16, 16).topLeft());
   QObject::connect(slider_, &QSlider::valueChanged, this, [this](int percent) { OnSizeChanged(percent); });
   QObject::connect(close_, &QAbstractButton::clicked, this, &QWidget::close);

@@ -280,7 +280,8 @@ void CClipThumbIconBaseView::TrackMouse(Qt::MouseButtons buttons, QPoint point, 
   if (point == QPoint(pressPoint_.x(), pressPoint_.y() - y) || !(buttons & Qt::LeftButton)) return;
   if (!band_) {
     pressed_ = false;
-    BeginClipDrag();
+    // Clips without a picture to drag are not dragged.
+    (void)BeginClipDrag();
     return;
   }
   const QRect band = QRect(QPoint(pressPoint_.x(), pressPoint_.y() - y), point).normalized();

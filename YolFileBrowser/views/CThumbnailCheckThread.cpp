@@ -17,7 +17,7 @@ namespace {
 constexpr DWORD kClipCapsThumbnailIncluded = 0x80;
 
 // The thumbnail folder of the store the clip was loaded through.
-bool ThumbnailFolderOf(IYolClipInfo* clip, std::wstring& folder) {
+[[nodiscard]] bool ThumbnailFolderOf(IYolClipInfo* clip, std::wstring& folder) {
   auto* store = static_cast<IYolCatalogInfoManager*>(clip->GetOwner());
   const auto still = store ? platform::QueryAs<IYolSaveStillSetting>(store) : platform::ComPtr<IYolSaveStillSetting>();
   if (!still) return false;

@@ -50,7 +50,7 @@ class CThumbnailCheckThread : public ClipWorkerThread {
 
  private:
   void Run();
-  bool CheckClip(int index, IYolClipInfo* clip, std::vector<std::wstring>& foldersMade);
+  [[nodiscard]] bool CheckClip(int index, IYolClipInfo* clip, std::vector<std::wstring>& foldersMade);
 
   ThumbnailThreadContext context_;
 };

@@ -23,4 +23,4 @@ bool ClipsHaveWords(const ClipList& clips);
 // Whether every clip's word has every bit of the mask.
 bool AllHaveBits(const ClipList& clips, ClipWord word, DWORD mask);
 // False, changing nothing, when a clip lacks its additional information.
-bool ApplyWordChange(const ClipList& clips, const WordChange& change, const CJovLog& log);
+[[nodiscard]] bool ApplyWordChange(const ClipList& clips, const WordChange& change, const CJovLog& log);

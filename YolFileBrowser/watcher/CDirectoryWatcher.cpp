@@ -131,7 +131,8 @@ void CDirectoryWatcher::WatchThread() {
     network = network || unmountedShare || InNetworkStore(*folder.Get()) || OnNetworkFileSystem(local);
     // The first listing of a folder decides whether its sub-tree is watched.
     if (path.empty() || unmountedShare || !taken.insert(path).second || !IsDirectory(local)) continue;
-    if (inotify >= 0) tree.Watch(ResolvedPath(local), folder->GetSearchSubFolder() != 0);
+    // A folder that cannot be watched is found by the periodic check.
+    if (inotify >= 0) (void)tree.Watch(ResolvedPath(local), folder->GetSearchSubFolder() != 0);
   }
   if (tree.LimitReached())
     log_.Warn(L"directory watch limit reached: %zu folders watched, the others only by the periodic check",

@@ -49,7 +49,7 @@ class CDirectoryWatcher {
   CDirectoryWatcher& operator=(const CDirectoryWatcher&) = delete;
 
   // E_FAIL when the stop signal cannot be made; no thread runs then.
-  HRESULT Start();
+  [[nodiscard]] HRESULT Start();
   // Ends both threads; safe when not started.
   void Stop();
 

@@ -16,7 +16,7 @@ class InotifyTree {
   explicit InotifyTree(int fd) : fd_(fd) {}
 
   // False when the folder cannot be watched.
-  bool Watch(const std::string& folder, bool subTree);
+  [[nodiscard]] bool Watch(const std::string& folder, bool subTree);
   // Follows an event: a folder made or moved into a sub-tree is watched with
   // its own sub-tree; a folder moved away is no longer watched; a watch that
   // went away is forgotten.
@@ -31,7 +31,7 @@ class InotifyTree {
     std::string path;
     bool subTree;
   };
-  bool Add(const std::string& path, bool subTree);
+  [[nodiscard]] bool Add(const std::string& path, bool subTree);
   void AddTree(const std::string& path);
   // Removes the watches of path and of every folder below it. path is a copy:
   // it may name a folder whose record goes.

@@ -56,7 +56,8 @@ std::optional<ReportRow> CClipCalendarReportView::MapRow(int row) const {
 
 int CClipCalendarReportView::RowOfClip(INT clip) const {
   INT row = clip;
-  ClipIndexToRow(clip, &row);
+  // Without groups the clip is its own row.
+  (void)ClipIndexToRow(clip, &row);
   return row;
 }
 

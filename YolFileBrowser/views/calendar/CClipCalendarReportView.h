@@ -22,9 +22,9 @@ class CClipCalendarReportView : public CClipReportView {
   // S_OK with the row's clip (a header row's first clip) and whether it is a
   // group header; E_FAIL without groups or past the last, with the row as
   // the clip and no header.
-  HRESULT RowToClip(INT row, BOOL* header, INT* clip) const;
+  [[nodiscard]] HRESULT RowToClip(INT row, BOOL* header, INT* clip) const;
   // S_OK with the clip's row; E_FAIL without groups or past the last, with the clip as the row.
-  HRESULT ClipIndexToRow(INT clip, INT* row) const;
+  [[nodiscard]] HRESULT ClipIndexToRow(INT clip, INT* row) const;
 
   std::optional<ReportRow> MapRow(int row) const override;
   int RowOfClip(INT clip) const override;

@@ -298,4 +298,5 @@ void CClipReportView::scrollContentsBy(int dx, int dy) {
 }
 
 // The document's selection follows every list change, so it is the dragged set.
-void CClipReportView::startDrag(Qt::DropActions) { BeginClipDrag(); }
+// Clips without a picture to drag are not dragged.
+void CClipReportView::startDrag(Qt::DropActions) { (void)BeginClipDrag(); }

@@ -109,7 +109,7 @@ class CClipReportView : public QTableView, public CClipBaseView, public platform
 
  protected:
   // Item count, sort and column file: what the calendar report view changes.
-  virtual HRESULT SetItemCount();
+  [[nodiscard]] virtual HRESULT SetItemCount();
   virtual void SortClips(ClipSortMode mode);
   virtual std::wstring GetColumnFileName() const { return L"ReportColumn.xml"; }
   // Paints a group header row's cell; the report view has none.

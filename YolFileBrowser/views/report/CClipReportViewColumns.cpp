@@ -56,7 +56,8 @@ void CClipReportView::InsertListColumn(const REPORT_COLUMN_STATE& column) {
 
 void CClipReportView::SaveColumns() {
   if (!columnsReady_) return;
-  SaveReportColumnSetting(log_.Get(), columnFilePath_, columns_, model_->ColumnIds(), DisplayOrder());
+  // A file that cannot be written is logged; the view keeps its columns.
+  (void)SaveReportColumnSetting(log_.Get(), columnFilePath_, columns_, model_->ColumnIds(), DisplayOrder());
 }
 
 std::vector<INT> CClipReportView::DisplayOrder() const {

@@ -1,5 +1,7 @@
 #include "StillFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <QImageReader>
 
 #include "YolFileBrowser/settings/CPlayerSetting.h"
@@ -23,5 +25,5 @@ QImage ReadPicture(const std::filesystem::path& path) {
 StillViewerEnvironment::StillViewerEnvironment()
     : log_(RecordingLogWriter::Create()), product_(FakeProduct::Create(platform::WideFromPath(folder_.Path()))) {
   product_->stillImageFolder = platform::WideFromPath(StillFolder());
-  CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get());
+  EXPECT_EQ(CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get()), S_OK);
 }

@@ -51,7 +51,7 @@ class CatalogStore : public testing::Test {
     ComPtr<IYolCatalogInfo> preset;
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store), S_OK);
     ComPtr<IYolWatchFolderSetting> setting;
-    CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
     setting->SetFolderPath(folder);
     setting->SetImporterName(L"Movie");
     setting->SetUserNamePassword(L"viewer", L"s3cret-share");
@@ -64,7 +64,7 @@ class CatalogStore : public testing::Test {
     ComPtr<IYolCatalogInfo> smart;
     EXPECT_EQ(base->CreateSmartCatalogInfo(name, smart.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IByteBuffer> data;
-    CreateByteBuffer(data.ReleaseAndGetAddressOf(), static_cast<ULONG>(bytes.size()));
+    EXPECT_EQ(CreateByteBuffer(data.ReleaseAndGetAddressOf(), static_cast<ULONG>(bytes.size())), S_OK);
     if (!bytes.empty()) std::memcpy(data->GetData(), bytes.data(), bytes.size());
     QueryAs<IYolCatalogInfoCondition>(smart.Get())
         ->AddCondition(std::make_shared<IYolCatalogInfoCondition::FINDER_CONDITION_INFO>(
@@ -189,12 +189,31 @@ TEST_F(CatalogStore, WorkThatWasNotKeptIsAFailureAndLeavesTheRowsAsTheyWere) {
     return store->SortUserCatalogInfo(2, order);
   };
   const auto resetParse = [](IYolCatalogInfoManager* store) { return store->ResetParseStatus(); };
+  const auto renameUserPreset = [](IYolCatalogInfoManager* store) {
+    ComPtr<IYolCatalogInfo> preset;
+    EXPECT_EQ(store->GetCatalogInfo(L"Surgery B", preset.ReleaseAndGetAddressOf()), S_OK);
+    preset->SetCatalogName(L"Surgery C");
+    return store->UpdateCatalogInfo(L"Surgery B", preset.Get());
+  };
+  const auto renameFavorites = [](IYolCatalogInfoManager* store) {
+    ComPtr<IYolCatalogInfo> favorites;
+    EXPECT_EQ(store->GetFavoritesCatalogInfo(favorites.ReleaseAndGetAddressOf()), S_OK);
+    favorites->SetCatalogName(L"Starred");
+    return store->UpdateCatalogInfo(L"Favorites", favorites.Get());
+  };
+  const auto remove = [](IYolCatalogInfoManager* store) { return store->DeleteCatalogInfo(L"Surgery B"); };
   const char* refuseFolder = "CREATE TRIGGER refuse BEFORE INSERT ON t_folder BEGIN SELECT RAISE(ABORT, 'full'); END;";
   const char* refuseSecondPlace =
       "CREATE TRIGGER refuse BEFORE UPDATE ON t_catalog WHEN NEW.OrderIndex = 1 BEGIN SELECT RAISE(ABORT, 'full'); "
       "END;";
   const char* refuseParse =
       "CREATE TRIGGER refuse BEFORE UPDATE OF ParseDone ON t_catalog BEGIN SELECT RAISE(ABORT, 'full'); END;";
+  const char* refuseFolderUpdate =
+      "CREATE TRIGGER refuse BEFORE UPDATE ON t_folder BEGIN SELECT RAISE(ABORT, 'full'); END;";
+  const char* refuseConditionMove =
+      "CREATE TRIGGER refuse BEFORE UPDATE ON t_condition BEGIN SELECT RAISE(ABORT, 'full'); END;";
+  const char* refuseFolderRemoval =
+      "CREATE TRIGGER refuse BEFORE DELETE ON t_folder BEGIN SELECT RAISE(ABORT, 'full'); END;";
   const Case cases[] = {
       {"a preset whose COMMIT failed", nullptr, addPreset},
       {"a preset whose folder row was refused", refuseFolder, addPreset},
@@ -202,6 +221,9 @@ TEST_F(CatalogStore, WorkThatWasNotKeptIsAFailureAndLeavesTheRowsAsTheyWere) {
       {"an order whose second row was refused", refuseSecondPlace, sort},
       {"a parse reset whose COMMIT failed", nullptr, resetParse},
       {"a parse reset whose rows were refused", refuseParse, resetParse},
+      {"a rename whose folder row was refused", refuseFolderUpdate, renameUserPreset},
+      {"a rename whose conditions could not move", refuseConditionMove, renameFavorites},
+      {"a removal whose folder row was refused", refuseFolderRemoval, remove},
   };
   RefusedCommits::InstallOnNewConnections();
   for (const Case& c : cases) {

@@ -145,9 +145,9 @@ class ClipCacheDeleteStoreTest : public ClipCacheFixture {
   INT PresetWith(const GUID& guid, const ClipInfoList& clips) {
     INT catalogId = 0;
     InTransaction([&](CClipDatabaseImpl& store) {
-      store.RegisterCatalogId(guid);
+      EXPECT_EQ(store.RegisterCatalogId(guid), S_OK);
       std::vector<INT> ids;
-      store.RegisterClipInfo(clips, ids);
+      EXPECT_EQ(store.RegisterClipInfo(clips, ids), S_OK);
       EXPECT_EQ(store.GetCatalogId(guid, &catalogId), S_OK);
       return store.UpdateClipCache(catalogId, ids, false);
     });
@@ -202,9 +202,9 @@ TEST_F(ClipCacheDeleteStoreTest, CleanDeleteKeepsEveryClipThatIsStillLinked) {
 TEST_F(ClipCacheDeleteStoreTest, CleanDeleteKeepsAClipWhoseLinksCouldNotBeRead) {
   PresetWith(kOne, {MakePlainClip(1, L"/a"), MakePlainClip(2, L"/b")});
   InTransaction([&](CClipDatabaseImpl& store) {
-    store.RegisterCatalogId(kTwo);
+    EXPECT_EQ(store.RegisterCatalogId(kTwo), S_OK);
     INT two = 0;
-    store.GetCatalogId(kTwo, &two);
+    EXPECT_EQ(store.GetCatalogId(kTwo, &two), S_OK);
     return store.UpdateClipCache(two, {2}, false);
   });
   const INT one = PresetWith(kOne, {});

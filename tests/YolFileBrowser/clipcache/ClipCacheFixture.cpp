@@ -23,7 +23,7 @@ void ClipCacheFixture::Open() {
   HRESULT begin = E_FAIL;
   CDbTransaction transaction(log_.Get(), db_, &begin);
   ASSERT_EQ(begin, S_OK);
-  store_->CreateTables();
+  EXPECT_EQ(store_->CreateTables(), S_OK);
 }
 
 void ClipCacheFixture::Close() {

@@ -52,8 +52,8 @@ class ClipCacheRegisterTest : public ClipCacheFixture {
   std::vector<INT> Save(IYolCatalogInfo* preset, const ClipInfoList& clips) {
     std::vector<INT> ids;
     InTransaction([&](CClipDatabaseImpl& store) {
-      store.RegisterCatalogId(*preset->GetCatalogGuid());
-      store.RegisterClipInfo(clips, ids);
+      EXPECT_EQ(store.RegisterCatalogId(*preset->GetCatalogGuid()), S_OK);
+      EXPECT_EQ(store.RegisterClipInfo(clips, ids), S_OK);
       INT catalogId = 0;
       EXPECT_EQ(store.GetCatalogId(*preset->GetCatalogGuid(), &catalogId), S_OK);
       return store.UpdateClipCache(catalogId, ids, false);
@@ -66,7 +66,9 @@ class ClipCacheRegisterTest : public ClipCacheFixture {
     InTransaction([&](CClipDatabaseImpl& store) {
       CatalogIdMap ids;
       EXPECT_EQ(store.CreateCatalogInfoIdList(presets, ids), expected);
-      if (!ids.empty()) store.GetClipInfoList(ids, clips);
+      if (!ids.empty()) {
+        EXPECT_EQ(store.GetClipInfoList(ids, clips), S_OK);
+      }
       return S_OK;
     });
     return clips;
@@ -316,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClipCacheRegisterCaseTest, testing::ValuesIn(kRe
 
 TEST_F(ClipCacheRegisterTest, APresetRegisteredTwiceHasOneNumber) {
   InTransaction([&](CClipDatabaseImpl& store) {
-    store.RegisterCatalogId(*preset_->GetCatalogGuid());
+    EXPECT_EQ(store.RegisterCatalogId(*preset_->GetCatalogGuid()), S_OK);
     return store.RegisterCatalogId(*preset_->GetCatalogGuid());
   });
   EXPECT_EQ(Query("SELECT count(*) || ',' || CatalogGuid FROM t_catalog_id;"),

@@ -152,7 +152,7 @@ class ClipCommandsFixture : public SettingsFixture {
     platform::ComPtr<IYolCatalogInfo> preset;
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store_.Get()), S_OK);
     platform::ComPtr<IYolWatchFolderSetting> setting;
-    CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
     setting->SetFolderPath(Wide(folder).c_str());
     setting->SetImporterName(L"Command test");
     setting->SetImporterGuid(&kCommandImporterId);

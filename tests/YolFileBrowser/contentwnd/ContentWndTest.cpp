@@ -129,7 +129,7 @@ class ContentWndTest : public SettingsFixture {
     ComPtr<IYolCatalogInfo> preset;
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store), S_OK);
     ComPtr<IYolWatchFolderSetting> setting;
-    CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
     setting->SetFolderPath(folder.c_str());
     setting->SetImporterGuid(&kScriptedImporterId);
     preset->SetWatchFolderSetting(setting.Get());

@@ -393,7 +393,7 @@ class CopyPreset : public ClipCopy {
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name.c_str(), kCatalogTypeUser, nullptr, store_.Get()),
               S_OK);
     ComPtr<IYolWatchFolderSetting> setting;
-    CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
     setting->SetFolderPath(folder.c_str());
     setting->SetImporterName(L"Movie");
     setting->SetImporterGuid(&importer);

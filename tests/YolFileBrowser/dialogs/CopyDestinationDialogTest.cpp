@@ -69,7 +69,7 @@ class CopyDestinationDialog : public testing::Test {
               S_OK);
     if (withWatchFolder) {
       platform::ComPtr<IYolWatchFolderSetting> setting;
-      CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+      EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
       setting->SetFolderPath(folder.c_str());
       setting->SetImporterGuid(&kMovieImporter);
       preset->SetWatchFolderSetting(setting.Get());

@@ -72,7 +72,7 @@ class PresetDialog : public testing::Test {
     std::ofstream(file_) << "not a folder";
     localStore_ = OpenStore(CLSID_YolLocalCatalogInfoManager, "local");
     networkStore_ = OpenStore(CLSID_YolNetworkCatalogInfoManager, "network");
-    CreateWatchFolderSetting(setting_.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateWatchFolderSetting(setting_.ReleaseAndGetAddressOf()), S_OK);
     settings_->Load();
   }
 
@@ -85,7 +85,7 @@ class PresetDialog : public testing::Test {
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Knee", kCatalogTypeUser, nullptr, store.Get()),
               S_OK);
     platform::ComPtr<IYolWatchFolderSetting> setting;
-    CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
     setting->SetFolderPath(Wide(folder_).c_str());
     preset->SetWatchFolderSetting(setting.Get());
     EXPECT_EQ(store->AddCatalogInfo(preset.Get()), S_OK);

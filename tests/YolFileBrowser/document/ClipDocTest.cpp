@@ -37,7 +37,7 @@ class ClipDocTest : public SettingsFixture {
  protected:
   ClipDocTest() {
     player_ = ComPtr<CPlayerSetting>(new CPlayerSetting(log_.Get(), product_.Get()));
-    player_->Load(SourceOf(OneMonitor()));
+    EXPECT_EQ(player_->Load(SourceOf(OneMonitor())), S_OK);
     settings_ = std::make_shared<CBrowserSetting>(log_.Get(), product_.Get(), player_.Get(), SourceOf(OneMonitor()));
     settings_->Load();
   }

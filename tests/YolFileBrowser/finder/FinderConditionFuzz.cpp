@@ -170,7 +170,10 @@ class Store {
   Store() {
     sqlite3_open(":memory:", &db_);
     manager_ = std::make_unique<CCatalogInfoManagerImpl>(nullptr, nullptr, nullptr, db_, nullptr);
-    manager_->CreateTables();
+    if (FAILED(manager_->CreateTables())) {
+      std::fprintf(stderr, "the preset store's tables cannot be made\n");
+      std::abort();
+    }
   }
   ~Store() {
     manager_.reset();
@@ -266,7 +269,7 @@ bool Exercise(const std::vector<std::unique_ptr<CFinderItemView>>& items, IYolCa
     const std::wstring shown = item->GetConditionText();
     item->FilterClips(survivors);
     ComPtr<IYolCatalogInfoCondition> saved;
-    CreateCatalogInfoCondition(saved.ReleaseAndGetAddressOf());
+    if (FAILED(CreateCatalogInfoCondition(saved.ReleaseAndGetAddressOf()))) return false;
     if (FAILED(item->SaveCondition(saved.Get()))) continue;
     const std::vector<Record> first = RecordsOf(saved.Get());
     item->LoadCondition(saved.Get());
@@ -282,7 +285,7 @@ bool Exercise(const std::vector<std::unique_ptr<CFinderItemView>>& items, IYolCa
       return false;
     }
     ComPtr<IYolCatalogInfoCondition> again;
-    CreateCatalogInfoCondition(again.ReleaseAndGetAddressOf());
+    if (FAILED(CreateCatalogInfoCondition(again.ReleaseAndGetAddressOf()))) return false;
     item->SaveCondition(again.Get());
     const std::vector<Record> second = RecordsOf(again.Get());
     const bool same = first.size() == second.size() &&

@@ -59,7 +59,7 @@ class OptionPagesPresetTest : public SettingsFixture {
     const SYSTEMTIME created{2024, 5, 0, 1, 10, 0, 0, 0};
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, &created, store_.Get()), S_OK);
     platform::ComPtr<IYolWatchFolderSetting> folder;
-    CreateWatchFolderSetting(folder.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateWatchFolderSetting(folder.ReleaseAndGetAddressOf()), S_OK);
     folder->SetFolderPath(Wide(records_).c_str());
     folder->SetImporterName(L"movie");
     folder->SetImporterGuid(&kMovieImporter);

@@ -151,6 +151,7 @@ std::optional<std::wstring> MemoryVolumeBindings::BoundVolume(const GUID& preset
   return found->second;
 }
 
-void MemoryVolumeBindings::Bind(const GUID& preset, const std::wstring& volumeUuid) {
-  bound[platform::GuidToString(preset)] = volumeUuid;
+HRESULT MemoryVolumeBindings::Bind(const GUID& preset, const std::wstring& volumeUuid) {
+  if (SUCCEEDED(bindResult)) bound[platform::GuidToString(preset)] = volumeUuid;
+  return bindResult;
 }

@@ -101,7 +101,9 @@ class FakeVolumes final : public VolumeProvider {
 class MemoryVolumeBindings final : public RemovableVolumeBindings {
  public:
   std::map<std::wstring, std::wstring> bound;
+  // What Bind answers; a failure stores nothing.
+  HRESULT bindResult = S_OK;
 
   std::optional<std::wstring> BoundVolume(const GUID& preset) override;
-  void Bind(const GUID& preset, const std::wstring& volumeUuid) override;
+  HRESULT Bind(const GUID& preset, const std::wstring& volumeUuid) override;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "PresetPanelDoubles.h"
 #include "ScopedVariable.h"
@@ -206,12 +207,15 @@ class RemovableDrivePresetsTest : public ::testing::Test {
   std::optional<RemovableDriveEntry> Entry(const std::wstring& drive = L"/media/user/STICK") {
     return presets_.EntryFor(drive, volumes_, store_.Get(), importers_);
   }
-  // A drive preset the store already has, bound to a volume, with an importer and a password.
+  // A drive preset the store already has, bound to a volume (none when
+  // empty), with an importer and a password.
   ComPtr<IYolCatalogInfo> KnownStick(const std::wstring& name, const std::wstring& boundUuid) {
     ComPtr<IYolCatalogInfo> preset =
         MakePreset(name, kCatalogTypeRemovable, store_.Get(), L"/media/user/STICK/", &kMovieImporter);
     store_->others.push_back(preset);
-    bindings_.Bind(*preset->GetCatalogGuid(), boundUuid);
+    if (!boundUuid.empty()) {
+      EXPECT_EQ(bindings_.Bind(*preset->GetCatalogGuid(), boundUuid), S_OK);
+    }
     return preset;
   }
 
@@ -317,13 +321,60 @@ TEST_F(RemovableDrivePresetsTest, AcceptedNewVolumeIsBoundToThePreset) {
   EXPECT_EQ(questions_.size(), 1U);
 }
 
+// The drive keeps its preset, but the log tells that the preset now answers
+// to any stick of its name.
+TEST_F(RemovableDrivePresetsTest, ABindingThatIsNotStoredIsLoggedAndTheDriveStillGetsItsPreset) {
+  struct Case {
+    const char* what;
+    const wchar_t* boundBefore;  // null: no preset before; empty: an unbound one
+    bool answer;
+  };
+  const Case cases[] = {
+      {"a drive seen for the first time", nullptr, false},
+      {"a drive taking an unbound preset", L"", false},
+      {"a drive whose new volume the user accepted", L"2222-BBBB", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store_->others.clear();
+    store_->added.clear();
+    bindings_.bound.clear();
+    bindings_.bindResult = S_OK;
+    log_ = RecordingLogWriter::Create();
+    RemovableDrivePresets presets{bindings_, [&](const std::wstring&) { return c.answer; }, [] { return kNow; },
+                                  log_.Get()};
+    const ComPtr<IYolCatalogInfo> known = c.boundBefore ? KnownStick(label_, c.boundBefore) : nullptr;
+    bindings_.bindResult = E_ACCESSDENIED;
+    const std::optional<RemovableDriveEntry> entry =
+        presets.EntryFor(L"/media/user/STICK", volumes_, store_.Get(), importers_);
+    ASSERT_TRUE(entry && entry->preset);
+    if (known) {
+      EXPECT_EQ(entry->preset.Get(), known.Get());
+    }
+    EXPECT_NE(bindings_.BoundVolume(*entry->preset->GetCatalogGuid()), L"1111-AAAA");
+    EXPECT_EQ(
+        log_->Count(RecordingLogWriter::Level::Error, L"removable drive preset not bound to its volume : " + label_),
+        1);
+  }
+}
+
 TEST_F(RemovableDrivePresetsTest, RegistryBindingsSurviveTheirObject) {
   TemporaryFolder registry;
   ScopedVariable folder("VYRA_REGISTRY_FOLDER", registry.Path().string());
   const GUID preset = platform::MakeGuid("0D0D0D0D-0000-4000-8000-000000000001");
   EXPECT_FALSE(RegistryVolumeBindings().BoundVolume(preset));
-  RegistryVolumeBindings().Bind(preset, L"1111-AAAA");
+  EXPECT_EQ(RegistryVolumeBindings().Bind(preset, L"1111-AAAA"), S_OK);
   EXPECT_EQ(RegistryVolumeBindings().BoundVolume(preset), L"1111-AAAA");
+}
+
+TEST_F(RemovableDrivePresetsTest, ARegistryBindingThatCannotBeWrittenIsAFailure) {
+  TemporaryFolder place;
+  const std::filesystem::path notAFolder = place.Path() / "registry";
+  std::ofstream(notAFolder) << "a file where the store's folder should be";
+  ScopedVariable folder("VYRA_REGISTRY_FOLDER", notAFolder.string());
+  const GUID preset = platform::MakeGuid("0D0D0D0D-0000-4000-8000-000000000001");
+  EXPECT_TRUE(FAILED(RegistryVolumeBindings().Bind(preset, L"1111-AAAA")));
+  EXPECT_FALSE(RegistryVolumeBindings().BoundVolume(preset));
 }
 
 }  // namespace

@@ -381,9 +381,9 @@ TEST_F(BrowserSettingTest, FinderItemsMatchTheirGuidInAnyCaseAndAreNotMadeByRead
   EXPECT_EQ(Stored("finderCollapsed[2]/guid"), "b3ed0ade-32d5-4079-9da9-e77560a1be5d");
   auto setting = Make();
   INT collapsed = -1;
-  setting->GetFinderCollapsed(kItem, &collapsed);
+  EXPECT_EQ(setting->GetFinderCollapsed(kItem, &collapsed), S_OK);
   EXPECT_EQ(collapsed, 0);
-  setting->GetFinderCollapsed(kOther, &collapsed);
+  EXPECT_EQ(setting->GetFinderCollapsed(kOther, &collapsed), S_OK);
   EXPECT_EQ(collapsed, 1);
 }
 

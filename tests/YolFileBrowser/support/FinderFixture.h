@@ -16,7 +16,7 @@ class FinderFixture : public SettingsFixture {
  protected:
   FinderFixture() {
     player_ = platform::ComPtr<CPlayerSetting>(new CPlayerSetting(log_.Get(), product_.Get()));
-    player_->Load(SourceOf(OneMonitor()));
+    EXPECT_EQ(player_->Load(SourceOf(OneMonitor())), S_OK);
     settings_ = NewSettings();
   }
 

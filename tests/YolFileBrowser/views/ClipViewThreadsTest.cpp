@@ -298,9 +298,10 @@ TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
   ASSERT_EQ(key.SetString(L"Type", L"xyz"), S_OK);
 
   ComPtr<IYolCatalogInfo> preset;
-  CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Surgery", kCatalogTypeUser, nullptr, store_.Get());
+  EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Surgery", kCatalogTypeUser, nullptr, store_.Get()),
+            S_OK);
   ComPtr<IYolWatchFolderSetting> setting;
-  CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
   setting->SetAnalysisPluginName(L"Scope");
   preset->SetWatchFolderSetting(setting.Get());
   store_->presets[L"Surgery"] = preset;
@@ -346,9 +347,9 @@ TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
   ASSERT_EQ(key.SetString(L"InstallPath", platform::WideFromPath(plugin)), S_OK);
   ASSERT_EQ(key.SetString(L"Type", L"xyz"), S_OK);
   ComPtr<IYolCatalogInfo> preset;
-  CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Ward", kCatalogTypeUser, nullptr, store_.Get());
+  EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Ward", kCatalogTypeUser, nullptr, store_.Get()), S_OK);
   ComPtr<IYolWatchFolderSetting> setting;
-  CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+  EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
   setting->SetAnalysisPluginName(L"slow");
   preset->SetWatchFolderSetting(setting.Get());
   store_->presets[L"Ward"] = preset;

@@ -42,7 +42,7 @@ class DirectoryWatcherTest : public testing::Test {
  protected:
   void Watch(const fs::path& folder, bool subTree, IYolCatalogInfoManager* store = nullptr) {
     platform::ComPtr<IYolWatchFolderSetting> setting;
-    CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+    EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
     setting->SetFolderPath(platform::WideFromPath(folder).c_str());
     setting->SetSearchSubFolder(subTree ? 1 : 0);
     setting->SetCatalogInfoManager(store);

@@ -76,7 +76,7 @@ class MaskDialogs : public testing::Test {
     services_->dpiOverride = platform::ui::DpiScale{1.0F, 1.0F};
     services_->messageBoxes = &boxes_;
     services_->modal = &runner_;
-    CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get());
+    EXPECT_EQ(CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get()), S_OK);
     ASSERT_TRUE(settings_);
 
     // The preview stands between two other panes of the player's window.

@@ -32,7 +32,7 @@ class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     services_->dpiOverride = platform::ui::DpiScale{1.0f, 1.0f};
-    CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get());
+    EXPECT_EQ(CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get()), S_OK);
     ASSERT_TRUE(settings_);
     owner_ = std::make_unique<MessageRecorder>(messages_);
   }

@@ -98,7 +98,7 @@ class OverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     services_->dpiOverride = platform::ui::DpiScale{1.0f, 1.0f};
-    CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get());
+    EXPECT_EQ(CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get()), S_OK);
     ASSERT_TRUE(settings_);
     host_ = std::make_unique<MessageRecorder>(hostMessages_);
     host_->setGeometry(0, 0, 800, 600);

@@ -32,7 +32,9 @@ class ProjectTest : public testing::Test {
  protected:
   ProjectTest() {
     product_->dataFolder = Wide(folder_.File("data"));
-    CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), nullptr, product_.Get(), [] { return MonitorList{}; });
+    EXPECT_EQ(
+        CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), nullptr, product_.Get(), [] { return MonitorList{}; }),
+        S_OK);
   }
 
   std::unique_ptr<CProjectSerializeHelper> Make(std::wstring contentPath = {}) {

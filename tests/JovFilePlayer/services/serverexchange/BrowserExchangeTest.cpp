@@ -40,8 +40,9 @@ class BrowserExchangeTest : public SettingsFixture {
     services_->messageBoxes = &boxes_;
     browserSettings_->Load();
     product_->tempFolder = platform::Utf8ToWide((data_.Path() / "tmp").string());
-    CreatePlayerSetting(playerSettings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
-                        [] { return MonitorList{}; });
+    EXPECT_EQ(CreatePlayerSetting(playerSettings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
+                                  [] { return MonitorList{}; }),
+              S_OK);
     playerSettings_->SetServerSaveInOut(1);
     playerSettings_->SetServerSaveUserMark(1);
     QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Add(nullptr, 2, 500);

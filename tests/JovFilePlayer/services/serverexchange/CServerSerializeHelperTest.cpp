@@ -49,7 +49,9 @@ class ServerExchangeTest : public testing::Test {
           << "<?xml version=\"1.0\"?><sov5client><setting><general><isTempFilePreserved>1</isTempFilePreserved>"
              "</general></setting></sov5client>";
     }
-    CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), nullptr, product_.Get(), [] { return MonitorList{}; });
+    EXPECT_EQ(
+        CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), nullptr, product_.Get(), [] { return MonitorList{}; }),
+        S_OK);
     ASSERT_EQ(settings_->GetIsTempFilePreserved(), keepTemporary ? 1 : 0);
     settings_->SetServerSaveInOut(1);
     settings_->SetServerSaveUserMark(1);
