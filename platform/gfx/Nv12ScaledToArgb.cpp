@@ -155,6 +155,13 @@ RowKernelTables MakeRowKernel(const ScaleTaps& taps, int readable, const Fill& f
   return tables;
 }
 
+// Each output takes its nearest input sample alone, in four taps, as the
+// cubic's row kernel reads them.
+ScaleTaps MakeRepeatedTaps(int inputLength, int outputLength) {
+  return MakeTaps(inputLength, outputLength, 4, 2.0,
+                  [](double distance) { return std::fabs(distance) < 0.5 ? 1.0 : 0.0; });
+}
+
 // Four taps: each lane of a vector takes two taps of four outputs as
 // 16-bit samples; a block of eight is two groups of four, each group two
 // vectors.
@@ -392,7 +399,8 @@ bool Nv12ScaledToArgb::Prepare(int width, int height, int toWidth, int toHeight)
   const int chromaWidth = width / 2;
   lumaAcross_ = MakeBilinearTaps(width, toWidth);
   lumaDown_ = MakeBilinearTaps(height, toHeight);
-  chromaAcross_ = MakeCubicTaps(chromaWidth, toWidth);
+  chromaAcross_ = toWidth == width && toHeight == height ? MakeRepeatedTaps(chromaWidth, toWidth)
+                                                         : MakeCubicTaps(chromaWidth, toWidth);
   chromaDown_ = MakeCubicTaps(height / 2, toHeight);
   ready_ = lumaAcross_.size != 0 && lumaDown_.size != 0 && chromaAcross_.size != 0 && chromaDown_.size != 0 &&
            chromaDown_.size <= kMostTapsDown;
@@ -473,8 +481,15 @@ void Nv12ScaledToArgb::ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t
 bool Nv12ScaledToArgb::Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
                                int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
                                int toWidth, int toHeight) {
-  if (!Prepare(width, height, toWidth, toHeight)) return false;
-  for (int y = 0; y < toHeight; ++y) {
+  return ConvertRows(luma, lumaPitch, chroma, chromaPitch, width, height, meaning, out, outPitch, toWidth, toHeight, 0,
+                     toHeight);
+}
+
+bool Nv12ScaledToArgb::ConvertRows(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
+                                   int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
+                                   int toWidth, int toHeight, int firstRow, int lastRow) {
+  if (!Prepare(width, height, toWidth, toHeight) || firstRow < 0 || lastRow > toHeight) return false;
+  for (int y = firstRow; y < lastRow; ++y) {
     LumaRow(luma, lumaPitch, y, lumaShown_.data());
     for (int tap = 0; tap < chromaDown_.size; ++tap)
       ChromaAcross(chroma, chromaPitch, chromaDown_.first[std::size_t(y)] + tap);

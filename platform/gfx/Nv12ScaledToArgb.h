@@ -8,6 +8,8 @@
 // places them in a picture that does not say. A bilinear scale of the
 // picture converted with its chroma pairs repeated blurs and shifts the
 // colour edges; this stays close to ffmpeg's bicubic scale and is faster.
+// At its own size the picture is converted as libswscale's bicubic route
+// does it: each chroma pair repeated across and interpolated down.
 
 #include <cstdint>
 #include <vector>
@@ -55,6 +57,12 @@ class Nv12ScaledToArgb {
   [[nodiscard]] bool Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
                              int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
                              int toWidth, int toHeight);
+  // As Convert, the output rows [firstRow, lastRow) alone, into out as the
+  // whole output would lie there: each row is converted on its own, so
+  // converters that share a picture's rows out make the pixels of one.
+  [[nodiscard]] bool ConvertRows(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
+                                 int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
+                                 int toWidth, int toHeight, int firstRow, int lastRow);
 
  private:
   [[nodiscard]] bool Prepare(int width, int height, int toWidth, int toHeight);
