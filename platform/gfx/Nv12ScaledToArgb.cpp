@@ -459,7 +459,7 @@ void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch,
   held_[slot] = row;
 }
 
-void Nv12ScaledToArgb::ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out) {
+void Nv12ScaledToArgb::ConvertRow(int y, const std::uint8_t* luma, const YuvMeaning& meaning, std::uint8_t* out) {
   ChromaTaps taps;
   taps.count = chromaDown_.size;
   taps.weights = chromaDown_.weights.data() + std::ptrdiff_t{y} * taps.count;
@@ -471,11 +471,11 @@ void Nv12ScaledToArgb::ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t
   const RgbWeights weights = WeightsOf(meaning);
 #if defined(__x86_64__)
   if (vector_) {
-    RgbRowWide(taps, lumaShown_.data(), weights, toWidth_, out);
+    RgbRowWide(taps, luma, weights, toWidth_, out);
     return;
   }
 #endif
-  RgbRow(taps, lumaShown_.data(), weights, 0, toWidth_, out);
+  RgbRow(taps, luma, weights, 0, toWidth_, out);
 }
 
 bool Nv12ScaledToArgb::Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
@@ -489,11 +489,15 @@ bool Nv12ScaledToArgb::ConvertRows(const std::uint8_t* luma, int lumaPitch, cons
                                    int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
                                    int toWidth, int toHeight, int firstRow, int lastRow) {
   if (!Prepare(width, height, toWidth, toHeight) || firstRow < 0 || lastRow > toHeight) return false;
+  // At its own size the luma rows are taken where they lie, when the
+  // vector kernel reads no further than a row's own bytes.
+  const bool lumaInPlace = width == toWidth && height == toHeight && toWidth % kDownStep == 0;
   for (int y = firstRow; y < lastRow; ++y) {
-    LumaRow(luma, lumaPitch, y, lumaShown_.data());
+    if (!lumaInPlace) LumaRow(luma, lumaPitch, y, lumaShown_.data());
     for (int tap = 0; tap < chromaDown_.size; ++tap)
       ChromaAcross(chroma, chromaPitch, chromaDown_.first[std::size_t(y)] + tap);
-    ConvertRow(y, meaning, out + std::ptrdiff_t{y} * outPitch);
+    ConvertRow(y, lumaInPlace ? luma + std::ptrdiff_t{y} * lumaPitch : lumaShown_.data(), meaning,
+               out + std::ptrdiff_t{y} * outPitch);
   }
   return true;
 }

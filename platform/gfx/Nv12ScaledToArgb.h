@@ -68,7 +68,7 @@ class Nv12ScaledToArgb {
   [[nodiscard]] bool Prepare(int width, int height, int toWidth, int toHeight);
   void LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out);
   void ChromaAcross(const std::uint8_t* chroma, int chromaPitch, int row);
-  void ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out);
+  void ConvertRow(int y, const std::uint8_t* luma, const YuvMeaning& meaning, std::uint8_t* out);
 
   const bool vector_;
   int width_ = 0, height_ = 0, toWidth_ = 0, toHeight_ = 0;
