@@ -179,7 +179,8 @@ int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMe
 
 // Converts sourceRect of an NV12 picture into BGRA of its own size at out,
 // as libswscale's bicubic route does, in bands of rows on the cache's
-// threads, each with a converter of its own.
+// threads, each with a converter of its own. S_FALSE, with nothing
+// converted, for a picture too small for the converter's taps.
 [[nodiscard]] HRESULT Nv12ToArgbInBands(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
                                         const YuvMeaning& meaning, BYTE* out, int outPitch) {
   const int width = sourceRect.right - sourceRect.left;
@@ -187,6 +188,11 @@ int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMe
   const BYTE* luma = picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left;
   const BYTE* chroma = picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left;
   const int bands = SwscaleBandCount(height);
+  if (cache.ownSizeBands.empty()) cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
+  // Converting no rows tells whether the converter takes the picture.
+  if (!cache.ownSizeBands[0]->ConvertRows(luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning,
+                                          out, outPitch, width, height, 0, 0))
+    return S_FALSE;
   while (cache.ownSizeBands.size() < static_cast<std::size_t>(bands))
     cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
   const int bandRows = (height + bands - 1) / bands;
@@ -414,9 +420,11 @@ HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture,
   const LONG height = sourceRect.bottom - sourceRect.top;
   const LONG targetWidth = targetRect.right - targetRect.left;
   const LONG targetHeight = targetRect.bottom - targetRect.top;
-  if (width == targetWidth && height == targetHeight)
-    return Nv12ToArgbInBands(cache, picture, sourceRect, meaning, RgbPixel(target, targetRect.left, targetRect.top),
-                             target.layout.pitch);
+  if (width == targetWidth && height == targetHeight) {
+    const HRESULT hr = Nv12ToArgbInBands(cache, picture, sourceRect, meaning,
+                                         RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch);
+    if (hr != S_FALSE) return hr;
+  }
   if (width != 2 * targetWidth || height != 2 * targetHeight)
     return ConvertToRgb(cache, picture, sourceRect, meaning, target, targetRect);
   return LibyuvToHalvedArgbFromAveragedLuma(cache, picture, sourceRect, meaning,
