@@ -73,6 +73,9 @@ class Nv12ScaledToArgb {
   const bool vector_;
   int width_ = 0, height_ = 0, toWidth_ = 0, toHeight_ = 0;
   bool ready_ = false;
+  // At its own size: each chroma sample, taken down the rows at half the
+  // width, serves a pair of outputs.
+  bool pairs_ = false;
   int pitch_ = 0;  // of the rows, padded for the vector kernels
   ScaleTaps lumaAcross_;
   ScaleTaps lumaDown_;
