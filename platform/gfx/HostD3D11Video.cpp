@@ -386,10 +386,10 @@ HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outp
   const D3DCOLOR background = ColourOf(state.background);
   const YuvMeaning meaning = MeaningOf(state.streamColorSpace, inputDesc.Height);
   IHostTextureMemory* reference = !past.empty() ? past.back().Get() : !future.empty() ? future.front().Get() : nullptr;
-  // A window that shows the buffer smaller gets the picture drawn at the
-  // size shown when it is all the buffer holds.
+  // A window that shows the buffer no larger than it is gets the picture
+  // drawn for the screen at the size shown when it is all the buffer holds.
   const ComPtr<IHostScreenPicture> screen = QueryAs<IHostScreenPicture>(target.Get());
-  const std::optional<SIZE> shown = screen && !tenBit ? screen->SmallerShownSize() : std::nullopt;
+  const std::optional<SIZE> shown = screen && !tenBit ? screen->ShownSize() : std::nullopt;
   const bool planar = inputDesc.Format == DXGI_FORMAT_NV12 || inputDesc.Format == DXGI_FORMAT_P010;
   const bool forScreen = shown && drawn && planar &&
                          bounds == RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)} &&

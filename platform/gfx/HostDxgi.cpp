@@ -162,7 +162,7 @@ void ReturnBuffer(void* info) {
 }
 
 // What GetBuffer(0) names in the flip model: always the buffer being drawn.
-// A picture drawn for a window that shows the buffer smaller waits as the
+// A picture drawn for a window that shows the buffer no larger waits as the
 // image the window gets, its full-size pixels drawn only when read.
 class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemory, IHostScreenPicture> {
  public:
@@ -197,14 +197,12 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
   const HostTextureLayout& Layout() override { return layout_; }
   const D3D11_TEXTURE2D_DESC& Desc() override { return desc_; }
 
-  std::optional<SIZE> SmallerShownSize() override {
+  std::optional<SIZE> ShownSize() override {
     RECT window{};
     if (desc_.Format != DXGI_FORMAT_B8G8R8A8_UNORM || !GetWindowRect(window_, &window)) return std::nullopt;
     const SIZE shown{window.right - window.left, window.bottom - window.top};
-    const auto width = static_cast<LONG>(desc_.Width);
-    const auto height = static_cast<LONG>(desc_.Height);
-    if (shown.cx < 1 || shown.cy < 1 || shown.cx > width || shown.cy > height ||
-        (shown.cx == width && shown.cy == height))
+    if (shown.cx < 1 || shown.cy < 1 || shown.cx > static_cast<LONG>(desc_.Width) ||
+        shown.cy > static_cast<LONG>(desc_.Height))
       return std::nullopt;
     return shown;
   }

@@ -11,6 +11,7 @@ extern "C" {
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -174,6 +175,42 @@ int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMe
                                     outPitch, LibyuvMatrix(meaning), width, height);
   return libyuv::NV12ToARGBMatrix(luma, picture.pitches[0], chroma, picture.pitches[1], out, outPitch,
                                   LibyuvMatrix(meaning), width, height);
+}
+
+// Converts sourceRect of an NV12 picture into BGRA of its own size at out,
+// as libswscale's bicubic route does, in bands of rows on the cache's
+// threads, each with a converter of its own. S_FALSE, with nothing
+// converted, for a picture too small for the converter's taps.
+[[nodiscard]] HRESULT Nv12ToArgbInBands(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
+                                        const YuvMeaning& meaning, BYTE* out, int outPitch) {
+  const int width = sourceRect.right - sourceRect.left;
+  const int height = sourceRect.bottom - sourceRect.top;
+  const BYTE* luma = picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left;
+  const BYTE* chroma = picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left;
+  const int bands = SwscaleBandCount(height);
+  if (cache.ownSizeBands.empty()) cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
+  // Converting no rows tells whether the converter takes the picture.
+  if (!cache.ownSizeBands[0]->ConvertRows(luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning,
+                                          out, outPitch, width, height, 0, 0))
+    return S_FALSE;
+  while (cache.ownSizeBands.size() < static_cast<std::size_t>(bands))
+    cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
+  const int bandRows = (height + bands - 1) / bands;
+  if (bands > 1 && !cache.workers) cache.workers = std::make_unique<BandWorkers>(bands - 1);
+  std::atomic<bool> failed{false};
+  const auto band = [&](int index) {
+    const int first = std::min(height, index * bandRows);
+    const int last = std::min(height, first + bandRows);
+    if (first < last && !cache.ownSizeBands[static_cast<std::size_t>(index)]->ConvertRows(
+                            luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning, out, outPitch,
+                            width, height, first, last))
+      failed = true;
+  };
+  if (bands > 1)
+    cache.workers->Run(bands, band);
+  else
+    band(0);
+  return failed ? E_FAIL : S_OK;
 }
 
 // Converts sourceRect of an NV12 or P010 picture into BGRA of half its
@@ -379,8 +416,16 @@ HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture,
   if (picture.format != D3DFMT_NV12 || !IsRgbFormat(target.layout.format))
     return ConvertToRgb(cache, picture, sourceRect, meaning, target, targetRect);
   if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
-  if (sourceRect.right - sourceRect.left != 2 * (targetRect.right - targetRect.left) ||
-      sourceRect.bottom - sourceRect.top != 2 * (targetRect.bottom - targetRect.top))
+  const LONG width = sourceRect.right - sourceRect.left;
+  const LONG height = sourceRect.bottom - sourceRect.top;
+  const LONG targetWidth = targetRect.right - targetRect.left;
+  const LONG targetHeight = targetRect.bottom - targetRect.top;
+  if (width == targetWidth && height == targetHeight) {
+    const HRESULT hr = Nv12ToArgbInBands(cache, picture, sourceRect, meaning,
+                                         RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch);
+    if (hr != S_FALSE) return hr;
+  }
+  if (width != 2 * targetWidth || height != 2 * targetHeight)
     return ConvertToRgb(cache, picture, sourceRect, meaning, target, targetRect);
   return LibyuvToHalvedArgbFromAveragedLuma(cache, picture, sourceRect, meaning,
                                             RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch);

@@ -73,6 +73,8 @@ class ConverterCache {
   std::unique_ptr<BandWorkers> workers;
   std::vector<BYTE> scratch;
   Nv12ScaledToArgb nv12Scaled;
+  // One for each band of an NV12 region shown at its own size.
+  std::vector<std::unique_ptr<Nv12ScaledToArgb>> ownSizeBands;
 };
 
 // Converts sourceRect of picture into targetRect of an RGB target, scaled.
@@ -85,10 +87,13 @@ class ConverterCache {
                                    const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
 
 // As ConvertToRgb, for a picture that is only looked at: an NV12 region
-// shown at half its width and height takes each pixel from the average of
-// its four luma samples and their shared chroma, a quarter of the exact
-// route's conversions, which averages four converted pixels; the two differ
-// by at most two levels where no channel clips.
+// shown at its own size is converted as libswscale's route does it, its
+// chroma interpolated down the rows by the same cubic, in bands at once by
+// Nv12ScaledToArgb in half the time of libswscale; one shown at half its
+// width and height takes each pixel from the average of its four luma
+// samples and their shared chroma, a quarter of the exact route's
+// conversions, which averages four converted pixels; the two differ by at
+// most two levels where no channel clips.
 [[nodiscard]] HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
                                             const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
 

@@ -1,9 +1,9 @@
 #pragma once
-// A swap chain's back buffer whose window shows it smaller than it is. A
-// video processor that fills the whole buffer may then hand it the picture
-// already drawn at the size shown, which is all a present passes on, and
-// leave the buffer's own pixels to be drawn at full size, exactly, only
-// when something reads them.
+// A swap chain's back buffer whose window shows it at its own size or
+// smaller. A video processor that fills the whole buffer may then hand it
+// the picture already drawn for the screen at the size shown, which is all
+// a present passes on, and leave the buffer's own pixels to be drawn at
+// full size, exactly, only when something reads them.
 
 #include <QImage>
 #include <functional>
@@ -14,9 +14,9 @@
 #include "platform/win/Records.h"
 
 struct IHostScreenPicture : IUnknown {
-  // The size the window shows the buffer at, when it is smaller than the
-  // buffer and larger in neither direction; none otherwise.
-  virtual std::optional<SIZE> SmallerShownSize() = 0;
+  // The size the window shows the buffer at, when it is larger in neither
+  // direction; none otherwise.
+  virtual std::optional<SIZE> ShownSize() = 0;
   // screen: the whole buffer as the window shows it; drawExact draws the
   // whole buffer at its own size into the view it is given.
   virtual void SetScreenPicture(QImage screen, std::function<HRESULT(const platform::gfx::SurfaceView&)> drawExact) = 0;

@@ -224,11 +224,13 @@ int DownSample(const std::int16_t* const* rows, const std::int16_t* weights, int
 
 std::uint8_t Level(int value) { return static_cast<std::uint8_t>(std::clamp((value + 4) >> 3, 0, 255)); }
 
-void RgbRow(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m, int from, int to,
+// chromaPairs: the chroma rows hold one sample for each pair of outputs.
+void RgbRow(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m, bool chromaPairs, int from, int to,
             std::uint8_t* out) {
   for (int x = from; x < to; ++x) {
-    const int u = DownSample(chroma.rowsU, chroma.weights, chroma.count, x) - kChromaZero;
-    const int v = DownSample(chroma.rowsV, chroma.weights, chroma.count, x) - kChromaZero;
+    const int at = chromaPairs ? x / 2 : x;
+    const int u = DownSample(chroma.rowsU, chroma.weights, chroma.count, at) - kChromaZero;
+    const int v = DownSample(chroma.rowsV, chroma.weights, chroma.count, at) - kChromaZero;
     const int y = Product((luma[x] << kDownFractionBits) - m.black, m.luma);
     std::uint8_t* pixel = out + std::ptrdiff_t{4} * x;
     pixel[0] = Level(y + Product(u, m.blueFromU));
@@ -315,8 +317,26 @@ __attribute__((target("avx2"))) __m256i LevelsWide(__m256i sums) {
 // Thirty-two pixels a step, the last step through a buffer of its own when
 // the row ends inside it. The rows and weights are copied first: a store
 // through the byte pointer could otherwise change them for the compiler.
+// Sixteen samples taken down the rows from row at.
+__attribute__((target("avx2"))) __m256i DownWide(const std::int16_t* const* rows, const __m256i* spread, int count,
+                                                 int at) {
+  __m256i sum = _mm256_setzero_si256();
+  for (int tap = 0; tap < count; ++tap)
+    sum = _mm256_adds_epi16(sum, _mm256_mulhrs_epi16(Load(rows[tap] + at), spread[tap]));
+  return sum;
+}
+
+// Sixteen samples each given to two outputs: the outputs' first sixteen and
+// their next sixteen.
+__attribute__((target("avx2"))) void SpreadPairs(__m256i samples, __m256i (&halves)[2]) {
+  const __m256i low = _mm256_unpacklo_epi16(samples, samples);
+  const __m256i high = _mm256_unpackhi_epi16(samples, samples);
+  halves[0] = _mm256_permute2x128_si256(low, high, 0x20);
+  halves[1] = _mm256_permute2x128_si256(low, high, 0x31);
+}
+
 __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m,
-                                                int outputs, std::uint8_t* out) {
+                                                bool chromaPairs, int outputs, std::uint8_t* out) {
   const std::int16_t* rows[2][kMostTapsDown];
   __m256i spread[kMostTapsDown];
   const int count = chroma.count;
@@ -339,16 +359,21 @@ __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const 
   alignas(32) std::uint8_t last[4 * kDownStep];
   for (int x = 0; x < outputs; x += kDownStep) {
     std::uint8_t* to = x + kDownStep <= outputs ? out + std::ptrdiff_t{4} * x : last;
+    __m256i us[2];
+    __m256i vs[2];
+    if (chromaPairs) {
+      SpreadPairs(DownWide(rows[0], spread, count, x / 2), us);
+      SpreadPairs(DownWide(rows[1], spread, count, x / 2), vs);
+    } else {
+      for (int half = 0; half < 2; ++half) {
+        us[half] = DownWide(rows[0], spread, count, x + 16 * half);
+        vs[half] = DownWide(rows[1], spread, count, x + 16 * half);
+      }
+    }
     for (int half = 0; half < 2; ++half) {
       const int at = x + 16 * half;
-      __m256i u = _mm256_setzero_si256();
-      __m256i v = u;
-      for (int tap = 0; tap < count; ++tap) {
-        u = _mm256_adds_epi16(u, _mm256_mulhrs_epi16(Load(rows[0][tap] + at), spread[tap]));
-        v = _mm256_adds_epi16(v, _mm256_mulhrs_epi16(Load(rows[1][tap] + at), spread[tap]));
-      }
-      u = _mm256_sub_epi16(u, zero);
-      v = _mm256_sub_epi16(v, zero);
+      const __m256i u = _mm256_sub_epi16(us[half], zero);
+      const __m256i v = _mm256_sub_epi16(vs[half], zero);
       const __m256i samples = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + at)));
       const __m256i y =
           _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_slli_epi16(samples, kDownFractionBits), black), lumaWeight);
@@ -392,6 +417,7 @@ bool Nv12ScaledToArgb::Prepare(int width, int height, int toWidth, int toHeight)
   const int chromaWidth = width / 2;
   lumaAcross_ = MakeBilinearTaps(width, toWidth);
   lumaDown_ = MakeBilinearTaps(height, toHeight);
+  pairs_ = toWidth == width && toHeight == height;
   chromaAcross_ = MakeCubicTaps(chromaWidth, toWidth);
   chromaDown_ = MakeCubicTaps(height / 2, toHeight);
   ready_ = lumaAcross_.size != 0 && lumaDown_.size != 0 && chromaAcross_.size != 0 && chromaDown_.size != 0 &&
@@ -436,22 +462,30 @@ void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch,
   const auto slot = std::size_t(row % chromaDown_.size);
   if (held_[slot] == row) return;
   const int chromaWidth = width_ / 2;
+  std::int16_t* outU = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
+  std::int16_t* outV = outU + pitch_;
+  held_[slot] = row;
+  if (pairs_) {
+    const std::uint8_t* samples = chroma + std::ptrdiff_t{row} * chromaPitch;
+    for (int x = 0; x < chromaWidth; ++x) {
+      outU[x] = static_cast<std::int16_t>(samples[2 * x] << kFractionBits);
+      outV[x] = static_cast<std::int16_t>(samples[2 * x + 1] << kFractionBits);
+    }
+    return;
+  }
   std::uint8_t* u = chromaSamples_.data();
   std::uint8_t* v = u + chromaWidth + kWindowBytes;
   libyuv::SplitUVPlane(chroma + std::ptrdiff_t{row} * chromaPitch, chromaPitch, u, chromaWidth, v, chromaWidth,
                        chromaWidth, 1);
-  std::int16_t* outU = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
-  std::int16_t* outV = outU + pitch_;
   int done = 0;
 #if defined(__x86_64__)
   if (vector_ && chromaKernel_.steps > 0) done = std::min(CubicRowsWide(u, v, chromaKernel_, outU, outV), toWidth_);
 #endif
   CubicRow(u, chromaAcross_, done, toWidth_, outU);
   CubicRow(v, chromaAcross_, done, toWidth_, outV);
-  held_[slot] = row;
 }
 
-void Nv12ScaledToArgb::ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out) {
+void Nv12ScaledToArgb::ConvertRow(int y, const std::uint8_t* luma, const YuvMeaning& meaning, std::uint8_t* out) {
   ChromaTaps taps;
   taps.count = chromaDown_.size;
   taps.weights = chromaDown_.weights.data() + std::ptrdiff_t{y} * taps.count;
@@ -463,22 +497,33 @@ void Nv12ScaledToArgb::ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t
   const RgbWeights weights = WeightsOf(meaning);
 #if defined(__x86_64__)
   if (vector_) {
-    RgbRowWide(taps, lumaShown_.data(), weights, toWidth_, out);
+    RgbRowWide(taps, luma, weights, pairs_, toWidth_, out);
     return;
   }
 #endif
-  RgbRow(taps, lumaShown_.data(), weights, 0, toWidth_, out);
+  RgbRow(taps, luma, weights, pairs_, 0, toWidth_, out);
 }
 
 bool Nv12ScaledToArgb::Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
                                int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
                                int toWidth, int toHeight) {
-  if (!Prepare(width, height, toWidth, toHeight)) return false;
-  for (int y = 0; y < toHeight; ++y) {
-    LumaRow(luma, lumaPitch, y, lumaShown_.data());
+  return ConvertRows(luma, lumaPitch, chroma, chromaPitch, width, height, meaning, out, outPitch, toWidth, toHeight, 0,
+                     toHeight);
+}
+
+bool Nv12ScaledToArgb::ConvertRows(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
+                                   int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
+                                   int toWidth, int toHeight, int firstRow, int lastRow) {
+  if (!Prepare(width, height, toWidth, toHeight) || firstRow < 0 || lastRow > toHeight) return false;
+  // At its own size the luma rows are taken where they lie, when the
+  // vector kernel reads no further than a row's own bytes.
+  const bool lumaInPlace = width == toWidth && height == toHeight && toWidth % kDownStep == 0;
+  for (int y = firstRow; y < lastRow; ++y) {
+    if (!lumaInPlace) LumaRow(luma, lumaPitch, y, lumaShown_.data());
     for (int tap = 0; tap < chromaDown_.size; ++tap)
       ChromaAcross(chroma, chromaPitch, chromaDown_.first[std::size_t(y)] + tap);
-    ConvertRow(y, meaning, out + std::ptrdiff_t{y} * outPitch);
+    ConvertRow(y, lumaInPlace ? luma + std::ptrdiff_t{y} * lumaPitch : lumaShown_.data(), meaning,
+               out + std::ptrdiff_t{y} * outPitch);
   }
   return true;
 }

@@ -8,6 +8,8 @@
 // places them in a picture that does not say. A bilinear scale of the
 // picture converted with its chroma pairs repeated blurs and shifts the
 // colour edges; this stays close to ffmpeg's bicubic scale and is faster.
+// At its own size the picture is converted as libswscale's bicubic route
+// does it: each chroma pair repeated across and interpolated down.
 
 #include <cstdint>
 #include <vector>
@@ -55,16 +57,25 @@ class Nv12ScaledToArgb {
   [[nodiscard]] bool Convert(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
                              int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
                              int toWidth, int toHeight);
+  // As Convert, the output rows [firstRow, lastRow) alone, into out as the
+  // whole output would lie there: each row is converted on its own, so
+  // converters that share a picture's rows out make the pixels of one.
+  [[nodiscard]] bool ConvertRows(const std::uint8_t* luma, int lumaPitch, const std::uint8_t* chroma, int chromaPitch,
+                                 int width, int height, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
+                                 int toWidth, int toHeight, int firstRow, int lastRow);
 
  private:
   [[nodiscard]] bool Prepare(int width, int height, int toWidth, int toHeight);
   void LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out);
   void ChromaAcross(const std::uint8_t* chroma, int chromaPitch, int row);
-  void ConvertRow(int y, const YuvMeaning& meaning, std::uint8_t* out);
+  void ConvertRow(int y, const std::uint8_t* luma, const YuvMeaning& meaning, std::uint8_t* out);
 
   const bool vector_;
   int width_ = 0, height_ = 0, toWidth_ = 0, toHeight_ = 0;
   bool ready_ = false;
+  // At its own size: each chroma sample, taken down the rows at half the
+  // width, serves a pair of outputs.
+  bool pairs_ = false;
   int pitch_ = 0;  // of the rows, padded for the vector kernels
   ScaleTaps lumaAcross_;
   ScaleTaps lumaDown_;

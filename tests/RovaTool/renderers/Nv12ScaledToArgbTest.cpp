@@ -77,7 +77,9 @@ TEST(Nv12ScaledToArgb, ThePortableKernelsGiveTheVectorKernelsBytes) {
   }
   platform::gfx::Nv12ScaledToArgb fastest;
   platform::gfx::Nv12ScaledToArgb portable(platform::gfx::Nv12ScaledToArgb::Kernels::Portable);
-  const std::pair<int, int> sizes[]{{400, 300}, {97, 61}, {181, 200}, {64, 33}, {333, 47}};
+  // The last at the picture's own size.
+  const std::pair<int, int> sizes[]{{400, 300}, {97, 61},  {181, 200},
+                                    {64, 33},   {333, 47}, {kSourceWidth, kSourceHeight}};
   for (const auto& [width, height] : sizes)
     for (const platform::gfx::YuvMeaning meaning :
          {kBt709Limited, platform::gfx::YuvMeaning{platform::gfx::YuvMatrix::Bt601, true}}) {
@@ -132,13 +134,19 @@ TEST(Nv12ScaledToArgb, APictureTooSmallForItsTapsIsConvertedByTheOtherRoute) {
 
   const platform::gfx::PictureView picture{
       D3DFMT_NV12, {nv12.data(), nv12.data() + kSide * kSide}, {kSide, kSide}, kSide, kSide};
-  const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, 5, 5, 5 * 4, 0, out.size()};
-  platform::gfx::ConverterCache cache;
-  ASSERT_EQ(platform::gfx::ConvertToRgb(cache, picture, RECT{0, 0, kSide, kSide}, kBt709Limited,
-                                        platform::gfx::SurfaceView{out.data(), layout}, RECT{0, 0, 5, 5}),
-            S_OK);
-  for (std::size_t pixel = 0; pixel < 25; ++pixel)
-    EXPECT_TRUE(Near(qRgb(out[4 * pixel + 2], out[4 * pixel + 1], out[4 * pixel]), qRgb(255, 0, 0))) << pixel;
+  // Scaled, and shown at its own size.
+  for (const auto& [convert, side] :
+       {std::pair{&platform::gfx::ConvertToRgb, 5}, std::pair{&platform::gfx::ConvertToRgbForScreen, kSide}}) {
+    SCOPED_TRACE(side);
+    Bytes shown(std::size_t(side) * side * 4);
+    const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, UINT(side), UINT(side), side * 4, 0, shown.size()};
+    platform::gfx::ConverterCache cache;
+    ASSERT_EQ(convert(cache, picture, RECT{0, 0, kSide, kSide}, kBt709Limited,
+                      platform::gfx::SurfaceView{shown.data(), layout}, RECT{0, 0, side, side}),
+              S_OK);
+    for (std::size_t pixel = 0; pixel < std::size_t(side) * side; ++pixel)
+      EXPECT_TRUE(Near(qRgb(shown[4 * pixel + 2], shown[4 * pixel + 1], shown[4 * pixel]), qRgb(255, 0, 0))) << pixel;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A picture blitted into the whole back buffer of a window shown smaller
+// A picture blitted into the whole back buffer of a window shown no larger
 // reaches the window converted straight to the size shown, while the
 // buffer's own pixels, once read, are those of the exact conversion.
 
@@ -19,6 +19,7 @@
 #include "platform/gfx/HostAdapter.h"
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/HostTexture2D.h"
+#include "platform/gfx/Nv12ScaledToArgb.h"
 #include "platform/gfx/PresentTarget.h"
 
 namespace {
@@ -214,6 +215,42 @@ TEST(ScreenPicture, TheShownHalfStaysWithinTwoLevelsOfTheExactHalvingWhereNothin
     const Bytes shown = Halved(nv12, platform::gfx::ConvertToRgbForScreen);
     ASSERT_EQ(shown.size(), exact.size());
     EXPECT_LE(LargestDifference(shown, exact), 2);
+  }
+}
+
+// A region of a picture tall enough to be converted in bands, shown at its
+// own size, gets the pixels of one conversion of the whole region: no band
+// starts off its rows.
+TEST(ScreenPicture, APictureShownAtItsOwnSizeIsOneConversionAcrossItsBands) {
+  constexpr int kTallWidth = 64;
+  constexpr int kTallHeight = 1080;
+  const Bytes nv12 = FineDetailNv12(kTallWidth, kTallHeight);
+  const BYTE* luma = nv12.data();
+  const BYTE* chroma = nv12.data() + std::size_t{kTallWidth} * kTallHeight;
+  const platform::gfx::PictureView picture{
+      D3DFMT_NV12, {luma, chroma}, {kTallWidth, kTallWidth}, kTallWidth, kTallHeight};
+  // Two rows of the picture are left out at the top and at the bottom, and
+  // the region lands one pixel in from the target's corner.
+  constexpr int kInset = 2;
+  constexpr int kRows = kTallHeight - 2 * kInset;
+  constexpr int kPitch = (kTallWidth + 1) * 4;
+  Bytes shown(std::size_t{kPitch} * (kRows + 1));
+  const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, kTallWidth + 1, kRows + 1, kPitch, 0, shown.size()};
+  platform::gfx::ConverterCache cache;
+  const platform::gfx::YuvMeaning meaning{platform::gfx::YuvMatrix::Bt709, false};
+  ASSERT_EQ(platform::gfx::ConvertToRgbForScreen(cache, picture, {0, kInset, kTallWidth, kTallHeight - kInset}, meaning,
+                                                 {shown.data(), layout}, {1, 1, kTallWidth + 1, kRows + 1}),
+            S_OK);
+
+  Bytes whole(std::size_t{kPitch} * (kRows + 1));
+  platform::gfx::Nv12ScaledToArgb one;
+  ASSERT_TRUE(one.Convert(luma + std::size_t{kInset} * kTallWidth, kTallWidth,
+                          chroma + std::size_t{kInset / 2} * kTallWidth, kTallWidth, kTallWidth, kRows, meaning,
+                          whole.data() + kPitch + 4, kPitch, kTallWidth, kRows));
+  for (int y = 1; y <= kRows; ++y) {
+    const std::size_t first = std::size_t{kPitch} * y + 4;
+    ASSERT_TRUE(std::equal(shown.begin() + first, shown.begin() + first + kTallWidth * 4, whole.begin() + first))
+        << "row " << y;
   }
 }
 
