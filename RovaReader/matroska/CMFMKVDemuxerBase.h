@@ -20,7 +20,7 @@
 #include "common/codecsdk/CMCExtIO.h"
 #include "common/log/RovaLog.h"
 #include "platform/codecsdk/AudioDecoder.h"
-#include "platform/codecsdk/engine/PictureGrid.h"
+#include "platform/codecsdk/formats/PictureGrid.h"
 #include "platform/codecsdk/records/VideoFormat.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"

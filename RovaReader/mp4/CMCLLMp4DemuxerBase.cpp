@@ -17,6 +17,7 @@
 #include "RovaReader/mp4/SampleIndexFrameRate.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "common/log/UrlForLog.h"
+#include "platform/codecsdk/engine/Mp4PictureTimes.h"
 #include "platform/com/Boundary.h"
 
 namespace codecsdk = platform::codecsdk;

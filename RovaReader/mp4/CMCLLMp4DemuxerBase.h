@@ -19,8 +19,12 @@
 #include "RovaVideoFrameFiller.h"
 #include "common/codecsdk/CMCExtIO.h"
 #include "common/log/RovaLog.h"
-#include "platform/codecsdk/engine/Mp4PictureTimes.h"
+#include "platform/codecsdk/formats/PictureGrid.h"
 #include "platform/com/ComObject.h"
+
+namespace platform::codecsdk {
+class Mp4PictureTimes;
+}  // namespace platform::codecsdk
 
 class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxer2, IMCLLDemuxerCallback> {
  public:

@@ -7,6 +7,7 @@ extern "C" {
 #include <algorithm>
 
 #include "RovaFileReader.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/win/ErrnoResult.h"
 
 namespace {
@@ -14,6 +15,11 @@ namespace {
 constexpr int kUntimedDelay = 10;  // hundredths of a second
 
 }  // namespace
+
+GifAnimation::GifAnimation(std::wstring path, const CRovaLog& log, const StillLimits& limits)
+    : path_(std::move(path)), log_(log), limits_(limits) {}
+
+GifAnimation::~GifAnimation() = default;
 
 HRESULT GifAnimation::Open(const std::wstring& path, const CRovaLog& log, const StillLimits& limits,
                            std::unique_ptr<GifAnimation>& out) {

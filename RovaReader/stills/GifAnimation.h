@@ -17,7 +17,10 @@ extern "C" {
 #include "RovaReader/stills/StillLimits.h"
 #include "common/codecsdk/CMCExtIO.h"
 #include "common/log/RovaLog.h"
-#include "platform/codecsdk/engine/ExternalIoInput.h"
+
+namespace platform::codecsdk {
+class ExternalIoInput;
+}  // namespace platform::codecsdk
 
 class GifAnimation {
  public:
@@ -26,6 +29,7 @@ class GifAnimation {
   // cannot read.
   [[nodiscard]] static HRESULT Open(const std::wstring& path, const CRovaLog& log, const StillLimits& limits,
                                     std::unique_ptr<GifAnimation>& out);
+  ~GifAnimation();
 
   INT Width() const { return width_; }
   INT Height() const { return height_; }
@@ -47,8 +51,7 @@ class GifAnimation {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
   };
 
-  GifAnimation(std::wstring path, const CRovaLog& log, const StillLimits& limits)
-      : path_(std::move(path)), log_(log), limits_(limits) {}
+  GifAnimation(std::wstring path, const CRovaLog& log, const StillLimits& limits);
 
   // The input and decoder at the first frame.
   [[nodiscard]] HRESULT Restart();

@@ -5,18 +5,22 @@
 // FFmpeg's mov demuxer, reading only through the external I/O record, so
 // no other container and no data reference to another file is opened.
 
+extern "C" {
+#include <libavformat/avio.h>
+}
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "platform/codecsdk/engine/ExternalIoInput.h"
-#include "platform/codecsdk/engine/Mp4SampleIndex.h"
-#include "platform/codecsdk/engine/Mp4SharedInput.h"
-#include "platform/codecsdk/engine/Mp4StreamTable.h"
-#include "platform/codecsdk/engine/PictureGrid.h"
+#include "platform/codecsdk/formats/PictureGrid.h"
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/codecsdk/records/Mp4StreamRecords.h"
 
 namespace platform::codecsdk {
+
+class Mp4SharedInput;
 
 class Mp4Demux {
  public:
@@ -27,6 +31,9 @@ class Mp4Demux {
   // results). io must outlive the demuxer.
   [[nodiscard]] static HRESULT Open(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt,
                                     ReadFailureCB readFailure, std::unique_ptr<Mp4Demux>& out);
+  ~Mp4Demux();
+  Mp4Demux(const Mp4Demux&) = delete;
+  Mp4Demux& operator=(const Mp4Demux&) = delete;
 
   std::int32_t StreamCount() const;
   // How long the file lasts: its longest stream; 0 when unknown.
@@ -46,15 +53,14 @@ class Mp4Demux {
   // The input the file was opened on, with its sample index read: the
   // demuxer reads no packets from it, so the file's readers of packets
   // take turns on it instead of opening the file again.
-  std::shared_ptr<Mp4SharedInput> Input() const { return shared_; }
+  std::shared_ptr<Mp4SharedInput> Input() const;
 
  private:
-  explicit Mp4Demux(std::unique_ptr<ExternalIoInput> input);
-  AVStream* Stream(std::int32_t stream) const;
+  // The opened input and the stream table read from it.
+  struct State;
+  explicit Mp4Demux(std::unique_ptr<State> state);
 
-  std::shared_ptr<ExternalIoInput> input_;
-  std::shared_ptr<Mp4SharedInput> shared_;
-  std::vector<std::unique_ptr<Mp4StreamDetails>> streams_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace platform::codecsdk

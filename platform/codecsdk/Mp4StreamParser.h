@@ -11,16 +11,20 @@
 // Parsers of the streams of one file may share its input (Mp4SharedInput).
 // Time stamps are in 27 MHz ticks.
 
+extern "C" {
+#include <libavformat/avio.h>
+}
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "platform/codecsdk/engine/ExternalIoInput.h"
-#include "platform/codecsdk/engine/Mp4SharedInput.h"
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/codecsdk/records/Mp4SampleRecords.h"
 
 namespace platform::codecsdk {
 
+class Mp4SharedInput;
 class Mp4StreamReader;
 
 class Mp4StreamParser {

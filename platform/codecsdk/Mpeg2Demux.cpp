@@ -8,12 +8,18 @@ extern "C" {
 }
 
 #include "platform/codecsdk/Mpeg2StreamParser.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
+#include "platform/codecsdk/engine/Mpeg2StreamTable.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {
 
 Mpeg2Demux::Mpeg2Demux(const ExternalIo& io, const wchar_t* path, AVIOInterruptCB interrupt, ReadFailureCB readFailure)
-    : io_(io), path_(path), interrupt_(interrupt), readFailure_(readFailure) {}
+    : io_(io),
+      path_(path),
+      interrupt_(interrupt),
+      readFailure_(readFailure),
+      table_(std::make_unique<Mpeg2StreamTable>()) {}
 
 Mpeg2Demux::~Mpeg2Demux() = default;
 
@@ -28,7 +34,7 @@ HRESULT Mpeg2Demux::Open(const ExternalIo& io, const wchar_t* path, const Mpeg2D
     if (avformat_find_stream_info(input->Format(), nullptr) < 0) return E_FAIL;
     std::unique_ptr<Mpeg2Demux> demux(new (std::nothrow) Mpeg2Demux(io, path, interrupt, readFailure));
     if (!demux) return E_OUTOFMEMORY;
-    DescribeMpeg2Streams(*input->Format(), demux->table_);
+    DescribeMpeg2Streams(*input->Format(), *demux->table_);
     std::int64_t packetSize = 0;
     if (std::string_view(input->Format()->iformat->name) == "mpegts" &&
         av_opt_get_int(input->Format(), "ts_packetsize", AV_OPT_SEARCH_CHILDREN, &packetSize) >= 0) {
@@ -37,7 +43,7 @@ HRESULT Mpeg2Demux::Open(const ExternalIo& io, const wchar_t* path, const Mpeg2D
     if (!settings.noIndexMode) {
       const Mpeg2IndexSource source{io, demux->path_.c_str(), kFormats, interrupt, readFailure, {}, demux->packetSize_};
       hr = IndexMpeg2Streams(input->Format(), source, settings.indexRangeBytes, settings.maxIndexedPackets,
-                             demux->table_);
+                             *demux->table_);
       if (FAILED(hr)) return hr;
       demux->indexed_ = hr == S_OK;
     }
@@ -46,20 +52,20 @@ HRESULT Mpeg2Demux::Open(const ExternalIo& io, const wchar_t* path, const Mpeg2D
   });
 }
 
-std::int32_t Mpeg2Demux::ProgramCount() const { return static_cast<std::int32_t>(table_.programs.size()); }
+std::int32_t Mpeg2Demux::ProgramCount() const { return static_cast<std::int32_t>(table_->programs.size()); }
 
 HRESULT Mpeg2Demux::GetProgramStreamCount(std::int32_t program, std::int32_t* streams) const {
   if (!streams) return E_POINTER;
   if (program < 0 || program >= ProgramCount()) return E_INVALIDARG;
-  *streams = static_cast<std::int32_t>(table_.programs[static_cast<std::size_t>(program)].size());
+  *streams = static_cast<std::int32_t>(table_->programs[static_cast<std::size_t>(program)].size());
   return S_OK;
 }
 
 const Mpeg2DemuxStream* Mpeg2Demux::Find(std::int32_t program, std::int32_t stream) const {
   if (program < 0 || program >= ProgramCount()) return nullptr;
-  const std::vector<std::size_t>& members = table_.programs[static_cast<std::size_t>(program)];
+  const std::vector<std::size_t>& members = table_->programs[static_cast<std::size_t>(program)];
   if (stream < 0 || static_cast<std::size_t>(stream) >= members.size()) return nullptr;
-  return table_.streams[members[static_cast<std::size_t>(stream)]].get();
+  return table_->streams[members[static_cast<std::size_t>(stream)]].get();
 }
 
 HRESULT Mpeg2Demux::GetStreamFormat(std::int32_t program, std::int32_t stream, Mpeg2StreamFormat& format) const {

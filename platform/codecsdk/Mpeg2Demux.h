@@ -12,19 +12,23 @@
 // times come from FFmpeg's estimate and seeks search by time stamp.
 // Time stamps are in 27 MHz ticks. One thread at a time.
 
+extern "C" {
+#include <libavformat/avio.h>
+}
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/codecsdk/engine/ExternalIoInput.h"
-#include "platform/codecsdk/engine/Mpeg2StreamTable.h"
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/codecsdk/records/Mpeg2StreamRecords.h"
 
 namespace platform::codecsdk {
 
 class Mpeg2StreamParser;
+struct Mpeg2DemuxStream;
+struct Mpeg2StreamTable;
 
 struct Mpeg2DemuxSettings {
   bool noIndexMode = false;
@@ -79,7 +83,7 @@ class Mpeg2Demux {
   const ReadFailureCB readFailure_;
   bool indexed_ = false;
   std::int32_t packetSize_ = 0;
-  Mpeg2StreamTable table_;
+  const std::unique_ptr<Mpeg2StreamTable> table_;
 };
 
 }  // namespace platform::codecsdk

@@ -5,10 +5,14 @@
 // time. Made by Mpeg2Demux, whose index (when it built one) it shares.
 // Time stamps are in 27 MHz ticks. One thread at a time.
 
+extern "C" {
+#include <libavformat/avio.h>
+}
+
 #include <cstdint>
 #include <memory>
 
-#include "platform/codecsdk/engine/ExternalIoInput.h"
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/codecsdk/records/Mpeg2SampleRecords.h"
 
 namespace platform::codecsdk {

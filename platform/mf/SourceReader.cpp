@@ -9,6 +9,7 @@ extern "C" {
 #include <new>
 #include <string_view>
 
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/codecsdk/engine/Mp4Boxes.h"
 #include "platform/com/Boundary.h"
 
@@ -537,5 +538,7 @@ HRESULT SourceReader::GetDuration(std::int64_t* duration) const {
   *duration = av_rescale_q(value, AV_TIME_BASE_Q, k100ns);
   return S_OK;
 }
+
+void* SourceReader::ReadHandle() const { return input_->ReadHandle(); }
 
 }  // namespace platform::mf

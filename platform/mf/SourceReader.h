@@ -30,10 +30,19 @@
 #include <variant>
 #include <vector>
 
-#include "platform/codecsdk/engine/ExternalIoInput.h"
+extern "C" {
+#include <libavformat/avio.h>
+}
+
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/mf/MediaTypes.h"
 
 struct AVBSFContext;
+struct AVPacket;
+
+namespace platform::codecsdk {
+class ExternalIoInput;
+}  // namespace platform::codecsdk
 
 namespace platform::mf {
 
@@ -91,7 +100,7 @@ class SourceReader {
   [[nodiscard]] HRESULT GetDuration(std::int64_t* duration) const;
   // The external I/O handle the reader reads through now (a move to the
   // start opens a new one).
-  void* ReadHandle() const { return input_->ReadHandle(); }
+  void* ReadHandle() const;
 
  private:
   friend HRESULT MFCreateSourceReaderFromURL(const wchar_t*, const ByteSource&, const char*,

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string_view>
 
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/com/Boundary.h"
 #include "platform/wmf/StreamDecoder.h"
 

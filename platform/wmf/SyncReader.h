@@ -12,9 +12,17 @@
 #include <memory>
 #include <vector>
 
-#include "platform/codecsdk/engine/ExternalIoInput.h"
+extern "C" {
+#include <libavformat/avio.h>
+}
+
+#include "platform/codecsdk/records/ExternalIo.h"
 #include "platform/wmf/NssBuffer.h"
 #include "platform/wmf/WmfTypes.h"
+
+namespace platform::codecsdk {
+class ExternalIoInput;
+}  // namespace platform::codecsdk
 
 namespace platform::wmf {
 

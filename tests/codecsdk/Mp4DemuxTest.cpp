@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mp4Demux.h"
 #include "platform/codecsdk/Mp4StreamParser.h"

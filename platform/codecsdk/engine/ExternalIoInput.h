@@ -16,13 +16,6 @@ extern "C" {
 
 namespace platform::codecsdk {
 
-// Asked after a read through the record's handle gave no bytes: nonzero
-// when that read failed, 0 when it met the end of the file.
-struct ReadFailureCB {
-  int (*failed)(void* opaque, void* handle);
-  void* opaque;
-};
-
 class ExternalIoInput {
  public:
   // Opens path through io and probes it with the formats in formatWhitelist

@@ -18,7 +18,7 @@ extern "C" {
 #include "platform/codecsdk/engine/ImportReadBound.h"
 #include "platform/codecsdk/engine/ImportStreamInput.h"
 #include "platform/codecsdk/engine/Mp4SharedInput.h"
-#include "platform/codecsdk/engine/PictureGrid.h"
+#include "platform/codecsdk/formats/PictureGrid.h"
 #include "platform/codecsdk/records/ImportRecords.h"
 
 namespace platform::codecsdk {

@@ -1,7 +1,6 @@
 #pragma once
 // What the stand-ins read from the sample index of an MP4/QuickTime file
-// that FFmpeg's mov demuxer built: the demuxer names an open accepts, which
-// samples the file holds and shows, and what the hidden pictures move every
+// that FFmpeg's mov demuxer built: which samples the file holds and shows, and what the hidden pictures move every
 // time stamp by.
 
 extern "C" {
@@ -10,10 +9,9 @@ extern "C" {
 
 #include <cstdint>
 
-namespace platform::codecsdk {
+#include "platform/codecsdk/records/Mp4StreamRecords.h"
 
-// The FFmpeg demuxer names an MP4 open accepts.
-constexpr const char* kMp4Formats = "mov,mp4,m4a,3gp,3g2,mj2";
+namespace platform::codecsdk {
 
 // Whether the file holds a sample's bytes: a recording cut off while it
 // was written may list samples in a header written before them that never

@@ -14,7 +14,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/codecsdk/engine/Mp4SharedInput.h"
-#include "platform/codecsdk/engine/PictureGrid.h"
+#include "platform/codecsdk/formats/PictureGrid.h"
 #include "platform/codecsdk/records/Mp4StreamRecords.h"
 
 namespace platform::codecsdk {

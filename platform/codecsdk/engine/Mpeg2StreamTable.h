@@ -19,9 +19,6 @@ extern "C" {
 
 namespace platform::codecsdk {
 
-// The FFmpeg demuxer names an MPEG-2 open accepts.
-constexpr const char* kMpeg2Formats = "mpeg,mpegts";
-
 struct Mpeg2DemuxStream {
   int id = 0;
   AVRational timeBase{1, 90000};

@@ -25,4 +25,11 @@ struct ExternalIo {
   void* context;
 };
 
+// Asked after a read through the record's handle gave no bytes: nonzero
+// when that read failed, 0 when it met the end of the file.
+struct ReadFailureCB {
+  int (*failed)(void* opaque, void* handle);
+  void* opaque;
+};
+
 }  // namespace platform::codecsdk

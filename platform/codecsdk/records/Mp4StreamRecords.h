@@ -1,7 +1,7 @@
 #pragma once
 // What the codec SDK's MP4/QuickTime demuxer (Mp4Demux.h) reports of a
 // stream: its media type number, format details and sample count, duration,
-// start and FourCC.
+// start and FourCC; and the FFmpeg demuxers it opens a file with.
 
 #include <cstdint>
 
@@ -9,6 +9,9 @@
 #include "platform/codecsdk/records/VideoFormat.h"
 
 namespace platform::codecsdk {
+
+// The FFmpeg demuxer names an MP4 open accepts.
+constexpr const char* kMp4Formats = "mov,mp4,m4a,3gp,3g2,mj2";
 
 // The SDK's media type numbers of the streams the engine knows.
 enum Mp4MediaType : std::int32_t {

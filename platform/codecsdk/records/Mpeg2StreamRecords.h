@@ -1,7 +1,8 @@
 #pragma once
 // What the codec SDK's MPEG-2 program and transport stream demuxer
 // (Mpeg2Demux.h) reports of a stream: its media type number, format
-// details, first time stamp and duration.
+// details, first time stamp and duration; and the FFmpeg demuxers it opens a
+// file with.
 
 #include <cstdint>
 
@@ -9,6 +10,9 @@
 #include "platform/codecsdk/records/VideoFormat.h"
 
 namespace platform::codecsdk {
+
+// The FFmpeg demuxer names an MPEG-2 open accepts.
+constexpr const char* kMpeg2Formats = "mpeg,mpegts";
 
 // The SDK's media type numbers.
 enum Mpeg2MediaType : std::int32_t {

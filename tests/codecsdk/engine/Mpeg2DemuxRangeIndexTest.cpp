@@ -24,6 +24,7 @@ extern "C" {
 #include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
+#include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/codecsdk/engine/Mpeg2DemuxRangeIndex.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"

@@ -2,7 +2,7 @@
 // across a pause in the time stamps, whose frames repeat the picture before
 // it.
 
-#include "platform/codecsdk/engine/PictureGrid.h"
+#include "platform/codecsdk/formats/PictureGrid.h"
 
 #include <gtest/gtest.h>
 

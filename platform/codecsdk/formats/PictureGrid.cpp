@@ -1,4 +1,4 @@
-#include "platform/codecsdk/engine/PictureGrid.h"
+#include "platform/codecsdk/formats/PictureGrid.h"
 
 #include <algorithm>
 #include <limits>
