@@ -55,8 +55,9 @@ class CClipDatabaseImpl {
   // and movie paths added; new ones are inserted with all their rows.
   // clipIds receives the numbers of the stored clips, then of the new ones,
   // in input order. A clip whose lookup failed is neither stored nor
-  // reported. E_FAIL when a valid clip was left out that way or its row
-  // could not be inserted (failures of its dependent rows are only logged).
+  // reported, and so is a new clip one of whose rows could not be inserted
+  // (what it wrote is deleted again). E_FAIL when a valid clip was left out
+  // that way or a stored clip's refreshed row could not be written.
   [[nodiscard]] HRESULT RegisterClipInfo(const ClipInfoList& clips, std::vector<INT>& clipIds);
   // Makes the links of the preset match clipIds: adds the missing links
   // and, unless addOnly, removes the others and deletes the clips no preset
@@ -170,7 +171,9 @@ class CClipDatabaseImpl {
   [[nodiscard]] bool InsertMedicalRow(sqlite3_stmt* statement, INT clipId, IYolClipMedicalInfo* info,
                                       const wchar_t* what);
 
-  // Registration.
+  // Registration: E_FAIL when the statement is missing or a row is refused;
+  // a clip without a kind of detail writes none of it; S_FALSE when patient
+  // data are left out for want of a cipher.
   [[nodiscard]] HRESULT RegisterClipItem(IYolClipInfo* clip, sqlite3_stmt* statement);
   [[nodiscard]] HRESULT RegisterClipCopyItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);
   [[nodiscard]] HRESULT RegisterMovieItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement);

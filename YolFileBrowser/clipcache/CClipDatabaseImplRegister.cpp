@@ -122,12 +122,12 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
                                    L"select from t_channel_movie in UpdateMovieItem");
 
   // 4. Stored clips: refreshed, never rewritten whole.
-  // A refused row is logged where it is refused; the clips stand.
   if (!existing.empty()) {
-    (void)UpdateClipItem(existingIds, existing);
+    if (FAILED(UpdateClipItem(existingIds, existing))) complete = false;
     for (const auto& [clipId, clip] : existing) {
-      (void)UpdateClipCopyItem(clip, statements.selectCopy.get(), statements.copy.get(), clipId);
-      (void)UpdateMovieItem(clip, statements.selectMovie.get(), statements.movie.get(), clipId);
+      if (FAILED(UpdateClipCopyItem(clip, statements.selectCopy.get(), statements.copy.get(), clipId)))
+        complete = false;
+      if (FAILED(UpdateMovieItem(clip, statements.selectMovie.get(), statements.movie.get(), clipId))) complete = false;
     }
     clipIds.insert(clipIds.end(), existingIds.begin(), existingIds.end());
   }
@@ -141,18 +141,25 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
       continue;
     }
     const INT clipId = static_cast<INT>(sqlite3_last_insert_rowid(db_));
-    // A clip without a kind of detail has none to store; a refused detail
-    // row is logged where it is refused.
-    (void)RegisterClipCopyItem(clip, clipId, statements.copy.get());
-    (void)RegisterMovieItem(clip, clipId, statements.movie.get());
-    (void)RegisterClipChapterItem(clip, clipId, statements.chapter.get());
-    (void)RegisterUserChapterItem(clip, clipId, statements.chapter.get());
-    (void)RegisterSceneChapterItem(clip, clipId, statements.chapter.get());
-    (void)RegisterUserInOutItem(clip, clipId, statements.inOut.get());
-    (void)RegisterMedicalItem(clip, clipId, statements.medical.get());
-    (void)RegisterDicomItem(clip, clipId, statements.dicom.get());
-    (void)RegisterDicomSpssItem(clip, clipId, statements.dicomStep.get());
-    (void)RegisterTagItem(clip, clipId, statements.tag.get());
+    // A clip whose details are not all stored is not stored: what it wrote
+    // goes again, so that a call that keeps its other work keeps no half
+    // clip. Its failure is logged where the row was refused.
+    const bool written = SUCCEEDED(RegisterClipCopyItem(clip, clipId, statements.copy.get())) &&
+                         SUCCEEDED(RegisterMovieItem(clip, clipId, statements.movie.get())) &&
+                         SUCCEEDED(RegisterClipChapterItem(clip, clipId, statements.chapter.get())) &&
+                         SUCCEEDED(RegisterUserChapterItem(clip, clipId, statements.chapter.get())) &&
+                         SUCCEEDED(RegisterSceneChapterItem(clip, clipId, statements.chapter.get())) &&
+                         SUCCEEDED(RegisterUserInOutItem(clip, clipId, statements.inOut.get())) &&
+                         SUCCEEDED(RegisterMedicalItem(clip, clipId, statements.medical.get())) &&
+                         SUCCEEDED(RegisterDicomItem(clip, clipId, statements.dicom.get())) &&
+                         SUCCEEDED(RegisterDicomSpssItem(clip, clipId, statements.dicomStep.get())) &&
+                         SUCCEEDED(RegisterTagItem(clip, clipId, statements.tag.get()));
+    if (!written) {
+      complete = false;
+      // A removal that fails too leaves the rollback of the failed call.
+      (void)DeleteClipFromRelatedTables({clipId});
+      continue;
+    }
     freshIds.emplace(index, clipId);
   }
   // Output in input order; a repeat reports the number of its first.
@@ -195,12 +202,14 @@ HRESULT CClipDatabaseImpl::RegisterClipItem(IYolClipInfo* clip, sqlite3_stmt* st
 }
 
 HRESULT CClipDatabaseImpl::RegisterClipCopyItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
+  if (!statement) return E_FAIL;
   ComPtr<IYolClipCopyInfo> copies;
-  if (!statement || FAILED(ComPtr<IYolClipInfo>(clip).As(copies))) return E_FAIL;
+  if (FAILED(ComPtr<IYolClipInfo>(clip).As(copies))) return S_OK;
   for (ULONG i = 0; i < copies->GetCopyPathCount(); ++i) {
     sqlite3_bind_int(statement, 1, clipId);
     BindClipCacheText(statement, 2, Text(copies->GetCopyPath(i)));
-    StepClipCacheStatement(statement, log_, L"insert into t_clipcopy in RegisterClipCopyItem");
+    if (StepClipCacheStatement(statement, log_, L"insert into t_clipcopy in RegisterClipCopyItem") != SQLITE_DONE)
+      return E_FAIL;
   }
   return S_OK;
 }
@@ -254,7 +263,8 @@ HRESULT CClipDatabaseImpl::RegisterMovieItem(IYolClipInfo* clip, INT clipId, sql
   if (!statement) return E_FAIL;
   for (const MovieFile& file : MovieFilesOf(clip)) {
     BindMovie(statement, clipId, file.channel, file.index, file.path, file.duration);
-    StepClipCacheStatement(statement, log_, L"insert into t_channel_movie in RegisterMovieItem");
+    if (StepClipCacheStatement(statement, log_, L"insert into t_channel_movie in RegisterMovieItem") != SQLITE_DONE)
+      return E_FAIL;
   }
   return S_OK;
 }
@@ -270,7 +280,8 @@ HRESULT CClipDatabaseImpl::RegisterChapterItemImpl(sqlite3_stmt* statement, INT 
     sqlite3_bind_int(statement, 5, item.channel);
     sqlite3_bind_int64(statement, 6, item.time27MHz);
     BindClipCacheText(statement, 7, item.userComment);
-    StepClipCacheStatement(statement, log_, L"insert into t_chapter in RegisterChapterItemImpl");
+    if (StepClipCacheStatement(statement, log_, L"insert into t_chapter in RegisterChapterItemImpl") != SQLITE_DONE)
+      return E_FAIL;
   }
   return S_OK;
 }
@@ -371,10 +382,12 @@ void CClipDatabaseImpl::BindInOutItem(sqlite3_stmt* statement, INT clipId, const
 
 HRESULT CClipDatabaseImpl::RegisterUserInOutItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
   std::vector<INOUT_ITEM_INFO> items;
-  if (FAILED(PresetInOutItems(clip, items)) || !statement) return E_FAIL;
+  if (!statement) return E_FAIL;
+  if (FAILED(PresetInOutItems(clip, items))) return S_OK;
   for (const INOUT_ITEM_INFO& item : items) {
     BindInOutItem(statement, clipId, item);
-    StepClipCacheStatement(statement, log_, L"insert into t_inout in RegisterUserInOutItem");
+    if (StepClipCacheStatement(statement, log_, L"insert into t_inout in RegisterUserInOutItem") != SQLITE_DONE)
+      return E_FAIL;
   }
   return S_OK;
 }
@@ -382,7 +395,10 @@ HRESULT CClipDatabaseImpl::RegisterUserInOutItem(IYolClipInfo* clip, INT clipId,
 HRESULT CClipDatabaseImpl::RegisterMedicalItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
   ComPtr<IYolClipMedicalInfo> medical;
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(medical))) return S_OK;
-  if (!statement || !cipher_) return E_FAIL;
+  // Without a cipher, patient data are left out of the cache, as its open
+  // logged; the clip is stored without them.
+  if (!cipher_) return S_FALSE;
+  if (!statement) return E_FAIL;
   if (!InsertMedicalRow(statement, clipId, medical.Get(), L"insert into t_medical3 in RegisterMedicalItem"))
     return E_FAIL;
   return S_OK;
@@ -391,19 +407,21 @@ HRESULT CClipDatabaseImpl::RegisterMedicalItem(IYolClipInfo* clip, INT clipId, s
 HRESULT CClipDatabaseImpl::RegisterDicomItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
   ComPtr<IYolClipDicomInfo> dicom;
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(dicom))) return S_OK;
-  if (!statement || !cipher_) return E_FAIL;
+  if (!cipher_) return S_FALSE;
+  if (!statement) return E_FAIL;
   sqlite3_bind_int(statement, 1, clipId);
   int position = 2;
   for (const auto& column : DicomColumns())
     BindClipCacheText(statement, position++, EncryptText(Text(((*dicom).*column.get)())));
-  StepClipCacheStatement(statement, log_, L"insert into t_dicom in RegisterDicomItem");
-  return S_OK;
+  return StepClipCacheStatement(statement, log_, L"insert into t_dicom in RegisterDicomItem") == SQLITE_DONE ? S_OK
+                                                                                                             : E_FAIL;
 }
 
 HRESULT CClipDatabaseImpl::RegisterDicomSpssItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
   ComPtr<IYolClipDicomInfo> dicom;
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(dicom))) return S_OK;
-  if (!statement || !cipher_) return E_FAIL;
+  if (!cipher_) return S_FALSE;
+  if (!statement) return E_FAIL;
   for (LONG index = 0; index < dicom->GetScheduledProcedureStepSequenceCount(); ++index) {
     ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
     if (const HRESULT hr = dicom->GetScheduledProcedureStepSequence(index, step.ReleaseAndGetAddressOf()); FAILED(hr)) {
@@ -415,8 +433,10 @@ HRESULT CClipDatabaseImpl::RegisterDicomSpssItem(IYolClipInfo* clip, INT clipId,
     int position = 3;
     for (const auto& column : DicomStepColumns())
       BindClipCacheText(statement, position++, EncryptText(Text(((*step).*column.get)())));
-    StepClipCacheStatement(statement, log_,
-                           L"insert into t_dicom_scheduled_procedure_step_sequence in RegisterDicomSpssItem");
+    if (StepClipCacheStatement(statement, log_,
+                               L"insert into t_dicom_scheduled_procedure_step_sequence in RegisterDicomSpssItem") !=
+        SQLITE_DONE)
+      return E_FAIL;
   }
   return S_OK;
 }
@@ -424,17 +444,20 @@ HRESULT CClipDatabaseImpl::RegisterDicomSpssItem(IYolClipInfo* clip, INT clipId,
 HRESULT CClipDatabaseImpl::RegisterTagItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
   ComPtr<IYolClipTagTextInfo> tags;
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(tags))) return S_OK;
+  bool written = true;
   for (ULONG i = 0; i < tags->GetTagCount(); ++i) {
     if (!statement) {
       log_.Error(L"SQL exec error : %d (insert into t_tagtext in RegisterTagItem)", SQLITE_MISUSE);
+      written = false;
       continue;
     }
     sqlite3_bind_int(statement, 1, clipId);
     sqlite3_bind_int(statement, 2, tags->GetTagType(i));
     BindClipCacheText(statement, 3, Text(tags->GetTagText(i)));
-    StepClipCacheStatement(statement, log_, L"insert into t_tagtext in RegisterTagItem");
+    if (StepClipCacheStatement(statement, log_, L"insert into t_tagtext in RegisterTagItem") != SQLITE_DONE)
+      return E_FAIL;
   }
-  return S_OK;
+  return written ? S_OK : E_FAIL;
 }
 
 HRESULT CClipDatabaseImpl::UpdateClipItem(const std::vector<INT>& clipIds, const std::map<INT, IYolClipInfo*>& clips) {
@@ -463,15 +486,16 @@ HRESULT CClipDatabaseImpl::UpdateClipItem(const std::vector<INT>& clipIds, const
   const SqliteStatement update = PrepareClipCacheStatement(
       db_, "UPDATE t_clip SET Duration = ?, FileSize = ?, ClipValid = ?, ClipType = ? WHERE ClipId = ?;", log_, kWhat);
   if (!update) return E_FAIL;
+  HRESULT written = S_OK;
   for (const auto& [clipId, clip] : changed) {
     sqlite3_bind_int(update.get(), 1, clip->GetDuration());
     sqlite3_bind_int64(update.get(), 2, clip->GetFileSize());
     sqlite3_bind_int(update.get(), 3, ClipValidOf(clip));
     sqlite3_bind_int(update.get(), 4, Word(clip->GetClipType()));
     sqlite3_bind_int(update.get(), 5, clipId);
-    StepClipCacheStatement(update.get(), log_, kWhat);
+    if (StepClipCacheStatement(update.get(), log_, kWhat) != SQLITE_DONE) written = E_FAIL;
   }
-  return S_OK;
+  return written;
 }
 
 namespace {
@@ -500,8 +524,9 @@ template <typename Item, typename PathOf>
 
 HRESULT CClipDatabaseImpl::UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* select, sqlite3_stmt* insert,
                                               INT clipId) {
+  if (!select || !insert) return E_FAIL;
   ComPtr<IYolClipCopyInfo> copies;
-  if (FAILED(ComPtr<IYolClipInfo>(clip).As(copies)) || !select || !insert) return E_FAIL;
+  if (FAILED(ComPtr<IYolClipInfo>(clip).As(copies))) return S_OK;
   // The clip's own texts, read in place.
   std::vector<std::wstring_view> listed;
   for (ULONG i = 0; i < copies->GetCopyPathCount(); ++i) listed.push_back(TextView(copies->GetCopyPath(i)));
@@ -512,7 +537,8 @@ HRESULT CClipDatabaseImpl::UpdateClipCopyItem(IYolClipInfo* clip, sqlite3_stmt* 
   for (const std::wstring_view path : listed) {
     sqlite3_bind_int(insert, 1, clipId);
     BindClipCacheText(insert, 2, path);
-    StepClipCacheStatement(insert, log_, L"insert into t_clipcopy in UpdateClipCopyItem");
+    if (StepClipCacheStatement(insert, log_, L"insert into t_clipcopy in UpdateClipCopyItem") != SQLITE_DONE)
+      return E_FAIL;
   }
   return S_OK;
 }
@@ -527,7 +553,8 @@ HRESULT CClipDatabaseImpl::UpdateMovieItem(IYolClipInfo* clip, sqlite3_stmt* sel
   // duration, as a new clip's files are.
   for (const MovieFile& file : listed) {
     BindMovie(insert, clipId, file.channel, file.index, file.path, file.duration);
-    StepClipCacheStatement(insert, log_, L"insert into t_channel_movie in UpdateMovieItem");
+    if (StepClipCacheStatement(insert, log_, L"insert into t_channel_movie in UpdateMovieItem") != SQLITE_DONE)
+      return E_FAIL;
   }
   return S_OK;
 }

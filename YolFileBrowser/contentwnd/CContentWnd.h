@@ -188,7 +188,11 @@ class CContentWnd final : public QWidget, public platform::ui::MessageTarget, pu
   [[nodiscard]] HRESULT LoadClipInfoMulti(const std::vector<platform::ComPtr<IYolCatalogInfo>>& presets);
   HRESULT LoadPresetCondition(IYolCatalogInfo* preset);
   void TestMissingFolder(IYolCatalogInfo* preset, const std::wstring& path, std::vector<std::wstring>& missing);
+  // The first failure of the presets' saves, each logged; S_FALSE when
+  // clips are not detected.
   [[nodiscard]] HRESULT SaveClipInfo(const ClipList& clips);
+  // Logs a failed save of the preset guidText and keeps the first failure in saved.
+  void NoteSaveResult(HRESULT result, const std::wstring& guidText, HRESULT& saved);
   ClipList CollectAllImporterClips() const;
   void WatchFolder(IYolWatchFolderSetting* setting);
   void SetPresetParseDone(INT value);

@@ -159,7 +159,7 @@ void CContentWnd::CloseCatalog(IYolCatalogInfo* newPreset) {
   checkRunActive_ = false;
   const bool same = SamePreset(newPreset, selected_.Get());
   if (same) log_.Debug(L"new selected preset is same");
-  // The clip cache logs what it could not store; the new preset is shown all the same.
+  // A save that fails is logged; the new preset is shown all the same.
   if (selected_) (void)SaveClipInfo(CollectAllImporterClips());
   log_.Info(L"save clip info end");
   selected_ = nullptr;
@@ -213,6 +213,7 @@ HRESULT CContentWnd::SaveClipInfo(const ClipList& clips) {
     return S_FALSE;
   }
   const platform::ComPtr<IYolCatalogInfoManager> store = StoreOf(selected_.Get());
+  HRESULT saved = S_OK;
   if (IsLibrarySelection()) {
     log_.Info(L"catalog type 'ROOT'");
     struct PresetClips {
@@ -247,7 +248,9 @@ HRESULT CContentWnd::SaveClipInfo(const ClipList& clips) {
       }
       log_.Info(L"save DB to ClipInfoList : %s", guidText.c_str());
       const DWORD saveStart = tick_();
-      if (cache) cache->SaveCatalogClipInfoList(entry.preset.Get(), ToArray(entry.clips));
+      // Each preset is saved in its own transaction, whatever the others do.
+      if (cache)
+        NoteSaveResult(cache->SaveCatalogClipInfoList(entry.preset.Get(), ToArray(entry.clips)), guidText, saved);
       log_.Info(L"elapsed time : %dms", static_cast<int>(tick_() - saveStart));
     }
   } else if (selected_) {
@@ -256,14 +259,21 @@ HRESULT CContentWnd::SaveClipInfo(const ClipList& clips) {
               FormatGuidText(guid).c_str());
     if (!IsUnreachable(guid)) {
       const DWORD saveStart = tick_();
-      if (auto cache = ClipCacheOf(store.Get())) cache->SaveCatalogClipInfoList(selected_.Get(), ToArray(clips));
+      if (auto cache = ClipCacheOf(store.Get()))
+        NoteSaveResult(cache->SaveCatalogClipInfoList(selected_.Get(), ToArray(clips)), FormatGuidText(guid), saved);
       log_.Info(L"elapsed time : %dms", static_cast<int>(tick_() - saveStart));
     } else {
       log_.Info(L"Skipped as no update needed");
     }
   }
   log_.Info(L"update clip information to the database elapsed time : %dms", static_cast<int>(tick_() - start));
-  return S_OK;
+  return saved;
+}
+
+void CContentWnd::NoteSaveResult(HRESULT result, const std::wstring& guidText, HRESULT& saved) {
+  if (SUCCEEDED(result)) return;
+  log_.Error(L"SaveCatalogClipInfoList() failed : %08x (%s)", static_cast<DWORD>(result), guidText.c_str());
+  if (SUCCEEDED(saved)) saved = result;
 }
 
 void CContentWnd::TestMissingFolder(IYolCatalogInfo* preset, const std::wstring& path,

@@ -244,6 +244,27 @@ TEST_F(ContentWndTest, ACheckCycleShowsTheClipsSavesThemAndMarksThePresetParsed)
   EXPECT_EQ(content_->GetClipDoc()->clips->size(), 0u);
 }
 
+TEST_F(ContentWndTest, ASaveTheClipCacheRefusesIsLoggedAsAFailure) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
+  MakeWindow();
+  Select(knee.Get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 11, L"/r/a.mp4") == S_OK; }, kWaitCapMs));
+  ASSERT_EQ(script_->Run(ScriptReport, 2, nullptr), S_OK);
+  WaitForShownClips(1);
+  ComPtr<IYolClipInfo> clip;
+  ASSERT_EQ(importers_[0]->GetClip(0, clip.ReleaseAndGetAddressOf()), S_OK);
+  platform::QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetClipValid(1);
+  const std::filesystem::path cache = data_.Path() / "local" / "ClipCache" / "ClipCache.sqlite3";
+  Sql(cache, "CREATE TRIGGER refusing BEFORE INSERT ON t_clip BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+  content_->CloseCatalog();
+  EXPECT_EQ(Saves(), 1);
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"SaveCatalogClipInfoList() failed : 80004005 (" +
+                                                              FormatGuidText(*knee->GetCatalogGuid()) + L")"),
+            1);
+  EXPECT_EQ(Sql(cache, "SELECT COUNT(*) FROM t_clip;"), "0\n");
+}
+
 TEST_F(ContentWndTest, TheClipCacheIsWrittenAtMostOnceAMinuteDuringACheck) {
   const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
   MakeWindow();
