@@ -205,20 +205,24 @@ TEST_F(DirectoryWatcherTest, AStreamOfChangesPostsOnlyAfterItStops) {
 }
 
 TEST_F(DirectoryWatcherTest, StopEndsTheSettleWaitWithoutACheck) {
+  // A settle time far longer than any stop, so that a stop that waited it
+  // out shows on the busiest machine and a prompt one passes on it too.
+  constexpr auto kLongSettle = std::chrono::minutes(2);
   const fs::path root = folder_.File("records");
   fs::create_directories(root);
+  CDirectoryWatcher watcher(window_.Handle(), settings_, nullptr, {}, {kLongSettle, kMinute});
   Watch(root, true);
-  ASSERT_EQ(watcher_.Start(), S_OK);
+  watcher.folders = watcher_.folders;
+  ASSERT_EQ(watcher.Start(), S_OK);
   ASSERT_TRUE(WaitUntilWatched({root}));
   Touch(root / "clip.mp4");
   Pump(kSettle / 3);
   const auto stopping = std::chrono::steady_clock::now();
-  watcher_.Stop();
-  // Generous: a loaded machine may be slow, but a stop never waits out a settle time.
-  EXPECT_LT(std::chrono::steady_clock::now() - stopping, kSettle);
+  watcher.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, kLongSettle / 2);
   Pump(2 * kSettle);
   EXPECT_EQ(Count(WM_CHECK_IMPORTER_START), 0);
-  watcher_.Stop();
+  watcher.Stop();
 }
 
 TEST_F(DirectoryWatcherTest, PeriodicChecksFollowTheSettingsOfTheFolderKind) {
