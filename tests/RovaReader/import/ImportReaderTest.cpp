@@ -27,6 +27,7 @@
 #include "platform/win/Event.h"
 #include "platform/win/Module.h"
 #include "support/FfmpegReference.h"
+#include "support/ForwardingVideoFrame.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 
@@ -204,37 +205,19 @@ int OpenDescriptors(const std::string& path) {
 
 // A system-memory frame whose reader, once it asks for the frame's format,
 // waits until the test lets it go on: a picture read held before it decodes.
-class HeldFrame final : public platform::ComObject<IRovaVideoFrame> {
+class HeldFrame final : public ForwardingVideoFrame {
  public:
-  explicit HeldFrame(ComPtr<IRovaVideoFrame> inner) : inner_(std::move(inner)) {}
+  using ForwardingVideoFrame::ForwardingVideoFrame;
 
   platform::Event reached{platform::Event::ResetMode::Manual};
   platform::Event release{platform::Event::ResetMode::Manual};
 
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
-    if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
-    return inner_->QueryInterface(iid, out);
-  }
-  RovaTimeCode GetTimeCode() override { return inner_->GetTimeCode(); }
-  INT GetAttrA() override { return inner_->GetAttrA(); }
-  INT GetAttrB() override { return inner_->GetAttrB(); }
-  INT GetAttrC() override { return inner_->GetAttrC(); }
-  INT GetMemoryKind() override { return inner_->GetMemoryKind(); }
-  HRESULT SetTimeCode(const RovaTimeCode* timeCode) override { return inner_->SetTimeCode(timeCode); }
-  HRESULT SetAttrA(INT value) override { return inner_->SetAttrA(value); }
-  HRESULT SetAttrB(INT value) override { return inner_->SetAttrB(value); }
-  HRESULT SetAttrC(INT value) override { return inner_->SetAttrC(value); }
-  HRESULT GetUserData(IRovaUserData** out) override { return inner_->GetUserData(out); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
   HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
     reached.Set();
     release.Wait();
     return inner_->GetVideoInfo(out);
   }
-  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override { return inner_->Clone(out, copyPixels); }
-  HRESULT CopyTo(IRovaVideoFrame* destination) override { return inner_->CopyTo(destination); }
-
- private:
-  const ComPtr<IRovaVideoFrame> inner_;
 };
 
 constexpr UINT kBothModes[] = {0u, UINT{RovaOpen_TimeAddressed}};

@@ -19,8 +19,8 @@ extern "C" {
 
 #include "DecodedPictures.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
-#include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
+#include "support/ForwardingVideoFrame.h"
 #include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
@@ -496,30 +496,12 @@ TEST(Mp4DemuxerTest, TimeAddressedPicturesFollowAChangeOfFourCC) {
 }
 
 // A frame that keeps no user data, over a frame that holds the pixels.
-class FrameWithoutUserData final : public platform::ComObject<IRovaVideoFrame> {
+class FrameWithoutUserData final : public ForwardingVideoFrame {
  public:
-  explicit FrameWithoutUserData(ComPtr<IRovaVideoFrame> inner) : inner_(std::move(inner)) {}
+  using ForwardingVideoFrame::ForwardingVideoFrame;
 
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
-    if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
-    return inner_->QueryInterface(iid, out);
-  }
-  RovaTimeCode GetTimeCode() override { return inner_->GetTimeCode(); }
-  INT GetAttrA() override { return inner_->GetAttrA(); }
-  INT GetAttrB() override { return inner_->GetAttrB(); }
-  INT GetAttrC() override { return inner_->GetAttrC(); }
-  INT GetMemoryKind() override { return inner_->GetMemoryKind(); }
-  HRESULT SetTimeCode(const RovaTimeCode* timeCode) override { return inner_->SetTimeCode(timeCode); }
-  HRESULT SetAttrA(INT value) override { return inner_->SetAttrA(value); }
-  HRESULT SetAttrB(INT value) override { return inner_->SetAttrB(value); }
-  HRESULT SetAttrC(INT value) override { return inner_->SetAttrC(value); }
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
   HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override { return inner_->GetVideoInfo(out); }
-  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override { return inner_->Clone(out, copyPixels); }
-  HRESULT CopyTo(IRovaVideoFrame* destination) override { return inner_->CopyTo(destination); }
-
- private:
-  const ComPtr<IRovaVideoFrame> inner_;
 };
 
 // A time-addressed picture is delivered with its time: a frame that cannot

@@ -11,6 +11,7 @@
 #include "RovaTool/records/CRovaVideoColorDescriptionInfo.h"
 #include "RovaTool/records/CRovaVideoInfo.h"
 #include "RovaTool/records/CRovaVideoRangeInfo.h"
+#include "support/ForwardingVideoFrame.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -157,25 +158,10 @@ int LargestColourDifference(const Bytes& a, const Bytes& b) {
 
 namespace {
 
-class UnknownKindFrame final : public platform::ComObject<IRovaVideoFrame> {
+class UnknownKindFrame final : public ForwardingVideoFrame {
  public:
-  explicit UnknownKindFrame(IRovaVideoFrame* wrapped) : wrapped_(wrapped) {}
-  RovaTimeCode GetTimeCode() override { return wrapped_->GetTimeCode(); }
-  INT GetAttrA() override { return wrapped_->GetAttrA(); }
-  INT GetAttrB() override { return wrapped_->GetAttrB(); }
-  INT GetAttrC() override { return wrapped_->GetAttrC(); }
+  explicit UnknownKindFrame(IRovaVideoFrame* wrapped) : ForwardingVideoFrame(ComPtr<IRovaVideoFrame>(wrapped)) {}
   INT GetMemoryKind() override { return 7; }
-  HRESULT SetTimeCode(const RovaTimeCode* timeCode) override { return wrapped_->SetTimeCode(timeCode); }
-  HRESULT SetAttrA(INT value) override { return wrapped_->SetAttrA(value); }
-  HRESULT SetAttrB(INT value) override { return wrapped_->SetAttrB(value); }
-  HRESULT SetAttrC(INT value) override { return wrapped_->SetAttrC(value); }
-  HRESULT GetUserData(IRovaUserData** out) override { return wrapped_->GetUserData(out); }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override { return wrapped_->GetVideoInfo(out); }
-  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override { return wrapped_->Clone(out, copyPixels); }
-  HRESULT CopyTo(IRovaVideoFrame* destination) override { return wrapped_->CopyTo(destination); }
-
- private:
-  const ComPtr<IRovaVideoFrame> wrapped_;
 };
 
 }  // namespace
