@@ -31,8 +31,8 @@ struct ICodingProcess : IUnknown {
   // status but no WM_ENCODE_FINISHED.
   [[nodiscard]] virtual HRESULT Start(HWND progressWindow) = 0;
   // Ends the run and waits for its thread; safe when nothing runs. The run
-  // posts nothing after Stop returns.
-  [[nodiscard]] virtual HRESULT Stop() = 0;
+  // posts nothing after Stop returns. S_OK.
+  virtual HRESULT Stop() = 0;
   [[nodiscard]] virtual HRESULT UpdateActivityTime() = 0;
   // The files of the last successful run.
   [[nodiscard]] virtual HRESULT GetResultFiles(std::vector<std::wstring>* files) = 0;

@@ -140,9 +140,11 @@ HRESULT CJovExEncode::RunExport(const wchar_t* title, IUnknown* timelinePlayer, 
   params.page.fixedDestinations = fixedDestFolder_;
   for (int i = 0; channels && i < channelCount; ++i)
     if (channels[i].masks && channels[i].maskCount > 0) params.page.masksSet = true;
+  // A player without the timeline interface leaves the page without one: no
+  // size estimate and no transport-stream rules.
   if (timelinePlayer)
-    timelinePlayer->QueryInterface(platform::IidOf<IRovaTimeLineFilePlayer>(),
-                                   params.page.player.ReleaseAndGetVoidAddress());
+    (void)timelinePlayer->QueryInterface(platform::IidOf<IRovaTimeLineFilePlayer>(),
+                                         params.page.player.ReleaseAndGetVoidAddress());
   for (int i = 0; channels && i < channelCount; ++i) params.channelNames.emplace_back(channels[i].name);
 
   DialogExportContext context;

@@ -230,7 +230,7 @@ void CDlgProgress::OnFinished(HRESULT code) {
   // Only the running process finishes.
   if (!process_) return;
   if (FAILED(code) || aborted_.load()) return End(IDOK);
-  process_->GetResultFiles(&params_.jobs[current_]->outputFiles);
+  (void)process_->GetResultFiles(&params_.jobs[current_]->outputFiles);  // a list to fill is given
   process_ = nullptr;
   ++current_;
   if (current_ < params_.jobs.size()) {

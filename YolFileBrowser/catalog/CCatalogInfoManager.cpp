@@ -158,7 +158,8 @@ void CCatalogInfoManager::CloseIfFileMissing() {
   CAutoLock hold(&lock_);
   struct stat status {};
   // An unlinked SQLite file goes on working on Linux: only the path tells.
-  if (impl_ && ::stat(platform::WideToUtf8(databasePath_).c_str(), &status) != 0) Close();
+  // The file is gone: closing only lets the handle go.
+  if (impl_ && ::stat(platform::WideToUtf8(databasePath_).c_str(), &status) != 0) (void)Close();
 }
 
 INT CCatalogInfoManager::GetImageIndex(INT category) {

@@ -115,7 +115,8 @@ void CContentWnd::SetPresetParseDone(INT value) {
 
 LRESULT CContentWnd::OnCheckClipStatusUpdate(WPARAM clip) {
   const platform::ComPtr<IYolClipInfo> changed = notifyManager_->TakeStatusClip(clip);
-  if (changed && currentView_) currentView_->UpdateClipStatus(changed.Get());
+  // A clip the view no longer lists has nothing to repaint.
+  if (changed && currentView_) (void)currentView_->UpdateClipStatus(changed.Get());
   PostToMain(WM_CLIP_INFO_CHANGED);
   return 0;
 }

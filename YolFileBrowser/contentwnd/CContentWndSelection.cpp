@@ -426,7 +426,9 @@ HRESULT CContentWnd::LoadClipInfoMulti(const std::vector<platform::ComPtr<IYolCa
   HRESULT result = S_OK;
   for (const CacheGroup& group : caches) {
     platform::ComPtr<IYolClipCacheControl2> multi;
-    group.cache->QueryInterface(IID_IYolClipCacheControl2, reinterpret_cast<void**>(multi.ReleaseAndGetAddressOf()));
+    // A cache without the interface for several presets loads them one by one.
+    (void)group.cache->QueryInterface(IID_IYolClipCacheControl2,
+                                      reinterpret_cast<void**>(multi.ReleaseAndGetAddressOf()));
     for (const ImporterGroup& byImporter : group.importers) {
       YolClipInfoList clips;
       if (multi) {

@@ -298,10 +298,10 @@ void CContentWnd::OnPlayerOptions() {
   log_.Info(L"Player option dialog open");
   StopBackgroundWork();
   ComPtr<IYolPlayerLauncher> launcher;
-  if (SUCCEEDED(CreateJovFilePlayerLauncher(launcher.ReleaseAndGetAddressOf(), parts_.settings, parts_.log.Get(),
-                                            parts_.product.Get(), parts_.playerSetting.Get())) &&
-      launcher)
-    launcher->ShowPlayerSettings(mainWindow_, FALSE);
+  HRESULT hr = CreateJovFilePlayerLauncher(launcher.ReleaseAndGetAddressOf(), parts_.settings, parts_.log.Get(),
+                                           parts_.product.Get(), parts_.playerSetting.Get());
+  if (SUCCEEDED(hr) && launcher) hr = launcher->ShowPlayerSettings(mainWindow_, FALSE);
+  if (FAILED(hr)) log_.Error(L"Player option dialog not opened : %08x", static_cast<UINT>(hr));
   PostToMain(WM_UPDATE_PRESET_TREE);
 }
 

@@ -81,7 +81,8 @@ class PageWriter {
 
   std::wstring Label(INT column) const {
     std::wstring caption;
-    if (context_.columns) context_.columns->GetLabelCaption(column, &caption);
+    // A caption that cannot be made stays empty.
+    if (context_.columns) (void)context_.columns->GetLabelCaption(column, &caption);
     return caption;
   }
 

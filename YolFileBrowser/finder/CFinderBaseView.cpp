@@ -66,7 +66,8 @@ void CFinderBaseView::CreateItems() {
   auto column = [this](INT id) { return columns_ && columns_->IsColumnValid(id); };
   auto caption = [this](INT id) {
     std::wstring text;
-    if (columns_) columns_->GetCaption(id, &text);
+    // A caption that cannot be made stays empty.
+    if (columns_) (void)columns_->GetCaption(id, &text);
     return text;
   };
   const FinderItemContext& context = itemContext_;
@@ -132,12 +133,14 @@ void CFinderBaseView::FilterClips(FinderClipList& clips) {
   for (CCollapseFinderItem* header : headers_) header->Finder().FilterClips(clips);
 }
 
+// The items fail only without a list, and then every one alike: nothing is
+// saved or loaded.
 void CFinderBaseView::SaveConditions(IYolCatalogInfoCondition* list) {
-  for (CCollapseFinderItem* header : headers_) header->Finder().SaveCondition(list);
+  for (CCollapseFinderItem* header : headers_) (void)header->Finder().SaveCondition(list);
 }
 
 void CFinderBaseView::LoadConditions(IYolCatalogInfoCondition* list) {
-  for (CCollapseFinderItem* header : headers_) header->Finder().LoadCondition(list);
+  for (CCollapseFinderItem* header : headers_) (void)header->Finder().LoadCondition(list);
 }
 
 std::vector<std::wstring> CFinderBaseView::ConditionTexts() {

@@ -275,7 +275,9 @@ std::filesystem::path CMainFrame::ManualPath() const {
 void CMainFrame::OpenManual() {
   const std::filesystem::path manual = ManualPath();
   if (manual.empty() || !std::filesystem::is_regular_file(manual)) return;
+  const std::wstring path = platform::Utf8ToWide(manual.string());
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  platform::ui::CurrentServices().documents->Open(platform::Utf8ToWide(manual.string()));
+  const bool opened = platform::ui::CurrentServices().documents->Open(path);
   QApplication::restoreOverrideCursor();
+  if (!opened) log_.Error(L"manual not opened : %s", path.c_str());
 }

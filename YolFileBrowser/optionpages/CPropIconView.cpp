@@ -96,7 +96,8 @@ void CPropIconView::FillDisplayItemCombos() {
     for (const OfferedColumn& column : kOfferedColumns) {
       if (column.medical && !medical) continue;
       std::wstring caption;
-      if (columnTable_) columnTable_->GetCaption(column.id, &caption);
+      // A caption that cannot be made stays empty.
+      if (columnTable_) (void)columnTable_->GetCaption(column.id, &caption);
       box->addItem(QString::fromStdWString(caption), column.id);
     }
   }

@@ -64,7 +64,8 @@ void CPropMedicalInfoMaskList::WriteValues() {
 void CPropMedicalInfoMaskList::FillColumnList() {
   for (const INT column : MaskableColumns()) {
     std::wstring caption;
-    if (columnTable_) columnTable_->GetGroupCaption(column, &caption);
+    // A caption that cannot be made stays empty.
+    if (columnTable_) (void)columnTable_->GetGroupCaption(column, &caption);
     auto* entry = new QListWidgetItem(QString::fromStdWString(caption), columnList_);
     entry->setData(Qt::UserRole, column);
     entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);

@@ -162,11 +162,12 @@ void CClipListPanel::FillSortChoice() {
   sortBox_->clear();
   for (const SortRow& row : kSortRows) {
     std::wstring caption;
+    // A caption that cannot be made stays empty.
     if (columnTable_) {
       if (row.ascending) {
-        columnTable_->GetAscendingCaption(row.column, &caption);
+        (void)columnTable_->GetAscendingCaption(row.column, &caption);
       } else {
-        columnTable_->GetDescendingCaption(row.column, &caption);
+        (void)columnTable_->GetDescendingCaption(row.column, &caption);
       }
     }
     sortBox_->addItem(QString::fromStdWString(caption), row.mode);

@@ -19,6 +19,22 @@ std::wstring TextOf(const tinyxml2::XMLElement& parent, const char* name) {
   return text ? platform::Utf8ToWide(text) : std::wstring();
 }
 
+// The elements taken as they stand, an absent one as empty text.
+struct TextField {
+  const char* element;
+  HRESULT (ICustomButtonInfoSetter::*set)(LPCWSTR);
+};
+constexpr TextField kTextFields[] = {
+    {"normalImage", &ICustomButtonInfoSetter::SetNormalImage},
+    {"selectImage", &ICustomButtonInfoSetter::SetSelectImage},
+    {"overImage", &ICustomButtonInfoSetter::SetOverImage},
+    {"disableImage", &ICustomButtonInfoSetter::SetDisableImage},
+    {"title", &ICustomButtonInfoSetter::SetTitle},
+    {"comment", &ICustomButtonInfoSetter::SetComment},
+    {"targetPath", &ICustomButtonInfoSetter::SetTargetPath},
+    {"targetOption", &ICustomButtonInfoSetter::SetTargetOption},
+};
+
 }  // namespace
 
 int ParseTopOffset(const char* text) {
@@ -68,17 +84,14 @@ HRESULT CCustomButtonParser::ParseButton(const tinyxml2::XMLElement& button, Cus
   platform::ComPtr<ICustomButtonInfoSetter> setter;
   if (const HRESULT hr = info.As(setter); FAILED(hr)) return hr;
 
-  if (FirstChild(button, "layout")) setter->SetLayout(TextOf(button, "layout").c_str());
-  if (const tinyxml2::XMLElement* offset = FirstChild(button, "topOffset"))
-    setter->SetTopOffset(ParseTopOffset(offset->GetText()));
-  setter->SetNormalImage(TextOf(button, "normalImage").c_str());
-  setter->SetSelectImage(TextOf(button, "selectImage").c_str());
-  setter->SetOverImage(TextOf(button, "overImage").c_str());
-  setter->SetDisableImage(TextOf(button, "disableImage").c_str());
-  setter->SetTitle(TextOf(button, "title").c_str());
-  setter->SetComment(TextOf(button, "comment").c_str());
-  setter->SetTargetPath(TextOf(button, "targetPath").c_str());
-  setter->SetTargetOption(TextOf(button, "targetOption").c_str());
+  HRESULT hr = S_OK;
+  if (FirstChild(button, "layout")) hr = setter->SetLayout(TextOf(button, "layout").c_str());
+  if (const tinyxml2::XMLElement* offset = FirstChild(button, "topOffset"); offset && SUCCEEDED(hr))
+    hr = setter->SetTopOffset(ParseTopOffset(offset->GetText()));
+  for (const TextField& field : kTextFields)
+    if (SUCCEEDED(hr)) hr = (setter.Get()->*field.set)(TextOf(button, field.element).c_str());
+  // A button that did not take every field is not listed half made.
+  if (FAILED(hr)) return hr;
   list.push_back(std::move(info));
   return S_OK;
 }

@@ -217,7 +217,8 @@ void CClipIconView::DrawFieldLines(QPainter& painter, const QRect& area, IYolCli
     const INT column = items[i];
     if (column == -1 || (columnTable_ && !columnTable_->IsColumnValid(column))) continue;
     std::wstring caption;
-    if (columnTable_) columnTable_->GetLabelCaption(column, &caption);
+    // A caption that cannot be made stays empty.
+    if (columnTable_) (void)columnTable_->GetLabelCaption(column, &caption);
     const QString value = QString::fromStdWString(doc_->FormatClipField(column, clip));
     const QString both = QString::fromStdWString(caption) + value;
     const QRect line(area.x(), static_cast<int>(top), area.width(), area.y() + area.height() - static_cast<int>(top));

@@ -72,9 +72,10 @@ bool CThumbnailCheckThread::CheckClip(int index, IYolClipInfo* clip, std::vector
   const INT kind = context_.kind ? context_.kind() : 0;
   bool updated = false;
   if (clip->GetClipCaps() & kClipCapsThumbnailIncluded) {
-    // The clip brought its own picture: it is only copied.
+    // The clip brought its own picture: it is only copied. A copy that
+    // fails leaves copied at 0: the clip's state is unchanged.
     INT copied = 0;
-    context_.creator->CopyThumbnailFile(0, clip, &copied);
+    (void)context_.creator->CopyThumbnailFile(0, clip, &copied);
     updated = copied != 0;
   } else if (const auto info = platform::QueryAs<IYolClipAdditionalInfo>(clip)) {
     LPCWSTR recorded = kind == 0 ? info->GetSingleThumbnail() : info->GetMultipleThumbnail();

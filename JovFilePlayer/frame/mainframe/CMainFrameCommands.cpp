@@ -254,8 +254,9 @@ void CMainFrame::OnHelp() {
   // Opened as a document only, never started as a program; there is no
   // started program to wait for.
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  platform::ui::CurrentServices().documents->Open(manual);
+  const bool opened = platform::ui::CurrentServices().documents->Open(manual);
   QApplication::restoreOverrideCursor();
+  if (!opened) log_.Error(L"manual not opened : %s", manual.c_str());
 }
 
 void CMainFrame::OnUploadSupportFiles() { UploadSupportFiles(this, log_.Get(), ProductSupportUploadOptions()); }

@@ -26,11 +26,12 @@ void CAnnoEraser::Draw(ID3dLineTool* tool, const RECT& drawRect, const RECT& lay
   if (height <= 0 || outline_.size() < 2) return;
   const AnnoPixels pixels = ToLayerPixels(outline_.data(), outline_.data() + outline_.size(), height, layerOffset);
   const auto count = static_cast<UINT>(pixels.size());
-  tool->FillPolygon(pixels.data(), count, kFace, 0.0f, 0.0f);
+  // What the device does not draw is missing from this picture only.
+  (void)tool->FillPolygon(pixels.data(), count, kFace, 0.0f, 0.0f);
   const float s = scale_.x;
   const int width = static_cast<int>(3.0f * s);
   for (const auto& [dx, dy] : kAnnoRimShifts)
-    tool->DrawPolyline(pixels.data(), count, kRim, static_cast<float>(width - 1), FALSE, static_cast<float>(dx) * s,
-                       static_cast<float>(dy) * s);
-  tool->DrawPolyline(pixels.data(), count, kRim, static_cast<float>(width), FALSE, 0.0f, 0.0f);
+    (void)tool->DrawPolyline(pixels.data(), count, kRim, static_cast<float>(width - 1), FALSE,
+                             static_cast<float>(dx) * s, static_cast<float>(dy) * s);
+  (void)tool->DrawPolyline(pixels.data(), count, kRim, static_cast<float>(width), FALSE, 0.0f, 0.0f);
 }

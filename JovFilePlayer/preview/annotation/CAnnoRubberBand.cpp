@@ -32,7 +32,8 @@ void CAnnoRubberBand::Draw(ID3dLineTool* tool, const RECT& drawRect, const RECT&
   if (height <= 0 || outline_.size() < 2) return;
   const AnnoPixels pixels = ToLayerPixels(outline_.data(), outline_.data() + outline_.size(), height, layerOffset);
   const auto count = static_cast<UINT>(pixels.size());
+  // What the device does not draw is missing from this picture only.
   for (const auto& [dx, dy] : kAnnoRimShifts)
-    tool->DrawPolyline(pixels.data(), count, kRim, 3.0f, TRUE, static_cast<float>(dx), static_cast<float>(dy));
-  tool->DrawPolyline(pixels.data(), count, kLine, 4.0f, TRUE, 0.0f, 0.0f);
+    (void)tool->DrawPolyline(pixels.data(), count, kRim, 3.0f, TRUE, static_cast<float>(dx), static_cast<float>(dy));
+  (void)tool->DrawPolyline(pixels.data(), count, kLine, 4.0f, TRUE, 0.0f, 0.0f);
 }

@@ -21,7 +21,7 @@ CAnnotationLayer::CAnnotationLayer(IDirect3D9Ex* d3d, int kind, std::shared_ptr<
 }
 
 CAnnotationLayer::~CAnnotationLayer() {
-  if (manager_ && handle_) manager_->CloseDeviceHandle(handle_);
+  if (manager_ && handle_) (void)manager_->CloseDeviceHandle(handle_);  // on the way out
 }
 
 HRESULT CAnnotationLayer::Create() {
@@ -72,8 +72,8 @@ HRESULT CAnnotationLayer::CreateOrResetDevice() {
   if (!manager_) return S_OK;
   hr = manager_->ResetDevice(device_.Get(), resetToken_);
   if (FAILED(hr)) return hr;
-  if (lineTool_) lineTool_->Recreate();
-  return S_OK;
+  // A line tool left on the old device is made anew at the next reset.
+  return lineTool_ ? lineTool_->Recreate() : S_OK;
 }
 
 HRESULT CAnnotationLayer::SetLayerGeometry(const QRect& rect, const QRect& previewRect) {
@@ -100,7 +100,8 @@ HRESULT CAnnotationLayer::RenderLayer() {
                          layerRect_.right() + 1 - previewRect_.left(), layerRect_.bottom() + 1 - previewRect_.top()};
   const RECT drawRect{0, 0, previewRect_.width(), previewRect_.height()};
   if (lineTool_) model_->Render(lineTool_.Get(), drawRect, layerOffset, kind_ == kVeilLayer);
-  device_->EndScene();
+  hr = device_->EndScene();
+  if (FAILED(hr)) return hr;
   if (layerRect_.isEmpty()) return S_OK;
   D3DSURFACE_DESC desc{};
   D3DLOCKED_RECT locked{};

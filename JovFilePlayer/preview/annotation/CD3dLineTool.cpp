@@ -43,7 +43,8 @@ class LockedDevice {
     return manager_->LockDevice(handle_, device_.ReleaseAndGetAddressOf(), TRUE);
   }
   void Close() {
-    if (opened_) manager_->CloseDeviceHandle(handle_);
+    // A stale handle may refuse to close; nothing else holds it.
+    if (opened_) (void)manager_->CloseDeviceHandle(handle_);
     opened_ = false;
   }
 
@@ -73,11 +74,11 @@ HRESULT CD3dLineTool::Recreate() {
     if (FAILED(hr)) return hr;
     line_ = std::move(line);
   }
-  line_->SetWidth(3.0f);
-  line_->SetAntialias(TRUE);
-  line_->SetGLLines(TRUE);
-  line_->SetPattern(kSolidPattern);
-  return S_OK;
+  HRESULT hr = line_->SetWidth(3.0f);
+  if (SUCCEEDED(hr)) hr = line_->SetAntialias(TRUE);
+  if (SUCCEEDED(hr)) hr = line_->SetGLLines(TRUE);
+  if (SUCCEEDED(hr)) hr = line_->SetPattern(kSolidPattern);
+  return hr;
 }
 
 HRESULT CD3dLineTool::GetLine(ID3DXLine** line) {
@@ -94,15 +95,11 @@ HRESULT CD3dLineTool::DrawPolyline(const D3DXVECTOR2* points, UINT count, DWORD 
   shifted_.resize(count);
   for (UINT i = 0; i < count; ++i) shifted_[i] = {points[i].x + offsetX, points[i].y + offsetY};
   HRESULT hr = line_->SetWidth(width);
+  if (SUCCEEDED(hr)) hr = line_->SetAntialias(TRUE);
+  if (SUCCEEDED(hr)) hr = line_->SetGLLines(TRUE);
+  if (SUCCEEDED(hr)) hr = line_->SetPattern(dashed ? kDashPattern : kSolidPattern);
+  if (SUCCEEDED(hr) && dashed) hr = line_->SetPatternScale(kDashScale);
   if (FAILED(hr)) return hr;
-  line_->SetAntialias(TRUE);
-  line_->SetGLLines(TRUE);
-  if (dashed) {
-    line_->SetPattern(kDashPattern);
-    line_->SetPatternScale(kDashScale);
-  } else {
-    line_->SetPattern(kSolidPattern);
-  }
   hr = line_->Begin();
   if (FAILED(hr)) return hr;
   hr = line_->Draw(shifted_.data(), count, DeviceColourOf(colour));

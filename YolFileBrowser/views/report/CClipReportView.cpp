@@ -124,7 +124,8 @@ void CClipReportView::RefreshClips() {
   ShowSortMark(settings_ ? settings_->GetSortType() : doc_->sortMode);
   doc_->calendarGrouping = CClipDoc::kNoGrouping;
   doc_->Sort(doc_->sortMode);
-  SetItemCount();
+  // The list is sorted for this view: its rows can be counted.
+  (void)SetItemCount();
   doc_->RestoreSelection(saved);
   ApplySelectionToList();
   viewport()->update();
@@ -139,7 +140,8 @@ void CClipReportView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL scrollToT
     doc_->SetClipList(std::move(clips));
     doc_->RestoreSelection(saved);
   }
-  SetItemCount();
+  // A calendar whose groups are not built yet keeps its rows until its refresh.
+  (void)SetItemCount();
   if (scrollToTop) verticalScrollBar()->setValue(0);
   StartThreads();
   ApplySelectionToList();

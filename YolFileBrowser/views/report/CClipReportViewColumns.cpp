@@ -130,7 +130,8 @@ std::vector<CClipReportView::ColumnMenuItem> CClipReportView::ColumnMenuItems() 
   std::vector<ColumnMenuItem> items;
   for (size_t position = 0; position < columns_.size(); ++position) {
     std::wstring caption;
-    if (columnTable_) columnTable_->GetCaption(columns_[position].columnId, &caption);
+    // A caption that cannot be made stays empty.
+    if (columnTable_) (void)columnTable_->GetCaption(columns_[position].columnId, &caption);
     items.push_back({kCmdColumnFirst + static_cast<UINT>(position), caption, columns_[position].shown != 0});
   }
   return items;

@@ -460,17 +460,19 @@ TEST_F(MainFrameCommands, ClosingDeletesTemporaryContentFilesOfSevenDaysOrMore) 
   EXPECT_TRUE(fs::exists(recent));
 }
 
-// Records the documents the frame asks the desktop to open.
+// Records the documents the frame asks the desktop to open, answering
+// opens as told.
 class RecordingDocuments final : public platform::ui::DocumentOpener {
  public:
   bool Open(const std::wstring& path) override {
     opened.push_back(path);
-    return true;
+    return opens;
   }
   std::vector<std::wstring> opened;
+  bool opens = true;
 };
 
-TEST_F(MainFrameCommands, HelpOpensTheManualOnlyWhenItExists) {
+TEST_F(MainFrameCommands, HelpOpensTheManualOnlyWhenItExistsAndLogsOneTheDesktopRefuses) {
   RecordingDocuments documents;
   services_->documents = &documents;
   product_->manualFileName = L"Manual.pdf";
@@ -489,7 +491,14 @@ TEST_F(MainFrameCommands, HelpOpensTheManualOnlyWhenItExists) {
   emit TopMenu(frame, 5)->aboutToShow();
   EXPECT_TRUE(help->isEnabled());
   help->trigger();
-  EXPECT_EQ(documents.opened, (std::vector<std::wstring>{platform::Utf8ToWide(manual.string())}));
+  const std::wstring path = platform::Utf8ToWide(manual.string());
+  EXPECT_EQ(documents.opened, (std::vector<std::wstring>{path}));
+  EXPECT_EQ(log_->Count(Level::Error, path), 0);
+
+  documents.opens = false;
+  help->trigger();
+  EXPECT_EQ(documents.opened.size(), 2u);
+  EXPECT_EQ(log_->Count(Level::Error, L"manual not opened : " + path), 1);
   Close(frame);
 }
 

@@ -577,12 +577,13 @@ class RecordingOpener final : public platform::ui::DocumentOpener {
  public:
   bool Open(const std::wstring& path) override {
     opened.push_back(path);
-    return true;
+    return opens;
   }
   std::vector<std::wstring> opened;
+  bool opens = true;
 };
 
-TEST_F(MainFrameCommandsTest, HelpOpensTheManualAsADocumentOnlyWhileItExists) {
+TEST_F(MainFrameCommandsTest, HelpOpensTheManualAsADocumentOnlyWhileItExistsAndLogsOneTheDesktopRefuses) {
   RecordingOpener opener;
   services_->documents = &opener;
   product_->manualFileName = L"Manual.pdf";
@@ -604,7 +605,14 @@ TEST_F(MainFrameCommandsTest, HelpOpensTheManualAsADocumentOnlyWhileItExists) {
   frame->OnInitMenu();
   EXPECT_TRUE(helpItem()->isEnabled());
   EXPECT_TRUE(frame->OnCommand(57670));
-  EXPECT_EQ(opener.opened, std::vector<std::wstring>{platform::WideFromPath(data_.Path() / "Manual.pdf")});
+  const std::wstring manual = platform::WideFromPath(data_.Path() / "Manual.pdf");
+  EXPECT_EQ(opener.opened, std::vector<std::wstring>{manual});
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, manual), 0);
+
+  opener.opens = false;
+  EXPECT_TRUE(frame->OnCommand(57670));
+  EXPECT_EQ(opener.opened.size(), 2u);
+  EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"manual not opened : " + manual), 1);
 }
 
 TEST_F(MainFrameCommandsTest, AWheelTurnOverThePreviewSeeksInTheTimelineUnlessCtrlIsHeld) {
