@@ -10,7 +10,8 @@
 template <typename Face>
 platform::ComPtr<Face> FaceOf(IUnknown* object) {
   platform::ComPtr<Face> face;
-  if (object) object->QueryInterface(platform::IidOf<Face>(), face.ReleaseAndGetVoidAddress());
+  // An object without the interface leaves face null.
+  if (object) (void)object->QueryInterface(platform::IidOf<Face>(), face.ReleaseAndGetVoidAddress());
   return face;
 }
 

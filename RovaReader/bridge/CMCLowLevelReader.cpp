@@ -138,13 +138,14 @@ HRESULT CMCLowLevelReader::CheckAudio() {
       return ROVA_E_NOT_SUPPORTED;
     }
   }
-  demuxer_->UpdateAudioBitrate();
+  // A track whose rate cannot be measured keeps the one it had.
+  (void)demuxer_->UpdateAudioBitrate();
   return S_OK;
 }
 
 void CMCLowLevelReader::CloseLocked() {
   if (demuxer_) {
-    demuxer_->Close();
+    (void)demuxer_->Close();
     demuxer_.Reset();
   }
   channelMap_.Reset();

@@ -33,6 +33,7 @@ HRESULT FirstTrackAudioStreamInfo(const Tracks& tracks, IRovaAudioStreamInfo** o
 template <class Tracks>
 HRESULT UpdateTracksAudioBitrate(const Tracks& tracks) {
   if (tracks.empty()) return E_FAIL;
-  for (const auto& track : tracks) track->decoder->UpdateBitrate();
+  // A track whose rate cannot be measured keeps the one it had.
+  for (const auto& track : tracks) (void)track->decoder->UpdateBitrate();
   return S_OK;
 }

@@ -19,8 +19,9 @@ struct IMCLLAudioDecoder : IUnknown {
   // filled with silence before the target is reached.
   [[nodiscard]] virtual HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
                                                     INT* written) = 0;
-  [[nodiscard]] virtual HRESULT Flush() = 0;
-  [[nodiscard]] virtual HRESULT Close() = 0;
+  // Flush and Close always answer S_OK.
+  virtual HRESULT Flush() = 0;
+  virtual HRESULT Close() = 0;
 
  protected:
   ~IMCLLAudioDecoder() = default;

@@ -18,8 +18,9 @@ struct IMCLLVideoDecoder : IUnknown {
   [[nodiscard]] virtual HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC,
                                                     IRovaVideoFrame* destination) = 0;
   // Drops every picture in flight; a waiting request ends with E_ABORT.
-  [[nodiscard]] virtual HRESULT Flush() = 0;
-  [[nodiscard]] virtual HRESULT Close() = 0;
+  // Flush and Close always answer S_OK.
+  virtual HRESULT Flush() = 0;
+  virtual HRESULT Close() = 0;
 
  protected:
   ~IMCLLVideoDecoder() = default;

@@ -89,9 +89,10 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
                                                      INT64* deliveredTime) = 0;
   [[nodiscard]] virtual HRESULT ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags,
                                                   INT* deliveredFrame, INT64* deliveredTime) = 0;
-  [[nodiscard]] virtual HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
-                                                      const AudioStream& stream) = 0;
-  [[nodiscard]] virtual HRESULT ResetVideoState() = 0;
+  // These two always answer S_OK.
+  virtual HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
+                                        const AudioStream& stream) = 0;
+  virtual HRESULT ResetVideoState() = 0;
 
   // Shared with the variants. The filler's failure, else S_OK.
   [[nodiscard]] HRESULT PaintBlack(const FrameDescriptor& destination);

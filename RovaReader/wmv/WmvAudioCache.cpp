@@ -48,7 +48,8 @@ HRESULT WmvAudioCache::Fill(INT64 position, INT count, WmvAudioSamples& source) 
   } else {
     Reset();
     const INT64 from = std::max<INT64>(position - kRate, 0);
-    source.Seek(static_cast<std::uint64_t>(from) * kUnitsPerSecond / kRate);
+    if (const HRESULT hr = source.Seek(static_cast<std::uint64_t>(from) * kUnitsPerSecond / kRate); FAILED(hr))
+      return hr;
   }
   std::uint64_t time = 0;
   std::span<const BYTE> sample;

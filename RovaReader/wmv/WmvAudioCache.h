@@ -38,7 +38,8 @@ class WmvAudioCache {
   [[nodiscard]] HRESULT Read(INT64 position, BYTE* out, INT count, INT* delivered, bool strict) const;
   // Makes the cache hold the audio from position on: slides three seconds
   // when the request follows playback (never past position), else seeks a
-  // second before it and refills.
+  // second before it and refills. A failed seek is returned, the cache left
+  // empty.
   [[nodiscard]] HRESULT Fill(INT64 position, INT count, WmvAudioSamples& source);
 
   // Sample-frame indexes, end exclusive; -1 when empty.

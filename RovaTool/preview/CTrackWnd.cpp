@@ -191,7 +191,9 @@ void CTrackWnd::Run() {
       std::lock_guard lock(queueLock_);
       frame = std::exchange(queued_, {});
     }
-    renderer_->RenderFrame(frame.frame.Get(), static_cast<UINT>(frame.repeated), static_cast<UINT>(frame.inset));
+    // A picture that cannot be drawn is passed over; the next one tries
+    // again.
+    (void)renderer_->RenderFrame(frame.frame.Get(), static_cast<UINT>(frame.repeated), static_cast<UINT>(frame.inset));
     if (frame.done) frame.done->Set();
   }
 }

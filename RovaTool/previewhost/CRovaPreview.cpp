@@ -221,7 +221,8 @@ HRESULT CRovaPreview::SetA(INT track, INT code) {
   if (!IsSlot(track)) return E_FAIL;
   deinterlace_[static_cast<std::size_t>(track)] = code;
   CAutoLock hold(&lock_);
-  if (IRovaRenderer* renderer = RendererOf(track)) renderer->SetDeinterlaceMode(code);
+  // A renderer without deinterlacing refuses the code; it stays for the next renderer.
+  if (IRovaRenderer* renderer = RendererOf(track)) (void)renderer->SetDeinterlaceMode(code);
   return S_OK;
 }
 
@@ -231,7 +232,8 @@ HRESULT CRovaPreview::SetB(INT track, INT code) {
   if (!IsSlot(track)) return E_FAIL;
   pauseField_[static_cast<std::size_t>(track)] = code;
   CAutoLock hold(&lock_);
-  if (IRovaRenderer* renderer = RendererOf(track)) renderer->SetPauseFieldMode(code);
+  // A renderer without pause fields refuses the code; it stays for the next renderer.
+  if (IRovaRenderer* renderer = RendererOf(track)) (void)renderer->SetPauseFieldMode(code);
   return S_OK;
 }
 

@@ -333,7 +333,7 @@ HRESULT CDxgiRenderer::CreateVideoProcessor() {
   UINT chosenCaps = 0;
   for (UINT index = 0; index < caps.RateConversionCapsCount; ++index) {
     D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS rateCaps{};
-    enumerator_->GetVideoProcessorRateConversionCaps(index, &rateCaps);
+    if (FAILED(enumerator_->GetVideoProcessorRateConversionCaps(index, &rateCaps))) continue;
     log_.Info(L"processor index : %d, past : %d, future : %d, processor caps : %08x", static_cast<INT>(index),
               static_cast<INT>(rateCaps.PastFrames), static_cast<INT>(rateCaps.FutureFrames), rateCaps.ProcessorCaps);
     if ((rateCaps.ProcessorCaps & kDeinterlaceCaps) > chosenCaps) {
@@ -342,7 +342,9 @@ HRESULT CDxgiRenderer::CreateVideoProcessor() {
     }
   }
   log_.Info(L"use processor index : %d", static_cast<INT>(chosen));
-  enumerator_->GetVideoProcessorRateConversionCaps(chosen, &rateConversionCaps_);
+  // Without a processor that converts rates none keeps past or future
+  // pictures.
+  if (FAILED(enumerator_->GetVideoProcessorRateConversionCaps(chosen, &rateConversionCaps_))) rateConversionCaps_ = {};
   if (intelAdapter_) rateConversionCaps_.FutureFrames = 0;
 
   hr = videoDevice_->CreateVideoProcessor(enumerator_.Get(), chosen, videoProcessor_.ReleaseAndGetAddressOf());
@@ -350,10 +352,12 @@ HRESULT CDxgiRenderer::CreateVideoProcessor() {
     log_.Error(L"CreateVideoProcessor() failed : %08x", hr);
     return hr;
   }
-  if (const auto enumerator1 = platform::QueryAs<ID3D11VideoProcessorEnumerator1>(enumerator_.Get()))
-    enumerator1->CheckVideoProcessorFormatConversion(DXGI_FORMAT_P010, DXGI_COLOR_SPACE_YCBCR_STUDIO_G2084_LEFT_P2020,
-                                                     DXGI_FORMAT_P010, DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020,
-                                                     &hlgConversionSupported_);
+  // A conversion that cannot be checked counts as not supported.
+  if (const auto enumerator1 = platform::QueryAs<ID3D11VideoProcessorEnumerator1>(enumerator_.Get());
+      enumerator1 && FAILED(enumerator1->CheckVideoProcessorFormatConversion(
+                         DXGI_FORMAT_P010, DXGI_COLOR_SPACE_YCBCR_STUDIO_G2084_LEFT_P2020, DXGI_FORMAT_P010,
+                         DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020, &hlgConversionSupported_)))
+    hlgConversionSupported_ = FALSE;
   return hr;
 }
 
@@ -571,7 +575,11 @@ void CDxgiRenderer::BltAndPresent(const std::shared_ptr<VIEW_RESERVOIR>& reservo
   // A blit that drew nothing (S_FALSE: only references so far) is not
   // presented either, so no stale back buffer reaches the window.
   if (progressive) {
-    if (Blt(*reservoir, 0, 0) == S_OK && FAILED(Present())) device_->GetDeviceRemovedReason();
+    if (Blt(*reservoir, 0, 0) == S_OK) {
+      if (const HRESULT presented = Present(); FAILED(presented))
+        log_.Error(L"Present1() failed : %08x, device removed reason : %08x", presented,
+                   device_->GetDeviceRemovedReason());
+    }
   } else {
     for (UINT outputIndex = 0; outputIndex < 2; ++outputIndex)
       if (Blt(*reservoir, outputIndex, static_cast<UINT>(frameCounter_)) != S_OK || FAILED(Present())) break;
@@ -636,7 +644,10 @@ void CDxgiRenderer::SetColourSpaces(IRovaVideoInfo* format) {
     }
   }
   if (!hdr_) return;
-  if (const auto swapChain3 = platform::QueryAs<IDXGISwapChain3>(swapChain_.Get())) swapChain3->SetColorSpace1(output);
+  if (const auto swapChain3 = platform::QueryAs<IDXGISwapChain3>(swapChain_.Get())) {
+    if (const HRESULT hr = swapChain3->SetColorSpace1(output); FAILED(hr))
+      log_.Warn(L"SetColorSpace1() failed : %08x", hr);
+  }
   if (const auto swapChain4 = platform::QueryAs<IDXGISwapChain4>(swapChain_.Get())) {
     DXGI_HDR_METADATA_HDR10 metadata{};
     for (int k = 0; k < 2; ++k) {
@@ -649,7 +660,9 @@ void CDxgiRenderer::SetColourSpaces(IRovaVideoInfo* format) {
     metadata.MinMasteringLuminance = 10;
     metadata.MaxContentLightLevel = 2000;
     metadata.MaxFrameAverageLightLevel = 500;
-    swapChain4->SetHDRMetaData(DXGI_HDR_METADATA_TYPE_HDR10, sizeof(metadata), &metadata);
+    if (const HRESULT hr = swapChain4->SetHDRMetaData(DXGI_HDR_METADATA_TYPE_HDR10, sizeof(metadata), &metadata);
+        FAILED(hr))
+      log_.Warn(L"SetHDRMetaData() failed : %08x", hr);
   }
 }
 

@@ -406,7 +406,8 @@ bool CNvEncBaseEncoder::ConvertInto(IRovaVideoFrame* frame, const D3D11_MAPPED_S
   if (target.fourCC != VideoFourCC_Y210)
     target.plane1 = target.plane0 + static_cast<std::size_t>(mapped.RowPitch) * static_cast<std::size_t>(target.height);
   return converter_.Convert(frame, target, [this](INT* primaries, INT* transfer, INT* matrix, INT* full) {
-    GetColorDescriptionOverride(primaries, transfer, matrix, full);
+    // Without an override (S_FALSE) the picture's own values stay.
+    (void)GetColorDescriptionOverride(primaries, transfer, matrix, full);
   });
 }
 

@@ -372,7 +372,14 @@ HRESULT CSourceRemuxEngine::CheckTargetFolder(const std::wstring& folder) {
 }
 
 HRESULT CSourceRemuxEngine::CloseOutput(bool abort) {
-  if (audio_) audio_->Flush();
+  // The audio held back until the end must reach the output, else the run
+  // has not written all of it.
+  const HRESULT flushed = audio_ ? audio_->Flush() : S_OK;
+  const bool audioLost = !abort && FAILED(flushed);
+  if (audioLost) {
+    Log().Error(L"audio flush failed : %08x", flushed);
+    abort = true;
+  }
   const std::uint64_t videoLeftOut = video_ ? video_->LeftOut() : 0;
   const std::uint64_t audioLeftOut = audio_ ? audio_->LeftOut() : 0;
   if (videoLeftOut > 0 || audioLeftOut > 0)
@@ -390,6 +397,7 @@ HRESULT CSourceRemuxEngine::CloseOutput(bool abort) {
     hr = withProgress->Close(0, &CSourceRemuxEngine::ForwardStatus, this);
   else
     hr = multiplexer_->Close();
+  if (audioLost && SUCCEEDED(hr)) hr = flushed;
   // The files written stay listed whatever the close answered.
   const INT count = multiplexer_->GetResultOutputFileCount();
   for (INT i = 0; i < count; ++i) {

@@ -55,7 +55,9 @@ std::uint32_t CVideoStream::AuxInfoCallback(std::uint32_t, std::uint32_t identif
 
   if (pendingChunk_ && pendingSample_) {
     if (pendingChunk_->flags & DMUX_CHUNK_RANDOM_ACCESS) started_ = true;
-    if (started_) DeliverSample(*pendingSample_, es_.Data(), es_.Size(), pendingChunk_->flags);
+    // A failure is kept as the stream's error; the callback answers the
+    // decoder nothing.
+    if (started_) (void)DeliverSample(*pendingSample_, es_.Data(), es_.Size(), pendingChunk_->flags);
     es_.Clear();
     pendingChunk_.reset();
     pendingSample_.reset();

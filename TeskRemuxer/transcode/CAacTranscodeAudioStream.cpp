@@ -32,7 +32,7 @@ CAacTranscodeAudioStream::CAacTranscodeAudioStream(ITeskLogger* logger, std::int
 CAacTranscodeAudioStream::~CAacTranscodeAudioStream() {
   // Closed first: the encoder may outlive this stream in another's hands,
   // but never calls back into it again.
-  if (encoder_) encoder_->Close();
+  if (encoder_) (void)encoder_->Close();
   encoder_ = nullptr;
 }
 
@@ -96,7 +96,7 @@ HRESULT CAacTranscodeAudioStream::Init(INT mediaType, const RemuxAudioInfo* info
   if (const HRESULT hr = CreateMcAacEncoder(encoder_.ReleaseAndGetAddressOf(), log_.Get(), pcmFormat.Get()); FAILED(hr))
     return hr;
   if (level_ != 0) levelController_ = std::make_unique<CAudioLevelController>(log_.Get(), pcmBits_, level_);
-  encoder_->SetOutputCallback(&DeliverUnit, this);
+  if (const HRESULT hr = encoder_->SetOutputCallback(&DeliverUnit, this); FAILED(hr)) return hr;
   // A decoded ADPCM block may be larger than the usual buffer.
   std::uint32_t decodeBytes = DECODE_BUFFER_BYTES;
   if ((mediaType == 232 || mediaType == 233) && info->blockAlign > 4u * info->channels)

@@ -48,7 +48,9 @@ std::shared_ptr<CMuxStream> CMuxStream::MakeAudio(const tagZemAudioStreamInfo& r
 CMuxStream::~CMuxStream() { GiveBack(); }
 
 void CMuxStream::GiveBack() {
-  if (taken != nullptr) queue_->UnlockData(taken);
+  // On the way out: a sample the queue no longer counts as taken needs
+  // nothing more.
+  if (taken != nullptr) (void)queue_->UnlockData(taken);
   taken = nullptr;
   buffered = false;
 }

@@ -12,7 +12,8 @@ namespace {
 
 ComPtr<IHostTextureMemory> MemoryOf(ID3D11Resource* resource) {
   ComPtr<IHostTextureMemory> memory;
-  if (resource) resource->QueryInterface(IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress());
+  // A resource of another kind leaves memory null.
+  if (resource) (void)resource->QueryInterface(IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress());
   return memory;
 }
 

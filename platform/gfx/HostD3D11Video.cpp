@@ -35,7 +35,8 @@ constexpr std::size_t kScreenImages = 4;
 
 ComPtr<IHostTextureMemory> TextureMemoryOf(IUnknown* resource) {
   ComPtr<IHostTextureMemory> memory;
-  if (resource) resource->QueryInterface(IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress());
+  // A resource of another kind leaves memory null.
+  if (resource) (void)resource->QueryInterface(IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress());
   return memory;
 }
 

@@ -13,7 +13,8 @@ QAction* CommandActions::Add(UINT id, const QString& text) {
   auto* action = new QAction(text, &owner_);
   // Menus read an item's command from its data (shortcut texts, for one).
   action->setData(id);
-  QObject::connect(action, &QAction::triggered, &owner_, [this, id] { target_.OnCommand(id); });
+  // A command the target does not handle does nothing.
+  QObject::connect(action, &QAction::triggered, &owner_, [this, id] { (void)target_.OnCommand(id); });
   actions_.emplace(id, action);
   return action;
 }

@@ -27,6 +27,7 @@ class ScriptedSamples final : public WmvAudioSamples {
 
   HRESULT Seek(std::uint64_t time) override {
     seeks.push_back(time);
+    if (FAILED(seekResult)) return seekResult;
     next_ = 0;
     while (next_ < blocks_.size() && blocks_[next_].time + kUnitsPerSecond / 10 <= time) ++next_;
     return S_OK;
@@ -45,6 +46,7 @@ class ScriptedSamples final : public WmvAudioSamples {
   }
 
   std::vector<std::uint64_t> seeks;
+  HRESULT seekResult = S_OK;
 
  private:
   std::vector<Block> blocks_;
@@ -119,6 +121,18 @@ TEST(WmvAudioCache, AJumpSeeksASecondEarlierAndHoldsFourSeconds) {
   EXPECT_EQ(source.seeks, std::vector<std::uint64_t>{9 * kUnitsPerSecond});
   EXPECT_EQ(cache.Start(), 9 * kRate);
   EXPECT_EQ(cache.End(), 13 * kRate);
+}
+
+TEST(WmvAudioCache, AFailedSeekIsReturnedAndFillsNothing) {
+  WmvAudioCache cache;
+  ScriptedSamples source(Steady(20));
+  ASSERT_EQ(cache.Fill(0, 480, source), S_OK);
+  source.seekResult = E_UNEXPECTED;
+  // The decoder stays where the first fill left it: reading on from there
+  // would fill the cache with sound from before the jump.
+  EXPECT_EQ(cache.Fill(10 * kRate, 480, source), E_UNEXPECTED);
+  EXPECT_EQ(cache.Start(), -1);
+  EXPECT_EQ(cache.End(), -1);
 }
 
 TEST(WmvAudioCache, SmallTimeStampWobbleStaysContiguous) {
