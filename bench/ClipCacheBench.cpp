@@ -38,6 +38,7 @@
 
 #include "BenchTable.h"
 
+#include "BenchRequire.h"
 #include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
 #include "YolFileBrowser/clipcache/ClipCacheColumns.h"
 #include "YolFileBrowser/clipcache/ClipCacheFile.h"
@@ -74,7 +75,7 @@ ClipInfoList MakeClips() {
   for (int i = 0; i < kClips; ++i) {
     const std::wstring n = std::to_wstring(i);
     ComPtr<IYolClipInfo> clip;
-    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
     const auto closed = As<IYolClosedClipInfoSetter>(clip.Get());
     const auto additional = As<IYolClipAdditionalInfo>(clip.Get());
     As<IYolClipInfoSetter>(clip.Get())->SetCheckSum(static_cast<LONG>(i * 2654435761u));
@@ -109,7 +110,7 @@ ClipInfoList MakeClips() {
       inOut->AddPresetInOut(preset, 0, 100, 200, 2700000000LL, 5400000000LL, L"", L"", L"");
     }
     ComPtr<IYolClipMedicalInfo> medical;
-    CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), "CreateClipMedicalInfo");
     medical->SetRecID(i);
     medical->SetPatientID((L"P" + n).c_str());
     medical->SetPatientName((L"Patient " + n).c_str());
@@ -119,7 +120,7 @@ ClipInfoList MakeClips() {
     medical->SetOperatingSurgeon1(L"Dr. A");
     closed->SetMedicalInfo(medical.Get());
     ComPtr<IYolClipDicomInfo> dicom;
-    CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()), "CreateClipDicomInfo");
     dicom->SetStudyInstanceUID((L"1.2.392.200036." + n).c_str());
     dicom->SetPatientName((L"Patient^" + n).c_str());
     ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
@@ -600,10 +601,11 @@ struct Cache {
   std::string path;
   std::unique_ptr<CClipDatabaseImpl> store;
   explicit Cache(const fs::path& dataFolder) {
-    OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path);
+    bench::Require(OpenClipCacheFile(platform::Utf8ToWide(dataFolder.string()).c_str(), &db, &path),
+                   "OpenClipCacheFile");
     store = std::make_unique<CClipDatabaseImpl>(db, nullptr);
     CDbTransaction transaction(nullptr, db);
-    store->CreateTables();
+    bench::Require(store->CreateTables(), "CreateTables");
   }
   ~Cache() { Close(); }
   // Milliseconds of closing the file.
@@ -619,15 +621,15 @@ struct Cache {
 double Save(Cache& cache, IYolCatalogInfo* preset, const ClipInfoList& clips) {
   const auto begin = Clock::now();
   CDbTransaction transaction(nullptr, cache.db);
-  cache.store->RegisterCatalogId(*preset->GetCatalogGuid());
+  bench::Require(cache.store->RegisterCatalogId(*preset->GetCatalogGuid()), "RegisterCatalogId");
   std::vector<INT> ids;
-  cache.store->RegisterClipInfo(clips, ids);
+  bench::Require(cache.store->RegisterClipInfo(clips, ids), "RegisterClipInfo");
   INT catalogId = 0;
   if (FAILED(cache.store->GetCatalogId(*preset->GetCatalogGuid(), &catalogId))) {
     std::fprintf(stderr, "the preset has no number\n");
     return -1.0;
   }
-  cache.store->UpdateClipCache(catalogId, ids, false);
+  bench::Require(cache.store->UpdateClipCache(catalogId, ids, false), "UpdateClipCache");
   if (FAILED(transaction.End()) || ids.size() != clips.size()) {
     std::fprintf(stderr, "save failed: %zu numbers\n", ids.size());
     return -1.0;
@@ -719,7 +721,8 @@ int main() {
 
   const ClipInfoList clips = MakeClips();
   ComPtr<IYolCatalogInfo> preset;
-  CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Bench", kCatalogTypeUser, nullptr, nullptr);
+  bench::Require(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Bench", kCatalogTypeUser, nullptr, nullptr),
+                 "CreateCatalogInfo");
   const std::string guid = "'" + platform::WideToUtf8(FormatGuidText(*preset->GetCatalogGuid())) + "'";
   ComPtr<IYolCryptString> cipher;
   if (FAILED(CreateAesCryptString(cipher.ReleaseAndGetAddressOf()))) return 1;
@@ -740,7 +743,8 @@ int main() {
   std::vector<double> oursSaves, peerSaves, oursLists, peerLists, oursLoads, peerLoads;
   std::size_t loadedCount = 0, halfCount = 0, detailCount = 0;
   ComPtr<IYolCatalogInfo> halfPreset;
-  CreateCatalogInfo(halfPreset.ReleaseAndGetAddressOf(), L"Half", kCatalogTypeUser, nullptr, nullptr);
+  bench::Require(CreateCatalogInfo(halfPreset.ReleaseAndGetAddressOf(), L"Half", kCatalogTypeUser, nullptr, nullptr),
+                 "CreateCatalogInfo");
   long long left = -1;
   {
     Cache cache(folder / "ours");
@@ -760,8 +764,8 @@ int main() {
       CDbTransaction transaction(nullptr, cache.db);
       CatalogIdMap ids;
       if (SUCCEEDED(store.CreateCatalogInfoIdList({ComPtr<IYolCatalogInfo>(listed)}, ids)))
-        store.GetClipInfoList(ids, result, reader);
-      transaction.End();
+        bench::Require(store.GetClipInfoList(ids, result, reader), "GetClipInfoList");
+      bench::Require(transaction.End(), "End");
       return Milliseconds(Clock::now() - begin);
     };
     for (int round = 0; round < kRounds; ++round) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "PlainRecords.h"
 #include "YolFileBrowser/viewrules/ClipSorter.h"
@@ -46,7 +47,7 @@ ClipList MakeClips() {
   clips.reserve(kClips);
   for (int i = 0; i < kClips; ++i) {
     ComPtr<IYolClipInfo> clip;
-    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
     const auto number = random() % 5000;
     filler->SetTitle((std::wstring(word()) + L" " + std::to_wstring(number)).c_str());
@@ -63,7 +64,7 @@ ClipList MakeClips() {
       filler->SetRecordDate(&date);
     }
     ComPtr<IYolClipMedicalInfo> medical;
-    CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), "CreateClipMedicalInfo");
     medical->SetPatientName((std::wstring(word()) + L" Patient " + std::to_wstring(random() % 20000)).c_str());
     filler->SetMedicalInfo(medical.Get());
     for (auto t = random() % 4; t > 0; --t) filler->AddTagText(0, word());
@@ -149,7 +150,7 @@ int main() {
   for (const Mode& mode : modes) {
     const double ours = bench::FastestMs(kRuns, [&] {
       ClipList copy = clips;
-      return bench::TimedMs([&] { SortClipList(copy, mode.mode); });
+      return bench::TimedMs([&] { bench::Require(SortClipList(copy, mode.mode), "SortClipList"); });
     });
     const double plain = PlainSort(clips, mode.mode);
     table.Row(std::to_string(mode.mode) + " " + mode.name, ours, plain,

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "PlainRecords.h"
 #include "YolClipAdditionalInfo.h"
@@ -51,7 +52,7 @@ ClipList MakeClips(int count) {
   ClipList clips;
   for (int i = 0; i < count; ++i) {
     ComPtr<IYolClipInfo> clip;
-    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
     const std::wstring path = L"/media/clips/" + std::to_wstring(i) + L"/movie.mp4";
     filler->SetTitle((word() + L" " + std::to_wstring(random() % 5000)).c_str());
@@ -67,11 +68,11 @@ ClipList MakeClips(int count) {
                           0};
     filler->SetRecordDate(&date);
     ComPtr<IYolClipAdditionalInfo> additional;
-    CreateClipAdditionalInfo(additional.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipAdditionalInfo(additional.ReleaseAndGetAddressOf()), "CreateClipAdditionalInfo");
     additional->SetComment((word() + L" follow-up").c_str());
     filler->SetAdditionalInfo(additional.Get());
     ComPtr<IYolClipMedicalInfo> medical;
-    CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), "CreateClipMedicalInfo");
     medical->SetPatientName((L"Patient " + std::to_wstring(random() % 20000)).c_str());
     filler->SetMedicalInfo(medical.Get());
     filler->AddTagText(0, word().c_str());
@@ -93,7 +94,7 @@ double Cycle(const ClipList& importerClips, const std::wstring& text, std::size_
   return bench::TimedMs([&] {
     const ClipList collected = Collect(importerClips);
     auto shown = std::make_shared<ClipList>(FilterClipsByKeywords(collected, ParseFreeWord(text), options));
-    SortClipList(*shown, kByRecordingDate);
+    bench::Require(SortClipList(*shown, kByRecordingDate), "SortClipList");
     const std::shared_ptr<const ClipList> handedOver = std::move(shown);
     shownCount = handedOver->size();
   });

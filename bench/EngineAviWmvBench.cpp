@@ -28,6 +28,7 @@ extern "C" {
 }
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaAudio.h"
 #include "RovaTool.h"
@@ -129,7 +130,7 @@ double OursMs(const std::vector<std::vector<std::uint8_t>>& pictures, const std:
   wave->SetChannels(2);
   const platform::ComPtr<ITeskVideoEncoder> video(new PictureSource(format.Get()));
   platform::ComPtr<ITeskAudioEncoder> audio;
-  CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, wave.Get());
+  bench::Require(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, wave.Get()), "CreateInstance");
   const TeskWmvContainerParam container{};
   bool failed = false;
   const int frames = FramesFor(pictures);

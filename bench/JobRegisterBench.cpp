@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "TeskDBJobRegister/jobregister/CDBJobRegister.h"
 #include "platform/text/Utf.h"
@@ -172,7 +173,9 @@ int main() {
   }
 
   ComPtr<ITeskDBConnector> connector;
-  CDBJobRegister::Create(connector.ReleaseAndGetAddressOf(), platform::Utf8ToWide(folder.File("none.xml").string()));
+  bench::Require(CDBJobRegister::Create(connector.ReleaseAndGetAddressOf(),
+                                        platform::Utf8ToWide(folder.File("none.xml").string())),
+                 "Create");
   const std::wstring host = L"127.0.0.1," + std::to_wstring(server->Port());
   connector->SetConnectInfo(host.c_str(), L"tesk_jobs", L"job_writer", platform::Utf8ToWide(kWriterPassword).c_str());
   ComPtr<ITeskDBAccessor> accessor;

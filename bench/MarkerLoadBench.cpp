@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaVideoInfo.h"
 #include "common/markers/CMarkerManager.h"
@@ -71,7 +72,9 @@ int main() {
   const double sortMs = bench::FastestMs(kRuns, [&] { return SortPeerMs(frames); });
   const double addMs = bench::FastestMs(kRuns, [&] {
     ComPtr<IJovMarkerManager> markers;
-    CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr, platform::WideFromPath(folder), L"b");
+    bench::Require(
+        CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr, platform::WideFromPath(folder), L"b"),
+        "CreateMarkerManager");
     ComPtr<IJovMarkerManager2> custom;
     markers.As(custom);
     return bench::TimedMs([&] {
@@ -80,8 +83,9 @@ int main() {
   });
   const double loadMs = bench::FastestMs(kRuns, [&] {
     ComPtr<IJovMarkerManager> markers;
-    CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr, platform::WideFromPath(folder), L"b",
-                        player.Get(), 0);
+    bench::Require(CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr,
+                                       platform::WideFromPath(folder), L"b", player.Get(), 0),
+                   "CreateMarkerManager");
     return bench::TimedMs([&] { markers->LoadUserMarkerFile(platform::WideFromPath(file).c_str()); });
   });
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchProduct.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolClipMedicalInfo.h"
@@ -49,9 +50,9 @@ constexpr int kSteps = 200;
 
 ComPtr<IYolClipInfo> MakeClip(int i, bool medical) {
   ComPtr<IYolClipInfo> clip;
-  CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+  bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
   ComPtr<IYolClipAdditionalInfo> info;
-  CreateClipAdditionalInfo(info.ReleaseAndGetAddressOf());
+  bench::Require(CreateClipAdditionalInfo(info.ReleaseAndGetAddressOf()), "CreateClipAdditionalInfo");
   info->SetLabel(i % 3 == 0 ? 0x80000000u : 0u);
   info->SetComment((L"Comment of clip " + std::to_wstring(i)).c_str());
   const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
@@ -72,7 +73,7 @@ ComPtr<IYolClipInfo> MakeClip(int i, bool medical) {
   filler->SetAdditionalInfo(info.Get());
   if (medical) {
     ComPtr<IYolClipMedicalInfo> patient;
-    CreateClipMedicalInfo(patient.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipMedicalInfo(patient.ReleaseAndGetAddressOf()), "CreateClipMedicalInfo");
     patient->SetPatientID(L"P-000123");
     patient->SetPatientName(L"Ito Hana");
     patient->SetDepartment(L"Orthopaedics");
@@ -247,7 +248,7 @@ int main(int argc, char** argv) {
       new bench::BenchProduct(platform::WideFromPath(folder), platform::WideFromPath(folder), {0, 4, 16}));
   auto settings = std::make_shared<CBrowserSetting>(nullptr, product.Get(), nullptr);
   ComPtr<IYolColumnTable> table;
-  CreateColumnTable(nullptr, product.Get(), table.ReleaseAndGetAddressOf());
+  bench::Require(CreateColumnTable(nullptr, product.Get(), table.ReleaseAndGetAddressOf()), "CreateColumnTable");
   auto doc = std::make_shared<CClipDoc>(nullptr, product.Get(), settings, table.Get(), folder);
   auto clips = std::make_shared<ClipList>();
   for (int i = 0; i < kClips; ++i) clips->push_back(MakeClip(i, false));

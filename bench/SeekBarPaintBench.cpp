@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/services/marks/CCommandAddInOut.h"
 #include "JovFilePlayer/timeline/seekbar/CMarkedSeekBar.h"
@@ -259,11 +260,12 @@ int main(int argc, char** argv) {
   for (INT i = 0; i < kRanges; ++i) {
     const INT track = i % kTracks;
     const INT in = (i / kTracks) * (kTotalFrames / (kRanges / kTracks)) + 5;
-    model->Execute(std::make_shared<CCommandAddInOut>(model, track, in, in + 20));
+    bench::Require(model->Execute(std::make_shared<CCommandAddInOut>(model, track, in, in + 20)), "Execute");
   }
   platform::ComPtr<IJovMarkerManager> markers;
-  CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, settings.Get(), product->stillImageFolder, L"bench",
-                      player.Get(), 0);
+  bench::Require(CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, settings.Get(),
+                                     product->stillImageFolder, L"bench", player.Get(), 0),
+                 "CreateMarkerManager");
   for (INT i = 0; i < kMarkers; ++i)
     markers->AddMarker(i % 3 == 0 ? JOV_MARKER_TYPE_CUSTOM : JOV_MARKER_TYPE_USER, 1, 0,
                        static_cast<INT>(INT64{i} * kTotalFrames / kMarkers), L"", 1, 16);
@@ -274,7 +276,7 @@ int main(int argc, char** argv) {
         *out = platform::ComPtr<IRovaFileReader>(new AudioReader(audio)).Detach();
         return S_OK;
       });
-  files->Refresh(nullptr);
+  bench::Require(files->Refresh(nullptr), "Refresh");
 
   QWidget parent;
   parent.resize(kWidth, kHeight);
@@ -282,7 +284,7 @@ int main(int argc, char** argv) {
   bar->resize(kWidth, kHeight);
   parent.show();
   bar->show();
-  bar->SetContent(player.Get(), model, markers.Get(), files, 0, nullptr);
+  bench::Require(bar->SetContent(player.Get(), model, markers.Get(), files, 0, nullptr), "SetContent");
   bar->SetCursorPosition(kTotalFrames / 2);
 
   // Every file's waveform drawn from its complete cache before timing.
@@ -334,7 +336,7 @@ int main(int argc, char** argv) {
   for (INT track = 0; track < model->GetTrackCount(); ++track)
     for (INT i = 0; i < model->GetInOutCount(track); ++i) {
       IN_OUT_W_IMAGE_INFO_PTR range;
-      model->GetInOutInTimeOrder(track, i, range);
+      bench::Require(model->GetInOutInTimeOrder(track, i, range), "GetInOutInTimeOrder");
       targets.push_back(range->in);
       targets.push_back(range->out);
     }
@@ -350,7 +352,7 @@ int main(int argc, char** argv) {
   const Rounds next = AlternatingRounds(
       kSearchRounds, kSearches / kSearchRounds, [&](int i) { return bar->GetNextMarkPosition(frameOf(i)); },
       [&](int i) { return plainNext(frameOf(i)); });
-  bar->ClearContent();
+  bench::Require(bar->ClearContent(), "ClearContent");
   fs::remove_all(folder);
   if (hits == 0 || searched == 0) {
     std::fprintf(stderr, "the searches found nothing\n");

@@ -23,6 +23,7 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/lists/still/CStillListDelegate.h"
 #include "JovFilePlayer/lists/still/CStillListModel.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     auto thumbnail = std::make_shared<QImage>(240, 180, QImage::Format_RGB32);
     thumbnail->fill(QColor::fromHsv(i * 15, 200, 200));
     thumbnails.push_back(thumbnail);
-    model.Store().Store(model.MarkerAt(i), thumbnail);
+    bench::Require(model.Store().Store(model.MarkerAt(i), thumbnail), "Store");
   }
   CStillListDelegate delegate;
   CStillListDelegate::Look look;
@@ -134,8 +135,9 @@ int main(int argc, char** argv) {
 
   // The stills, each a moving pattern so that no two decode alike.
   platform::ComPtr<IJovMarkerManager> stillMarkers;
-  CreateMarkerManager(stillMarkers.ReleaseAndGetAddressOf(), nullptr, nullptr,
-                      platform::WideFromPath(folder / "stills"), L"bench_00000001");
+  bench::Require(CreateMarkerManager(stillMarkers.ReleaseAndGetAddressOf(), nullptr, nullptr,
+                                     platform::WideFromPath(folder / "stills"), L"bench_00000001"),
+                 "CreateMarkerManager");
   std::vector<std::vector<unsigned char>> files;
   for (int i = 0; i < kStills; ++i) {
     QImage still(1920, 1080, QImage::Format_RGB32);

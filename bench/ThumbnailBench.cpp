@@ -28,6 +28,7 @@ extern "C" {
 }
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RunFfmpeg.h"
 #include "YolClipAdditionalInfo.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
   std::vector<double> peer;
   for (int run = 0; run < kRuns; ++run) {
     ComPtr<IYolClipInfo> clip;
-    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
     platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
         ->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 10);
     platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())

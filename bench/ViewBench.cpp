@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchProduct.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/views/CClipThumbIconBaseView.h"
@@ -70,9 +71,9 @@ std::shared_ptr<ClipList> MakeClips() {
   clips->reserve(kClips);
   for (int i = 0; i < kClips; ++i) {
     ComPtr<IYolClipInfo> clip;
-    CreateClipInfoEntry(clip.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
     ComPtr<IYolClipAdditionalInfo> info;
-    CreateClipAdditionalInfo(info.ReleaseAndGetAddressOf());
+    bench::Require(CreateClipAdditionalInfo(info.ReleaseAndGetAddressOf()), "CreateClipAdditionalInfo");
     info->SetSingleThumbnail((L"/recordings/" + Name("single", i)).c_str());
     info->SetMultipleThumbnail((L"/recordings/" + Name("strip", i)).c_str());
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());

@@ -23,6 +23,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/timeline/waveform/CWaveformCacheResampler.h"
 #include "JovFilePlayer/timeline/waveform/CWaveformCacheWriter.h"
@@ -138,7 +139,7 @@ int main() {
   const double hashPeer = bench::FastestMs(5, [&] { return HashHead(movie); });
 
   auto cacheReader = std::make_shared<CWaveformReader>(nullptr);
-  cacheReader->Open(cachePath);
+  bench::Require(cacheReader->Open(cachePath), "Open");
   CWaveformCacheResampler::ResampleCacheItem item;
   item.cacheReader = cacheReader;
   item.displayCache = std::make_shared<CWaveformDisplayCache>();
@@ -156,8 +157,8 @@ int main() {
     return bench::TimedMs([&] {
       std::vector<WAVEFORM_CHANNEL_DATA> points;
       CWaveformReader plain(nullptr);
-      plain.Open(cachePath);
-      plain.GetData(0, 360000, points);
+      bench::Require(plain.Open(cachePath), "Open");
+      bench::Require(plain.GetData(0, 360000, points), "GetData");
       volatile std::int64_t sink = 0;
       for (int x = 0; x < 1920; ++x) {
         const auto from = points[0].minValues.begin() + x * 187, to = from + 187;
