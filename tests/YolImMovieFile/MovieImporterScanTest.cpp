@@ -345,13 +345,21 @@ TEST_F(MovieImporterScanTest, StoppingWhileAFileIsOpenedEndsWithoutAClipAndWitho
   AddScanFolder();
   std::atomic<bool> stopping{false};
   std::atomic<bool> stopperMade{false};
+  std::atomic<bool> stopAsked{false};
   std::thread stopper;
   browser_->onParsing = [&](const wchar_t* text) {
     if (std::wstring(text) != Path("opening.mp4") || stopping.exchange(true)) return;
     // StopCheck waits for the check thread, so it runs elsewhere; the test
     // joins it only once it has been stored.
-    stopper = std::thread([&] { browser_->Importer()->StopCheck(); });
+    stopper = std::thread([&] {
+      stopAsked = true;
+      stopAsked.notify_all();
+      browser_->Importer()->StopCheck();
+    });
     stopperMade = true;
+    // The file is opened only once the stop is on its way, not after the
+    // stopping thread took its time to start.
+    stopAsked.wait(false);
   };
   ASSERT_EQ(browser_->StartCheck(), S_OK);
   while (!stopperMade) std::this_thread::sleep_for(std::chrono::milliseconds(5));
