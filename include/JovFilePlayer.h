@@ -24,11 +24,11 @@ struct IJovFilePlayer : IUnknown {
   // password). The frame keeps its own references to the server interface
   // (which may be null) and hands it its window first. frame receives the
   // frame's handle.
-  virtual HRESULT OpenPlayer(JovPlayerEndCallback endCallback, void* context, LPCWSTR commandLine,
-                             IServerApi* serverApi, HWND* frame) = 0;
+  [[nodiscard]] virtual HRESULT OpenPlayer(JovPlayerEndCallback endCallback, void* context, LPCWSTR commandLine,
+                                           IServerApi* serverApi, HWND* frame) = 0;
   // The player's options dialog, modal over parent; no exporter plug-ins
   // are gathered for it when disableExporter is set.
-  virtual HRESULT ShowSettings(HWND parent, BOOL disableExporter) = 0;
+  [[nodiscard]] virtual HRESULT ShowSettings(HWND parent, BOOL disableExporter) = 0;
 
  protected:
   ~IJovFilePlayer() = default;

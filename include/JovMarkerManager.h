@@ -35,23 +35,23 @@ using MarkerPositions = std::shared_ptr<const std::vector<MarkerPosition>>;
 
 struct IJovMarkerManager : IUnknown {
   // Replaces the markers of preset 0 by the clip markers of the content.
-  virtual HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) = 0;
-  virtual HRESULT LoadUserMarkerFile(LPCWSTR path) = 0;
-  virtual HRESULT SaveUserMarkerFile(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) = 0;
+  [[nodiscard]] virtual HRESULT LoadUserMarkerFile(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT SaveUserMarkerFile(LPCWSTR path) = 0;
   // The same below an element of a caller's document (the project file).
-  virtual HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
-                                    tinyxml2::XMLElement* element) = 0;
-  virtual HRESULT SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
-                                    tinyxml2::XMLElement* element) = 0;
-  virtual HRESULT AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
-                            INT previewLayout) = 0;
-  virtual HRESULT Refresh() = 0;
+  [[nodiscard]] virtual HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
+                                                  tinyxml2::XMLElement* element) = 0;
+  [[nodiscard]] virtual HRESULT SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
+                                                  tinyxml2::XMLElement* element) = 0;
+  [[nodiscard]] virtual HRESULT AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path,
+                                          INT detailType, INT previewLayout) = 0;
+  [[nodiscard]] virtual HRESULT Refresh() = 0;
   virtual INT GetMarkerCount() = 0;
   // E_INVALIDARG outside 0 .. count - 1.
-  virtual HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) = 0;
+  [[nodiscard]] virtual HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) = 0;
   // Only user markers leave; the file goes too when deleteFile is set.
-  virtual HRESULT DeleteMarker(INT index, BOOL deleteFile) = 0;
-  virtual HRESULT SetSortOrder(INT sortKey, INT ascending) = 0;
+  [[nodiscard]] virtual HRESULT DeleteMarker(INT index, BOOL deleteFile) = 0;
+  [[nodiscard]] virtual HRESULT SetSortOrder(INT sortKey, INT ascending) = 0;
   virtual INT GetSortKey() = 0;
   virtual INT IsSortAscending() = 0;
   // Sorted by frame and type, without repeats: taken under the lock, since a
@@ -59,7 +59,8 @@ struct IJovMarkerManager : IUnknown {
   virtual MarkerPositions GetMarkerPositions() = 0;
   // "<base>_<track>_<frame:8>[-<sequence:4>].<ext>" in the still folder
   // (without "_<track>" for a negative track).
-  virtual HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) = 0;
+  [[nodiscard]] virtual HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType,
+                                                  std::wstring& path) = 0;
   virtual std::wstring GetStillFolder() = 0;
 
  protected:
@@ -70,15 +71,15 @@ PLATFORM_INTERFACE_ID(IJovMarkerManager, "75D58691-D2E3-41CE-A1D9-2C91F65367A7")
 // The analysis results' markers and still names of their own.
 struct IJovMarkerManager2 : IUnknown {
   // As MakeStillFilePath, with baseName in place of the content's name.
-  virtual HRESULT MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame, INT stillFileType,
-                                            std::wstring& path) = 0;
+  [[nodiscard]] virtual HRESULT MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame,
+                                                          INT stillFileType, std::wstring& path) = 0;
   // Removes the custom markers of the current preset; the others keep their order.
-  virtual HRESULT ClearCustomMarker() = 0;
+  [[nodiscard]] virtual HRESULT ClearCustomMarker() = 0;
   // As AddMarker, with the result's name and description; an empty
   // markComment leaves the marker's comment empty.
-  virtual HRESULT AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription, INT trackID,
-                                  INT trackNo, INT frame, LPCWSTR path, INT detailType, INT previewLayout,
-                                  LPCWSTR markComment) = 0;
+  [[nodiscard]] virtual HRESULT AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription,
+                                                INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
+                                                INT previewLayout, LPCWSTR markComment) = 0;
 
  protected:
   ~IJovMarkerManager2() = default;
@@ -88,7 +89,7 @@ PLATFORM_INTERFACE_ID(IJovMarkerManager2, "CFBF5631-5C06-4E46-80FC-162C22211CC4"
 // The six marker presets.
 struct IJovMarkerManager3 : IUnknown {
   // An index outside 0-5 changes nothing.
-  virtual HRESULT SelectPreset(INT index) = 0;
+  [[nodiscard]] virtual HRESULT SelectPreset(INT index) = 0;
   virtual INT GetCurrentPreset() = 0;
 
  protected:

@@ -7,7 +7,7 @@
 
 struct IJovProductPlayerSetting : IUnknown {
   virtual const wchar_t* GetProductName() = 0;
-  virtual HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) = 0;
+  [[nodiscard]] virtual HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) = 0;
   virtual const wchar_t* GetManualFileName() = 0;
   virtual const wchar_t* GetExeFileName() = 0;
   virtual const wchar_t* GetDataFolder() = 0;

@@ -19,7 +19,8 @@ struct IJovStillViewer : IUnknown {
   // introduces files as well). frame receives the frame's handle. E_FAIL
   // when the frame or the content parser cannot be made (the frame then
   // stays open, empty).
-  virtual HRESULT Run(JovStillViewerQuitCallback quit, void* context, LPCWSTR commandLine, HWND* frame) = 0;
+  [[nodiscard]] virtual HRESULT Run(JovStillViewerQuitCallback quit, void* context, LPCWSTR commandLine,
+                                    HWND* frame) = 0;
 
  protected:
   virtual ~IJovStillViewer() = default;

@@ -13,15 +13,15 @@ struct IRovaBuffer : IUnknown {
   virtual INT GetLength() = 0;
   virtual INT GetCapacity() = 0;
   // E_INVALIDARG, nothing changed, for a negative offset.
-  virtual HRESULT SetOffset(INT offset) = 0;
+  [[nodiscard]] virtual HRESULT SetOffset(INT offset) = 0;
   virtual INT GetOffset() = 0;
   // Resets the offset; grows (discarding the content) only past the capacity.
-  virtual HRESULT SetLength(INT length) = 0;
+  [[nodiscard]] virtual HRESULT SetLength(INT length) = 0;
   // Discards the content and allocates length bytes.
-  virtual HRESULT Allocate(INT length) = 0;
+  [[nodiscard]] virtual HRESULT Allocate(INT length) = 0;
   virtual void Free() = 0;
-  virtual HRESULT Clone(IRovaBuffer** out) = 0;
-  virtual HRESULT CopyTo(IRovaBuffer* destination) = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaBuffer** out) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaBuffer* destination) = 0;
 
  protected:
   ~IRovaBuffer() = default;
@@ -34,15 +34,15 @@ constexpr INT ROVA_USERDATA_PRESENTATION_TIME = 1004;  // 27 MHz ticks
 // An ordered bag of 64-bit values keyed by 32-bit integers, in key order.
 struct IRovaUserData : IUnknown {
   virtual INT GetCount() = 0;
-  virtual HRESULT GetAt(INT index, INT* key, UINT64* value) = 0;
-  virtual HRESULT RemoveAt(INT index) = 0;
-  virtual HRESULT GetValue(INT key, UINT64* value) = 0;
-  virtual HRESULT SetValue(INT key, UINT64 value) = 0;
+  [[nodiscard]] virtual HRESULT GetAt(INT index, INT* key, UINT64* value) = 0;
+  [[nodiscard]] virtual HRESULT RemoveAt(INT index) = 0;
+  [[nodiscard]] virtual HRESULT GetValue(INT key, UINT64* value) = 0;
+  [[nodiscard]] virtual HRESULT SetValue(INT key, UINT64 value) = 0;
   // S_FALSE when the key was absent.
-  virtual HRESULT Remove(INT key) = 0;
-  virtual HRESULT Clear() = 0;
-  virtual HRESULT Clone(IRovaUserData** out) = 0;
-  virtual HRESULT CopyTo(IRovaUserData* destination) = 0;
+  [[nodiscard]] virtual HRESULT Remove(INT key) = 0;
+  [[nodiscard]] virtual HRESULT Clear() = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaUserData** out) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaUserData* destination) = 0;
 
  protected:
   ~IRovaUserData() = default;

@@ -11,9 +11,10 @@ struct IRovaD3D11TextureVideoFrame : IUnknown {
   // texture of the texture size exists; the picture is its top-left part.
   // S_OK new texture, S_FALSE texture kept. E_INVALIDARG for a FourCC that
   // has no texture format.
-  virtual HRESULT CreateTexture(UINT fourCC, INT width, INT height, INT textureWidth, INT textureHeight) = 0;
-  virtual HRESULT GetDevice(ID3D11Device** out) = 0;
-  virtual HRESULT GetTexture(ID3D11Texture2D** out) = 0;
+  [[nodiscard]] virtual HRESULT CreateTexture(UINT fourCC, INT width, INT height, INT textureWidth,
+                                              INT textureHeight) = 0;
+  [[nodiscard]] virtual HRESULT GetDevice(ID3D11Device** out) = 0;
+  [[nodiscard]] virtual HRESULT GetTexture(ID3D11Texture2D** out) = 0;
 
  protected:
   ~IRovaD3D11TextureVideoFrame() = default;

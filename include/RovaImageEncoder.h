@@ -36,18 +36,16 @@ struct RovaImageEncodeParam {
 // destination size keeps the picture's; the written size is stored through
 // writtenSize when given.
 struct IRovaImageEncoder : IUnknown {
-  virtual HRESULT SaveFileFromVideoFrame(IRovaVideoFrame* frame, INT imageType, INT interpolation,
-                                         const RovaImageEncodeParam* parameters, const wchar_t* path,
-                                         const UINT64* destinationSize, INT colourPrimaries,
-                                         INT transferCharacteristics, INT matrixCoefficients, INT range,
-                                         UINT64* writtenSize) = 0;
-  virtual HRESULT SaveFileFromRawVideoBuffer(UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height,
-                                             UINT64 displayAspectRatio, INT fieldOrder, INT sourcePrimaries,
-                                             INT sourceTransfer, INT sourceMatrix, INT sourceRange, INT imageType,
-                                             INT interpolation, const RovaImageEncodeParam* parameters,
-                                             const wchar_t* path, const UINT64* destinationSize, INT colourPrimaries,
-                                             INT transferCharacteristics, INT matrixCoefficients, INT range,
-                                             UINT64* writtenSize) = 0;
+  [[nodiscard]] virtual HRESULT SaveFileFromVideoFrame(IRovaVideoFrame* frame, INT imageType, INT interpolation,
+                                                       const RovaImageEncodeParam* parameters, const wchar_t* path,
+                                                       const UINT64* destinationSize, INT colourPrimaries,
+                                                       INT transferCharacteristics, INT matrixCoefficients, INT range,
+                                                       UINT64* writtenSize) = 0;
+  [[nodiscard]] virtual HRESULT SaveFileFromRawVideoBuffer(
+      UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height, UINT64 displayAspectRatio, INT fieldOrder,
+      INT sourcePrimaries, INT sourceTransfer, INT sourceMatrix, INT sourceRange, INT imageType, INT interpolation,
+      const RovaImageEncodeParam* parameters, const wchar_t* path, const UINT64* destinationSize, INT colourPrimaries,
+      INT transferCharacteristics, INT matrixCoefficients, INT range, UINT64* writtenSize) = 0;
 
  protected:
   ~IRovaImageEncoder() = default;

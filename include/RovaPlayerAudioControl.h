@@ -7,10 +7,10 @@
 struct IRovaPlayerAudioControl : IUnknown {
   // Percent; E_FAIL while there is no sound output. While muted the value
   // is remembered for unmuting.
-  virtual HRESULT SetVolume(INT percent) = 0;
+  [[nodiscard]] virtual HRESULT SetVolume(INT percent) = 0;
   // The percentage the output really uses; 100 without an output.
   virtual INT GetVolume() = 0;
-  virtual HRESULT SetMute(INT mute) = 0;
+  [[nodiscard]] virtual HRESULT SetMute(INT mute) = 0;
   // 0 without an output.
   virtual INT GetMute() = 0;
 

@@ -15,8 +15,8 @@ struct IRovaSamplingRateConverter : IUnknown {
   // or width than the last one starts fresh. E_INVALIDARG for fewer than 4
   // source frames, no channel or a negative destination count (nothing
   // changes); E_NOTIMPL for another sample width (the history is dropped).
-  virtual HRESULT Convert(const void* source, INT channels, INT bytesPerSample, INT sourceFrames, void* destination,
-                          INT destinationFrames) = 0;
+  [[nodiscard]] virtual HRESULT Convert(const void* source, INT channels, INT bytesPerSample, INT sourceFrames,
+                                        void* destination, INT destinationFrames) = 0;
   // Forgets the previous block.
   virtual void Reset() = 0;
 

@@ -15,18 +15,20 @@ struct IRovaStretch : IUnknown {
   // mode 0 letterboxes on black, 1 crops to fill, 2 stretches; any other
   // mode letterboxes over what the destination held. The destination keeps
   // its own format record.
-  virtual HRESULT StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) = 0;
-  virtual HRESULT StretchRaw(UINT sourceFourCC, BYTE* source, INT sourceWidth, INT sourcePitch, INT sourceHeight,
-                             UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder, UINT destinationFourCC,
-                             BYTE* destination, INT destinationWidth, INT destinationPitch, INT destinationHeight,
-                             UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) = 0;
+  [[nodiscard]] virtual HRESULT StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) = 0;
+  [[nodiscard]] virtual HRESULT StretchRaw(UINT sourceFourCC, BYTE* source, INT sourceWidth, INT sourcePitch,
+                                           INT sourceHeight, UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder,
+                                           UINT destinationFourCC, BYTE* destination, INT destinationWidth,
+                                           INT destinationPitch, INT destinationHeight,
+                                           UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder,
+                                           INT mode) = 0;
   // Makes a progressive picture of the same layout from one interlaced
   // frame: method 1 keeps the top field and interpolates the other lines,
   // 2 keeps the bottom field, 3 blends both. The destination's format
   // record is marked progressive, even when the conversion fails.
-  virtual HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) = 0;
-  virtual HRESULT DeinterlaceRaw(UINT fourCC, BYTE* source, INT width, INT pitch, INT height, BYTE* destination,
-                                 INT method) = 0;
+  [[nodiscard]] virtual HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) = 0;
+  [[nodiscard]] virtual HRESULT DeinterlaceRaw(UINT fourCC, BYTE* source, INT width, INT pitch, INT height,
+                                               BYTE* destination, INT method) = 0;
 
  protected:
   ~IRovaStretch() = default;
@@ -36,11 +38,13 @@ PLATFORM_INTERFACE_ID(IRovaStretch, "DD9D5D42-9980-4C61-B04B-8BD2385AB591");
 struct IRovaStretch2 : IUnknown {
   // StretchRaw with a pointer and a pitch per source plane; a null pointer
   // or a 0 pitch of planes 1 to 3 is derived from plane 0.
-  virtual HRESULT StretchRawEx(UINT sourceFourCC, BYTE* const sourcePlanes[4], INT sourceWidth,
-                               const INT sourcePitches[4], INT sourceHeight, UINT64 sourceDisplayAspectRatio,
-                               INT sourceFieldOrder, UINT destinationFourCC, BYTE* destination, INT destinationWidth,
-                               INT destinationPitch, INT destinationHeight, UINT64 destinationDisplayAspectRatio,
-                               INT destinationFieldOrder, INT mode) = 0;
+  [[nodiscard]] virtual HRESULT StretchRawEx(UINT sourceFourCC, BYTE* const sourcePlanes[4], INT sourceWidth,
+                                             const INT sourcePitches[4], INT sourceHeight,
+                                             UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder,
+                                             UINT destinationFourCC, BYTE* destination, INT destinationWidth,
+                                             INT destinationPitch, INT destinationHeight,
+                                             UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder,
+                                             INT mode) = 0;
 
  protected:
   ~IRovaStretch2() = default;

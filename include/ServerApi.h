@@ -15,37 +15,37 @@
 #include "platform/ui/Handle.h"
 
 struct IServerApi : IUnknown {
-  virtual HRESULT SetFrameWindow(HWND frame) = 0;
-  virtual HRESULT Reserved1(void* value) = 0;
-  virtual HRESULT Reserved2(IUnknown* first, IUnknown* second, INT mode) = 0;
+  [[nodiscard]] virtual HRESULT SetFrameWindow(HWND frame) = 0;
+  [[nodiscard]] virtual HRESULT Reserved1(void* value) = 0;
+  [[nodiscard]] virtual HRESULT Reserved2(IUnknown* first, IUnknown* second, INT mode) = 0;
   // The frame has opened what its command line named.
-  virtual HRESULT NotifyStartupOpenDone() = 0;
+  [[nodiscard]] virtual HRESULT NotifyStartupOpenDone() = 0;
   // The player's document after a content description file was opened.
-  virtual HRESULT SetContentParser(IUnknown* parser) = 0;
-  virtual HRESULT WritePlayStartLog() = 0;
-  virtual HRESULT WritePlayEndLog() = 0;
+  [[nodiscard]] virtual HRESULT SetContentParser(IUnknown* parser) = 0;
+  [[nodiscard]] virtual HRESULT WritePlayStartLog() = 0;
+  [[nodiscard]] virtual HRESULT WritePlayEndLog() = 0;
   // An exporter's encode log, passed on as the exporter gave it
   // (IJovEncodeNotifyCallback): the start fills record, the end names it.
-  virtual HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
-                                      RECORD_LOG_ID* record) = 0;
-  virtual HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) = 0;
-  virtual HRESULT GetUserRoles(INT* first, INT* second, INT* third) = 0;
+  [[nodiscard]] virtual HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
+                                                    RECORD_LOG_ID* record) = 0;
+  [[nodiscard]] virtual HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) = 0;
+  [[nodiscard]] virtual HRESULT GetUserRoles(INT* first, INT* second, INT* third) = 0;
   // Downloads write the browser's data into the file at path; uploads read
   // the player's file back into the clip.
-  virtual HRESULT DownloadInout(LPCWSTR path) = 0;
-  virtual HRESULT UploadInout(LPCWSTR path) = 0;
-  virtual HRESULT DownloadUserMarker(LPCWSTR path) = 0;
-  virtual HRESULT UploadUserMarker(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT DownloadInout(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT UploadInout(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT DownloadUserMarker(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT UploadUserMarker(LPCWSTR path) = 0;
   // S_FALSE: nothing was written, the player keeps its local data.
-  virtual HRESULT DownloadMaskPreset(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT DownloadMaskPreset(LPCWSTR path) = 0;
   virtual BOOL IsMaskPresetUploadUsed() = 0;
-  virtual HRESULT UploadMaskPreset(LPCWSTR path) = 0;
-  virtual HRESULT DownloadExporterSetting(LPCWSTR path, LPCWSTR exporterId) = 0;
+  [[nodiscard]] virtual HRESULT UploadMaskPreset(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT DownloadExporterSetting(LPCWSTR path, LPCWSTR exporterId) = 0;
   virtual BOOL IsExporterSettingUploadUsed() = 0;
-  virtual HRESULT UploadExporterSetting(LPCWSTR path, LPCWSTR exporterId) = 0;
+  [[nodiscard]] virtual HRESULT UploadExporterSetting(LPCWSTR path, LPCWSTR exporterId) = 0;
   // folder receives the folder for still images; defaultFolder when the
   // browser has none of its own.
-  virtual HRESULT GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) = 0;
+  [[nodiscard]] virtual HRESULT GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) = 0;
 
  protected:
   ~IServerApi() = default;
@@ -63,8 +63,8 @@ struct IServerApiMedicalInfoMask : IUnknown {
 PLATFORM_INTERFACE_ID(IServerApiMedicalInfoMask, "C98E3992-6AE3-4DA4-9C9A-20C4ADE284B9");
 
 struct IServerApiClipComment : IUnknown {
-  virtual HRESULT GetClipComment(std::wstring* comment) = 0;
-  virtual HRESULT SetClipComment(LPCWSTR comment) = 0;
+  [[nodiscard]] virtual HRESULT GetClipComment(std::wstring* comment) = 0;
+  [[nodiscard]] virtual HRESULT SetClipComment(LPCWSTR comment) = 0;
 
  protected:
   ~IServerApiClipComment() = default;
@@ -95,8 +95,8 @@ PLATFORM_INTERFACE_ID(IServerApiConnectionInfo, "93F720E0-00EA-4356-BE0C-8F481B0
 
 struct IServerApiFixedDestFolder : IUnknown {
   virtual BOOL IsFixedDestFolderUsed() = 0;
-  virtual HRESULT GetFixedDestFolderList(FixedDestFolderList* list) = 0;
-  virtual HRESULT ResolveDestFolder(LPCWSTR destination, std::wstring* resolvedPath) = 0;
+  [[nodiscard]] virtual HRESULT GetFixedDestFolderList(FixedDestFolderList* list) = 0;
+  [[nodiscard]] virtual HRESULT ResolveDestFolder(LPCWSTR destination, std::wstring* resolvedPath) = 0;
 
  protected:
   ~IServerApiFixedDestFolder() = default;
@@ -104,8 +104,8 @@ struct IServerApiFixedDestFolder : IUnknown {
 PLATFORM_INTERFACE_ID(IServerApiFixedDestFolder, "E3584C08-7DAB-4AC7-A2B1-F1B8373B46A4");
 
 struct IServerApiSorvandInfo : IUnknown {
-  virtual HRESULT GetSorvandInfo(std::wstring* text1, std::wstring* text2, std::wstring* text3,
-                                 std::wstring* text4) = 0;
+  [[nodiscard]] virtual HRESULT GetSorvandInfo(std::wstring* text1, std::wstring* text2, std::wstring* text3,
+                                               std::wstring* text4) = 0;
 
  protected:
   ~IServerApiSorvandInfo() = default;
@@ -114,7 +114,7 @@ PLATFORM_INTERFACE_ID(IServerApiSorvandInfo, "93F720E0-00EA-4356-BE0C-8F481B03C2
 
 struct IServerApiExporterOption : IUnknown {
   virtual BOOL IsExporterOptionEnabled() = 0;
-  virtual HRESULT GetExporterOptionText(std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetExporterOptionText(std::wstring* text) = 0;
 
  protected:
   ~IServerApiExporterOption() = default;

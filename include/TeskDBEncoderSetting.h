@@ -43,20 +43,20 @@ enum TeskEncoderTable : INT {
 // Getters of a record a preset may lack write null and answer E_FAIL for an
 // absent one, unless noted.
 struct ITeskDBEncoderSetting : IUnknown {
-  virtual HRESULT GetEncoderTable(INT* table, INT* id) = 0;
-  virtual HRESULT GetName(LPCWSTR* name) = 0;
-  virtual HRESULT GetComment(LPCWSTR* comment) = 0;
-  virtual HRESULT GetDisplayPriority(INT* priority) = 0;
+  [[nodiscard]] virtual HRESULT GetEncoderTable(INT* table, INT* id) = 0;
+  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
+  [[nodiscard]] virtual HRESULT GetComment(LPCWSTR* comment) = 0;
+  [[nodiscard]] virtual HRESULT GetDisplayPriority(INT* priority) = 0;
   // The code is always written.
-  virtual HRESULT GetVideoEncodeParam(INT* code, void** record) = 0;
-  virtual HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoEncodeParam(INT* code, void** record) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) = 0;
   // The code is always written. A preset without an audio record answers
   // something other than S_OK: S_FALSE from the database, E_FAIL from a
   // preset file. Callers go through PresetAudioRecord below.
-  virtual HRESULT GetAudioEncodeParam(INT* code, void** record) = 0;
-  virtual HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioEncodeParam(INT* code, void** record) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) = 0;
   // The code and the file extension are always written.
-  virtual HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) = 0;
+  [[nodiscard]] virtual HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) = 0;
 
  protected:
   ~ITeskDBEncoderSetting() = default;
@@ -65,7 +65,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting, "062A3D5E-B431-458F-BB9E-CDF5748826
 
 // Answered only by a preset with an audio level.
 struct ITeskDBEncoderSetting2 : IUnknown {
-  virtual HRESULT GetAudioLevel(INT** dBx10) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioLevel(INT** dBx10) = 0;
 
  protected:
   ~ITeskDBEncoderSetting2() = default;
@@ -73,7 +73,7 @@ struct ITeskDBEncoderSetting2 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting2, "FD810952-2C54-48D4-905D-5D2B3EB64B93");
 
 struct ITeskDBEncoderSetting3 : IUnknown {
-  virtual HRESULT GetFileDestination(_TeskEncodeFileDestInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetFileDestination(_TeskEncodeFileDestInfo** record) = 0;
 
  protected:
   ~ITeskDBEncoderSetting3() = default;
@@ -82,7 +82,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting3, "AAE88721-B22D-4097-9FE7-6584BB209
 
 // Answered only by a preset with an audio channel mapping.
 struct ITeskDBEncoderSetting4 : IUnknown {
-  virtual HRESULT GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) = 0;
 
  protected:
   ~ITeskDBEncoderSetting4() = default;
@@ -93,9 +93,9 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting4, "FAAB6371-79C6-4C7D-9C41-F9DBCAAB3
 // count, a negative one included. So for every list below.
 struct ITeskDBEncoderSetting5 : IUnknown {
   virtual INT GetWatermarkCount() = 0;
-  virtual HRESULT GetWatermark(INT index, _TeskEncodeWatermarkInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetWatermark(INT index, _TeskEncodeWatermarkInfo** record) = 0;
   virtual INT GetThumbnailCount() = 0;
-  virtual HRESULT GetThumbnail(INT index, _TeskEncodeThumbnailInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetThumbnail(INT index, _TeskEncodeThumbnailInfo** record) = 0;
 
  protected:
   ~ITeskDBEncoderSetting5() = default;
@@ -103,7 +103,7 @@ struct ITeskDBEncoderSetting5 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting5, "BEA6769E-9FB2-4166-8426-1465B6A6BB38");
 
 struct ITeskDBEncoderSetting6 : IUnknown {
-  virtual HRESULT GetAudioFade(_TeskEncodeAudioFadeInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioFade(_TeskEncodeAudioFadeInfo** record) = 0;
 
  protected:
   ~ITeskDBEncoderSetting6() = default;
@@ -124,7 +124,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting7, "5B99B1AE-A4C6-4680-B356-A9B98EEF5
 struct ITeskDBEncoderSetting8 : IUnknown {
   virtual INT HasPostActions() = 0;
   // E_NOINTERFACE (out untouched) for a preset without post actions.
-  virtual HRESULT GetPostActionEnumerator(ITeskDBPostActionSettingEnumerator** postActions) = 0;
+  [[nodiscard]] virtual HRESULT GetPostActionEnumerator(ITeskDBPostActionSettingEnumerator** postActions) = 0;
 
  protected:
   ~ITeskDBEncoderSetting8() = default;
@@ -133,7 +133,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting8, "D26AAF16-21A2-4A5C-90F6-C2E1BB3C8
 
 struct ITeskDBEncoderSetting9 : IUnknown {
   virtual INT GetImageProcessCount() = 0;
-  virtual HRESULT GetImageProcess(INT index, _TeskEncodeImageProcessInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetImageProcess(INT index, _TeskEncodeImageProcessInfo** record) = 0;
 
  protected:
   ~ITeskDBEncoderSetting9() = default;
@@ -142,7 +142,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting9, "D8E77544-B411-479E-9FAB-7C49ADB00
 
 // Answered only by the encode exporter's preset files.
 struct ITeskDBEncoderSetting10 : IUnknown {
-  virtual HRESULT GetPlaybackSpeedRate(INT* percent) = 0;
+  [[nodiscard]] virtual HRESULT GetPlaybackSpeedRate(INT* percent) = 0;
 
  protected:
   ~ITeskDBEncoderSetting10() = default;
@@ -151,7 +151,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting10, "9A466020-68DD-4CCD-95BF-225F38DE
 
 struct ITeskDBEncoderSetting11 : IUnknown {
   virtual INT GetImageManipulatorCount() = 0;
-  virtual HRESULT GetImageManipulator(INT index, _TeskEncodeImageManipulatorInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetImageManipulator(INT index, _TeskEncodeImageManipulatorInfo** record) = 0;
 
  protected:
   ~ITeskDBEncoderSetting11() = default;
@@ -161,7 +161,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting11, "131B7B45-6953-46F7-A8F8-F6011AF0
 struct ITeskDBEncoderSetting12 : IUnknown {
   virtual INT HasBurnInTimecodes() = 0;
   // Copies the record; E_FAIL (buffer unchanged) for a preset without one.
-  virtual HRESULT GetBurnInTimecodes(_TeskEncodeBurnInTimecodesInfo* record) = 0;
+  [[nodiscard]] virtual HRESULT GetBurnInTimecodes(_TeskEncodeBurnInTimecodesInfo* record) = 0;
 
  protected:
   ~ITeskDBEncoderSetting12() = default;
@@ -169,7 +169,7 @@ struct ITeskDBEncoderSetting12 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting12, "C662768B-9456-44B5-A6BD-AFF1614E9342");
 
 struct ITeskDBEncoderSetting13 : IUnknown {
-  virtual HRESULT GetAudioLevelControl(_TeskEncodeAudioLevelControlInfo** record) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioLevelControl(_TeskEncodeAudioLevelControlInfo** record) = 0;
 
  protected:
   ~ITeskDBEncoderSetting13() = default;
@@ -178,7 +178,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting13, "C35410E0-A0AF-4506-B2C7-94283FA0
 
 struct ITeskDBEncoderSetting14 : IUnknown {
   // An empty text for a preset without a template.
-  virtual HRESULT GetFileNameTemplate(LPCWSTR* text) = 0;
+  [[nodiscard]] virtual HRESULT GetFileNameTemplate(LPCWSTR* text) = 0;
 
  protected:
   ~ITeskDBEncoderSetting14() = default;
@@ -190,7 +190,7 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderSetting14, "E14E242D-9EEA-4F2F-9AC6-43071B70
 // reference.
 struct ITeskDBEncoderSettingEnumerator : IUnknown {
   virtual INT GetCount() = 0;
-  virtual HRESULT Get(INT index, ITeskDBEncoderSetting** preset) = 0;
+  [[nodiscard]] virtual HRESULT Get(INT index, ITeskDBEncoderSetting** preset) = 0;
 
  protected:
   ~ITeskDBEncoderSettingEnumerator() = default;

@@ -16,9 +16,9 @@ enum TeskPostActionTable : INT {
 };
 
 struct ITeskDBPostActionSetting : IUnknown {
-  virtual HRESULT GetPostActionTable(INT* table, INT* id) = 0;
-  virtual HRESULT GetName(LPCWSTR* name) = 0;
-  virtual HRESULT GetComment(LPCWSTR* comment) = 0;
+  [[nodiscard]] virtual HRESULT GetPostActionTable(INT* table, INT* id) = 0;
+  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
+  [[nodiscard]] virtual HRESULT GetComment(LPCWSTR* comment) = 0;
 
  protected:
   ~ITeskDBPostActionSetting() = default;
@@ -26,7 +26,7 @@ struct ITeskDBPostActionSetting : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBPostActionSetting, "2A9E081A-520D-4806-8A37-0B2A4B5C7575");
 
 struct ITeskDBPostActionSetting2 : IUnknown {
-  virtual HRESULT GetActionType(INT* type) = 0;
+  [[nodiscard]] virtual HRESULT GetActionType(INT* type) = 0;
 
  protected:
   ~ITeskDBPostActionSetting2() = default;
@@ -37,7 +37,7 @@ PLATFORM_INTERFACE_ID(ITeskDBPostActionSetting2, "2A1FCE45-BE1E-4545-9E4A-126AF9
 // negative one included; else the item with an added reference.
 struct ITeskDBPostActionSettingEnumerator : IUnknown {
   virtual INT GetCount() = 0;
-  virtual HRESULT Get(INT index, ITeskDBPostActionSetting** item) = 0;
+  [[nodiscard]] virtual HRESULT Get(INT index, ITeskDBPostActionSetting** item) = 0;
 
  protected:
   ~ITeskDBPostActionSettingEnumerator() = default;

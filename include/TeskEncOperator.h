@@ -13,21 +13,21 @@
 #include "TeskMultiplexer.h"
 
 struct ITeskEncOpeartor : IUnknown {
-  virtual HRESULT StartEncode() = 0;
+  [[nodiscard]] virtual HRESULT StartEncode() = 0;
   // S_FALSE without a video encoder; the run's failure once it has one.
-  virtual HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) = 0;
+  [[nodiscard]] virtual HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) = 0;
   // S_FALSE without an audio encoder; the run's failure once it has one.
-  virtual HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) = 0;
+  [[nodiscard]] virtual HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) = 0;
   // Ends the input: what is queued is encoded, then the file is finished.
   // The run's failure, else the result of finishing the file.
-  virtual HRESULT StopEncode() = 0;
+  [[nodiscard]] virtual HRESULT StopEncode() = 0;
   // Finishes the current file and goes on in the next one; times start at 0 again.
-  virtual HRESULT ResetForSplit() = 0;
-  virtual HRESULT GetCurrentOutputFilePath(const wchar_t** path) = 0;
+  [[nodiscard]] virtual HRESULT ResetForSplit() = 0;
+  [[nodiscard]] virtual HRESULT GetCurrentOutputFilePath(const wchar_t** path) = 0;
   // The multiplexer's bytes plus an estimate for the frames still queued.
   virtual INT64 GetCurrentOutputFileSize() = 0;
   virtual INT64 GetResultOutputFileCount() = 0;
-  virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) = 0;
+  [[nodiscard]] virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) = 0;
 
  protected:
   ~ITeskEncOpeartor() = default;
@@ -54,7 +54,7 @@ PLATFORM_INTERFACE_ID(ITeskEncOpeartor3, "29342F0D-A6F9-464B-BD0C-D1B0F7054B15")
 struct ITeskEncOpeartor4 : IUnknown {
   // Ends the run without encoding what is queued; the file is abandoned
   // (ITeskMultiplexer::Abandon), so nothing of it keeps the output's name.
-  virtual HRESULT AbortEncode() = 0;
+  [[nodiscard]] virtual HRESULT AbortEncode() = 0;
 
  protected:
   ~ITeskEncOpeartor4() = default;
@@ -63,7 +63,7 @@ PLATFORM_INTERFACE_ID(ITeskEncOpeartor4, "FDA48DA8-F4AD-4224-AA63-248C0F1A0521")
 
 struct ITeskEncOpeartor5 : IUnknown {
   // StopEncode, reporting the finishing of the file through callback.
-  virtual HRESULT StopEncodeWithProgress(TeskCloseProgressCallback callback, void* context) = 0;
+  [[nodiscard]] virtual HRESULT StopEncodeWithProgress(TeskCloseProgressCallback callback, void* context) = 0;
 
  protected:
   ~ITeskEncOpeartor5() = default;

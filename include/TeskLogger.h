@@ -31,7 +31,7 @@ PLATFORM_INTERFACE_ID(ITeskLoggerV, "507A16F4-F293-443D-B87D-5D9F40C2D4C5");
 
 // The queue id a job logger tags its rows with.
 struct ITeskLoggerQueueSetting : IUnknown {
-  virtual HRESULT SetQueueId(INT queueId) = 0;
+  [[nodiscard]] virtual HRESULT SetQueueId(INT queueId) = 0;
 
  protected:
   ~ITeskLoggerQueueSetting() = default;

@@ -22,24 +22,25 @@ constexpr INT TESK_SOURCE_NO_WAIT_FOR_DATA = 1;
 struct ITeskSourceStream : IUnknown {
   // Resets, keeps the logger and makes the pool for the video format and the
   // audio buffers for the audio format (either may be null).
-  virtual HRESULT PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) = 0;
+  [[nodiscard]] virtual HRESULT PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) = 0;
   // Copies the frame into a pool frame and queues it. The job's failure
   // (SetErrorStatus) is answered before each attempt; TESK_E_TIMEOUT after
   // three minutes without room unless TESK_SOURCE_NO_TIMEOUT.
-  virtual HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) = 0;
+  [[nodiscard]] virtual HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) = 0;
   // Appends PCM bytes; a block larger than the queue goes in in pieces.
-  virtual HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) = 0;
+  [[nodiscard]] virtual HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) = 0;
   // The oldest queued frame, with a reference; E_ABORT once nothing is
   // queued and stop is set.
-  virtual HRESULT GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) = 0;
   // Gives a frame from GetVideoFrame back to the pool; E_FAIL for any other.
-  virtual HRESULT ReleaseVideoFrame(IRovaVideoFrame* frame) = 0;
+  [[nodiscard]] virtual HRESULT ReleaseVideoFrame(IRovaVideoFrame* frame) = 0;
   // Up to capacity queued bytes (S_FALSE for none); E_ABORT once nothing is
   // queued and stop is set.
-  virtual HRESULT GetAudioBuffer(BYTE* destination, UINT capacity, UINT* count, INT flags, platform::Event* stop) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioBuffer(BYTE* destination, UINT capacity, UINT* count, INT flags,
+                                               platform::Event* stop) = 0;
   // Empties the pool and the queue and lets the buffers and the logger go.
-  virtual HRESULT ResetStream() = 0;
-  virtual HRESULT SetErrorStatus(HRESULT status) = 0;
+  [[nodiscard]] virtual HRESULT ResetStream() = 0;
+  [[nodiscard]] virtual HRESULT SetErrorStatus(HRESULT status) = 0;
   virtual UINT GetQueuedFrameCount() = 0;
 
  protected:

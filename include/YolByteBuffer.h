@@ -16,14 +16,14 @@ struct IByteBuffer : IUnknown {
   virtual ULONG GetLength() = 0;
   virtual ULONG GetCapacity() = 0;
   // E_INVALIDARG, and the offset stays, for an offset past the size.
-  virtual HRESULT SetOffset(ULONG offset) = 0;
+  [[nodiscard]] virtual HRESULT SetOffset(ULONG offset) = 0;
   virtual ULONG GetOffset() = 0;
   // Within the capacity the bytes stay and the offset becomes 0; a larger
   // size allocates a new block and the old bytes are lost.
-  virtual HRESULT SetSize(ULONG size) = 0;
+  [[nodiscard]] virtual HRESULT SetSize(ULONG size) = 0;
   // Drops the old block and makes one of size bytes, all zero, at offset 0.
   // E_OUTOFMEMORY leaves the buffer empty.
-  virtual HRESULT Allocate(ULONG size) = 0;
+  [[nodiscard]] virtual HRESULT Allocate(ULONG size) = 0;
   // Drops the block: no data, size, capacity and offset 0.
   virtual void Free() = 0;
 

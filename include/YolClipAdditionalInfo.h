@@ -31,32 +31,32 @@ inline constexpr LONG kClipInOutPresetCount = 6;
 
 struct IYolClipAdditionalInfo : IUnknown {
   virtual LONG GetClipValid() = 0;
-  virtual HRESULT SetClipValid(LONG valid) = 0;
+  [[nodiscard]] virtual HRESULT SetClipValid(LONG valid) = 0;
   // Nonzero keeps the clip out of the content window's list.
   virtual LONG GetHideFlag() = 0;
-  virtual HRESULT SetHideFlag(LONG hide) = 0;
+  [[nodiscard]] virtual HRESULT SetHideFlag(LONG hide) = 0;
   virtual LPCWSTR GetSingleThumbnail() = 0;
-  virtual HRESULT SetSingleThumbnail(LPCWSTR path) = 0;  // null stores empty
+  [[nodiscard]] virtual HRESULT SetSingleThumbnail(LPCWSTR path) = 0;  // null stores empty
   virtual LPCWSTR GetMultipleThumbnail() = 0;
-  virtual HRESULT SetMultipleThumbnail(LPCWSTR path) = 0;  // null stores empty
+  [[nodiscard]] virtual HRESULT SetMultipleThumbnail(LPCWSTR path) = 0;  // null stores empty
   virtual LPCWSTR GetExtraText() = 0;
-  virtual HRESULT SetExtraText(LPCWSTR text) = 0;  // E_POINTER for null
+  [[nodiscard]] virtual HRESULT SetExtraText(LPCWSTR text) = 0;  // E_POINTER for null
   virtual DWORD GetLabel() = 0;
-  virtual HRESULT SetLabel(DWORD label) = 0;
+  [[nodiscard]] virtual HRESULT SetLabel(DWORD label) = 0;
   virtual DWORD GetSpecialLabel() = 0;
-  virtual HRESULT SetSpecialLabel(DWORD label) = 0;
+  [[nodiscard]] virtual HRESULT SetSpecialLabel(DWORD label) = 0;
   // E_FAIL and nothing written while no date is set.
-  virtual HRESULT GetRegisterDate(SYSTEMTIME* date) = 0;
-  virtual HRESULT SetRegisterDate(const SYSTEMTIME* date) = 0;
+  [[nodiscard]] virtual HRESULT GetRegisterDate(SYSTEMTIME* date) = 0;
+  [[nodiscard]] virtual HRESULT SetRegisterDate(const SYSTEMTIME* date) = 0;
   // -1 for none.
   virtual LONG GetPosterFrame() = 0;
-  virtual HRESULT SetPosterFrame(LONG frame) = 0;
+  [[nodiscard]] virtual HRESULT SetPosterFrame(LONG frame) = 0;
   virtual LPCWSTR GetComment() = 0;
-  virtual HRESULT SetComment(LPCWSTR comment) = 0;  // null stores empty
-  virtual HRESULT Clone(IYolClipAdditionalInfo** copy) = 0;
+  [[nodiscard]] virtual HRESULT SetComment(LPCWSTR comment) = 0;  // null stores empty
+  [[nodiscard]] virtual HRESULT Clone(IYolClipAdditionalInfo** copy) = 0;
   // Copies the values above, not the chapters or in/out lists; the
   // destination keeps its registration date when this object has none.
-  virtual HRESULT CopyTo(IYolClipAdditionalInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipAdditionalInfo* destination) = 0;
 
  protected:
   ~IYolClipAdditionalInfo() = default;
@@ -65,17 +65,17 @@ PLATFORM_INTERFACE_ID(IYolClipAdditionalInfo, "58BF8339-EC27-423A-91CF-51FA64C3D
 
 // The user chapters. A text out pointer receives null for an empty text.
 struct IYolClipUserMovieChapterInfo : IUnknown {
-  virtual HRESULT Clear() = 0;
-  virtual HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time) = 0;
+  [[nodiscard]] virtual HRESULT Clear() = 0;
+  [[nodiscard]] virtual HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time) = 0;
   // Removes every chapter of that channel and time (and still path, compared
   // without regard to case, when one is given): S_OK, or S_FALSE when none was listed.
-  virtual HRESULT Remove(LPCWSTR stillPath, LONG channel, LONG time) = 0;
+  [[nodiscard]] virtual HRESULT Remove(LPCWSTR stillPath, LONG channel, LONG time) = 0;
   virtual ULONG GetCount() = 0;
-  virtual HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) = 0;
+  [[nodiscard]] virtual HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) = 0;
   // copy receives an IYolClipUserMovieChapterInfo of a new object.
-  virtual HRESULT Clone(void** copy) = 0;
+  [[nodiscard]] virtual HRESULT Clone(void** copy) = 0;
   // Replaces the destination's user chapters with these.
-  virtual HRESULT CopyTo(IYolClipUserMovieChapterInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipUserMovieChapterInfo* destination) = 0;
 
  protected:
   ~IYolClipUserMovieChapterInfo() = default;
@@ -84,10 +84,11 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieChapterInfo, "497D7CFF-3BF9-409E-9357-064
 
 // The user chapters with their 27 MHz times and comments.
 struct IYolClipUserMovieChapterInfo2 : IUnknown {
-  virtual HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) = 0;
+  [[nodiscard]] virtual HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz,
+                                    LPCWSTR comment) = 0;
   // Every out pointer may be null; E_FAIL past the end.
-  virtual HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
-                      LPCWSTR* comment) = 0;
+  [[nodiscard]] virtual HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
+                                    LPCWSTR* comment) = 0;
 
  protected:
   ~IYolClipUserMovieChapterInfo2() = default;
@@ -96,19 +97,19 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieChapterInfo2, "CCE7466B-F0C6-48C6-8314-08
 
 // The plain in/out list, which is preset 0 of IYolClipUserMovieInOutPresetInfo.
 struct IYolClipUserMovieInOutInfo : IUnknown {
-  virtual HRESULT Clear() = 0;
-  virtual HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) = 0;
-  virtual HRESULT AddInOutRange(LONG track, LONG in, LONG out) = 0;
-  virtual HRESULT RemoveInOut(LONG track, LONG in, LONG out) = 0;
+  [[nodiscard]] virtual HRESULT Clear() = 0;
+  [[nodiscard]] virtual HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) = 0;
+  [[nodiscard]] virtual HRESULT AddInOutRange(LONG track, LONG in, LONG out) = 0;
+  [[nodiscard]] virtual HRESULT RemoveInOut(LONG track, LONG in, LONG out) = 0;
   virtual LONG GetInOutCount() = 0;
-  virtual HRESULT GetInOut(ULONG index, LONG* track, LONG* in, LONG* out, LPWSTR inStillPath, ULONG* inStillLength,
-                           LPWSTR outStillPath, ULONG* outStillLength) = 0;
-  virtual HRESULT GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) = 0;
+  [[nodiscard]] virtual HRESULT GetInOut(ULONG index, LONG* track, LONG* in, LONG* out, LPWSTR inStillPath,
+                                         ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength) = 0;
+  [[nodiscard]] virtual HRESULT GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) = 0;
   // copy receives an IYolClipUserMovieInOutInfo of a new object.
-  virtual HRESULT Clone(void** copy) = 0;
+  [[nodiscard]] virtual HRESULT Clone(void** copy) = 0;
   // Replaces all six lists of the destination with these; E_NOINTERFACE when
   // the destination lacks IYolClipUserMovieInOutPresetInfo.
-  virtual HRESULT CopyTo(IYolClipUserMovieInOutInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipUserMovieInOutInfo* destination) = 0;
 
  protected:
   ~IYolClipUserMovieInOutInfo() = default;
@@ -119,12 +120,13 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieInOutInfo, "4B4D94DE-BAD8-400C-95D6-A36B7
 // entry (every number -1, empty texts) until it is cleared or a range is
 // added. A preset outside 0 to 5 gives E_INVALIDARG (a count of 0).
 struct IYolClipUserMovieInOutPresetInfo : IUnknown {
-  virtual HRESULT ClearPreset(LONG preset) = 0;
+  [[nodiscard]] virtual HRESULT ClearPreset(LONG preset) = 0;
   // Null texts are stored empty.
-  virtual HRESULT AddPresetInOut(LONG preset, LONG track, LONG in, LONG out, LONGLONG in27MHz, LONGLONG out27MHz,
-                                 LPCWSTR inStillPath, LPCWSTR outStillPath, LPCWSTR overlayParam) = 0;
+  [[nodiscard]] virtual HRESULT AddPresetInOut(LONG preset, LONG track, LONG in, LONG out, LONGLONG in27MHz,
+                                               LONGLONG out27MHz, LPCWSTR inStillPath, LPCWSTR outStillPath,
+                                               LPCWSTR overlayParam) = 0;
   // Removes every entry with that track, in and out: S_OK, or S_FALSE when none was listed.
-  virtual HRESULT RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) = 0;
+  [[nodiscard]] virtual HRESULT RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) = 0;
   virtual LONG GetPresetInOutCount(LONG preset) = 0;
   // track, in and out are required. Each text is copied into its buffer,
   // whose capacity in characters the length pointer carries, when it fits
@@ -132,9 +134,10 @@ struct IYolClipUserMovieInOutPresetInfo : IUnknown {
   // length; otherwise the buffer is left alone and the length pointer
   // receives the capacity needed (so a capacity of 0 asks for it). A null
   // buffer skips that text. E_INVALIDARG past the end.
-  virtual HRESULT GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out, LONGLONG* in27MHz,
-                                 LONGLONG* out27MHz, LPWSTR inStillPath, ULONG* inStillLength, LPWSTR outStillPath,
-                                 ULONG* outStillLength, LPWSTR overlayParam, ULONG* overlayParamLength) = 0;
+  [[nodiscard]] virtual HRESULT GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out,
+                                               LONGLONG* in27MHz, LONGLONG* out27MHz, LPWSTR inStillPath,
+                                               ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength,
+                                               LPWSTR overlayParam, ULONG* overlayParamLength) = 0;
 
  protected:
   ~IYolClipUserMovieInOutPresetInfo() = default;
@@ -143,19 +146,19 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieInOutPresetInfo, "221424D0-2BD7-45AF-A322
 
 // The scene-change chapters.
 struct IYolClipSceneMovieChapterInfo : IUnknown {
-  virtual HRESULT Clear() = 0;
+  [[nodiscard]] virtual HRESULT Clear() = 0;
   // E_FAIL when both are null.
-  virtual HRESULT Add(LPCWSTR stillPath, const LONG* time) = 0;
+  [[nodiscard]] virtual HRESULT Add(LPCWSTR stillPath, const LONG* time) = 0;
   // Removes every chapter that matches the given still path (without regard
   // to case) and time; E_FAIL when both are null, S_FALSE otherwise.
-  virtual HRESULT Remove(LPCWSTR stillPath, const LONG* time) = 0;
+  [[nodiscard]] virtual HRESULT Remove(LPCWSTR stillPath, const LONG* time) = 0;
   virtual ULONG GetCount() = 0;
   // The time, or -1 past the end with stillPath untouched; stillPath
   // receives null for an empty path.
   virtual LONG Get(ULONG index, LPCWSTR* stillPath) = 0;
   // copy receives an IYolClipSceneMovieChapterInfo of a new object.
-  virtual HRESULT Clone(void** copy) = 0;
-  virtual HRESULT CopyTo(IYolClipSceneMovieChapterInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT Clone(void** copy) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipSceneMovieChapterInfo* destination) = 0;
 
  protected:
   ~IYolClipSceneMovieChapterInfo() = default;

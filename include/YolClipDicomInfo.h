@@ -13,25 +13,25 @@
 // text for null.
 struct IYolClipDicomScheduledProcedureStepSequence : IUnknown {
   virtual LPCWSTR GetScheduledStationAETitle() = 0;
-  virtual HRESULT SetScheduledStationAETitle(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetScheduledStationAETitle(LPCWSTR value) = 0;
   virtual LPCWSTR GetScheduledProcedureStepStartDate() = 0;
-  virtual HRESULT SetScheduledProcedureStepStartDate(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetScheduledProcedureStepStartDate(LPCWSTR value) = 0;
   virtual LPCWSTR GetScheduledProcedureStepStartTime() = 0;
-  virtual HRESULT SetScheduledProcedureStepStartTime(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetScheduledProcedureStepStartTime(LPCWSTR value) = 0;
   virtual LPCWSTR GetModality() = 0;
-  virtual HRESULT SetModality(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetModality(LPCWSTR value) = 0;
   virtual LPCWSTR GetScheduledPerformingPhysicianName() = 0;
-  virtual HRESULT SetScheduledPerformingPhysicianName(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetScheduledPerformingPhysicianName(LPCWSTR value) = 0;
   virtual LPCWSTR GetScheduledProcedureStepDescription() = 0;
-  virtual HRESULT SetScheduledProcedureStepDescription(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetScheduledProcedureStepDescription(LPCWSTR value) = 0;
   virtual LPCWSTR GetScheduledStationName() = 0;
-  virtual HRESULT SetScheduledStationName(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetScheduledStationName(LPCWSTR value) = 0;
   virtual LPCWSTR GetScheduledProcedureStepLocation() = 0;
-  virtual HRESULT SetScheduledProcedureStepLocation(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetScheduledProcedureStepLocation(LPCWSTR value) = 0;
   virtual LPCWSTR GetScheduledProcedureStepID() = 0;
-  virtual HRESULT SetScheduledProcedureStepID(LPCWSTR value) = 0;
-  virtual HRESULT Clone(IYolClipDicomScheduledProcedureStepSequence** copy) = 0;
-  virtual HRESULT CopyTo(IYolClipDicomScheduledProcedureStepSequence* destination) = 0;
+  [[nodiscard]] virtual HRESULT SetScheduledProcedureStepID(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT Clone(IYolClipDicomScheduledProcedureStepSequence** copy) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipDicomScheduledProcedureStepSequence* destination) = 0;
 
  protected:
   ~IYolClipDicomScheduledProcedureStepSequence() = default;
@@ -41,51 +41,55 @@ PLATFORM_INTERFACE_ID(IYolClipDicomScheduledProcedureStepSequence, "1C4CA40B-210
 struct IYolClipDicomInfo : IUnknown {
   virtual LONG GetScheduledProcedureStepSequenceCount() = 0;
   // The item with a reference for the caller; E_INVALIDARG past the end.
-  virtual HRESULT GetScheduledProcedureStepSequence(LONG index, IYolClipDicomScheduledProcedureStepSequence** item) = 0;
+  [[nodiscard]] virtual HRESULT GetScheduledProcedureStepSequence(
+      LONG index, IYolClipDicomScheduledProcedureStepSequence** item) = 0;
   // A new empty item, not yet listed.
-  virtual HRESULT CreateScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item) = 0;
+  [[nodiscard]] virtual HRESULT CreateScheduledProcedureStepSequence(
+      IYolClipDicomScheduledProcedureStepSequence** item) = 0;
   // Appends the item and holds a reference to it; the same item may be listed twice.
-  virtual HRESULT AddScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) = 0;
+  [[nodiscard]] virtual HRESULT AddScheduledProcedureStepSequence(
+      IYolClipDicomScheduledProcedureStepSequence* item) = 0;
   // Removes the first entry that is this very object: S_OK, or S_FALSE when it is not listed.
-  virtual HRESULT RemoveScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) = 0;
+  [[nodiscard]] virtual HRESULT RemoveScheduledProcedureStepSequence(
+      IYolClipDicomScheduledProcedureStepSequence* item) = 0;
   // Setters store an empty text for null.
   virtual LPCWSTR GetRequestedProcedureID() = 0;
-  virtual HRESULT SetRequestedProcedureID(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetRequestedProcedureID(LPCWSTR value) = 0;
   virtual LPCWSTR GetRequestedProcedureDescription() = 0;
-  virtual HRESULT SetRequestedProcedureDescription(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetRequestedProcedureDescription(LPCWSTR value) = 0;
   virtual LPCWSTR GetStudyInstanceUID() = 0;
-  virtual HRESULT SetStudyInstanceUID(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetStudyInstanceUID(LPCWSTR value) = 0;
   virtual LPCWSTR GetAccessionNumber() = 0;
-  virtual HRESULT SetAccessionNumber(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetAccessionNumber(LPCWSTR value) = 0;
   virtual LPCWSTR GetRequestingPhysician() = 0;
-  virtual HRESULT SetRequestingPhysician(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetRequestingPhysician(LPCWSTR value) = 0;
   virtual LPCWSTR GetReferringPhysicianName() = 0;
-  virtual HRESULT SetReferringPhysicianName(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetReferringPhysicianName(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientName() = 0;
-  virtual HRESULT SetPatientName(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientName(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientID() = 0;
-  virtual HRESULT SetPatientID(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientID(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientBirthDate() = 0;
-  virtual HRESULT SetPatientBirthDate(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientBirthDate(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientSex() = 0;
-  virtual HRESULT SetPatientSex(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientSex(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientWeight() = 0;
-  virtual HRESULT SetPatientWeight(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientWeight(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientState() = 0;
-  virtual HRESULT SetPatientState(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientState(LPCWSTR value) = 0;
   virtual LPCWSTR GetPregnancyStatus() = 0;
-  virtual HRESULT SetPregnancyStatus(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPregnancyStatus(LPCWSTR value) = 0;
   virtual LPCWSTR GetMedicalAlerts() = 0;
-  virtual HRESULT SetMedicalAlerts(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetMedicalAlerts(LPCWSTR value) = 0;
   virtual LPCWSTR GetAllergies() = 0;
-  virtual HRESULT SetAllergies(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetAllergies(LPCWSTR value) = 0;
   virtual LPCWSTR GetSpecialNeeds() = 0;
-  virtual HRESULT SetSpecialNeeds(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetSpecialNeeds(LPCWSTR value) = 0;
   // A new object made by the factory with this object's values and copies of its items.
-  virtual HRESULT Clone(IYolClipDicomInfo** copy) = 0;
+  [[nodiscard]] virtual HRESULT Clone(IYolClipDicomInfo** copy) = 0;
   // Writes the fields through the destination's setters and appends copies
   // of the items behind the destination's own, as one snapshot of this object.
-  virtual HRESULT CopyTo(IYolClipDicomInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipDicomInfo* destination) = 0;
 
  protected:
   ~IYolClipDicomInfo() = default;

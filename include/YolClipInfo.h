@@ -43,7 +43,7 @@ struct IYolClipInfo : IUnknown {
   virtual LPCWSTR GetProjectPath() = 0;
   virtual LPCWSTR GetTitle() = 0;
   // E_FAIL and nothing written while no date is set.
-  virtual HRESULT GetRecordDate(SYSTEMTIME* date) = 0;
+  [[nodiscard]] virtual HRESULT GetRecordDate(SYSTEMTIME* date) = 0;
   // Whole seconds.
   virtual LONG GetDuration() = 0;
   // The movie files of channel 0.
@@ -54,7 +54,7 @@ struct IYolClipInfo : IUnknown {
   // null when it has none. Past the end stillPath is left untouched.
   virtual LONG GetChapter(ULONG index, LPCWSTR* stillPath) = 0;
   // E_NOTIMPL in every implementation.
-  virtual HRESULT Reserved() = 0;
+  [[nodiscard]] virtual HRESULT Reserved() = 0;
   virtual DWORD GetClipCaps() = 0;
   // Bytes, -1 for unknown.
   virtual LONGLONG GetFileSize() = 0;
@@ -69,10 +69,10 @@ PLATFORM_INTERFACE_ID(IYolClipInfo, "43A0ED21-2B22-4666-AA25-E782988FD056");
 struct IYolClipMultiChannelMovieInfo : IUnknown {
   virtual ULONG GetChannelCount() = 0;
   // The sum of the durations of the channel's files.
-  virtual HRESULT GetChannelDuration(ULONG channel, LONG* duration) = 0;
-  virtual HRESULT GetMovieCount(ULONG channel, LONG* count) = 0;
-  virtual HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) = 0;
-  virtual HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) = 0;
+  [[nodiscard]] virtual HRESULT GetChannelDuration(ULONG channel, LONG* duration) = 0;
+  [[nodiscard]] virtual HRESULT GetMovieCount(ULONG channel, LONG* count) = 0;
+  [[nodiscard]] virtual HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) = 0;
+  [[nodiscard]] virtual HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) = 0;
 
  protected:
   ~IYolClipMultiChannelMovieInfo() = default;
@@ -81,14 +81,14 @@ PLATFORM_INTERFACE_ID(IYolClipMultiChannelMovieInfo, "0116707D-9629-4B9E-B5A7-E6
 
 // The setter for the clip's own values that views and importers change.
 struct IYolClipInfoSetter : IUnknown {
-  virtual HRESULT ClearPresets() = 0;
+  [[nodiscard]] virtual HRESULT ClearPresets() = 0;
   // Appends the preset unless one with the same GUID is listed.
-  virtual HRESULT AddPreset(LPCWSTR name, const GUID* guid) = 0;
-  virtual HRESULT SetTitle(LPCWSTR title) = 0;  // null stores empty
-  virtual HRESULT SetCheckSum(LONG checkSum) = 0;
-  virtual HRESULT SetFileSize(LONGLONG size) = 0;
+  [[nodiscard]] virtual HRESULT AddPreset(LPCWSTR name, const GUID* guid) = 0;
+  [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR title) = 0;  // null stores empty
+  [[nodiscard]] virtual HRESULT SetCheckSum(LONG checkSum) = 0;
+  [[nodiscard]] virtual HRESULT SetFileSize(LONGLONG size) = 0;
   // Stores the whole word; read it first to change one bit.
-  virtual HRESULT SetClipType(DWORD type) = 0;
+  [[nodiscard]] virtual HRESULT SetClipType(DWORD type) = 0;
 
  protected:
   ~IYolClipInfoSetter() = default;
@@ -118,30 +118,30 @@ PLATFORM_INTERFACE_ID(IYolClipTagTextInfo, "FD204A7F-E74E-4223-912A-0A97D7238569
 // The full setter, used while a record is filled or pointed at a copy.
 // Required texts and records refused as null give E_POINTER.
 struct IYolClosedClipInfoSetter : IUnknown {
-  virtual HRESULT SetImporter(LPCWSTR name, const GUID* guid) = 0;
+  [[nodiscard]] virtual HRESULT SetImporter(LPCWSTR name, const GUID* guid) = 0;
   // Stored without a reference; the owner outlives the record.
-  virtual HRESULT SetOwner(void* owner) = 0;
-  virtual HRESULT SetProjectPath(LPCWSTR path) = 0;  // null stores empty
-  virtual HRESULT SetTitle(LPCWSTR title) = 0;       // null stores empty
-  virtual HRESULT SetDuration(LONG seconds) = 0;
-  virtual HRESULT SetRecordDate(const SYSTEMTIME* date) = 0;
-  virtual HRESULT ClearChannelMovies() = 0;
+  [[nodiscard]] virtual HRESULT SetOwner(void* owner) = 0;
+  [[nodiscard]] virtual HRESULT SetProjectPath(LPCWSTR path) = 0;  // null stores empty
+  [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR title) = 0;       // null stores empty
+  [[nodiscard]] virtual HRESULT SetDuration(LONG seconds) = 0;
+  [[nodiscard]] virtual HRESULT SetRecordDate(const SYSTEMTIME* date) = 0;
+  [[nodiscard]] virtual HRESULT ClearChannelMovies() = 0;
   // Adds a file to a channel up to kClipLastChannel (E_INVALIDARG above),
   // making the channels below it as needed.
-  virtual HRESULT AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) = 0;
-  virtual HRESULT ClearChapters() = 0;
-  virtual HRESULT AddChapter(LONG time, LPCWSTR stillPath) = 0;  // null stores empty
-  virtual HRESULT ClearCopyPaths() = 0;
-  virtual HRESULT AddCopyPath(LPCWSTR path) = 0;  // null is ignored
+  [[nodiscard]] virtual HRESULT AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) = 0;
+  [[nodiscard]] virtual HRESULT ClearChapters() = 0;
+  [[nodiscard]] virtual HRESULT AddChapter(LONG time, LPCWSTR stillPath) = 0;  // null stores empty
+  [[nodiscard]] virtual HRESULT ClearCopyPaths() = 0;
+  [[nodiscard]] virtual HRESULT AddCopyPath(LPCWSTR path) = 0;  // null is ignored
   // The four holders take a reference to a new object and drop the old one;
   // null empties them.
-  virtual HRESULT SetAdditionalInfo(IYolClipAdditionalInfo* info) = 0;
-  virtual HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) = 0;
-  virtual HRESULT SetDicomInfo(IYolClipDicomInfo* info) = 0;
-  virtual HRESULT SetClipCaps(DWORD caps) = 0;
-  virtual HRESULT SetFileSize(LONGLONG size) = 0;
-  virtual HRESULT SetLogWriter(IJovLogWriter* writer) = 0;
-  virtual HRESULT AddTagText(LONG type, LPCWSTR text) = 0;
+  [[nodiscard]] virtual HRESULT SetAdditionalInfo(IYolClipAdditionalInfo* info) = 0;
+  [[nodiscard]] virtual HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) = 0;
+  [[nodiscard]] virtual HRESULT SetDicomInfo(IYolClipDicomInfo* info) = 0;
+  [[nodiscard]] virtual HRESULT SetClipCaps(DWORD caps) = 0;
+  [[nodiscard]] virtual HRESULT SetFileSize(LONGLONG size) = 0;
+  [[nodiscard]] virtual HRESULT SetLogWriter(IJovLogWriter* writer) = 0;
+  [[nodiscard]] virtual HRESULT AddTagText(LONG type, LPCWSTR text) = 0;
 
  protected:
   ~IYolClosedClipInfoSetter() = default;
@@ -150,10 +150,10 @@ PLATFORM_INTERFACE_ID(IYolClosedClipInfoSetter, "657DBA3C-21D2-467F-A884-64D48F3
 
 // New paths after a clip's files were renamed. An index past the end gives E_INVALIDARG.
 struct IYolClipInfoPathSetter : IUnknown {
-  virtual HRESULT SetProjectPath(LPCWSTR path) = 0;  // null stores empty
+  [[nodiscard]] virtual HRESULT SetProjectPath(LPCWSTR path) = 0;  // null stores empty
   // A movie file of channel 0.
-  virtual HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) = 0;
-  virtual HRESULT SetCopyPath(ULONG index, LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT SetCopyPath(ULONG index, LPCWSTR path) = 0;
 
  protected:
   ~IYolClipInfoPathSetter() = default;

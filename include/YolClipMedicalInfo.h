@@ -12,69 +12,69 @@
 struct IYolClipMedicalInfo : IUnknown {
   // Text setters store an empty text for null.
   virtual LONG GetRecID() = 0;
-  virtual HRESULT SetRecID(LONG id) = 0;
+  [[nodiscard]] virtual HRESULT SetRecID(LONG id) = 0;
   virtual LPCWSTR GetPatientID() = 0;
-  virtual HRESULT SetPatientID(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientID(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientNameKana() = 0;
-  virtual HRESULT SetPatientNameKana(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientNameKana(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientName() = 0;
-  virtual HRESULT SetPatientName(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetPatientName(LPCWSTR value) = 0;
   // 1 male, 2 female, 3 other; any other value is stored and means nothing.
   virtual LONG GetSex() = 0;
-  virtual HRESULT SetSex(LONG sex) = 0;
+  [[nodiscard]] virtual HRESULT SetSex(LONG sex) = 0;
   // E_FAIL and nothing written while no date is set.
-  virtual HRESULT GetDateOfBirth(SYSTEMTIME* date) = 0;
-  virtual HRESULT SetDateOfBirth(const SYSTEMTIME* date) = 0;
+  [[nodiscard]] virtual HRESULT GetDateOfBirth(SYSTEMTIME* date) = 0;
+  [[nodiscard]] virtual HRESULT SetDateOfBirth(const SYSTEMTIME* date) = 0;
   virtual LPCWSTR GetDepartment() = 0;
-  virtual HRESULT SetDepartment(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetDepartment(LPCWSTR value) = 0;
   virtual LPCWSTR GetOrderID() = 0;
-  virtual HRESULT SetOrderID(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetOrderID(LPCWSTR value) = 0;
   virtual LPCWSTR GetDiseaseName() = 0;
-  virtual HRESULT SetDiseaseName(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetDiseaseName(LPCWSTR value) = 0;
   virtual LPCWSTR GetSurgicalItem() = 0;
-  virtual HRESULT SetSurgicalItem(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetSurgicalItem(LPCWSTR value) = 0;
   virtual LPCWSTR GetSurgicalSite() = 0;
-  virtual HRESULT SetSurgicalSite(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetSurgicalSite(LPCWSTR value) = 0;
   virtual LPCWSTR GetOperativeProcedure() = 0;
-  virtual HRESULT SetOperativeProcedure(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetOperativeProcedure(LPCWSTR value) = 0;
   virtual LPCWSTR GetOperatingSurgeon1() = 0;
-  virtual HRESULT SetOperatingSurgeon1(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetOperatingSurgeon1(LPCWSTR value) = 0;
   virtual LPCWSTR GetOperatingSurgeon2() = 0;
-  virtual HRESULT SetOperatingSurgeon2(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetOperatingSurgeon2(LPCWSTR value) = 0;
   virtual LPCWSTR GetOperatingSurgeon3() = 0;
-  virtual HRESULT SetOperatingSurgeon3(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetOperatingSurgeon3(LPCWSTR value) = 0;
   virtual LPCWSTR GetOperatingSurgeon4() = 0;
-  virtual HRESULT SetOperatingSurgeon4(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetOperatingSurgeon4(LPCWSTR value) = 0;
   virtual LPCWSTR GetOperatingSurgeon5() = 0;
-  virtual HRESULT SetOperatingSurgeon5(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetOperatingSurgeon5(LPCWSTR value) = 0;
   virtual LPCWSTR GetAnesthesiologist1() = 0;
-  virtual HRESULT SetAnesthesiologist1(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetAnesthesiologist1(LPCWSTR value) = 0;
   virtual LPCWSTR GetAnesthesiologist2() = 0;
-  virtual HRESULT SetAnesthesiologist2(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetAnesthesiologist2(LPCWSTR value) = 0;
   virtual LPCWSTR GetAnesthesiologist3() = 0;
-  virtual HRESULT SetAnesthesiologist3(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetAnesthesiologist3(LPCWSTR value) = 0;
   virtual LPCWSTR GetAnesthesiologist4() = 0;
-  virtual HRESULT SetAnesthesiologist4(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetAnesthesiologist4(LPCWSTR value) = 0;
   virtual LPCWSTR GetAnesthesiologist5() = 0;
-  virtual HRESULT SetAnesthesiologist5(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetAnesthesiologist5(LPCWSTR value) = 0;
   virtual LPCWSTR GetOperationRoom() = 0;
-  virtual HRESULT SetOperationRoom(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetOperationRoom(LPCWSTR value) = 0;
   virtual LPCWSTR GetRemark1() = 0;
-  virtual HRESULT SetRemark1(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetRemark1(LPCWSTR value) = 0;
   virtual LPCWSTR GetRemark2() = 0;
-  virtual HRESULT SetRemark2(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetRemark2(LPCWSTR value) = 0;
   virtual LPCWSTR GetRemark3() = 0;
-  virtual HRESULT SetRemark3(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetRemark3(LPCWSTR value) = 0;
   virtual LPCWSTR GetRemark4() = 0;
-  virtual HRESULT SetRemark4(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetRemark4(LPCWSTR value) = 0;
   virtual LPCWSTR GetRemark5() = 0;
-  virtual HRESULT SetRemark5(LPCWSTR value) = 0;
+  [[nodiscard]] virtual HRESULT SetRemark5(LPCWSTR value) = 0;
   // A new object made by the factory with this object's values.
-  virtual HRESULT Clone(IYolClipMedicalInfo** copy) = 0;
+  [[nodiscard]] virtual HRESULT Clone(IYolClipMedicalInfo** copy) = 0;
   // Writes every value through the destination's setters as one snapshot of
   // this object; the destination keeps its date of birth when this object
   // has none.
-  virtual HRESULT CopyTo(IYolClipMedicalInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipMedicalInfo* destination) = 0;
 
  protected:
   ~IYolClipMedicalInfo() = default;

@@ -33,10 +33,10 @@ static_assert(offsetof(_YOL_EXPORTER_INFO, displayText) == 48 && offsetof(_YOL_E
 struct IYolExporterManager : IUnknown {
   virtual INT GetCount() = 0;
   // E_FAIL for a null record or an index not below the count.
-  virtual HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) = 0;
+  [[nodiscard]] virtual HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) = 0;
   // A new exporter of that exact name with one reference for the caller;
   // E_INVALIDARG for a null argument, E_FAIL when there is none.
-  virtual HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) = 0;
+  [[nodiscard]] virtual HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) = 0;
 
  protected:
   ~IYolExporterManager() = default;
@@ -46,8 +46,8 @@ PLATFORM_INTERFACE_ID(IYolExporterManager, "2D4C4DE5-D629-4356-B5F0-CCCB7FD2C04A
 struct IYolExporterMenu : IUnknown {
   virtual INT GetMenuItemCount() = 0;
   // The text stays the exporter's.
-  virtual HRESULT GetMenuItemText(INT index, const wchar_t** text) = 0;
-  virtual HRESULT InvokeMenuItem(INT index) = 0;
+  [[nodiscard]] virtual HRESULT GetMenuItemText(INT index, const wchar_t** text) = 0;
+  [[nodiscard]] virtual HRESULT InvokeMenuItem(INT index) = 0;
 
  protected:
   ~IYolExporterMenu() = default;
@@ -58,12 +58,12 @@ PLATFORM_INTERFACE_ID(IYolExporterMenu, "219D9FCC-A0E1-4431-8BA3-F357FF8F59BE");
 // descriptor GUID rather than by an interface id: operation 6 takes the clips,
 // operation 8 runs the export. The other slots belong to the exporter.
 struct IYolDvdVideoExporter : IUnknown {
-  virtual HRESULT ExporterOperation3() = 0;
-  virtual HRESULT ExporterOperation4() = 0;
-  virtual HRESULT ExporterOperation5() = 0;
-  virtual HRESULT SetClips(INT count, struct IYolClipInfo** clips) = 0;
-  virtual HRESULT ExporterOperation7() = 0;
-  virtual HRESULT Run(INT argument) = 0;
+  [[nodiscard]] virtual HRESULT ExporterOperation3() = 0;
+  [[nodiscard]] virtual HRESULT ExporterOperation4() = 0;
+  [[nodiscard]] virtual HRESULT ExporterOperation5() = 0;
+  [[nodiscard]] virtual HRESULT SetClips(INT count, struct IYolClipInfo** clips) = 0;
+  [[nodiscard]] virtual HRESULT ExporterOperation7() = 0;
+  [[nodiscard]] virtual HRESULT Run(INT argument) = 0;
 
  protected:
   ~IYolDvdVideoExporter() = default;

@@ -11,7 +11,7 @@
 // importer may give the copy a checksum that differs from those; the browser
 // reads the copy's checksum again afterwards. S_FALSE: left unchanged.
 struct IYolImporterClipCheckSumUpdater : IUnknown {
-  virtual HRESULT UpdateCheckSum(IYolClipInfo* copiedClip, ULONG count, const LONG* checkSumsInUse) = 0;
+  [[nodiscard]] virtual HRESULT UpdateCheckSum(IYolClipInfo* copiedClip, ULONG count, const LONG* checkSumsInUse) = 0;
 
  protected:
   ~IYolImporterClipCheckSumUpdater() = default;
@@ -23,7 +23,8 @@ PLATFORM_INTERFACE_ID(IYolImporterClipCheckSumUpdater, "CF6A9F8E-3D5B-4164-9165-
 // checkSums are those of every clip of the preset. A failure keeps the dialog
 // open with an error message. Without this face the browser offers no rename.
 struct IYolImporterClipRename : IUnknown {
-  virtual HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG* checkSums) = 0;
+  [[nodiscard]] virtual HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count,
+                                       const LONG* checkSums) = 0;
 
  protected:
   ~IYolImporterClipRename() = default;
@@ -35,7 +36,7 @@ PLATFORM_INTERFACE_ID(IYolImporterClipRename, "0A2CFE4B-E26A-44E3-A367-E0F141131
 struct IYolImporterCopyTargetList : IUnknown {
   virtual ULONG GetCount() = 0;
   // E_INVALIDARG for an index not below the count.
-  virtual HRESULT GetGuid(ULONG index, GUID* importer) = 0;
+  [[nodiscard]] virtual HRESULT GetGuid(ULONG index, GUID* importer) = 0;
 
  protected:
   ~IYolImporterCopyTargetList() = default;

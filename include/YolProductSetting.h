@@ -12,7 +12,7 @@
 
 struct IYolProductBrowserSetting : IUnknown {
   virtual const wchar_t* GetProductName() = 0;
-  virtual HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) = 0;
+  [[nodiscard]] virtual HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) = 0;
   virtual const wchar_t* GetManualFileName() = 0;
   virtual const wchar_t* GetExeFileName() = 0;
   virtual const wchar_t* GetDataFolder() = 0;
@@ -41,10 +41,11 @@ struct IYolProductPreviousVersionBrowserSetting : IUnknown {
   // previous and the current path of one folder or file. E_INVALIDARG for an
   // index out of range, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when a
   // path does not fit; buffers are written only on success.
-  virtual HRESULT GetFolderPair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
-                                DWORD newPathSize) = 0;
+  [[nodiscard]] virtual HRESULT GetFolderPair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
+                                              DWORD newPathSize) = 0;
   virtual INT GetFileCount() = 0;
-  virtual HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath, DWORD newPathSize) = 0;
+  [[nodiscard]] virtual HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
+                                            DWORD newPathSize) = 0;
 
  protected:
   ~IYolProductPreviousVersionBrowserSetting() = default;

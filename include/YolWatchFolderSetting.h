@@ -16,31 +16,31 @@
 // text, valid until that value is set again or the object goes.
 struct IYolWatchFolderSetting : IUnknown {
   // The preset the folder belongs to.
-  virtual HRESULT SetCatalogName(LPCWSTR name) = 0;
+  [[nodiscard]] virtual HRESULT SetCatalogName(LPCWSTR name) = 0;
   virtual LPCWSTR GetCatalogName() = 0;
-  virtual HRESULT SetCatalogGuid(const GUID* guid) = 0;
+  [[nodiscard]] virtual HRESULT SetCatalogGuid(const GUID* guid) = 0;
   virtual const GUID* GetCatalogGuid() = 0;
   // The preset's store, held without a reference.
-  virtual HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) = 0;
+  [[nodiscard]] virtual HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) = 0;
   virtual IYolCatalogInfoManager* GetCatalogInfoManager() = 0;
-  virtual HRESULT SetImporterName(LPCWSTR name) = 0;
+  [[nodiscard]] virtual HRESULT SetImporterName(LPCWSTR name) = 0;
   virtual LPCWSTR GetImporterName() = 0;
-  virtual HRESULT SetImporterGuid(const GUID* guid) = 0;
+  [[nodiscard]] virtual HRESULT SetImporterGuid(const GUID* guid) = 0;
   virtual const GUID* GetImporterGuid() = 0;
   // A local or UNC path.
-  virtual HRESULT SetFolderPath(LPCWSTR path) = 0;
+  [[nodiscard]] virtual HRESULT SetFolderPath(LPCWSTR path) = 0;
   virtual LPCWSTR GetFolderPath() = 0;
   // The network share's user and password, in clear.
-  virtual HRESULT SetUserNamePassword(LPCWSTR user, LPCWSTR password) = 0;
+  [[nodiscard]] virtual HRESULT SetUserNamePassword(LPCWSTR user, LPCWSTR password) = 0;
   // Both are written (E_POINTER and nothing written when either is null).
-  virtual HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) = 0;
+  [[nodiscard]] virtual HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) = 0;
   // Non-zero (the default): sub-folders are searched and watched too.
-  virtual HRESULT SetSearchSubFolder(INT search) = 0;
+  [[nodiscard]] virtual HRESULT SetSearchSubFolder(INT search) = 0;
   virtual INT GetSearchSubFolder() = 0;
   // The password of protected content files, in clear.
-  virtual HRESULT SetUserEncryptionPassword(LPCWSTR password) = 0;
+  [[nodiscard]] virtual HRESULT SetUserEncryptionPassword(LPCWSTR password) = 0;
   virtual LPCWSTR GetUserEncryptionPassword() = 0;
-  virtual HRESULT SetAnalysisPluginName(LPCWSTR name) = 0;
+  [[nodiscard]] virtual HRESULT SetAnalysisPluginName(LPCWSTR name) = 0;
   virtual LPCWSTR GetAnalysisPluginName() = 0;
 
  protected:
