@@ -12,9 +12,9 @@
 // bytes per channel: ((bits per sample + 7) / 8) * channels. Derived values
 // that do not fit in 32 bits are reported as 0.
 struct IRovaAudioInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetSamplesPerSec(INT samplesPerSec) = 0;
-  [[nodiscard]] virtual HRESULT SetBitsPerSample(INT bitsPerSample) = 0;
-  [[nodiscard]] virtual HRESULT SetChannels(INT channels) = 0;
+  virtual HRESULT SetSamplesPerSec(INT samplesPerSec) = 0;
+  virtual HRESULT SetBitsPerSample(INT bitsPerSample) = 0;
+  virtual HRESULT SetChannels(INT channels) = 0;
   virtual INT GetSamplesPerSec() = 0;
   virtual INT GetBitsPerSample() = 0;
   virtual INT GetChannels() = 0;
@@ -31,8 +31,8 @@ PLATFORM_INTERFACE_ID(IRovaAudioInfo, "30940733-458E-451E-AF3A-ABFE5DB0A5EF");
 // A stream's compression format (a RovaMediaFormatCode, 0x20000000 for none)
 // and bitrate in bits per second.
 struct IRovaAudioStreamInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFormatCode(INT formatCode) = 0;
-  [[nodiscard]] virtual HRESULT SetBitrate(INT bitsPerSecond) = 0;
+  virtual HRESULT SetFormatCode(INT formatCode) = 0;
+  virtual HRESULT SetBitrate(INT bitsPerSecond) = 0;
   virtual INT GetFormatCode() = 0;
   virtual INT GetBitrate() = 0;
   [[nodiscard]] virtual HRESULT Clone(IRovaAudioStreamInfo** out) = 0;
@@ -86,7 +86,7 @@ PLATFORM_INTERFACE_ID(IRovaAudioFrame2, "B4AB8904-3F70-439C-B8CB-2CD708D958E7");
 // Estimates a compressed stream's bitrate from the bytes and decoded samples
 // that pass through a decoder.
 struct IRovaAudioBitrateCalc : IUnknown {
-  [[nodiscard]] virtual HRESULT AddSample(INT bytes, INT samples) = 0;
+  virtual HRESULT AddSample(INT bytes, INT samples) = 0;
   // exact = samples per second * bytes * 8 / samples; nominal is exact
   // snapped to the 16 kbit/s steps from 32 to 1,152 kbit/s. Either output
   // may be null. A rate outside 0 to 2^31-1 bit/s is no value: both are 0.
