@@ -124,7 +124,8 @@ HRESULT CMCLLAudioDecoderBase::DecodeNextBlocks() {
       const std::uint32_t taken = decoder_->copy(decoder_, const_cast<std::uint8_t*>(data), left);
       if (output.capacity > 0) {
         const auto produced = static_cast<INT64>(output.capacity);
-        block->pcm->SetLength(static_cast<INT>(produced));
+        hr = block->pcm->SetLength(static_cast<INT>(produced));
+        if (FAILED(hr)) return hr;
         block->start = sample.TimeStamp();
         block->end = block->start + (produced * kAudioTicksPerSecond / blockAlign) / rate;
         queue_.push_back(std::move(block));
@@ -169,7 +170,7 @@ HRESULT CMCLLAudioDecoderBase::CopyFromQueue(BYTE* destination, INT wanted, INT*
     const INT bytes = std::min(front.pcm->GetLength(), wanted * blockAlign) / blockAlign * blockAlign;
     if (bytes > 0)
       std::memcpy(destination + *written * blockAlign, front.pcm->GetPointer(), static_cast<size_t>(bytes));
-    front.pcm->SetOffset(front.pcm->GetOffset() + bytes);
+    (void)front.pcm->SetOffset(front.pcm->GetOffset() + bytes);  // moves forward, never below 0
     *written += bytes / blockAlign;
     wanted -= bytes / blockAlign;
     consumed = true;
@@ -211,7 +212,8 @@ HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, B
         continue;
       }
       if (target >= front.start) {
-        front.pcm->SetOffset(static_cast<INT>((target - front.start) * rate / kAudioTicksPerSecond) * blockAlign);
+        // The target lies at or after the block's start, so the offset is not negative.
+        (void)front.pcm->SetOffset(static_cast<INT>((target - front.start) * rate / kAudioTicksPerSecond) * blockAlign);
       } else {
         // A hole before the first block: silence up to it, if the budget
         // allows that much.

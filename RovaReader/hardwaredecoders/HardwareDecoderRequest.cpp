@@ -110,7 +110,8 @@ HRESULT HardwareDecoderRequest::Write(IRovaVideoInfo* format, INT64 time,
     if (hr != S_OK) return hr == S_FALSE ? E_FAIL : hr;
     platform::ComPtr<IRovaUserData> userData;
     if (SUCCEEDED(destination->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-      userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
+      // A picture that cannot carry its time would pass for the one before.
+      return userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
     }
     return S_OK;
   });

@@ -232,12 +232,15 @@ HRESULT CMCNewFileTimeReader::AcquireCacheSlot(UINT fourCC, std::shared_ptr<Cach
   platform::ComPtr<IRovaVideoInfo> format;
   HRESULT hr = videoInfo_->Clone(format.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  format->SetFourCC(fourCC);
+  // A FourCC outside the table is kept all the same: it is the one asked for.
+  (void)format->SetFourCC(fourCC);
   if (!pool_.empty()) {
     slot = pool_.front();
     pool_.pop_front();
+    // A picture left in its old layout would take a decode of another.
     if (const auto changeable = platform::QueryAs<IRovaVideoFrame2>(slot->picture.Get())) {
-      changeable->ChangeFormat(format.Get());
+      hr = changeable->ChangeFormat(format.Get());
+      if (FAILED(hr)) return hr;
     }
   } else {
     slot = std::make_shared<CachedFrame>();

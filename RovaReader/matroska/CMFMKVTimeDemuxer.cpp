@@ -98,7 +98,8 @@ HRESULT CMFMKVTimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame
     // Nothing decoded near the target: black, which counts as the end only
     // close to it.
     log_.Warn(L"Could not find a picture with the closest time stamp. (%I64d). fill black", target.time);
-    filler_->FillFrame(destination, nullptr);
+    const HRESULT filled = filler_->FillFrame(destination, nullptr);
+    if (FAILED(filled)) return filled;
     INT64 end = 0;
     if (!EndTime(&end) || target.time < end - kTicksPerSecond) return E_FAIL;
     log_.Warn(L"EOS detected or almost EOS. fill black");
@@ -108,8 +109,11 @@ HRESULT CMFMKVTimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame
     return FAILED(selected) ? selected : hr;
   }
   platform::ComPtr<IRovaUserData> userData;
-  if (SUCCEEDED(destination->GetUserData(userData.ReleaseAndGetAddressOf())) && userData)
-    userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(reported));
+  if (SUCCEEDED(destination->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
+    // A picture that cannot carry its time would pass for the one before.
+    const HRESULT stamped = userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(reported));
+    if (FAILED(stamped)) return stamped;
+  }
   return hr;
 }
 
@@ -221,7 +225,8 @@ HRESULT CMFMKVTimeDemuxer::TakeSlot(UINT fourCC, CachedVideoFrame* slot) {
   HRESULT hr = videoDecoder_->GetVideoInfo(stream.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = stream->Clone(format.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  format->SetFourCC(fourCC);
+  // A FourCC outside the table is kept all the same: it is the one asked for.
+  (void)format->SetFourCC(fourCC);
   if (!free_.empty()) {
     *slot = std::move(free_.front());
     free_.pop_front();

@@ -290,7 +290,8 @@ HRESULT CMCLLVideoDecoderBase::DeliverPictureBy(std::uint32_t copyCommand, std::
     if (hr != S_OK) return hr;
     platform::ComPtr<IRovaUserData> userData;
     if (SUCCEEDED(destination_->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-      userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
+      // A picture that cannot carry its time would pass for the one before.
+      return userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
     }
     return S_OK;
   });
@@ -395,13 +396,13 @@ void CMCLLVideoDecoderBase::ApplyDecoderAspectRatio() {
       L"the aspect rate of the container (%d/%d) does not match the aspect rate of the decoder (%d/%d), so it will "
       L"be overwritten by the decoder's one.",
       static_cast<INT>(containerRatio & 0xFFFFFFFFu), static_cast<INT>(containerRatio >> 32), ratio.x, ratio.y);
-  videoInfo_->SetDisplayAspectRatio(decoderRatio);
+  (void)videoInfo_->SetDisplayAspectRatio(decoderRatio);  // both terms are above 0 here
 }
 
 void CMCLLVideoDecoderBase::ApplyNativeFormat(INT chromaFormat, INT bitDepth) {
   videoInfo_->SetChromaFormat(chromaFormat);
   videoInfo_->SetBitDepth(bitDepth);
   const UINT fourCC = ChooseNativeFourCC(chromaFormat, bitDepth);
-  videoInfo_->SetFourCC(fourCC);
+  (void)videoInfo_->SetFourCC(fourCC);  // every native format is in the table
   LogNativeCodec(log_, fourCC);
 }

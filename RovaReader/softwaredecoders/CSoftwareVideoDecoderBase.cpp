@@ -147,7 +147,8 @@ HRESULT CSoftwareVideoDecoderBase::Output(const SoftwarePicture& picture) noexce
     if (hr != S_OK) return hr == S_FALSE ? E_FAIL : hr;
     platform::ComPtr<IRovaUserData> userData;
     if (SUCCEEDED(destination_->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-      userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(picture.time));
+      // A picture that cannot carry its time would pass for the one before.
+      return userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(picture.time));
     }
     return S_OK;
   });
@@ -167,7 +168,9 @@ void CSoftwareVideoDecoderBase::ReadTrueFormat(const SoftwarePicture& picture) {
     range->SetRange(picture.fullRange ? 1 : 0);
     videoInfo_->SetRangeInfo(range.Get());
   }
-  videoInfo_->SetFourCC(picture.infoFourCC);
+  // A format outside the table is kept all the same; the conversion of its
+  // pictures refuses it.
+  (void)videoInfo_->SetFourCC(picture.infoFourCC);
   videoInfo_->SetChromaFormat(picture.colourFormat);
   videoInfo_->SetBitDepth(picture.bitDepth);
   const UINT fourCC = picture.infoFourCC;

@@ -134,8 +134,9 @@ HRESULT DeliverStill(const StillPicture& picture, IRovaVideoInfo* format, UINT f
     if (converter.filler) {
       const RECT column{width, 0, picture.width, picture.height};
       const RECT row{0, height, picture.width, picture.height};
-      converter.filler->FillFrame(destination, &column);
-      converter.filler->FillFrame(destination, &row);
+      if (FAILED(converter.filler->FillFrame(destination, &column)) ||
+          FAILED(converter.filler->FillFrame(destination, &row)))
+        return 1u;
     }
     return 0u;
   });

@@ -38,7 +38,8 @@ struct StillConverter {
 
 // format describes the still (size, field order, range, colour); fourCC is
 // the FourCC wanted. E_NOTIMPL for a frame of an unknown memory kind, E_FAIL
-// for one without the interface of its kind or a picture the layouts cannot
-// describe, ROVA_E_COLOR_CONVERSION when the conversion fails.
+// for one without the interface of its kind, a picture the layouts cannot
+// describe or a margin the filler cannot paint, ROVA_E_COLOR_CONVERSION when
+// the conversion fails.
 [[nodiscard]] HRESULT DeliverStill(const StillPicture& picture, IRovaVideoInfo* format, UINT fourCC,
                                    IRovaVideoFrame* destination, const StillConverter& converter, const CRovaLog& log);

@@ -21,6 +21,7 @@ extern "C" {
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "platform/text/Utf.h"
+#include "support/ForwardingVideoFrame.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -422,6 +423,67 @@ TEST_F(MatroskaFileTest, TheTracksFieldOrderReachesTheVideoFormat) {
     ComPtr<IRovaVideoInfo> format;
     ASSERT_EQ(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(format->GetFieldOrder(), fieldOrder) << name;
+  }
+}
+
+// A frame's user data that takes no new value and goes on answering the one
+// it had, like a bag out of memory.
+class UserDataKeepingItsValues final : public platform::ComObject<IRovaUserData> {
+ public:
+  explicit UserDataKeepingItsValues(ComPtr<IRovaUserData> inner) : inner_(std::move(inner)) {}
+
+  INT GetCount() override { return inner_->GetCount(); }
+  HRESULT GetAt(INT index, INT* key, UINT64* value) override { return inner_->GetAt(index, key, value); }
+  HRESULT RemoveAt(INT index) override { return inner_->RemoveAt(index); }
+  HRESULT GetValue(INT key, UINT64* value) override { return inner_->GetValue(key, value); }
+  HRESULT SetValue(INT, UINT64) override { return E_OUTOFMEMORY; }
+  HRESULT Remove(INT key) override { return inner_->Remove(key); }
+  HRESULT Clear() override { return inner_->Clear(); }
+  HRESULT Clone(IRovaUserData** out) override { return inner_->Clone(out); }
+  HRESULT CopyTo(IRovaUserData* destination) override { return inner_->CopyTo(destination); }
+
+ private:
+  const ComPtr<IRovaUserData> inner_;
+};
+
+class FrameKeepingItsTime final : public ForwardingVideoFrame {
+ public:
+  using ForwardingVideoFrame::ForwardingVideoFrame;
+
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
+  HRESULT GetUserData(IRovaUserData** out) override {
+    ComPtr<IRovaUserData> own;
+    const HRESULT hr = inner_->GetUserData(own.ReleaseAndGetAddressOf());
+    if (FAILED(hr)) return hr;
+    ComPtr<IRovaUserData>(new UserDataKeepingItsValues(own)).CopyTo(out);
+    return S_OK;
+  }
+};
+
+// A picture goes out with its own time: one whose frame cannot take it would
+// pass for the picture read into the frame before, so it is not delivered.
+TEST_F(MatroskaFileTest, APictureWhoseTimeTheFrameCannotTakeIsNotDelivered) {
+  struct Case {
+    const char* file;
+    UINT flags;
+    bool last;  // past the last picture, where the time-addressed reader paints black
+  };
+  const Case cases[] = {{"H264AudioLate.mkv", 0, false},
+                        {"Vp9Opus.webm", 0, false},
+                        {"H264AudioLate.mkv", RovaOpen_TimeAddressed, false},
+                        {"H264AudioLate.mkv", RovaOpen_TimeAddressed, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.file << " " << test.flags << (test.last ? " last" : ""));
+    const auto reader = Open(FileNamed(test.file), test.flags);
+    ASSERT_EQ(lastOpen_, S_OK);
+    INT frames = 0;
+    ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
+    const INT index = test.last ? frames - 1 : 20;
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    ASSERT_TRUE(frame);
+    const ComPtr<IRovaVideoFrame> keeping(new FrameKeepingItsTime(frame));
+    EXPECT_TRUE(FAILED(reader->GetVideoBuffer(index, VideoFourCC_I420, keeping.Get(), 0)));
+    EXPECT_TRUE(SUCCEEDED(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0)));
   }
 }
 

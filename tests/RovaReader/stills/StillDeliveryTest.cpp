@@ -16,6 +16,7 @@
 #include "RovaReader/stills/StillImageDecoder.h"
 #include "RovaTool.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
@@ -85,6 +86,42 @@ TEST(StillDeliveryTest, TheConverterReadsNothingPastTheKeptRows) {
     EXPECT_EQ(
         DeliverStill(picture, info.Get(), fourCC, frame.Get(), {converter.get(), bridge.Callbacks(), nullptr}, log),
         S_OK);
+  }
+}
+
+class FillerThatCannotPaint final : public platform::ComObject<IRovaVideoFrameFiller> {
+ public:
+  HRESULT FillFrame(IRovaVideoFrame*, const RECT*) override { return E_FAIL; }
+  HRESULT FillRaw(UINT, BYTE*, INT, INT, INT, const RECT*) override { return S_OK; }
+};
+
+// A YUV frame of a still of odd size takes its last column and row from the
+// filler: a picture whose margin stays as the storage held it is no delivery.
+TEST(StillDeliveryTest, APictureWhoseMarginCannotBePaintedIsNotDelivered) {
+  constexpr INT kSide = 5;
+  const std::vector<BYTE> pixels(static_cast<std::size_t>(kSide * kSide * 4) + kStillReadPadding, 0x80);
+  ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  (void)info->SetFourCC(VideoFourCC_BGRA);
+  info->SetSize(RovaMakePair(kSide, kSide));
+  info->SetFrameRate(RovaMakePair(30000, 1001));
+  info->SetFieldOrder(2);
+  CMcDebugCallbackBridge bridge(nullptr);
+  const std::unique_ptr<platform::codecsdk::UccConverter, UccFree> converter(
+      platform::codecsdk::UCC_Create(bridge.Callbacks()));
+  ASSERT_TRUE(converter);
+  ComPtr<IRovaVideoFrameFiller> painting;
+  ASSERT_EQ(CreateRovaVideoFrameFiller(painting.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  const ComPtr<IRovaVideoFrameFiller> failing(new FillerThatCannotPaint);
+  const StillPicture picture{VideoFourCC_BGRA, pixels.data(), kSide, kSide, kSide * 4};
+  const CRovaLog log(nullptr);
+  for (const auto& [filler, delivered] : {std::pair{painting.Get(), true}, std::pair{failing.Get(), false}}) {
+    SCOPED_TRACE(delivered);
+    ComPtr<IRovaVideoFrame> frame;
+    ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
+    const HRESULT hr = DeliverStill(picture, info.Get(), VideoFourCC_NV12, frame.Get(),
+                                    {converter.get(), bridge.Callbacks(), filler}, log);
+    EXPECT_EQ(SUCCEEDED(hr), delivered);
   }
 }
 
