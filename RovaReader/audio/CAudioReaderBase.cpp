@@ -84,10 +84,11 @@ HRESULT CAudioReaderBase::CreateDummyVideoInfo() {
   platform::ComPtr<IRovaVideoInfo> info;
   const HRESULT hr = CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  info->SetFourCC(VideoFourCC_NV12);
+  // NV12 and 16:9 are formats the record takes.
+  (void)info->SetFourCC(VideoFourCC_NV12);
   info->SetSize(RovaMakePair(kDummyWidth, kDummyHeight));
   log_.Info(L"frame size (%d, %d)", kDummyWidth, kDummyHeight);
-  info->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  (void)info->SetDisplayAspectRatio(RovaMakePair(16, 9));
   log_.Info(L"display aspect ratio (%d, %d)", 16, 9);
   info->SetFrameRate(RovaMakePair(kDummyRateNumerator, kDummyRateDenominator));
   log_.Info(L"frame rate (%d, %d)", static_cast<INT>(kDummyRateNumerator), static_cast<INT>(kDummyRateDenominator));
@@ -230,7 +231,7 @@ HRESULT CAudioReaderBase::GetVideoBuffer(INT, UINT fourCC, IRovaVideoFrame* dest
     if (!videoInfo_ || !filler_) return E_FAIL;
     platform::ComPtr<IRovaVideoInfo> frameFormat;
     if (SUCCEEDED(destination->GetVideoInfo(frameFormat.ReleaseAndGetAddressOf())) && frameFormat)
-      videoInfo_->CopyTo(frameFormat.Get());
+      (void)videoInfo_->CopyTo(frameFormat.Get());  // a record copies onto any other
     const HRESULT hr = AllocateFrame(destination, fourCC != 0 ? fourCC : videoInfo_->GetFourCC());
     if (FAILED(hr)) return hr;
     return FAILED(filler_->FillFrame(destination, nullptr)) ? E_FAIL : S_OK;
@@ -256,7 +257,11 @@ HRESULT CAudioReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
     if (delivered) *delivered = written;
     if (SUCCEEDED(hr) && channelMap_ && written > 0) {
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, written);
+      if (adapter && adapter->GetMode() != 0) {
+        // Samples of a format the map cannot mix go out as read.
+        const HRESULT mapped = adapter->Apply(buffer, written);
+        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
+      }
     }
     return hr;
   });

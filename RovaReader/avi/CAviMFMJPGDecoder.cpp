@@ -21,7 +21,7 @@ HRESULT CAviMFMJPGDecoder::Open() {
   HRESULT hr = Initialize();
   if (FAILED(hr)) return hr;
   log_.Info(L"CreateMJPGTransform()");
-  videoInfo_->SetFourCC(VideoFourCC_YUY2);
+  (void)videoInfo_->SetFourCC(VideoFourCC_YUY2);  // a format of the table
   if (!session_.Open(AV_CODEC_ID_MJPEG, RovaFourCC("MJPG"), videoInfo_->GetWidth(), videoInfo_->GetHeight(), 24)) {
     log_.Error(L"MFTEnumEx() return success. but MFVideoFormat_MJPG not found");
     return ROVA_E_NOT_SUPPORTED;
@@ -42,7 +42,7 @@ HRESULT CAviMFMJPGDecoder::Decode(const BYTE* source, INT length,
     log_.Info(L"new compression : %c%c%c%c", static_cast<wchar_t>(outputType & 0xFF),
               static_cast<wchar_t>(outputType >> 8 & 0xFF), static_cast<wchar_t>(outputType >> 16 & 0xFF),
               static_cast<wchar_t>(outputType >> 24));
-    videoInfo_->SetFourCC(outputType);
+    (void)videoInfo_->SetFourCC(outputType);  // IYUV or YUY2, both in the table
   }
   return Convert(picture, destination);
 }

@@ -134,7 +134,7 @@ HRESULT CAviReader::CreateVideoInfo() {
   const UINT codec = format.compression;
   log_.Info(L"codec : %c%c%c%c", static_cast<wchar_t>(codec & 0xFF), static_cast<wchar_t>(codec >> 8 & 0xFF),
             static_cast<wchar_t>(codec >> 16 & 0xFF), static_cast<wchar_t>(codec >> 24));
-  info->SetFourCC(VideoFourCC_YUY2);
+  (void)info->SetFourCC(VideoFourCC_YUY2);  // a format of the table
   // A negative height marks a top-down picture, not a smaller one.
   const INT width = format.width;
   const INT height = Magnitude(format.height);
@@ -147,7 +147,9 @@ HRESULT CAviReader::CreateVideoInfo() {
     const DisplayAspect ratio = DisplayAspectFromPixelAspect(width, height, Be32(&prmA[12]), Be32(&prmA[16]));
     if (ratio.Known()) display = ratio;
   }
-  info->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(display.x), static_cast<UINT>(display.y)));
+  // Only a picture without width makes a ratio the record refuses; it then
+  // keeps its own.
+  (void)info->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(display.x), static_cast<UINT>(display.y)));
   log_.Info(L"display aspect ratio (%d, %d)", display.x, display.y);
 
   UINT64 rate = kFallbackFrameRate;
@@ -249,7 +251,8 @@ bool CAviReader::ApplyFrameInfoHeader(std::span<const BYTE> frame) {
   const DisplayAspect ratio = DisplayAspectFromPixelAspect(videoInfo_->GetWidth(), videoInfo_->GetHeight(),
                                                            header->pixelAspectX, header->pixelAspectY);
   if (ratio.Known())
-    videoInfo_->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(ratio.x), static_cast<UINT>(ratio.y)));
+    // As at the open, a refused ratio leaves the record's own.
+    (void)videoInfo_->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(ratio.x), static_cast<UINT>(ratio.y)));
   return true;
 }
 
@@ -349,7 +352,8 @@ HRESULT CAviReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* dest
 HRESULT CAviReader::DeliverFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination) {
   const INT kind = destination->GetMemoryKind();
   if (kind != RovaVideoMemoryKind_System && kind != RovaVideoMemoryKind_D3D11Texture) return E_NOTIMPL;
-  destination->SetTimeCode(&kNoTimeCode);
+  // A frame refuses only a null time code.
+  (void)destination->SetTimeCode(&kNoTimeCode);
   RovaTimeCode timeCode = kNoTimeCode;
   HRESULT decoded = E_FAIL;
   const HRESULT hr = DeliverPicture(videoInfo_.Get(), fourCC != 0 ? fourCC : videoInfo_->GetFourCC(), destination,
@@ -358,7 +362,7 @@ HRESULT CAviReader::DeliverFrame(INT frame, UINT fourCC, IRovaVideoFrame* destin
                                       return SUCCEEDED(decoded) ? 0 : 1;
                                     });
   if (FAILED(hr)) return FAILED(decoded) ? decoded : hr;
-  destination->SetTimeCode(&timeCode);
+  (void)destination->SetTimeCode(&timeCode);
   return S_OK;
 }
 
@@ -394,7 +398,11 @@ HRESULT CAviReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
     if (delivered) *delivered = read;
     if (SUCCEEDED(hr) && channelMap_ && read > 0) {
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, read);
+      if (adapter && adapter->GetMode() != 0) {
+        // Samples of a format the map cannot mix go out as read.
+        const HRESULT mapped = adapter->Apply(buffer, read);
+        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
+      }
     }
     // A read that cannot be served is silence, never a failure; S_FALSE
     // tells the caller that part of it was.

@@ -72,7 +72,7 @@ HRESULT CAviUncompressDecoder::Open(const AviBitmapInfo& format) {
     sourceFourCC_ = layout->fourCC;
     chromaFormat = layout->chromaFormat;
   }
-  videoInfo_->SetFourCC(sourceFourCC_);
+  (void)videoInfo_->SetFourCC(sourceFourCC_);  // each layout's format is in the table
   videoInfo_->SetChromaFormat(chromaFormat);
   stride_ = AviStoredStride(sourceFourCC_, videoInfo_->GetWidth());
   return stride_ > 0 ? S_OK : E_FAIL;

@@ -38,7 +38,7 @@ HRESULT CAviVfwDecoder::Open(const AviBitmapInfo& format) {
   if (FAILED(hr)) return hr;
   const UINT fourCC = format.compression;
   const bool alpha = (fourCC == RovaFourCC("CUVC") || fourCC == RovaFourCC("CHQX")) && format.bitCount == 32;
-  videoInfo_->SetFourCC(alpha ? VideoFourCC_BGRA : VideoFourCC_YUY2);
+  (void)videoInfo_->SetFourCC(alpha ? VideoFourCC_BGRA : VideoFourCC_YUY2);  // formats of the table
   log_.Info(L"CreateVfwDecoder()");
   const auto* entry = std::find_if(std::begin(kCodecs), std::end(kCodecs),
                                    [&](const CodecOfFourCC& codec) { return codec.fourCC == fourCC; });

@@ -34,9 +34,10 @@ HRESULT CDummyReader::OpenLocked() {
   if (FAILED(hr)) return hr;
   hr = CreateRovaVideoInfo(videoInfo_.ReleaseAndGetAddressOf(), logger_.Get());
   if (FAILED(hr)) return hr;
-  videoInfo_->SetFourCC(VideoFourCC_YUY2);
+  // YUY2 and 16:9 are formats the record takes.
+  (void)videoInfo_->SetFourCC(VideoFourCC_YUY2);
   videoInfo_->SetSize(RovaMakePair(kWidth, kHeight));
-  videoInfo_->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  (void)videoInfo_->SetDisplayAspectRatio(RovaMakePair(16, 9));
   videoInfo_->SetFrameRate(RovaMakePair(60000, 1001));
   videoInfo_->SetFieldOrder(kProgressive);
   hr = CreateRovaVideoStreamInfo(streamInfo_.ReleaseAndGetAddressOf(), logger_.Get());

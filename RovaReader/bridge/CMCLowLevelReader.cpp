@@ -232,7 +232,11 @@ HRESULT CMCLowLevelReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT coun
     *delivered = static_cast<INT>(written);
     if (SUCCEEDED(hr) && channelMap_) {
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, *delivered);
+      if (adapter && adapter->GetMode() != 0) {
+        // Samples of a format the map cannot mix go out as read.
+        const HRESULT mapped = adapter->Apply(buffer, *delivered);
+        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
+      }
     }
     return hr;
   });

@@ -252,7 +252,7 @@ HRESULT CReaderBridge::Close() {
 }
 
 void CReaderBridge::CloseLocked() {
-  if (inner_) inner_->Close();
+  if (inner_) (void)inner_->Close();  // the reader goes whatever its close answers
   inner_.Reset();
   masks_.Reset();
   overlays_.Reset();
@@ -313,7 +313,8 @@ INT CReaderBridge::IsActive() {
 
 void CReaderBridge::WakeInner() {
   const auto state = platform::QueryAs<IRovaFileReader2>(inner_.Get());
-  if (state && state->IsActive() == 0) inner_->Activate(1);
+  // A reader that cannot wake has no file open, and fails the read itself.
+  if (state && state->IsActive() == 0) (void)inner_->Activate(1);
 }
 
 HRESULT CReaderBridge::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept {
@@ -324,7 +325,7 @@ HRESULT CReaderBridge::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* d
     WakeInner();
     // A reader that sets no time code leaves none, not the last picture's.
     const RovaTimeCode none{ROVA_TIMECODE_NONE, 0, 0, 0, 0, 0};
-    destination->SetTimeCode(&none);
+    (void)destination->SetTimeCode(&none);  // a frame refuses only a null time code
     HRESULT hr;
     {
       CSlowCallLogger timer(log_.Get(), L"m_pFileReader->GetVideoBuffer()");
@@ -365,7 +366,8 @@ void CReaderBridge::AttachOverlays(INT frame, IRovaVideoFrame* destination) {
     if (start <= frame && frame < end) covering.push_back(std::move(image));
   }
   list->Clear();
-  for (const auto& image : covering) list->Add(image.Get());
+  // Only a list out of memory refuses an entry; the picture stays shown.
+  for (const auto& image : covering) (void)list->Add(image.Get());
 }
 
 HRESULT CReaderBridge::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {

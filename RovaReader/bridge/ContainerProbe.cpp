@@ -187,6 +187,6 @@ HRESULT ProbeContainerFile(const wchar_t* path, IRovaLogger* logger, UINT* conta
   hr = file->Open(path);
   if (FAILED(hr)) return hr;
   hr = ProbeContainer(file.Get(), logger, container);
-  file->Close();
+  (void)file->Close();  // a file only read from loses nothing at its close
   return hr;
 }

@@ -50,7 +50,8 @@ HRESULT DecodedPictureCache::TakeCacheFrame(IMCLLVideoDecoder* decoder, UINT fou
   HRESULT hr = decoder->GetVideoInfo(own.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = own->Clone(format.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  format->SetFourCC(fourCC);
+  // A FourCC outside the table is kept all the same: it is the one asked for.
+  (void)format->SetFourCC(fourCC);
   if (!spare_.empty()) {
     *entry = spare_.front();
     spare_.pop_front();

@@ -16,7 +16,8 @@ HRESULT FillBlackPicture(IMCLLVideoDecoder* decoder, IRovaVideoFrameFiller* fill
   HRESULT hr = decoder->GetVideoInfo(own.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = own->Clone(black.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  black->SetFourCC(fourCC);
+  // A FourCC outside the table is kept all the same: it is the one asked for.
+  (void)black->SetFourCC(fourCC);
   const auto reformat = platform::QueryAs<IRovaVideoFrame2>(destination);
   if (!reformat) return E_FAIL;
   hr = reformat->ChangeFormat(black.Get());

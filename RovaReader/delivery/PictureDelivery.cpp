@@ -77,7 +77,7 @@ HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* des
   platform::ComPtr<IRovaVideoInfo> frameFormat;
   HRESULT hr = destination->GetVideoInfo(frameFormat.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  if (frameFormat) format->CopyTo(frameFormat.Get());
+  if (frameFormat) (void)format->CopyTo(frameFormat.Get());  // a record copies onto any other
   const INT width = format->GetWidth();
   const INT height = format->GetHeight();
   switch (destination->GetMemoryKind()) {

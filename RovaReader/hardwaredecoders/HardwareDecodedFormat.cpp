@@ -16,7 +16,7 @@ void SetHardwareDecodedLayout(const CRovaLog& log, IRovaVideoInfo& format, IRova
   LogDecodedColour(log, {colour ? colour->GetColorPrimaries() : -1, colour ? colour->GetTransferCharacteristics() : -1,
                          colour ? colour->GetMatrixCoefficients() : -1, layout.colourFormat, layout.depth,
                          layout.fullRange ? 1 : 0});
-  format.SetFourCC(layout.native);
+  (void)format.SetFourCC(layout.native);  // every native format is in the table
   LogNativeCodec(log, layout.native);
 }
 
@@ -28,7 +28,8 @@ void TakeDecodedAspectRatio(const CRovaLog& log, IRovaVideoInfo& format, INT x, 
       L"the aspect rate of the container (%d/%d) does not match the aspect rate of the decoder (%d/%d), so it "
       L"will be overwritten by the decoder's one.",
       RovaPairFirst(container), RovaPairSecond(container), x, y);
-  format.SetDisplayAspectRatio(decoded);
+  // A ratio with a zero term is refused, and the container's stays.
+  (void)format.SetDisplayAspectRatio(decoded);
 }
 
 HRESULT ConvertDecodedPicture(SoftwarePicture source, IRovaVideoInfo& format, platform::codecsdk::UccHandle converter,

@@ -306,7 +306,7 @@ HRESULT CMCNewFileReaderBase::ParseVideoInfo(const ImportStreamInfo& info) {
   platform::ComPtr<IRovaVideoInfo> video;
   HRESULT hr = CreateRovaVideoInfo(video.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  video->SetFourCC(VideoFourCC_NV12);
+  (void)video->SetFourCC(VideoFourCC_NV12);  // a format of the table
   const auto& format = info.video;
   video->SetSize(RovaMakePair(static_cast<UINT>(format.width), static_cast<UINT>(format.height)));
   log_.Info(L"frame size (%d, %d)", format.width, format.height);
@@ -317,7 +317,9 @@ HRESULT CMCNewFileReaderBase::ParseVideoInfo(const ImportStreamInfo& info) {
     x = divisor ? static_cast<UINT>(format.width) / divisor : 0;
     y = divisor ? static_cast<UINT>(format.height) / divisor : 0;
   }
-  video->SetDisplayAspectRatio(RovaMakePair(x, y));
+  // Only a picture without size makes a ratio the record refuses; it then
+  // keeps its own.
+  (void)video->SetDisplayAspectRatio(RovaMakePair(x, y));
   log_.Info(L"display aspect ratio (%d, %d)", static_cast<INT>(x), static_cast<INT>(y));
   const UINT64 rate =
       format.averageTimePerFrame > 0
@@ -333,7 +335,7 @@ HRESULT CMCNewFileReaderBase::ParseVideoInfo(const ImportStreamInfo& info) {
     const INT64 g = n != 0 ? std::gcd(d % n, n) : d;
     if (g != 0) {
       const RovaExactFrameRate reduced{n / g, d / g};
-      exact->SetExactFrameRate(&reduced);
+      (void)exact->SetExactFrameRate(&reduced);  // refused only when null
       log_.Info(L"average frame rate (%I64d, %I64d) about %f", reduced.numerator, reduced.denominator,
                 reduced.denominator ? static_cast<double>(reduced.numerator) / static_cast<double>(reduced.denominator)
                                     : 0.0);
@@ -431,10 +433,11 @@ HRESULT CMCNewFileReaderBase::CreateDummyVideoInfo() {
   log_.Info(L"CreateDummyVideoInfo()");
   HRESULT hr = CreateRovaVideoInfo(videoInfo_.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  videoInfo_->SetFourCC(VideoFourCC_NV12);
+  // NV12 and 16:9 are formats the record takes.
+  (void)videoInfo_->SetFourCC(VideoFourCC_NV12);
   videoInfo_->SetSize(RovaMakePair(1920, 1080));
   log_.Info(L"frame size (%d, %d)", 1920, 1080);
-  videoInfo_->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  (void)videoInfo_->SetDisplayAspectRatio(RovaMakePair(16, 9));
   log_.Info(L"display aspect ratio (%d, %d)", 16, 9);
   videoInfo_->SetFrameRate(RovaMakePair(30000, 1001));
   log_.Info(L"frame rate (%d, %d)", 30000, 1001);

@@ -42,7 +42,8 @@ HRESULT CMCNewFileReaderBase::DeliverVideo(IRovaVideoFrame* destination, UINT fo
   if (FAILED(delivered)) return delivered;
   if (startTimecode_) {
     const RovaTimeCode stamped = AddFramesToTimecode(*startTimecode_, timecodeFrame);
-    destination->SetTimeCode(&stamped);
+    // A frame refuses only a null time code.
+    (void)destination->SetTimeCode(&stamped);
   }
   return hookResult;
 }
@@ -140,7 +141,11 @@ HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT c
     if (delivered) *delivered = most;
     if (channelMap_) {
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, most);
+      if (adapter && adapter->GetMode() != 0) {
+        // Samples of a format the map cannot mix go out as read.
+        const HRESULT mapped = adapter->Apply(buffer, most);
+        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
+      }
     }
     return most < count ? S_FALSE : S_OK;
   });

@@ -180,7 +180,7 @@ HRESULT CMCOldFileReader::CreateVideoInfo() {
   platform::ComPtr<IRovaVideoInfo> video;
   HRESULT hr = CreateRovaVideoInfo(video.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  video->SetFourCC(VideoFourCC_NV12);
+  (void)video->SetFourCC(VideoFourCC_NV12);  // a format of the table
   video->SetSize(RovaMakePair(static_cast<UINT>(info.width), static_cast<UINT>(info.height)));
   log_.Info(L"frame size (%d, %d)", info.width, info.height);
 
@@ -189,7 +189,9 @@ HRESULT CMCOldFileReader::CreateVideoInfo() {
   if ((info.h264Video || info.hevcVideo) && info.aspectRatioInfoPresent) {
     AspectRatioFromIndicator(info.aspectRatioIdc, info.width, info.height, &ratio, info.sarWidth, info.sarHeight);
   }
-  video->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(ratio.x), static_cast<UINT>(ratio.y)));
+  // Only a picture without size makes a ratio the record refuses; it then
+  // keeps its own.
+  (void)video->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(ratio.x), static_cast<UINT>(ratio.y)));
   log_.Info(L"display aspect ratio (%d, %d)", ratio.x, ratio.y);
 
   double rate = info.frameRate;
@@ -206,7 +208,7 @@ HRESULT CMCOldFileReader::CreateVideoInfo() {
     const INT64 divisor = span > 0 ? std::gcd(span % frames, frames) : 0;
     if (divisor != 0) {
       const RovaExactFrameRate measured{frames / divisor, span / divisor};
-      exact->SetExactFrameRate(&measured);
+      (void)exact->SetExactFrameRate(&measured);  // refused only when null
       log_.Info(L"actual frame rate (%I64d, %I64d) about %f", measured.numerator, measured.denominator,
                 static_cast<double>(measured.numerator) / static_cast<double>(measured.denominator));
     }
@@ -242,9 +244,10 @@ HRESULT CMCOldFileReader::CreateDummyVideoInfo() {
   log_.Info(L"CreateDummyVideoInfo()");
   HRESULT hr = CreateRovaVideoInfo(videoInfo_.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  videoInfo_->SetFourCC(VideoFourCC_NV12);
+  // NV12 and 16:9 are formats the record takes.
+  (void)videoInfo_->SetFourCC(VideoFourCC_NV12);
   videoInfo_->SetSize(RovaMakePair(1920, 1080));
-  videoInfo_->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  (void)videoInfo_->SetDisplayAspectRatio(RovaMakePair(16, 9));
   videoInfo_->SetFrameRate(RovaMakePair(30000, 1001));
   videoInfo_->SetFieldOrder(2);
   INT64 length = 0;

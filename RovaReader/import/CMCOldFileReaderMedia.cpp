@@ -67,7 +67,8 @@ HRESULT CMCOldFileReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame
     if (FAILED(delivered)) return delivered;
     if (startTimecode_) {
       const RovaTimeCode stamped = AddFramesToTimecode(*startTimecode_, s);
-      destination->SetTimeCode(&stamped);
+      // A frame refuses only a null time code.
+      (void)destination->SetTimeCode(&stamped);
     }
     return read;
   });
@@ -169,7 +170,11 @@ HRESULT CMCOldFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
     nextSample_ = p + got;
     if (channelMap_) {
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, *delivered);
+      if (adapter && adapter->GetMode() != 0) {
+        // Samples of a format the map cannot mix go out as read.
+        const HRESULT mapped = adapter->Apply(buffer, *delivered);
+        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
+      }
     }
     return S_OK;
   });

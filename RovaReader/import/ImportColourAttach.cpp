@@ -37,6 +37,6 @@ void SetDecodedFormat(IRovaVideoInfo* info, const CRovaLog& log, const DecodedCo
   info->SetBitDepth(line.bitDepth);
   LogDecodedColour(log, line);
   const UINT fourCC = ChooseNativeFourCC(line.colourFormat, line.bitDepth);
-  info->SetFourCC(fourCC);
+  (void)info->SetFourCC(fourCC);  // every native format is in the table
   LogNativeCodec(log, fourCC);
 }

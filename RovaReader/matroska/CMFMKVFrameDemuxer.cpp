@@ -62,7 +62,8 @@ HRESULT CMFMKVFrameDemuxer::FillBlack(INT frame, UINT fourCC, IRovaVideoFrame* d
   HRESULT hr = GetVideoInfo(stream.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = stream->Clone(format.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  format->SetFourCC(fourCC);
+  // A FourCC outside the table is kept all the same: it is the one asked for.
+  (void)format->SetFourCC(fourCC);
   const auto resizable = platform::QueryAs<IRovaVideoFrame2>(destination);
   if (!resizable) return E_FAIL;
   if (FAILED(hr = resizable->ChangeFormat(format.Get()))) return hr;

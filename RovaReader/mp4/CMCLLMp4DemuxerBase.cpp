@@ -189,7 +189,7 @@ HRESULT CMCLLMp4DemuxerBase::SetUpVideo(std::int32_t stream, const codecsdk::Mp4
   if (container && SUCCEEDED(videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) {
     if (const auto exact = platform::QueryAs<IRovaVideoInfo3>(info.Get())) {
       const RovaExactFrameRate rate{container->numerator, container->denominator};
-      exact->SetExactFrameRate(&rate);
+      (void)exact->SetExactFrameRate(&rate);  // refused only when null
     }
   }
   return S_OK;

@@ -76,7 +76,7 @@ HRESULT CStillReader::CreateVideoInfo(StillDescription* out) {
   platform::ComPtr<IRovaVideoInfo> info;
   hr = CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  info->SetFourCC(description.fourCC);
+  (void)info->SetFourCC(description.fourCC);  // the still readers describe formats of the table
   info->SetSize(RovaMakePair(static_cast<UINT>(description.width), static_cast<UINT>(description.height)));
   log_.Info(L"frame size (%d, %d)", description.width, description.height);
   if (description.width > kMaximumSize || description.height > kMaximumSize) {
@@ -88,7 +88,7 @@ HRESULT CStillReader::CreateVideoInfo(StillDescription* out) {
     return ROVA_E_STILL_SIZE;
   }
   if (const auto info2 = platform::QueryAs<IRovaVideoInfo2>(info.Get())) {
-    info2->SetPixelAspectRatio(RovaMakePair(1, 1));
+    (void)info2->SetPixelAspectRatio(RovaMakePair(1, 1));  // square pixels are always taken
     const UINT64 ratio = info->GetDisplayAspectRatio();
     log_.Info(L"display aspect ratio (%d, %d)", static_cast<INT>(static_cast<UINT>(ratio)),
               static_cast<INT>(ratio >> 32));

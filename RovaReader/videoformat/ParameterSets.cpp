@@ -39,7 +39,7 @@ void ApplyFormat(const CRovaLog& log, const SequenceParameterSet& sps, IRovaVide
     default:
       break;
   }
-  info.SetFourCC(fourCC);
+  (void)info.SetFourCC(fourCC);  // NV12 or P010, both in the table
   info.SetChromaFormat(chroma);
   info.SetBitDepth(depth);
   log.Info(L"native codec : %c%c%c%c", INT(fourCC & 0xFF), INT(fourCC >> 8 & 0xFF), INT(fourCC >> 16 & 0xFF),
@@ -50,10 +50,11 @@ void ApplyFormat(const CRovaLog& log, const SequenceParameterSet& sps, IRovaVide
 void ApplyAspectRatio(const SequenceParameterSet& sps, IRovaVideoInfo& info) {
   if (!sps.aspectRatioInfoPresent) return;
   RovaRatio ratio{};
-  // Without an answer for the frame size the ratio already held stays.
+  // Without an answer for the frame size the ratio already held stays, as it
+  // does for the 0 : 1 of a picture without width, which the record refuses.
   if (AspectRatioFromIndicator(sps.aspectRatioIdc, info.GetWidth(), info.GetHeight(), &ratio, sps.sarWidth,
                                sps.sarHeight) == 0)
-    info.SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(ratio.x), static_cast<UINT>(ratio.y)));
+    (void)info.SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(ratio.x), static_cast<UINT>(ratio.y)));
 }
 
 void ApplyColour(const CRovaLog& log, IRovaLogger* logger, const SequenceParameterSet& sps, IRovaVideoInfo& info) {

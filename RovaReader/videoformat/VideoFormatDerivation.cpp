@@ -98,7 +98,7 @@ HRESULT CreateVideoInfoFromMCFormat(IRovaLogger* logger, const McVideoFormat* fo
   platform::ComPtr<IRovaVideoInfo> info;
   HRESULT hr = CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), logger);
   if (FAILED(hr)) return hr;
-  info->SetFourCC(VideoFourCC_NV12);
+  (void)info->SetFourCC(VideoFourCC_NV12);  // a format of the table
   log.Info(L"profile : %d, level : %d", INT{format->profile}, INT{format->level});
 
   info->SetSize(Pack(format->width, format->height));
@@ -108,7 +108,7 @@ HRESULT CreateVideoInfoFromMCFormat(IRovaLogger* logger, const McVideoFormat* fo
   if ((display.x == 0 || display.y == 0) && !Reduce(format->width, format->height, display)) {
     log.Warn(L"frame size (%d, %d) gives no display aspect ratio", format->width, format->height);
   } else {
-    info->SetDisplayAspectRatio(Pack(display.x, display.y));
+    (void)info->SetDisplayAspectRatio(Pack(display.x, display.y));  // both terms are above 0 here
     log.Info(L"display aspect ratio (%d, %d)", display.x, display.y);
   }
 

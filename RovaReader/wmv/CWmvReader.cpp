@@ -178,7 +178,7 @@ HRESULT CWmvReader::ParseVideoInfo(const wmf::StreamConfig& stream) {
   platform::ComPtr<IRovaVideoInfo> info;
   HRESULT hr = CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
-  info->SetFourCC(VideoFourCC_NV12);
+  (void)info->SetFourCC(VideoFourCC_NV12);  // a format of the table
   info->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   info->SetChromaFormat(1);
   info->SetBitDepth(8);
@@ -189,7 +189,7 @@ HRESULT CWmvReader::ParseVideoInfo(const wmf::StreamConfig& stream) {
   if (pixelX == 0 || pixelY == 0) pixelX = pixelY = 1;
   UINT64 display = WmvDisplayAspectFromPixelAspect(width, height, pixelX, pixelY);
   if (!IsBroadcastDisplayAspect(display)) display = height >= 720 ? RovaMakePair(16, 9) : RovaMakePair(4, 3);
-  info->SetDisplayAspectRatio(display);
+  (void)info->SetDisplayAspectRatio(display);  // a broadcast shape, never a zero term
   log_.Info(L"display aspect ratio (%d, %d)", RovaPairFirst(display), RovaPairSecond(display));
 
   if (header_.AvgTimePerFrame > 0) {
@@ -388,7 +388,9 @@ void CWmvReader::ApplySampleProperties(const wmf::NssBuffer& sample) {
   DWORD size = sizeof(aspect);
   if (SUCCEEDED(sample.GetProperty(wmf::WM_SampleExtensionGUID_PixelAspectRatio, aspect, &size)) &&
       size == sizeof(aspect) && aspect[0] != 0 && aspect[1] != 0) {
-    videoInfo_->SetDisplayAspectRatio(
+    // Only a picture without size makes a ratio the record refuses; it then
+    // keeps its own.
+    (void)videoInfo_->SetDisplayAspectRatio(
         WmvDisplayAspectFromPixelAspect(videoInfo_->GetWidth(), videoInfo_->GetHeight(), aspect[0], aspect[1]));
   }
   BYTE content = 0;
@@ -550,7 +552,11 @@ HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
     if (hr == S_OK && *delivered < count) hr = S_FALSE;
     if (SUCCEEDED(hr) && channelMap_ && *delivered > 0) {
       const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) adapter->Apply(buffer, *delivered);
+      if (adapter && adapter->GetMode() != 0) {
+        // Samples of a format the map cannot mix go out as read.
+        const HRESULT mapped = adapter->Apply(buffer, *delivered);
+        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
+      }
     }
     return hr;
   });
