@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "FrameKeepingItsTime.h"
 #include "HwDecoderStreams.h"
 #include "PacketSource.h"
 #include "RovaD3D11TextureVideoFrame.h"
@@ -266,6 +267,20 @@ TEST_F(NvDecEmulated, PicturePastTheTargetTakesTheTargetsTime) {
   source->Rewind(0);
   EXPECT_EQ(decoder->GetTargetVideoFrame(first + 3 * kFrameTicks, 10, VideoFourCC_NV12, frame.Get()), S_OK);
   EXPECT_EQ(PictureTime(frame.Get()), first + 3 * kFrameTicks);
+}
+
+// A picture whose frame cannot take its time would pass for the one read
+// into the frame before: it is not answered as written.
+TEST_F(NvDecEmulated, PictureWhoseFrameCannotTakeItsTimeIsNotWritten) {
+  const auto packets = Clip(kH264);
+  const EmulatedGpuScope gpu;
+  const auto source = MakeSource(packets);
+  ComPtr<IMCLLVideoDecoder> decoder;
+  ASSERT_EQ(MakeDecoder(RovaVideo_H264, source.Get(), logger_.Get(), decoder), S_OK);
+  const auto frame = MakeFrame(decoder.Get());
+  const ComPtr<IRovaVideoFrame> keeping(new FrameKeepingItsTime(frame));
+  EXPECT_TRUE(FAILED(decoder->GetNextVideoFrame(VideoFourCC_NV12, keeping.Get())));
+  EXPECT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame.Get()), S_OK);
 }
 
 // A stream that gives no picture fails at the packet that reaches the

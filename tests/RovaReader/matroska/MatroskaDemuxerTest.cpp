@@ -17,11 +17,11 @@ extern "C" {
 #include <string_view>
 
 #include "DecodedPictures.h"
+#include "FrameKeepingItsTime.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "platform/text/Utf.h"
-#include "support/ForwardingVideoFrame.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -425,40 +425,6 @@ TEST_F(MatroskaFileTest, TheTracksFieldOrderReachesTheVideoFormat) {
     EXPECT_EQ(format->GetFieldOrder(), fieldOrder) << name;
   }
 }
-
-// A frame's user data that takes no new value and goes on answering the one
-// it had, like a bag out of memory.
-class UserDataKeepingItsValues final : public platform::ComObject<IRovaUserData> {
- public:
-  explicit UserDataKeepingItsValues(ComPtr<IRovaUserData> inner) : inner_(std::move(inner)) {}
-
-  INT GetCount() override { return inner_->GetCount(); }
-  HRESULT GetAt(INT index, INT* key, UINT64* value) override { return inner_->GetAt(index, key, value); }
-  HRESULT RemoveAt(INT index) override { return inner_->RemoveAt(index); }
-  HRESULT GetValue(INT key, UINT64* value) override { return inner_->GetValue(key, value); }
-  HRESULT SetValue(INT, UINT64) override { return E_OUTOFMEMORY; }
-  HRESULT Remove(INT key) override { return inner_->Remove(key); }
-  HRESULT Clear() override { return inner_->Clear(); }
-  HRESULT Clone(IRovaUserData** out) override { return inner_->Clone(out); }
-  HRESULT CopyTo(IRovaUserData* destination) override { return inner_->CopyTo(destination); }
-
- private:
-  const ComPtr<IRovaUserData> inner_;
-};
-
-class FrameKeepingItsTime final : public ForwardingVideoFrame {
- public:
-  using ForwardingVideoFrame::ForwardingVideoFrame;
-
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
-  HRESULT GetUserData(IRovaUserData** out) override {
-    ComPtr<IRovaUserData> own;
-    const HRESULT hr = inner_->GetUserData(own.ReleaseAndGetAddressOf());
-    if (FAILED(hr)) return hr;
-    ComPtr<IRovaUserData>(new UserDataKeepingItsValues(own)).CopyTo(out);
-    return S_OK;
-  }
-};
 
 // A picture goes out with its own time: one whose frame cannot take it would
 // pass for the picture read into the frame before, so it is not delivered.

@@ -1,0 +1,43 @@
+#pragma once
+// A frame whose user data takes no new value and goes on answering the ones
+// it had, like a bag out of memory: a picture read into it cannot carry its
+// own presentation time.
+
+#include <utility>
+
+#include "RovaBuffer.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
+#include "support/ForwardingVideoFrame.h"
+
+class UserDataKeepingItsValues final : public platform::ComObject<IRovaUserData> {
+ public:
+  explicit UserDataKeepingItsValues(platform::ComPtr<IRovaUserData> inner) : inner_(std::move(inner)) {}
+
+  INT GetCount() override { return inner_->GetCount(); }
+  HRESULT GetAt(INT index, INT* key, UINT64* value) override { return inner_->GetAt(index, key, value); }
+  HRESULT RemoveAt(INT index) override { return inner_->RemoveAt(index); }
+  HRESULT GetValue(INT key, UINT64* value) override { return inner_->GetValue(key, value); }
+  HRESULT SetValue(INT, UINT64) override { return E_OUTOFMEMORY; }
+  HRESULT Remove(INT key) override { return inner_->Remove(key); }
+  HRESULT Clear() override { return inner_->Clear(); }
+  HRESULT Clone(IRovaUserData** out) override { return inner_->Clone(out); }
+  HRESULT CopyTo(IRovaUserData* destination) override { return inner_->CopyTo(destination); }
+
+ private:
+  const platform::ComPtr<IRovaUserData> inner_;
+};
+
+class FrameKeepingItsTime final : public ForwardingVideoFrame {
+ public:
+  using ForwardingVideoFrame::ForwardingVideoFrame;
+
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
+  HRESULT GetUserData(IRovaUserData** out) override {
+    platform::ComPtr<IRovaUserData> own;
+    const HRESULT hr = inner_->GetUserData(own.ReleaseAndGetAddressOf());
+    if (FAILED(hr)) return hr;
+    platform::ComPtr<IRovaUserData>(new UserDataKeepingItsValues(own)).CopyTo(out);
+    return S_OK;
+  }
+};
