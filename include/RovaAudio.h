@@ -12,9 +12,9 @@
 // bytes per channel: ((bits per sample + 7) / 8) * channels. Derived values
 // that do not fit in 32 bits are reported as 0.
 struct IRovaAudioInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetSamplesPerSec(INT samplesPerSec) = 0;
-  [[nodiscard]] virtual HRESULT SetBitsPerSample(INT bitsPerSample) = 0;
-  [[nodiscard]] virtual HRESULT SetChannels(INT channels) = 0;
+  virtual HRESULT SetSamplesPerSec(INT samplesPerSec) = 0;
+  virtual HRESULT SetBitsPerSample(INT bitsPerSample) = 0;
+  virtual HRESULT SetChannels(INT channels) = 0;
   virtual INT GetSamplesPerSec() = 0;
   virtual INT GetBitsPerSample() = 0;
   virtual INT GetChannels() = 0;
@@ -31,8 +31,8 @@ PLATFORM_INTERFACE_ID(IRovaAudioInfo, "30940733-458E-451E-AF3A-ABFE5DB0A5EF");
 // A stream's compression format (a RovaMediaFormatCode, 0x20000000 for none)
 // and bitrate in bits per second.
 struct IRovaAudioStreamInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFormatCode(INT formatCode) = 0;
-  [[nodiscard]] virtual HRESULT SetBitrate(INT bitsPerSecond) = 0;
+  virtual HRESULT SetFormatCode(INT formatCode) = 0;
+  virtual HRESULT SetBitrate(INT bitsPerSecond) = 0;
   virtual INT GetFormatCode() = 0;
   virtual INT GetBitrate() = 0;
   [[nodiscard]] virtual HRESULT Clone(IRovaAudioStreamInfo** out) = 0;
@@ -59,7 +59,7 @@ struct IRovaAudioFrame : IUnknown {
   [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
   // old (may be null) receives the current storage; the frame then holds
   // replacement (may be null).
-  [[nodiscard]] virtual HRESULT ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) = 0;
+  virtual HRESULT ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) = 0;
   // E_FAIL without storage.
   [[nodiscard]] virtual HRESULT GetBuffer(IRovaBuffer** out) = 0;
 

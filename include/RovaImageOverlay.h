@@ -38,7 +38,7 @@ struct IRovaVideoFrameOverlayControl : IUnknown {
   // E_INVALIDARG outside 0..count-1, E_NOINTERFACE for an empty entry.
   [[nodiscard]] virtual HRESULT GetAt(INT index, IRovaImageOverlay** out) = 0;
   [[nodiscard]] virtual HRESULT RemoveAt(INT index) = 0;
-  [[nodiscard]] virtual HRESULT Clear() = 0;
+  virtual HRESULT Clear() = 0;
   [[nodiscard]] virtual HRESULT Clone(IRovaVideoFrameOverlayControl** out) = 0;
   // The destination gets copies of the overlays, not shared ones.
   [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoFrameOverlayControl* destination) = 0;
@@ -55,7 +55,7 @@ struct IRovaVideoFrameTuple : IUnknown {
   // E_INVALIDARG outside 0..count-1, E_NOINTERFACE for an empty entry.
   [[nodiscard]] virtual HRESULT GetAt(INT index, IRovaVideoFrame** out) = 0;
   virtual UINT64 GetTag() = 0;
-  [[nodiscard]] virtual HRESULT SetTag(UINT64 tag) = 0;
+  virtual HRESULT SetTag(UINT64 tag) = 0;
 
  protected:
   ~IRovaVideoFrameTuple() = default;

@@ -86,7 +86,7 @@ struct RovaExactFrameRate {
 
 // Full (1) or limited (0) range of the samples.
 struct IRovaVideoRangeInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetRange(INT range) = 0;
+  virtual HRESULT SetRange(INT range) = 0;
   virtual INT GetRange() = 0;
   [[nodiscard]] virtual HRESULT Clone(IRovaVideoRangeInfo** out) = 0;
   [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoRangeInfo* destination) = 0;
@@ -99,9 +99,9 @@ PLATFORM_INTERFACE_ID(IRovaVideoRangeInfo, "CDBD4C93-07CD-41C3-B7B0-31D464E3835E
 // Colour description code points as the bitstream signals them (H.273);
 // -1 when not signalled.
 struct IRovaVideoColorDescriptionInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetColorPrimaries(INT value) = 0;
-  [[nodiscard]] virtual HRESULT SetTransferCharacteristics(INT value) = 0;
-  [[nodiscard]] virtual HRESULT SetMatrixCoefficients(INT value) = 0;
+  virtual HRESULT SetColorPrimaries(INT value) = 0;
+  virtual HRESULT SetTransferCharacteristics(INT value) = 0;
+  virtual HRESULT SetMatrixCoefficients(INT value) = 0;
   virtual INT GetColorPrimaries() = 0;
   virtual INT GetTransferCharacteristics() = 0;
   virtual INT GetMatrixCoefficients() = 0;
@@ -116,16 +116,16 @@ PLATFORM_INTERFACE_ID(IRovaVideoColorDescriptionInfo, "5BBDCF65-F157-4EAF-8A12-3
 struct IRovaVideoInfo : IUnknown {
   // E_FAIL for a FourCC outside the table (kept anyway, canonical code 0).
   [[nodiscard]] virtual HRESULT SetFourCC(UINT fourCC) = 0;
-  [[nodiscard]] virtual HRESULT SetSize(UINT64 size) = 0;
+  virtual HRESULT SetSize(UINT64 size) = 0;
   [[nodiscard]] virtual HRESULT SetDisplayAspectRatio(UINT64 ratio) = 0;
-  [[nodiscard]] virtual HRESULT SetFrameRate(UINT64 rate) = 0;
+  virtual HRESULT SetFrameRate(UINT64 rate) = 0;
   // -1 unknown, 0 top field first, 1 bottom field first, 2 progressive.
-  [[nodiscard]] virtual HRESULT SetFieldOrder(INT fieldOrder) = 0;
+  virtual HRESULT SetFieldOrder(INT fieldOrder) = 0;
   // -1 unknown, 1 4:2:0, 2 4:2:2, 3 4:4:4.
-  [[nodiscard]] virtual HRESULT SetChromaFormat(INT chromaFormat) = 0;
-  [[nodiscard]] virtual HRESULT SetBitDepth(INT bitDepth) = 0;
-  [[nodiscard]] virtual HRESULT SetRangeInfo(IRovaVideoRangeInfo* range) = 0;
-  [[nodiscard]] virtual HRESULT SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) = 0;
+  virtual HRESULT SetChromaFormat(INT chromaFormat) = 0;
+  virtual HRESULT SetBitDepth(INT bitDepth) = 0;
+  virtual HRESULT SetRangeInfo(IRovaVideoRangeInfo* range) = 0;
+  virtual HRESULT SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) = 0;
   virtual UINT GetFourCC() = 0;
   virtual UINT GetCanonicalFourCC() = 0;
   virtual UINT64 GetSize() = 0;
@@ -173,8 +173,8 @@ PLATFORM_INTERFACE_ID(IRovaVideoInfo3, "97F77BAD-427B-413A-92B7-49F61DA39A2D");
 
 // A stream's compression format (a RovaMediaFormatCode) and bitrate.
 struct IRovaVideoStreamInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFormatCode(INT formatCode) = 0;
-  [[nodiscard]] virtual HRESULT SetBitrate(INT bitsPerSecond) = 0;
+  virtual HRESULT SetFormatCode(INT formatCode) = 0;
+  virtual HRESULT SetBitrate(INT bitsPerSecond) = 0;
   virtual INT GetFormatCode() = 0;
   virtual INT GetBitrate() = 0;
   [[nodiscard]] virtual HRESULT Clone(IRovaVideoStreamInfo** out) = 0;

@@ -105,4 +105,43 @@ TEST(AllocationFailure, SurfacesAsOutOfMemoryAndChangesNothing) {
   }
 }
 
+// A copy that the destination cannot store fails instead of answering S_OK
+// for a destination left without what was copied.
+TEST(AllocationFailure, ACopyTheDestinationCannotStoreFails) {
+  ComPtr<IRovaUserData> bag;
+  ASSERT_EQ(CreateRovaUserData(bag.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  ASSERT_EQ(bag->SetValue(1, 10), S_OK);
+  ComPtr<IRovaUserData> bagCopy;
+  ASSERT_EQ(CreateRovaUserData(bagCopy.ReleaseAndGetAddressOf(), nullptr), S_OK);
+
+  ComPtr<IRovaImageOverlay> overlay;
+  ASSERT_EQ(CreateRovaImageOverlay(overlay.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  RovaImageOverlayParam param{};
+  std::wcscpy(param.filePath, L"/logo.png");
+  ASSERT_EQ(overlay->SetParam(&param), S_OK);
+  ComPtr<IRovaImageOverlay> overlayCopy;
+  ASSERT_EQ(CreateRovaImageOverlay(overlayCopy.ReleaseAndGetAddressOf(), nullptr), S_OK);
+
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> copy;
+  };
+  const Case table[] = {
+      {"a user data bag", [&] { return bag->CopyTo(bagCopy.Get()); }},
+      {"an overlay with a description", [&] { return overlay->CopyTo(overlayCopy.Get()); }},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    HRESULT hr = S_OK;
+    try {
+      AllocationLimit limit(0);
+      hr = c.copy();
+    } catch (const std::bad_alloc&) {
+      ADD_FAILURE() << "std::bad_alloc crossed the library boundary";
+      continue;
+    }
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+  }
+}
+
 }  // namespace
