@@ -38,7 +38,7 @@ struct IHdpMark;
 // One change to the content.
 struct IHdpUpdateInfo : IUnknown {
   [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetModifierName(LPCWSTR* name) = 0;
   [[nodiscard]] virtual HRESULT SetModifierName(LPCWSTR name) = 0;
   [[nodiscard]] virtual HRESULT GetModifierVersion(LPCWSTR* version) = 0;
@@ -53,7 +53,7 @@ PLATFORM_INTERFACE_ID(IHdpUpdateInfo, "159C7507-4600-4D62-8CD8-460CD66740DB");
 
 struct IHdpUpdateInfo2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
 
  protected:
   ~IHdpUpdateInfo2() = default;
@@ -63,13 +63,13 @@ PLATFORM_INTERFACE_ID(IHdpUpdateInfo2, "07A93854-7950-4D4A-985D-1A9C1DF43AA8");
 // The recording as a whole. Local and UTC times are independent values.
 struct IHdpContent : IUnknown {
   [[nodiscard]] virtual HRESULT GetId(LONG* id) = 0;
-  [[nodiscard]] virtual HRESULT SetId(LONG id) = 0;
+  virtual HRESULT SetId(LONG id) = 0;
   [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
   [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) = 0;
   [[nodiscard]] virtual HRESULT GetStartTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetStartTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetStartTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetEndTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetEndTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetEndTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetUnitName(LPCWSTR* name) = 0;
   [[nodiscard]] virtual HRESULT SetUnitName(LPCWSTR name) = 0;
   [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) = 0;
@@ -91,9 +91,9 @@ PLATFORM_INTERFACE_ID(IHdpContent, "B3ED0ADE-32D5-4079-9DA9-E77560A1BE5D");
 
 struct IHdpContent2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetStartTimeUTC(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetStartTimeUTC(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetStartTimeUTC(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetEndTimeUTC(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetEndTimeUTC(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetEndTimeUTC(const SYSTEMTIME* time) = 0;
 
  protected:
   ~IHdpContent2() = default;
@@ -103,7 +103,7 @@ PLATFORM_INTERFACE_ID(IHdpContent2, "A92F09E1-2327-410D-9798-B49DF5FBCDD4");
 // One recording channel with its movies and marks.
 struct IHdpChannel : IUnknown {
   [[nodiscard]] virtual HRESULT GetId(LONG* id) = 0;
-  [[nodiscard]] virtual HRESULT SetId(LONG id) = 0;
+  virtual HRESULT SetId(LONG id) = 0;
   [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
   [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) = 0;
   [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) = 0;
@@ -128,7 +128,7 @@ PLATFORM_INTERFACE_ID(IHdpChannel, "0B1D4256-7556-43D8-87F8-2F958B606485");
 
 struct IHdpChannel2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetMainChannelID(LONG* id) = 0;
-  [[nodiscard]] virtual HRESULT SetMainChannelID(LONG id) = 0;
+  virtual HRESULT SetMainChannelID(LONG id) = 0;
 
  protected:
   ~IHdpChannel2() = default;

@@ -36,7 +36,7 @@ PLATFORM_INTERFACE_ID(IHdpCommonRemark, "6B4AF853-3D0E-4429-AFB6-DE83D32978C9");
 
 struct IHdpCommentInfo : IUnknown {
   [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetAuthor(LPCWSTR* author) = 0;
   [[nodiscard]] virtual HRESULT SetAuthor(LPCWSTR author) = 0;
   [[nodiscard]] virtual HRESULT GetComment(LPCWSTR* comment) = 0;
@@ -49,7 +49,7 @@ PLATFORM_INTERFACE_ID(IHdpCommentInfo, "22B01B24-F954-4BD0-B5AF-E97F49C83B34");
 
 struct IHdpCommentInfo2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
 
  protected:
   ~IHdpCommentInfo2() = default;
@@ -61,7 +61,7 @@ struct IHdpCommonInfo : IUnknown {
   [[nodiscard]] virtual HRESULT SetPlace(LPCWSTR place) = 0;
   [[nodiscard]] virtual HRESULT GetStoragePeriod(LONG* period) = 0;
   // Null unsets the storage period.
-  [[nodiscard]] virtual HRESULT SetStoragePeriod(const LONG* period) = 0;
+  virtual HRESULT SetStoragePeriod(const LONG* period) = 0;
 
  protected:
   ~IHdpCommonInfo() = default;
@@ -84,11 +84,11 @@ PLATFORM_INTERFACE_ID(IHdpCommonInfo2, "210CEA07-3F96-4E64-84E6-B970DA1A75ED");
 struct IHdpAdditionalInfo : IUnknown {
   [[nodiscard]] virtual HRESULT GetCommonInfo(IHdpCommonInfo** info) = 0;
   [[nodiscard]] virtual HRESULT CreateCommonInfo(IHdpCommonInfo** info) = 0;
-  [[nodiscard]] virtual HRESULT SetCommonInfo(IHdpCommonInfo* info) = 0;
+  virtual HRESULT SetCommonInfo(IHdpCommonInfo* info) = 0;
   [[nodiscard]] virtual HRESULT RemoveCommonInfo() = 0;
   [[nodiscard]] virtual HRESULT GetMedicalInfo(IHdpMedicalInfo** info) = 0;
   [[nodiscard]] virtual HRESULT CreateMedicalInfo(IHdpMedicalInfo** info) = 0;
-  [[nodiscard]] virtual HRESULT SetMedicalInfo(IHdpMedicalInfo* info) = 0;
+  virtual HRESULT SetMedicalInfo(IHdpMedicalInfo* info) = 0;
   [[nodiscard]] virtual HRESULT RemoveMedicalInfo() = 0;
 
  protected:
@@ -101,7 +101,7 @@ PLATFORM_INTERFACE_ID(IHdpAdditionalInfo, "F7E4829C-9E5A-4321-9D9C-7A5F6F8F208F"
 // memory, where every text stays plain, and takes effect on saving.
 struct IHdpAdditionalInfo2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetEncryption(LONG* mode) = 0;
-  [[nodiscard]] virtual HRESULT SetEncryption(LONG mode) = 0;
+  virtual HRESULT SetEncryption(LONG mode) = 0;
 
  protected:
   ~IHdpAdditionalInfo2() = default;
@@ -111,7 +111,7 @@ PLATFORM_INTERFACE_ID(IHdpAdditionalInfo2, "0E49A1CD-CEDD-4ECD-AF1E-56CD6DAAE2CE
 struct IHdpAdditionalInfo3 : IUnknown {
   [[nodiscard]] virtual HRESULT GetDicomInfo(IHdpDicomInfo** info) = 0;
   [[nodiscard]] virtual HRESULT CreateDicomInfo(IHdpDicomInfo** info) = 0;
-  [[nodiscard]] virtual HRESULT SetDicomInfo(IHdpDicomInfo* info) = 0;
+  virtual HRESULT SetDicomInfo(IHdpDicomInfo* info) = 0;
   [[nodiscard]] virtual HRESULT RemoveDicomInfo() = 0;
 
  protected:

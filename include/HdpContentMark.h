@@ -11,9 +11,9 @@ struct IHdpLinkedMovie;
 
 struct IHdpMark : IUnknown {
   [[nodiscard]] virtual HRESULT GetId(LONG* id) = 0;
-  [[nodiscard]] virtual HRESULT SetId(LONG id) = 0;
+  virtual HRESULT SetId(LONG id) = 0;
   [[nodiscard]] virtual HRESULT GetMultiSaveID(LONG* id) = 0;
-  [[nodiscard]] virtual HRESULT SetMultiSaveID(LONG id) = 0;
+  virtual HRESULT SetMultiSaveID(LONG id) = 0;
   [[nodiscard]] virtual HRESULT GetType(LPCWSTR* type) = 0;
   [[nodiscard]] virtual HRESULT SetType(LPCWSTR type) = 0;
   virtual LONG GetMarkItemCount() = 0;
@@ -29,17 +29,17 @@ PLATFORM_INTERFACE_ID(IHdpMark, "4B6123F4-DD6B-4F1D-ABED-3FD7EBC3B3A1");
 
 struct IHdpMarkItem : IUnknown {
   [[nodiscard]] virtual HRESULT GetIndex(LONG* index) = 0;
-  [[nodiscard]] virtual HRESULT SetIndex(LONG index) = 0;
+  virtual HRESULT SetIndex(LONG index) = 0;
   [[nodiscard]] virtual HRESULT GetMarkFile(LPCWSTR* path) = 0;
   [[nodiscard]] virtual HRESULT SetMarkFile(LPCWSTR path) = 0;
   [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetFormat(LPCWSTR* format) = 0;
   [[nodiscard]] virtual HRESULT SetFormat(LPCWSTR format) = 0;
   [[nodiscard]] virtual HRESULT GetQuality(LPCWSTR* quality) = 0;
   [[nodiscard]] virtual HRESULT SetQuality(LPCWSTR quality) = 0;
   [[nodiscard]] virtual HRESULT GetSize(SIZE* size) = 0;
-  [[nodiscard]] virtual HRESULT SetSize(SIZE size) = 0;
+  virtual HRESULT SetSize(SIZE size) = 0;
   virtual LONG GetLinkedMovieCount() = 0;
   [[nodiscard]] virtual HRESULT GetLinkedMovie(LONG index, IHdpLinkedMovie** link) = 0;
   [[nodiscard]] virtual HRESULT CreateLinkedMovie(IHdpLinkedMovie** link) = 0;
@@ -74,7 +74,7 @@ PLATFORM_INTERFACE_ID(IHdpMarkItem3, "2D6D52E5-ACE4-4606-AEA3-BD9A2DAB6D5E");
 struct IHdpMarkItem4 : IUnknown {
   [[nodiscard]] virtual HRESULT GetMarkType(LONG* type) = 0;
   // Null unsets the mark type.
-  [[nodiscard]] virtual HRESULT SetMarkType(const LONG* type) = 0;
+  virtual HRESULT SetMarkType(const LONG* type) = 0;
   [[nodiscard]] virtual HRESULT GetMarkComment(LPCWSTR* comment) = 0;
   [[nodiscard]] virtual HRESULT SetMarkComment(LPCWSTR comment) = 0;
 
@@ -85,7 +85,7 @@ PLATFORM_INTERFACE_ID(IHdpMarkItem4, "DE2435DE-55A4-4D44-B0B4-A6386F7E0E4B");
 
 struct IHdpMarkItem5 : IUnknown {
   [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
 
  protected:
   ~IHdpMarkItem5() = default;
@@ -97,11 +97,11 @@ PLATFORM_INTERFACE_ID(IHdpMarkItem5, "6D4C3DD9-FEF4-40ED-A177-91ACAAF78B81");
 struct IHdpLinkedMovie : IUnknown {
   // The movie id and its item index (-1: no item index), set together.
   [[nodiscard]] virtual HRESULT GetIdAndIndex(LONG* id, LONG* index) = 0;
-  [[nodiscard]] virtual HRESULT SetIdAndIndex(LONG id, LONG index) = 0;
+  virtual HRESULT SetIdAndIndex(LONG id, LONG index) = 0;
   [[nodiscard]] virtual HRESULT GetTimeOffset(LONG* offset) = 0;
-  [[nodiscard]] virtual HRESULT SetTimeOffset(LONG offset) = 0;
+  virtual HRESULT SetTimeOffset(LONG offset) = 0;
   [[nodiscard]] virtual HRESULT GetFrameOffset(LONG* offset) = 0;
-  [[nodiscard]] virtual HRESULT SetFrameOffset(LONG offset) = 0;
+  virtual HRESULT SetFrameOffset(LONG offset) = 0;
 
  protected:
   ~IHdpLinkedMovie() = default;
@@ -110,14 +110,14 @@ PLATFORM_INTERFACE_ID(IHdpLinkedMovie, "EB3B7AFE-ADFD-415B-B0D0-00B5868AA6CF");
 
 struct IHdpLinkedMovie2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetSectionIndex(LONG* index) = 0;
-  [[nodiscard]] virtual HRESULT SetSectionIndex(LONG index) = 0;
+  virtual HRESULT SetSectionIndex(LONG index) = 0;
   [[nodiscard]] virtual HRESULT GetSectionTimeOffset(LONG* offset) = 0;
-  [[nodiscard]] virtual HRESULT SetSectionTimeOffset(LONG offset) = 0;
+  virtual HRESULT SetSectionTimeOffset(LONG offset) = 0;
   [[nodiscard]] virtual HRESULT GetSectionFrameOffset(LONG* offset) = 0;
-  [[nodiscard]] virtual HRESULT SetSectionFrameOffset(LONG offset) = 0;
+  virtual HRESULT SetSectionFrameOffset(LONG offset) = 0;
   // 1 active, 2 inactive; other values are kept as given.
   [[nodiscard]] virtual HRESULT GetLinkedMovieStatus(LONG* status) = 0;
-  [[nodiscard]] virtual HRESULT SetLinkedMovieStatus(LONG status) = 0;
+  virtual HRESULT SetLinkedMovieStatus(LONG status) = 0;
 
  protected:
   ~IHdpLinkedMovie2() = default;

@@ -16,9 +16,9 @@ struct IHdpMedicalInfo : IUnknown {
   [[nodiscard]] virtual HRESULT SetPatientName(LPCWSTR name) = 0;
   // 1 male, 2 female, 3 other, anything else unknown; null unsets it.
   [[nodiscard]] virtual HRESULT GetSex(LONG* sex) = 0;
-  [[nodiscard]] virtual HRESULT SetSex(const LONG* sex) = 0;
+  virtual HRESULT SetSex(const LONG* sex) = 0;
   [[nodiscard]] virtual HRESULT GetDateOfBirth(SYSTEMTIME* date) = 0;
-  [[nodiscard]] virtual HRESULT SetDateOfBirth(const SYSTEMTIME* date) = 0;
+  virtual HRESULT SetDateOfBirth(const SYSTEMTIME* date) = 0;
   [[nodiscard]] virtual HRESULT GetDepartment(LPCWSTR* department) = 0;
   [[nodiscard]] virtual HRESULT SetDepartment(LPCWSTR department) = 0;
   [[nodiscard]] virtual HRESULT GetOrderID(LPCWSTR* id) = 0;
@@ -59,7 +59,7 @@ PLATFORM_INTERFACE_ID(IHdpMedicalInfo, "B0F05DA1-FA7F-4D5E-A7B4-625152E98A8C");
 struct IHdpDicomScheduledProcedureStepSequence : IUnknown {
   // The index is always set.
   [[nodiscard]] virtual HRESULT GetIndex(LONG* index) = 0;
-  [[nodiscard]] virtual HRESULT SetIndex(LONG index) = 0;
+  virtual HRESULT SetIndex(LONG index) = 0;
   [[nodiscard]] virtual HRESULT GetScheduledStationAETitle(LPCWSTR* value) = 0;
   [[nodiscard]] virtual HRESULT SetScheduledStationAETitle(LPCWSTR value) = 0;
   [[nodiscard]] virtual HRESULT GetScheduledProcedureStepStartDate(LPCWSTR* value) = 0;

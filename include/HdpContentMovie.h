@@ -10,9 +10,9 @@ struct IHdpMovieItem;
 
 struct IHdpMovie : IUnknown {
   [[nodiscard]] virtual HRESULT GetId(LONG* id) = 0;
-  [[nodiscard]] virtual HRESULT SetId(LONG id) = 0;
+  virtual HRESULT SetId(LONG id) = 0;
   [[nodiscard]] virtual HRESULT GetMultiSaveID(LONG* id) = 0;
-  [[nodiscard]] virtual HRESULT SetMultiSaveID(LONG id) = 0;
+  virtual HRESULT SetMultiSaveID(LONG id) = 0;
   [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) = 0;
   [[nodiscard]] virtual HRESULT SetThumbnailFile(LPCWSTR path) = 0;
   virtual LONG GetMovieItemCount() = 0;
@@ -41,12 +41,12 @@ struct IHdpVideo : IUnknown {
   [[nodiscard]] virtual HRESULT GetFrameRate(double* rate) = 0;
   [[nodiscard]] virtual HRESULT SetFrameRate(double rate) = 0;
   [[nodiscard]] virtual HRESULT GetBitRate(LONG* rate) = 0;
-  [[nodiscard]] virtual HRESULT SetBitRate(LONG rate) = 0;
+  virtual HRESULT SetBitRate(LONG rate) = 0;
   [[nodiscard]] virtual HRESULT GetSize(SIZE* size) = 0;
-  [[nodiscard]] virtual HRESULT SetSize(SIZE size) = 0;
+  virtual HRESULT SetSize(SIZE size) = 0;
   // Horizontal in cx, vertical in cy (16 and 9, say).
   [[nodiscard]] virtual HRESULT GetAspectRatio(SIZE* ratio) = 0;
-  [[nodiscard]] virtual HRESULT SetAspectRatio(SIZE ratio) = 0;
+  virtual HRESULT SetAspectRatio(SIZE ratio) = 0;
   [[nodiscard]] virtual HRESULT GetScanMode(LPCWSTR* mode) = 0;
   [[nodiscard]] virtual HRESULT SetScanMode(LPCWSTR mode) = 0;
 
@@ -68,13 +68,13 @@ struct IHdpAudio : IUnknown {
   [[nodiscard]] virtual HRESULT GetFormat(LPCWSTR* format) = 0;
   [[nodiscard]] virtual HRESULT SetFormat(LPCWSTR format) = 0;
   [[nodiscard]] virtual HRESULT GetBitRate(LONG* rate) = 0;
-  [[nodiscard]] virtual HRESULT SetBitRate(LONG rate) = 0;
+  virtual HRESULT SetBitRate(LONG rate) = 0;
   [[nodiscard]] virtual HRESULT GetChannelNum(LONG* channels) = 0;
-  [[nodiscard]] virtual HRESULT SetChannelNum(LONG channels) = 0;
+  virtual HRESULT SetChannelNum(LONG channels) = 0;
   [[nodiscard]] virtual HRESULT GetSamplingBit(LONG* bits) = 0;
-  [[nodiscard]] virtual HRESULT SetSamplingBit(LONG bits) = 0;
+  virtual HRESULT SetSamplingBit(LONG bits) = 0;
   [[nodiscard]] virtual HRESULT GetSamplingRate(LONG* rate) = 0;
-  [[nodiscard]] virtual HRESULT SetSamplingRate(LONG rate) = 0;
+  virtual HRESULT SetSamplingRate(LONG rate) = 0;
 
  protected:
   ~IHdpAudio() = default;
@@ -83,27 +83,27 @@ PLATFORM_INTERFACE_ID(IHdpAudio, "2D39C4DE-3298-4B3A-9C97-EEFCD07AF299");
 
 struct IHdpMovieItem : IUnknown {
   [[nodiscard]] virtual HRESULT GetIndex(LONG* index) = 0;
-  [[nodiscard]] virtual HRESULT SetIndex(LONG index) = 0;
+  virtual HRESULT SetIndex(LONG index) = 0;
   [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) = 0;
   [[nodiscard]] virtual HRESULT SetThumbnailFile(LPCWSTR path) = 0;
   [[nodiscard]] virtual HRESULT GetMovieFile(LPCWSTR* path) = 0;
   [[nodiscard]] virtual HRESULT SetMovieFile(LPCWSTR path) = 0;
   [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetDuration(LONG* duration) = 0;
-  [[nodiscard]] virtual HRESULT SetDuration(LONG duration) = 0;
+  virtual HRESULT SetDuration(LONG duration) = 0;
   [[nodiscard]] virtual HRESULT GetFrameCount(LONG* count) = 0;
-  [[nodiscard]] virtual HRESULT SetFrameCount(LONG count) = 0;
+  virtual HRESULT SetFrameCount(LONG count) = 0;
   [[nodiscard]] virtual HRESULT GetFormat(LPCWSTR* format) = 0;
   [[nodiscard]] virtual HRESULT SetFormat(LPCWSTR format) = 0;
   [[nodiscard]] virtual HRESULT GetVideo(IHdpVideo** video) = 0;
   // A detached description; SetVideo attaches it.
   [[nodiscard]] virtual HRESULT CreateVideo(IHdpVideo** video) = 0;
   // Null empties the slot: there is no RemoveVideo.
-  [[nodiscard]] virtual HRESULT SetVideo(IHdpVideo* video) = 0;
+  virtual HRESULT SetVideo(IHdpVideo* video) = 0;
   [[nodiscard]] virtual HRESULT GetAudio(IHdpAudio** audio) = 0;
   [[nodiscard]] virtual HRESULT CreateAudio(IHdpAudio** audio) = 0;
-  [[nodiscard]] virtual HRESULT SetAudio(IHdpAudio* audio) = 0;
+  virtual HRESULT SetAudio(IHdpAudio* audio) = 0;
   [[nodiscard]] virtual HRESULT RemoveAudio() = 0;
 
  protected:
@@ -138,7 +138,7 @@ PLATFORM_INTERFACE_ID(IHdpMovieItem3, "A4E7A886-E0C6-41D9-B3FD-B40CD11DF1A8");
 
 struct IHdpMovieItem4 : IUnknown {
   [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
 
  protected:
   ~IHdpMovieItem4() = default;
@@ -148,13 +148,13 @@ PLATFORM_INTERFACE_ID(IHdpMovieItem4, "5A4F66C2-8B31-4361-A4A4-64CE79FC96E8");
 // A part of a movie file, by time and by frame.
 struct IHdpMovieFileSection : IUnknown {
   [[nodiscard]] virtual HRESULT GetIndex(LONG* index) = 0;
-  [[nodiscard]] virtual HRESULT SetIndex(LONG index) = 0;
+  virtual HRESULT SetIndex(LONG index) = 0;
   [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetInOutTime(LONG* in, LONG* out) = 0;
-  [[nodiscard]] virtual HRESULT SetInOutTime(LONG in, LONG out) = 0;
+  virtual HRESULT SetInOutTime(LONG in, LONG out) = 0;
   [[nodiscard]] virtual HRESULT GetInOutFrame(LONG* in, LONG* out) = 0;
-  [[nodiscard]] virtual HRESULT SetInOutFrame(LONG in, LONG out) = 0;
+  virtual HRESULT SetInOutFrame(LONG in, LONG out) = 0;
 
  protected:
   ~IHdpMovieFileSection() = default;
@@ -163,7 +163,7 @@ PLATFORM_INTERFACE_ID(IHdpMovieFileSection, "88A27535-B804-43D1-AA1E-F071CA78802
 
 struct IHdpMovieFileSection2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
 
  protected:
   ~IHdpMovieFileSection2() = default;

@@ -219,7 +219,7 @@ struct IJovEncodeNotifyCallback : IUnknown {
 PLATFORM_INTERFACE_ID(IJovEncodeNotifyCallback, "EDD4DD2A-698A-465B-86EB-53050CC082B5");
 
 struct IJovFixedDestFolderCallback : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLastPresetName(const wchar_t* name) = 0;
+  virtual HRESULT SetLastPresetName(const wchar_t* name) = 0;
   // After the user picked a fixed destination: its four texts, the
   // callback's until its next call. E_ABORT when the user cancelled.
   [[nodiscard]] virtual HRESULT SelectDestFolder(HWND owner, const wchar_t** presetName, const wchar_t** path,

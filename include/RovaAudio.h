@@ -59,7 +59,7 @@ struct IRovaAudioFrame : IUnknown {
   [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
   // old (may be null) receives the current storage; the frame then holds
   // replacement (may be null).
-  [[nodiscard]] virtual HRESULT ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) = 0;
+  virtual HRESULT ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) = 0;
   // E_FAIL without storage.
   [[nodiscard]] virtual HRESULT GetBuffer(IRovaBuffer** out) = 0;
 

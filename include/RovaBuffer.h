@@ -40,7 +40,7 @@ struct IRovaUserData : IUnknown {
   [[nodiscard]] virtual HRESULT SetValue(INT key, UINT64 value) = 0;
   // S_FALSE when the key was absent.
   [[nodiscard]] virtual HRESULT Remove(INT key) = 0;
-  [[nodiscard]] virtual HRESULT Clear() = 0;
+  virtual HRESULT Clear() = 0;
   [[nodiscard]] virtual HRESULT Clone(IRovaUserData** out) = 0;
   [[nodiscard]] virtual HRESULT CopyTo(IRovaUserData* destination) = 0;
 

@@ -55,7 +55,7 @@ struct IRovaVideoFrameTuple : IUnknown {
   // E_INVALIDARG outside 0..count-1, E_NOINTERFACE for an empty entry.
   [[nodiscard]] virtual HRESULT GetAt(INT index, IRovaVideoFrame** out) = 0;
   virtual UINT64 GetTag() = 0;
-  [[nodiscard]] virtual HRESULT SetTag(UINT64 tag) = 0;
+  virtual HRESULT SetTag(UINT64 tag) = 0;
 
  protected:
   ~IRovaVideoFrameTuple() = default;

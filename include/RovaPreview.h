@@ -23,7 +23,7 @@ struct IRovaPreviewVideoCallback : IUnknown {
   // last. data is the pointer the source gave with the callback.
   [[nodiscard]] virtual HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void* data) = 0;
   // Every track window has drawn the tuple answered last.
-  [[nodiscard]] virtual HRESULT FrameShown() = 0;
+  virtual HRESULT FrameShown() = 0;
 
  protected:
   ~IRovaPreviewVideoCallback() = default;
@@ -57,12 +57,12 @@ struct IRovaPreview : IUnknown {
   // four, else E_INVALIDARG), with the source of the frame tuples.
   [[nodiscard]] virtual HRESULT CreatePreviewParentWindow(INT count, RovaPreviewTrackParam* params,
                                                           IRovaPreviewVideoCallback* source, void* data) = 0;
-  [[nodiscard]] virtual HRESULT DestroyWindows() = 0;
+  virtual HRESULT DestroyWindows() = 0;
   // E_FAIL when the preview thread cannot start.
   [[nodiscard]] virtual HRESULT StartThread() = 0;
   // Stops the preview thread and paints the window black.
-  [[nodiscard]] virtual HRESULT StopThread() = 0;
-  [[nodiscard]] virtual HRESULT SetLayout(INT code) = 0;
+  virtual HRESULT StopThread() = 0;
+  virtual HRESULT SetLayout(INT code) = 0;
   virtual INT GetLayout() = 0;
 
  protected:

@@ -32,9 +32,9 @@ struct IRovaVideoFrame : IUnknown {
   virtual INT GetAttrC() = 0;
   virtual INT GetMemoryKind() = 0;
   [[nodiscard]] virtual HRESULT SetTimeCode(const RovaTimeCode* timeCode) = 0;
-  [[nodiscard]] virtual HRESULT SetAttrA(INT value) = 0;
-  [[nodiscard]] virtual HRESULT SetAttrB(INT value) = 0;
-  [[nodiscard]] virtual HRESULT SetAttrC(INT value) = 0;
+  virtual HRESULT SetAttrA(INT value) = 0;
+  virtual HRESULT SetAttrB(INT value) = 0;
+  virtual HRESULT SetAttrC(INT value) = 0;
   // The frame's own bag, not a copy.
   [[nodiscard]] virtual HRESULT GetUserData(IRovaUserData** out) = 0;
   // The frame's own record, not a copy. Changing it does not change the
@@ -77,7 +77,7 @@ struct IRovaSystemMemoryVideoFrame : IUnknown {
   [[nodiscard]] virtual HRESULT GetPlaneLayout(INT plane, INT* width, INT* stride, INT* height) = 0;
   // Hands out the current buffer (with a reference) and holds the new one;
   // the format and stride stay as they are.
-  [[nodiscard]] virtual HRESULT ExchangeBuffer(IRovaBuffer* buffer, IRovaBuffer** previous) = 0;
+  virtual HRESULT ExchangeBuffer(IRovaBuffer* buffer, IRovaBuffer** previous) = 0;
   // E_FAIL without a buffer.
   [[nodiscard]] virtual HRESULT GetBuffer(IRovaBuffer** out) = 0;
 

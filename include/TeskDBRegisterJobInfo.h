@@ -89,7 +89,7 @@ struct ITeskDBRegisterJobInfo : IUnknown {
   virtual LPCWSTR GetUserData() = 0;
   // The format table code of the chosen preset and its id in that table;
   // both -1 on a new job.
-  [[nodiscard]] virtual HRESULT SetEncoder(INT table, INT id) = 0;
+  virtual HRESULT SetEncoder(INT table, INT id) = 0;
   [[nodiscard]] virtual HRESULT GetEncoder(INT* table, INT* id) = 0;
   [[nodiscard]] virtual HRESULT SetDestination(LPCWSTR path, INT overwrite) = 0;
   [[nodiscard]] virtual HRESULT GetDestination(LPCWSTR* path, INT* overwrite) = 0;
@@ -151,7 +151,7 @@ struct ITeskDBRegisterSourceInfo : IUnknown {
   [[nodiscard]] virtual HRESULT SetFilePath(LPCWSTR path) = 0;
   virtual LPCWSTR GetFilePath() = 0;
   // 27 MHz ticks, -1 for not set.
-  [[nodiscard]] virtual HRESULT SetInOut(INT64 in, INT64 out) = 0;
+  virtual HRESULT SetInOut(INT64 in, INT64 out) = 0;
   [[nodiscard]] virtual HRESULT GetInOut(INT64* in, INT64* out) = 0;
 
  protected:

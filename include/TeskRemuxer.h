@@ -84,10 +84,10 @@ struct ITeskFileRemuxerEngine : IUnknown {
   [[nodiscard]] virtual HRESULT Pause() = 0;
   [[nodiscard]] virtual HRESULT Resume() = 0;
   // Ends the run and waits for its thread; S_OK also without a run.
-  [[nodiscard]] virtual HRESULT Stop() = 0;
+  virtual HRESULT Stop() = 0;
   // Files are split near this size: 95 % of it up to 100 MiB, 5 MiB less
   // above; 0 or less for no splitting. Before Start.
-  [[nodiscard]] virtual HRESULT SetSplitSize(INT64 bytes) = 0;
+  virtual HRESULT SetSplitSize(INT64 bytes) = 0;
   virtual INT GetState() = 0;
   virtual INT GetResultOutputFileCount() = 0;
   // The engine's own copy, valid until the next Start or its destruction.
@@ -102,7 +102,7 @@ PLATFORM_INTERFACE_ID(ITeskFileRemuxerEngine, "0A26F73C-F64A-4939-83DD-C9CFBAE80
 // not set); margins are never negative. The container record is copied
 // whole at the call.
 struct ITeskMp4FileRemuxer : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
+  virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
   [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) = 0;
   [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite,
                                                const TeskMp4ContainerParam* param) = 0;
@@ -115,7 +115,7 @@ struct ITeskMp4FileRemuxer : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMp4FileRemuxer, "910DCD9A-AD71-4C6C-BA8F-526263B177AD");
 
 struct ITeskMptsFileRemuxer : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
+  virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
   [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) = 0;
   [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite,
                                                const TeskMptsContainerParam* param) = 0;
@@ -130,7 +130,7 @@ PLATFORM_INTERFACE_ID(ITeskMptsFileRemuxer, "306C4B12-0F4B-49B6-9F28-A8B5A11DB45
 // The remuxers' extensions, each asked for on the remuxer itself.
 // Audio level in tenths of a decibel, 0 for unchanged.
 struct ITeskMp4FileRemuxer2 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetAudioLevel(INT level) = 0;
+  virtual HRESULT SetAudioLevel(INT level) = 0;
 
  protected:
   ~ITeskMp4FileRemuxer2() = default;
@@ -147,7 +147,7 @@ PLATFORM_INTERFACE_ID(ITeskMp4FileRemuxer3, "ECE6B5FA-7EBA-4785-A6B7-C1BDC0F690D
 
 struct ITeskMp4FileRemuxer4 : IUnknown {
   [[nodiscard]] virtual HRESULT SetIgnoreVideo(INT ignore) = 0;
-  [[nodiscard]] virtual HRESULT SetIgnoreAudio(INT ignore) = 0;
+  virtual HRESULT SetIgnoreAudio(INT ignore) = 0;
 
  protected:
   ~ITeskMp4FileRemuxer4() = default;
@@ -165,7 +165,7 @@ struct ITeskMp4FileRemuxer5 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMp4FileRemuxer5, "DF914BCA-4B8D-4AEB-8CA9-FD502286BBFD");
 
 struct ITeskMptsFileRemuxer2 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetAudioLevel(INT level) = 0;
+  virtual HRESULT SetAudioLevel(INT level) = 0;
 
  protected:
   ~ITeskMptsFileRemuxer2() = default;
@@ -182,7 +182,7 @@ PLATFORM_INTERFACE_ID(ITeskMptsFileRemuxer3, "D48C0CA0-96DE-47C9-A620-565C7F1D88
 
 struct ITeskMptsFileRemuxer4 : IUnknown {
   [[nodiscard]] virtual HRESULT SetIgnoreVideo(INT ignore) = 0;
-  [[nodiscard]] virtual HRESULT SetIgnoreAudio(INT ignore) = 0;
+  virtual HRESULT SetIgnoreAudio(INT ignore) = 0;
 
  protected:
   ~ITeskMptsFileRemuxer4() = default;
@@ -203,7 +203,7 @@ PLATFORM_INTERFACE_ID(ITeskMptsFileRemuxer5, "FF8A459A-6A5B-4849-9EC5-F9B4BCC06B
 // The partial copier keeps the byte range of IN to OUT; the generic copier
 // copies the whole file.
 struct ITeskMptsFilePartialCopier : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
+  virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
   [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) = 0;
   [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) = 0;
   [[nodiscard]] virtual HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) = 0;
@@ -224,7 +224,7 @@ struct ITeskMptsFilePartialCopier2 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMptsFilePartialCopier2, "B1AE23FE-E977-4D05-8B13-9FF07EF423BC");
 
 struct ITeskGenericFileCopier : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
+  virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
   [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) = 0;
   [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) = 0;
   [[nodiscard]] virtual HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) = 0;

@@ -40,7 +40,7 @@ struct ITeskSourceStream : IUnknown {
                                                platform::Event* stop) = 0;
   // Empties the pool and the queue and lets the buffers and the logger go.
   [[nodiscard]] virtual HRESULT ResetStream() = 0;
-  [[nodiscard]] virtual HRESULT SetErrorStatus(HRESULT status) = 0;
+  virtual HRESULT SetErrorStatus(HRESULT status) = 0;
   virtual UINT GetQueuedFrameCount() = 0;
 
  protected:

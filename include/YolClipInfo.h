@@ -120,10 +120,10 @@ PLATFORM_INTERFACE_ID(IYolClipTagTextInfo, "FD204A7F-E74E-4223-912A-0A97D7238569
 struct IYolClosedClipInfoSetter : IUnknown {
   [[nodiscard]] virtual HRESULT SetImporter(LPCWSTR name, const GUID* guid) = 0;
   // Stored without a reference; the owner outlives the record.
-  [[nodiscard]] virtual HRESULT SetOwner(void* owner) = 0;
+  virtual HRESULT SetOwner(void* owner) = 0;
   [[nodiscard]] virtual HRESULT SetProjectPath(LPCWSTR path) = 0;  // null stores empty
   [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR title) = 0;       // null stores empty
-  [[nodiscard]] virtual HRESULT SetDuration(LONG seconds) = 0;
+  virtual HRESULT SetDuration(LONG seconds) = 0;
   [[nodiscard]] virtual HRESULT SetRecordDate(const SYSTEMTIME* date) = 0;
   [[nodiscard]] virtual HRESULT ClearChannelMovies() = 0;
   // Adds a file to a channel up to kClipLastChannel (E_INVALIDARG above),
@@ -136,11 +136,11 @@ struct IYolClosedClipInfoSetter : IUnknown {
   // The four holders take a reference to a new object and drop the old one;
   // null empties them.
   [[nodiscard]] virtual HRESULT SetAdditionalInfo(IYolClipAdditionalInfo* info) = 0;
-  [[nodiscard]] virtual HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) = 0;
-  [[nodiscard]] virtual HRESULT SetDicomInfo(IYolClipDicomInfo* info) = 0;
-  [[nodiscard]] virtual HRESULT SetClipCaps(DWORD caps) = 0;
+  virtual HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) = 0;
+  virtual HRESULT SetDicomInfo(IYolClipDicomInfo* info) = 0;
+  virtual HRESULT SetClipCaps(DWORD caps) = 0;
   [[nodiscard]] virtual HRESULT SetFileSize(LONGLONG size) = 0;
-  [[nodiscard]] virtual HRESULT SetLogWriter(IJovLogWriter* writer) = 0;
+  virtual HRESULT SetLogWriter(IJovLogWriter* writer) = 0;
   [[nodiscard]] virtual HRESULT AddTagText(LONG type, LPCWSTR text) = 0;
 
  protected:

@@ -30,7 +30,7 @@ HRESULT EndEncodeRun(HRESULT runResult, ITeskEncOpeartor& encodeOperator, const 
   HRESULT stopped = S_OK;
   if (FAILED(hr) && aborting) {
     log.Info(L"CEncOperator::AbortEncode() begin");
-    aborting->AbortEncode();
+    (void)aborting->AbortEncode();  // answers the run's own failure, which hr holds
     log.Info(L"CEncOperator::AbortEncode() end");
   } else {
     log.Info(L"CEncOperator::StopEncode() begin");

@@ -44,7 +44,8 @@ HRESULT Prepare(Row<Encoder, Video, Audio, Container> row, const platform::Serve
   platform::ComPtr<Encoder> encoder;
   HRESULT hr = engine.IsLoaded() ? engine.CreateInstance(encoder.ReleaseAndGetAddressOf()) : E_NOINTERFACE;
   if (FAILED(hr)) return hr;
-  encoder->SetLogger(logger);
+  hr = encoder->SetLogger(logger);
+  if (FAILED(hr)) return hr;
 
   if constexpr (kHasVideo) {
     if (destination.video) {

@@ -26,9 +26,10 @@ bool MakeDestVideoInfoFromFilter(ITeskDBEncoderSetting* preset, bool anySourceHa
   if (logger) logger->InfoLog(L"source is audio only. but dest video info is created by dest filter");
   platform::ComPtr<IRovaVideoInfo> format;
   if (FAILED(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), mediaLogger))) return false;
-  format->SetFourCC(VideoFourCC_YUY2);
+  // YUY2 is in the table, and both parts of the ratio were checked above.
+  (void)format->SetFourCC(VideoFourCC_YUY2);
   format->SetSize(RovaMakePair(UINT(record->width), UINT(record->height)));
-  format->SetDisplayAspectRatio(RovaMakePair(UINT(record->dar_x), UINT(record->dar_y)));
+  (void)format->SetDisplayAspectRatio(RovaMakePair(UINT(record->dar_x), UINT(record->dar_y)));
   format->SetFrameRate(RovaMakePair(UINT(record->frame_rate_numerator), UINT(record->frame_rate_denominator)));
   format->SetFieldOrder(record->field_order);
   firstVideo = format;
@@ -56,7 +57,7 @@ HRESULT SetDestVideoInfo(ITeskDBEncoderSetting* preset, bool anySourceHasAudio, 
     if (record->width > 0 && record->height > 0)
       video->SetSize(RovaMakePair(UINT(record->width), UINT(record->height)));
     if (record->dar_x > 0 && record->dar_y > 0)
-      video->SetDisplayAspectRatio(RovaMakePair(UINT(record->dar_x), UINT(record->dar_y)));
+      (void)video->SetDisplayAspectRatio(RovaMakePair(UINT(record->dar_x), UINT(record->dar_y)));  // not zero
     destination.resizeMode = record->dar_conversion;
 
     if (record->frame_rate_numerator < 1 || record->frame_rate_denominator < 1) {

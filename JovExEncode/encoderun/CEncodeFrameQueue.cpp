@@ -66,8 +66,8 @@ HRESULT CEncodeFrameQueue::QueueFrame(IRovaVideoFrame* frame, INT index, platfor
   if (SUCCEEDED(hr)) hr = frameMemory->GetBuffer(pixels.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = pooledMemory->ExchangeBuffer(pixels.Get(), spare.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr) && spare) {
-    spare->SetLength(pixels->GetLength());
-    hr = frameMemory->ExchangeBuffer(spare.Get(), nullptr);
+    hr = spare->SetLength(pixels->GetLength());
+    if (SUCCEEDED(hr)) hr = frameMemory->ExchangeBuffer(spare.Get(), nullptr);
   }
   platform::ComPtr<IRovaUserData> data;
   if (SUCCEEDED(hr)) hr = pooled->GetUserData(data.ReleaseAndGetAddressOf());

@@ -56,7 +56,7 @@ HRESULT CSectionVideo::Flush(INT* delivered) {
 
 HRESULT CSectionVideo::ReadSourceFrame(INT position, INT speed) {
   platform::ComPtr<IRovaVideoInfo> format;
-  sourceFrame_->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  (void)sourceFrame_->GetVideoInfo(format.ReleaseAndGetAddressOf());  // the frame's own record, always there
   HRESULT hr = source_->GetVideoBuffer(position / 100, format->GetFourCC(), sourceFrame_.Get(), 0);
   if (FAILED(hr)) {
     run_.log.Error(L"GetVideoBuffer() failed");
@@ -88,7 +88,7 @@ HRESULT CSectionVideo::MakeFieldFrame(INT position, IRovaVideoFrame* frame) {
 
 HRESULT CSectionVideo::ReadFrameThroughConverter(INT index, INT* delivered) {
   platform::ComPtr<IRovaVideoInfo> format;
-  sourceFrame_->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  (void)sourceFrame_->GetVideoInfo(format.ReleaseAndGetAddressOf());  // the frame's own record, always there
   HRESULT hr = source_->GetVideoBuffer(index, format->GetFourCC(), sourceFrame_.Get(), 0);
   if (FAILED(hr)) {
     run_.log.Error(L"pFileReader->GetVideoBuffer() error - %d frame", index);

@@ -75,7 +75,7 @@ HRESULT EncodeAudioOnly(EncodeRunContext& run) {
                                  source.out - source.in);
       if (FAILED(hr)) return hr;
       inSample = 0;
-      audioSource->GetAudioLength(&outSample);
+      (void)audioSource->GetAudioLength(&outSample);  // the silence refuses only a null pointer
     }
     platform::ComPtr<IRovaAudioInfo> format;
     hr = audioSource->GetAudioInfo(format.ReleaseAndGetAddressOf());

@@ -76,7 +76,7 @@ HRESULT CVideoSection::Prepare(INT index, _SOURCE_INFO& source, IRovaFileReader*
       // The silence covers the section from its start.
       if (SUCCEEDED(hr)) {
         source.audioInSample = 0;
-        audioSource->GetAudioLength(&source.audioOutSample);
+        (void)audioSource->GetAudioLength(&source.audioOutSample);  // the silence refuses only a null pointer
       }
     }
   }

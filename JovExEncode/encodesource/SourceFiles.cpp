@@ -93,7 +93,7 @@ HRESULT ReadJobSources(ITeskDBRegisterJobInfo* job, ITeskLogger* logger, EncodeS
     if (FAILED(job->GetSourceInfo(i, info.ReleaseAndGetAddressOf())) || !info) continue;
     auto source = std::make_shared<_SOURCE_INFO>();
     if (const LPCWSTR path = info->GetFilePath()) source->path = path;
-    info->GetInOut(&source->in, &source->out);
+    (void)info->GetInOut(&source->in, &source->out);  // refuses only null pointers
     if (logger)
       logger->InfoLog(L"[file %d] path : %s, IN : %I64d, OUT : %I64d", i, PathForLog(source->path.c_str()).c_str(),
                       source->in, source->out);
@@ -144,7 +144,10 @@ HRESULT LoadSourceFiles(EncodeSourceList& sources, UINT openFlags, ITeskLogger* 
     INT frames = 0;
     if (SUCCEEDED(reader->GetVideoInfo(video.ReleaseAndGetAddressOf())) && video &&
         SUCCEEDED(reader->GetTotalFrames(&frames))) {
-      if (!formats->firstVideo) video->Clone(formats->firstVideo.ReleaseAndGetAddressOf());
+      if (!formats->firstVideo) {
+        const HRESULT hr = video->Clone(formats->firstVideo.ReleaseAndGetAddressOf());
+        if (FAILED(hr)) return hr;
+      }
       SetSourceFrameRange(*source, video.Get(), frames, logger);
       readable = source->hasVideo = true;
     }
@@ -152,7 +155,10 @@ HRESULT LoadSourceFiles(EncodeSourceList& sources, UINT openFlags, ITeskLogger* 
     INT64 length = 0;
     if (SUCCEEDED(reader->GetAudioInfo(audio.ReleaseAndGetAddressOf())) && audio &&
         SUCCEEDED(reader->GetAudioLength(&length))) {
-      if (!formats->firstAudio) audio->Clone(formats->firstAudio.ReleaseAndGetAddressOf());
+      if (!formats->firstAudio) {
+        const HRESULT hr = audio->Clone(formats->firstAudio.ReleaseAndGetAddressOf());
+        if (FAILED(hr)) return hr;
+      }
       SetSourceSampleRange(*source, audio.Get(), length);
       readable = source->hasAudio = true;
     }

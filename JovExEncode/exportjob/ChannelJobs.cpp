@@ -88,8 +88,9 @@ HRESULT BuildChannelJobs(const ChannelJobRequest& request, ChannelJobs& jobs) {
       if (FAILED(job->CreateSourceInfo(source.ReleaseAndGetAddressOf())) || !source) continue;
 
       FileSpan span;
-      if (AddSourceSection(*source, *reader, fileStart, fileEnd, *rate, range, log, span) != kSourceSectionAdded)
-        continue;
+      const HRESULT section = AddSourceSection(*source, *reader, fileStart, fileEnd, *rate, range, log, span);
+      if (FAILED(section)) return section;
+      if (section != kSourceSectionAdded) continue;
       covered = true;
       const LPCWSTR sourcePath = source->GetFilePath();
       const std::wstring path = sourcePath ? sourcePath : L"";
@@ -98,11 +99,13 @@ HRESULT BuildChannelJobs(const ChannelJobRequest& request, ChannelJobs& jobs) {
       const HRESULT composed = AddComposites(request, *source, *reader, span);
       if (FAILED(composed)) return composed;
 
-      job->AddSourceInfo(source.Get());
+      HRESULT hr = job->AddSourceInfo(source.Get());
+      if (FAILED(hr)) return hr;
       ++added;
       log.Info(L"add source - file : %s", PathForLog(path.c_str()).c_str());
       if (jobName.empty()) jobName = FileTitle(path);
-      job->SetName(jobName.empty() ? L"Untitled Job" : jobName.c_str());
+      hr = job->SetName(jobName.empty() ? L"Untitled Job" : jobName.c_str());
+      if (FAILED(hr)) return hr;
       log.Info(L"job name - %s", job->GetName());
     }
     if (!covered) log.Warn(L"not found in/out section in all files - in : %d, out : %d", range.in, range.out);

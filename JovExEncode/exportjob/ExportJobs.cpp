@@ -3,6 +3,7 @@
 #include "JovExEncode/exportjob/ChannelJobs.h"
 #include "JovExEncode/resources/ExEncodeStrings.h"
 #include "common/files/FileAccess.h"
+#include "common/log/UrlForLog.h"
 #include "common/ui/CenteredMessageBox.h"
 
 namespace {
@@ -12,6 +13,12 @@ std::wstring PresetExtension(ITeskDBEncoderSetting& preset) {
   void* record = nullptr;
   LPCWSTR extension = nullptr;
   return SUCCEEDED(preset.GetContainerParam(&container, &record, &extension)) && extension ? extension : L"";
+}
+
+// The host's encode log is a record beside the export: one it cannot write
+// does not stop the export.
+void LogNotifyFailure(const CJovLog& log, const wchar_t* which, HRESULT written) {
+  if (FAILED(written)) log.Warn(L"the encode %s log could not be written (0x%08X)", which, static_cast<UINT>(written));
 }
 
 }  // namespace
@@ -40,7 +47,7 @@ HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan) {
     if (FAILED(request.preset->GetName(&name)) || !name) name = L"";
     INT table = -1;
     INT id = -1;
-    request.preset->GetEncoderTable(&table, &id);
+    (void)request.preset->GetEncoderTable(&table, &id);  // refuses only null pointers
     for (const auto& job : jobs) job->SetEncoder(table, id);
     log.Info(L"### encoder : %s - table : %d, id : %d", name, table, id);
 
@@ -53,7 +60,12 @@ HRESULT PlanExportJobs(const ExportJobsRequest& request, ExportJobPlan& plan) {
       std::wstring path;
       hr = MakeOutputFilePath(output, planned.outputs, log, request.page, request.checkOpticalDrive, path);
       if (FAILED(hr)) return hr;
-      job->SetDestination(path.c_str(), 0);
+      // A path too long for the job is not registered as an empty one.
+      hr = job->SetDestination(path.c_str(), 0);
+      if (FAILED(hr)) {
+        log.Error(L"the output path does not fit the job : %s", PathForLog(path.c_str()).c_str());
+        return hr;
+      }
       auto info = std::make_shared<ENCODE_JOB_INFO>();
       info->job = job;
       planned.jobs.push_back(std::move(info));
@@ -84,7 +96,7 @@ void AllowReplacingExistingOutputs(const EncodeJobList& jobs) {
     if (!info || !info->job || FAILED(info->job->GetDestination(&path, &overwrite)) || !path || !NameTaken(path))
       continue;
     const std::wstring existing = path;
-    info->job->SetDestination(existing.c_str(), 1);
+    (void)info->job->SetDestination(existing.c_str(), 1);  // the path the job took before
   }
 }
 
@@ -100,11 +112,13 @@ HRESULT PrepareJobInfo(const ExportJobsRequest& request, const ExportRun& run) {
   if (run.notify) {
     std::vector<std::int32_t> indexes;
     for (const ExportChannel& channel : request.channels) indexes.push_back(channel.index);
-    run.notify->WriteEncodeStartLog(static_cast<std::int32_t>(indexes.size()), indexes.data(), &record);
+    LogNotifyFailure(
+        request.log, L"start",
+        run.notify->WriteEncodeStartLog(static_cast<std::int32_t>(indexes.size()), indexes.data(), &record));
   }
   const INT result = run.runProgress ? run.runProgress(plan.jobs) : 0;
   if (run.saveSettings) run.saveSettings();
-  if (record) run.notify->WriteEncodeEndLog(record, result);
+  if (record) LogNotifyFailure(request.log, L"end", run.notify->WriteEncodeEndLog(record, result));
   return S_OK;
 }
 
@@ -127,10 +141,11 @@ HRESULT ExportWithSmartRenderer(const ExportJobsRequest& request, const ExportRu
   RECORD_LOG_ID* record = nullptr;
   if (run.notify) {
     const std::int32_t index = channel.index;
-    run.notify->WriteEncodeStartLog(1, &index, &record);
+    LogNotifyFailure(log, L"start", run.notify->WriteEncodeStartLog(1, &index, &record));
   }
   if (run.saveSettings) run.saveSettings();
-  if (record) run.notify->WriteEncodeEndLog(record, SUCCEEDED(handedOff) ? 0 : handedOff);
+  if (record)
+    LogNotifyFailure(log, L"end", run.notify->WriteEncodeEndLog(record, SUCCEEDED(handedOff) ? 0 : handedOff));
   return S_OK;
 }
 

@@ -29,7 +29,10 @@ HRESULT AddSourceSection(ITeskDBRegisterSourceInfo& source, IRovaFileReader& rea
   log.Info(L"set duration. IN : %d, OUT : %d", range.in, range.out);
 
   const std::wstring path = SourceFilePath(reader);
-  source.SetFilePath(path.c_str());
+  if (const HRESULT hr = source.SetFilePath(path.c_str()); FAILED(hr)) {
+    log.Error(L"the source path does not fit the job : %s", PathForLog(path.c_str()).c_str());
+    return hr;
+  }
   log.Info(L"source file : %s, in : %d, out : %d", PathForLog(path.c_str()).c_str(), span.first, span.end);
   return kSourceSectionAdded;
 }
@@ -40,7 +43,7 @@ void ApplyAudioChannelMapping(ITeskDBRegisterSourceInfo& source, IRovaFileReader
   AUDIO_CHANNEL_MAP map{};
   if (FAILED(channelMap->GetChannelMap(&map)) || map.mode == 0) return;
   if (const auto mapping = platform::QueryAs<ITeskDBRegisterSourceAudioChannelMappingInfo>(&source))
-    mapping->SetAudioChannelMapping(&map);
+    (void)mapping->SetAudioChannelMapping(&map);  // refuses only a null map
 }
 
 void ApplyCrop(ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader, INT threeDMode) {
@@ -67,5 +70,5 @@ void ApplyCrop(ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader, INT t
       crop.bottom = 2 * (height / 2);
       break;
   }
-  cropFace->SetCrop(&crop);
+  (void)cropFace->SetCrop(&crop);  // refuses only a null crop
 }

@@ -19,7 +19,7 @@ INT64 FramesToTicks(INT frames, const TimelineRate& rate);
 // Sets the source's IN/OUT (a section reader's offset added) and file path
 // when the range covers the file placed at [fileStart, fileEnd); the covered
 // frames within the file go to span. kSourceSectionNoOverlap leaves the
-// source untouched.
+// source untouched; a path the source cannot hold fails.
 [[nodiscard]] HRESULT AddSourceSection(ITeskDBRegisterSourceInfo& source, IRovaFileReader& reader, INT fileStart,
                                        INT fileEnd, const TimelineRate& rate, const _JOV_IN_OUT_INFO& range,
                                        const CJovLog& log, FileSpan& span);

@@ -146,7 +146,7 @@ void CDlgExportMain::FillPresetCombo() {
   const QSignalBlocker quiet(presetCombo_);
   for (const auto& preset : presets_) {
     LPCWSTR name = nullptr;
-    preset->GetName(&name);
+    (void)preset->GetName(&name);  // a preset without a name is listed as an empty one
     presetCombo_->addItem(QString::fromWCharArray(name ? name : L""));
   }
   if (presets_.empty())

@@ -91,7 +91,7 @@ UINT ReaderFlags(const CJovLog& log, INT readerType) {
   if (FAILED(hr)) return hr;
   if (record.channelId != -1) {
     channel->SetId(record.channelId);
-    channel->SetName(record.channelName.c_str());
+    if (FAILED(hr = channel->SetName(record.channelName.c_str()))) return hr;
   }
   platform::ComPtr<IHdpMovie> movie;
   if (FAILED(hr = document.AddChannel(channel.Get())) ||
@@ -106,7 +106,7 @@ UINT ReaderFlags(const CJovLog& log, INT readerType) {
     // A job matched with no channel has no moment to start from.
     if (IsSet(record.startTime))
       if (const std::optional<SYSTEMTIME> time = TimePlusTicks(record.startTime, offset)) item->SetTime(&*time);
-    item->SetMovieFile(path.c_str());
+    if (FAILED(hr = item->SetMovieFile(path.c_str()))) return hr;
     INT64 ticks = 0;
     const HRESULT measured = MeasureOutput(log, mediaLogger, path, readerType, *item, ticks);
     if (FAILED(measured)) {
@@ -143,13 +143,14 @@ HRESULT MatchChannelJob(IPaxContentParser& host, HDX_CHANNEL_JOB_INFO& record) {
           if (!SamePathIgnoringCase(file, source->GetFilePath())) continue;
           LONG id = -1;
           LPCWSTR name = nullptr;
-          channel->GetId(&id);
-          channel->GetName(&name);
+          // A channel without an id or a name gives -1 and an empty name.
+          (void)channel->GetId(&id);
+          (void)channel->GetName(&name);
           record.channelId = id;
           record.channelName = name ? name : L"";
           INT64 in = -1;
           INT64 out = -1;
-          source->GetInOut(&in, &out);
+          (void)source->GetInOut(&in, &out);  // refuses only null pointers
           SYSTEMTIME itemTime{};
           if (SUCCEEDED(item->GetTime(&itemTime)))
             if (const std::optional<SYSTEMTIME> start = TimePlusTicks(itemTime, in == -1 ? 0 : in))

@@ -83,8 +83,9 @@ HRESULT CEncoderSettingEnumerator::Scan() {
   std::stable_sort(presets_.begin(), presets_.end(), [](const auto& a, const auto& b) {
     INT priorityA = 0;
     INT priorityB = 0;
-    a->GetDisplayPriority(&priorityA);
-    b->GetDisplayPriority(&priorityB);
+    // Each refuses only a null pointer.
+    (void)a->GetDisplayPriority(&priorityA);
+    (void)b->GetDisplayPriority(&priorityB);
     return priorityA < priorityB;
   });
   return S_OK;

@@ -19,7 +19,7 @@ std::optional<std::vector<ExPresetRow>> EnumeratePresetRows(IJovProductPlayerSet
     platform::ComPtr<ITeskJovEncoderSetting> file;
     if (FAILED(preset.As(file))) continue;
     LPCWSTR name = nullptr;
-    preset->GetName(&name);
+    (void)preset->GetName(&name);  // a preset without a name gives an empty row name
     const wchar_t* fileName = file->GetFileName();
     rows.push_back({name ? name : L"", fileName ? fileName : L"", 1});
   }

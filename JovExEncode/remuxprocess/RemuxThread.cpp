@@ -124,7 +124,7 @@ HRESULT CRemuxProcess::PrepareRemux() {
   if (const HRESULT loaded = LoadRemuxEngine(); FAILED(loaded)) return loaded;
   INT id = 0;
   table_ = -1;
-  preset_->GetEncoderTable(&table_, &id);
+  (void)preset_->GetEncoderTable(&table_, &id);  // refuses only null pointers
   if (table_ != TeskEncoderTable_Mp4Remux && table_ != TeskEncoderTable_MptsPartialCopy) {
     log_.Error(L"not support encode setting");
     return E_FAIL;
@@ -264,7 +264,8 @@ TsRemuxReasons CRemuxProcess::ReasonsToRemux() const {
   TsRemuxReasons reasons;
   INT code = static_cast<INT>(RovaAudio_Unknown);
   void* record = nullptr;
-  preset_->GetAudioEncodeParam(&code, &record);
+  // A preset without an audio record keeps the code unknown: its audio stays.
+  (void)preset_->GetAudioEncodeParam(&code, &record);
   reasons.audioRemoved = code == kAudioRemoved;
   if (const auto level = platform::QueryAs<ITeskDBEncoderSetting2>(preset_.Get())) {
     INT* value = nullptr;
@@ -302,7 +303,8 @@ HRESULT CRemuxProcess::PrepareRemuxer(const wchar_t* name, const RemuxSection& s
   if (FAILED(hr)) return hr;
   const FrontTexts texts = TextsOf<Front>();
   front->SetLogger(log_.Get());
-  front->SetSourceFile(section.path.c_str(), section.in, section.out);
+  hr = front->SetSourceFile(section.path.c_str(), section.in, section.out);
+  if (FAILED(hr)) return hr;
   if (const auto sequenced = platform::QueryAs<Sequenced>(front.Get())) {
     hr = sequenced->SetOutputParamWithSequence(outputPath_.c_str(), sequence, overwrite_, param);
     if (FAILED(hr)) log_.Error(L"%s", texts.sequenced);
@@ -318,7 +320,7 @@ HRESULT CRemuxProcess::PrepareRemuxer(const wchar_t* name, const RemuxSection& s
       using Audio = Extensions<Front>;
       INT code = static_cast<INT>(RovaAudio_Unknown);
       void* record = nullptr;
-      preset_->GetAudioEncodeParam(&code, &record);
+      (void)preset_->GetAudioEncodeParam(&code, &record);  // without an audio record the code stays unknown
       if (code == kAudioRemoved) {
         if (const auto remove = platform::QueryAs<typename Audio::RemoveAudio>(front.Get())) remove->SetIgnoreAudio(1);
       }
@@ -337,8 +339,10 @@ HRESULT CRemuxProcess::PrepareRemuxer(const wchar_t* name, const RemuxSection& s
           RovaAudioChannelMapping map{mapping->use_audio_channel_mapping, mapping->channel_count, {}};
           std::copy(std::begin(mapping->source_channels), std::end(mapping->source_channels),
                     std::begin(map.sourceBits));
-          if (const auto face = platform::QueryAs<typename Audio::Mapping>(front.Get()))
-            face->SetAudioChannelMapping(&map);
+          if (const auto face = platform::QueryAs<typename Audio::Mapping>(front.Get())) {
+            hr = face->SetAudioChannelMapping(&map);
+            if (FAILED(hr)) return hr;
+          }
         }
       }
     }

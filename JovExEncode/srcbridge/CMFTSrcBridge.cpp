@@ -141,7 +141,7 @@ HRESULT CMFTSrcBridge::Deliver(IRovaBuffer* destination, INT* outSampleCount) {
   const size_t bytes = outputFrames_ * static_cast<size_t>(bytesPerSample_ * channels_);
   if (bytes > static_cast<size_t>(std::numeric_limits<INT>::max())) return E_OUTOFMEMORY;
   if (const HRESULT hr = destination->SetLength(static_cast<INT>(bytes)); FAILED(hr)) return hr;
-  destination->SetOffset(0);
+  (void)destination->SetOffset(0);  // refuses only a negative offset
   const size_t samples = outputFrames_ * static_cast<size_t>(channels_);
   if (carrier_ == Carrier::Int16 && bytesPerSample_ == 1)
     Narrow(output_.data(), destination->GetPointer(), samples, 1);
@@ -161,7 +161,7 @@ HRESULT CMFTSrcBridge::Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer
   if (inBytes > source->GetLength()) return E_INVALIDARG;
   if (!soxr_) {
     if (const HRESULT hr = destination->SetLength(static_cast<INT>(inBytes)); FAILED(hr)) return hr;
-    destination->SetOffset(0);
+    (void)destination->SetOffset(0);  // refuses only a negative offset
     if (inBytes) std::memcpy(destination->GetPointer(), source->GetPointer(), static_cast<size_t>(inBytes));
     *outSampleCount = sampleCount;
     return S_OK;

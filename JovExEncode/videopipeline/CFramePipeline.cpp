@@ -27,7 +27,7 @@ INT FrameIndexOf(IRovaVideoFrame* frame) {
 
 platform::ComPtr<IRovaVideoInfo> FormatOf(IRovaVideoFrame* frame) {
   platform::ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  (void)frame->GetVideoInfo(format.ReleaseAndGetAddressOf());  // the frame's own record, always there
   return format;
 }
 

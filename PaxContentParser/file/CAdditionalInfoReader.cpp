@@ -69,7 +69,10 @@ void CAdditionalInfoReader::Read() {
 void CAdditionalInfoReader::ReadCommonInfo() {
   if (context_.IsEmptyElement()) return;
   ComPtr<IHdpCommonInfo> common;
-  if (FAILED(info_->CreateCommonInfo(common.ReleaseAndGetAddressOf()))) return;
+  if (const HRESULT created = info_->CreateCommonInfo(common.ReleaseAndGetAddressOf()); FAILED(created)) {
+    context_.Note(created);
+    return;
+  }
   info_->SetCommonInfo(common.Get());
   const ComPtr<IHdpCommonInfo2> common2 = platform::QueryAs<IHdpCommonInfo2>(common.Get());
   context_.ReadContent(
@@ -79,11 +82,11 @@ void CAdditionalInfoReader::ReadCommonInfo() {
         context_.ReadList<IHdpCommentInfo>(
             L"commentInfoList", L"commentInfo", [&](IHdpCommentInfo** out) { return common2->CreateCommentInfo(out); },
             [&](IHdpCommentInfo* comment) { return ReadCommentInfo(comment); },
-            [&](IHdpCommentInfo* comment) { common2->AddCommentInfo(comment); });
+            [&](IHdpCommentInfo* comment) { return common2->AddCommentInfo(comment); });
       },
       [&](const std::wstring& element, const std::wstring& text) {
         if (SameName(element, L"place")) {
-          common->SetPlace(context_.Decipher(cipher_.Get(), text).c_str());
+          context_.Note(common->SetPlace(context_.Decipher(cipher_.Get(), text).c_str()));
         } else if (SameName(element, L"storagePeriod")) {
           const auto period = ParseContentNumber(context_.Decipher(cipher_.Get(), text));
           if (period) common->SetStoragePeriod(&*period);
@@ -104,9 +107,9 @@ HRESULT CAdditionalInfoReader::ReadCommentInfo(IHdpCommentInfo* comment) {
           const SYSTEMTIME time = ProtectedTime(context_.Decipher(cipher_.Get(), text));
           if (comment2) comment2->SetTimeUTC(&time);
         } else if (SameName(element, L"author")) {
-          comment->SetAuthor(context_.Decipher(cipher_.Get(), text).c_str());
+          context_.Note(comment->SetAuthor(context_.Decipher(cipher_.Get(), text).c_str()));
         } else if (SameName(element, L"comment")) {
-          comment->SetComment(context_.Decipher(cipher_.Get(), text).c_str());
+          context_.Note(comment->SetComment(context_.Decipher(cipher_.Get(), text).c_str()));
         }
       });
   return S_FALSE;
@@ -115,7 +118,10 @@ HRESULT CAdditionalInfoReader::ReadCommentInfo(IHdpCommentInfo* comment) {
 void CAdditionalInfoReader::ReadMedicalInfo() {
   if (context_.IsEmptyElement()) return;
   ComPtr<IHdpMedicalInfo> medical;
-  if (FAILED(info_->CreateMedicalInfo(medical.ReleaseAndGetAddressOf()))) return;
+  if (const HRESULT created = info_->CreateMedicalInfo(medical.ReleaseAndGetAddressOf()); FAILED(created)) {
+    context_.Note(created);
+    return;
+  }
   info_->SetMedicalInfo(medical.Get());
   context_.ReadContent(
       L"medicalInfo",
@@ -130,7 +136,7 @@ void CAdditionalInfoReader::ReadMedicalInfo() {
         const auto* field = FindField(MedicalTextFieldsBeforeSex(), element);
         if (!field) field = FindField(MedicalTextFieldsAfterDateOfBirth(), element);
         if (field) {
-          (medical.Get()->*field->set)(plain().c_str());
+          context_.Note((medical.Get()->*field->set)(plain().c_str()));
         } else if (SameName(element, L"sex")) {
           const LONG sex = SexFromText(plain());
           medical->SetSex(&sex);
@@ -138,11 +144,11 @@ void CAdditionalInfoReader::ReadMedicalInfo() {
           const SYSTEMTIME date = ProtectedTime(plain());
           medical->SetDateOfBirth(&date);
         } else if (SameName(element, L"operatingSurgeon")) {
-          medical->AddOperatingSurgeon(plain().c_str());
+          context_.Note(medical->AddOperatingSurgeon(plain().c_str()));
         } else if (SameName(element, L"anesthesiologist")) {
-          medical->AddAnesthesiologist(plain().c_str());
+          context_.Note(medical->AddAnesthesiologist(plain().c_str()));
         } else if (SameName(element, L"opeartionRoom") || SameName(element, L"operationRoom")) {
-          medical->SetOperationRoom(plain().c_str());
+          context_.Note(medical->SetOperationRoom(plain().c_str()));
         }
       });
 }
@@ -151,19 +157,26 @@ void CAdditionalInfoReader::ReadDicomInfo() {
   const ComPtr<IHdpAdditionalInfo3> info3 = platform::QueryAs<IHdpAdditionalInfo3>(info_.Get());
   if (context_.IsEmptyElement() || !info3) return;
   ComPtr<IHdpDicomInfo> dicom;
-  if (FAILED(info3->CreateDicomInfo(dicom.ReleaseAndGetAddressOf()))) return;
+  if (const HRESULT created = info3->CreateDicomInfo(dicom.ReleaseAndGetAddressOf()); FAILED(created)) {
+    context_.Note(created);
+    return;
+  }
   info3->SetDicomInfo(dicom.Get());
   context_.ReadContent(
       L"dicomInfo",
       [&](const std::wstring& element) {
         if (!SameName(element, L"ScheduledProcedureStepSequence")) return;
         ComPtr<IHdpDicomScheduledProcedureStepSequence> step;
-        if (FAILED(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()))) return;
-        if (SUCCEEDED(ReadStep(step.Get()))) dicom->AddScheduledProcedureStepSequence(step.Get());
+        if (const HRESULT created = dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf());
+            FAILED(created)) {
+          context_.Note(created);
+          return;
+        }
+        if (SUCCEEDED(ReadStep(step.Get()))) context_.Note(dicom->AddScheduledProcedureStepSequence(step.Get()));
       },
       [&](const std::wstring& element, const std::wstring& text) {
         if (const auto* field = FindField(DicomTextFields(), element)) {
-          (dicom.Get()->*field->set)(context_.Decipher(cipher_.Get(), text).c_str());
+          context_.Note((dicom.Get()->*field->set)(context_.Decipher(cipher_.Get(), text).c_str()));
         }
       });
 }
@@ -179,7 +192,7 @@ HRESULT CAdditionalInfoReader::ReadStep(IHdpDicomScheduledProcedureStepSequence*
       L"ScheduledProcedureStepSequence", [](const std::wstring&) {},
       [&](const std::wstring& element, const std::wstring& text) {
         if (const auto* field = FindField(DicomStepTextFields(), element)) {
-          (step->*field->set)(context_.Decipher(cipher_.Get(), text).c_str());
+          context_.Note((step->*field->set)(context_.Decipher(cipher_.Get(), text).c_str()));
         }
       });
   return S_FALSE;

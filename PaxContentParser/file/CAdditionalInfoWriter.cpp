@@ -48,7 +48,7 @@ void CAdditionalInfoWriter::Write() {
   if (FAILED(document_->GetAdditionalInfo(info.ReleaseAndGetAddressOf())) || !info) return;
   LONG mode = 0;
   if (const ComPtr<IHdpAdditionalInfo2> info2 = platform::QueryAs<IHdpAdditionalInfo2>(info.Get()))
-    info2->GetEncryption(&mode);
+    (void)info2->GetEncryption(&mode);  // refuses only a null pointer
   MakeCipher(mode);
   out_.WriteStartElement(L"additionalInfo");
   context_.Attribute(L"encryption", FormatContentInt(mode));

@@ -40,7 +40,7 @@ bool CContentFileReader::Read() {
       context_.ReadList<IHdpChannel>(
           L"channelList", L"channel", [&](IHdpChannel** out) { return document_->CreateChannel(out); },
           [&](IHdpChannel* channel) { return ReadChannel(channel); },
-          [&](IHdpChannel* channel) { document_->AddChannel(channel); });
+          [&](IHdpChannel* channel) { return document_->AddChannel(channel); });
     } else if (SameName(name, L"additionalInfo")) {
       CAdditionalInfoReader(context_, document_).Read();
     }
@@ -68,7 +68,7 @@ void CContentFileReader::ReadContent() {
     if (SameName(name, L"id")) {
       SetNumber(content.Get(), &IHdpContent::SetId, value);
     } else if (SameName(name, L"name")) {
-      content->SetName(value.c_str());
+      context_.Note(content->SetName(value.c_str()));
     } else if (SameName(name, L"startTime")) {
       SetTime(content.Get(), &IHdpContent::SetStartTime, value);
     } else if (SameName(name, L"endTime")) {
@@ -85,25 +85,25 @@ void CContentFileReader::ReadContent() {
       [&](const std::wstring& element) {
         if (SameName(element, L"unit")) {
           context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
-            if (SameName(name, L"name")) content->SetUnitName(value.c_str());
+            if (SameName(name, L"name")) context_.Note(content->SetUnitName(value.c_str()));
           });
         } else if (SameName(element, L"creator")) {
           context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
             if (SameName(name, L"name")) {
-              content->SetCreatorName(value.c_str());
+              context_.Note(content->SetCreatorName(value.c_str()));
             } else if (SameName(name, L"version")) {
-              content->SetCreatorVersion(value.c_str());
+              context_.Note(content->SetCreatorVersion(value.c_str()));
             }
           });
         } else if (SameName(element, L"updateInfoList")) {
           context_.ReadList<IHdpUpdateInfo>(
               L"updateInfoList", L"updateInfo", [&](IHdpUpdateInfo** out) { return content->CreateUpdateInfo(out); },
               [&](IHdpUpdateInfo* info) { return ReadUpdateInfo(info); },
-              [&](IHdpUpdateInfo* info) { content->AddUpdateInfo(info); });
+              [&](IHdpUpdateInfo* info) { return content->AddUpdateInfo(info); });
         }
       },
       [&](const std::wstring& element, const std::wstring& text) {
-        if (SameName(element, L"thumbnailFile")) content->SetThumbnailFile(text.c_str());
+        if (SameName(element, L"thumbnailFile")) context_.Note(content->SetThumbnailFile(text.c_str()));
       });
 }
 
@@ -124,14 +124,14 @@ HRESULT CContentFileReader::ReadUpdateInfo(IHdpUpdateInfo* info) {
         if (!SameName(element, L"modifier")) return;
         context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
           if (SameName(name, L"name")) {
-            info->SetModifierName(value.c_str());
+            context_.Note(info->SetModifierName(value.c_str()));
           } else if (SameName(name, L"version")) {
-            info->SetModifierVersion(value.c_str());
+            context_.Note(info->SetModifierVersion(value.c_str()));
           }
         });
       },
       [&](const std::wstring& element, const std::wstring& text) {
-        if (SameName(element, L"note")) info->SetNote(text.c_str());
+        if (SameName(element, L"note")) context_.Note(info->SetNote(text.c_str()));
       });
   return S_FALSE;
 }
@@ -142,7 +142,7 @@ void CContentFileReader::ReadAttributesWithCredentials(Credentials* credentials,
   std::wstring salt;
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"username")) {
-      if (credentials) credentials->SetUserName(value.c_str());
+      if (credentials) context_.Note(credentials->SetUserName(value.c_str()));
     } else if (SameName(name, L"password")) {
       password = value;
     } else if (SameName(name, L"passwordSalt")) {
@@ -153,7 +153,7 @@ void CContentFileReader::ReadAttributesWithCredentials(Credentials* credentials,
   });
   if (password.empty() || !credentials) return;
   const ComPtr<IContentCipher> cipher = context_.ItemPasswordCipher(salt);
-  credentials->SetPassword(context_.Decipher(cipher.Get(), password).c_str());
+  context_.Note(credentials->SetPassword(context_.Decipher(cipher.Get(), password).c_str()));
 }
 
 HRESULT CContentFileReader::ReadChannel(IHdpChannel* channel) {
@@ -164,7 +164,7 @@ HRESULT CContentFileReader::ReadChannel(IHdpChannel* channel) {
     if (SameName(name, L"id")) {
       SetNumber(channel, &IHdpChannel::SetId, value);
     } else if (SameName(name, L"name")) {
-      channel->SetName(value.c_str());
+      context_.Note(channel->SetName(value.c_str()));
     } else if (SameName(name, L"mainChannelID")) {
       SetNumber(channel2.Get(), &IHdpChannel2::SetMainChannelID, value);
     }
@@ -176,17 +176,18 @@ HRESULT CContentFileReader::ReadChannel(IHdpChannel* channel) {
         if (SameName(element, L"movieList")) {
           context_.ReadList<IHdpMovie>(
               L"movieList", L"movie", [&](IHdpMovie** out) { return channel->CreateMovie(out); },
-              [&](IHdpMovie* movie) { return ReadMovie(movie); }, [&](IHdpMovie* movie) { channel->AddMovie(movie); });
+              [&](IHdpMovie* movie) { return ReadMovie(movie); },
+              [&](IHdpMovie* movie) { return channel->AddMovie(movie); });
         } else if (SameName(element, L"markList")) {
           context_.ReadList<IHdpMark>(
               L"markList", L"mark", [&](IHdpMark** out) { return channel->CreateMark(out); },
-              [&](IHdpMark* mark) { return ReadMark(mark); }, [&](IHdpMark* mark) { channel->AddMark(mark); });
+              [&](IHdpMark* mark) { return ReadMark(mark); }, [&](IHdpMark* mark) { return channel->AddMark(mark); });
         } else if (SameName(element, L"remarkList")) {
           context_.ReadRemarkList(channel, nullptr);
         }
       },
       [&](const std::wstring& element, const std::wstring& text) {
-        if (SameName(element, L"thumbnailFile")) channel->SetThumbnailFile(text.c_str());
+        if (SameName(element, L"thumbnailFile")) context_.Note(channel->SetThumbnailFile(text.c_str()));
       });
   return S_FALSE;
 }
@@ -200,7 +201,7 @@ HRESULT CContentFileReader::ReadMovie(IHdpMovie* movie) {
     } else if (SameName(name, L"multiSaveID")) {
       SetNumber(movie, &IHdpMovie::SetMultiSaveID, value);
     } else if (SameName(name, L"type")) {
-      if (movie2) movie2->SetType(value.c_str());
+      if (movie2) context_.Note(movie2->SetType(value.c_str()));
     }
   });
   if (empty) return S_FALSE;
@@ -211,13 +212,13 @@ HRESULT CContentFileReader::ReadMovie(IHdpMovie* movie) {
           context_.ReadList<IHdpMovieItem>(
               L"movieItemList", L"movieItem", [&](IHdpMovieItem** out) { return movie->CreateMovieItem(out); },
               [&](IHdpMovieItem* item) { return ReadMovieItem(item); },
-              [&](IHdpMovieItem* item) { movie->AddMovieItem(item); });
+              [&](IHdpMovieItem* item) { return movie->AddMovieItem(item); });
         } else if (SameName(element, L"remarkList")) {
           context_.ReadRemarkList(movie, nullptr);
         }
       },
       [&](const std::wstring& element, const std::wstring& text) {
-        if (SameName(element, L"thumbnailFile")) movie->SetThumbnailFile(text.c_str());
+        if (SameName(element, L"thumbnailFile")) context_.Note(movie->SetThumbnailFile(text.c_str()));
       });
   return S_FALSE;
 }
@@ -240,7 +241,7 @@ HRESULT CContentFileReader::ReadMovieItem(IHdpMovieItem* item) {
           context_.ReadList<IHdpMovieFileSection>(
               L"sectionList", L"section", [&](IHdpMovieFileSection** out) { return item3->CreateSection(out); },
               [&](IHdpMovieFileSection* section) { return ReadSection(section); },
-              [&](IHdpMovieFileSection* section) { item3->AddSection(section); });
+              [&](IHdpMovieFileSection* section) { return item3->AddSection(section); });
         } else if (SameName(element, L"video")) {
           result = ReadVideo(item);
         } else if (SameName(element, L"audio")) {
@@ -251,9 +252,9 @@ HRESULT CContentFileReader::ReadMovieItem(IHdpMovieItem* item) {
       },
       [&](const std::wstring& element, const std::wstring& text) {
         if (SameName(element, L"movieFile")) {
-          item->SetMovieFile(text.c_str());
+          context_.Note(item->SetMovieFile(text.c_str()));
         } else if (SameName(element, L"thumbnailFile")) {
-          item->SetThumbnailFile(text.c_str());
+          context_.Note(item->SetThumbnailFile(text.c_str()));
         }
       });
   return result;
@@ -268,7 +269,7 @@ void CContentFileReader::ReadMovieFileAttributes(IHdpMovieItem* item) {
     } else if (SameName(name, L"timeUTC")) {
       SetTime(item4.Get(), &IHdpMovieItem4::SetTimeUTC, value);
     } else if (SameName(name, L"format")) {
-      item->SetFormat(value.c_str());
+      context_.Note(item->SetFormat(value.c_str()));
     } else if (SameName(name, L"duration")) {
       SetNumber(item, &IHdpMovieItem::SetDuration, value);
     } else if (SameName(name, L"frameCount")) {
@@ -287,9 +288,10 @@ HRESULT CContentFileReader::ReadVideo(IHdpMovieItem* item) {
   std::optional<LONG> height;
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"format")) {
-      video->SetFormat(value.c_str());
+      context_.Note(video->SetFormat(value.c_str()));
     } else if (SameName(name, L"frameRate")) {
-      if (const auto rate = ParseContentReal(value)) video->SetFrameRate(*rate);
+      // A rate that is not finite is left out, as a value that does not read.
+      if (const auto rate = ParseContentReal(value)) (void)video->SetFrameRate(*rate);
     } else if (SameName(name, L"bitRate")) {
       SetNumber(video.Get(), &IHdpVideo::SetBitRate, value);
     } else if (SameName(name, L"width")) {
@@ -299,9 +301,9 @@ HRESULT CContentFileReader::ReadVideo(IHdpMovieItem* item) {
     } else if (SameName(name, L"aspectRatio")) {
       if (const auto ratio = ParseContentPair(value)) video->SetAspectRatio(*ratio);
     } else if (SameName(name, L"scanMode")) {
-      video->SetScanMode(value.c_str());
+      context_.Note(video->SetScanMode(value.c_str()));
     } else if (SameName(name, L"stereoscopics")) {
-      if (video2) video2->SetStereoscopics(value.c_str());
+      if (video2) context_.Note(video2->SetStereoscopics(value.c_str()));
     }
   });
   if (width && height) video->SetSize(SIZE{*width, *height});
@@ -315,7 +317,7 @@ HRESULT CContentFileReader::ReadAudio(IHdpMovieItem* item) {
   item->SetAudio(audio.Get());
   context_.ForEachAttribute([&](const std::wstring& name, const std::wstring& value) {
     if (SameName(name, L"format")) {
-      audio->SetFormat(value.c_str());
+      context_.Note(audio->SetFormat(value.c_str()));
     } else if (SameName(name, L"bitRate")) {
       SetNumber(audio.Get(), &IHdpAudio::SetBitRate, value);
     } else if (SameName(name, L"channelNum")) {
@@ -362,7 +364,7 @@ HRESULT CContentFileReader::ReadMark(IHdpMark* mark) {
     } else if (SameName(name, L"multiSaveID")) {
       SetNumber(mark, &IHdpMark::SetMultiSaveID, value);
     } else if (SameName(name, L"type")) {
-      mark->SetType(value.c_str());
+      context_.Note(mark->SetType(value.c_str()));
     }
   });
   if (empty) return S_FALSE;
@@ -373,7 +375,7 @@ HRESULT CContentFileReader::ReadMark(IHdpMark* mark) {
           context_.ReadList<IHdpMarkItem>(
               L"markItemList", L"markItem", [&](IHdpMarkItem** out) { return mark->CreateMarkItem(out); },
               [&](IHdpMarkItem* item) { return ReadMarkItem(item); },
-              [&](IHdpMarkItem* item) { mark->AddMarkItem(item); });
+              [&](IHdpMarkItem* item) { return mark->AddMarkItem(item); });
         } else if (SameName(element, L"remarkList")) {
           context_.ReadRemarkList(mark, nullptr);
         }
@@ -391,7 +393,7 @@ HRESULT CContentFileReader::ReadMarkItem(IHdpMarkItem* item) {
     } else if (SameName(name, L"markType")) {
       if (const auto type = ParseContentNumber(value); type && item4) item4->SetMarkType(&*type);
     } else if (SameName(name, L"markComment")) {
-      if (item4) item4->SetMarkComment(value.c_str());
+      if (item4) context_.Note(item4->SetMarkComment(value.c_str()));
     }
   });
   if (empty) return S_FALSE;
@@ -404,13 +406,13 @@ HRESULT CContentFileReader::ReadMarkItem(IHdpMarkItem* item) {
           context_.ReadList<IHdpLinkedMovie>(
               L"linkedMovieList", L"linkedMovie", [&](IHdpLinkedMovie** out) { return item->CreateLinkedMovie(out); },
               [&](IHdpLinkedMovie* link) { return ReadLinkedMovie(link); },
-              [&](IHdpLinkedMovie* link) { item->AddLinkedMovie(link); });
+              [&](IHdpLinkedMovie* link) { return item->AddLinkedMovie(link); });
         } else if (SameName(element, L"remarkList")) {
           context_.ReadRemarkList(item, nullptr);
         }
       },
       [&](const std::wstring& element, const std::wstring& text) {
-        if (SameName(element, L"markFile")) item->SetMarkFile(text.c_str());
+        if (SameName(element, L"markFile")) context_.Note(item->SetMarkFile(text.c_str()));
       });
   return S_FALSE;
 }
@@ -427,15 +429,15 @@ void CContentFileReader::ReadMarkFileAttributes(IHdpMarkItem* item) {
     } else if (SameName(name, L"timeUTC")) {
       SetTime(item5.Get(), &IHdpMarkItem5::SetTimeUTC, value);
     } else if (SameName(name, L"format")) {
-      item->SetFormat(value.c_str());
+      context_.Note(item->SetFormat(value.c_str()));
     } else if (SameName(name, L"width")) {
       width = ParseContentNumber(value);
     } else if (SameName(name, L"height")) {
       height = ParseContentNumber(value);
     } else if (SameName(name, L"quality")) {
-      item->SetQuality(value.c_str());
+      context_.Note(item->SetQuality(value.c_str()));
     } else if (SameName(name, L"stereoImageType")) {
-      if (item2) item2->SetStereoImageType(value.c_str());
+      if (item2) context_.Note(item2->SetStereoImageType(value.c_str()));
     }
   });
   if (width && height) item->SetSize(SIZE{*width, *height});

@@ -21,7 +21,7 @@ void CContentFileWriter::List(const wchar_t* name, LONG count, Get&& get, WriteI
 
 void CContentFileWriter::Write() {
   LONG version = 3;
-  document_->GetVersion(&version);
+  (void)document_->GetVersion(&version);  // unset: written as 3
   out_.WriteStartElement(L"haldenContent");
   context_.Attribute(L"version", FormatContentUint(version));
   WriteContent();
@@ -39,7 +39,7 @@ void CContentFileWriter::WriteContent() {
   const ComPtr<IHdpContent2> content2 = platform::QueryAs<IHdpContent2>(content.Get());
   out_.WriteStartElement(L"content");
   LONG id = 1;
-  content->GetId(&id);
+  (void)content->GetId(&id);  // unset: written as 1
   context_.Attribute(L"id", FormatContentUint(id));
   context_.TextAttribute(content.Get(), &IHdpContent::GetName, L"name");
   context_.TimeAttribute(content.Get(), &IHdpContent::GetStartTime, L"startTime");
@@ -99,8 +99,9 @@ void CContentFileWriter::WriteChannel(IHdpChannel* channel) {
   if (channel3) {
     LPCWSTR userName = nullptr;
     LPCWSTR password = nullptr;
-    channel3->GetUserName(&userName);
-    channel3->GetPassword(&password);
+    // Fixed texts, always there.
+    (void)channel3->GetUserName(&userName);
+    (void)channel3->GetPassword(&password);
     context_.Credentials(userName, password);
   }
   context_.TextElement(channel, &IHdpChannel::GetThumbnailFile, L"thumbnailFile");
@@ -150,8 +151,9 @@ void CContentFileWriter::WriteMovieItem(IHdpMovieItem* item) {
     if (item2) {
       LPCWSTR userName = nullptr;
       LPCWSTR password = nullptr;
-      item2->GetUserName(&userName);
-      item2->GetPassword(&password);
+      // Fixed texts, always there.
+      (void)item2->GetUserName(&userName);
+      (void)item2->GetPassword(&password);
       context_.Credentials(userName, password);
     }
     out_.WriteString(path);
@@ -262,8 +264,9 @@ void CContentFileWriter::WriteMarkItem(IHdpMarkItem* item) {
   if (item3) {
     LPCWSTR userName = nullptr;
     LPCWSTR password = nullptr;
-    item3->GetUserName(&userName);
-    item3->GetPassword(&password);
+    // Fixed texts, always there.
+    (void)item3->GetUserName(&userName);
+    (void)item3->GetPassword(&password);
     context_.Credentials(userName, password);
   }
   LPCWSTR path = nullptr;

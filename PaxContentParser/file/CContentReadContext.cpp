@@ -61,15 +61,23 @@ void CContentReadContext::ReadRemarkList(IUnknown* holder, IContentCipher* ciphe
       [&](const std::wstring& element, const std::wstring& text) {
         if (!SameName(element, L"remark") || !hasIndex) return;
         const std::wstring value = cipher ? Decipher(cipher, text) : text;
-        remarks->AddRemark(index, name.c_str(), value.c_str());
+        Note(remarks->AddRemark(index, name.c_str(), value.c_str()));
       });
 }
 
 std::wstring CContentReadContext::Decipher(IContentCipher* cipher, const std::wstring& text) {
   std::wstring plain;
-  if (cipher && SUCCEEDED(cipher->DecryptText(text.c_str(), plain))) return plain;
-  decipherFailed_ = true;
+  const HRESULT hr = cipher ? cipher->DecryptText(text.c_str(), plain) : E_FAIL;
+  if (SUCCEEDED(hr)) return plain;
+  CipherFailed(hr);
   return {};
+}
+
+void CContentReadContext::CipherFailed(HRESULT result) {
+  if (result == E_OUTOFMEMORY)
+    Note(result);
+  else
+    decipherFailed_ = true;
 }
 
 platform::ComPtr<IContentCipher> CContentReadContext::ItemPasswordCipher(const std::wstring& salt) {
@@ -77,7 +85,7 @@ platform::ComPtr<IContentCipher> CContentReadContext::ItemPasswordCipher(const s
   const HRESULT hr = salt.empty() ? CTripleDESCryptString::Create(cipher.ReleaseAndGetAddressOf())
                                   : CPasswordCryptString::Create(cipher.ReleaseAndGetAddressOf(), password_.c_str(),
                                                                  salt.c_str(), keys_);
-  if (FAILED(hr)) decipherFailed_ = true;
+  if (FAILED(hr)) CipherFailed(hr);
   return cipher;
 }
 
@@ -91,6 +99,6 @@ platform::ComPtr<IContentCipher> CContentReadContext::BlockCipher(LONG mode, con
   } else {
     hr = CPlainTextString::Create(cipher.ReleaseAndGetAddressOf());
   }
-  if (FAILED(hr)) decipherFailed_ = true;
+  if (FAILED(hr)) CipherFailed(hr);
   return cipher;
 }

@@ -55,18 +55,24 @@ class CContentReadContext {
   }
 
   // A list element: at each start tag named item, create(out) makes a model
-  // object, read(object) reads it, and add(object) follows when the read
-  // succeeded. An empty list element holds nothing.
+  // object, readItem(object) reads it, and add(object) follows when the read
+  // succeeded; a failed create, read or add is Noted. An empty list element
+  // holds nothing.
   template <typename Item, typename Create, typename ReadItem, typename Add>
-  void ReadList(std::wstring_view list, std::wstring_view item, Create&& create, ReadItem&& read, Add&& add) {
+  void ReadList(std::wstring_view list, std::wstring_view item, Create&& create, ReadItem&& readItem, Add&& add) {
     if (IsEmptyElement()) return;
     ReadContent(
         list,
         [&](const std::wstring& name) {
           if (!SameName(name, item)) return;
           platform::ComPtr<Item> object;
-          if (FAILED(create(object.ReleaseAndGetAddressOf()))) return;
-          if (SUCCEEDED(read(object.Get()))) add(object.Get());
+          if (const HRESULT created = create(object.ReleaseAndGetAddressOf()); FAILED(created)) {
+            Note(created);
+            return;
+          }
+          const HRESULT read = readItem(object.Get());
+          Note(read);
+          if (SUCCEEDED(read)) Note(add(object.Get()));
         },
         [](const std::wstring&, const std::wstring&) {});
   }
@@ -76,7 +82,8 @@ class CContentReadContext {
   void ReadRemarkList(IUnknown* holder, IContentCipher* cipher);
 
   // The plain text of a protected one. A text that does not decipher (or
-  // no cipher at all) gives an empty text and marks the load.
+  // no cipher at all) gives an empty text and marks the load; one that ran
+  // out of memory fails it.
   std::wstring Decipher(IContentCipher* cipher, const std::wstring& text);
 
   // The cipher of an item password: password mode with the document
@@ -86,14 +93,26 @@ class CContentReadContext {
   // The cipher of the additional information's protection mode.
   platform::ComPtr<IContentCipher> BlockCipher(LONG mode, const std::wstring& salt);
 
+  // The result of a step that builds the document: a failed one (out of
+  // memory) fails the load like a read error, since the document lacks
+  // what it would have given.
+  void Note(HRESULT result) {
+    if (FAILED(result) && SUCCEEDED(readFailure_)) readFailure_ = result;
+  }
+
   bool DecipherFailed() const { return decipherFailed_; }
   // The error of reading the file, when the reading ended on one rather than
-  // at the end or on damaged text; S_OK otherwise.
+  // at the end or on damaged text, or of a step that could not build the
+  // document; S_OK otherwise.
+
   [[nodiscard]] HRESULT ReadFailure() const { return readFailure_; }
   // How many password-mode keys the load tried to derive.
   std::size_t KeyDerivations() const { return keys_.Derivations(); }
 
  private:
+  // A heap that is full is not a wrong password or a damaged text.
+  void CipherFailed(HRESULT result);
+
   platform::xml::XmlReader& input_;
   std::wstring password_;
   CPasswordKeyCache keys_;

@@ -22,6 +22,7 @@ HRESULT CTimeLineFilePlayer::RenderAudioAt(INT64 position, IRovaAudioFrame* audi
       FAILED(audioBlocks_->Read(*tracks_[static_cast<size_t>(track)].reader, position, step, audio, audioCursorStart_,
                                 audioCursorEnd_)))
     Silence(audio);
-  if (auto meter = platform::QueryAs<IRovaAudioFrame2>(audio)) meter->UpdateChannelLevels();
+  // A block the meter cannot measure shows the levels it had.
+  if (auto meter = platform::QueryAs<IRovaAudioFrame2>(audio)) (void)meter->UpdateChannelLevels();
   return S_OK;
 }

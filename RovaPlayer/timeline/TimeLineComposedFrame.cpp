@@ -68,7 +68,9 @@ std::vector<RECT> CTimeLineFilePlayer::ComposedRectangles(UINT64 size) {
   RECT tracks[kTrackSlots]{};
   INT count = 0;
   if (FAILED(preview_->GetWindowRect(&window))) return rectangles;
-  preview_->GetTrackRect(kTrackSlots, tracks, &count);
+  // A layout the preview cannot lay out leaves the count 0: every track an
+  // empty rectangle.
+  (void)preview_->GetTrackRect(kTrackSlots, tracks, &count);
   const INT64 w2 = (INT64{window.right} - window.left) / 2 * 2;
   const INT64 h2 = (INT64{window.bottom} - window.top) / 2 * 2;
   // A window under 2 pixels holds no track.
@@ -110,7 +112,8 @@ HRESULT CTimeLineFilePlayer::GetComposedFrame(INT frame, UINT fourCC, IRovaVideo
   if (FAILED(hr)) return hr;
 
   const std::vector<RECT> rectangles = ComposedRectangles(size);
-  filler_->FillFrame(composed.Get(), nullptr);
+  hr = filler_->FillFrame(composed.Get(), nullptr);
+  if (FAILED(hr)) return hr;
   const DrawContext context{log_, filler_.Get()};
   // A track whose draw fails leaves its rectangle black; the others are
   // still composed.
@@ -126,7 +129,7 @@ HRESULT CTimeLineFilePlayer::GetComposedFrame(INT frame, UINT fourCC, IRovaVideo
       if (track == main || !pictures[static_cast<size_t>(track)]) continue;
       RECT target = rectangles[static_cast<size_t>(track)];
       if (pictureInPicture) {
-        filler_->FillFrame(composed.Get(), &target);
+        (void)filler_->FillFrame(composed.Get(), &target);  // the frame was filled whole above
         target = RECT{target.left + kBorder, target.top + kBorder, target.right - kBorder, target.bottom - kBorder};
       }
       draw(track, target);

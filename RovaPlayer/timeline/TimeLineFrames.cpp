@@ -23,7 +23,9 @@ constexpr INT kLayoutSingle = 32;
 void MarkDecoded(IRovaVideoFrame* frame, UINT64 decoded) {
   platform::ComPtr<IRovaUserData> data;
   if (frame && SUCCEEDED(frame->GetUserData(data.ReleaseAndGetAddressOf())) && data)
-    data->SetValue(CTimeLineFilePlayer::kDecodedKey, decoded);
+    // Only a new key can fail, on an exhausted heap: the frame is then left
+    // unmarked.
+    (void)data->SetValue(CTimeLineFilePlayer::kDecodedKey, decoded);
 }
 
 // One track's share of a position, owned by the caller and its task alike.
@@ -65,7 +67,8 @@ HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tupl
     HRESULT read = S_OK;
     for (INT track = 0; track < trackCount; ++track) {
       platform::ComPtr<IRovaVideoFrame> frame;
-      tuple->GetAt(track, frame.ReleaseAndGetAddressOf());
+      // A track without a frame in the tuple is not read.
+      (void)tuple->GetAt(track, frame.ReleaseAndGetAddressOf());
       if (!frame) continue;
       if (track == shown) {
         read = ReadTrackFrame(*tracks_[static_cast<size_t>(track)].reader, position, outputFourCC_, frame.Get(), step,
@@ -84,7 +87,7 @@ HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tupl
   for (INT track = 0; track < trackCount; ++track) {
     auto task = std::make_shared<PARALLEL_DECODE_TRACK_PARAM>();
     task->reader = tracks_[static_cast<size_t>(track)].reader.get();
-    tuple->GetAt(track, task->frame.ReleaseAndGetAddressOf());
+    (void)tuple->GetAt(track, task->frame.ReleaseAndGetAddressOf());  // without a frame, not read
     task->position = position;
     task->step = step;
     task->decodeFlags = DecodeFlags();

@@ -109,12 +109,12 @@ HRESULT CTimeLineFilePlayer::ParseFiles(OpenFileStatusCallback callback, UINT64 
           platform::ComPtr<IRovaFileReader4> filtered;
           if (SUCCEEDED(reader->QueryInterface(platform::IidOf<IRovaFileReader4>(),
                                                reinterpret_cast<void**>(filtered.ReleaseAndGetAddressOf())))) {
-            auto hand = [](const std::vector<UINT>& list, auto add) {
-              if (!list.empty()) add(list.data(), static_cast<INT>(list.size()));
+            auto hand = [&hr](const std::vector<UINT>& list, auto add) {
+              if (SUCCEEDED(hr) && !list.empty()) hr = add(list.data(), static_cast<INT>(list.size()));
             };
-            hand(allowedVideo_, [&](const UINT* c, INT n) { filtered->AddAllowedVideoFormats(c, n); });
-            hand(allowedAudio_, [&](const UINT* c, INT n) { filtered->AddAllowedAudioFormats(c, n); });
-            hand(allowedContainer_, [&](const UINT* c, INT n) { filtered->AddAllowedContainerFormats(c, n); });
+            hand(allowedVideo_, [&](const UINT* c, INT n) { return filtered->AddAllowedVideoFormats(c, n); });
+            hand(allowedAudio_, [&](const UINT* c, INT n) { return filtered->AddAllowedAudioFormats(c, n); });
+            hand(allowedContainer_, [&](const UINT* c, INT n) { return filtered->AddAllowedContainerFormats(c, n); });
           }
         }
         if (SUCCEEDED(hr))
@@ -184,10 +184,13 @@ HRESULT CTimeLineFilePlayer::FinishParsedFile(ADDED_FILE& file, bool* highBitDep
   if (!file.proxyPath.empty()) {
     platform::ComPtr<IRovaProxyFileInfo> proxy;
     if (SUCCEEDED(file.reader->QueryInterface(platform::IidOf<IRovaProxyFileInfo>(),
-                                              reinterpret_cast<void**>(proxy.ReleaseAndGetAddressOf()))))
-      proxy->SetProxyFilePath(file.path.c_str());
+                                              reinterpret_cast<void**>(proxy.ReleaseAndGetAddressOf())))) {
+      hr = proxy->SetProxyFilePath(file.path.c_str());
+      if (FAILED(hr)) return hr;
+    }
   }
-  file.reader->Activate(0);
+  // A reader that cannot sleep stays awake, which costs only its memory.
+  (void)file.reader->Activate(0);
   return S_OK;
 }
 
@@ -213,10 +216,10 @@ HRESULT CTimeLineFilePlayer::BuildOutputFormat() {
       if (!outputFormat_) {
         const HRESULT hr = format->Clone(outputFormat_.ReleaseAndGetAddressOf());
         if (FAILED(hr)) return hr;
-        outputFormat_->SetFourCC(outputFourCC_);
+        (void)outputFormat_->SetFourCC(outputFourCC_);  // NV12 or P010, both in the table
       } else if (format->GetWidth() > outputFormat_->GetWidth()) {
         outputFormat_->SetSize(format->GetSize());
-        outputFormat_->SetDisplayAspectRatio(format->GetDisplayAspectRatio());
+        (void)outputFormat_->SetDisplayAspectRatio(format->GetDisplayAspectRatio());  // never a zero ratio
       }
     }
   }
@@ -256,7 +259,7 @@ bool CTimeLineFilePlayer::MatchFrameRate(ADDED_FILE& file) {
                                                      static_cast<UINT>(outputFormat_->GetFieldOrder()),
                                                      file.reader.Get(), logger_)))
     return false;
-  converted->Activate(0);
+  (void)converted->Activate(0);  // as the reader it wraps, one that cannot sleep stays awake
   file.reader = converted;
   return true;
 }

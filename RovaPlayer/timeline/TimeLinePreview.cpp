@@ -27,11 +27,13 @@ HRESULT CTimeLineFilePlayer::CreatePreview() {
   HRESULT hr = CreateRovaPreview(preview.ReleaseAndGetAddressOf(), PreviewCreationFlags(openFlags_), logger_);
   if (FAILED(hr)) return hr;
   preview_ = preview;
+  // The preview refuses only a track past its four slots, which are these.
   if (auto aspect = PreviewControl<IRovaPreviewAspectControl>())
-    for (INT track = 0; track < kTrackSlots; ++track) aspect->Set(track, aspect_[static_cast<size_t>(track)]);
+    for (INT track = 0; track < kTrackSlots; ++track) (void)aspect->Set(track, aspect_[static_cast<size_t>(track)]);
   if (auto field = PreviewControl<IRovaPreviewFieldControl>()) {
-    for (INT track = 0; track < kTrackSlots; ++track) field->SetA(track, deinterlace_[static_cast<size_t>(track)]);
-    for (INT track = 0; track < kTrackSlots; ++track) field->SetB(track, pauseField_[static_cast<size_t>(track)]);
+    for (INT track = 0; track < kTrackSlots; ++track)
+      (void)field->SetA(track, deinterlace_[static_cast<size_t>(track)]);
+    for (INT track = 0; track < kTrackSlots; ++track) (void)field->SetB(track, pauseField_[static_cast<size_t>(track)]);
   }
 
   const INT trackCount = static_cast<INT>(tracks_.size());
@@ -61,7 +63,8 @@ HRESULT CTimeLineFilePlayer::CreatePreview() {
     SetEngine(engine_.Get());
     UINT64 rate = outputFormat_->GetFrameRate();
     SetOutputFrameRate(static_cast<UINT>(RovaPairFirst(rate)), static_cast<UINT>(RovaPairSecond(rate)));
-    if (parent_) preview_->SetParentWindow(parent_);
+    // The engine made the preview's window, the one thing the parent needs.
+    if (parent_) (void)preview_->SetParentWindow(parent_);
     // A watch thread that cannot start leaves nothing running behind it.
     hr = StartWatchThreads();
   }
@@ -102,7 +105,8 @@ void CTimeLineFilePlayer::DropTracks() {
 HRESULT CTimeLineFilePlayer::SetParentWindow(HWND parent) {
   CAutoLock lock(&PlayerLock());
   parent_ = parent;
-  if (preview_) preview_->SetParentWindow(parent);
+  // A preview without a window yet takes the parent kept here once it has one.
+  if (preview_) (void)preview_->SetParentWindow(parent);
   return S_OK;
 }
 
@@ -182,10 +186,12 @@ INT CTimeLineFilePlayer::GetTrackRotation(INT track) {
 HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   aspect_[static_cast<size_t>(track)] = mode;
+  // The track is one of the preview's slots; a preview without a window has
+  // no position to keep the new aspect in.
   if (auto control = PreviewControl<IRovaPreviewAspectControl>()) {
-    control->Set(track, mode);
-    preview_->SetWindowPosition(previewRect_.left, previewRect_.top, previewRect_.right - previewRect_.left,
-                                previewRect_.bottom - previewRect_.top, 1);
+    (void)control->Set(track, mode);
+    (void)preview_->SetWindowPosition(previewRect_.left, previewRect_.top, previewRect_.right - previewRect_.left,
+                                      previewRect_.bottom - previewRect_.top, 1);
   }
   return S_OK;
 }
@@ -193,13 +199,13 @@ HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) {
 HRESULT CTimeLineFilePlayer::SetTrackDeinterlace(INT track, INT code) {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   deinterlace_[static_cast<size_t>(track)] = code;
-  if (auto control = PreviewControl<IRovaPreviewFieldControl>()) control->SetA(track, code);
+  if (auto control = PreviewControl<IRovaPreviewFieldControl>()) (void)control->SetA(track, code);  // one of its slots
   return S_OK;
 }
 
 HRESULT CTimeLineFilePlayer::SetTrackPauseField(INT track, INT code) {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   pauseField_[static_cast<size_t>(track)] = code;
-  if (auto control = PreviewControl<IRovaPreviewFieldControl>()) control->SetB(track, code);
+  if (auto control = PreviewControl<IRovaPreviewFieldControl>()) (void)control->SetB(track, code);  // one of its slots
   return S_OK;
 }

@@ -32,7 +32,7 @@ platform::ComPtr<IRovaSystemMemoryVideoFrame> MemoryOf(IRovaVideoFrame* frame) {
 
 platform::ComPtr<IRovaVideoInfo> FormatOf(IRovaVideoFrame* frame) {
   platform::ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  (void)frame->GetVideoInfo(format.ReleaseAndGetAddressOf());  // the frame's own record, always there
   return format;
 }
 
@@ -153,8 +153,9 @@ INT TurnedHalf(INT mode3D, INT degrees) {
   auto turnedMemory = MemoryOf(turned.Get());
   INT sourceStride = 0;
   INT turnedStride = 0;
-  memory->GetPlaneLayout(0, nullptr, &sourceStride, nullptr);
-  turnedMemory->GetPlaneLayout(0, nullptr, &turnedStride, nullptr);
+  hr = memory->GetPlaneLayout(0, nullptr, &sourceStride, nullptr);
+  if (SUCCEEDED(hr)) hr = turnedMemory->GetPlaneLayout(0, nullptr, &turnedStride, nullptr);
+  if (FAILED(hr)) return hr;
   const libyuv::RotationMode mode = degrees == 90    ? libyuv::kRotate90
                                     : degrees == 180 ? libyuv::kRotate180
                                     : degrees == 270 ? libyuv::kRotate270
@@ -165,7 +166,8 @@ INT TurnedHalf(INT mode3D, INT degrees) {
     context.log.Info(L"libyuv::ARGBRotate() failed. %d", rotated);
     return E_FAIL;
   }
-  context.filler->FillFrame(picture, nullptr);
+  hr = context.filler->FillFrame(picture, nullptr);
+  if (FAILED(hr)) return hr;
   const INT turnedWidth = quarter ? height : width;
   const INT turnedHeight = quarter ? width : height;
   const Region from = HalfOf(TurnedHalf(mode3D, degrees), turnedWidth, turnedHeight);

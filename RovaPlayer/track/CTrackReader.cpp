@@ -79,11 +79,11 @@ HRESULT CTrackReader::BuildTrackFormat() {
       if (FAILED(hr)) return hr;
     } else if (format->GetWidth() > trackFormat_->GetWidth()) {
       trackFormat_->SetSize(format->GetSize());
-      trackFormat_->SetDisplayAspectRatio(format->GetDisplayAspectRatio());
+      (void)trackFormat_->SetDisplayAspectRatio(format->GetDisplayAspectRatio());  // never a zero ratio
     }
   }
   if (!trackFormat_) return E_FAIL;
-  trackFormat_->SetFourCC(outputFourCC_);
+  (void)trackFormat_->SetFourCC(outputFourCC_);  // NV12 or P010, both in the table
   return S_OK;
 }
 
@@ -113,15 +113,18 @@ void CTrackReader::Activate(IRovaFileReader* reader) {
   while (activeReaders_.size() >= kMaxActiveReaders) {
     // A reader switched off is not woken again by a decode ahead.
     readAhead_.Stop();
-    activeReaders_.front()->Activate(0);
+    // A reader that cannot sleep stays awake, which costs only its memory.
+    (void)activeReaders_.front()->Activate(0);
     activeReaders_.pop_front();
   }
-  reader->Activate(1);
+  // A reader that cannot wake fails the read that follows.
+  (void)reader->Activate(1);
   activeReaders_.push_back(platform::ComPtr(reader));
 }
 
 HRESULT CTrackReader::Black(IRovaVideoFrame* destination, HRESULT failure) {
-  if (filler_) filler_->FillFrame(destination, nullptr);
+  // The read's failure is the answer; a frame that cannot be filled stays as it is.
+  if (filler_) (void)filler_->FillFrame(destination, nullptr);
   return failure;
 }
 
@@ -147,7 +150,8 @@ void CTrackReader::ShowField(INT64 position, IRovaVideoFrame* destination) {
   INT field = 2;
   if (order == 0) field = firstHalf ? 1 : 2;
   if (order == 1) field = firstHalf ? 2 : 1;
-  stretcher_->DeinterlaceFrame(lastDecode_->frame.Get(), destination, field);
+  // A field that cannot be drawn leaves the whole picture shown.
+  (void)stretcher_->DeinterlaceFrame(lastDecode_->frame.Get(), destination, field);
 }
 
 HRESULT CTrackReader::ReadFrame(INT64 position, UINT fourCC, IRovaVideoFrame* destination, INT step, UINT decodeFlags,

@@ -26,9 +26,12 @@ namespace {
   to->ExchangeBuffer(nullptr, kept.ReleaseAndGetAddressOf());
   from->ExchangeBuffer(kept.Get(), given.ReleaseAndGetAddressOf());
   to->ExchangeBuffer(given.Get(), nullptr);
-  format->CopyTo(target.Get());
+  // Onto the destination's own record, and a time code that is there.
+  (void)format->CopyTo(target.Get());
   const RovaTimeCode timeCode = picture->GetTimeCode();
-  destination->SetTimeCode(&timeCode);
+  (void)destination->SetTimeCode(&timeCode);
+  // A destination that cannot take every key or overlay is decoded into
+  // instead.
   platform::ComPtr<IRovaUserData> set;
   platform::ComPtr<IRovaUserData> onto;
   if (SUCCEEDED(picture->GetUserData(set.ReleaseAndGetAddressOf())) &&
@@ -36,7 +39,7 @@ namespace {
     for (INT i = 0; i < set->GetCount(); ++i) {
       INT key = 0;
       UINT64 value = 0;
-      if (SUCCEEDED(set->GetAt(i, &key, &value))) onto->SetValue(key, value);
+      if (SUCCEEDED(set->GetAt(i, &key, &value)) && FAILED(onto->SetValue(key, value))) return false;
     }
   }
   const auto overlays = platform::QueryAs<IRovaVideoFrameOverlayControl>(picture);
@@ -45,7 +48,8 @@ namespace {
     shown->Clear();
     for (INT i = 0; i < overlays->GetCount(); ++i) {
       platform::ComPtr<IRovaImageOverlay> overlay;
-      if (SUCCEEDED(overlays->GetAt(i, overlay.ReleaseAndGetAddressOf()))) shown->Add(overlay.Get());
+      if (SUCCEEDED(overlays->GetAt(i, overlay.ReleaseAndGetAddressOf())) && FAILED(shown->Add(overlay.Get())))
+        return false;
     }
   }
   return true;

@@ -225,7 +225,7 @@ HRESULT CRovaFrameRateConverter::AppendDeinterlaced(IRovaVideoFrame* frame, UINT
 DWORD CRovaFrameRateConverter::PARALLEL_INTERPOLATE_PARAM::Run(void* context) {
   auto& task = *static_cast<PARALLEL_INTERPOLATE_PARAM*>(context);
   // A failed deinterlace leaves the picture as it was; the output goes on.
-  task.scaler->DeinterlaceFrame(task.source, task.destination, task.method);
+  (void)task.scaler->DeinterlaceFrame(task.source, task.destination, task.method);
   task.done.Set();
   return 0;
 }

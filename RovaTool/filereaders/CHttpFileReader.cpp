@@ -214,8 +214,9 @@ int CHttpFileReader::RefuseDowngrade(void* self, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// The block is made kBlockSize long, so no length up to that fails.
 HRESULT CHttpFileReader::FetchData(INT64 start) {
-  block_->SetLength(kBlockSize);
+  (void)block_->SetLength(kBlockSize);
   const std::string range = std::to_string(start) + "-" + std::to_string(start + kBlockSize - 1);
 
   BlockWriter writer{};
@@ -229,7 +230,7 @@ HRESULT CHttpFileReader::FetchData(INT64 start) {
     writer = BlockWriter{curl_.get(), start, size_, block_->GetPointer(), kBlockSize, 0, false, nullptr};
     const CURLcode performed = Perform();
     if (performed == CURLE_OK && TakeReply(writer)) {
-      block_->SetLength(writer.written);
+      (void)block_->SetLength(writer.written);
       blockStart_ = start;
       fetchPosition_ = start + writer.written;
       return S_OK;
@@ -258,7 +259,7 @@ bool CHttpFileReader::BlockHolds(INT64 position) const {
 }
 
 void CHttpFileReader::EmptyBlock() {
-  if (block_) block_->SetLength(0);
+  if (block_) (void)block_->SetLength(0);
 }
 
 HRESULT CHttpFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept {

@@ -21,7 +21,8 @@ CRovaGenericFileReader::CRovaGenericFileReader(IRovaLogger* logger) : log_(logge
 
 CRovaGenericFileReader::~CRovaGenericFileReader() {
   CAutoLock lock(&lock_);
-  if (backEnd_) backEnd_->Close();
+  // Nothing is left to take a failed close on the way out.
+  if (backEnd_) (void)backEnd_->Close();
 }
 
 HRESULT CRovaGenericFileReader::Open(const wchar_t* path) {

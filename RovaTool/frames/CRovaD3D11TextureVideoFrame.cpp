@@ -103,7 +103,8 @@ HRESULT CRovaD3D11TextureVideoFrame::CreateTexture(UINT fourCC, INT width, INT h
   // The record changes only with the texture, so that it always describes
   // the pixels the frame holds.
   const auto describe = [&] {
-    Format()->SetFourCC(fourCC);
+    // A code outside the table is kept as well, as the record always does.
+    (void)Format()->SetFourCC(fourCC);
     Format()->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   };
 

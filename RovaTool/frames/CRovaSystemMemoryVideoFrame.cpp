@@ -41,7 +41,8 @@ HRESULT CRovaSystemMemoryVideoFrame::Allocate(UINT fourCC, INT width, INT height
     Log().Error(L"required buffer size is too big : %I64d bytes", bytes);
     return E_OUTOFMEMORY;
   }
-  Format()->SetFourCC(fourCC);
+  // A code outside the table is kept as well, as a format without planes.
+  (void)Format()->SetFourCC(fourCC);
   Format()->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   // No larger than the buffer size, so it fits as well.
   if (layout) stride_ = static_cast<INT>(layout->StrideFor(width));

@@ -78,7 +78,8 @@ HRESULT CRovaVideoFrame::ChangeFormat(IRovaVideoInfo* format) {
   if (SUCCEEDED(hr)) hr = RecreateStorage();
   // A refused change leaves the frame as it was: its record goes on
   // describing the pixels it holds.
-  if (FAILED(hr)) previous->CopyTo(format_.Get());
+  // Copying onto the frame's own record cannot fail.
+  if (FAILED(hr)) (void)previous->CopyTo(format_.Get());
   return hr;
 }
 
@@ -95,7 +96,7 @@ HRESULT CRovaVideoFrame::CopyMetadataTo(IRovaVideoFrame* destination) {
   hr = userData_->CopyTo(userData.Get());
   if (FAILED(hr)) return hr;
 
-  destination->SetTimeCode(&timeCode_);
+  (void)destination->SetTimeCode(&timeCode_);  // Refuses only a null time code.
   destination->SetAttrA(attrA_);
   destination->SetAttrB(attrB_);
   destination->SetAttrC(attrC_);

@@ -41,7 +41,9 @@ HRESULT CRovaVideoFrameFiller::FillFrame(IRovaVideoFrame* frame, const RECT* rec
 void CRovaVideoFrameFiller::FillSystemMemory(IRovaSystemMemoryVideoFrame* storage, IRovaVideoInfo* format,
                                              const RECT* rectangle) {
   INT pitch = 0;
-  storage->GetPlaneLayout(0, nullptr, &pitch, nullptr);
+  // A format without planes leaves the pitch 0: a picture that cannot be
+  // painted, left alone like the others.
+  (void)storage->GetPlaneLayout(0, nullptr, &pitch, nullptr);
   const INT height = format->GetHeight();
   PaintVideoBlack({format->GetFourCC(), storage->GetBufferPointer(), format->GetWidth(), pitch, height, height},
                   rectangle);

@@ -55,9 +55,10 @@ HRESULT CRovaVideoFrameOverlayControl::CopyTo(IRovaVideoFrameOverlayControl* des
     platform::ComPtr<IRovaImageOverlay> overlay;
     if (FAILED(GetAt(i, overlay.ReleaseAndGetAddressOf()))) continue;
     platform::ComPtr<IRovaImageOverlay> copy;
-    const HRESULT hr = overlay->Clone(copy.ReleaseAndGetAddressOf());
+    HRESULT hr = overlay->Clone(copy.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    destination->Add(copy.Get());
+    hr = destination->Add(copy.Get());
+    if (FAILED(hr)) return hr;
   }
   return S_OK;
 }

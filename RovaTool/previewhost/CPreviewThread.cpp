@@ -71,7 +71,8 @@ bool CPreviewThread::ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]) {
     if (single && i != main) continue;
     const INT inset = mainWithSmall && i != main ? 2 : 0;
     platform::ComPtr<IRovaVideoFrame> frame;
-    if (tuple) tuple->GetAt(i, frame.ReleaseAndGetAddressOf());
+    // A track the tuple holds no frame for is queued without one.
+    if (tuple) (void)tuple->GetAt(i, frame.ReleaseAndGetAddressOf());
     drawn[i].Reset();
     waits.push_back(&drawn[i]);
     // A track that refuses the frame will never signal: nothing to wait for.

@@ -43,8 +43,7 @@ HRESULT CRovaImageOverlay::Clone(IRovaImageOverlay** out) {
 
 HRESULT CRovaImageOverlay::CopyTo(IRovaImageOverlay* destination) {
   if (!destination) return E_POINTER;
-  destination->SetParam(param_.get());
-  return S_OK;
+  return destination->SetParam(param_.get());
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaImageOverlay(IRovaImageOverlay** out, IRovaLogger* logger) {

@@ -64,7 +64,10 @@ HRESULT CRovaUserData::CopyTo(IRovaUserData* destination) {
   // Copying a bag onto itself would clear it before reading it.
   if (destination == this) return S_OK;
   destination->Clear();
-  for (const auto& [key, value] : entries_) destination->SetValue(key, value);
+  for (const auto& [key, value] : entries_) {
+    const HRESULT hr = destination->SetValue(key, value);
+    if (FAILED(hr)) return hr;
+  }
   return S_OK;
 }
 

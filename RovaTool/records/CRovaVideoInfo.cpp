@@ -157,9 +157,11 @@ HRESULT CRovaVideoInfo::Clone(IRovaVideoInfo** out) { return CloneRecord<IRovaVi
 // aspect ratio and size; it is not copied.
 HRESULT CRovaVideoInfo::CopyTo(IRovaVideoInfo* destination) {
   if (!destination) return E_POINTER;
-  destination->SetFourCC(fourCC_);
+  // A code outside the table is kept by the destination as it was here, and
+  // this record never holds a zero display aspect ratio.
+  (void)destination->SetFourCC(fourCC_);
   destination->SetSize(GetSize());
-  destination->SetDisplayAspectRatio(GetDisplayAspectRatio());
+  (void)destination->SetDisplayAspectRatio(GetDisplayAspectRatio());
   destination->SetFrameRate(frameRate_);
   destination->SetFieldOrder(fieldOrder_);
   destination->SetChromaFormat(chromaFormat_);
@@ -182,7 +184,7 @@ HRESULT CRovaVideoInfo::CopyTo(IRovaVideoInfo* destination) {
 
   platform::ComPtr<IRovaVideoInfo3> exact;
   if (exactFrameRate_ && SUCCEEDED(platform::ComPtr(destination).As(exact)))
-    exact->SetExactFrameRate(&*exactFrameRate_);
+    (void)exact->SetExactFrameRate(&*exactFrameRate_);  // Refuses only a null rate.
   return S_OK;
 }
 

@@ -413,7 +413,7 @@ platform::ComPtr<IRovaVideoFrame> CDxgiRenderer::ConvertFrame(IRovaVideoFrame* f
     description->SetColorPrimaries(primaries);
     description->SetTransferCharacteristics(transfer);
     description->SetMatrixCoefficients(matrix);
-    newFormat->SetFourCC(fourCC);
+    (void)newFormat->SetFourCC(fourCC);  // NV12 or P010, both in the table.
     newFormat->SetColorDescriptionInfo(description.Get());
   };
   if (colour.primaries == kPrimariesBt2020) {

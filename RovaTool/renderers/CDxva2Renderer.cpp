@@ -270,7 +270,7 @@ platform::ComPtr<IRovaVideoFrame> CDxva2Renderer::Resized(IRovaVideoFrame* frame
   if (FAILED(format->Clone(newFormat.ReleaseAndGetAddressOf()))) return nullptr;
   const SIZE fitted =
       HalveToFit(width, height, static_cast<INT>(caps_.MaxTextureWidth), static_cast<INT>(caps_.MaxTextureHeight));
-  newFormat->SetFourCC(VideoFourCC_NV12);
+  (void)newFormat->SetFourCC(VideoFourCC_NV12);  // In the table.
   newFormat->SetSize(RovaMakePair(static_cast<UINT>(fitted.cx), static_cast<UINT>(fitted.cy)));
   platform::ComPtr<IRovaVideoFrame> converted;
   if (FAILED(ConvertIntoFormat({converters_[kResize].get(), bridge_.Callbacks(), log_}, frame, newFormat.Get(),

@@ -11,7 +11,7 @@ namespace {
 
 INT Priority(const platform::ComPtr<ITeskDBEncoderSetting>& preset) {
   INT priority = 0;
-  preset->GetDisplayPriority(&priority);
+  (void)preset->GetDisplayPriority(&priority);  // refuses only a null pointer
   return priority;
 }
 

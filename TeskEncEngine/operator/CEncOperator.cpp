@@ -108,13 +108,15 @@ HRESULT CEncOperator::EndRun(bool abort) {
     std::lock_guard held(partsLock_);
     parts_ = {};
   }
+  // The run's file is closed or abandoned by now: closing the encoders and
+  // letting go of the multiplexer only free what they hold.
   if (parts.video) {
-    parts.video->Close();
-    parts.video->SetMultiplexer(nullptr);
+    (void)parts.video->Close();
+    (void)parts.video->SetMultiplexer(nullptr);
   }
   if (parts.audio) {
-    parts.audio->Close();
-    parts.audio->SetMultiplexer(nullptr);
+    (void)parts.audio->Close();
+    (void)parts.audio->SetMultiplexer(nullptr);
   }
   return RunResult();
 }

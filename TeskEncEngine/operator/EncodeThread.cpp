@@ -104,7 +104,7 @@ void CEncOperator::Encode(Parts parts) {
           if (logger_) logger_->ErrorLog(L"m_pVideoEncoder->SetVideoFrame() failed (%x)", hr);
           Fail(stream, hr);
         }
-        stream->ReleaseVideoFrame(frame.Get());
+        (void)stream->ReleaseVideoFrame(frame.Get());  // the frame it just handed out, which it takes back
         ++frames;
       }
     } else if (parts.video && audioTime >= videoTime) {

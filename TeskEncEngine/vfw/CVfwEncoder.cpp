@@ -131,7 +131,7 @@ HRESULT CVfwEncoder::MakeFormats() {
   platform::ComPtr<IRovaVideoInfo> yuy2;
   HRESULT hr = format_->Clone(yuy2.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  yuy2->SetFourCC(VideoFourCC_YUY2);
+  (void)yuy2->SetFourCC(VideoFourCC_YUY2);  // in the table
   hr = CreateRovaSystemMemoryVideoFrame(picture_.ReleaseAndGetAddressOf(), yuy2.Get(), mediaLog_.Get());
   if (FAILED(hr)) return hr;
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(picture_.Get());

@@ -9,7 +9,19 @@ namespace {
 using platform::ComPtr;
 using platform::QueryAs;
 
-void CopyMovieFiles(IYolClipInfo* source, IYolClosedClipInfoSetter* target) {
+// The first failure of a copy: a clone that lacks a value is not handed out.
+class CopyResult {
+ public:
+  void operator()(HRESULT result) {
+    if (SUCCEEDED(first_) && FAILED(result)) first_ = result;
+  }
+  HRESULT First() const { return first_; }
+
+ private:
+  HRESULT first_ = S_OK;
+};
+
+void CopyMovieFiles(IYolClipInfo* source, IYolClosedClipInfoSetter* target, CopyResult& kept) {
   if (const auto channels = QueryAs<IYolClipMultiChannelMovieInfo>(source)) {
     const ULONG channelCount = channels->GetChannelCount();
     for (ULONG channel = 0; channel < channelCount; ++channel) {
@@ -19,71 +31,78 @@ void CopyMovieFiles(IYolClipInfo* source, IYolClosedClipInfoSetter* target) {
         LPCWSTR path = nullptr;
         if (FAILED(channels->GetMoviePath(channel, index, &path))) continue;
         LONG duration = 0;
-        channels->GetMovieDuration(channel, index, &duration);
-        target->AddChannelMovie(channel, path, duration);
+        (void)channels->GetMovieDuration(channel, index, &duration);  // the file's path was just found
+        kept(target->AddChannelMovie(channel, path, duration));
       }
     }
     return;
   }
   // Without channels the source knows only the clip's duration: it goes to the first file.
   const LONG count = source->GetMovieFileCount();
-  for (ULONG index = 0; index < static_cast<ULONG>(count); ++index)
-    target->AddChannelMovie(0, source->GetMovieFilePath(index), index == 0 ? source->GetDuration() : 0);
+  for (ULONG index = 0; index < static_cast<ULONG>(count); ++index) {
+    if (const LPCWSTR path = source->GetMovieFilePath(index))
+      kept(target->AddChannelMovie(0, path, index == 0 ? source->GetDuration() : 0));
+  }
 }
 
-void CopyClosedValues(IYolClipInfo* source, IYolClosedClipInfoSetter* target) {
-  target->SetImporter(source->GetImporterName(), source->GetImporterGuid());
+void CopyClosedValues(IYolClipInfo* source, IYolClosedClipInfoSetter* target, CopyResult& kept) {
+  if (source->GetImporterName() && source->GetImporterGuid())
+    kept(target->SetImporter(source->GetImporterName(), source->GetImporterGuid()));
   target->SetOwner(source->GetOwner());
-  target->SetProjectPath(source->GetProjectPath());
-  target->SetTitle(source->GetTitle());
+  kept(target->SetProjectPath(source->GetProjectPath()));
+  kept(target->SetTitle(source->GetTitle()));
   target->SetDuration(source->GetDuration());
   SYSTEMTIME recorded{};
-  if (SUCCEEDED(source->GetRecordDate(&recorded))) target->SetRecordDate(&recorded);
+  if (SUCCEEDED(source->GetRecordDate(&recorded))) kept(target->SetRecordDate(&recorded));
 
-  CopyMovieFiles(source, target);
+  CopyMovieFiles(source, target, kept);
 
   const ULONG chapterCount = source->GetChapterCount();
   for (ULONG index = 0; index < chapterCount; ++index) {
     LPCWSTR stillPath = nullptr;
     const LONG time = source->GetChapter(index, &stillPath);
-    target->AddChapter(time, stillPath);
+    kept(target->AddChapter(time, stillPath));
   }
 
   if (const auto medical = QueryAs<IYolClipMedicalInfo>(source)) {
     ComPtr<IYolClipMedicalInfo> copy;
-    if (SUCCEEDED(medical->Clone(copy.ReleaseAndGetAddressOf()))) target->SetMedicalInfo(copy.Get());
+    kept(medical->Clone(copy.ReleaseAndGetAddressOf()));
+    if (copy) target->SetMedicalInfo(copy.Get());
   }
   if (const auto dicom = QueryAs<IYolClipDicomInfo>(source)) {
     ComPtr<IYolClipDicomInfo> copy;
-    if (SUCCEEDED(dicom->Clone(copy.ReleaseAndGetAddressOf()))) target->SetDicomInfo(copy.Get());
+    kept(dicom->Clone(copy.ReleaseAndGetAddressOf()));
+    if (copy) target->SetDicomInfo(copy.Get());
   }
   if (const auto writer = QueryAs<IJovLogWriter>(source)) target->SetLogWriter(writer.Get());
 
   target->SetClipCaps(source->GetClipCaps());
-  target->SetFileSize(source->GetFileSize());
+  kept(target->SetFileSize(source->GetFileSize()));
 }
 
-void CopyOpenValues(IYolClipInfo* source, IYolClipInfoSetter* target) {
+void CopyOpenValues(IYolClipInfo* source, IYolClipInfoSetter* target, CopyResult& kept) {
   const ULONG presetCount = source->GetPresetCount();
-  for (ULONG index = 0; index < presetCount; ++index)
-    target->AddPreset(source->GetPresetName(index), source->GetPresetGuid(index));
-  target->SetCheckSum(source->GetCheckSum());
-  target->SetClipType(source->GetClipType());
+  for (ULONG index = 0; index < presetCount; ++index) {
+    if (source->GetPresetName(index) && source->GetPresetGuid(index))
+      kept(target->AddPreset(source->GetPresetName(index), source->GetPresetGuid(index)));
+  }
+  kept(target->SetCheckSum(source->GetCheckSum()));
+  kept(target->SetClipType(source->GetClipType()));
 }
 
-void CopyCopyPaths(IYolClipInfo* source, IYolClosedClipInfoSetter* target) {
+void CopyCopyPaths(IYolClipInfo* source, IYolClosedClipInfoSetter* target, CopyResult& kept) {
   const auto copies = QueryAs<IYolClipCopyInfo>(source);
   if (!copies) return;
   const ULONG count = copies->GetCopyPathCount();
-  for (ULONG index = 0; index < count; ++index) target->AddCopyPath(copies->GetCopyPath(index));
+  for (ULONG index = 0; index < count; ++index) kept(target->AddCopyPath(copies->GetCopyPath(index)));
 }
 
 // The copy of interface I, when both clips offer it.
 template <typename I>
-void CopyFace(IYolClipInfo* source, IYolClipInfo* clone) {
+void CopyFace(IYolClipInfo* source, IYolClipInfo* clone, CopyResult& kept) {
   const auto from = QueryAs<I>(source);
   const auto to = QueryAs<I>(clone);
-  if (from && to) from->CopyTo(to.Get());
+  if (from && to) kept(from->CopyTo(to.Get()));
 }
 
 }  // namespace
@@ -94,16 +113,18 @@ HRESULT CloneClipInfo(IYolClipInfo* source, IYolClipInfo** clone) {
     ComPtr<IYolClipInfo> made;
     if (FAILED(CreateClipInfoEntry(made.ReleaseAndGetAddressOf()))) return E_FAIL;
 
+    CopyResult kept;
     const auto closed = QueryAs<IYolClosedClipInfoSetter>(made.Get());
-    if (closed) CopyClosedValues(source, closed.Get());
-    if (const auto open = QueryAs<IYolClipInfoSetter>(made.Get())) CopyOpenValues(source, open.Get());
-    if (closed) CopyCopyPaths(source, closed.Get());
+    if (closed) CopyClosedValues(source, closed.Get(), kept);
+    if (const auto open = QueryAs<IYolClipInfoSetter>(made.Get())) CopyOpenValues(source, open.Get(), kept);
+    if (closed) CopyCopyPaths(source, closed.Get(), kept);
 
     // Values first, then the user chapters, all six in/out lists and the scene chapters.
-    CopyFace<IYolClipAdditionalInfo>(source, made.Get());
-    CopyFace<IYolClipUserMovieChapterInfo>(source, made.Get());
-    CopyFace<IYolClipUserMovieInOutInfo>(source, made.Get());
-    CopyFace<IYolClipSceneMovieChapterInfo>(source, made.Get());
+    CopyFace<IYolClipAdditionalInfo>(source, made.Get(), kept);
+    CopyFace<IYolClipUserMovieChapterInfo>(source, made.Get(), kept);
+    CopyFace<IYolClipUserMovieInOutInfo>(source, made.Get(), kept);
+    CopyFace<IYolClipSceneMovieChapterInfo>(source, made.Get(), kept);
+    if (FAILED(kept.First())) return kept.First();
 
     *clone = made.Detach();
     return S_OK;

@@ -131,7 +131,7 @@ bool CMarkerManager::Timeline(UserMarkerTimeline& timeline) {
     timeline.rateDen = RovaPairSecond(rate);
   }
   INT tracks = 0;
-  player_->GetTrackCount(&tracks);
+  (void)player_->GetTrackCount(&tracks);  // refuses only a null pointer
   for (INT track = 0; track < tracks; ++track) {
     INT trackID = track + 1;
     player_->GetFileTag(track, &trackID);

@@ -97,7 +97,7 @@ class MarkPlacer {
       }
     }
     INT total = 0;
-    player_->GetTotalFrameCount(&total);
+    (void)player_->GetTotalFrameCount(&total);  // refuses only a null pointer
     if (total != 0) recordStartTicks_ = static_cast<__int128>(recordStart27MHz) * kTicksPerSecond / kClock27MHz;
   }
 
@@ -123,7 +123,7 @@ class MarkPlacer {
   void ClampToTimeline() {
     if (!player_) return;
     INT total = 0;
-    player_->GetTotalFrameCount(&total);
+    (void)player_->GetTotalFrameCount(&total);  // refuses only a null pointer
     for (const auto& marker : markers_)
       if (marker->markerFrame >= total) marker->markerFrame = -1;
   }

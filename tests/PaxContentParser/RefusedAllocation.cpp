@@ -6,11 +6,15 @@
 namespace {
 
 thread_local bool refusing = false;
+thread_local bool refusingOne = false;
 thread_local long allowance = 0;
 
 void* AllocateOrNull(std::size_t size) noexcept {
   if (refusing) {
-    if (allowance == 0) return nullptr;
+    if (allowance == 0) {
+      if (refusingOne) refusing = false;
+      return nullptr;
+    }
     --allowance;
   }
   return std::malloc(size ? size : 1);
@@ -29,6 +33,19 @@ RefuseAllocations::RefuseAllocations(long allowed) {
 }
 
 RefuseAllocations::~RefuseAllocations() { refusing = false; }
+
+RefuseOneAllocation::RefuseOneAllocation(long allowed) {
+  refusing = true;
+  refusingOne = true;
+  allowance = allowed;
+}
+
+RefuseOneAllocation::~RefuseOneAllocation() {
+  refusing = false;
+  refusingOne = false;
+}
+
+bool RefuseOneAllocation::Refused() const { return !refusing; }
 
 // Every plain form is replaced, so that each block is freed by the
 // function family that made it; the aligned forms stay the library's.

@@ -13,3 +13,15 @@ class RefuseAllocations {
   RefuseAllocations& operator=(const RefuseAllocations&) = delete;
   ~RefuseAllocations();
 };
+
+// Refuses one allocation of its thread, the one after the number it
+// allows, as a heap that is full for a moment would; the others go on.
+class RefuseOneAllocation {
+ public:
+  explicit RefuseOneAllocation(long allowed);
+  RefuseOneAllocation(const RefuseOneAllocation&) = delete;
+  RefuseOneAllocation& operator=(const RefuseOneAllocation&) = delete;
+  ~RefuseOneAllocation();
+  // Whether the allocation to refuse came.
+  bool Refused() const;
+};

@@ -105,4 +105,58 @@ TEST(AllocationFailure, SurfacesAsOutOfMemoryAndChangesNothing) {
   }
 }
 
+// A copy that the destination cannot store fails instead of answering S_OK
+// for a destination left without what was copied.
+TEST(AllocationFailure, ACopyTheDestinationCannotStoreFails) {
+  ComPtr<IRovaUserData> bag;
+  ASSERT_EQ(CreateRovaUserData(bag.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  ASSERT_EQ(bag->SetValue(1, 10), S_OK);
+  ComPtr<IRovaUserData> bagCopy;
+  ASSERT_EQ(CreateRovaUserData(bagCopy.ReleaseAndGetAddressOf(), nullptr), S_OK);
+
+  ComPtr<IRovaImageOverlay> overlay;
+  ASSERT_EQ(CreateRovaImageOverlay(overlay.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  RovaImageOverlayParam param{};
+  std::wcscpy(param.filePath, L"/logo.png");
+  ASSERT_EQ(overlay->SetParam(&param), S_OK);
+  ComPtr<IRovaImageOverlay> overlayCopy;
+  ASSERT_EQ(CreateRovaImageOverlay(overlayCopy.ReleaseAndGetAddressOf(), nullptr), S_OK);
+
+  // Overlays without a description clone in small blocks; only the list
+  // that takes their copies grows past a kilobyte.
+  ComPtr<IRovaVideoFrameOverlayControl> list;
+  ASSERT_EQ(CreateRovaVideoFrameOverlayControl(list.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  for (int i = 0; i < 200; ++i) {
+    ComPtr<IRovaImageOverlay> plain;
+    ASSERT_EQ(CreateRovaImageOverlay(plain.ReleaseAndGetAddressOf(), nullptr), S_OK);
+    ASSERT_EQ(list->Add(plain.Get()), S_OK);
+  }
+  ComPtr<IRovaVideoFrameOverlayControl> listCopy;
+  ASSERT_EQ(CreateRovaVideoFrameOverlayControl(listCopy.ReleaseAndGetAddressOf(), nullptr), S_OK);
+
+  struct Case {
+    const char* what;
+    std::size_t largestAllowed;  // bytes of one allocation
+    std::function<HRESULT()> copy;
+  };
+  const Case table[] = {
+      {"a user data bag", 0, [&] { return bag->CopyTo(bagCopy.Get()); }},
+      {"an overlay with a description", 0, [&] { return overlay->CopyTo(overlayCopy.Get()); }},
+      {"a long overlay list", 1024, [&] { return list->CopyTo(listCopy.Get()); }},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    HRESULT hr = S_OK;
+    try {
+      AllocationLimit limit(c.largestAllowed);
+      hr = c.copy();
+
+    } catch (const std::bad_alloc&) {
+      ADD_FAILURE() << "std::bad_alloc crossed the library boundary";
+      continue;
+    }
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+  }
+}
+
 }  // namespace

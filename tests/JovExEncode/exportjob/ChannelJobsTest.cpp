@@ -171,6 +171,13 @@ TEST_F(ChannelJobsTest, AChannelWhoseRangesCoverNoFileFailsWithoutAJob) {
   EXPECT_TRUE(boxes_.Requests().empty());
 }
 
+TEST_F(ChannelJobsTest, ASourcePathTooLongForTheJobFailsWithoutAJob) {
+  auto player = MakeTimeline({{File(0, 100, L"/media/" + std::wstring(1100, L'a') + L".mp4")}});
+  ChannelJobs jobs;
+  EXPECT_EQ(BuildChannelJobs(Request(player.Get(), {{0, 50}}), jobs), E_INVALIDARG);
+  EXPECT_TRUE(jobs.empty());
+}
+
 TEST_F(ChannelJobsTest, WithoutTheJobLibraryTheUserIsToldAndNothingIsBuilt) {
   auto player = MakeTimeline({{File(0, 100, L"/media/a.mp4")}});
   platform::ServerClient notLoaded(L"TeskDBJobRegister.dll", CLSID_TeskDBJobRegister);

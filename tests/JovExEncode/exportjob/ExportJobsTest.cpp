@@ -178,6 +178,14 @@ TEST_F(ExportJobsTest, AChannelThatCannotBeBuiltEndsTheExportBeforeAnyJobRuns) {
   EXPECT_TRUE(notify_->started.empty());
 }
 
+TEST_F(ExportJobsTest, AnOutputPathTooLongForTheJobEndsTheExportBeforeAnyJobRuns) {
+  ExportJobsRequest request = Request();
+  for (int level = 0; level < 6; ++level) request.folder += L"/" + std::wstring(200, L'd');
+  EXPECT_EQ(PrepareJobInfo(request, Run()), E_INVALIDARG);
+  EXPECT_EQ(runs_, 0);
+  EXPECT_TRUE(notify_->started.empty());
+}
+
 TEST_F(ExportJobsTest, TheSmartRendererTakesOnlyTheFirstChannelAndTheEndLogHasTheHandOffsResult) {
   WriteOldFile(first_);
   for (const HRESULT handOff : {S_OK, E_FAIL}) {

@@ -100,4 +100,22 @@ TEST(ClipAllocationFailure, FactoriesAndCloneHandOutNothing) {
   EXPECT_EQ(clip, untouched);
 }
 
+// A clone that could be made but not given every value is not handed out
+// as a copy.
+TEST(ClipAllocationFailure, ACloneThatLacksAValueIsNotHandedOut) {
+  const auto source = NewClip();
+  const std::wstring huge(100000, L't');
+  ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(source.Get())->SetTitle(huge.c_str()), S_OK);
+  IYolClipInfo* const untouched = reinterpret_cast<IYolClipInfo*>(0x1);
+  IYolClipInfo* clip = untouched;
+  HRESULT cloned = S_OK;
+  {
+    // Room for the record, none for a copy of the title.
+    AllocationLimit limit(huge.size());
+    cloned = CloneClipInfo(source.Get(), &clip);
+  }
+  EXPECT_EQ(cloned, E_OUTOFMEMORY);
+  EXPECT_EQ(clip, untouched);
+}
+
 }  // namespace
