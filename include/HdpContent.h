@@ -67,9 +67,9 @@ struct IHdpContent : IUnknown {
   [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
   [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) = 0;
   [[nodiscard]] virtual HRESULT GetStartTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetStartTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetStartTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetEndTime(SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT SetEndTime(const SYSTEMTIME* time) = 0;
+  virtual HRESULT SetEndTime(const SYSTEMTIME* time) = 0;
   [[nodiscard]] virtual HRESULT GetUnitName(LPCWSTR* name) = 0;
   [[nodiscard]] virtual HRESULT SetUnitName(LPCWSTR name) = 0;
   [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) = 0;

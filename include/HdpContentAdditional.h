@@ -101,7 +101,7 @@ PLATFORM_INTERFACE_ID(IHdpAdditionalInfo, "F7E4829C-9E5A-4321-9D9C-7A5F6F8F208F"
 // memory, where every text stays plain, and takes effect on saving.
 struct IHdpAdditionalInfo2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetEncryption(LONG* mode) = 0;
-  [[nodiscard]] virtual HRESULT SetEncryption(LONG mode) = 0;
+  virtual HRESULT SetEncryption(LONG mode) = 0;
 
  protected:
   ~IHdpAdditionalInfo2() = default;

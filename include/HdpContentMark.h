@@ -97,9 +97,9 @@ PLATFORM_INTERFACE_ID(IHdpMarkItem5, "6D4C3DD9-FEF4-40ED-A177-91ACAAF78B81");
 struct IHdpLinkedMovie : IUnknown {
   // The movie id and its item index (-1: no item index), set together.
   [[nodiscard]] virtual HRESULT GetIdAndIndex(LONG* id, LONG* index) = 0;
-  [[nodiscard]] virtual HRESULT SetIdAndIndex(LONG id, LONG index) = 0;
+  virtual HRESULT SetIdAndIndex(LONG id, LONG index) = 0;
   [[nodiscard]] virtual HRESULT GetTimeOffset(LONG* offset) = 0;
-  [[nodiscard]] virtual HRESULT SetTimeOffset(LONG offset) = 0;
+  virtual HRESULT SetTimeOffset(LONG offset) = 0;
   [[nodiscard]] virtual HRESULT GetFrameOffset(LONG* offset) = 0;
   [[nodiscard]] virtual HRESULT SetFrameOffset(LONG offset) = 0;
 

@@ -46,7 +46,7 @@ struct IPaxContentParser : IUnknown {
 PLATFORM_INTERFACE_ID(IPaxContentParser, "98F21A28-2265-4585-87CE-88A0C6256E88");
 
 struct IPaxContentParser2 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetVersion(LONG version) = 0;
+  virtual HRESULT SetVersion(LONG version) = 0;
 
  protected:
   ~IPaxContentParser2() = default;

@@ -85,10 +85,10 @@ struct IYolClipInfoSetter : IUnknown {
   // Appends the preset unless one with the same GUID is listed.
   [[nodiscard]] virtual HRESULT AddPreset(LPCWSTR name, const GUID* guid) = 0;
   [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR title) = 0;  // null stores empty
-  [[nodiscard]] virtual HRESULT SetCheckSum(LONG checkSum) = 0;
+  virtual HRESULT SetCheckSum(LONG checkSum) = 0;
   [[nodiscard]] virtual HRESULT SetFileSize(LONGLONG size) = 0;
   // Stores the whole word; read it first to change one bit.
-  [[nodiscard]] virtual HRESULT SetClipType(DWORD type) = 0;
+  virtual HRESULT SetClipType(DWORD type) = 0;
 
  protected:
   ~IYolClipInfoSetter() = default;
@@ -120,10 +120,10 @@ PLATFORM_INTERFACE_ID(IYolClipTagTextInfo, "FD204A7F-E74E-4223-912A-0A97D7238569
 struct IYolClosedClipInfoSetter : IUnknown {
   [[nodiscard]] virtual HRESULT SetImporter(LPCWSTR name, const GUID* guid) = 0;
   // Stored without a reference; the owner outlives the record.
-  [[nodiscard]] virtual HRESULT SetOwner(void* owner) = 0;
+  virtual HRESULT SetOwner(void* owner) = 0;
   [[nodiscard]] virtual HRESULT SetProjectPath(LPCWSTR path) = 0;  // null stores empty
   [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR title) = 0;       // null stores empty
-  [[nodiscard]] virtual HRESULT SetDuration(LONG seconds) = 0;
+  virtual HRESULT SetDuration(LONG seconds) = 0;
   [[nodiscard]] virtual HRESULT SetRecordDate(const SYSTEMTIME* date) = 0;
   [[nodiscard]] virtual HRESULT ClearChannelMovies() = 0;
   // Adds a file to a channel up to kClipLastChannel (E_INVALIDARG above),
@@ -138,9 +138,9 @@ struct IYolClosedClipInfoSetter : IUnknown {
   [[nodiscard]] virtual HRESULT SetAdditionalInfo(IYolClipAdditionalInfo* info) = 0;
   [[nodiscard]] virtual HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) = 0;
   [[nodiscard]] virtual HRESULT SetDicomInfo(IYolClipDicomInfo* info) = 0;
-  [[nodiscard]] virtual HRESULT SetClipCaps(DWORD caps) = 0;
-  [[nodiscard]] virtual HRESULT SetFileSize(LONGLONG size) = 0;
-  [[nodiscard]] virtual HRESULT SetLogWriter(IJovLogWriter* writer) = 0;
+  virtual HRESULT SetClipCaps(DWORD caps) = 0;
+  virtual HRESULT SetFileSize(LONGLONG size) = 0;
+  virtual HRESULT SetLogWriter(IJovLogWriter* writer) = 0;
   [[nodiscard]] virtual HRESULT AddTagText(LONG type, LPCWSTR text) = 0;
 
  protected:
