@@ -39,7 +39,7 @@ platform::ComPtr<IYolCatalogInfoManager> StoreOf(IYolCatalogInfo* preset) {
 
 GUID ClassIdOf(IYolCatalogInfoManager* store) {
   GUID id{};
-  if (store) store->GetCatalogInfoManagerClsId(&id);
+  if (store) (void)store->GetCatalogInfoManagerClsId(&id);  // a place is given
   return id;
 }
 
@@ -152,7 +152,7 @@ void CContentWnd::CloseCatalog(IYolCatalogInfo* newPreset) {
   StopViewThreads();
   for (const auto& importer : parts_.importers) {
     importer->StopCheck();
-    importer->CommitCheck();
+    if (FAILED(importer->CommitCheck())) log_.Warn(L"an importer's check result was not published");
   }
   // Whatever the stopped run still reports is dropped from here on.
   if (notifyManager_) notifyManager_->EndRun();
@@ -388,8 +388,11 @@ HRESULT CContentWnd::LoadClipInfo(IYolCatalogInfo* preset) {
     if (ImporterIdOf(importer.Get()) != importerId) continue;
     std::vector<IYolClipInfo*> array;
     for (const auto& clip : clips) array.push_back(clip.Get());
-    importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data());
-    importer->AddFolder(folder.Get());
+    // An importer without the stored clips would publish them again as new,
+    // without their user data.
+    HRESULT hr = importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data());
+    if (SUCCEEDED(hr)) hr = importer->AddFolder(folder.Get());
+    if (FAILED(hr)) return hr;
     WatchFolder(folder.Get());
     break;
   }
@@ -446,11 +449,11 @@ HRESULT CContentWnd::LoadClipInfoMulti(const std::vector<platform::ComPtr<IYolCa
         if (ImporterIdOf(importer.Get()) != byImporter.importer) continue;
         std::vector<IYolClipInfo*> array;
         for (const auto& clip : clips) array.push_back(clip.Get());
-        importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data());
+        result = importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data());
         for (const auto& preset : byImporter.presets) {
           const platform::ComPtr<IYolWatchFolderSetting> folder = FolderOf(preset.Get());
-          importer->AddFolder(folder.Get());
-          WatchFolder(folder.Get());
+          if (SUCCEEDED(result)) result = importer->AddFolder(folder.Get());
+          if (SUCCEEDED(result)) WatchFolder(folder.Get());
         }
         break;
       }
