@@ -197,6 +197,23 @@ TEST_F(OptionPagesPresetTest, DeleteActsAtOnceAfterYesAndNoKeepsThePreset) {
   EXPECT_EQ(boxes_.Requests()[1].text, L"This will delete preset \"Two\". Are you sure?");
 }
 
+TEST_F(OptionPagesPresetTest, APresetTheStoreKeepsStaysListed) {
+  AddPreset(L"One");
+  AddPreset(L"Two");
+  const ProgramResult refused =
+      RunProgram({"sqlite3", (data_.Path() / "Catalog" / "Catalog.sqlite3").string(),
+                  "CREATE TRIGGER refusing BEFORE DELETE ON t_catalog BEGIN SELECT RAISE(ABORT, 'refused'); END;"});
+  ASSERT_EQ(refused.exitCode, 0) << refused.errors;
+  Show();
+  ControlOf<QListWidget>(1152).setCurrentRow(1);
+  boxes_.Answer(IDYES);
+  ControlOf<QPushButton>(1035).click();
+
+  EXPECT_EQ(StoreOrder().size(), 2u);
+  EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"One", L"Two"}));
+  EXPECT_TRUE(log_->Mentions(L"preset not deleted : Two"));
+}
+
 // The sheet's Cancel applies no page, so what the store took stays.
 TEST_F(OptionPagesPresetTest, AddActsAtOnceAndCancelDoesNotUndoIt) {
   Show();
