@@ -35,10 +35,11 @@ HRESULT CYolImBaseMovieFile::Rename(IYolClipInfo* clip, const wchar_t* newName, 
 
     // The files have moved: the record takes every new path it can and stays
     // listed, and a path it refused fails the rename.
-    HRESULT renamed = paths->SetProjectPath(plan.newProjectPath.c_str());
+    HRESULT renamed = S_OK;
     const auto keep = [&](HRESULT step) {
       if (FAILED(step)) renamed = step;
     };
+    keep(paths->SetProjectPath(plan.newProjectPath.c_str()));
     for (std::size_t i = 0; i < plan.newMoviePaths.size(); ++i)
       keep(paths->SetMovieFilePath(static_cast<ULONG>(i), plan.newMoviePaths[i].c_str()));
     for (std::size_t i = 0; i < plan.newCopyPaths.size(); ++i)
