@@ -388,11 +388,9 @@ HRESULT CContentWnd::LoadClipInfo(IYolCatalogInfo* preset) {
     if (ImporterIdOf(importer.Get()) != importerId) continue;
     std::vector<IYolClipInfo*> array;
     for (const auto& clip : clips) array.push_back(clip.Get());
-    // An importer without the stored clips would publish them again as new,
-    // without their user data.
-    HRESULT hr = importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data());
-    if (SUCCEEDED(hr)) hr = importer->AddFolder(folder.Get());
-    if (FAILED(hr)) return hr;
+    if (FAILED(importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data())))
+      log_.Error(L"the importer did not take the stored clips");
+    if (FAILED(importer->AddFolder(folder.Get()))) log_.Error(L"the importer did not take the search folder");
     WatchFolder(folder.Get());
     break;
   }
@@ -449,11 +447,12 @@ HRESULT CContentWnd::LoadClipInfoMulti(const std::vector<platform::ComPtr<IYolCa
         if (ImporterIdOf(importer.Get()) != byImporter.importer) continue;
         std::vector<IYolClipInfo*> array;
         for (const auto& clip : clips) array.push_back(clip.Get());
-        result = importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data());
+        if (FAILED(importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data())))
+          log_.Error(L"the importer did not take the stored clips");
         for (const auto& preset : byImporter.presets) {
           const platform::ComPtr<IYolWatchFolderSetting> folder = FolderOf(preset.Get());
-          if (SUCCEEDED(result)) result = importer->AddFolder(folder.Get());
-          if (SUCCEEDED(result)) WatchFolder(folder.Get());
+          if (FAILED(importer->AddFolder(folder.Get()))) log_.Error(L"the importer did not take a search folder");
+          WatchFolder(folder.Get());
         }
         break;
       }
