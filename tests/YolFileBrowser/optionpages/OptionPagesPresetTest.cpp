@@ -245,6 +245,25 @@ TEST_F(OptionPagesPresetTest, RenamingTheRememberedPresetUpdatesTheRememberedNam
   EXPECT_STREQ(last, L"Knee joint");
 }
 
+TEST_F(OptionPagesPresetTest, ARenameTheStoreRefusesKeepsTheListedAndRememberedName) {
+  AddPreset(L"Knee");
+  setting_->SetLastCatalog(CLSID_YolLocalCatalogInfoManager, L"Knee");
+  const ProgramResult refused =
+      RunProgram({"sqlite3", (data_.Path() / "Catalog" / "Catalog.sqlite3").string(),
+                  "CREATE TRIGGER refusing BEFORE UPDATE ON t_catalog BEGIN SELECT RAISE(ABORT, 'refused'); END;"});
+  ASSERT_EQ(refused.exitCode, 0) << refused.errors;
+  Show();
+  ControlOf<QListWidget>(1152).setCurrentRow(0);
+  AnswerPresetDialog(L"Knee joint");
+  ControlOf<QPushButton>(1154).click();
+
+  EXPECT_EQ(StoreOrder(), (std::vector<std::wstring>{L"Knee"}));
+  EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"Knee"}));
+  LPCWSTR last = nullptr;
+  setting_->GetLastCatalog(nullptr, &last);
+  EXPECT_STREQ(last, L"Knee");
+}
+
 TEST_F(OptionPagesPresetTest, SortingReordersTheListOnlyAfterYes) {
   AddPreset(L"beta");
   AddPreset(L"Alpha");
