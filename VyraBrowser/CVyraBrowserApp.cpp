@@ -94,7 +94,7 @@ bool CVyraBrowserApp::StartBrowser(const std::wstring& commandLine) {
 
   platform::ComPtr<IYolFileBrowser> browser;
   if (FAILED(CreateYolFileBrowser(browser.ReleaseAndGetVoidAddress(), product.Get(), log_.Get()))) return false;
-  browser->CheckPreviousVersionSetting();
+  if (FAILED(browser->CheckPreviousVersionSetting())) log_->WarnLog(L"previous version setting not checked");
   HWND frame = nullptr;
   if (FAILED(browser->CreateMainWindow(&CVyraBrowserApp::OnBrowserQuit, this, commandLine.c_str(), &frame)) || !frame)
     return false;

@@ -33,11 +33,12 @@ bool HasContentExtension(const std::filesystem::path& path) {
   return extension == L".hdx";
 }
 
+// S_OK when either record lacks the face.
 template <typename Face>
-void CopyUserFace(IYolClipInfo* from, IYolClipInfo* to) {
+[[nodiscard]] HRESULT CopyUserFace(IYolClipInfo* from, IYolClipInfo* to) {
   auto source = FaceOf<Face>(from);
   auto destination = FaceOf<Face>(to);
-  if (source && destination) source->CopyTo(destination.Get());
+  return source && destination ? source->CopyTo(destination.Get()) : S_OK;
 }
 
 std::wstring ProjectPathOf(IYolClipInfo* clip) {
@@ -287,8 +288,9 @@ bool CYolImHaldenContent::IsRegisteredClip(IYolWatchFolderSetting* folder, const
     if (clipsum::SamePath(ProjectPathOf(published), path)) {
       (void)lists_.EnterChecked(checkSum, published);
       platform::ComPtr<IYolClipInfoSetter> setter;
-      if (SUCCEEDED(published->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
-        setter->AddPreset(folder->GetCatalogName(), folder->GetCatalogGuid());
+      if (SUCCEEDED(published->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())) &&
+          FAILED(setter->AddPreset(folder->GetCatalogName(), folder->GetCatalogGuid())))
+        log_.Warn(L"[%s] clip not added to its catalog : %s", kName, path.c_str());
       return true;
     }
     checkSum += kRaisedKeyStep;
@@ -298,10 +300,13 @@ bool CYolImHaldenContent::IsRegisteredClip(IYolWatchFolderSetting* folder, const
 void CYolImHaldenContent::TakeOverUserData(IYolClipInfo* record, IYolClipInfo* old) {
   // The user's values, chapters and in/out points of the old clip; the
   // copies keep the new record's own register date when the old has none.
-  CopyUserFace<IYolClipAdditionalInfo>(old, record);
-  CopyUserFace<IYolClipUserMovieChapterInfo>(old, record);
-  CopyUserFace<IYolClipUserMovieInOutInfo>(old, record);
-  CopyUserFace<IYolClipSceneMovieChapterInfo>(old, record);
-  if (auto setter = FaceOf<IYolClipInfoSetter>(record)) setter->SetTitle(old->GetTitle());
+  HRESULT hr = CopyUserFace<IYolClipAdditionalInfo>(old, record);
+  if (SUCCEEDED(hr)) hr = CopyUserFace<IYolClipUserMovieChapterInfo>(old, record);
+  if (SUCCEEDED(hr)) hr = CopyUserFace<IYolClipUserMovieInOutInfo>(old, record);
+  if (SUCCEEDED(hr)) hr = CopyUserFace<IYolClipSceneMovieChapterInfo>(old, record);
+  if (auto setter = FaceOf<IYolClipInfoSetter>(record); setter && SUCCEEDED(hr)) hr = setter->SetTitle(old->GetTitle());
   if (auto info = FaceOf<IYolClipAdditionalInfo>(record)) info->SetHideFlag(0);
+  if (FAILED(hr))
+    log_.Warn(L"[%s] user data of the old clip not taken over %08x : %s", kName, static_cast<unsigned>(hr),
+              ProjectPathOf(record).c_str());
 }

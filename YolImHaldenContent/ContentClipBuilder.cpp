@@ -84,7 +84,7 @@ class Builder {
   ChannelInfo* ChannelOf(IHdpChannel* channel) {
     if (!setup_.multiChannel) return nullptr;
     LONG id = 0;
-    channel->GetId(&id);
+    (void)channel->GetId(&id);  // a channel without an id is channel 0
     for (ChannelInfo& known : model_.channels)
       if (known.id == id) return &known;
     model_.channels.push_back({});

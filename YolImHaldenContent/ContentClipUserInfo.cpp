@@ -17,6 +17,8 @@ using DicomSetter = HRESULT (IYolClipDicomInfo::*)(LPCWSTR);
 using StepGetter = HRESULT (IHdpDicomScheduledProcedureStepSequence::*)(LPCWSTR*);
 using StepSetter = HRESULT (IYolClipDicomScheduledProcedureStepSequence::*)(LPCWSTR);
 
+// A value the new record cannot take is left out of it, here and in the
+// readers below: the clip is still listed with the rest.
 template <typename From, typename To, typename Get, typename Set>
 void CopyText(From* from, Get get, To* to, Set set) {
   LPCWSTR value = nullptr;
@@ -32,7 +34,7 @@ void ReadCommonInfo(IHdpAdditionalInfo* source, ContentClipModel& model) {
   if (FAILED(source->GetCommonInfo(common.ReleaseAndGetAddressOf())) || !common) return;
   LPCWSTR place = nullptr;
   if (SUCCEEDED(common->GetPlace(&place)) && place && SUCCEEDED(MedicalOf(model)))
-    model.medical->SetOperationRoom(place);
+    (void)model.medical->SetOperationRoom(place);
   auto comments = FaceOf<IHdpCommonInfo2>(common.Get());
   if (!comments) return;
   std::wstring joined;
@@ -46,7 +48,7 @@ void ReadCommonInfo(IHdpAdditionalInfo* source, ContentClipModel& model) {
     if (!joined.empty()) joined += L';';
     joined += text;
   }
-  if (!joined.empty()) model.additional->SetComment(joined.c_str());
+  if (!joined.empty()) (void)model.additional->SetComment(joined.c_str());
 }
 
 void ReadMedicalInfo(IHdpAdditionalInfo* source, ContentClipModel& model) {
@@ -69,7 +71,7 @@ void ReadMedicalInfo(IHdpAdditionalInfo* source, ContentClipModel& model) {
   LONG sex = 0;
   if (SUCCEEDED(from->GetSex(&sex))) to->SetSex(sex >= 1 && sex <= 3 ? sex : 0);
   SYSTEMTIME birth{};
-  if (SUCCEEDED(from->GetDateOfBirth(&birth))) to->SetDateOfBirth(&birth);
+  if (SUCCEEDED(from->GetDateOfBirth(&birth))) (void)to->SetDateOfBirth(&birth);
 
   static constexpr TextSetter kSurgeons[] = {
       &IYolClipMedicalInfo::SetOperatingSurgeon1, &IYolClipMedicalInfo::SetOperatingSurgeon2,
@@ -142,7 +144,7 @@ void ReadDicomInfo(IHdpAdditionalInfo* source, ContentClipModel& model, const CJ
         FAILED(to->CreateScheduledProcedureStepSequence(record.ReleaseAndGetAddressOf())))
       continue;
     for (const auto& [get, set] : kStepTexts) CopyText(step.Get(), get, record.Get(), set);
-    to->AddScheduledProcedureStepSequence(record.Get());
+    (void)to->AddScheduledProcedureStepSequence(record.Get());
   }
   static constexpr std::pair<DicomGetter, DicomSetter> kTexts[] = {
       {&IHdpDicomInfo::GetRequestedProcedureID, &IYolClipDicomInfo::SetRequestedProcedureID},
@@ -177,7 +179,7 @@ HRESULT ReadContentUserInfo(const ContentClipSetup& setup, ContentClipModel& mod
     if (setup.multiChannel) ReadDicomInfo(source.Get(), model, setup.log);
   }
   const SYSTEMTIME now = LocalTimeNow();
-  model.additional->SetRegisterDate(&now);
+  (void)model.additional->SetRegisterDate(&now);  // a date is given
   model.additional->SetClipValid(kClipValid);
   return S_OK;
 }

@@ -42,8 +42,9 @@ HRESULT ReadMovieDuration(const MovieDurationRequest& request, LONG* durationMs)
   if (request.reader.limitFormats) {
     if (auto allowed = FaceOf<IRovaFileReader4>(reader.Get())) {
       const UINT video[] = {kVideoFormatH264, kVideoFormatHevc};
-      allowed->AddAllowedVideoFormats(video, 2);
-      allowed->AddAllowedContainerFormats(kContainerFormats, 2);
+      hr = allowed->AddAllowedVideoFormats(video, 2);
+      if (SUCCEEDED(hr)) hr = allowed->AddAllowedContainerFormats(kContainerFormats, 2);
+      if (FAILED(hr)) return hr;
     }
   }
 

@@ -63,7 +63,7 @@ void CClipInfoParser::ReadFromFile() {
 void CClipInfoParser::MakeAdditionalInfo(LONG status) {
   if (FAILED(CreateClipAdditionalInfo(additional_.ReleaseAndGetAddressOf()))) return;
   const SYSTEMTIME now = LocalTimeNow();
-  additional_->SetRegisterDate(&now);
+  (void)additional_->SetRegisterDate(&now);  // a date is given
   additional_->SetClipValid(status);
   if (status == kMovieNotParsed) additional_->SetHideFlag(1);
 }

@@ -34,7 +34,7 @@ CYolImBaseMovieFile::~CYolImBaseMovieFile() { Term(); }
 
 HRESULT CYolImBaseMovieFile::Init() {
   IMPORTER_DESC desc{};
-  GetImporterDesc(&desc);
+  (void)GetImporterDesc(&desc);  // the importer's own, given a place to go
   name_ = desc.name ? desc.name : L"";
   id_ = desc.id;
   idText_ = clipsum::ImporterIdText(desc.id);

@@ -275,11 +275,14 @@ bool CYolImBaseMovieFile::IsRegisteredClip(IYolWatchFolderSetting* folder, const
     // A key already taken keeps the clip entered first.
     (void)lists_.EnterChecked(key, clip);
     platform::ComPtr<IYolClipInfoSetter> setter;
-    if (SUCCEEDED(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())))
-      setter->AddPreset(folder->GetCatalogName(), folder->GetCatalogGuid());
+    if (SUCCEEDED(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress())) &&
+        FAILED(setter->AddPreset(folder->GetCatalogName(), folder->GetCatalogGuid())))
+      log_.Warn(L"[%s] clip not added to its catalog : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
     const LONGLONG known = clip->GetFileSize();
     if (known == -1) {
-      if (setter) setter->SetFileSize(fileSize);
+      // A record that does not take the size keeps it unknown, and is taken
+      // as unchanged again at the next check.
+      if (setter) (void)setter->SetFileSize(fileSize);
       return true;
     }
     if (known == fileSize) return true;

@@ -25,14 +25,16 @@ std::wstring ProjectPathOf(IYolClipInfo* clip) {
   return path ? path : L"";
 }
 
+// S_OK when either record lacks the face.
 template <typename Face>
-void CopyUserFace(IYolClipInfo* from, IYolClipInfo* to) {
+[[nodiscard]] HRESULT CopyUserFace(IYolClipInfo* from, IYolClipInfo* to) {
   platform::ComPtr<Face> source;
   platform::ComPtr<Face> destination;
   if (SUCCEEDED(from->QueryInterface(platform::IidOf<Face>(), source.ReleaseAndGetVoidAddress())) &&
       SUCCEEDED(to->QueryInterface(platform::IidOf<Face>(), destination.ReleaseAndGetVoidAddress())) && source &&
       destination)
-    source->CopyTo(destination.Get());
+    return source->CopyTo(destination.Get());
+  return S_OK;
 }
 
 }  // namespace
@@ -142,8 +144,9 @@ void CYolImBaseMovieFile::FileReaderThread(const std::shared_ptr<ParseJob>& job)
     platform::ComPtr<IRovaFileReader4> allowed;
     if (job->limitFormats &&
         SUCCEEDED(reader->QueryInterface(IID_IRovaFileReader4, allowed.ReleaseAndGetVoidAddress()))) {
-      allowed->AddAllowedVideoFormats(kAllowedVideoFormats, 2);
-      allowed->AddAllowedContainerFormats(kAllowedContainerFormats, 2);
+      hr = allowed->AddAllowedVideoFormats(kAllowedVideoFormats, 2);
+      if (SUCCEEDED(hr)) hr = allowed->AddAllowedContainerFormats(kAllowedContainerFormats, 2);
+      if (FAILED(hr)) return hr;
     }
     hr = reader->Open(job->path.c_str(), flags, nullptr, &job->cancel);
     if (job->cancel.Wait(0) == WAIT_OBJECT_0) return E_ABORT;
@@ -202,10 +205,12 @@ HRESULT CYolImBaseMovieFile::UpdateClip(const ParseJob& job, IRovaFileReader* re
   while ((old = lists_.FindChecked(key)) && ProjectPathOf(old) != job.path) key += kRaisedKeyStep;
   if (!old) return S_OK;
 
-  CopyUserFace<IYolClipAdditionalInfo>(old, record.Get());
-  CopyUserFace<IYolClipUserMovieChapterInfo>(old, record.Get());
-  CopyUserFace<IYolClipUserMovieInOutInfo>(old, record.Get());
-  CopyUserFace<IYolClipSceneMovieChapterInfo>(old, record.Get());
+  // A changed clip whose user data cannot be carried over keeps its old record.
+  HRESULT copied = CopyUserFace<IYolClipAdditionalInfo>(old, record.Get());
+  if (SUCCEEDED(copied)) copied = CopyUserFace<IYolClipUserMovieChapterInfo>(old, record.Get());
+  if (SUCCEEDED(copied)) copied = CopyUserFace<IYolClipUserMovieInOutInfo>(old, record.Get());
+  if (SUCCEEDED(copied)) copied = CopyUserFace<IYolClipSceneMovieChapterInfo>(old, record.Get());
+  if (FAILED(copied)) return copied;
   // The parse decides whether the clip is valid and shown, not the old record.
   platform::ComPtr<IYolClipAdditionalInfo> info;
   if (SUCCEEDED(record->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress())) && info) {
@@ -214,7 +219,7 @@ HRESULT CYolImBaseMovieFile::UpdateClip(const ParseJob& job, IRovaFileReader* re
   }
   platform::ComPtr<IYolClipInfoSetter> setter;
   if (SUCCEEDED(record->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()))) {
-    setter->SetTitle(old->GetTitle());
+    if (FAILED(setter->SetTitle(old->GetTitle()))) return E_FAIL;
     setter->SetCheckSum(static_cast<LONG>(key));
   }
   // A key no longer in the check result has nothing to replace.

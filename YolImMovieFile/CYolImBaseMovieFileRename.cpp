@@ -33,11 +33,20 @@ HRESULT CYolImBaseMovieFile::Rename(IYolClipInfo* clip, const wchar_t* newName, 
     UnindexClipPaths(clip, oldKey);
     if (published || checked) lists_.Remove(clip);
 
-    paths->SetProjectPath(plan.newProjectPath.c_str());
+    // The files have moved: the record takes every new path it can and stays
+    // listed, and a path it refused fails the rename.
+    HRESULT renamed = S_OK;
+    const auto keep = [&](HRESULT step) {
+      if (FAILED(step)) renamed = step;
+    };
+    keep(paths->SetProjectPath(plan.newProjectPath.c_str()));
     for (std::size_t i = 0; i < plan.newMoviePaths.size(); ++i)
-      paths->SetMovieFilePath(static_cast<ULONG>(i), plan.newMoviePaths[i].c_str());
+      keep(paths->SetMovieFilePath(static_cast<ULONG>(i), plan.newMoviePaths[i].c_str()));
     for (std::size_t i = 0; i < plan.newCopyPaths.size(); ++i)
-      paths->SetCopyPath(static_cast<ULONG>(i), plan.newCopyPaths[i].c_str());
+      keep(paths->SetCopyPath(static_cast<ULONG>(i), plan.newCopyPaths[i].c_str()));
+    if (FAILED(renamed))
+      log_.Warn(L"[%s] clip record not renamed %08x : %s", name_.c_str(), static_cast<unsigned>(renamed),
+                plan.moves.front().from.c_str());
     UpdateCheckSum(clip, count, checkSums);
 
     const DWORD newKey = CImporterClipLists::KeyOf(clip);
@@ -45,6 +54,6 @@ HRESULT CYolImBaseMovieFile::Rename(IYolClipInfo* clip, const wchar_t* newName, 
     // A key already taken keeps the clip entered first.
     if (checked) (void)lists_.EnterChecked(newKey, clip);
     if (published || checked) IndexClipPaths(clip, newKey);
-    return S_OK;
+    return renamed;
   });
 }

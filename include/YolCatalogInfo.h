@@ -54,13 +54,13 @@ PLATFORM_INTERFACE_ID(IYolCatalogInfoCondition, "091DF133-C5CD-46D1-A8DC-63245A1
 // condition list, a separate object.
 struct IYolCatalogInfo : IUnknown {
   // A preset whose flag is 0 cannot be selected.
-  [[nodiscard]] virtual HRESULT SetEnabled(INT enabled) = 0;
+  virtual HRESULT SetEnabled(INT enabled) = 0;
   virtual INT GetEnabled() = 0;
-  [[nodiscard]] virtual HRESULT SetParseDone(INT parseDone) = 0;
+  virtual HRESULT SetParseDone(INT parseDone) = 0;
   virtual INT GetParseDone() = 0;
   // The owning store with a reference; E_FAIL when the preset has none.
   [[nodiscard]] virtual HRESULT GetCatalogInfoManager(IYolCatalogInfoManager** manager) = 0;
-  [[nodiscard]] virtual HRESULT SetCatalogType(INT kind) = 0;
+  virtual HRESULT SetCatalogType(INT kind) = 0;
   virtual INT GetCatalogType() = 0;
   // E_POINTER for a null name.
   [[nodiscard]] virtual HRESULT SetCatalogName(LPCWSTR name) = 0;

@@ -31,10 +31,10 @@ inline constexpr LONG kClipInOutPresetCount = 6;
 
 struct IYolClipAdditionalInfo : IUnknown {
   virtual LONG GetClipValid() = 0;
-  [[nodiscard]] virtual HRESULT SetClipValid(LONG valid) = 0;
+  virtual HRESULT SetClipValid(LONG valid) = 0;
   // Nonzero keeps the clip out of the content window's list.
   virtual LONG GetHideFlag() = 0;
-  [[nodiscard]] virtual HRESULT SetHideFlag(LONG hide) = 0;
+  virtual HRESULT SetHideFlag(LONG hide) = 0;
   virtual LPCWSTR GetSingleThumbnail() = 0;
   [[nodiscard]] virtual HRESULT SetSingleThumbnail(LPCWSTR path) = 0;  // null stores empty
   virtual LPCWSTR GetMultipleThumbnail() = 0;
@@ -42,15 +42,15 @@ struct IYolClipAdditionalInfo : IUnknown {
   virtual LPCWSTR GetExtraText() = 0;
   [[nodiscard]] virtual HRESULT SetExtraText(LPCWSTR text) = 0;  // E_POINTER for null
   virtual DWORD GetLabel() = 0;
-  [[nodiscard]] virtual HRESULT SetLabel(DWORD label) = 0;
+  virtual HRESULT SetLabel(DWORD label) = 0;
   virtual DWORD GetSpecialLabel() = 0;
-  [[nodiscard]] virtual HRESULT SetSpecialLabel(DWORD label) = 0;
+  virtual HRESULT SetSpecialLabel(DWORD label) = 0;
   // E_FAIL and nothing written while no date is set.
   [[nodiscard]] virtual HRESULT GetRegisterDate(SYSTEMTIME* date) = 0;
   [[nodiscard]] virtual HRESULT SetRegisterDate(const SYSTEMTIME* date) = 0;
   // -1 for none.
   virtual LONG GetPosterFrame() = 0;
-  [[nodiscard]] virtual HRESULT SetPosterFrame(LONG frame) = 0;
+  virtual HRESULT SetPosterFrame(LONG frame) = 0;
   virtual LPCWSTR GetComment() = 0;
   [[nodiscard]] virtual HRESULT SetComment(LPCWSTR comment) = 0;  // null stores empty
   [[nodiscard]] virtual HRESULT Clone(IYolClipAdditionalInfo** copy) = 0;
@@ -97,7 +97,7 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieChapterInfo2, "CCE7466B-F0C6-48C6-8314-08
 
 // The plain in/out list, which is preset 0 of IYolClipUserMovieInOutPresetInfo.
 struct IYolClipUserMovieInOutInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT Clear() = 0;
+  virtual HRESULT Clear() = 0;
   [[nodiscard]] virtual HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) = 0;
   [[nodiscard]] virtual HRESULT AddInOutRange(LONG track, LONG in, LONG out) = 0;
   [[nodiscard]] virtual HRESULT RemoveInOut(LONG track, LONG in, LONG out) = 0;

@@ -85,10 +85,10 @@ struct IYolClipInfoSetter : IUnknown {
   // Appends the preset unless one with the same GUID is listed.
   [[nodiscard]] virtual HRESULT AddPreset(LPCWSTR name, const GUID* guid) = 0;
   [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR title) = 0;  // null stores empty
-  [[nodiscard]] virtual HRESULT SetCheckSum(LONG checkSum) = 0;
+  virtual HRESULT SetCheckSum(LONG checkSum) = 0;
   [[nodiscard]] virtual HRESULT SetFileSize(LONGLONG size) = 0;
   // Stores the whole word; read it first to change one bit.
-  [[nodiscard]] virtual HRESULT SetClipType(DWORD type) = 0;
+  virtual HRESULT SetClipType(DWORD type) = 0;
 
  protected:
   ~IYolClipInfoSetter() = default;
@@ -139,7 +139,7 @@ struct IYolClosedClipInfoSetter : IUnknown {
   virtual HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) = 0;
   virtual HRESULT SetDicomInfo(IYolClipDicomInfo* info) = 0;
   virtual HRESULT SetClipCaps(DWORD caps) = 0;
-  [[nodiscard]] virtual HRESULT SetFileSize(LONGLONG size) = 0;
+  virtual HRESULT SetFileSize(LONGLONG size) = 0;
   virtual HRESULT SetLogWriter(IJovLogWriter* writer) = 0;
   [[nodiscard]] virtual HRESULT AddTagText(LONG type, LPCWSTR text) = 0;
 

@@ -18,10 +18,10 @@ struct IYolClipInfoHdxWriter : IUnknown {
   [[nodiscard]] virtual HRESULT WriteContentFile(LPCWSTR path, BOOL version) = 0;
   // Two texts kept for the caller (null means empty); nothing reads them.
   [[nodiscard]] virtual HRESULT SetTexts(LPCWSTR first, LPCWSTR second) = 0;
-  [[nodiscard]] virtual HRESULT SetClipInfo(IYolClipInfo* clip) = 0;
+  virtual HRESULT SetClipInfo(IYolClipInfo* clip) = 0;
   // Non-zero writes movie and still paths as the clip gives them, 0 their
   // file names alone.
-  [[nodiscard]] virtual HRESULT SetFullPath(BOOL fullPath) = 0;
+  virtual HRESULT SetFullPath(BOOL fullPath) = 0;
   // The share credentials written into every channel when the user name is
   // not empty.
   [[nodiscard]] virtual HRESULT SetUserNamePassword(LPCWSTR userName, LPCWSTR password) = 0;

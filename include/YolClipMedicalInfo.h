@@ -12,7 +12,7 @@
 struct IYolClipMedicalInfo : IUnknown {
   // Text setters store an empty text for null.
   virtual LONG GetRecID() = 0;
-  [[nodiscard]] virtual HRESULT SetRecID(LONG id) = 0;
+  virtual HRESULT SetRecID(LONG id) = 0;
   virtual LPCWSTR GetPatientID() = 0;
   [[nodiscard]] virtual HRESULT SetPatientID(LPCWSTR value) = 0;
   virtual LPCWSTR GetPatientNameKana() = 0;
@@ -21,7 +21,7 @@ struct IYolClipMedicalInfo : IUnknown {
   [[nodiscard]] virtual HRESULT SetPatientName(LPCWSTR value) = 0;
   // 1 male, 2 female, 3 other; any other value is stored and means nothing.
   virtual LONG GetSex() = 0;
-  [[nodiscard]] virtual HRESULT SetSex(LONG sex) = 0;
+  virtual HRESULT SetSex(LONG sex) = 0;
   // E_FAIL and nothing written while no date is set.
   [[nodiscard]] virtual HRESULT GetDateOfBirth(SYSTEMTIME* date) = 0;
   [[nodiscard]] virtual HRESULT SetDateOfBirth(const SYSTEMTIME* date) = 0;

@@ -83,7 +83,7 @@ struct IYolImporter : IUnknown {
   [[nodiscard]] virtual HRESULT GetImporterDesc(IMPORTER_DESC* desc) = 0;
   // Forgets and releases every published and checked clip; a running check
   // goes on.
-  [[nodiscard]] virtual HRESULT ClearClips() = 0;
+  virtual HRESULT ClearClips() = 0;
   // Publishes clips the browser already knows (clips may be null when count
   // is 0): one reference to each clip whose checksum is not yet published,
   // appended in the given order; a clip whose checksum is published is skipped.
@@ -100,13 +100,13 @@ struct IYolImporter : IUnknown {
   // leaves a running check alone rather than restart it.
   [[nodiscard]] virtual HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) = 0;
   // Signals the check to stop and waits for its thread.
-  [[nodiscard]] virtual HRESULT StopCheck() = 0;
+  virtual HRESULT StopCheck() = 0;
   // Publishes the check result by the publishing rule above.
   [[nodiscard]] virtual HRESULT CommitCheck() = 0;
   // Stops and awaits a running check, then keeps the folder (one reference).
   [[nodiscard]] virtual HRESULT AddFolder(IYolWatchFolderSetting* folder) = 0;
   // Stops and awaits a running check, then releases every folder.
-  [[nodiscard]] virtual HRESULT ClearFolders() = 0;
+  virtual HRESULT ClearFolders() = 0;
 
  protected:
   ~IYolImporter() = default;
@@ -117,8 +117,8 @@ PLATFORM_INTERFACE_ID(IYolImporter, "B98AEF66-F7FC-46B5-A00B-87D1266BE424");
 // An importer that is never told uses reader type 1, index mode 1 and no
 // time-based seek.
 struct IYolImporter3 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFileReaderType(INT type) = 0;
-  [[nodiscard]] virtual HRESULT SetFileReaderUseIndexMode(INT useIndexMode) = 0;
+  virtual HRESULT SetFileReaderType(INT type) = 0;
+  virtual HRESULT SetFileReaderUseIndexMode(INT useIndexMode) = 0;
 
  protected:
   ~IYolImporter3() = default;
@@ -126,7 +126,7 @@ struct IYolImporter3 : IUnknown {
 PLATFORM_INTERFACE_ID(IYolImporter3, "F40A0605-D17B-4BAF-BA5A-76D00B7BCF22");
 
 struct IYolImporter4 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) = 0;
+  virtual HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) = 0;
 
  protected:
   ~IYolImporter4() = default;

@@ -35,7 +35,7 @@ struct IYolWatchFolderSetting : IUnknown {
   // Both are written (E_POINTER and nothing written when either is null).
   [[nodiscard]] virtual HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) = 0;
   // Non-zero (the default): sub-folders are searched and watched too.
-  [[nodiscard]] virtual HRESULT SetSearchSubFolder(INT search) = 0;
+  virtual HRESULT SetSearchSubFolder(INT search) = 0;
   virtual INT GetSearchSubFolder() = 0;
   // The password of protected content files, in clear.
   [[nodiscard]] virtual HRESULT SetUserEncryptionPassword(LPCWSTR password) = 0;

@@ -49,14 +49,14 @@ platform::ComPtr<Interface> ExporterPluginLibrary::Make() const {
 }
 
 void ExporterPluginLibrary::SetLogWriter(IUnknown* logWriter) const {
-  if (const auto adapter = Make<IYolExporterPluginLogWriterAdapter>()) adapter->SetLogWriter(logWriter);
+  // A plug-in that refuses the writer goes on without a log.
+  if (const auto adapter = Make<IYolExporterPluginLogWriterAdapter>()) (void)adapter->SetLogWriter(logWriter);
 }
 
 void ExporterPluginLibrary::AppendRecord(IYolExporterPluginExporter* exporter,
                                          std::vector<ExporterRecord>& records) const {
   _YOL_EXPORTER_INFO descriptor = BlankDescriptor();
-  exporter->GetDesc(&descriptor);
-  if (!descriptor.name) return;
+  if (FAILED(exporter->GetDesc(&descriptor)) || !descriptor.name) return;
   records.push_back(ExporterRecord{descriptor.name, platform::WideFromPath(path_), descriptor.flags, descriptor.id,
                                    descriptor.displayText ? descriptor.displayText : L""});
 }
@@ -86,8 +86,8 @@ HRESULT ExporterPluginLibrary::CreateExporter(const wchar_t* name, IUnknown** ex
   auto single = Make<IYolExporterPluginExporter>();
   if (!single) return E_FAIL;
   _YOL_EXPORTER_INFO descriptor = BlankDescriptor();
-  single->GetDesc(&descriptor);
-  if (!descriptor.name || std::wcscmp(descriptor.name, name) != 0) return E_FAIL;
+  if (FAILED(single->GetDesc(&descriptor)) || !descriptor.name || std::wcscmp(descriptor.name, name) != 0)
+    return E_FAIL;
   *exporter = single.Detach();
   return S_OK;
 }

@@ -300,7 +300,9 @@ HRESULT CCatalogInfoManager::AddCatalogInfo(IYolCatalogInfo* preset) {
       return hr;
     }
     if (HRESULT hr = transaction.End(); FAILED(hr)) return hr;
-    if (clipCache_) clipCache_->RegisterCatalogId(*preset->GetCatalogGuid());
+    // The preset is stored; the clip cache is another file.
+    if (clipCache_ && FAILED(clipCache_->RegisterCatalogId(*preset->GetCatalogGuid())))
+      log_.Warn(L"the clip cache did not register the new preset's id");
     return S_OK;
   });
 }

@@ -130,7 +130,7 @@ HRESULT CCatalogInfoManagerImpl::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** 
       if (FAILED(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), storedName.c_str(), kind, dated ? &date : nullptr,
                                    store_)))
         return;
-      if (const auto guid = ParseGuidText(ClipCacheColumnText(row, 1))) preset->SetCatalogGuid(&*guid);
+      if (const auto guid = ParseGuidText(ClipCacheColumnText(row, 1))) (void)preset->SetCatalogGuid(&*guid);
       preset->SetParseDone(sqlite3_column_int(row, 5));
       // A preset whose conditions cannot be read is listed without them.
       (void)LoadDbConditionInfo(preset.Get());
@@ -150,14 +150,18 @@ HRESULT CCatalogInfoManagerImpl::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** 
     (void)ForEachClipCacheRow(statement.get(), log_, kPhrase, [&](sqlite3_stmt* row) {
       ComPtr<IYolWatchFolderSetting> setting;
       if (FAILED(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()))) return;
-      setting->SetImporterName(ClipCacheColumnText(row, 0).c_str());
-      if (const auto importer = ParseGuidText(ClipCacheColumnText(row, 1))) setting->SetImporterGuid(&*importer);
-      setting->SetFolderPath(ClipCacheColumnText(row, 2).c_str());
+      HRESULT hr = setting->SetImporterName(ClipCacheColumnText(row, 0).c_str());
+      if (const auto importer = ParseGuidText(ClipCacheColumnText(row, 1)); importer && SUCCEEDED(hr))
+        hr = setting->SetImporterGuid(&*importer);
+      if (SUCCEEDED(hr)) hr = setting->SetFolderPath(ClipCacheColumnText(row, 2).c_str());
       setting->SetSearchSubFolder(sqlite3_column_int(row, 3));
-      setting->SetUserNamePassword(ClipCacheColumnText(row, 4).c_str(), Decrypt(ClipCacheColumnText(row, 5)).c_str());
-      setting->SetUserEncryptionPassword(Decrypt(ClipCacheColumnText(row, 6)).c_str());
-      setting->SetAnalysisPluginName(ClipCacheColumnText(row, 7).c_str());
-      preset->SetWatchFolderSetting(setting.Get());
+      if (SUCCEEDED(hr))
+        hr = setting->SetUserNamePassword(ClipCacheColumnText(row, 4).c_str(),
+                                          Decrypt(ClipCacheColumnText(row, 5)).c_str());
+      if (SUCCEEDED(hr)) hr = setting->SetUserEncryptionPassword(Decrypt(ClipCacheColumnText(row, 6)).c_str());
+      if (SUCCEEDED(hr)) hr = setting->SetAnalysisPluginName(ClipCacheColumnText(row, 7).c_str());
+      if (SUCCEEDED(hr)) hr = preset->SetWatchFolderSetting(setting.Get());
+      if (FAILED(hr)) log_.Warn(L"a stored folder setting could not be taken and is left out");
     });
   }
   *out = preset.Detach();
@@ -188,8 +192,9 @@ HRESULT CCatalogInfoManagerImpl::LoadDbConditionInfo(IYolCatalogInfo* preset) {
     if (!guid || !bytes || FAILED(CreateByteBuffer(data.ReleaseAndGetAddressOf(), static_cast<ULONG>(bytes->size()))))
       return;
     if (!bytes->empty()) std::memcpy(data->GetData(), bytes->data(), bytes->size());
-    conditions->AddCondition(std::make_shared<IYolCatalogInfoCondition::FINDER_CONDITION_INFO>(
-        IYolCatalogInfoCondition::FINDER_CONDITION_INFO{*guid, data}));
+    if (FAILED(conditions->AddCondition(std::make_shared<IYolCatalogInfoCondition::FINDER_CONDITION_INFO>(
+            IYolCatalogInfoCondition::FINDER_CONDITION_INFO{*guid, data}))))
+      log_.Warn(L"a stored search condition could not be taken and is left out");
   });
   return S_OK;
 }

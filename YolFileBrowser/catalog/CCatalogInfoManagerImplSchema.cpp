@@ -67,7 +67,8 @@ HRESULT CCatalogInfoManagerImpl::CheckLibraryCatalog() {
   if (FAILED(hr)) return hr;
   if (FAILED(hr = SaveDbCatalogInfo(library.Get()))) return hr;
   if (FAILED(hr = SaveDbFolderSetting(library.Get()))) return hr;
-  if (clipCache_) clipCache_->RegisterCatalogId(*library->GetCatalogGuid());
+  if (clipCache_ && FAILED(clipCache_->RegisterCatalogId(*library->GetCatalogGuid())))
+    log_.Warn(L"the clip cache did not register the library's id");
   return S_OK;
 }
 
@@ -113,6 +114,7 @@ HRESULT CCatalogInfoManagerImpl::RegisterCatalogIds() {
     (void)LoadDbCatalogInfo(presets, kind);
     for (const auto& preset : presets) ids.push_back(*preset->GetCatalogGuid());
   }
-  if (clipCache_) clipCache_->RegisterCatalogIds(ids);
+  if (clipCache_ && FAILED(clipCache_->RegisterCatalogIds(ids)))
+    log_.Warn(L"the clip cache did not register every preset's id");
   return S_OK;
 }

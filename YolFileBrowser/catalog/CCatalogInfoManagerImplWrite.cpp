@@ -89,7 +89,7 @@ HRESULT CCatalogInfoManagerImpl::SaveDbConditionInfo(IYolCatalogInfo* preset) {
 void CCatalogInfoManagerImpl::BindFolderSetting(sqlite3_stmt* statement, IYolWatchFolderSetting& setting, int first) {
   LPCWSTR user = nullptr;
   LPCWSTR password = nullptr;
-  setting.GetUserNamePassword(&user, &password);
+  (void)setting.GetUserNamePassword(&user, &password);  // places are given
   const GUID* importer = setting.GetImporterGuid();
   BindClipCacheText(statement, first, setting.GetImporterName() ? setting.GetImporterName() : L"");
   BindClipCacheText(statement, first + 1, importer ? FormatGuidText(*importer) : std::wstring());
@@ -166,7 +166,8 @@ HRESULT CCatalogInfoManagerImpl::DeleteCatalogInfo(LPCWSTR name) {
   (void)CheckSmartCatalog();
   // The clip cache is another file: it forgets the preset only once the
   // preset is gone.
-  if (clipCache_) clipCache_->DeleteCatalogId(guid);
+  if (clipCache_ && FAILED(clipCache_->DeleteCatalogId(guid)))
+    log_.Warn(L"the clip cache did not forget the removed preset's id");
   return S_OK;
 }
 

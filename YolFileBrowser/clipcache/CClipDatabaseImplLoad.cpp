@@ -128,11 +128,13 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
       const auto closed = InterfaceOf<IYolClosedClipInfoSetter>(clip.Get());
       const auto additional = InterfaceOf<IYolClipAdditionalInfo>(clip.Get());
       SYSTEMTIME date{};
+      // The new record is given every value and pointer it needs; a text it
+      // cannot take (out of memory) stays empty, and the clip is listed.
       setter->SetCheckSum(sqlite3_column_int(row, 1));
-      closed->SetProjectPath(ClipCacheColumnText(row, 2).c_str());
-      closed->SetTitle(ClipCacheColumnText(row, 3).c_str());
+      (void)closed->SetProjectPath(ClipCacheColumnText(row, 2).c_str());
+      (void)closed->SetTitle(ClipCacheColumnText(row, 3).c_str());
       closed->SetDuration(sqlite3_column_int(row, 4));
-      if (ParseDateTimeText(ClipCacheColumnText(row, 5).c_str(), &date, log_.Get())) closed->SetRecordDate(&date);
+      if (ParseDateTimeText(ClipCacheColumnText(row, 5).c_str(), &date, log_.Get())) (void)closed->SetRecordDate(&date);
       if (additional) {
         const LONG valid = sqlite3_column_int(row, 6);
         additional->SetClipValid(valid);
@@ -140,11 +142,11 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
         additional->SetLabel(static_cast<DWORD>(sqlite3_column_int64(row, 7)));
         additional->SetSpecialLabel(static_cast<DWORD>(sqlite3_column_int64(row, 8)));
         if (ParseDateTimeText(ClipCacheColumnText(row, 9).c_str(), &date, log_.Get()))
-          additional->SetRegisterDate(&date);
+          (void)additional->SetRegisterDate(&date);
         additional->SetPosterFrame(sqlite3_column_int(row, 10));
-        additional->SetSingleThumbnail(ClipCacheColumnText(row, 11).c_str());
-        additional->SetMultipleThumbnail(ClipCacheColumnText(row, 12).c_str());
-        additional->SetComment(ClipCacheColumnText(row, 13).c_str());
+        (void)additional->SetSingleThumbnail(ClipCacheColumnText(row, 11).c_str());
+        (void)additional->SetMultipleThumbnail(ClipCacheColumnText(row, 12).c_str());
+        (void)additional->SetComment(ClipCacheColumnText(row, 13).c_str());
       }
       closed->SetClipCaps(static_cast<DWORD>(sqlite3_column_int64(row, 14)));
       setter->SetClipType(static_cast<DWORD>(sqlite3_column_int64(row, 15)));
@@ -152,11 +154,11 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
       if (const auto preset = catalogIds.find(sqlite3_column_int(row, 17)); preset != catalogIds.end()) {
         ComPtr<IYolWatchFolderSetting> folder;
         if (SUCCEEDED(preset->second->GetWatchFolderSetting(folder.ReleaseAndGetAddressOf())) && folder)
-          closed->SetImporter(folder->GetImporterName(), folder->GetImporterGuid());
+          (void)closed->SetImporter(folder->GetImporterName(), folder->GetImporterGuid());
         ComPtr<IYolCatalogInfoManager> store;
         if (SUCCEEDED(preset->second->GetCatalogInfoManager(store.ReleaseAndGetAddressOf())))
           closed->SetOwner(store.Get());
-        setter->AddPreset(preset->second->GetCatalogName(), preset->second->GetCatalogGuid());
+        (void)setter->AddPreset(preset->second->GetCatalogName(), preset->second->GetCatalogGuid());
       }
       closed->SetLogWriter(log_.Get());
       loaded.ids.push_back(clipId);
@@ -207,13 +209,11 @@ void CClipDatabaseImpl::GetClipMovieInfo(DetailRows& rows) {
 namespace {
 
 // A user chapter through the richer interface when the clip offers it.
-void AddUserChapter(IYolClipUserMovieChapterInfo* chapters, IYolClipUserMovieChapterInfo2* chapters2,
-                    const std::wstring& stillPath, LONG channel, LONG time, LONGLONG time27MHz,
-                    const std::wstring& comment) {
-  if (chapters2)
-    chapters2->Add(stillPath.c_str(), channel, time, time27MHz, comment.c_str());
-  else
-    chapters->Add(stillPath.c_str(), channel, time);
+[[nodiscard]] HRESULT AddUserChapter(IYolClipUserMovieChapterInfo* chapters, IYolClipUserMovieChapterInfo2* chapters2,
+                                     const std::wstring& stillPath, LONG channel, LONG time, LONGLONG time27MHz,
+                                     const std::wstring& comment) {
+  return chapters2 ? chapters2->Add(stillPath.c_str(), channel, time, time27MHz, comment.c_str())
+                   : chapters->Add(stillPath.c_str(), channel, time);
 }
 
 }  // namespace
@@ -276,7 +276,8 @@ void CClipDatabaseImpl::GetClipMedicalInfo(DetailRows& rows) {
                                case MedicalColumn::Kind::Date: {
                                  // The text is patient data: a refusal is not logged.
                                  SYSTEMTIME date{};
-                                 if (ParseDateTimeText(text.c_str(), &date, nullptr)) info->SetDateOfBirth(&date);
+                                 if (ParseDateTimeText(text.c_str(), &date, nullptr))
+                                   (void)info->SetDateOfBirth(&date);  // a date is given
                                  break;
                                }
                                case MedicalColumn::Kind::Text:
@@ -319,7 +320,8 @@ void CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows& r
         int index = 1;
         for (const auto& column : DicomStepColumns())
           ((*step).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
-        details.dicom->AddScheduledProcedureStepSequence(step.Get());
+        // A step the record cannot take is left out, as a row that cannot be read.
+        (void)details.dicom->AddScheduledProcedureStepSequence(step.Get());
       });
 }
 
@@ -352,8 +354,8 @@ HRESULT CClipDatabaseImpl::LoadUserChapter(IYolClipInfo* clip) {
   if (const HRESULT hr = ComPtr<IYolClipInfo>(clip).As(chapters); FAILED(hr)) return hr;
   const auto chapters2 = platform::QueryAs<IYolClipUserMovieChapterInfo2>(chapters.Get());
   if (const HRESULT hr = ComPtr<IYolClipInfo>(clip).As(scenes); FAILED(hr)) return hr;
-  chapters->Clear();
-  scenes->Clear();
+  if (const HRESULT hr = chapters->Clear(); FAILED(hr)) return hr;
+  if (const HRESULT hr = scenes->Clear(); FAILED(hr)) return hr;
   constexpr wchar_t kWhat[] = L"select from t_chapter in LoadUserChapter";
   const std::string sql =
       std::string("SELECT Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment FROM t_chapter") +
@@ -361,17 +363,21 @@ HRESULT CClipDatabaseImpl::LoadUserChapter(IYolClipInfo* clip) {
   const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
   if (!statement) return S_OK;
   BindIdentity(statement.get(), clip);
+  // A chapter the clip does not take fails the load; the others are read.
+  HRESULT taken = S_OK;
   (void)ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
     const LONG time = sqlite3_column_int(row, 1);
     const std::wstring stillPath = ClipCacheColumnText(row, 2);
     const int type = sqlite3_column_int(row, 0);
+    HRESULT added = S_OK;
     if (type == 1)
-      AddUserChapter(chapters.Get(), chapters2.Get(), stillPath, sqlite3_column_int(row, 3), time,
-                     sqlite3_column_int64(row, 4), ClipCacheColumnText(row, 5));
+      added = AddUserChapter(chapters.Get(), chapters2.Get(), stillPath, sqlite3_column_int(row, 3), time,
+                             sqlite3_column_int64(row, 4), ClipCacheColumnText(row, 5));
     else if (type == 2)
-      scenes->Add(stillPath.c_str(), &time);
+      added = scenes->Add(stillPath.c_str(), &time);
+    if (FAILED(added)) taken = added;
   });
-  return S_OK;
+  return taken;
 }
 
 HRESULT CClipDatabaseImpl::LoadUserInOut(IYolClipInfo* clip) {
@@ -380,7 +386,8 @@ HRESULT CClipDatabaseImpl::LoadUserInOut(IYolClipInfo* clip) {
   if (const HRESULT hr = ComPtr<IYolClipInfo>(clip).As(inOut); FAILED(hr)) return hr;
   ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
   if (FAILED(inOut.As(presets))) return E_NOINTERFACE;
-  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) presets->ClearPreset(preset);
+  // Every number below the count is one of the clip's sets.
+  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) (void)presets->ClearPreset(preset);
   constexpr wchar_t kWhat[] = L"select from t_inout in LoadUserInOut";
   const std::string sql = std::string(
                               "SELECT InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, "
@@ -389,11 +396,12 @@ HRESULT CClipDatabaseImpl::LoadUserInOut(IYolClipInfo* clip) {
   const SqliteStatement statement = PrepareClipCacheStatement(db_, sql.c_str(), log_, kWhat);
   if (!statement) return S_OK;
   BindIdentity(statement.get(), clip);
+  // A stored point of a set the clip does not have is left out.
   (void)ForEachClipCacheRow(statement.get(), log_, kWhat, [&](sqlite3_stmt* row) {
-    presets->AddPresetInOut(sqlite3_column_int(row, 7), sqlite3_column_int(row, 6), sqlite3_column_int(row, 0),
-                            sqlite3_column_int(row, 1), sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3),
-                            ClipCacheColumnText(row, 4).c_str(), ClipCacheColumnText(row, 5).c_str(),
-                            ClipCacheColumnText(row, 8).c_str());
+    (void)presets->AddPresetInOut(sqlite3_column_int(row, 7), sqlite3_column_int(row, 6), sqlite3_column_int(row, 0),
+                                  sqlite3_column_int(row, 1), sqlite3_column_int64(row, 2),
+                                  sqlite3_column_int64(row, 3), ClipCacheColumnText(row, 4).c_str(),
+                                  ClipCacheColumnText(row, 5).c_str(), ClipCacheColumnText(row, 8).c_str());
   });
   return S_OK;
 }

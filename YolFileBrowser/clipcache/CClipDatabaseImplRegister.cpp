@@ -245,7 +245,7 @@ std::vector<MovieFile> MovieFilesOf(IYolClipInfo* clip) {
         LPCWSTR path = nullptr;
         if (FAILED(channels->GetMoviePath(channel, static_cast<ULONG>(index), &path))) continue;
         LONG duration = 0;
-        channels->GetMovieDuration(channel, static_cast<ULONG>(index), &duration);
+        (void)channels->GetMovieDuration(channel, static_cast<ULONG>(index), &duration);  // 0 when not told
         files.push_back({static_cast<LONG>(channel), index, TextView(path), duration});
       }
     }
@@ -306,10 +306,11 @@ HRESULT CClipDatabaseImpl::UserChapterItems(IYolClipInfo* clip, std::vector<CHAP
     CHAPTER_ITEM_INFO item;
     LPCWSTR stillPath = nullptr;
     LPCWSTR comment = nullptr;
+    // The index is below the count.
     if (chapters2)
-      chapters2->Get(i, &stillPath, &item.channel, &item.time, &item.time27MHz, &comment);
+      (void)chapters2->Get(i, &stillPath, &item.channel, &item.time, &item.time27MHz, &comment);
     else
-      chapters->Get(i, &stillPath, &item.channel, &item.time);
+      (void)chapters->Get(i, &stillPath, &item.channel, &item.time);
     item.stillPath = Text(stillPath);
     item.userComment = Text(comment);
     items.push_back(std::move(item));

@@ -203,7 +203,8 @@ HRESULT CClipDatabaseImpl::QueryMedicalRecordFromMedicalTable2(std::vector<MEDIC
           break;
         case MedicalColumn::Kind::Date: {
           SYSTEMTIME date{};
-          if (ParseDateTimeText(ClipCacheColumnText(row, index).c_str(), &date, nullptr)) info->SetDateOfBirth(&date);
+          if (ParseDateTimeText(ClipCacheColumnText(row, index).c_str(), &date, nullptr))
+            (void)info->SetDateOfBirth(&date);  // a date is given
           break;
         }
         case MedicalColumn::Kind::Text:

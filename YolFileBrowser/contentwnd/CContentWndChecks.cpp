@@ -31,7 +31,13 @@ LRESULT CContentWnd::OnCheckImporterStart(WPARAM force) {
   doc_->checkRunning = 1;
   void* run = notifyManager_->BeginRun(static_cast<LONG>(parts_.importers.size()));
   checkRunActive_ = true;
-  for (const auto& importer : parts_.importers) importer->StartCheck(&CImporterNotifyManager::NotifyCallback, run);
+  for (const auto& importer : parts_.importers) {
+    if (SUCCEEDED(importer->StartCheck(&CImporterNotifyManager::NotifyCallback, run))) continue;
+    // An importer whose check did not start never reports its end; it is
+    // reported for it, so that the run still ends.
+    log_.Warn(L"an importer's check did not start");
+    CImporterNotifyManager::NotifyCallback(importer.Get(), CheckClipInfoNotify_CheckDone, nullptr, run);
+  }
   return 0;
 }
 
@@ -96,10 +102,11 @@ LRESULT CContentWnd::OnCheckClipDone() {
 void CContentWnd::SetPresetParseDone(INT value) {
   if (!selected_) return;
   platform::ComPtr<IYolCatalogInfoManager> store;
-  selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());
+  (void)selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());  // null without one
   const auto mark = [&](IYolCatalogInfo* preset) {
     preset->SetParseDone(value);
-    if (store) store->UpdateCatalogInfo(preset->GetCatalogName(), preset);
+    if (store && FAILED(store->UpdateCatalogInfo(preset->GetCatalogName(), preset)))
+      log_.Warn(L"the parse state of preset %s was not stored", preset->GetCatalogName());
   };
   if (!IsLibrarySelection()) {
     mark(selected_.Get());

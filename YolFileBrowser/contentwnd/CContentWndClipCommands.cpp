@@ -57,8 +57,10 @@ LRESULT CContentWnd::OnClipPlay(WPARAM, LPARAM) {
   auto* store = static_cast<IYolCatalogInfoManager*>(clip->GetOwner());
   const ComPtr<IYolClipCacheControl> cache = store ? QueryAs<IYolClipCacheControl>(store) : nullptr;
   if (cache) {
-    cache->LoadUserChapter(clip.Get());
-    cache->LoadUserInOut(clip.Get());
+    // The player opens the clip with the chapters and in/out points it holds.
+    const HRESULT chapters = cache->LoadUserChapter(clip.Get());
+    const HRESULT inOut = cache->LoadUserInOut(clip.Get());
+    if (FAILED(chapters) || FAILED(inOut)) log_.Warn(L"the clip's stored chapters or in/out points were not read");
   }
   ComPtr<IYolPlayerLauncher> launcher;
   const HRESULT made =
@@ -120,7 +122,7 @@ LRESULT CContentWnd::OnClipCopy(WPARAM, LPARAM) {
   if (const LPCWSTR sourceName = clips.front()->GetPresetName(0); sourceName && selected_) {
     ComPtr<IYolCatalogInfoManager> store;
     if (SUCCEEDED(selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf())) && store)
-      store->GetCatalogInfo(sourceName, sourcePreset.ReleaseAndGetAddressOf());
+      (void)store->GetCatalogInfo(sourceName, sourcePreset.ReleaseAndGetAddressOf());  // null when not found
   }
   HRESULT hr = S_OK;
   if (registerDestination)
@@ -149,13 +151,14 @@ LRESULT CContentWnd::OnClipDelete(WPARAM, LPARAM) {
   log_.Info(L"delete start");
   const std::vector<IYolClipInfo*> raw = RawClips(clips);
   ComPtr<IYolCatalogInfoManager> store;
-  if (selected_) selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());
+  if (selected_) (void)selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());  // null without one
   CDlgDeleteFile dialog(parts_.log.Get(), &raw, store.Get());
   dialog.DoModal();
   // A clip that kept any file stays listed, so that nothing points at files
   // the user still has without a record of them.
   const ClipList gone = ClipsExcept(clips, dialog.ClipsWithFilesLeft());
-  DeleteClipsFromCache({selected_.Get(), &unreachable_}, gone);
+  if (FAILED(DeleteClipsFromCache({selected_.Get(), &unreachable_}, gone)))
+    log_.Warn(L"the clip cache kept deleted clips");
   RemoveClipsFromImporters(parts_.importers, gone);
   // The list no longer shows the deleted clips when the user is told.
   if (currentView_ && doc_ && doc_->clips)
@@ -184,14 +187,15 @@ void CContentWnd::OnRenameFile() {
   log_.Info(L"clip file rename");
   StopBackgroundWork();
   ComPtr<IYolCatalogInfoManager> store;
-  if (selected_) selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());
+  if (selected_) (void)selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());  // null without one
   const ComPtr<IYolClipCacheControl> cache = store ? QueryAs<IYolClipCacheControl>(store.Get()) : nullptr;
   ComPtr<IYolClipInfo> clip;
   if (!cache || !doc_ || FAILED(doc_->GetFocusedClip(&clip)) || !clip) return;
   const std::vector<LONG> checkSums = CheckSumsOfClipPresets(clip.Get(), store.Get());
   const ComPtr<IYolClipInfo> before = SnapshotOfClip(clip.Get());
   if (FAILED(RenameClipFileWithImporter(clip.Get(), RawImporters(parts_.importers), checkSums, this))) return;
-  ReplaceRenamedClip(cache.Get(), *selected_->GetCatalogGuid(), before.Get(), clip.Get());
+  if (FAILED(ReplaceRenamedClip(cache.Get(), *selected_->GetCatalogGuid(), before.Get(), clip.Get())))
+    log_.Warn(L"the clip cache did not take the renamed clip everywhere");
   PostToSelf(WM_COMMAND, kCmdRefreshPresetView);
 }
 
@@ -207,8 +211,9 @@ void CContentWnd::OnRedoClipAnalysis() {
   if (clips.empty()) return;
   ComPtr<IYolCatalogInfoManager> store;
   if (selected_ && SUCCEEDED(selected_->GetCatalogInfoManager(store.ReleaseAndGetAddressOf())) && store)
-    if (auto cache = QueryAs<IYolClipCacheControl>(store.Get()))
-      cache->DeleteClipInfoList(*selected_->GetCatalogGuid(), clips);
+    if (auto cache = QueryAs<IYolClipCacheControl>(store.Get());
+        cache && FAILED(cache->DeleteClipInfoList(*selected_->GetCatalogGuid(), clips)))
+      log_.Warn(L"the clip cache kept clips to be analysed again");
   SetPresetParseDone(0);
   if (currentView_) currentView_->DeleteThumbnailFiles(clips);
   RemoveClipsFromImporters(parts_.importers, clips);

@@ -39,7 +39,7 @@ platform::ComPtr<IYolCatalogInfoManager> StoreOf(IYolCatalogInfo* preset) {
 
 GUID ClassIdOf(IYolCatalogInfoManager* store) {
   GUID id{};
-  if (store) store->GetCatalogInfoManagerClsId(&id);
+  if (store) (void)store->GetCatalogInfoManagerClsId(&id);  // a place is given
   return id;
 }
 
@@ -152,7 +152,7 @@ void CContentWnd::CloseCatalog(IYolCatalogInfo* newPreset) {
   StopViewThreads();
   for (const auto& importer : parts_.importers) {
     importer->StopCheck();
-    importer->CommitCheck();
+    if (FAILED(importer->CommitCheck())) log_.Warn(L"an importer's check result was not published");
   }
   // Whatever the stopped run still reports is dropped from here on.
   if (notifyManager_) notifyManager_->EndRun();
@@ -388,8 +388,9 @@ HRESULT CContentWnd::LoadClipInfo(IYolCatalogInfo* preset) {
     if (ImporterIdOf(importer.Get()) != importerId) continue;
     std::vector<IYolClipInfo*> array;
     for (const auto& clip : clips) array.push_back(clip.Get());
-    importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data());
-    importer->AddFolder(folder.Get());
+    if (FAILED(importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data())))
+      log_.Error(L"the importer did not take the stored clips");
+    if (FAILED(importer->AddFolder(folder.Get()))) log_.Error(L"the importer did not take the search folder");
     WatchFolder(folder.Get());
     break;
   }
@@ -446,10 +447,11 @@ HRESULT CContentWnd::LoadClipInfoMulti(const std::vector<platform::ComPtr<IYolCa
         if (ImporterIdOf(importer.Get()) != byImporter.importer) continue;
         std::vector<IYolClipInfo*> array;
         for (const auto& clip : clips) array.push_back(clip.Get());
-        importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data());
+        if (FAILED(importer->RegisterClips(static_cast<ULONG>(array.size()), array.empty() ? nullptr : array.data())))
+          log_.Error(L"the importer did not take the stored clips");
         for (const auto& preset : byImporter.presets) {
           const platform::ComPtr<IYolWatchFolderSetting> folder = FolderOf(preset.Get());
-          importer->AddFolder(folder.Get());
+          if (FAILED(importer->AddFolder(folder.Get()))) log_.Error(L"the importer did not take a search folder");
           WatchFolder(folder.Get());
         }
         break;

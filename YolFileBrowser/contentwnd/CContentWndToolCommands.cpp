@@ -64,13 +64,13 @@ SYSTEMTIME LocalNow() {
 
 ComPtr<IYolCatalogInfoManager> StoreOf(IYolCatalogInfo* preset) {
   ComPtr<IYolCatalogInfoManager> store;
-  if (preset) preset->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());
+  if (preset) (void)preset->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());  // null without one
   return store;
 }
 
 GUID ClassIdOf(IYolCatalogInfoManager* store) {
   GUID clsid{};
-  if (store) store->GetCatalogInfoManagerClsId(&clsid);
+  if (store) (void)store->GetCatalogInfoManagerClsId(&clsid);  // a place is given
   return clsid;
 }
 
@@ -94,8 +94,9 @@ std::filesystem::path EditorPath(IYolProductBrowserSetting* product) {
 HRESULT CContentWnd::AddPresetForFolder(const std::wstring& name, const std::wstring& folder,
                                         IYolCatalogInfoManager* store, std::wstring& newName) {
   ComPtr<IYolWatchFolderSetting> setting;
-  if (FAILED(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf())) || !setting) return E_FAIL;
-  setting->SetFolderPath(folder.c_str());
+  if (FAILED(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf())) || !setting ||
+      FAILED(setting->SetFolderPath(folder.c_str())))
+    return E_FAIL;
   const auto feature = [this](INT id) -> BOOL {
     return parts_.product && parts_.product->IsFeatureEnabled(id) ? TRUE : FALSE;
   };
@@ -111,7 +112,7 @@ HRESULT CContentWnd::AddPresetForFolder(const std::wstring& name, const std::wst
   ComPtr<IYolCatalogInfo> preset;
   const HRESULT hr = CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), newName.c_str(), kCatalogTypeUser, &now, store);
   if (FAILED(hr)) return hr;
-  preset->SetWatchFolderSetting(setting.Get());
+  if (HRESULT set = preset->SetWatchFolderSetting(setting.Get()); FAILED(set)) return set;
   return store->AddCatalogInfo(preset.Get());
 }
 
@@ -150,10 +151,13 @@ void CContentWnd::OnEditPreset() {
   if (dialog.DoModal() != IDOK) return;
   const std::wstring newName = dialog.GetPresetName();
   if (newName != oldName) {
-    preset->SetCatalogName(newName.c_str());
+    if (FAILED(preset->SetCatalogName(newName.c_str()))) return;
     log_.Info(L"catalog name changed : [new] %s [old] %s", newName.c_str(), oldName.c_str());
   }
-  store->UpdateCatalogInfo(oldName.c_str(), preset.Get());
+  if (FAILED(store->UpdateCatalogInfo(oldName.c_str(), preset.Get()))) {
+    log_.Error(L"catalog not updated : %s", oldName.c_str());
+    return;
+  }
   RebuildPresetTree(store.Get(), newName);
 }
 
@@ -170,7 +174,11 @@ void CContentWnd::OnDeletePreset() {
   }
   log_.Info(L"do delete catalog");
   const std::wstring neighbour = parts_.catalogPanel ? parts_.catalogPanel->GetNeighbourPresetName(name) : L"";
-  if (const ComPtr<IYolCatalogInfoManager> store = StoreOf(selected_.Get())) store->DeleteCatalogInfo(name.c_str());
+  const ComPtr<IYolCatalogInfoManager> store = StoreOf(selected_.Get());
+  if (!store || FAILED(store->DeleteCatalogInfo(name.c_str()))) {
+    log_.Error(L"catalog not deleted : %s", name.c_str());
+    return;
+  }
   selected_.Reset();
   log_.Info(L"catalog deleted : %s", name.c_str());
   RebuildPresetTree(nullptr, neighbour);
@@ -231,7 +239,10 @@ LRESULT CContentWnd::OnFinderConditionRegister(WPARAM, LPARAM) {
   if (auto conditions = QueryAs<IYolCatalogInfoCondition>(smart.Get())) {
     if (panelView && panelView->Finder() && panelView->Finder()->BaseView())
       panelView->Finder()->BaseView()->SaveConditions(conditions.Get());
-    store->AddCatalogInfo(smart.Get());
+    if (FAILED(store->AddCatalogInfo(smart.Get()))) {
+      log_.Error(L"smart catalog not added : %s", smart->GetCatalogName());
+      return 0;
+    }
   }
   RebuildPresetTree(store.Get(), smart->GetCatalogName());
   if (panelView)
@@ -248,7 +259,8 @@ void CContentWnd::OnRestartPresetAnalysis() {
   log_.Info(L"reparse catalog start");
   StopBackgroundWork();
   const ClipList clips = CollectAllImporterClips();
-  DeleteClipsFromCache({selected_.Get(), &unreachable_}, clips);
+  if (FAILED(DeleteClipsFromCache({selected_.Get(), &unreachable_}, clips)))
+    log_.Warn(L"the clip cache kept clips of the preset");
   SetPresetParseDone(0);
   if (currentView_ && doc_ && doc_->clips) currentView_->DeleteThumbnailFiles(*doc_->clips);
   for (const auto& importer : parts_.importers) importer->ClearClips();
@@ -278,7 +290,8 @@ void CContentWnd::OnBrowserOptions() {
       log_.Error(L"labels not stored in the network store");
     if (parts_.localLabels && FAILED(parts_.localLabels->SaveLabelInfo(*parts_.settings)))
       log_.Error(L"labels not stored in the local store");
-    if (auto plugin = QueryAs<IYolBrowserPlugin>(parts_.plugin.Get())) plugin->OptionsApplied();
+    // The plug-in's own settings are its business.
+    if (auto plugin = QueryAs<IYolBrowserPlugin>(parts_.plugin.Get())) (void)plugin->OptionsApplied();
     for (const auto& importer : parts_.importers) {
       if (auto reader = QueryAs<IYolImporter3>(importer.Get())) {
         reader->SetFileReaderType(parts_.settings->GetParseFileReaderType());

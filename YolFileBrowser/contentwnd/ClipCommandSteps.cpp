@@ -75,17 +75,18 @@ std::vector<std::wstring> ClipFoldersToOpen(const ClipList& clips) {
   return folders;
 }
 
-void DeleteClipsFromCache(const ClipCacheScope& scope, const ClipList& clips) {
-  if (!scope.selected || clips.empty()) return;
+HRESULT DeleteClipsFromCache(const ClipCacheScope& scope, const ClipList& clips) {
+  if (!scope.selected || clips.empty()) return S_OK;
   const ComPtr<IYolClipCacheControl> cache = ClipCacheOf(scope.selected);
-  if (!cache) return;
+  if (!cache) return S_OK;
   if ((scope.selected->GetCatalogType() & kCatalogTypeMask) != kCatalogTypeLibrary) {
     const GUID* guid = scope.selected->GetCatalogGuid();
-    if (guid && !Listed(scope.unreachable, *guid)) cache->DeleteClipInfoList(*guid, clips);
-    return;
+    if (guid && !Listed(scope.unreachable, *guid)) return cache->DeleteClipInfoList(*guid, clips);
+    return S_OK;
   }
   ComPtr<IYolCatalogInfoManager> store;
-  scope.selected->GetCatalogInfoManager(store.ReleaseAndGetAddressOf());
+  // The store the cache came from.
+  if (FAILED(scope.selected->GetCatalogInfoManager(store.ReleaseAndGetAddressOf())) || !store) return E_FAIL;
   std::map<GUID, ClipList, decltype(&GuidKeyLess)> byPreset(&GuidKeyLess);
   for (ULONG index = 0; index < store->GetUserCatalogInfoCount(); ++index) {
     ComPtr<IYolCatalogInfo> preset;
@@ -99,8 +100,10 @@ void DeleteClipsFromCache(const ClipCacheScope& scope, const ClipList& clips) {
           break;
         }
   }
+  HRESULT deleted = S_OK;
   for (const auto& [guid, presetClips] : byPreset)
-    if (!Listed(scope.unreachable, guid)) cache->DeleteClipInfoList(guid, presetClips);
+    if (!Listed(scope.unreachable, guid) && FAILED(cache->DeleteClipInfoList(guid, presetClips))) deleted = E_FAIL;
+  return deleted;
 }
 
 void RemoveClipsFromImporters(const ImporterList& importers, const ClipList& clips) {
@@ -109,7 +112,8 @@ void RemoveClipsFromImporters(const ImporterList& importers, const ClipList& cli
     if (!producer) continue;
     for (const auto& importer : importers) {
       IMPORTER_DESC desc{};
-      if (SUCCEEDED(importer->GetImporterDesc(&desc)) && desc.id == *producer) importer->RemoveClip(clip.Get());
+      if (SUCCEEDED(importer->GetImporterDesc(&desc)) && desc.id == *producer)
+        (void)importer->RemoveClip(clip.Get());  // the clip is given
     }
   }
 }
@@ -136,9 +140,8 @@ INT RunDvdVideoExport(IYolExporterManager* manager, const ClipList& clips) {
   for (const auto& copy : copies) raw.push_back(copy.Get());
   // The descriptor vouches for the slots; there is no interface id to ask.
   auto* dvd = static_cast<IYolDvdVideoExporter*>(exporter.Get());
-  dvd->SetClips(static_cast<INT>(raw.size()), raw.data());
-  dvd->Run(0);
-  return 0;
+  if (FAILED(dvd->SetClips(static_cast<INT>(raw.size()), raw.data()))) return -1;
+  return SUCCEEDED(dvd->Run(0)) ? 0 : -1;
 }
 
 ComPtr<IYolClipInfo> SnapshotOfClip(IYolClipInfo* clip) {
@@ -147,16 +150,19 @@ ComPtr<IYolClipInfo> SnapshotOfClip(IYolClipInfo* clip) {
   return copy;
 }
 
-void ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset, IYolClipInfo* before,
-                        IYolClipInfo* renamed) {
-  if (!cache || !renamed) return;
+HRESULT ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset, IYolClipInfo* before,
+                           IYolClipInfo* renamed) {
+  if (!cache || !renamed) return E_POINTER;
   std::vector<GUID> presets{selectedPreset};
   for (ULONG index = 0; index < renamed->GetPresetCount(); ++index)
     if (const GUID* guid = renamed->GetPresetGuid(index);
         guid && std::find(presets.begin(), presets.end(), *guid) == presets.end())
       presets.push_back(*guid);
-  if (before) cache->DeleteClipInfoList(selectedPreset, {ComPtr<IYolClipInfo>(before)});
-  for (const GUID& preset : presets) cache->AddCatalogClipInfoList(preset, {ComPtr<IYolClipInfo>(renamed)});
+  HRESULT replaced = S_OK;
+  if (before && FAILED(cache->DeleteClipInfoList(selectedPreset, {ComPtr<IYolClipInfo>(before)}))) replaced = E_FAIL;
+  for (const GUID& preset : presets)
+    if (FAILED(cache->AddCatalogClipInfoList(preset, {ComPtr<IYolClipInfo>(renamed)}))) replaced = E_FAIL;
+  return replaced;
 }
 
 std::vector<LONG> CheckSumsOfClipPresets(IYolClipInfo* clip, IYolCatalogInfoManager* store) {
@@ -168,7 +174,7 @@ std::vector<LONG> CheckSumsOfClipPresets(IYolClipInfo* clip, IYolCatalogInfoMana
     const LPCWSTR name = clip->GetPresetName(index);
     if (!name || FAILED(store->GetCatalogInfo(name, preset.ReleaseAndGetAddressOf()))) continue;
     YolClipInfoList cached;
-    cache->LoadCatalogClipInfoList(preset.Get(), cached);
+    (void)cache->LoadCatalogClipInfoList(preset.Get(), cached);  // a list that cannot be read adds none
     for (const auto& each : cached) checkSums.push_back(each->GetCheckSum());
   }
   return checkSums;

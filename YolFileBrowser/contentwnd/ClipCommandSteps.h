@@ -27,12 +27,13 @@ std::vector<std::wstring> ClipFoldersToOpen(const ClipList& clips);
 
 // Where deleted clips leave the clip cache: the selected preset's list, or,
 // for the library, the list of every user preset that holds them. Presets
-// found unreachable when they were selected are left alone.
+// found unreachable when they were selected are left alone. E_FAIL when a
+// list did not let its clips go; the other lists still do.
 struct ClipCacheScope {
   IYolCatalogInfo* selected = nullptr;
   const std::vector<GUID>* unreachable = nullptr;
 };
-void DeleteClipsFromCache(const ClipCacheScope& scope, const ClipList& clips);
+[[nodiscard]] HRESULT DeleteClipsFromCache(const ClipCacheScope& scope, const ClipList& clips);
 
 // Every importer that produced a clip forgets it.
 void RemoveClipsFromImporters(const ImporterList& importers, const ClipList& clips);
@@ -42,7 +43,7 @@ ClipList ClipsExcept(const ClipList& clips, const std::vector<IYolClipInfo*>& ex
 
 // Copies of the clips, without their user in/out points, handed to the
 // DVD-video exporter, which is then run. 0, or -1 without that exporter or
-// without clips.
+// without clips, or when the exporter refuses the clips or its run fails.
 INT RunDvdVideoExport(IYolExporterManager* manager, const ClipList& clips);
 
 // A detached copy of the clip as it is now; null when none can be made.
@@ -50,9 +51,10 @@ platform::ComPtr<IYolClipInfo> SnapshotOfClip(IYolClipInfo* clip);
 
 // After a rename: the record under the old names leaves the clip cache, and
 // the renamed clip joins the selected preset and every preset it was
-// listed in, so that no list keeps pointing at the old file names.
-void ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset, IYolClipInfo* before,
-                        IYolClipInfo* renamed);
+// listed in, so that no list keeps pointing at the old file names. E_FAIL
+// when a list did not take its change; the others still do.
+[[nodiscard]] HRESULT ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset, IYolClipInfo* before,
+                                         IYolClipInfo* renamed);
 
 // The check sums of every clip of every preset the clip is listed in.
 std::vector<LONG> CheckSumsOfClipPresets(IYolClipInfo* clip, IYolCatalogInfoManager* store);

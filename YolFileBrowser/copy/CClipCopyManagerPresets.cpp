@@ -96,13 +96,13 @@ bool NameTaken(IYolCatalogInfoManager* store, const std::wstring& name) {
     return hr;
   ComPtr<IYolWatchFolderSetting> setting;
   if (HRESULT hr = CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
-  setting->SetImporterName(desc->name);
-  setting->SetImporterGuid(&desc->id);
-  setting->SetFolderPath(folder.c_str());
+  HRESULT hr = setting->SetImporterName(desc->name);
+  if (SUCCEEDED(hr)) hr = setting->SetImporterGuid(&desc->id);
+  if (SUCCEEDED(hr)) hr = setting->SetFolderPath(folder.c_str());
   setting->SetSearchSubFolder(searchSubFolder);
-  setting->SetUserEncryptionPassword(encryptionPassword);
-  preset->SetWatchFolderSetting(setting.Get());
-  return store->AddCatalogInfo(preset.Get());
+  if (SUCCEEDED(hr)) hr = setting->SetUserEncryptionPassword(encryptionPassword);
+  if (SUCCEEDED(hr)) hr = preset->SetWatchFolderSetting(setting.Get());
+  return FAILED(hr) ? hr : store->AddCatalogInfo(preset.Get());
 }
 
 ComPtr<IYolClipInfo> MakeCopiedClip(IYolImporter* importer, const GUID& importerId, const CLIP_COPY_RESULT& result,
@@ -112,8 +112,10 @@ ComPtr<IYolClipInfo> MakeCopiedClip(IYolImporter* importer, const GUID& importer
   ComPtr<IYolClipInfo> clone;
   if (FAILED(CloneClipInfo(result.clip.Get(), clone.ReleaseAndGetAddressOf()))) return {};
   if (FAILED(RebaseClipPaths(result.clip.Get(), clone.Get(), result.clipFolder, result.copiedFiles))) return {};
-  if (auto updater = QueryAs<IYolImporterClipCheckSumUpdater>(importer))
-    updater->UpdateCheckSum(clone.Get(), static_cast<ULONG>(checkSums.size()), checkSums.data());
+  // A copy whose check sum cannot be made is left to the importer's next check.
+  if (auto updater = QueryAs<IYolImporterClipCheckSumUpdater>(importer);
+      updater && FAILED(updater->UpdateCheckSum(clone.Get(), static_cast<ULONG>(checkSums.size()), checkSums.data())))
+    return {};
   checkSums.push_back(clone->GetCheckSum());
   return clone;
 }
@@ -170,7 +172,8 @@ HRESULT CClipCopyManager::AddCopiedClipsToPreset(IYolCatalogInfoManager* store, 
   if (!cache) return E_FAIL;
 
   YolClipInfoList cached;
-  cache->LoadCatalogClipInfoList(preset.Get(), cached);
+  // The copies' check sums must differ from those of the clips listed.
+  if (HRESULT hr = cache->LoadCatalogClipInfoList(preset.Get(), cached); FAILED(hr)) return hr;
   std::vector<LONG> checkSums;
   for (const auto& clip : cached) checkSums.push_back(clip->GetCheckSum());
 
@@ -180,6 +183,5 @@ HRESULT CClipCopyManager::AddCopiedClipsToPreset(IYolCatalogInfoManager* store, 
     if (!result->missingFiles.empty()) continue;
     if (ComPtr<IYolClipInfo> copy = MakeCopiedClip(importer, importerId, *result, checkSums)) copies.push_back(copy);
   }
-  if (!copies.empty()) cache->AddCatalogClipInfoList(*preset->GetCatalogGuid(), copies);
-  return S_OK;
+  return copies.empty() ? S_OK : cache->AddCatalogClipInfoList(*preset->GetCatalogGuid(), copies);
 }

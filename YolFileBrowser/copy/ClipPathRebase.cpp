@@ -46,58 +46,66 @@ struct MovieFile {
   LONG duration;
 };
 
-std::vector<MovieFile> MovieFilesOf(IYolClipInfo* clip) {
-  std::vector<MovieFile> files;
+// Every step below fails the rebase when the clone refuses it: a copy half
+// rebased would point at the source's files.
+[[nodiscard]] HRESULT MovieFilesOf(IYolClipInfo* clip, std::vector<MovieFile>& files) {
   if (auto channels = QueryAs<IYolClipMultiChannelMovieInfo>(clip)) {
     for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
       LONG count = 0;
-      channels->GetMovieCount(channel, &count);
+      if (HRESULT hr = channels->GetMovieCount(channel, &count); FAILED(hr)) return hr;
       for (LONG index = 0; index < count; ++index) {
         LPCWSTR path = nullptr;
         LONG duration = 0;
-        channels->GetMoviePath(channel, static_cast<ULONG>(index), &path);
-        channels->GetMovieDuration(channel, static_cast<ULONG>(index), &duration);
+        HRESULT hr = channels->GetMoviePath(channel, static_cast<ULONG>(index), &path);
+        if (SUCCEEDED(hr)) hr = channels->GetMovieDuration(channel, static_cast<ULONG>(index), &duration);
+        if (FAILED(hr)) return hr;
         files.push_back({channel, Text(path), duration});
       }
     }
-    return files;
+    return S_OK;
   }
   for (LONG index = 0; index < clip->GetMovieFileCount(); ++index)
     files.push_back({0, Text(clip->GetMovieFilePath(static_cast<ULONG>(index))), index == 0 ? clip->GetDuration() : 0});
-  return files;
+  return S_OK;
 }
 
-void RebaseMovies(IYolClipInfo* clone, IYolClosedClipInfoSetter& setter, const Rebaser& rebase) {
-  const std::vector<MovieFile> files = MovieFilesOf(clone);
-  setter.ClearChannelMovies();
+[[nodiscard]] HRESULT RebaseMovies(IYolClipInfo* clone, IYolClosedClipInfoSetter& setter, const Rebaser& rebase) {
+  std::vector<MovieFile> files;
+  HRESULT hr = MovieFilesOf(clone, files);
+  if (SUCCEEDED(hr)) hr = setter.ClearChannelMovies();
   for (const MovieFile& file : files)
-    setter.AddChannelMovie(file.channel, rebase(file.path.c_str()).c_str(), file.duration);
+    if (SUCCEEDED(hr)) hr = setter.AddChannelMovie(file.channel, rebase(file.path.c_str()).c_str(), file.duration);
+  return hr;
 }
 
-void RebaseStills(IYolClipInfo* clone, IYolClosedClipInfoSetter& setter, const Rebaser& rebase) {
+[[nodiscard]] HRESULT RebaseStills(IYolClipInfo* clone, IYolClosedClipInfoSetter& setter, const Rebaser& rebase) {
   std::vector<std::pair<LONG, std::wstring>> stills;
   for (ULONG index = 0; index < clone->GetChapterCount(); ++index) {
     LPCWSTR still = nullptr;
     const LONG time = clone->GetChapter(index, &still);
     stills.emplace_back(time, rebase(still));
   }
-  setter.ClearChapters();
-  for (const auto& [time, still] : stills) setter.AddChapter(time, still.c_str());
+  HRESULT hr = setter.ClearChapters();
+  for (const auto& [time, still] : stills)
+    if (SUCCEEDED(hr)) hr = setter.AddChapter(time, still.c_str());
+  return hr;
 }
 
-void RebaseCopyPaths(IYolClipInfo* clone, IYolClosedClipInfoSetter& setter, const Rebaser& rebase) {
+[[nodiscard]] HRESULT RebaseCopyPaths(IYolClipInfo* clone, IYolClosedClipInfoSetter& setter, const Rebaser& rebase) {
   auto copyInfo = QueryAs<IYolClipCopyInfo>(clone);
-  if (!copyInfo) return;
+  if (!copyInfo) return S_OK;
   std::vector<std::wstring> paths;
   for (ULONG index = 0; index < copyInfo->GetCopyPathCount(); ++index)
     paths.push_back(rebase(copyInfo->GetCopyPath(index)));
-  setter.ClearCopyPaths();
-  for (const std::wstring& path : paths) setter.AddCopyPath(path.c_str());
+  HRESULT hr = setter.ClearCopyPaths();
+  for (const std::wstring& path : paths)
+    if (SUCCEEDED(hr)) hr = setter.AddCopyPath(path.c_str());
+  return hr;
 }
 
-void RebaseUserChapters(IYolClipInfo* clone, const Rebaser& rebase) {
+[[nodiscard]] HRESULT RebaseUserChapters(IYolClipInfo* clone, const Rebaser& rebase) {
   auto chapters = QueryAs<IYolClipUserMovieChapterInfo>(clone);
-  if (!chapters) return;
+  if (!chapters) return S_OK;
   // The record may leave the second face to the chapter object itself.
   auto chapters2 = QueryAs<IYolClipUserMovieChapterInfo2>(clone);
   if (!chapters2) chapters2 = QueryAs<IYolClipUserMovieChapterInfo2>(chapters.Get());
@@ -113,34 +121,37 @@ void RebaseUserChapters(IYolClipInfo* clone, const Rebaser& rebase) {
     Chapter chapter;
     LPCWSTR still = nullptr;
     LPCWSTR comment = nullptr;
-    if (chapters2)
-      chapters2->Get(index, &still, &chapter.channel, &chapter.time, &chapter.time27MHz, &comment);
-    else
-      chapters->Get(index, &still, &chapter.channel, &chapter.time);
+    const HRESULT read =
+        chapters2 ? chapters2->Get(index, &still, &chapter.channel, &chapter.time, &chapter.time27MHz, &comment)
+                  : chapters->Get(index, &still, &chapter.channel, &chapter.time);
+    if (FAILED(read)) return read;
     chapter.still = rebase(still);
     chapter.comment = Text(comment);
     list.push_back(std::move(chapter));
   }
-  chapters->Clear();
+  HRESULT hr = chapters->Clear();
   for (const Chapter& chapter : list) {
-    if (chapters2)
-      chapters2->Add(chapter.still.c_str(), chapter.channel, chapter.time, chapter.time27MHz, chapter.comment.c_str());
-    else
-      chapters->Add(chapter.still.c_str(), chapter.channel, chapter.time);
+    if (FAILED(hr)) break;
+    hr = chapters2 ? chapters2->Add(chapter.still.c_str(), chapter.channel, chapter.time, chapter.time27MHz,
+                                    chapter.comment.c_str())
+                   : chapters->Add(chapter.still.c_str(), chapter.channel, chapter.time);
   }
+  return hr;
 }
 
-void RebaseSceneChapters(IYolClipInfo* clone, const Rebaser& rebase) {
+[[nodiscard]] HRESULT RebaseSceneChapters(IYolClipInfo* clone, const Rebaser& rebase) {
   auto scenes = QueryAs<IYolClipSceneMovieChapterInfo>(clone);
-  if (!scenes) return;
+  if (!scenes) return S_OK;
   std::vector<std::pair<LONG, std::wstring>> list;
   for (ULONG index = 0; index < scenes->GetCount(); ++index) {
     LPCWSTR still = nullptr;
     const LONG time = scenes->Get(index, &still);
     list.emplace_back(time, rebase(still));
   }
-  scenes->Clear();
-  for (const auto& [time, still] : list) scenes->Add(still.empty() ? nullptr : still.c_str(), &time);
+  HRESULT hr = scenes->Clear();
+  for (const auto& [time, still] : list)
+    if (SUCCEEDED(hr)) hr = scenes->Add(still.empty() ? nullptr : still.c_str(), &time);
+  return hr;
 }
 
 struct InOutEntry {
@@ -154,40 +165,45 @@ struct InOutEntry {
   std::wstring overlay;
 };
 
-InOutEntry ReadInOut(IYolClipUserMovieInOutPresetInfo& lists, LONG preset, ULONG index) {
-  InOutEntry entry;
+[[nodiscard]] HRESULT ReadInOut(IYolClipUserMovieInOutPresetInfo& lists, LONG preset, ULONG index, InOutEntry& entry) {
   wchar_t none[1] = {};
   ULONG inLength = 0;
   ULONG outLength = 0;
   ULONG overlayLength = 0;
-  lists.GetPresetInOut(preset, index, &entry.track, &entry.in, &entry.out, &entry.in27MHz, &entry.out27MHz, none,
-                       &inLength, none, &outLength, none, &overlayLength);
+  if (HRESULT hr = lists.GetPresetInOut(preset, index, &entry.track, &entry.in, &entry.out, &entry.in27MHz,
+                                        &entry.out27MHz, none, &inLength, none, &outLength, none, &overlayLength);
+      FAILED(hr))
+    return hr;
   std::vector<wchar_t> inStill(inLength + 1);
   std::vector<wchar_t> outStill(outLength + 1);
   std::vector<wchar_t> overlay(overlayLength + 1);
   inLength = static_cast<ULONG>(inStill.size());
   outLength = static_cast<ULONG>(outStill.size());
   overlayLength = static_cast<ULONG>(overlay.size());
-  lists.GetPresetInOut(preset, index, &entry.track, &entry.in, &entry.out, &entry.in27MHz, &entry.out27MHz,
-                       inStill.data(), &inLength, outStill.data(), &outLength, overlay.data(), &overlayLength);
+  if (HRESULT hr =
+          lists.GetPresetInOut(preset, index, &entry.track, &entry.in, &entry.out, &entry.in27MHz, &entry.out27MHz,
+                               inStill.data(), &inLength, outStill.data(), &outLength, overlay.data(), &overlayLength);
+      FAILED(hr))
+    return hr;
   entry.inStill = inStill.data();
   entry.outStill = outStill.data();
   entry.overlay = overlay.data();
-  return entry;
+  return S_OK;
 }
 
-void RebaseInOutLists(IYolClipInfo* clone, const Rebaser& rebase) {
+[[nodiscard]] HRESULT RebaseInOutLists(IYolClipInfo* clone, const Rebaser& rebase) {
   auto lists = QueryAs<IYolClipUserMovieInOutPresetInfo>(clone);
   if (!lists)
     if (auto inOut = QueryAs<IYolClipUserMovieInOutInfo>(clone))
       lists = QueryAs<IYolClipUserMovieInOutPresetInfo>(inOut.Get());
-  if (!lists) return;
+  if (!lists) return S_OK;
   for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) {
     std::vector<InOutEntry> entries;
     bool changed = false;
     const LONG count = lists->GetPresetInOutCount(preset);
     for (LONG index = 0; index < count; ++index) {
-      InOutEntry entry = ReadInOut(*lists, preset, static_cast<ULONG>(index));
+      InOutEntry entry;
+      if (HRESULT hr = ReadInOut(*lists, preset, static_cast<ULONG>(index), entry); FAILED(hr)) return hr;
       std::wstring inStill = rebase(entry.inStill.c_str());
       std::wstring outStill = rebase(entry.outStill.c_str());
       changed = changed || inStill != entry.inStill || outStill != entry.outStill;
@@ -197,11 +213,14 @@ void RebaseInOutLists(IYolClipInfo* clone, const Rebaser& rebase) {
     }
     // A list left alone keeps its placeholder entry as it is.
     if (!changed) continue;
-    lists->ClearPreset(preset);
+    HRESULT hr = lists->ClearPreset(preset);
     for (const InOutEntry& entry : entries)
-      lists->AddPresetInOut(preset, entry.track, entry.in, entry.out, entry.in27MHz, entry.out27MHz,
-                            entry.inStill.c_str(), entry.outStill.c_str(), entry.overlay.c_str());
+      if (SUCCEEDED(hr))
+        hr = lists->AddPresetInOut(preset, entry.track, entry.in, entry.out, entry.in27MHz, entry.out27MHz,
+                                   entry.inStill.c_str(), entry.outStill.c_str(), entry.overlay.c_str());
+    if (FAILED(hr)) return hr;
   }
+  return S_OK;
 }
 
 }  // namespace
@@ -221,12 +240,12 @@ HRESULT RebaseClipPaths(IYolClipInfo* source, IYolClipInfo* clone, const std::ws
   const std::wstring sourceBase =
       projectPath.empty() ? std::wstring() : WithTrailingSlash(TextOf(PathOf(projectPath).parent_path()));
   const Rebaser rebase(sourceBase, WithTrailingSlash(clipFolder), copied);
-  setter->SetProjectPath(rebase(clone->GetProjectPath()).c_str());
-  RebaseMovies(clone, *setter, rebase);
-  RebaseStills(clone, *setter, rebase);
-  RebaseCopyPaths(clone, *setter, rebase);
-  RebaseUserChapters(clone, rebase);
-  RebaseSceneChapters(clone, rebase);
-  RebaseInOutLists(clone, rebase);
-  return S_OK;
+  HRESULT hr = setter->SetProjectPath(rebase(clone->GetProjectPath()).c_str());
+  if (SUCCEEDED(hr)) hr = RebaseMovies(clone, *setter, rebase);
+  if (SUCCEEDED(hr)) hr = RebaseStills(clone, *setter, rebase);
+  if (SUCCEEDED(hr)) hr = RebaseCopyPaths(clone, *setter, rebase);
+  if (SUCCEEDED(hr)) hr = RebaseUserChapters(clone, rebase);
+  if (SUCCEEDED(hr)) hr = RebaseSceneChapters(clone, rebase);
+  if (SUCCEEDED(hr)) hr = RebaseInOutLists(clone, rebase);
+  return hr;
 }

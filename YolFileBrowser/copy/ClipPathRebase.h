@@ -19,6 +19,6 @@ std::wstring RebaseCopiedPath(const std::wstring& path, const std::wstring& sour
                               const std::wstring& destinationBase, const CopiedFileMap& copied);
 
 // Rewrites clone, a clone of source, in place. E_NOINTERFACE when the clone
-// has no full setter.
+// has no full setter; the clone's failure when it refuses a rebased value.
 [[nodiscard]] HRESULT RebaseClipPaths(IYolClipInfo* source, IYolClipInfo* clone, const std::wstring& clipFolder,
                                       const CopiedFileMap& copied);

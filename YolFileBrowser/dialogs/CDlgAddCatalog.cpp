@@ -30,7 +30,7 @@ Widget* Named(Widget* widget, UINT id) {
 
 IMPORTER_DESC DescOf(IYolImporter* importer) {
   IMPORTER_DESC desc{};
-  if (importer) importer->GetImporterDesc(&desc);
+  if (importer) (void)importer->GetImporterDesc(&desc);  // empty when refused
   return desc;
 }
 
@@ -333,18 +333,24 @@ void CDlgAddCatalog::accept() {
   acceptedName_ = name;
 
   const IMPORTER_DESC desc = DescOf(importer);
-  setting_->SetImporterName(desc.name ? desc.name : L"");
-  setting_->SetImporterGuid(&desc.id);
-  setting_->SetFolderPath(folder.c_str());
-  setting_->SetUserNamePassword(user.c_str(), password.c_str());
+  const int plugin = analysisBox_->currentData().toInt();
+  HRESULT hr = setting_->SetImporterName(desc.name ? desc.name : L"");
+  if (SUCCEEDED(hr)) hr = setting_->SetImporterGuid(&desc.id);
+  if (SUCCEEDED(hr)) hr = setting_->SetFolderPath(folder.c_str());
+  if (SUCCEEDED(hr)) hr = setting_->SetUserNamePassword(user.c_str(), password.c_str());
   setting_->SetSearchSubFolder(subFolders_->isChecked() ? 1 : 0);
-  setting_->SetUserEncryptionPassword(Text(encryptionEdit_).c_str());
+  if (SUCCEEDED(hr)) hr = setting_->SetUserEncryptionPassword(Text(encryptionEdit_).c_str());
+  if (SUCCEEDED(hr))
+    hr = setting_->SetAnalysisPluginName(
+        plugin < 0 ? L"" : analysisPlugins_[static_cast<std::size_t>(plugin)]->PluginName.c_str());
+  // The dialog stays open rather than hand back a setting it could not fill.
+  if (FAILED(hr)) {
+    log_.Error(L"catalog setting not filled : %08x", static_cast<unsigned>(hr));
+    return;
+  }
   log_.Info(
       L"catalog update. catalog name : %s, folder path : %s, user name : %s, check sub folder : %d, importer : %s",
       name.c_str(), folder.c_str(), user.c_str(), subFolders_->isChecked() ? 1 : 0, desc.name ? desc.name : L"");
   if (settings_) settings_->SetLastUseImporter(desc.id);
-  const int plugin = analysisBox_->currentData().toInt();
-  setting_->SetAnalysisPluginName(plugin < 0 ? L""
-                                             : analysisPlugins_[static_cast<std::size_t>(plugin)]->PluginName.c_str());
   QDialog::accept();
 }

@@ -25,7 +25,7 @@ Widget* Named(Widget* widget, const char* id) {
 
 platform::ComPtr<IYolWatchFolderSetting> WatchFolderOf(IYolCatalogInfo* preset) {
   platform::ComPtr<IYolWatchFolderSetting> setting;
-  if (preset) preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf());
+  if (preset) (void)preset->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf());  // null without one
   return setting;
 }
 

@@ -69,5 +69,5 @@ void CFinderItemView::AppendOwnRecord(IYolCatalogInfoCondition* list, std::span<
     context_.log.Error(L"finder condition of %S not saved: no buffer", kindName_);
     return;
   }
-  list->AddCondition(made);
+  if (FAILED(list->AddCondition(made))) context_.log.Error(L"finder condition of %S not saved", kindName_);
 }

@@ -50,7 +50,7 @@ HRESULT BuildFinderStartupConditions(const std::vector<std::wstring>& arguments,
       }
       const auto record = MakeFinderCondition(*kind, EncodeFinderText(text));
       if (!record) return E_OUTOFMEMORY;
-      conditions->AddCondition(record);
+      if (HRESULT added = conditions->AddCondition(record); FAILED(added)) return added;
       logger.Info(L"finder : %s, text of %zu characters", item.c_str(), text.size());
     }
     *list = conditions.Detach();

@@ -83,7 +83,7 @@ void CImporterNotifyManager::OnUpdate(const RunTicket& run, IYolImporter* import
   // The importer is called without this lock, so that its commit never waits
   // for another importer's.
   const ULONG before = importer->GetClipCount();
-  importer->CommitCheck();
+  if (FAILED(importer->CommitCheck())) log_.Warn(L"CheckClipInfoNotifyCallback() - the importer's commit failed");
   const ULONG after = importer->GetClipCount();
   if (before == 0 && after == 0) return;
 

@@ -59,9 +59,10 @@ BrowserPlugin LoadBrowserPlugin(const std::filesystem::path& folder, IJovLogWrit
     auto library = std::make_shared<CComLoader>();
     platform::ComPtr<IUnknown> plugin = CreatePlugin(path, *library, logger);
     if (!plugin) continue;
-    if (auto writer = platform::QueryAs<IYolPluginLogWriter>(plugin.Get())) writer->SetLogWriter(log);
+    // A plug-in that refuses the log or the command line goes on without it.
+    if (auto writer = platform::QueryAs<IYolPluginLogWriter>(plugin.Get())) (void)writer->SetLogWriter(log);
     if (auto line = platform::QueryAs<IYolPluginCommandLine>(plugin.Get()))
-      line->SetCommandLine(commandLine ? commandLine : L"");
+      (void)line->SetCommandLine(commandLine ? commandLine : L"");
     logger.Info(L"browser plugin loaded : %s", WideOf(path.filename()).c_str());
     loaded.object = std::move(plugin);
     loaded.libraries.push_back(std::move(library));

@@ -72,7 +72,8 @@ bool CMainFrame::OnCreate() {
   ApplyCommandLine();
   plugin_ = LoadBrowserPlugin(environment_.programFolder, log_.Get(), commandLine_.c_str());
   if (!Login()) return false;
-  if (auto appIcon = platform::QueryAs<IYolPluginAppIcon>(plugin_.object.Get())) appIcon->GetIcon(&frameIcon_);
+  // A plug-in that gives no icon leaves the browser's own.
+  if (auto appIcon = platform::QueryAs<IYolPluginAppIcon>(plugin_.object.Get())) (void)appIcon->GetIcon(&frameIcon_);
 
   exporters_ = std::make_shared<CExporterUtil>();
   if (environment_.loadExporterManager) environment_.loadExporterManager(*exporters_, log_.Get());
@@ -148,7 +149,10 @@ void CMainFrame::CollectExporterMenuItems() {
     const INT items = menu->GetMenuItemCount();
     for (INT j = 0; j < items; ++j) {
       const wchar_t* text = nullptr;
-      menu->GetMenuItemText(j, &text);
+      if (FAILED(menu->GetMenuItemText(j, &text))) {
+        log_.Warn(L"exporter menu item not added (no text) : %s", info.name);
+        continue;
+      }
       // Only so many items have a command of their own.
       if (exporterItems_.size() >= kExporterItemLimit) {
         log_.Warn(L"exporter menu item not added (no command left) : %s", text ? text : L"");
@@ -166,7 +170,8 @@ void CMainFrame::LoadPluginImporters() {
   for (INT i = 0; i < count; ++i) {
     platform::ComPtr<IYolImporter> importer;
     if (FAILED(pluginImporters->GetImporter(i, importer.ReleaseAndGetAddressOf())) || !importer) continue;
-    if (auto writer = platform::QueryAs<IYolImporterLogWriter>(importer.Get())) writer->SetLogWriter(log_.Get());
+    // An importer that refuses the log goes on without it.
+    if (auto writer = platform::QueryAs<IYolImporterLogWriter>(importer.Get())) (void)writer->SetLogWriter(log_.Get());
     importers_.push_back(std::move(importer));
   }
 }
@@ -174,7 +179,7 @@ void CMainFrame::LoadPluginImporters() {
 void CMainFrame::SortAndSetUpImporters() {
   auto nameOf = [](IYolImporter* importer) {
     IMPORTER_DESC desc{};
-    importer->GetImporterDesc(&desc);
+    (void)importer->GetImporterDesc(&desc);  // a refused one sorts as an empty name
     return QString::fromWCharArray(desc.name ? desc.name : L"");
   };
   std::stable_sort(importers_.begin(), importers_.end(), [&](const auto& a, const auto& b) {

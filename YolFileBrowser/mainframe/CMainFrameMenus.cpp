@@ -262,8 +262,9 @@ void CMainFrame::RouteDelete() {
 void CMainFrame::InvokeExporterItem(UINT command) {
   const std::size_t item = command - kCommandFirstExporterItem;
   if (item >= exporterItems_.size()) return;
-  if (auto menu = platform::QueryAs<IYolExporterMenu>(exporterItems_[item]->exporter.Get()))
-    menu->InvokeMenuItem(exporterItems_[item]->index);
+  if (auto menu = platform::QueryAs<IYolExporterMenu>(exporterItems_[item]->exporter.Get());
+      menu && FAILED(menu->InvokeMenuItem(exporterItems_[item]->index)))
+    log_.Warn(L"exporter menu item failed : %s", exporterItems_[item]->text.c_str());
 }
 
 std::filesystem::path CMainFrame::ManualPath() const {

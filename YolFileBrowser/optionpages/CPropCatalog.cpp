@@ -224,7 +224,8 @@ void CPropCatalog::WriteValues() {
   if (!names.empty() && store_) {
     std::vector<LPCWSTR> order;
     for (const std::wstring& name : names) order.push_back(name.c_str());
-    store_->SortUserCatalogInfo(static_cast<ULONG>(order.size()), order.data());
+    if (FAILED(store_->SortUserCatalogInfo(static_cast<ULONG>(order.size()), order.data())))
+      log_.Error(L"preset order not stored");
   }
   const INT watch = watchCheck_->isChecked() ? 1 : 0;
   const INT period = intervalBox_->currentData().toInt();

@@ -63,11 +63,12 @@ void CPropCatalog::OnAdd() {
   heldPreset_.Reset();
   platform::ComPtr<IYolCatalogInfo> preset;
   if (SUCCEEDED(
-          CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name.c_str(), kCatalogTypeUser, &now, store_.Get()))) {
-    preset->SetWatchFolderSetting(folder.Get());
-    store_->AddCatalogInfo(preset.Get());
+          CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name.c_str(), kCatalogTypeUser, &now, store_.Get())) &&
+      SUCCEEDED(preset->SetWatchFolderSetting(folder.Get())) && SUCCEEDED(store_->AddCatalogInfo(preset.Get()))) {
     presetList_->addItem(QString::fromStdWString(name));
     presetList_->setCurrentRow(presetList_->count() - 1);
+  } else {
+    log_.Error(L"catalog not added : %s", name.c_str());
   }
   OnSelChangePresetList();
   deleteButton_->setEnabled(true);
@@ -81,15 +82,20 @@ void CPropCatalog::OnEdit() {
   std::wstring name;
   if (RunPresetDialog(false, selected, folder.Get(), name) != IDOK) return;
   const std::wstring oldName = preset->GetCatalogName();
+  if (name != selected && FAILED(preset->SetCatalogName(name.c_str()))) return;
+  if (FAILED(store_->UpdateCatalogInfo(oldName.c_str(), preset))) {
+    log_.Error(L"catalog not updated : %s", oldName.c_str());
+    // The held preset goes back to the name the store keeps, which it held before.
+    (void)preset->SetCatalogName(oldName.c_str());
+    return;
+  }
   if (name != selected) {
-    preset->SetCatalogName(name.c_str());
     presetList_->currentItem()->setText(QString::fromStdWString(name));
     GUID lastStore{};
     LPCWSTR lastName = nullptr;
     setting_->GetLastCatalog(&lastStore, &lastName);
     if (lastName && selected == lastName) setting_->SetLastCatalog(lastStore, name.c_str());
   }
-  store_->UpdateCatalogInfo(oldName.c_str(), preset);
   OnSelChangePresetList();
   deleteButton_->setEnabled(true);
 }
@@ -105,7 +111,10 @@ void CPropCatalog::OnDelete() {
   }
   log_.Info(L"delete preset");
   heldPreset_.Reset();
-  store_->DeleteCatalogInfo(name.c_str());
+  if (FAILED(store_->DeleteCatalogInfo(name.c_str()))) {
+    log_.Error(L"preset not deleted : %s", name.c_str());
+    return;
+  }
   const int row = presetList_->currentRow();
   delete presetList_->takeItem(row);
   if (presetList_->count() > 0) presetList_->setCurrentRow(row > 0 ? row - 1 : 0);

@@ -26,5 +26,6 @@ void CPropClipProp::OnInitDialog() {
 
 void CPropClipProp::WriteValues() {
   IJovPlayerSetting* player = setting_->GetPlayerSetting();
-  if (player && ageBox_->currentIndex() >= 0) player->SetIsAgeAtRecordDate(ageBox_->currentData().toInt());
+  // A setting that cannot be written keeps the value before.
+  if (player && ageBox_->currentIndex() >= 0) (void)player->SetIsAgeAtRecordDate(ageBox_->currentData().toInt());
 }

@@ -84,7 +84,7 @@ class SheetPages {
     for (ExporterPage& entry : exporterPages) {
       platform::ComPtr<IYolExporterPropPageRelease> release;
       if (SUCCEEDED(entry.exporter.As(release)))
-        release->ReleasePropPage(&entry.record);
+        (void)release->ReleasePropPage(&entry.record);  // the page is the exporter's either way
       else
         delete entry.record.page;
     }

@@ -39,7 +39,9 @@ HRESULT CClipInfoHdxWriter::WriteContentFile(LPCWSTR path, BOOL version) noexcep
     if (version) {
       if (auto versioned = platform::QueryAs<IPaxContentParser2>(document.Get())) versioned->SetVersion(1);
     }
-    BuildClipContent(*clip_.Get(), {fullPath_ != FALSE, userName_, password_}, *document.Get());
+    if (HRESULT hr = BuildClipContent(*clip_.Get(), {fullPath_ != FALSE, userName_, password_}, *document.Get());
+        FAILED(hr))
+      return hr;
     // The player opens this file next: a failed save must not pass for a
     // written one.
     return document->Save(path);

@@ -110,8 +110,7 @@ HRESULT CJovFilePlayerLauncher::ShowPlayerSettings(HWND parent, BOOL disableExpo
   return platform::GuardResult([&] {
     platform::ComPtr<IJovFilePlayer> player;
     if (const HRESULT hr = CreatePlayer(player, parent); FAILED(hr)) return hr;
-    player->ShowSettings(parent, disableExporter);
-    return S_OK;
+    return player->ShowSettings(parent, disableExporter);
   });
 }
 
@@ -126,8 +125,11 @@ DWORD CJovFilePlayerLauncher::OnPlayerClosed(void* context) {
 void CJovFilePlayerLauncher::Closed() {
   ShowWindow(param_->mainWindow, true);
   if (param_->clipCache) {
-    param_->clipCache->UpdateChapter(param_->clip.Get());
-    param_->clipCache->UpdateUserInOut(param_->clip.Get());
+    // Each is stored whatever the other does.
+    const HRESULT chapters = param_->clipCache->UpdateChapter(param_->clip.Get());
+    const HRESULT inOut = param_->clipCache->UpdateUserInOut(param_->clip.Get());
+    if (FAILED(chapters) || FAILED(inOut))
+      log_.Error(L"the player's chapters or in/out points were not stored in the clip cache");
   }
   if (!settings_ || settings_->GetIsTempFilePreserved() == 0) {
     const wchar_t* temporaryFolder = product_ ? product_->GetTempFolder() : nullptr;

@@ -180,13 +180,13 @@ HRESULT CSovBrwApi::SetClipComment(LPCWSTR comment) noexcept {
     const auto additional = clip_ ? platform::QueryAs<IYolClipAdditionalInfo>(clip_.Get()) : nullptr;
     if (!additional) return E_NOINTERFACE;
     const std::wstring before = additional->GetComment() ? additional->GetComment() : L"";
-    additional->SetComment(comment);
+    if (HRESULT hr = additional->SetComment(comment); FAILED(hr)) return hr;
     auto* store = static_cast<IYolCatalogInfoManager*>(clip_->GetOwner());
     const auto cache = store ? platform::QueryAs<IYolClipCacheControl>(store) : nullptr;
     if (!cache) return S_OK;
     const HRESULT written = cache->UpdateComment(YolClipInfoList{clip_});
     // The player shows what the next start will show.
-    if (FAILED(written)) additional->SetComment(before.c_str());
+    if (FAILED(written)) (void)additional->SetComment(before.c_str());  // the text it held before
     return written;
   });
 }

@@ -24,14 +24,20 @@ class Builder {
   Builder(IYolClipInfo& clip, const ClipContentOptions& options, IPaxContentParser& document)
       : clip_(clip), options_(options), document_(document) {}
 
-  void Build() {
+  [[nodiscard]] HRESULT Build() {
     WriteContent();
     WriteChannels();
     WriteChapters();
     WriteAdditionalInfo();
+    return result_;
   }
 
  private:
+  // Keeps the first value or element the document refused; the build goes on.
+  void Keep(HRESULT hr) {
+    if (FAILED(hr) && SUCCEEDED(result_)) result_ = hr;
+  }
+
   std::wstring StoredPath(LPCWSTR path) const {
     const std::wstring text = path ? path : L"";
     return options_.fullPath ? text : FileNameOf(text);
@@ -40,15 +46,15 @@ class Builder {
   void WriteContent() {
     ComPtr<IHdpContent> content;
     if (FAILED(document_.GetContent(content.ReleaseAndGetAddressOf()))) return;
-    content->SetName(clip_.GetTitle());
+    Keep(content->SetName(clip_.GetTitle()));
     SYSTEMTIME recorded{};
     if (SUCCEEDED(clip_.GetRecordDate(&recorded))) {
       content->SetStartTime(&recorded);
       content->SetEndTime(&recorded);
     }
-    content->SetUnitName(kUnitName);
-    content->SetCreatorName(kCreatorName);
-    content->SetCreatorVersion(kCreatorVersion);
+    Keep(content->SetUnitName(kUnitName));
+    Keep(content->SetCreatorName(kCreatorName));
+    Keep(content->SetCreatorVersion(kCreatorVersion));
   }
 
   ComPtr<IHdpChannel> AddChannel() {
@@ -58,8 +64,8 @@ class Builder {
       return nullptr;
     if (!options_.userName.empty()) {
       if (auto shared = QueryAs<IHdpChannel3>(channel.Get())) {
-        shared->SetUserName(options_.userName.c_str());
-        shared->SetPassword(options_.password.c_str());
+        Keep(shared->SetUserName(options_.userName.c_str()));
+        Keep(shared->SetPassword(options_.password.c_str()));
       }
     }
     if (!firstChannel_) firstChannel_ = channel;
@@ -72,10 +78,10 @@ class Builder {
     for (LPCWSTR path : paths) {
       ComPtr<IHdpMovieItem> item;
       if (FAILED(movie->CreateMovieItem(item.ReleaseAndGetAddressOf()))) continue;
-      item->SetMovieFile(StoredPath(path).c_str());
+      Keep(item->SetMovieFile(StoredPath(path).c_str()));
       if (SUCCEEDED(movie->AddMovieItem(item.Get()))) moviesWritten_ = true;
     }
-    channel.AddMovie(movie.Get());
+    Keep(channel.AddMovie(movie.Get()));
   }
 
   void WriteChannels() {
@@ -110,17 +116,17 @@ class Builder {
       if (FAILED(firstChannel_->CreateMark(mark.ReleaseAndGetAddressOf())) ||
           FAILED(mark->CreateMarkItem(item.ReleaseAndGetAddressOf())))
         continue;
-      if (still && *still) item->SetMarkFile(StoredPath(still).c_str());
+      if (still && *still) Keep(item->SetMarkFile(StoredPath(still).c_str()));
       if (moviesWritten_) {
         ComPtr<IHdpLinkedMovie> link;
         if (SUCCEEDED(item->CreateLinkedMovie(link.ReleaseAndGetAddressOf()))) {
           link->SetIdAndIndex(1, -1);
           link->SetTimeOffset(time);
-          item->AddLinkedMovie(link.Get());
+          Keep(item->AddLinkedMovie(link.Get()));
         }
       }
-      mark->AddMarkItem(item.Get());
-      firstChannel_->AddMark(mark.Get());
+      Keep(mark->AddMarkItem(item.Get()));
+      Keep(firstChannel_->AddMark(mark.Get()));
     }
   }
 
@@ -142,9 +148,9 @@ class Builder {
     const auto comments = QueryAs<IHdpCommonInfo2>(common.Get());
     ComPtr<IHdpCommentInfo> comment;
     if (!comments || FAILED(comments->CreateCommentInfo(comment.ReleaseAndGetAddressOf()))) return;
-    comment->SetComment(text);
-    comments->AddCommentInfo(comment.Get());
-    additional.SetCommonInfo(common.Get());
+    Keep(comment->SetComment(text));
+    Keep(comments->AddCommentInfo(comment.Get()));
+    Keep(additional.SetCommonInfo(common.Get()));
   }
 
   void WriteMedical(IHdpAdditionalInfo& additional) {
@@ -152,33 +158,33 @@ class Builder {
     ComPtr<IHdpMedicalInfo> medical;
     if (!source || FAILED(additional.CreateMedicalInfo(medical.ReleaseAndGetAddressOf()))) return;
     IYolClipMedicalInfo& from = *source.Get();
-    medical->SetPatientID(from.GetPatientID());
-    medical->SetPatientNameKana(from.GetPatientNameKana());
-    medical->SetPatientName(from.GetPatientName());
+    Keep(medical->SetPatientID(from.GetPatientID()));
+    Keep(medical->SetPatientNameKana(from.GetPatientNameKana()));
+    Keep(medical->SetPatientName(from.GetPatientName()));
     const LONG sex = from.GetSex();
     const LONG writtenSex = sex >= 1 && sex <= 3 ? sex : 0;
-    medical->SetSex(&writtenSex);
+    Keep(medical->SetSex(&writtenSex));
     SYSTEMTIME birth{};
-    if (SUCCEEDED(from.GetDateOfBirth(&birth))) medical->SetDateOfBirth(&birth);
-    medical->SetDepartment(from.GetDepartment());
-    medical->SetOrderID(from.GetOrderID());
-    medical->SetDiseaseName(from.GetDiseaseName());
-    medical->SetSurgicalItem(from.GetSurgicalItem());
-    medical->SetSurgicalSite(from.GetSurgicalSite());
-    medical->SetOperativeProcedure(from.GetOperativeProcedure());
+    if (SUCCEEDED(from.GetDateOfBirth(&birth))) Keep(medical->SetDateOfBirth(&birth));
+    Keep(medical->SetDepartment(from.GetDepartment()));
+    Keep(medical->SetOrderID(from.GetOrderID()));
+    Keep(medical->SetDiseaseName(from.GetDiseaseName()));
+    Keep(medical->SetSurgicalItem(from.GetSurgicalItem()));
+    Keep(medical->SetSurgicalSite(from.GetSurgicalSite()));
+    Keep(medical->SetOperativeProcedure(from.GetOperativeProcedure()));
     for (LPCWSTR surgeon : {from.GetOperatingSurgeon1(), from.GetOperatingSurgeon2(), from.GetOperatingSurgeon3(),
                             from.GetOperatingSurgeon4(), from.GetOperatingSurgeon5()})
-      medical->AddOperatingSurgeon(surgeon);
+      Keep(medical->AddOperatingSurgeon(surgeon));
     for (LPCWSTR anaesthesiologist :
          {from.GetAnesthesiologist1(), from.GetAnesthesiologist2(), from.GetAnesthesiologist3(),
           from.GetAnesthesiologist4(), from.GetAnesthesiologist5()})
-      medical->AddAnesthesiologist(anaesthesiologist);
-    medical->SetOperationRoom(from.GetOperationRoom());
+      Keep(medical->AddAnesthesiologist(anaesthesiologist));
+    Keep(medical->SetOperationRoom(from.GetOperationRoom()));
     LONG index = 1;
     for (LPCWSTR remark :
          {from.GetRemark1(), from.GetRemark2(), from.GetRemark3(), from.GetRemark4(), from.GetRemark5()})
-      medical->AddRemark(index++, L"", remark);
-    additional.SetMedicalInfo(medical.Get());
+      Keep(medical->AddRemark(index++, L"", remark));
+    Keep(additional.SetMedicalInfo(medical.Get()));
   }
 
   void WriteDicom(IHdpAdditionalInfo& additional) {
@@ -193,34 +199,34 @@ class Builder {
       if (FAILED(from.GetScheduledProcedureStepSequence(i, step.ReleaseAndGetAddressOf())) ||
           FAILED(dicom->CreateScheduledProcedureStepSequence(written.ReleaseAndGetAddressOf())))
         continue;
-      written->SetScheduledStationAETitle(step->GetScheduledStationAETitle());
-      written->SetScheduledProcedureStepStartDate(step->GetScheduledProcedureStepStartDate());
-      written->SetScheduledProcedureStepStartTime(step->GetScheduledProcedureStepStartTime());
-      written->SetModality(step->GetModality());
-      written->SetScheduledPerformingPhysicianName(step->GetScheduledPerformingPhysicianName());
-      written->SetScheduledProcedureStepDescription(step->GetScheduledProcedureStepDescription());
-      written->SetScheduledStationName(step->GetScheduledStationName());
-      written->SetScheduledProcedureStepLocation(step->GetScheduledProcedureStepLocation());
-      written->SetScheduledProcedureStepID(step->GetScheduledProcedureStepID());
-      dicom->AddScheduledProcedureStepSequence(written.Get());
+      Keep(written->SetScheduledStationAETitle(step->GetScheduledStationAETitle()));
+      Keep(written->SetScheduledProcedureStepStartDate(step->GetScheduledProcedureStepStartDate()));
+      Keep(written->SetScheduledProcedureStepStartTime(step->GetScheduledProcedureStepStartTime()));
+      Keep(written->SetModality(step->GetModality()));
+      Keep(written->SetScheduledPerformingPhysicianName(step->GetScheduledPerformingPhysicianName()));
+      Keep(written->SetScheduledProcedureStepDescription(step->GetScheduledProcedureStepDescription()));
+      Keep(written->SetScheduledStationName(step->GetScheduledStationName()));
+      Keep(written->SetScheduledProcedureStepLocation(step->GetScheduledProcedureStepLocation()));
+      Keep(written->SetScheduledProcedureStepID(step->GetScheduledProcedureStepID()));
+      Keep(dicom->AddScheduledProcedureStepSequence(written.Get()));
     }
-    dicom->SetRequestedProcedureID(from.GetRequestedProcedureID());
-    dicom->SetRequestedProcedureDescription(from.GetRequestedProcedureDescription());
-    dicom->SetStudyInstanceUID(from.GetStudyInstanceUID());
-    dicom->SetAccessionNumber(from.GetAccessionNumber());
-    dicom->SetRequestingPhysician(from.GetRequestingPhysician());
-    dicom->SetReferringPhysicianName(from.GetReferringPhysicianName());
-    dicom->SetPatientName(from.GetPatientName());
-    dicom->SetPatientID(from.GetPatientID());
-    dicom->SetPatientBirthDate(from.GetPatientBirthDate());
-    dicom->SetPatientSex(from.GetPatientSex());
-    dicom->SetPatientWeight(from.GetPatientWeight());
-    dicom->SetPatientState(from.GetPatientState());
-    dicom->SetPregnancyStatus(from.GetPregnancyStatus());
-    dicom->SetMedicalAlerts(from.GetMedicalAlerts());
-    dicom->SetAllergies(from.GetAllergies());
-    dicom->SetSpecialNeeds(from.GetSpecialNeeds());
-    dicomHolder->SetDicomInfo(dicom.Get());
+    Keep(dicom->SetRequestedProcedureID(from.GetRequestedProcedureID()));
+    Keep(dicom->SetRequestedProcedureDescription(from.GetRequestedProcedureDescription()));
+    Keep(dicom->SetStudyInstanceUID(from.GetStudyInstanceUID()));
+    Keep(dicom->SetAccessionNumber(from.GetAccessionNumber()));
+    Keep(dicom->SetRequestingPhysician(from.GetRequestingPhysician()));
+    Keep(dicom->SetReferringPhysicianName(from.GetReferringPhysicianName()));
+    Keep(dicom->SetPatientName(from.GetPatientName()));
+    Keep(dicom->SetPatientID(from.GetPatientID()));
+    Keep(dicom->SetPatientBirthDate(from.GetPatientBirthDate()));
+    Keep(dicom->SetPatientSex(from.GetPatientSex()));
+    Keep(dicom->SetPatientWeight(from.GetPatientWeight()));
+    Keep(dicom->SetPatientState(from.GetPatientState()));
+    Keep(dicom->SetPregnancyStatus(from.GetPregnancyStatus()));
+    Keep(dicom->SetMedicalAlerts(from.GetMedicalAlerts()));
+    Keep(dicom->SetAllergies(from.GetAllergies()));
+    Keep(dicom->SetSpecialNeeds(from.GetSpecialNeeds()));
+    Keep(dicomHolder->SetDicomInfo(dicom.Get()));
   }
 
   IYolClipInfo& clip_;
@@ -228,12 +234,13 @@ class Builder {
   IPaxContentParser& document_;
   ComPtr<IHdpChannel> firstChannel_;
   bool moviesWritten_ = false;
+  HRESULT result_ = S_OK;
 };
 
 }  // namespace
 
-void BuildClipContent(IYolClipInfo& clip, const ClipContentOptions& options, IPaxContentParser& document) {
-  Builder(clip, options, document).Build();
+HRESULT BuildClipContent(IYolClipInfo& clip, const ClipContentOptions& options, IPaxContentParser& document) {
+  return Builder(clip, options, document).Build();
 }
 
 std::wstring FileNameOf(const std::wstring& path) {

@@ -2,7 +2,8 @@
 // Fills an empty content document from a clip record: the content element,
 // channels with their movies, chapters as marks of the first channel, and
 // the comment, medical and DICOM blocks, protected with the parser's
-// key-text mode.
+// key-text mode. The first failure of the document to take a value or an
+// element, after the rest was written.
 
 #include <string>
 
@@ -17,7 +18,8 @@ struct ClipContentOptions {
   std::wstring password;
 };
 
-void BuildClipContent(IYolClipInfo& clip, const ClipContentOptions& options, IPaxContentParser& document);
+[[nodiscard]] HRESULT BuildClipContent(IYolClipInfo& clip, const ClipContentOptions& options,
+                                       IPaxContentParser& document);
 
 // The file name of a path, after its last '/' or '\'.
 std::wstring FileNameOf(const std::wstring& path);

@@ -121,8 +121,9 @@ int ReadPresetInOutList(IJovLogWriter* log, const tinyxml2::XMLElement* element,
          inout = inout->NextSiblingElement()) {
       TRACK_INOUT point;
       if (!ReadPoint(log, inout, point)) continue;
-      presets->AddPresetInOut(set, trackId, point.in, point.out, point.in27MHz, point.out27MHz, L"", L"",
-                              point.overlay.c_str());
+      if (FAILED(presets->AddPresetInOut(set, trackId, point.in, point.out, point.in27MHz, point.out27MHz, L"", L"",
+                                         point.overlay.c_str())))
+        CJovLog(log).Warn(L"in/out point of set %d not taken", static_cast<int>(set));
     }
   }
   return 0;
@@ -171,7 +172,8 @@ HRESULT UploadInOut(IJovLogWriter* log, IYolClipInfo* clip, const std::wstring& 
        preset = preset->NextSiblingElement()) {
     const tinyxml2::XMLElement* number = preset->FirstChildElement("presetNo");
     const LONG set = number ? ElementInt(number) : 0;
-    if (replaced.insert(set).second) faces.presets->ClearPreset(set);
+    // A set the clip has no place for is left out.
+    if (replaced.insert(set).second && FAILED(faces.presets->ClearPreset(set))) continue;
     ReadPresetInOutList(log, preset, set, faces.presets.Get());
   }
   return S_OK;

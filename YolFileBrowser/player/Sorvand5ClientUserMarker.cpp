@@ -93,7 +93,7 @@ HRESULT UploadUserMarker(IJovLogWriter* log, IYolClipInfo* clip, const std::wstr
                                               reinterpret_cast<void**>(chapters.ReleaseAndGetAddressOf()));
       FAILED(hr))
     return hr;
-  chapters->Clear();
+  if (const HRESULT hr = chapters->Clear(); FAILED(hr)) return hr;
   const auto chapters2 = platform::QueryAs<IYolClipUserMovieChapterInfo2>(chapters.Get());
 
   const tinyxml2::XMLElement* markerList = root->FirstChildElement("markerList");
@@ -117,11 +117,10 @@ HRESULT UploadUserMarker(IJovLogWriter* log, IYolClipInfo* clip, const std::wstr
         chapter.time27MHz = ElementInt64(child);
       }
     }
-    if (chapters2)
-      chapters2->Add(NullWhenEmpty(chapter.stillPath), track, chapter.milliseconds, chapter.time27MHz,
-                     NullWhenEmpty(chapter.comment));
-    else
-      chapters->Add(NullWhenEmpty(chapter.stillPath), track, chapter.milliseconds);
+    const HRESULT added = chapters2 ? chapters2->Add(NullWhenEmpty(chapter.stillPath), track, chapter.milliseconds,
+                                                     chapter.time27MHz, NullWhenEmpty(chapter.comment))
+                                    : chapters->Add(NullWhenEmpty(chapter.stillPath), track, chapter.milliseconds);
+    if (FAILED(added)) return added;
   }
   return S_OK;
 }

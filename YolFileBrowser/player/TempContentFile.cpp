@@ -105,8 +105,10 @@ bool IsContentPackageClip(IYolClipInfo* clip) {
       platform::ComPtr<IHdpChannel> channel;
       if (FAILED(document->GetChannel(index, channel.ReleaseAndGetAddressOf()))) continue;
       if (const auto shared = platform::QueryAs<IHdpChannel3>(channel.Get())) {
-        shared->SetUserName(userName.c_str());
-        shared->SetPassword(password.c_str());
+        // Without them the player cannot reach the shared folder's files.
+        HRESULT hr = shared->SetUserName(userName.c_str());
+        if (SUCCEEDED(hr)) hr = shared->SetPassword(password.c_str());
+        if (FAILED(hr)) return hr;
       }
     }
   }
@@ -124,7 +126,8 @@ bool IsContentPackageClip(IYolClipInfo* clip) {
   writer->SetClipInfo(clip);
   // Movie and still files keep the paths the clip gives, not bare names.
   writer->SetFullPath(TRUE);
-  if (!userName.empty()) writer->SetUserNamePassword(userName.c_str(), password.c_str());
+  if (!userName.empty())
+    if (HRESULT hr = writer->SetUserNamePassword(userName.c_str(), password.c_str()); FAILED(hr)) return hr;
   return ReportSave(log, owner, path, writer->WriteContentFile(path.c_str(), FALSE));
 }
 

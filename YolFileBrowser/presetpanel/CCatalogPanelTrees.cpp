@@ -21,7 +21,7 @@ constexpr const wchar_t* kNoPresetName =
 
 GUID StoreClassId(IYolCatalogInfoManager* store) {
   GUID id{};
-  if (store) store->GetCatalogInfoManagerClsId(&id);
+  if (store) (void)store->GetCatalogInfoManagerClsId(&id);  // a place is given
   return id;
 }
 
@@ -222,7 +222,7 @@ HRESULT CCatalogPanelView::StartRemovableWizard(IYolCatalogInfo* preset, QTreeWi
   if (platform::ui::CurrentServices().modal->Run(dialog) != QDialog::Accepted || !dialog.ChosenImporter())
     return E_FAIL;
   IMPORTER_DESC desc{};
-  dialog.ChosenImporter()->GetImporterDesc(&desc);
+  (void)dialog.ChosenImporter()->GetImporterDesc(&desc);  // a refused one names no importer
   const std::wstring name = preset->GetCatalogName();
   if (FAILED(parts_.localStore->UpdateCatalogInfo(name.c_str(), preset)))
     log_.Error(L"removable drive preset not stored : %s", name.c_str());

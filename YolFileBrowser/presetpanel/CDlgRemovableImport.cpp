@@ -27,7 +27,7 @@ GUID ImporterIdOf(IYolWatchFolderSetting* folder) {
 
 IMPORTER_DESC DescOf(IYolImporter* importer) {
   IMPORTER_DESC desc{};
-  if (importer) importer->GetImporterDesc(&desc);
+  if (importer) (void)importer->GetImporterDesc(&desc);  // empty when refused
   return desc;
 }
 
@@ -105,10 +105,16 @@ void CDlgRemovableImport::accept() {
   if (!okButton_->isEnabled() || !current_ || !folder_) return;
   chosen_ = current_;
   const IMPORTER_DESC desc = DescOf(chosen_.Get());
-  folder_->SetImporterName(desc.name);
-  folder_->SetImporterGuid(&desc.id);
+  HRESULT hr = folder_->SetImporterName(desc.name);
+  if (SUCCEEDED(hr)) hr = folder_->SetImporterGuid(&desc.id);
   folder_->SetSearchSubFolder(subFolders_->isChecked() ? 1 : 0);
-  if (showPassword_) folder_->SetUserEncryptionPassword(password_->text().toStdWString().c_str());
+  if (SUCCEEDED(hr) && showPassword_) hr = folder_->SetUserEncryptionPassword(password_->text().toStdWString().c_str());
+  // The dialog stays open rather than hand back a folder it could not fill.
+  if (FAILED(hr)) {
+    log_.Error(L"removable catalog setting not filled : %08x", static_cast<unsigned>(hr));
+    chosen_.Reset();
+    return;
+  }
   // The last used importer is the preset dialog's to remember, not this one's.
   log_.Info(L"removable catalog update. check sub folder : %d, importer : %s", subFolders_->isChecked() ? 1 : 0,
             desc.name ? desc.name : L"");

@@ -129,9 +129,12 @@ platform::ComPtr<IYolCatalogInfo> RemovableDrivePresets::MakePreset(const std::w
   if (FAILED(preset->GetWatchFolderSetting(folder.ReleaseAndGetAddressOf())) || !folder) {
     if (FAILED(CreateWatchFolderSetting(folder.ReleaseAndGetAddressOf()))) return nullptr;
   }
-  folder->SetFolderPath(FolderOfDrive(drive).c_str());
   folder->SetSearchSubFolder(1);
-  preset->SetWatchFolderSetting(folder.Get());
+  if (FAILED(folder->SetFolderPath(FolderOfDrive(drive).c_str())) ||
+      FAILED(preset->SetWatchFolderSetting(folder.Get()))) {
+    log_.Error(L"removable drive preset without its folder : %s", name.c_str());
+    return nullptr;
+  }
   if (FAILED(localStore->AddCatalogInfo(preset.Get())))
     log_.Error(L"removable drive preset not stored : %s", name.c_str());
   return preset;

@@ -89,7 +89,7 @@ HRESULT CCatalogInfo::CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** sma
   platform::ComPtr<IYolCatalogInfo> created;
   HRESULT hr = CreateCatalogInfo(created.ReleaseAndGetAddressOf(), name, kind, &now, owner_);
   if (FAILED(hr)) return hr;
-  created->SetCatalogGuid(&guid_);
+  if (FAILED(hr = created->SetCatalogGuid(&guid_))) return hr;
   created->SetEnabled(enabled_);
   created->SetParseDone(parseDone_);
   if (setting_) {

@@ -43,11 +43,8 @@ std::wstring RecordedPath(IYolClipAdditionalInfo* info, INT kind) {
   return path ? path : L"";
 }
 
-void RecordPath(IYolClipAdditionalInfo* info, INT kind, const std::wstring& path) {
-  if (kind == kSingleThumbnail)
-    info->SetSingleThumbnail(path.c_str());
-  else
-    info->SetMultipleThumbnail(path.c_str());
+[[nodiscard]] HRESULT RecordPath(IYolClipAdditionalInfo* info, INT kind, const std::wstring& path) {
+  return kind == kSingleThumbnail ? info->SetSingleThumbnail(path.c_str()) : info->SetMultipleThumbnail(path.c_str());
 }
 
 // Makes the missing folders of the path private to the user (0700), as
@@ -181,7 +178,7 @@ HRESULT CThumbnailCreator::CheckThumbnailFile(INT kind, IYolClipInfo* clip, cons
   if (!fs::exists(platform::PathFromWide(cached), error)) return E_FAIL;
   INT changed = 0;
   if (RecordedPath(info.Get(), kind) != cached) {
-    RecordPath(info.Get(), kind, cached);
+    if (HRESULT hr = RecordPath(info.Get(), kind, cached); FAILED(hr)) return hr;
     changed = 1;
   }
   INT copied = 0;
@@ -239,12 +236,12 @@ HRESULT CThumbnailCreator::CreateThumbnail(HWND window, INT kind, INT clipIndex,
   if (made == E_ABORT) return E_ABORT;
   if (SUCCEEDED(made)) {
     const HRESULT saved = SaveJpegFile(path, picture);
-    if (SUCCEEDED(saved)) {
-      RecordPath(job.info.Get(), kind, path);
-      CopyThumbnailFile(kind, clip, nullptr);
-    } else {
+    if (FAILED(saved)) {
       unsaved_.insert(path);
+      return saved;
     }
+    if (HRESULT hr = RecordPath(job.info.Get(), kind, path); FAILED(hr)) return hr;
+    CopyThumbnailFile(kind, clip, nullptr);
     return saved;
   }
   // Every clip ends with two thumbnail files.
@@ -422,7 +419,7 @@ HRESULT CThumbnailCreator::CreateMultipleThumbnail(Job& job, QImage& picture) {
   }
   if (paths.empty()) return E_FAIL;
   ComPtr<IRovaVideoInfo> keptFormat;
-  readers[0]->GetVideoInfo(keptFormat.ReleaseAndGetAddressOf());
+  if (FAILED(readers[0]->GetVideoInfo(keptFormat.ReleaseAndGetAddressOf())) || !keptFormat) return E_FAIL;
   const std::int64_t start =
       (settings_ ? settings_->GetThumbnailStartTime() : 1) * WholeFramesPerSecond(keptFormat->GetFrameRate());
   const std::vector<std::int64_t> frames = MultipleThumbnailFrames(total, start, job.info->GetPosterFrame());
@@ -444,8 +441,9 @@ HRESULT CThumbnailCreator::CreateMultipleThumbnail(Job& job, QImage& picture) {
 void CThumbnailCreator::SaveBoth(Job& job, const QImage& single, const QImage& multiple) {
   for (const INT kind : {kSingleThumbnail, kMultipleThumbnail}) {
     const std::wstring path = GetThumbnailFilePath(kind, job.clip, job.info.Get(), job.folder);
-    if (FAILED(SaveJpegFile(path, kind == kSingleThumbnail ? single : multiple))) continue;
-    RecordPath(job.info.Get(), kind, path);
+    if (FAILED(SaveJpegFile(path, kind == kSingleThumbnail ? single : multiple)) ||
+        FAILED(RecordPath(job.info.Get(), kind, path)))
+      continue;
     CopyThumbnailFile(kind, job.clip, nullptr);
   }
 }
@@ -563,7 +561,8 @@ HRESULT CThumbnailCreator::CheckSpecialThumbnailFileExists(INT kind, IYolClipInf
   const std::string url = platform::WideToUtf8(RecordedPath(info.Get(), kind));
   const auto fail = [&] {
     log_.Warn(L"HttpFileRead error - %s", UrlForLog(url).c_str());
-    RecordPath(info.Get(), kind, L"");
+    // An empty text is always taken.
+    (void)RecordPath(info.Get(), kind, L"");
     return E_FAIL;
   };
   const fs::path local = platform::PathFromWide(folder) / platform::PathFromWide(ServerThumbnailFileName(url));

@@ -298,7 +298,7 @@ void CClipBaseView::OnClipTitleEdit() {
     if (!setter) continue;
     before.emplace(clip.Get(), clip->GetTitle() ? clip->GetTitle() : L"");
     const std::wstring title = numbered == 0 ? *base : platform::FormatWide(L"%s(%d)", base->c_str(), numbered);
-    setter->SetTitle(title.c_str());
+    if (FAILED(setter->SetTitle(title.c_str()))) continue;
     ++numbered;
   }
   log_.Info(L"new title set on %d clips", numbered);
@@ -311,7 +311,7 @@ void CClipBaseView::OnClipTitleEdit() {
     log_.Error(L"clip title update failed : 0x%08x", static_cast<UINT>(written));
     for (const auto& clip : group)
       if (const auto kept = before.find(clip.Get()); kept != before.end())
-        QueryAs<IYolClipInfoSetter>(clip.Get())->SetTitle(kept->second.c_str());
+        (void)QueryAs<IYolClipInfoSetter>(clip.Get())->SetTitle(kept->second.c_str());  // the title it held
   }
   ClipsChanged();
 }
@@ -331,7 +331,7 @@ void CClipBaseView::OnClipCommentEdit() {
   for (const auto& clip : clips)
     if (const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get())) {
       before.emplace(clip.Get(), info->GetComment() ? info->GetComment() : L"");
-      info->SetComment(comment->c_str());
+      if (FAILED(info->SetComment(comment->c_str()))) continue;
       ++changed;
     }
   log_.Info(L"new comment set on %d clips", changed);
@@ -343,7 +343,7 @@ void CClipBaseView::OnClipCommentEdit() {
     log_.Error(L"clip comment update failed : 0x%08x", static_cast<UINT>(written));
     for (const auto& clip : group)
       if (const auto kept = before.find(clip.Get()); kept != before.end())
-        QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetComment(kept->second.c_str());
+        (void)QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetComment(kept->second.c_str());  // the text it held
   }
   ClipsChanged();
 }

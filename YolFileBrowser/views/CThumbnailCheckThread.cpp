@@ -100,7 +100,9 @@ bool CThumbnailCheckThread::CheckClip(int index, IYolClipInfo* clip, std::vector
   if (!updated) return false;
   auto* store = static_cast<IYolCatalogInfoManager*>(clip->GetOwner());
   if (store && context_.clipDetection && context_.clipDetection())
-    if (const auto cache = platform::QueryAs<IYolClipCacheControl>(store)) cache->UpdataThumbnailFilePath(clip);
+    if (const auto cache = platform::QueryAs<IYolClipCacheControl>(store);
+        cache && FAILED(cache->UpdataThumbnailFilePath(clip)))
+      log_.Warn(L"thumbnail path of clip %d not stored in the clip cache", index);
   platform::ui::PostMessage(context_.window, WM_CLIP_ITEM_UPDATED, static_cast<WPARAM>(index), 0);
   return true;
 }

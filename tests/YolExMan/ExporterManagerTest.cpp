@@ -125,6 +125,15 @@ TEST_F(ExporterManagerTest, TheScanFindsBothPluginStylesAndSkipsWhatIsNoPlugin) 
   EXPECT_FALSE(IsLoaded(single));
 }
 
+TEST_F(ExporterManagerTest, AnExporterWhoseDescriptorCallFailsIsNeitherListedNorMade) {
+  Place(VYRA_TEST_PLUGIN_FAILING_DESCRIPTOR, "failing.cpi");
+  const auto manager = MakeManager();
+  ASSERT_TRUE(manager);
+  EXPECT_EQ(manager->GetCount(), 0);
+  ComPtr<IUnknown> exporter;
+  EXPECT_EQ(manager->CreateExporter(L"DVD-Video", exporter.ReleaseAndGetAddressOf()), E_FAIL);
+}
+
 TEST_F(ExporterManagerTest, ExportersAreMadeByExactNameAndKeepTheirLibraryLoaded) {
   const fs::path enumerator = Place(VYRA_TEST_PLUGIN_ENUMERATOR, "enumerator.yolx");
   const fs::path single = Place(VYRA_TEST_PLUGIN_SINGLE, "single.cpi");

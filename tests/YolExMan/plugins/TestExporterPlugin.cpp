@@ -1,7 +1,9 @@
 // An exporter plug-in for the manager's tests, built in several kinds:
 // PLUGIN_ENUMERATOR offers "Archive" (its display text names the library
 // file it came from), "PACS send" and one exporter without a name through an
-// enumerator; without it the plug-in offers its one exporter "DVD-Video".
+// enumerator; without it the plug-in offers its one exporter "DVD-Video",
+// whose descriptor call fills the descriptor and still fails with
+// PLUGIN_FAILING_DESCRIPTOR.
 // Both kinds log one line to the log writer the manager hands them.
 
 #include <dlfcn.h>
@@ -61,7 +63,11 @@ class TestExporter final : public platform::ServerObject<IYolExporterPluginExpor
     desc->flags = offer_.flags;
     desc->displayText =
         offer_.name && std::wcscmp(offer_.name, L"Archive") == 0 ? ArchiveText().c_str() : offer_.displayText;
+#ifdef PLUGIN_FAILING_DESCRIPTOR
+    return E_FAIL;
+#else
     return S_OK;
+#endif
   }
 
  private:

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "IdleImporter.h"
 #include "ImporterPlugins/ScriptedImporterControl.h"
 #include "SettingsFixture.h"
 #include "YolBrowserPlugin.h"
@@ -92,6 +93,16 @@ class CountingImporter final : public platform::ComObject<IYolImporter> {
 
  private:
   ComPtr<IYolImporter> inner_;
+};
+
+// An importer whose checks never start.
+class RefusingImporter final : public IdleImporter<> {
+ public:
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+    *desc = {L"Refusing", platform::MakeGuid("0B7C54E2-6A1D-4F38-9E25-C3D81A6F4B90"), 0, 0, L"Refusing", L""};
+    return S_OK;
+  }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return E_FAIL; }
 };
 
 class ContentWndTest : public SettingsFixture {
@@ -283,6 +294,20 @@ TEST_F(ContentWndTest, TheClipCacheIsWrittenAtMostOnceAMinuteDuringACheck) {
   ASSERT_EQ(script_->Run(ScriptFindClip, 3, L"/r/c.mp4"), S_OK);
   report(62000, 3);
   EXPECT_EQ(Saves(), 1) << "1 s after the last save";
+}
+
+TEST_F(ContentWndTest, AnImporterWhoseCheckDoesNotStartLetsTheCheckOfTheOthersEnd) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
+  importers_.push_back(ComPtr<IYolImporter>(new RefusingImporter()));
+  MakeWindow();
+  Select(knee.Get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return script_->Run(ScriptFindClip, 11, L"/r/a.mp4") == S_OK; }, kWaitCapMs))
+      << "the scripted importer's check was started";
+  EXPECT_EQ(content_->GetClipDoc()->checkRunning, 1);
+  ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0; }, kWaitCapMs))
+      << "the check ends once the importer that started has finished";
+  EXPECT_TRUE(log_->Mentions(L"an importer's check did not start"));
 }
 
 TEST_F(ContentWndTest, TheEndOfAStoppedCheckDoesNotMarkTheNextPresetParsed) {

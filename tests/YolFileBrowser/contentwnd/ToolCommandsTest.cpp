@@ -12,6 +12,7 @@
 #include "YolFileBrowser/mainframe/CMainFrame.h"
 #include "YolFileBrowser/presetpanel/CClipFolderDropTarget.h"
 #include "platform/win/Module.h"
+#include "support/RunProgram.h"
 #include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,24 @@ TEST_F(ToolCommands, APresetIsDeletedAfterAYesAndTheLibraryAndFavouritesNever) {
     EXPECT_EQ(boxes_.Requests().size(), asked) << "nothing is asked for the library or the favourites";
   }
   EXPECT_EQ(store_->GetUserCatalogInfoCount(), 0u);
+}
+
+TEST_F(ToolCommands, APresetTheStoreKeepsIsNotReportedDeleted) {
+  const auto ward = AddPreset(L"Ward", data_.Path() / "ward");
+  const fs::path presets = data_.Path() / "local" / "Catalog" / "Catalog.sqlite3";
+  ASSERT_EQ(
+      RunProgram({"sqlite3", presets.string(),
+                  "CREATE TRIGGER refusing BEFORE DELETE ON t_catalog BEGIN SELECT RAISE(ABORT, 'refused'); END;"})
+          .exitCode,
+      0);
+  MakeWindow();
+  Select(ward.Get(), 0);
+  boxes_.Answer(IDYES);
+  content_->OnCommand(kCmdDeletePreset);
+  EXPECT_TRUE(HasPreset(L"Ward"));
+  EXPECT_TRUE(log_->Mentions(L"catalog not deleted : Ward"));
+  EXPECT_FALSE(log_->Mentions(L"catalog deleted : Ward"));
+  EXPECT_NE(content_->SelectedPreset(), nullptr) << "the preset stays selected";
 }
 
 TEST_F(ToolCommands, AddAndEditGoThroughThePresetDialog) {

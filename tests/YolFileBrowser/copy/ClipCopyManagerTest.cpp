@@ -510,6 +510,19 @@ TEST_F(CopyPreset, CopiedClipsAreRegisteredWithTheirNewPathsAndCheckSums) {
       << "a path whose folder differs only in case is moved, keeping the case of its own part";
 }
 
+TEST_F(CopyPreset, CopiedClipsTheClipCacheRefusesAreAFailure) {
+  WriteFile(sources_.File("Case/a.mp4"), "a");
+  const auto clip = MakeClip({L"Knee", Wide(sources_.File("Case/a.hdx")), {Wide(sources_.File("Case/a.mp4"))}});
+  ASSERT_EQ(Copy({clip}), S_OK);
+  std::wstring name = L"Target";
+  CClipCopyManager manager = Manager();
+  ASSERT_EQ(manager.RegisterDestinationPreset(Wide(destination_), source_.Get(), name, store_.Get(), importers_), S_OK);
+  Sql("CREATE TRIGGER refusing BEFORE INSERT ON t_clip BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+  EXPECT_TRUE(FAILED(manager.AddCopiedClipsToPreset(store_.Get(), name, results_, importers_)));
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM t_clip;"), "0\n");
+}
+
 TEST_F(CopyPreset, APresetWithoutAKnownImporterTakesNoClips) {
   std::wstring name = L"Ward";
   const ImporterList none;

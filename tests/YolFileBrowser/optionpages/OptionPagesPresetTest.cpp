@@ -228,6 +228,44 @@ TEST_F(OptionPagesPresetTest, RenamingTheRememberedPresetUpdatesTheRememberedNam
   EXPECT_STREQ(last, L"Knee joint");
 }
 
+// The page shows what the store keeps when the store refuses an add, a
+// rename or a delete; the remembered preset keeps its name.
+TEST_F(OptionPagesPresetTest, AnEditTheStoreRefusesLeavesThePageAsTheStoreKeepsIt) {
+  const struct {
+    const char* refused;
+    UINT button;
+    int row;
+    std::vector<std::wstring> kept;
+  } cases[] = {
+      {"INSERT", 1037, 0, {L"Knee", L"Hip"}},
+      {"UPDATE", 1154, 0, {L"Knee", L"Hip"}},
+      {"DELETE", 1035, 1, {L"Knee", L"Hip"}},
+  };
+  AddPreset(L"Knee");
+  AddPreset(L"Hip");
+  const std::string presets = (data_.Path() / "Catalog" / "Catalog.sqlite3").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    setting_->SetLastCatalog(CLSID_YolLocalCatalogInfoManager, L"Knee");
+    const ProgramResult refused =
+        RunProgram({"sqlite3", presets,
+                    std::string("DROP TRIGGER IF EXISTS refusing; CREATE TRIGGER refusing BEFORE ") + c.refused +
+                        " ON t_catalog BEGIN SELECT RAISE(ABORT, 'refused'); END;"});
+    ASSERT_EQ(refused.exitCode, 0) << refused.errors;
+    Show();
+    ControlOf<QListWidget>(1152).setCurrentRow(c.row);
+    AnswerPresetDialog(L"Knee joint");
+    boxes_.Answer(IDYES);
+    ControlOf<QPushButton>(c.button).click();
+
+    EXPECT_EQ(StoreOrder(), c.kept);
+    EXPECT_EQ(Listed(), c.kept);
+    LPCWSTR last = nullptr;
+    setting_->GetLastCatalog(nullptr, &last);
+    EXPECT_STREQ(last, L"Knee");
+  }
+}
+
 TEST_F(OptionPagesPresetTest, SortingReordersTheListOnlyAfterYes) {
   AddPreset(L"beta");
   AddPreset(L"Alpha");
