@@ -89,7 +89,7 @@ PLATFORM_INTERFACE_ID(IRovaSystemMemoryVideoFrame, "540FF572-FBD3-4FE6-B1CA-328F
 // Direct access to the pixels of either kind of frame.
 struct IRovaRawVideoBuffer : IUnknown {
   [[nodiscard]] virtual HRESULT Lock(BYTE** pointer, INT* pitch) = 0;
-  [[nodiscard]] virtual HRESULT Unlock() = 0;
+  virtual HRESULT Unlock() = 0;
 
  protected:
   ~IRovaRawVideoBuffer() = default;
