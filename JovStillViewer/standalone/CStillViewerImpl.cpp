@@ -118,8 +118,8 @@ HRESULT CStillViewerImpl::OpenStills(const std::vector<std::wstring>& files) {
     break;
   }
   if (content) {
-    // The manager logs what it could not read or take; the viewer shows the
-    // stills it has.
+    // Marks and stills that cannot be read or taken are left out; the viewer
+    // shows the ones it has.
     (void)markers->LoadFromContentParser(content.Get(), contentPath.c_str());
   } else {
     if (log_) log_->InfoLog(L"hdx file not found, check still file or not");

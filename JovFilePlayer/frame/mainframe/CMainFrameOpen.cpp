@@ -219,8 +219,7 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
     CloseFiles();
     return E_FAIL;
   }
-  // Marks that cannot be read leave the list without them; the loader logs
-  // what it could not read.
+  // Marks that cannot be read are left out; the clip plays without them.
   if (parser) (void)markers_->LoadFromContentParser(parser.Get(), contentPath.c_str());
 
   fileManager_ = std::make_shared<CTimeLineFileManager>(
