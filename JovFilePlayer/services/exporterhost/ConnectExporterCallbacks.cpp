@@ -21,8 +21,8 @@ void HandSorvandInfo(IServerApiSorvandInfo* sorvand, const JovExporterList& expo
   if (FAILED(sorvand->GetSorvandInfo(&texts[0], &texts[1], &texts[2], &texts[3]))) return;
   for (const auto& exporter : exporters) {
     if (const auto face = platform::QueryAs<IJovExporterSorvandInfo>(exporter.Get()))
-      // What an exporter of another make does with the host's values is its own
-      // matter (here and below).
+      // An exporter that cannot keep the host's values exports without them
+      // (here and below).
       (void)face->Set(texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str());
   }
 }
