@@ -108,7 +108,7 @@ struct IJovExporterResource : IUnknown {
   // Writes the icon of that size into *out; any other size succeeds and
   // leaves *out alone.
   [[nodiscard]] virtual HRESULT GetIcon(int size, QIcon* out) = 0;
-  [[nodiscard]] virtual HRESULT ReleaseIcon(QIcon* icon) = 0;
+  virtual HRESULT ReleaseIcon(QIcon* icon) = 0;
 
  protected:
   ~IJovExporterResource() = default;
@@ -132,7 +132,7 @@ PLATFORM_INTERFACE_ID(IJovMovieExporter, "E62E5B6E-C2E0-438D-8AD1-C8CE456EF69A")
 // next Export and answer S_OK.
 struct IJovMovieExporter2 : IUnknown {
   // 0 older codec-SDK reader, 1 newer, 2 NVDEC, 3 Quick Sync, 4 codec-SDK native.
-  [[nodiscard]] virtual HRESULT SetFileReaderType(int type) = 0;
+  virtual HRESULT SetFileReaderType(int type) = 0;
 
  protected:
   ~IJovMovieExporter2() = default;
@@ -140,7 +140,7 @@ struct IJovMovieExporter2 : IUnknown {
 PLATFORM_INTERFACE_ID(IJovMovieExporter2, "A5DA92B7-A880-4416-A618-3BD79C0EADED");
 
 struct IJovMovieExporter3 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFileReaderIndexMode(int mode) = 0;
+  virtual HRESULT SetFileReaderIndexMode(int mode) = 0;
 
  protected:
   ~IJovMovieExporter3() = default;
@@ -148,7 +148,7 @@ struct IJovMovieExporter3 : IUnknown {
 PLATFORM_INTERFACE_ID(IJovMovieExporter3, "BB49D7AA-8772-47A5-A8AD-D2F0CCF3EB2F");
 
 struct IJovMovieExporter4 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFileReaderTimeBasedSeek(int timeBased) = 0;
+  virtual HRESULT SetFileReaderTimeBasedSeek(int timeBased) = 0;
 
  protected:
   ~IJovMovieExporter4() = default;
@@ -158,7 +158,7 @@ PLATFORM_INTERFACE_ID(IJovMovieExporter4, "B931E405-7C10-455D-A79B-02B089ABAC45"
 struct IJovMovieAnnotationExporter : IUnknown {
   // A PNG the host wrote for this export, which the exporter owns from now
   // on; an empty text when no annotation is shown.
-  [[nodiscard]] virtual HRESULT SetAnnotationImage(const wchar_t* pngPath) = 0;
+  virtual HRESULT SetAnnotationImage(const wchar_t* pngPath) = 0;
 
  protected:
   ~IJovMovieAnnotationExporter() = default;
@@ -173,10 +173,10 @@ struct IJovExporterPropPage : IUnknown {
   // index not below the count.
   [[nodiscard]] virtual HRESULT CreatePage(int index, QWidget** out) = 0;
   // S_FALSE when the page was not made by this exporter.
-  [[nodiscard]] virtual HRESULT DestroyPage(QWidget* page) = 0;
+  virtual HRESULT DestroyPage(QWidget* page) = 0;
   // The icon of a page, by the rules of IJovExporterResource::GetIcon.
   [[nodiscard]] virtual HRESULT GetIcon(int page, int size, QIcon* out) = 0;
-  [[nodiscard]] virtual HRESULT DestroyIcon(QIcon* icon) = 0;
+  virtual HRESULT DestroyIcon(QIcon* icon) = 0;
 
  protected:
   ~IJovExporterPropPage() = default;
@@ -188,7 +188,7 @@ struct IJovExporteHdxInfo : IUnknown {
   // Never called by the host; exporters answer E_NOTIMPL.
   [[nodiscard]] virtual HRESULT Reserved() = 0;
   // The host's IPaxContentParser of the open content file.
-  [[nodiscard]] virtual HRESULT SetContentParser(IUnknown* parser) = 0;
+  virtual HRESULT SetContentParser(IUnknown* parser) = 0;
 
  protected:
   ~IJovExporteHdxInfo() = default;
@@ -233,7 +233,7 @@ PLATFORM_INTERFACE_ID(IJovFixedDestFolderCallback, "BD132CE4-759D-430E-AA14-C63F
 // Each SetCallback keeps the callback referenced and lets go of the one
 // before; the same pointer again changes nothing; null clears it.
 struct IJovExporterEncodeNotify : IUnknown {
-  [[nodiscard]] virtual HRESULT SetCallback(IJovEncodeNotifyCallback* callback) = 0;
+  virtual HRESULT SetCallback(IJovEncodeNotifyCallback* callback) = 0;
 
  protected:
   ~IJovExporterEncodeNotify() = default;
@@ -241,7 +241,7 @@ struct IJovExporterEncodeNotify : IUnknown {
 PLATFORM_INTERFACE_ID(IJovExporterEncodeNotify, "F604AACD-BF45-40E0-8DEB-70C49ECA7ED8");
 
 struct IJovExporterFixedDestFolder : IUnknown {
-  [[nodiscard]] virtual HRESULT SetCallback(IJovFixedDestFolderCallback* callback) = 0;
+  virtual HRESULT SetCallback(IJovFixedDestFolderCallback* callback) = 0;
 
  protected:
   ~IJovExporterFixedDestFolder() = default;
@@ -261,7 +261,7 @@ PLATFORM_INTERFACE_ID(IJovStillExporter, "78879D6C-6CC3-4E6A-82AE-7D45A950264F")
 
 struct IJovStillExporter2 : IUnknown {
   // The player's still file format setting.
-  [[nodiscard]] virtual HRESULT SetStillFileType(int type) = 0;
+  virtual HRESULT SetStillFileType(int type) = 0;
 
  protected:
   ~IJovStillExporter2() = default;

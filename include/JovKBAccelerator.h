@@ -47,17 +47,17 @@ struct IJovKBAccelerator : IUnknown {
   // ids the defaults know. S_OK whatever the file held.
   [[nodiscard]] virtual HRESULT Load() = 0;
   [[nodiscard]] virtual HRESULT Save() = 0;
-  [[nodiscard]] virtual HRESULT ResetToDefault() = 0;
+  virtual HRESULT ResetToDefault() = 0;
   // The records themselves become the current list (shared, not copied).
-  [[nodiscard]] virtual HRESULT SetSettings(const JOV_KB_ACCEL_SETTING_LIST& list) = 0;
+  virtual HRESULT SetSettings(const JOV_KB_ACCEL_SETTING_LIST& list) = 0;
   // The current records themselves; editing them edits the object's list.
-  [[nodiscard]] virtual HRESULT GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) = 0;
+  virtual HRESULT GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) = 0;
   // The entries whose category has a bit in mask, unassigned ones included.
-  [[nodiscard]] virtual HRESULT GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) = 0;
+  virtual HRESULT GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) = 0;
   // Appends a tab and the shortcut text to each item whose command (the
   // action's data) has a shortcut, replacing what stood after an earlier
   // tab. S_FALSE for null.
-  [[nodiscard]] virtual HRESULT UpdateMenuText(QMenu* menu) = 0;
+  virtual HRESULT UpdateMenuText(QMenu* menu) = 0;
   // "Ctrl+C"; empty for a command without a shortcut.
   virtual std::wstring GetKeyText(UINT command) = 0;
   [[nodiscard]] virtual HRESULT Clone(IJovKBAccelerator** copy) = 0;

@@ -45,13 +45,13 @@ struct IJovMarkerManager : IUnknown {
                                                   tinyxml2::XMLElement* element) = 0;
   [[nodiscard]] virtual HRESULT AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path,
                                           INT detailType, INT previewLayout) = 0;
-  [[nodiscard]] virtual HRESULT Refresh() = 0;
+  virtual HRESULT Refresh() = 0;
   virtual INT GetMarkerCount() = 0;
   // E_INVALIDARG outside 0 .. count - 1.
   [[nodiscard]] virtual HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) = 0;
   // Only user markers leave; the file goes too when deleteFile is set.
   [[nodiscard]] virtual HRESULT DeleteMarker(INT index, BOOL deleteFile) = 0;
-  [[nodiscard]] virtual HRESULT SetSortOrder(INT sortKey, INT ascending) = 0;
+  virtual HRESULT SetSortOrder(INT sortKey, INT ascending) = 0;
   virtual INT GetSortKey() = 0;
   virtual INT IsSortAscending() = 0;
   // Sorted by frame and type, without repeats: taken under the lock, since a
@@ -74,7 +74,7 @@ struct IJovMarkerManager2 : IUnknown {
   [[nodiscard]] virtual HRESULT MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame,
                                                           INT stillFileType, std::wstring& path) = 0;
   // Removes the custom markers of the current preset; the others keep their order.
-  [[nodiscard]] virtual HRESULT ClearCustomMarker() = 0;
+  virtual HRESULT ClearCustomMarker() = 0;
   // As AddMarker, with the result's name and description; an empty
   // markComment leaves the marker's comment empty.
   [[nodiscard]] virtual HRESULT AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription,

@@ -63,7 +63,7 @@ struct IRovaFileReaderImageOverlayControl : IUnknown {
   [[nodiscard]] virtual HRESULT FindOverlay(UINT64 id, INT* startFrame, INT* endFrame, IRovaImageOverlay** image) = 0;
   [[nodiscard]] virtual HRESULT RemoveOverlay(INT index) = 0;
   [[nodiscard]] virtual HRESULT RemoveOverlayById(UINT64 id) = 0;
-  [[nodiscard]] virtual HRESULT ClearOverlays() = 0;
+  virtual HRESULT ClearOverlays() = 0;
 
  protected:
   ~IRovaFileReaderImageOverlayControl() = default;

@@ -75,7 +75,7 @@ using PlayerNotifyCallback = void (*)(UINT code, INT64 value, void* context);
 // The player's IN/OUT pairs, in the order added.
 struct IRovaPlayerInOutSelect : IUnknown {
   // The pair is kept as given, even with in >= out.
-  [[nodiscard]] virtual HRESULT AddInOut(INT in, INT out) = 0;
+  virtual HRESULT AddInOut(INT in, INT out) = 0;
   // E_INVALIDARG for an index outside the list.
   [[nodiscard]] virtual HRESULT RemoveInOutAt(INT index) = 0;
   // Removes every pair equal to (in, out).
@@ -83,7 +83,7 @@ struct IRovaPlayerInOutSelect : IUnknown {
   virtual INT GetInOutCount() = 0;
   // E_INVALIDARG for an index outside the list; either output may be null.
   [[nodiscard]] virtual HRESULT GetInOut(INT index, INT* in, INT* out) = 0;
-  [[nodiscard]] virtual HRESULT ClearInOut() = 0;
+  virtual HRESULT ClearInOut() = 0;
 
  protected:
   ~IRovaPlayerInOutSelect() = default;
@@ -152,11 +152,11 @@ struct IRovaTimeLineFilePlayer : IUnknown {
   // Start and end are timeline frames, end exclusive; every output may be null.
   [[nodiscard]] virtual HRESULT GetFileInfo(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader,
                                             UINT64* userValue) = 0;
-  [[nodiscard]] virtual HRESULT SetParentWindow(HWND parent) = 0;
+  virtual HRESULT SetParentWindow(HWND parent) = 0;
   [[nodiscard]] virtual HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) = 0;
   [[nodiscard]] virtual HRESULT GetPreviewWindowRect(RECT* rect) = 0;
-  [[nodiscard]] virtual HRESULT SetNotifyCallback(PlayerNotifyCallback callback, void* context) = 0;
-  [[nodiscard]] virtual HRESULT SetMode(INT mode) = 0;
+  virtual HRESULT SetNotifyCallback(PlayerNotifyCallback callback, void* context) = 0;
+  virtual HRESULT SetMode(INT mode) = 0;
   [[nodiscard]] virtual HRESULT GetMode(INT* mode) = 0;
   [[nodiscard]] virtual HRESULT SetPlaySpeed(INT code) = 0;
   [[nodiscard]] virtual HRESULT GetPlaySpeed(INT* code) = 0;
@@ -173,7 +173,7 @@ struct IRovaTimeLineFilePlayer : IUnknown {
   [[nodiscard]] virtual HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) = 0;
   [[nodiscard]] virtual HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) = 0;
   [[nodiscard]] virtual HRESULT GetTotalFrameCount(INT* count) = 0;
-  [[nodiscard]] virtual HRESULT SetLayout(INT code) = 0;
+  virtual HRESULT SetLayout(INT code) = 0;
   virtual INT GetLayout() = 0;
   [[nodiscard]] virtual HRESULT TrackFromPoint(INT x, INT y, INT* track) = 0;
   [[nodiscard]] virtual HRESULT Set3DMode(INT track, INT mode) = 0;
@@ -216,7 +216,7 @@ PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer2, "27C43C9D-A93F-493B-8E94-54A1BBD
 
 struct IRovaTimeLineFilePlayer3 : IUnknown {
   // The timeline lasts at least this many 27 MHz ticks.
-  [[nodiscard]] virtual HRESULT SetMinimumDuration(INT64 ticks) = 0;
+  virtual HRESULT SetMinimumDuration(INT64 ticks) = 0;
 
  protected:
   ~IRovaTimeLineFilePlayer3() = default;

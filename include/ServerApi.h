@@ -15,15 +15,15 @@
 #include "platform/ui/Handle.h"
 
 struct IServerApi : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFrameWindow(HWND frame) = 0;
+  virtual HRESULT SetFrameWindow(HWND frame) = 0;
   [[nodiscard]] virtual HRESULT Reserved1(void* value) = 0;
   [[nodiscard]] virtual HRESULT Reserved2(IUnknown* first, IUnknown* second, INT mode) = 0;
   // The frame has opened what its command line named.
-  [[nodiscard]] virtual HRESULT NotifyStartupOpenDone() = 0;
+  virtual HRESULT NotifyStartupOpenDone() = 0;
   // The player's document after a content description file was opened.
-  [[nodiscard]] virtual HRESULT SetContentParser(IUnknown* parser) = 0;
-  [[nodiscard]] virtual HRESULT WritePlayStartLog() = 0;
-  [[nodiscard]] virtual HRESULT WritePlayEndLog() = 0;
+  virtual HRESULT SetContentParser(IUnknown* parser) = 0;
+  virtual HRESULT WritePlayStartLog() = 0;
+  virtual HRESULT WritePlayEndLog() = 0;
   // An exporter's encode log, passed on as the exporter gave it
   // (IJovEncodeNotifyCallback): the start fills record, the end names it.
   [[nodiscard]] virtual HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,

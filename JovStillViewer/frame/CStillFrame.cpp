@@ -332,7 +332,8 @@ void CStillFrame::closeEvent(QCloseEvent* event) {
   if (isVisible() && settings_) {
     const QRect normal = normalGeometry();
     const RECT stored{normal.left(), normal.top(), normal.x() + normal.width(), normal.y() + normal.height()};
-    settings_->SetStillFrameWindowRect(&stored);
+    // A setting the document cannot take keeps its value before.
+    (void)settings_->SetStillFrameWindowRect(&stored);
   }
   if (quit_) quit_(context_);
   if (runMode_ == 1) {

@@ -118,10 +118,12 @@ HRESULT CStillViewerImpl::OpenStills(const std::vector<std::wstring>& files) {
     break;
   }
   if (content) {
-    markers->LoadFromContentParser(content.Get(), contentPath.c_str());
+    // Marks and stills that cannot be read or taken are left out; the viewer
+    // shows the ones it has.
+    (void)markers->LoadFromContentParser(content.Get(), contentPath.c_str());
   } else {
     if (log_) log_->InfoLog(L"hdx file not found, check still file or not");
-    for (const std::wstring& file : files) markers->AddMarker(JOV_MARKER_TYPE_CLIP, 0, 0, 0, file.c_str(), 0, -1);
+    for (const std::wstring& file : files) (void)markers->AddMarker(JOV_MARKER_TYPE_CLIP, 0, 0, 0, file.c_str(), 0, -1);
   }
   if (frame_) {
     frame_->SetMarkerManager(markers.Get(), 0);

@@ -144,7 +144,8 @@ void CTabInOut::UpdateControls() {
   presets_->setEnabled(bound);
   list_->setEnabled(bound);
   INT frames = 0;
-  if (player_) player_->GetTotalFrameCount(&frames);
+  // A count that cannot be read stays 0: nothing to export.
+  if (player_) (void)player_->GetTotalFrameCount(&frames);
   const bool exportable = role_ && role_->first != 0 && exporterCombo_->count() > 0 && frames != 0;
   exporterCombo_->setEnabled(exportable);
   exportButton_->setEnabled(exportable);

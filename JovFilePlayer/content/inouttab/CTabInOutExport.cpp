@@ -31,7 +31,8 @@ std::vector<_JOV_IN_OUT_INFO> PairsOf(const std::vector<IN_OUT_W_IMAGE_INFO_PTR>
 
 void CTabInOut::OnBnClickedButtonExport() {
   log_.Info(L"CTabInOut::OnBnClickedButtonExport()");
-  if (player_) player_->PlayPause(FALSE);
+  // A player that does not pause is exported from all the same.
+  if (player_) (void)player_->PlayPause(FALSE);
   IJovExporter* exporter = SelectedExporter();
   if (!exporter) {
     log_.Error(L"m_ComboExporter.GetCurSel() return -1");
@@ -63,7 +64,7 @@ void CTabInOut::OnBnClickedButtonExport() {
     seek->SetFileReaderTimeBasedSeek(settings_ ? settings_->GetFileReaderUseTimeBasedSeek() : 0);
 
   INT tracks = 0;
-  player_->GetTrackCount(&tracks);
+  (void)player_->GetTrackCount(&tracks);
   CMovieExportRecords records(tracks, files_ ? files_->GetChannelNames() : std::vector<std::wstring>{});
   const HRESULT collected = settings_ && settings_->GetUseMovieExportSelectedInOut() != 0
                                 ? CollectSelectedInOuts(records)
@@ -86,10 +87,13 @@ void CTabInOut::OnBnClickedButtonExport() {
     if (FAILED(given)) return;
   }
   const std::wstring title = MovieExportTitle(contentPath_, player_.Get());
-  movie->Export(platform::ui::MainWindow(), title.c_str(), player_.Get(), records.ChannelCount(), records.Channels(),
-                records.MarkCount(), records.Marks());
+  // The exporter tells the user how its export went; the last exporter is
+  // remembered either way.
+  (void)movie->Export(platform::ui::MainWindow(), title.c_str(), player_.Get(), records.ChannelCount(),
+                      records.Channels(), records.MarkCount(), records.Marks());
   records.WipeCredentials();
-  if (settings_) settings_->SetLastMovieExporter(desc.id);
+  // A setting the document cannot take keeps its value before.
+  if (settings_) (void)settings_->SetLastMovieExporter(desc.id);
 }
 
 HRESULT CTabInOut::CollectAllInOuts(CMovieExportRecords& records) {
@@ -154,7 +158,7 @@ HRESULT CTabInOut::PrepareExportAnnotation(CAnnotationPngFolder& folder, IJovExp
     return 1;
   }
   INT tracks = 0;
-  player_->GetTrackCount(&tracks);
+  (void)player_->GetTrackCount(&tracks);
   const INT layout = player_->GetLayout();
   if (tracks > 1 && (layout < kFirstSelectedOnlyLayout || layout > kLastSelectedOnlyLayout)) {
     log_.Info(L"confirm annotation composite is not matched");

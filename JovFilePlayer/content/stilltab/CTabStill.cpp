@@ -165,7 +165,8 @@ void CTabStill::LayoutControls() {
 
 void CTabStill::OnBnClickedButtonExport() {
   log_.Info(L"CTabStill::OnBnClickedButtonExport()");
-  if (player_) player_->PlayPause(FALSE);
+  // A player that does not pause is exported from all the same.
+  if (player_) (void)player_->PlayPause(FALSE);
   StillExportRequest request;
   request.log = log_.Get();
   request.settings = settings_.Get();
@@ -194,7 +195,8 @@ BOOL CTabStill::AcceptDrop(void* tab, const QMimeData*, DWORD, QPoint) {
 }
 
 void CTabStill::SelectPreset(int index) {
-  if (const auto presets = platform::QueryAs<IJovMarkerManager3>(markers_.Get())) presets->SelectPreset(index);
+  // The index comes from the preset combo, which lists the presets there are.
+  if (const auto presets = platform::QueryAs<IJovMarkerManager3>(markers_.Get())) (void)presets->SelectPreset(index);
   UpdateControls();
   RereadList();
 }

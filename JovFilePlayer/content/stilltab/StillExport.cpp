@@ -145,7 +145,9 @@ StillExportOutcome RunStillExport(const StillExportRequest& request) {
     log.Info(L"total selected mark count : %d", static_cast<INT>(chosen.size()));
     CStillExportRecords records(chosen);
     if (request.access) records.FillCredentials(request.log, *request.access);
-    still->Export(platform::ui::MainWindow(), nullptr, request.timelinePlayer, records.Count(), records.Data());
+    // The exporter tells the user how its export went; the types it changed
+    // are copied back either way.
+    (void)still->Export(platform::ui::MainWindow(), nullptr, request.timelinePlayer, records.Count(), records.Data());
     records.WipeCredentials();
     if (CopyBackTypes(records.Records(), chosen, log)) {
       request.markers->Refresh();
@@ -153,7 +155,8 @@ StillExportOutcome RunStillExport(const StillExportRequest& request) {
       outcome = StillExportOutcome::ExportedWithChanges;
     }
   }
-  if (request.settings) request.settings->SetLastStillExporter(desc.id);
+  // A setting the document cannot take keeps its value before.
+  if (request.settings) (void)request.settings->SetLastStillExporter(desc.id);
   return outcome;
 }
 

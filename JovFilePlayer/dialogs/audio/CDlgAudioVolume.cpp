@@ -52,8 +52,10 @@ CDlgAudioVolume::CDlgAudioVolume(IRovaPlayerAudioControl* audio, IJovPlayerSetti
   slider_->setValue(audio_ ? audio_->GetVolume() : 100);
   slider_->resize(static_cast<int>(kSliderWidth * scaleX), static_cast<int>(kSliderHeight * scaleY));
   connect(slider_, &QAbstractSlider::valueChanged, this, [this](int percent) {
-    if (audio_) audio_->SetVolume(percent);
-    if (settings_) settings_->SetAudioVolume(percent);
+    // A player without audio output has no volume to take; the setting keeps
+    // it for the next clip.
+    if (audio_) (void)audio_->SetVolume(percent);
+    if (settings_) (void)settings_->SetAudioVolume(percent);
   });
 
   const VolumePopupLayout layout = MakeVolumePopupLayout(anchor, sound_->size(), slider_->size(), QSize(0, 0));
@@ -71,8 +73,9 @@ void CDlgAudioVolume::ShowMuteState(bool muted) {
 
 void CDlgAudioVolume::ToggleMute() {
   const bool muted = !(audio_ && audio_->GetMute() != 0);
-  if (audio_) audio_->SetMute(muted ? 1 : 0);
-  if (settings_) settings_->SetAudioMute(muted ? 1 : 0);
+  // As for the volume: the setting keeps what a player without audio refuses.
+  if (audio_) (void)audio_->SetMute(muted ? 1 : 0);
+  if (settings_) (void)settings_->SetAudioMute(muted ? 1 : 0);
   ShowMuteState(muted);
 }
 

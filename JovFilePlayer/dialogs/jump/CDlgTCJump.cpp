@@ -64,7 +64,8 @@ CDlgTCJump::CDlgTCJump(QWidget* parent, IRovaTimeLineFilePlayer* player, IJovPla
 
 void CDlgTCJump::ShowCurrentPosition() {
   INT position = 0;
-  if (player_) player_->GetCurrentFrame(&position);
+  // A position that cannot be read shows as the start.
+  if (player_) (void)player_->GetCurrentFrame(&position);
   edit_->setText(QString::fromStdWString(JumpStartDigits(rules_, position)));
   edit_->NormalizeText();
   edit_->selectAll();
@@ -84,7 +85,8 @@ void CDlgTCJump::accept() {
   edit_->NormalizeText();
   TIME_CODE code{};
   edit_->ParseTimeCode(edit_->text().toStdWString(), &code);
-  if (player_) player_->SetCurrentFrame(JumpTargetFrame(rules_, code), 0);
+  // A time past the end is not sought: the player stays where it is.
+  if (player_) (void)player_->SetCurrentFrame(JumpTargetFrame(rules_, code), 0);
   QDialog::accept();
 }
 

@@ -209,7 +209,8 @@ void CDlgMaskEdit::RestorePreview() {
   preview_.GiveBack();
   if (settings_) {
     const RECT rect = WindowRectOf(*this);
-    settings_->SetMaskEditWindowRect(&rect);
+    // A setting the document cannot take keeps its value before.
+    (void)settings_->SetMaskEditWindowRect(&rect);
   }
   if (overlay_) {
     overlay_->Shutdown();

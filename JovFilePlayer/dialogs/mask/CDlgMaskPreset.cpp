@@ -59,7 +59,7 @@ CDlgMaskPreset::CDlgMaskPreset(IJovPlayerSetting* settings, IJovLogWriter* log,
 
   if (player_) {
     savedLayout_ = player_->GetLayout();
-    player_->GetMode(&savedMode_);
+    (void)player_->GetMode(&savedMode_);  // fails only for a null pointer
   }
   connect(list_, &QListWidget::currentRowChanged, this, [this] { OnSelChange(); });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnEdit(); });
@@ -208,7 +208,8 @@ void CDlgMaskPreset::reject() {
     preview_.GiveBack();
     if (settings_) {
       const RECT rect = WindowRectOf(*this);
-      settings_->SetMaskPresetWindowRect(&rect);
+      // A setting the document cannot take keeps its value before.
+      (void)settings_->SetMaskPresetWindowRect(&rect);
     }
   }
   QDialog::reject();

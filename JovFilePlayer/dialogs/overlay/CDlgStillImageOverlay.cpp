@@ -333,6 +333,7 @@ void CDlgStillImageOverlay::Closing() {
   preview_.GiveBack();
   if (settings_) {
     const RECT rect = WindowRectOf(*this);
-    settings_->SetOverlaySettingWindowRect(&rect);
+    // A setting the document cannot take keeps its value before.
+    (void)settings_->SetOverlaySettingWindowRect(&rect);
   }
 }

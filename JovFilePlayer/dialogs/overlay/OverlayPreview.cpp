@@ -34,8 +34,10 @@ std::optional<RovaImageOverlayParam> COverlayPreview::TakeCurrent(INT in, INT ou
     const RovaImageOverlayParam* param = nullptr;
     if (!image || FAILED(image->GetParam(&param)) || param == nullptr) continue;
     RovaImageOverlayParam found = *param;
-    first.overlay->SetParam(&found);
-    first.control->RemoveOverlayById(id);
+    // A parameter another overlay holds and an id of the list just read:
+    // neither is refused.
+    (void)first.overlay->SetParam(&found);
+    (void)first.control->RemoveOverlayById(id);
     return found;
   }
   return std::nullopt;
@@ -43,11 +45,11 @@ std::optional<RovaImageOverlayParam> COverlayPreview::TakeCurrent(INT in, INT ou
 
 void COverlayPreview::Apply(const RovaImageOverlayParam& param, INT in, INT out) {
   for (File& file : files_) {
-    file.control->RemoveOverlayById(IdOf(file));
-    file.overlay->SetParam(&param);
+    (void)file.control->RemoveOverlayById(IdOf(file));  // none before the first Apply
+    if (FAILED(file.overlay->SetParam(&param))) continue;
     const INT start = in - file.record.start;
     const INT end = std::min(file.record.end, out - file.record.start);
-    file.control->AddOverlay(start, end, file.overlay.Get(), IdOf(file));
+    (void)file.control->AddOverlay(start, end, file.overlay.Get(), IdOf(file));  // fails only without memory
   }
 }
 
@@ -55,6 +57,6 @@ void COverlayPreview::Restore() {
   for (File& file : files_) {
     file.control->ClearOverlays();
     for (const Entry& entry : file.before)
-      file.control->AddOverlay(entry.start, entry.end, entry.image.Get(), entry.id);
+      (void)file.control->AddOverlay(entry.start, entry.end, entry.image.Get(), entry.id);  // as in Apply
   }
 }

@@ -26,12 +26,13 @@ void CMainFrame::OnClose() {
   log_.Info(L"CMainFrame::OnClose()");
   CloseFiles();
   if (isVisible() && settings_) {
+    // A setting the document cannot take keeps its value before.
     if (settings_->GetContentWindowShow() && panes_.innerSplitter && panes_.innerSplitter->count() > 1)
-      settings_->SetContentWindowWidth(panes_.innerSplitter->sizes().value(1));
+      (void)settings_->SetContentWindowWidth(panes_.innerSplitter->sizes().value(1));
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     const RECT rect{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
-    settings_->SetMainWindowRect(&rect);
-    settings_->SetMaximize(isMaximized() ? 1 : 0);
+    (void)settings_->SetMainWindowRect(&rect);
+    (void)settings_->SetMaximize(isMaximized() ? 1 : 0);
   }
   delete stillFrame_.data();
   if (panes_.annotation) {
@@ -84,7 +85,8 @@ void CMainFrame::StoreStartupLayout() {
       layout = player_->GetLayout();
       break;
   }
-  settings_->SetActualStartupPreviewLayoutType(layout);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetActualStartupPreviewLayoutType(layout);
 }
 
 HRESULT CMainFrame::CloseFiles() {
@@ -110,7 +112,8 @@ HRESULT CMainFrame::CloseFiles() {
     if (settings_) StoreStartupLayout();
     // The level meter's thread reads the player until it is unbound.
     if (panes_.preview) panes_.preview->SetPlayer(nullptr);
-    player_->Close();
+    // The clip closes however the player's own close goes.
+    (void)player_->Close();
   }
   exporterCallbacks_ = {};
   annotationVisible_ = 0;

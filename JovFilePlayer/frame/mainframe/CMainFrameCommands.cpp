@@ -119,7 +119,8 @@ bool CMainFrame::OnViewCommand(UINT id) {
     ApplyMaskPreset(static_cast<INT>(id - kCommandFirstMaskPreset));
   } else if (InRange(id, kCommandFirstWaveform, kCommandLastWaveform)) {
     if (!settings_) return true;
-    settings_->SetWaveformShowType(static_cast<INT>(id - kCommandFirstWaveform));
+    // A setting the document cannot take keeps its value before.
+    (void)settings_->SetWaveformShowType(static_cast<INT>(id - kCommandFirstWaveform));
     if (panes_.timeline) {
       panes_.timeline->SeekBar().update();
       panes_.timeline->UpdateIndicatorRect();
@@ -130,7 +131,8 @@ bool CMainFrame::OnViewCommand(UINT id) {
   } else if (InRange(id, kCommandFirstRotation, kCommandLastRotation)) {
     const auto [track, degrees] = RotationItem(id);
     if (auto rotation = platform::QueryAs<IRovaPlayerPreviewControl2>(player_.Get()))
-      rotation->SetTrackRotation(track, degrees);
+      // A track or preview without rotation keeps its picture as it is.
+      (void)rotation->SetTrackRotation(track, degrees);
   } else {
     return false;
   }

@@ -24,7 +24,8 @@ void CMainFrame::ApplyMaskPreset(INT index) {
   maskPresets_->SetSelectedIndex(index);
   if (!player_) return;
   INT mode = 0;
-  player_->GetMode(&mode);
+  // Fails only for a null pointer.
+  (void)player_->GetMode(&mode);
   if (index == -1) {
     // The masks stay on the readers; without the flag nothing paints them.
     mode &= ~PlayerMode_DecodeFlag;
@@ -70,7 +71,8 @@ void CMainFrame::OnMaskPresetSettings() {
   const bool suspended = SuspendAnnotation();
   setFocus();
   const MASK_PRESET_PTR selected = SelectedPreset(*maskPresets_);
-  if (player_) player_->PlayPause(0);
+  // A player that does not pause is edited over all the same.
+  if (player_) (void)player_->PlayPause(0);
   delete maskDialog_.data();
   auto* dialog = new CDlgMaskPreset(
       settings_.Get(), log_.Get(), maskPresets_, &panes_.preview->RenderWindow(), player_.Get(),

@@ -190,7 +190,8 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
   if (InClientMode()) {
     server_->SetContentParser(parser.Get());
     server_->WritePlayStartLog();
-    server_->GetUserRoles(&userRoles_->first, &userRoles_->second, &userRoles_->third);
+    // Fails only for a null pointer.
+    (void)server_->GetUserRoles(&userRoles_->first, &userRoles_->second, &userRoles_->third);
   }
   ConnectExporterCallbacks(log_.Get(), server_.Get(), {userRoles_->first, userRoles_->second, userRoles_->third},
                            exporters_, exporterCallbacks_);
@@ -200,7 +201,8 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
   INT mode = product_ && product_->IsPlayerFeatureEnabled(kFeatureKeepMeterHistory) ? PlayerMode_KeepMeterHistory : 0;
   if (settings_ && settings_->GetPauseAfterSeek()) mode |= PlayerMode_PauseOnSeek;
   player_->SetMode(mode);
-  player_->PlayPause(0);
+  // An engine that does not start paused shows no picture; the open goes on.
+  (void)player_->PlayPause(0);
 
   inOut_ = std::make_shared<CInOutManager>(log_.Get(), product_.Get(), clipDataName, player_.Get(), originOffset);
   const wchar_t* stillImageFolder = product_ ? product_->GetStillImageFolder() : nullptr;
@@ -217,7 +219,8 @@ HRESULT CMainFrame::OpenClip(std::vector<std::wstring>& paths, const std::wstrin
     CloseFiles();
     return E_FAIL;
   }
-  if (parser) markers_->LoadFromContentParser(parser.Get(), contentPath.c_str());
+  // Marks that cannot be read are left out; the clip plays without them.
+  if (parser) (void)markers_->LoadFromContentParser(parser.Get(), contentPath.c_str());
 
   fileManager_ = std::make_shared<CTimeLineFileManager>(
       log_.Get(), product_.Get(), settings_.Get(), clipDataName, player_.Get(), channelNames,

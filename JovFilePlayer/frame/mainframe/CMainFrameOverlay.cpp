@@ -81,10 +81,11 @@ void CMainFrame::RebuildReaderOverlays() {
         const std::optional<FileFrameSpan> span = OverlaySpanOnFile(file.start, file.end, range->in, range->out);
         if (!span) continue;
         ComPtr<IRovaImageOverlay> image;
-        if (FAILED(CreateRovaImageOverlay(image.ReleaseAndGetAddressOf(), nullptr)) || !image) continue;
-        image->SetParam(range->overlay.get());
-        // The object itself tells its overlays apart.
-        control->AddOverlay(span->start, span->end, image.Get(), reinterpret_cast<UINT64>(image.Get()));
+        if (FAILED(CreateRovaImageOverlay(image.ReleaseAndGetAddressOf(), nullptr)) || !image ||
+            FAILED(image->SetParam(range->overlay.get())))
+          continue;
+        // The object itself tells its overlays apart; it fails only without memory.
+        (void)control->AddOverlay(span->start, span->end, image.Get(), reinterpret_cast<UINT64>(image.Get()));
       }
     }
     rebuilt = true;
@@ -113,10 +114,12 @@ HRESULT CMainFrame::OnSetImageOverlay(INT track, INT frame) {
   if (records.empty()) return E_FAIL;
 
   StopIdleTimers();
-  player_->SelectSingleTrack(track);
+  // A track with files is built and can be selected.
+  (void)player_->SelectSingleTrack(track);
   panes_.timeline->SetPlayerPosition(range->in, true);
   const bool suspended = SuspendAnnotation();
-  player_->PlayPause(0);
+  // A player that does not pause is edited over all the same.
+  (void)player_->PlayPause(0);
   std::shared_ptr<RovaImageOverlayParam> previous =
       range->overlay ? std::make_shared<RovaImageOverlayParam>(*range->overlay) : nullptr;
   delete overlayDialog_.data();

@@ -47,7 +47,8 @@ void CMainFrame::OnRefresh() {
   log_.Info(L"open succeeded. set last cursor and zoom");
   // Setting the slider's position runs its action, which applies the zoom.
   panes_.timeline->Header().ZoomSlider().setSliderPosition(zoom);
-  if (player_) player_->SetCurrentFrame(cursor, 0);
+  // A cursor past the new end is not sought: the player stays where it is.
+  if (player_) (void)player_->SetCurrentFrame(cursor, 0);
   panes_.timeline->SeekBar().SetCursorPosition(cursor);
 }
 

@@ -12,6 +12,7 @@ INT PlayerTimelineFiles::GetFileCount(INT track) {
 
 platform::ComPtr<IRovaFileReader> PlayerTimelineFiles::GetFileReader(INT track, INT file) {
   platform::ComPtr<IRovaFileReader> reader;
-  if (player_) player_->GetFileInfo(track, file, nullptr, nullptr, reader.ReleaseAndGetAddressOf(), nullptr);
+  // A file not on the timeline gives no reader.
+  if (player_) (void)player_->GetFileInfo(track, file, nullptr, nullptr, reader.ReleaseAndGetAddressOf(), nullptr);
   return reader;
 }

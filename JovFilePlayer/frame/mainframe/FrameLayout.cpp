@@ -21,8 +21,9 @@ ContentColumn StoredContentColumn(IJovPlayerSetting* settings) {
 
 void StoreContentColumn(IJovPlayerSetting* settings, const ContentColumn& column) {
   if (!settings) return;
-  settings->SetContentWindowShow(column.show ? TRUE : FALSE);
-  settings->SetContentWindowWidth(column.width);
+  // A setting the document cannot take keeps its value before.
+  (void)settings->SetContentWindowShow(column.show ? TRUE : FALSE);
+  (void)settings->SetContentWindowWidth(column.width);
 }
 
 int Total(const QList<int>& sizes) {
@@ -95,7 +96,8 @@ void FrameLayout::OnRecordingInformation() {
 
 bool FrameLayout::RecordingInformationChecked() {
   const bool checked = ContentColumnChecked(StoredContentColumn(settings_.Get()));
-  if (settings_) settings_->SetContentWindowShow(checked ? TRUE : FALSE);
+  // A setting the document cannot take keeps its value before.
+  if (settings_) (void)settings_->SetContentWindowShow(checked ? TRUE : FALSE);
   return checked;
 }
 

@@ -8,8 +8,9 @@ constexpr INT kTrackSlots = 4;
 
 void ApplyTrackPictureSettings(IRovaPlayerPreviewControl& preview, INT deinterlaceType, INT pauseFieldType) {
   for (INT track = 0; track < kTrackSlots; ++track) {
-    preview.SetTrackDeinterlace(track, deinterlaceType);
-    preview.SetTrackPauseField(track, pauseFieldType);
+    // Every track below the slot count takes both.
+    (void)preview.SetTrackDeinterlace(track, deinterlaceType);
+    (void)preview.SetTrackPauseField(track, pauseFieldType);
   }
 }
 

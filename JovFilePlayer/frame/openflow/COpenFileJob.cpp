@@ -80,24 +80,27 @@ void COpenFileJob::Run() {
   AddFiles();
   if (const auto preview = QueryAs<IRovaPlayerPreviewControl>(player_.Get()); preview && settings_) {
     for (INT track = 0; track < TrackCount(*tracks_); ++track) {
-      preview->SetTrackDeinterlace(track, settings_->deinterlace);
-      preview->SetTrackPauseField(track, settings_->pauseField);
+      // Refused only for a track beyond the player's slots, which has no picture.
+      (void)preview->SetTrackDeinterlace(track, settings_->deinterlace);
+      (void)preview->SetTrackPauseField(track, settings_->pauseField);
     }
   }
   if (product_ && product_->IsPlayerFeatureEnabled(kFeatureFormatLists)) {
     if (const auto formats = QueryAs<IRovaTimeLineFilePlayer5>(player_.Get())) {
       constexpr INT kVideo[] = {RovaVideo_H264, RovaVideo_Hevc};
       constexpr INT kContainers[] = {RovaContainer_Mp4, RovaContainer_MpegTs};
-      formats->AddAllowedVideoFormats(kVideo, 2);
-      formats->AddAllowedContainerFormats(kContainers, 2);
+      // Fixed lists of known codes: nothing to refuse.
+      (void)formats->AddAllowedVideoFormats(kVideo, 2);
+      (void)formats->AddAllowedContainerFormats(kContainers, 2);
     }
   }
   HRESULT result =
       player_->OpenFiles(&COpenFileJob::OnOpenStatus, reinterpret_cast<UINT64>(this), openFlags_, &cancel_);
   result_ = result;
   if (SUCCEEDED(result)) {
+    // A track the player did not build takes no tag; it has no files to tell apart.
     for (INT track = 0; track < TrackCount(*tracks_); ++track)
-      player_->SetTrackTag(track, static_cast<UINT64>(static_cast<ULONG>(tracks_->Tracks()[track]->channelId)));
+      (void)player_->SetTrackTag(track, static_cast<UINT64>(static_cast<ULONG>(tracks_->Tracks()[track]->channelId)));
     CheckTimelineLength();
   }
   if (SUCCEEDED(result_) && tracks_->FirstMovieFileTime()) LearnRecordStart();
@@ -107,27 +110,30 @@ void COpenFileJob::Run() {
 }
 
 void COpenFileJob::AddFiles() {
-  player_->SetTrackCount(TrackCount(*tracks_));
+  if (FAILED(player_->SetTrackCount(TrackCount(*tracks_))))
+    log_.Error(L"track count not taken : %d", TrackCount(*tracks_));
   const auto sections = QueryAs<IRovaTimeLineFilePlayer4>(player_.Get());
   for (INT track = 0; track < TrackCount(*tracks_); ++track) {
     log_.Info(L"track : %d", track);
     if (cancel_.Wait(0) == WAIT_OBJECT_0) break;
     for (const MOVIE_FILE_INFO_PTR& file : tracks_->Tracks()[track]->files) {
       const wchar_t* path = file->path.c_str();
+      HRESULT added = S_OK;
       if (file->sectionTime && sections) {
-        sections->AddFileSection64(track, file->start, file->sectionTime->in, file->sectionTime->duration, path,
-                                   nullptr, file->fileTag);
+        added = sections->AddFileSection64(track, file->start, file->sectionTime->in, file->sectionTime->duration, path,
+                                           nullptr, file->fileTag);
         log_.Info(L"add file. pos : %I64d, file : %s, offset(27MHz) : %I64d, duration(27MHz) : %I64d", file->start,
                   path, file->sectionTime->in, file->sectionTime->duration);
       } else if (file->sectionFrames && sections) {
-        sections->AddFileSection32(track, file->start, file->sectionFrames->first, file->sectionFrames->count, path,
-                                   nullptr, file->fileTag);
+        added = sections->AddFileSection32(track, file->start, file->sectionFrames->first, file->sectionFrames->count,
+                                           path, nullptr, file->fileTag);
         log_.Info(L"add file. pos : %I64d, file : %s, offset(frame) : %d, duration(frame) : %d", file->start, path,
                   file->sectionFrames->first, file->sectionFrames->count);
       } else {
-        player_->AddFile(track, file->start, path, nullptr, file->fileTag);
+        added = player_->AddFile(track, file->start, path, nullptr, file->fileTag);
         log_.Info(L"add file. pos : %I64d, file : %s", file->start, path);
       }
+      if (FAILED(added)) log_.Error(L"file not added to track %d : %s", track, path);
     }
   }
 }

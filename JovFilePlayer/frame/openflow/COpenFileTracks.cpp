@@ -49,7 +49,8 @@ std::optional<std::wstring> MovieType(IHdpMovie* movie) {
 
 LONG ChannelId(IHdpChannel* channel) {
   LONG id = 0;
-  channel->GetId(&id);
+  // A value the content file lacks reads as 0.
+  (void)channel->GetId(&id);
   return id;
 }
 
@@ -308,18 +309,20 @@ void COpenFileTracks::AddFile(const ChannelFiles& source, IHdpMovie* movie, IHdp
     earliestStart = std::min(earliestStart, file->start);
   }
   LPCWSTR path = nullptr;
-  item->GetMovieFile(&path);
+  // A field the content file lacks reads as 0 (no path: the file then fails
+  // its open).
+  (void)item->GetMovieFile(&path);
   file->path = MoviePath(source.contentFolder, path);
-  movie->GetMultiSaveID(&file->multiSaveId);
+  (void)movie->GetMultiSaveID(&file->multiSaveId);
 
   const LONG channelId = ChannelId(source.channel);
   LONG movieId = 0;
-  movie->GetId(&movieId);
+  (void)movie->GetId(&movieId);
   LONG itemIndex = 0;
-  item->GetIndex(&itemIndex);
+  (void)item->GetIndex(&itemIndex);
   if (section) {
     LONG sectionIndex = 0;
-    section->GetIndex(&sectionIndex);
+    (void)section->GetIndex(&sectionIndex);
     file->fileTag = SectionFileTag(channelId, movieId, sectionIndex, itemIndex);
     LONG in = 0;
     LONG out = 0;

@@ -50,7 +50,8 @@ void CStillListModel::StartThumbnailWorker() {
 void CStillListModel::SetViewMode(INT mode) {
   worker_.Stop();
   mode_ = mode;
-  if (settings_) settings_->SetStillListViewType(mode);
+  // A setting the document cannot take keeps its value before.
+  if (settings_) (void)settings_->SetStillListViewType(mode);
   if (mode == kStillViewDetails) detailsCheckBoxes_ = settings_ && settings_->GetUseStillListCheckBox() != 0;
   const int rows = markers_ ? std::max(markers_->GetMarkerCount(), 0) : 0;
   // Markers come and go anywhere in the manager's order: every item is read again.
@@ -164,7 +165,8 @@ bool CStillListModel::DeleteUserMarkers(const std::vector<int>& rows, HWND owner
   // Highest first, so that the indexes still to go keep their places.
   std::sort(doomed.begin(), doomed.end(), std::greater<>());
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
-  for (const int row : doomed) markers_->DeleteMarker(row, TRUE);
+  // Each row is a marker index still in the list, as they go highest first.
+  for (const int row : doomed) (void)markers_->DeleteMarker(row, TRUE);
   const HWND main = platform::ui::MainWindow();
   if (main) platform::ui::PostMessage(main, WM_MARKER_LIST_CHANGED, 0, 0);
   return true;

@@ -59,7 +59,8 @@ void DecorateButtonRows(const APP_CONDITION_TLBUTTON_LIST& rows, float scaleX, f
 APP_CONDITION_TLBUTTON_LIST LoadButtonRows(IJovProductPlayerSetting* product, IJovPlayerSetting* settings, BOOL mainSet,
                                            float scaleX, float scaleY) {
   CONDITION_TLBUTTON_LIST stored;
-  settings->GetConditionTLButtonList(mainSet, stored);
+  // A list that cannot be read leaves the default buttons.
+  (void)settings->GetConditionTLButtonList(mainSet, stored);
   APP_CONDITION_TLBUTTON_LIST defaults = DefaultButtonRows(product, mainSet);
   DecorateButtonRows(defaults, scaleX, scaleY);
   return MergeTimelineButtons(stored, std::move(defaults));

@@ -63,7 +63,10 @@ void CPropButtonCustomize::OnInitDialog() {
   ShowRows(-1);
 }
 
-void CPropButtonCustomize::WriteValues() { settings_->SetConditionTLButtonList(mainSet_, StoredButtonList(rows_)); }
+// Fails only when memory runs out.
+void CPropButtonCustomize::WriteValues() {
+  (void)settings_->SetConditionTLButtonList(mainSet_, StoredButtonList(rows_));
+}
 
 int CPropButtonCustomize::SelectedRow() const {
   const QModelIndexList selected = list_->selectionModel()->selectedRows();

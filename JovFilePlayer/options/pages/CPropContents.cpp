@@ -37,7 +37,8 @@ void CPropContents::OnInitDialog() {
 }
 
 void CPropContents::WriteValues() {
-  settings_->SetChangeTabPageStill(stillTabCheck_->isChecked() ? 1 : 0);
-  settings_->SetChangeTabPageInOut(inOutTabCheck_->isChecked() ? 1 : 0);
-  settings_->SetUseMultiEditingPreset(presetsCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetChangeTabPageStill(stillTabCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetChangeTabPageInOut(inOutTabCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetUseMultiEditingPreset(presetsCheck_->isChecked() ? 1 : 0);
 }

@@ -115,9 +115,10 @@ void CPropFileReader::OnAdvancedSettings() {
 }
 
 void CPropFileReader::WriteValues() {
-  settings_->SetRovaFileReaderType(readerBox_->currentData().toInt());
-  settings_->SetPlayerBufferType(bufferBox_->currentData().toInt());
-  settings_->SetFileReaderUseTimeBasedSeek(timeBasedSeekCheck_->isChecked() ? 1 : 0);
-  settings_->SetFileReaderUseIndexMode(indexModeCheck_->isChecked() ? 1 : 0);
-  settings_->SetFileReaderHWDecodeTrackSel(hardwareTracks_);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetRovaFileReaderType(readerBox_->currentData().toInt());
+  (void)settings_->SetPlayerBufferType(bufferBox_->currentData().toInt());
+  (void)settings_->SetFileReaderUseTimeBasedSeek(timeBasedSeekCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetFileReaderUseIndexMode(indexModeCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetFileReaderHWDecodeTrackSel(hardwareTracks_);
 }

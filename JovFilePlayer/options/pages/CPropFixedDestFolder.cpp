@@ -31,5 +31,6 @@ void CPropFixedDestFolder::OnInitDialog() {
 
 // Stored as typed, empty text included.
 void CPropFixedDestFolder::WriteValues() {
-  settings_->SetFixedDestFolderAppName(appNameEdit_->text().toStdWString().c_str());
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetFixedDestFolderAppName(appNameEdit_->text().toStdWString().c_str());
 }

@@ -37,6 +37,7 @@ void CPropGeneral::OnInitDialog() {
 }
 
 void CPropGeneral::WriteValues() {
-  settings_->SetUseAutoTermination(terminateCheck_->isChecked() ? 1 : 0);
-  settings_->SetAutoTerminationTimeSec(minutesEdit_->value() * 60);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetUseAutoTermination(terminateCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetAutoTerminationTimeSec(minutesEdit_->value() * 60);
 }

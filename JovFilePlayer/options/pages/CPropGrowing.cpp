@@ -56,10 +56,11 @@ void CPropGrowing::OnInitDialog() {
 }
 
 void CPropGrowing::WriteValues() {
-  settings_->SetRecordIndicatePreviewOSD(previewOsdCheck_->isChecked() ? 1 : 0);
-  settings_->SetRecordIndicateTimeCodeBG(timeCodeBackgroundCheck_->isChecked() ? 1 : 0);
-  settings_->SetRecordIndicateTLClipColor(clipColorCheck_->isChecked() ? 1 : 0);
-  settings_->SetSeekNearEndAtOpen(seekNearEndCheck_->isChecked() ? 1 : 0);
-  settings_->SetSeekNearEndTimeSecAtOpen(minutesEdit_->value() * 60);
-  settings_->SetAutoRefreshAtReachEnd(autoRefreshCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetRecordIndicatePreviewOSD(previewOsdCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetRecordIndicateTimeCodeBG(timeCodeBackgroundCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetRecordIndicateTLClipColor(clipColorCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetSeekNearEndAtOpen(seekNearEndCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetSeekNearEndTimeSecAtOpen(minutesEdit_->value() * 60);
+  (void)settings_->SetAutoRefreshAtReachEnd(autoRefreshCheck_->isChecked() ? 1 : 0);
 }

@@ -24,4 +24,5 @@ void CPropInfoTab::OnInitDialog() {
   SelectItemData(*ageBox_, settings_->GetIsAgeAtRecordDate());
 }
 
-void CPropInfoTab::WriteValues() { settings_->SetIsAgeAtRecordDate(ageBox_->currentData().toInt()); }
+// A setting the document cannot take keeps its value before.
+void CPropInfoTab::WriteValues() { (void)settings_->SetIsAgeAtRecordDate(ageBox_->currentData().toInt()); }

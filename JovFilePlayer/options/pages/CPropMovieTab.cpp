@@ -24,7 +24,8 @@ void CPropMovieTab::OnInitDialog() {
 }
 
 void CPropMovieTab::WriteValues() {
-  settings_->SetUseMovieExportSelectedInOut(selectedOnlyCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetUseMovieExportSelectedInOut(selectedOnlyCheck_->isChecked() ? 1 : 0);
   // Kept while greyed, so it is back as it was when the ranges are selected again.
-  settings_->SetUseMovieListCheckBox(checkBoxesCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetUseMovieListCheckBox(checkBoxesCheck_->isChecked() ? 1 : 0);
 }

@@ -33,6 +33,7 @@ void CPropMultiInstance::OnInitDialog() {
 }
 
 void CPropMultiInstance::WriteValues() {
-  settings_->SetMultipleStartup(multipleCheck_->isChecked() ? 1 : 0);
-  settings_->SetMultipleStartupCount(countEdit_->value());
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetMultipleStartup(multipleCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetMultipleStartupCount(countEdit_->value());
 }

@@ -66,8 +66,9 @@ void CPropPreview::OnInitDialog() {
 }
 
 void CPropPreview::WriteValues() {
-  settings_->SetDeinterlaceType(deinterlaceBox_->currentData().toInt());
-  settings_->SetPauseFieldType(pauseFieldBox_->currentData().toInt());
-  settings_->SetVsyncPreview(vsyncCheck_->isChecked() ? 1 : 0);
-  if (HasColorConversion()) settings_->SetColorConvertPreview(colorConvertCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetDeinterlaceType(deinterlaceBox_->currentData().toInt());
+  (void)settings_->SetPauseFieldType(pauseFieldBox_->currentData().toInt());
+  (void)settings_->SetVsyncPreview(vsyncCheck_->isChecked() ? 1 : 0);
+  if (HasColorConversion()) (void)settings_->SetColorConvertPreview(colorConvertCheck_->isChecked() ? 1 : 0);
 }

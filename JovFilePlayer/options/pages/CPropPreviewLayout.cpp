@@ -46,6 +46,7 @@ void CPropPreviewLayout::OnInitDialog() {
 }
 
 void CPropPreviewLayout::WriteValues() {
-  settings_->SetStartupPreviewLayoutMode(layoutBox_->currentData().toInt());
-  settings_->SetStartupPreviewTrackNo(channelBox_->currentData().toInt());
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetStartupPreviewLayoutMode(layoutBox_->currentData().toInt());
+  (void)settings_->SetStartupPreviewTrackNo(channelBox_->currentData().toInt());
 }

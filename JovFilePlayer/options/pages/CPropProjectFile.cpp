@@ -25,4 +25,7 @@ void CPropProjectFile::OnInitDialog() {
   SelectItemData(*destinationBox_, settings_->GetProjectFileDestType());
 }
 
-void CPropProjectFile::WriteValues() { settings_->SetProjectFileDestType(destinationBox_->currentData().toInt()); }
+// A setting the document cannot take keeps its value before.
+void CPropProjectFile::WriteValues() {
+  (void)settings_->SetProjectFileDestType(destinationBox_->currentData().toInt());
+}

@@ -27,6 +27,7 @@ void CPropProxy::OnInitDialog() {
 }
 
 void CPropProxy::WriteValues() {
-  settings_->SetUseProxyMode(proxyModeCheck_->isChecked() ? 1 : 0);
-  settings_->SetUseProxyFile(proxyFileCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetUseProxyMode(proxyModeCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetUseProxyFile(proxyFileCheck_->isChecked() ? 1 : 0);
 }

@@ -33,8 +33,9 @@ void CPropServerSave::OnInitDialog() {
 }
 
 void CPropServerSave::WriteValues() {
-  settings_->SetServerSaveUserMark(userMarkCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetServerSaveUserMark(userMarkCheck_->isChecked() ? 1 : 0);
   // Kept while greyed, so it is back as it was when marks are saved again.
-  settings_->SetRecreateUserMarkStillFile(recreateCheck_->isChecked() ? 1 : 0);
-  settings_->SetServerSaveInOut(inOutCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetRecreateUserMarkStillFile(recreateCheck_->isChecked() ? 1 : 0);
+  (void)settings_->SetServerSaveInOut(inOutCheck_->isChecked() ? 1 : 0);
 }

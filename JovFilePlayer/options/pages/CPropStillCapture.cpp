@@ -72,7 +72,9 @@ void CPropStillCapture::OnInitDialog() {
 }
 
 void CPropStillCapture::WriteValues() {
-  settings_->SetStillFileFormatType(formatBox_->currentData().toInt());
-  settings_->SetStillInterpolationType(interpolationBox_->currentData().toInt());
-  if (Feature(kFeatureBt2020Conversion)) settings_->SetStillConvertBT2020toBT709(convertCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetStillFileFormatType(formatBox_->currentData().toInt());
+  (void)settings_->SetStillInterpolationType(interpolationBox_->currentData().toInt());
+  if (Feature(kFeatureBt2020Conversion))
+    (void)settings_->SetStillConvertBT2020toBT709(convertCheck_->isChecked() ? 1 : 0);
 }

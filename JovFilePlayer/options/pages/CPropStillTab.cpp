@@ -30,6 +30,7 @@ void CPropStillTab::OnInitDialog() {
 }
 
 void CPropStillTab::WriteValues() {
-  settings_->SetStillTextType(textBox_->currentData().toInt());
-  settings_->SetUseStillListCheckBox(checkBoxesCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetStillTextType(textBox_->currentData().toInt());
+  (void)settings_->SetUseStillListCheckBox(checkBoxesCheck_->isChecked() ? 1 : 0);
 }

@@ -46,6 +46,7 @@ void CPropStillView::OnInitDialog() {
 }
 
 void CPropStillView::WriteValues() {
-  settings_->SetInitialStillSizefitToWindow(fitRadio_->isChecked() ? 1 : 0);
-  if (HasClipping()) settings_->SetUseStillClipping(clippingCheck_->isChecked() ? 1 : 0);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetInitialStillSizefitToWindow(fitRadio_->isChecked() ? 1 : 0);
+  if (HasClipping()) (void)settings_->SetUseStillClipping(clippingCheck_->isChecked() ? 1 : 0);
 }

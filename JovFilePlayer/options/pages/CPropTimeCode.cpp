@@ -39,6 +39,7 @@ void CPropTimeCode::OnInitDialog() {
 }
 
 void CPropTimeCode::WriteValues() {
-  settings_->SetRcCounterFrame(formatBox_->currentIndex() == kFormatWithFrames ? 1 : 0);
-  settings_->SetDisplayTimecodeMode(startBox_->currentData().toInt());
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetRcCounterFrame(formatBox_->currentIndex() == kFormatWithFrames ? 1 : 0);
+  (void)settings_->SetDisplayTimecodeMode(startBox_->currentData().toInt());
 }

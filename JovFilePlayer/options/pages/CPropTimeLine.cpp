@@ -81,12 +81,13 @@ void CPropTimeLine::OnInitDialog() {
 }
 
 void CPropTimeLine::WriteValues() {
-  settings_->SetPauseOnFileOpen(openBox_->currentData().toInt());
-  settings_->SetPauseAfterSeek(seekBox_->currentData().toInt());
-  settings_->SetTimelineJumpPeriodSec(jumpBox_->currentData().toInt());
-  settings_->SetChapterMarkOriginalOnly(chapterBox_->currentData().toInt());
-  settings_->SetTimelineThumbnailType(thumbnailBox_->currentData().toInt());
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetPauseOnFileOpen(openBox_->currentData().toInt());
+  (void)settings_->SetPauseAfterSeek(seekBox_->currentData().toInt());
+  (void)settings_->SetTimelineJumpPeriodSec(jumpBox_->currentData().toInt());
+  (void)settings_->SetChapterMarkOriginalOnly(chapterBox_->currentData().toInt());
+  (void)settings_->SetTimelineThumbnailType(thumbnailBox_->currentData().toInt());
   if (!HasMixedRateRows()) return;
-  settings_->SetUseHigherFrameRateInMixed(frameRateBox_->currentData().toInt());
-  settings_->SetHdxTimeLineApplySection(coverageBox_->currentData().toInt());
+  (void)settings_->SetUseHigherFrameRateInMixed(frameRateBox_->currentData().toInt());
+  (void)settings_->SetHdxTimeLineApplySection(coverageBox_->currentData().toInt());
 }

@@ -90,7 +90,8 @@ void ShortCutTable::Apply() {
     JOV_KB_ACCEL_SETTING_LIST records;
     pair.working->GetSettings(records);
     pair.live->SetSettings(records);
-    pair.live->Save();
+    // Save logs a file it cannot write; the shortcuts hold for this session.
+    (void)pair.live->Save();
   }
 }
 

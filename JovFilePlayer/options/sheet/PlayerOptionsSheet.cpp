@@ -48,6 +48,7 @@ int ShowPlayerOptionsSheet(HWND window, IJovProductPlayerSetting* product, IJovP
   if (!builtIn.empty()) sheet.SetActivePage(builtIn.front().get());
 
   const int result = sheet.DoModal();
-  if (result == IDOK && settings) settings->Save();
+  // Save logs a file it cannot write; the settings hold for this session.
+  if (result == IDOK && settings) (void)settings->Save();
   return result;
 }

@@ -131,7 +131,8 @@ HRESULT RenderAnnotationFrame(std::span<CAnnotationLayer* const> layers, IRovaVi
   platform::ComPtr<IRovaVideoInfo> format;
   HRESULT hr = CloneFormat(videoFormat, format.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  format->SetFourCC(VideoFourCC_BGRA);
+  // A known code: nothing to refuse.
+  (void)format->SetFourCC(VideoFourCC_BGRA);
   platform::ComPtr<IRovaVideoFrame> result;
   hr = CreateRovaSystemMemoryVideoFrame(result.ReleaseAndGetAddressOf(), format.Get(), nullptr);
   if (FAILED(hr)) return hr;

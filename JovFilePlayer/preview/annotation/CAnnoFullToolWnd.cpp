@@ -31,12 +31,13 @@ void CAnnoFullToolWnd::OnCreate() {
 CAnnoFullToolWnd::~CAnnoFullToolWnd() {
   if (!created_) return;
   tool_ = lastDrawingTool_.load();
-  settings_->SetStrokeMode(lastDrawingTool_);
-  settings_->SetInkColor(colour_);
-  settings_->SetPenThickness(thickness_);
-  settings_->SetIsStrokeAutoClear(autoErase_);
-  settings_->SetIsHighlight(highlight_);
-  settings_->SetIsStrokeTransparent(semiTransparent_);
+  // A setting the document cannot take keeps its value before.
+  (void)settings_->SetStrokeMode(lastDrawingTool_);
+  (void)settings_->SetInkColor(colour_);
+  (void)settings_->SetPenThickness(thickness_);
+  (void)settings_->SetIsStrokeAutoClear(autoErase_);
+  (void)settings_->SetIsHighlight(highlight_);
+  (void)settings_->SetIsStrokeTransparent(semiTransparent_);
 }
 
 void CAnnoFullToolWnd::DrawButtons(QImage& bitmap) {

@@ -47,7 +47,8 @@ void CAudioLevelMeterWnd::Run(platform::ComPtr<IRovaTimeLineFilePlayer> player) 
     {
       CAutoLock hold(&lock_);
       for (size_t index = 0; index < channels_.size(); ++index)
-        player->GetAudioLevel(static_cast<INT>(index), &channels_[index].level, &channels_[index].peak);
+        // A channel without a level reads as none.
+        (void)player->GetAudioLevel(static_cast<INT>(index), &channels_[index].level, &channels_[index].peak);
     }
     platform::ui::PostMessage(window_, kLevelsReadMessage, 0, 0);
   }

@@ -57,20 +57,24 @@ void CPreviewDstWnd::SetPlayer(IRovaTimeLineFilePlayer* player) {
     return;
   }
   INT total = 0;
-  player_->GetTotalFrameCount(&total);
+  // A count that cannot be read stays 0: no frames to show.
+  (void)player_->GetTotalFrameCount(&total);
   hasFrames_ = total != 0;
   player_->SetParentWindow(platform::ui::HandleOf(this));
-  player_->SetPreviewPosition(0, 0, width(), height());
+  // A player without its preview has nothing to place.
+  (void)player_->SetPreviewPosition(0, 0, width(), height());
   exponent_ = kMinimumZoomExponent;
   offsets_ = QPointF(0, 0);
   last_ = QSize(0, 0);
 
   const INT layout = settings_ ? settings_->GetActualStartupPreviewLayoutType() : 0;
   INT tracks = 0;
-  player_->GetTrackCount(&tracks);
+  // Fails only for a null pointer.
+  (void)player_->GetTrackCount(&tracks);
   const INT channel = StartupChannel(layout, tracks);
   player_->SetLayout(layout);
-  player_->SelectSingleTrack(channel);
+  // A channel beyond the built tracks leaves the selection as it was.
+  (void)player_->SelectSingleTrack(channel);
   player_->SetMainTrack(channel);
   PostToMainWindow(kLayoutChangedMessage, static_cast<WPARAM>(layout));
   update();
@@ -91,7 +95,8 @@ void CPreviewDstWnd::SetZoom(double exponent, std::optional<QPoint> point) {
 void CPreviewDstWnd::PlacePreview() {
   if (!player_) return;
   const QRect place = PreviewRectangle(offsets_, size(), ZoomFactor(exponent_), hasFrames_);
-  player_->SetPreviewPosition(place.x(), place.y(), place.width(), place.height());
+  // As at the start: a player without its preview has nothing to place.
+  (void)player_->SetPreviewPosition(place.x(), place.y(), place.width(), place.height());
 }
 
 void CPreviewDstWnd::OnButtonDown(QPoint point, bool control) {
@@ -115,7 +120,8 @@ void CPreviewDstWnd::SelectChannelAt(QPoint point) {
   if (FAILED(player_->TrackFromPoint(screen.x() - preview.left, screen.y() - preview.top, &channel))) return;
   const INT layout = LayoutAfterChannelClick(player_->GetLayout(), channel);
   if (channel == player_->GetFirstSelectedTrack()) return;
-  player_->SelectSingleTrack(channel);
+  // A channel beyond the built tracks leaves the selection as it was.
+  (void)player_->SelectSingleTrack(channel);
   player_->SetMainTrack(channel);
   player_->SetLayout(layout);
   PostToMainWindow(kLayoutChangedMessage, static_cast<WPARAM>(layout));

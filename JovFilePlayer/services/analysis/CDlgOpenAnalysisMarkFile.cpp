@@ -111,8 +111,11 @@ HRESULT CDlgOpenAnalysisMarkFile::AddAnalysisMarkers(const ANALYSIS_DATA& analys
               markers->MakeStillFilePathWithBase(stillBase.c_str(), 0, -1, placement->frame, stillType, still);
           FAILED(hr))
         return hr;
-      markers->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, analysis.displayName.c_str(), analysis.description.c_str(),
-                               trackID, entry.track, placement->frame, still.c_str(), 0, -1, result->comment.c_str());
+      // The manager logs a result it refuses (a path or comment too long); the
+      // others are added all the same.
+      (void)markers->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, analysis.displayName.c_str(), analysis.description.c_str(),
+                                     trackID, entry.track, placement->frame, still.c_str(), 0, -1,
+                                     result->comment.c_str());
     }
     if (dropped > 0)
       log_.Warn(L"analysis results outside the movie left out. file : %s, track : %d, count : %d",

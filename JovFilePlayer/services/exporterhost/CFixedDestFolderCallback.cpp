@@ -37,7 +37,10 @@ HRESULT CFixedDestFolderCallback::SelectDestFolder(HWND owner, const wchar_t** p
   }
   std::shared_ptr<FIXED_DEST_FOLDER> entry = dialog.GetSelected();
   if (const auto resolver = platform::QueryAs<IServerApiFixedDestFolder>(server_.Get())) {
-    resolver->ResolveDestFolder(entry->destination.c_str(), &entry->resolvedPath);
+    if (const HRESULT hr = resolver->ResolveDestFolder(entry->destination.c_str(), &entry->resolvedPath); FAILED(hr)) {
+      log_.Error(L"destination not resolved : %s", entry->destination.c_str());
+      return hr;
+    }
   } else {
     log_.Warn(L"IServerApiFixedDestFolder interface couldn't be found");
     entry->resolvedPath = entry->destination;

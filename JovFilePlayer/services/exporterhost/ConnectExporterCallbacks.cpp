@@ -21,22 +21,24 @@ void HandSorvandInfo(IServerApiSorvandInfo* sorvand, const JovExporterList& expo
   if (FAILED(sorvand->GetSorvandInfo(&texts[0], &texts[1], &texts[2], &texts[3]))) return;
   for (const auto& exporter : exporters) {
     if (const auto face = platform::QueryAs<IJovExporterSorvandInfo>(exporter.Get()))
-      face->Set(texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str());
+      // An exporter that cannot keep the host's values exports without them
+      // (here and below).
+      (void)face->Set(texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str());
   }
 }
 
 void HandHostValues(IServerApiExporterOption* option, const std::array<INT, 3>& userRoles,
                     const JovExporterList& exporters) {
   if (IJovExporter* exporter = FirstExporterWithId(exporters, kHostValueExporterId)) {
-    if (const auto face = platform::QueryAs<IJovExporterAvailability>(exporter)) face->SetHostValue(userRoles[2]);
+    if (const auto face = platform::QueryAs<IJovExporterAvailability>(exporter)) (void)face->SetHostValue(userRoles[2]);
   }
   if (userRoles[1] == 0 || !option->IsExporterOptionEnabled()) return;
   IJovExporter* exporter = FirstExporterWithId(exporters, kHostOptionExporterId);
   if (!exporter) return;
-  if (const auto face = platform::QueryAs<IJovExporterAvailability>(exporter)) face->SetHostValue(userRoles[2]);
+  if (const auto face = platform::QueryAs<IJovExporterAvailability>(exporter)) (void)face->SetHostValue(userRoles[2]);
   std::wstring text;
   if (const auto face = platform::QueryAs<IJovExporterHostText>(exporter)) {
-    if (SUCCEEDED(option->GetExporterOptionText(&text))) face->SetHostText(text.c_str());
+    if (SUCCEEDED(option->GetExporterOptionText(&text))) (void)face->SetHostText(text.c_str());
   }
 }
 

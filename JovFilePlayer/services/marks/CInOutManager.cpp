@@ -31,7 +31,8 @@ CInOutManager::CInOutManager(IJovLogWriter* log, IJovProductPlayerSetting* produ
     : log_(log), product_(product), contentKey_(std::move(contentKey)), recordStart27MHz_(recordStart27MHz) {
   INT trackCount = 0;
   if (player) {
-    player->GetTrackCount(&trackCount);
+    // Fails only for a null pointer.
+    (void)player->GetTrackCount(&trackCount);
     platform::ComPtr<IRovaVideoInfo> format;
     if (SUCCEEDED(player->GetOutputVideoInfo(format.ReleaseAndGetAddressOf())) && format) {
       const UINT64 rate = format->GetFrameRate();

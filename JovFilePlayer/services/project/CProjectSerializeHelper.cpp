@@ -214,7 +214,8 @@ void CProjectSerializeHelper::ApplyChannelMaps(const tinyxml2::XMLElement* movie
     const ChannelMapParse outcome =
         channelMap ? ParseChannelMapText(current, mapping, parsed) : ChannelMapParse::UnknownSource;
     if (outcome == ChannelMapParse::Applied)
-      channelMap->SetChannelMap(&parsed);
+      // Fails only for a null map.
+      (void)channelMap->SetChannelMap(&parsed);
     else if (outcome == ChannelMapParse::UnknownSource)
       log_.Warn(L"Failed to get audio channel map for file : %s", path.c_str());
   }

@@ -41,8 +41,9 @@ std::wstring HashKey(const std::wstring& moviePath, IRovaFileReader* reader) {
   const auto section = platform::QueryAs<IRovaSectionFileReader>(reader);
   if (!section) return moviePath;
   INT offset = 0, frames = 0;
-  section->GetOffsetFrame(&offset);
-  reader->GetTotalFrames(&frames);
+  // Values that cannot be read count as 0 in the key, alike on every call.
+  (void)section->GetOffsetFrame(&offset);
+  (void)reader->GetTotalFrames(&frames);
   return moviePath + std::to_wstring(offset) + L"-" + std::to_wstring(frames);
 }
 

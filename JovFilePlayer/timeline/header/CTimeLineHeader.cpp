@@ -42,7 +42,8 @@ void ReadRate(IRovaTimeLineFilePlayer* player, INT& numerator, INT& denominator)
 
 INT TotalFrames(IRovaTimeLineFilePlayer* player) {
   INT total = 0;
-  if (player) player->GetTotalFrameCount(&total);
+  // A count that cannot be read stays 0.
+  if (player) (void)player->GetTotalFrameCount(&total);
   return total;
 }
 
@@ -144,10 +145,11 @@ HRESULT CTimeLineHeader::MoveCursorNearEnd() {
     seekBar_->SetCursorPosition(target);
   }
   const ULONGLONG start = platform::GetTickCount64();
-  player_->SetCurrentFrame(target, 0);
+  // A seek the player refuses shows as the wait running out below.
+  (void)player_->SetCurrentFrame(target, 0);
   for (;;) {
     INT current = -1;
-    player_->GetCurrentFrame(&current);
+    (void)player_->GetCurrentFrame(&current);
     if (current == target || platform::GetTickCount64() - start >= kNearEndWaitMs) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(kNearEndPollMs));
   }
@@ -188,11 +190,12 @@ void CTimeLineHeader::SelectTrack(INT track, bool toggle) {
   if (selection && toggle) {
     const std::vector<INT> selected = SelectedTracks();
     if (std::find(selected.begin(), selected.end(), track) != selected.end())
-      selection->DeselectTrack(track);
+      // The last selected track stays (S_FALSE); a track not built is not selected.
+      (void)selection->DeselectTrack(track);
     else
-      selection->SelectTrack(track);
+      (void)selection->SelectTrack(track);
   } else {
-    player_->SelectSingleTrack(track);
+    (void)player_->SelectSingleTrack(track);
   }
   if (track != main) player_->SetMainTrack(track);
   update();
@@ -294,9 +297,10 @@ bool CTimeLineHeader::OnCommand(UINT id) {
   if (!timeline && !waveform) return false;
   if (settings_) {
     if (timeline)
-      settings_->SetTimelineHeightType(static_cast<INT>(id - kFirstTimelineHeightCommand));
+      // A setting the document cannot take keeps its value before.
+      (void)settings_->SetTimelineHeightType(static_cast<INT>(id - kFirstTimelineHeightCommand));
     else
-      settings_->SetWaveformHeightType(static_cast<INT>(id - kFirstWaveformHeightCommand));
+      (void)settings_->SetWaveformHeightType(static_cast<INT>(id - kFirstWaveformHeightCommand));
   }
   update();
   platform::ui::PostMessage(platform::ui::MainWindow(), kRecalcLayoutMessage, 0, 0);

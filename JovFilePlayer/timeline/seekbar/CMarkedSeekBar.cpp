@@ -119,7 +119,8 @@ HRESULT CMarkedSeekBar::SetContent(IRovaTimeLineFilePlayer* player, INOUT_MANAGE
   steps_ = UpdateRulerSteps(view_.length, rateNumerator_, rateDenominator_);
   cursor_ = 0;
   INT total = 0;
-  player->GetTotalFrameCount(&total);
+  // A count that cannot be read stays 0.
+  (void)player->GetTotalFrameCount(&total);
   view_.total = total;
   SetViewLength(total);
   inOut_ = std::move(inOut);
@@ -498,7 +499,8 @@ void CMarkedSeekBar::leaveEvent(QEvent* event) {
 void CMarkedSeekBar::UpdateHoverWindow(POINT point) {
   if (!hover_) return;
   PlayState state = PlayState_Stopped;
-  if (player_) player_->GetPlayState(&state);
+  // Fails only for a null pointer.
+  if (player_) (void)player_->GetPlayState(&state);
   INT track = -1;
   INT rowTop = 0;
   const INT frame = state == PlayState_Playing || !settings_ || settings_->GetTimelineThumbnailType() == 0
@@ -551,7 +553,8 @@ void CMarkedSeekBar::BeginEdgeDrag(const InOutEdgeHit& hit) {
   dragState_ = hit.frame != hit.range->in ? DragOutEdge : DragInEdge;
   // The overlays of the old range would show over the new one while it moves.
   INT tracks = 0;
-  player_->GetTrackCount(&tracks);
+  // Fails only for a null pointer.
+  (void)player_->GetTrackCount(&tracks);
   for (INT track = 0; track < tracks; ++track) {
     INT files = 0;
     if (FAILED(player_->GetFileCount(track, &files))) continue;

@@ -69,7 +69,8 @@ void CUserMarkerStillWorker::Run(platform::Event* stop, CSeekBarStills::Content 
   platform::SetCurrentThreadName(L"UserMarkerFileThread");
   const CJovLog log(content.log.Get());
   INT total = 0;
-  content.player->GetTotalFrameCount(&total);
+  // A count that cannot be read stays 0.
+  (void)content.player->GetTotalFrameCount(&total);
   const HWND mainWindow = content.mainWindow;
   // The composed stills are made again as they were taken, without annotations.
   content.annotation.reset();

@@ -62,7 +62,8 @@ std::wstring MakeWaveformCachePath(IJovLogWriter* log, const std::wstring& movie
 void DeleteOldWaveformCaches(IJovLogWriter* log, IJovProductPlayerSetting* product, IJovPlayerSetting* setting) {
   INT days = 30;
   LONGLONG timeout = 1000;
-  if (setting) setting->GetOldWaveformCacheFileDeleteSetting(&days, &timeout);
+  // Fails only for a null pointer; the defaults stand.
+  if (setting) (void)setting->GetOldWaveformCacheFileDeleteSetting(&days, &timeout);
   const std::wstring folder = SharedCacheFolder(product);
   if (folder.empty()) return;
   const auto start = std::chrono::steady_clock::now();

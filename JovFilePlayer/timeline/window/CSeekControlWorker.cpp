@@ -72,5 +72,6 @@ void CSeekControlWorker::SendNewest() {
     seek_.Reset();
     player = player_;
   }
-  if (frame >= 0 && player) player->SetCurrentFrame(frame, kSeekFlags);
+  // A frame past the end is not sought: the player stays where it is.
+  if (frame >= 0 && player) (void)player->SetCurrentFrame(frame, kSeekFlags);
 }

@@ -166,7 +166,8 @@ void CTimeLineWnd::CreateJumpPeriodCombo() {
   jumpPeriod_->setCurrentIndex(std::max(0, jumpPeriod_->findData(stored)));
   jumpPeriod_->setEnabled(false);
   connect(jumpPeriod_, &QComboBox::activated, this, [this](int index) {
-    if (settings_) settings_->SetTimelineJumpPeriodSec(jumpPeriod_->itemData(index).toInt());
+    // A setting the document cannot take keeps its value before.
+    if (settings_) (void)settings_->SetTimelineJumpPeriodSec(jumpPeriod_->itemData(index).toInt());
   });
   AddControl(ID_TIMELINE_JUMP_PERIOD, jumpPeriod_);
 }
@@ -194,7 +195,8 @@ bool CTimeLineWnd::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::MouseButtonRelease) {
     speedSlider_->setValue(kSpeedSliderCentre);
-    if (player_) player_->PlayPause(FALSE);
+    // A player without an engine has nothing to pause.
+    if (player_) (void)player_->PlayPause(FALSE);
   }
   return false;
 }
@@ -210,7 +212,8 @@ int CTimeLineWnd::ReferenceHeight() const { return pause_->height(); }
 
 INT CTimeLineWnd::TotalFrames() const {
   INT total = 0;
-  if (player_) player_->GetTotalFrameCount(&total);
+  // A count that cannot be read stays 0.
+  if (player_) (void)player_->GetTotalFrameCount(&total);
   return total;
 }
 
@@ -244,8 +247,9 @@ void CTimeLineWnd::SetContent(IRovaTimeLineFilePlayer* player, std::shared_ptr<C
   header_->SetFileManager(files_);
   header_->SetPlayer(player);
   if (const auto audio = platform::QueryAs<IRovaPlayerAudioControl>(player); audio && settings_) {
-    audio->SetVolume(settings_->GetAudioVolume());
-    audio->SetMute(settings_->GetAudioMute());
+    // A player without audio output takes no volume; the setting keeps it.
+    (void)audio->SetVolume(settings_->GetAudioVolume());
+    (void)audio->SetMute(settings_->GetAudioMute());
   }
   const bool frames = TotalFrames() != 0;
   jumpPeriod_->setEnabled(frames);
@@ -302,14 +306,16 @@ void CTimeLineWnd::SetPlayerPosition(INT frame, bool wait) {
   seekWorker_.Cancel();
   if (!player_) return;
   sentTo_ = frame;
-  player_->SetCurrentFrame(frame, 0);
+  // A seek the player refuses shows as the wait running out below; a
+  // position that cannot be read stays as it was (here and below).
+  (void)player_->SetCurrentFrame(frame, 0);
   if (wait) {
     const ULONGLONG start = clock_->NowMs();
     INT current = -1;
-    player_->GetCurrentFrame(&current);
+    (void)player_->GetCurrentFrame(&current);
     while (current != frame && clock_->NowMs() - start <= kPositionWaitMs) {
       clock_->SleepMs(kPositionPollMs);
-      player_->GetCurrentFrame(&current);
+      (void)player_->GetCurrentFrame(&current);
     }
     log_.Info(L"SetPlayerPosition. elapsed time %dms", static_cast<int>(clock_->NowMs() - start));
   }
@@ -318,7 +324,8 @@ void CTimeLineWnd::SetPlayerPosition(INT frame, bool wait) {
 
 void CTimeLineWnd::CursorToPausedPlayer() {
   INT current = 0;
-  player_->GetCurrentFrame(&current);
+  // A position that cannot be read counts as the start.
+  (void)player_->GetCurrentFrame(&current);
   pausedScreen_ = current;
   // A seek told after this window sent the player on names a frame the
   // player has left; the cursor already names the one it goes to.
@@ -387,7 +394,8 @@ LRESULT CTimeLineWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         sentTo_ = -1;
         pausedScreen_ = -1;
         INT current = 0;
-        player_->GetCurrentFrame(&current);
+        // A position that cannot be read counts as the start.
+        (void)player_->GetCurrentFrame(&current);
         if (current != seekBar_->GetCursor()) {
           seekBar_->SetCursorPosition(current);
           InvalidatePanel();
@@ -438,7 +446,8 @@ void CTimeLineWnd::RebuildToolButtons(bool hideFirst) {
     for (CBmpButton* separator : separators_) separator->hide();
   }
   CONDITION_TLBUTTON_LIST stored;
-  if (settings_) settings_->GetConditionTLButtonList(movieMode_ == 1 ? TRUE : FALSE, stored);
+  // A list that cannot be read leaves the default buttons.
+  if (settings_) (void)settings_->GetConditionTLButtonList(movieMode_ == 1 ? TRUE : FALSE, stored);
   APP_CONDITION_TLBUTTON_LIST defaults;
   if (movieMode_ == 1)
     BuildTimelineButtons(product_.Get(), defaults);

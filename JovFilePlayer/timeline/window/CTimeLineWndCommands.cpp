@@ -69,12 +69,14 @@ bool CTimeLineWnd::OnUpdateCommand(UINT id, platform::ui::CommandState& state) {
   state.enabled = player_ && TotalFrames() != 0;
   if (!state.enabled) return true;
   INT current = 0;
-  player_->GetCurrentFrame(&current);
+  // A position that cannot be read counts as the start.
+  (void)player_->GetCurrentFrame(&current);
   if (IsTrackStill(id)) {
     state.enabled = player_->IsFrameAvailable(static_cast<INT>(id - ID_TIMELINE_TRACK_STILL), current) != 0;
   } else if (id == ID_TIMELINE_SAVE_ALL_STILLS) {
     INT tracks = 0;
-    player_->GetTrackCount(&tracks);
+    // Fails only for a null pointer.
+    (void)player_->GetTrackCount(&tracks);
     bool any = false;
     for (INT track = 0; track < tracks && !any; ++track) any = player_->IsFrameAvailable(track, current) != 0;
     state.enabled = any;
@@ -103,13 +105,15 @@ bool CTimeLineWnd::OnCommand(UINT id) {
   const INT cursor = static_cast<INT>(seekBar_->GetCursor());
   const INT length = static_cast<INT>(seekBar_->GetTotalFrames());
   INT current = 0;
-  if (player_) player_->GetCurrentFrame(&current);
+  // A position that cannot be read counts as the start.
+  if (player_) (void)player_->GetCurrentFrame(&current);
   if (IsTrackStill(id)) {
     SaveStills(id);
     return true;
   }
   if (const auto view = ThreeDViewOfCommand(id)) {
-    if (player_) player_->Set3DMode(view->first, view->second);
+    // A track or preview without 3D keeps its picture as it is.
+    if (player_) (void)player_->Set3DMode(view->first, view->second);
     return true;
   }
   switch (id) {
@@ -273,8 +277,10 @@ void CTimeLineWnd::PlayAtSpeed(INT code, WPARAM notify) {
     INT mode = 0;
     if (SUCCEEDED(player_->GetMode(&mode)) && (mode & PlayerMode_SegmentPlay))
       player_->SetMode(mode & ~PlayerMode_SegmentPlay);
-    player_->SetPlaySpeed(code);
-    player_->Play();
+    // Codes of the speed tables, all known; a player without an engine has
+    // nothing to play.
+    (void)player_->SetPlaySpeed(code);
+    (void)player_->Play();
   }
   PostToMainWindow(kSpeedIndicatorMessage, notify, 0);
 }
@@ -282,8 +288,9 @@ void CTimeLineWnd::PlayAtSpeed(INT code, WPARAM notify) {
 void CTimeLineWnd::PlayPauseToggle(BOOL toggle) {
   if (player_) {
     if (const auto sections = platform::QueryAs<IRovaPlayerInOutSelect>(player_.Get())) sections->ClearInOut();
-    player_->SetPlaySpeed(PlaySpeed_Forward);
-    player_->PlayPause(toggle);
+    // As in PlayAtSpeed.
+    (void)player_->SetPlaySpeed(PlaySpeed_Forward);
+    (void)player_->PlayPause(toggle);
   }
   PostToMainWindow(kSpeedIndicatorMessage, 0, 0);
 }
@@ -306,8 +313,9 @@ void CTimeLineWnd::PlayInOutSections() {
     for (const auto& [in, out] : RangesOf(player_->GetFirstSelectedTrack()))
       if (sections) sections->AddInOut(in, out);
     SetSegmentMode();
-    player_->SetPlaySpeed(PlaySpeed_Forward);
-    player_->Play();
+    // As in PlayAtSpeed.
+    (void)player_->SetPlaySpeed(PlaySpeed_Forward);
+    (void)player_->Play();
   }
   PostToMainWindow(kSpeedIndicatorMessage, 0, 0);
 }
@@ -319,9 +327,10 @@ void CTimeLineWnd::PlaySectionAt(INT frame) {
     const auto chosen = SectionAt(RangesOf(player_->GetFirstSelectedTrack()), frame);
     if (chosen && sections) sections->AddInOut(chosen->first, chosen->second);
     SetSegmentMode();
-    player_->SetCurrentFrame(frame, 0);
-    player_->SetPlaySpeed(PlaySpeed_Forward);
-    player_->Play();
+    // As in PlayAtSpeed; a frame past the end plays on from where the player is.
+    (void)player_->SetCurrentFrame(frame, 0);
+    (void)player_->SetPlaySpeed(PlaySpeed_Forward);
+    (void)player_->Play();
   }
   PostToMainWindow(kSpeedIndicatorMessage, 0, 0);
 }
@@ -360,7 +369,7 @@ void CTimeLineWnd::SaveStills(UINT command) {
     tracks.push_back(static_cast<INT>(command - ID_TIMELINE_TRACK_STILL));
   } else if (command == ID_TIMELINE_SAVE_ALL_STILLS) {
     INT count = 0;
-    player_->GetTrackCount(&count);
+    (void)player_->GetTrackCount(&count);  // fails only for a null pointer
     for (INT track = 0; track < count; ++track) tracks.push_back(track);
   } else {
     tracks = SelectedTracks();
@@ -408,7 +417,7 @@ void CTimeLineWnd::SetChannelPair(UINT command) {
 
 void CTimeLineWnd::OpenChannelMapping() {
   if (!channelMapReader_) return;
-  if (player_) player_->PlayPause(FALSE);
+  if (player_) (void)player_->PlayPause(FALSE);  // a player without an engine has nothing to pause
   CDlgAudioChannelMap dialog(this, channelMapReader_.Get(), log_.Get());
   dialog.DoModal();
   seekBar_->update();

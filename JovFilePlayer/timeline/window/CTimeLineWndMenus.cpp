@@ -71,7 +71,8 @@ void CTimeLineWnd::RebuildStillMenu() {
   for (INT track = 0; track < kTimelineStillTracks; ++track)
     still->removeAction(commands_.Find(ID_TIMELINE_TRACK_STILL + static_cast<UINT>(track)));
   INT tracks = 0;
-  if (player_) player_->GetTrackCount(&tracks);
+  // Fails only for a null pointer.
+  if (player_) (void)player_->GetTrackCount(&tracks);
   const std::vector<std::wstring> noNames;
   const std::vector<std::wstring>& names = files_ ? files_->GetChannelNames() : noNames;
   for (INT track = 0; track < std::min(tracks, kTimelineStillTracks); ++track) {

@@ -14,11 +14,14 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "JovFilePlayer/dialogs/overlay/CDlgStillImageOverlay.h"
 #include "JovFilePlayer/dialogs/overlay/CUpDown.h"
 #include "JovFilePlayer/dialogs/overlay/OverlayFields.h"
+#include "JovFilePlayer/dialogs/overlay/OverlayPreview.h"
 #include "JovFilePlayer/services/marks/CCommandAddInOut.h"
 #include "JovFilePlayer/services/marks/CCommandSetOverlay.h"
 #include "JovFilePlayer/services/marks/CInOutManager.h"
@@ -166,6 +169,19 @@ TEST(OverlayFields, OnlyARegularFileThatFitsTheRecordAndDecodesIsUsable) {
     EXPECT_EQ(CheckOverlayPath(c.path), c.check) << shown;
     EXPECT_EQ(LoadsAsOverlayImage(c.path), c.loads) << shown;
   }
+}
+
+TEST(OverlayPreview, AParameterTheOverlayObjectRefusesLeavesNoOverlayOnTheReader) {
+  ComPtr<OverlayReader> reader{new OverlayReader()};
+  COverlayPreview preview({{0, 100, ComPtr<IRovaFileReader>(reader.Get())}});
+  preview.Apply(Overlay(L"/stills/first.png", 1, 2, 0, 1), 10, 20);
+  ASSERT_EQ(reader->Entries().size(), 1u);
+  EXPECT_EQ(PathOf(ParamOf(reader->Entries()[0])), L"/stills/first.png");
+
+  RovaImageOverlayParam unterminated = Overlay(L"", 0, 0, 0, 1);
+  std::fill(std::begin(unterminated.filePath), std::end(unterminated.filePath), L'a');
+  preview.Apply(unterminated, 10, 20);
+  EXPECT_TRUE(reader->Entries().empty()) << "the earlier still is not shown for a parameter that was refused";
 }
 
 TEST_F(OverlayDialogTest, ARangeWithoutOverlayOpensWithDefaultsAndPreviewsOnEveryCoveredFile) {

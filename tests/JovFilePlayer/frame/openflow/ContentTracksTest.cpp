@@ -1,13 +1,15 @@
 // The tracks of a content description file built by our content parser:
 // channel names, one track per channel or per channel and movie type, the
 // single-track product, the timeline's origin, proxy channels, sections,
-// and plain movie paths.
+// plain movie paths, and the open job's word on tracks the player does not
+// take.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "ContentFiles.h"
+#include "JovFilePlayer/frame/openflow/COpenFileJob.h"
 #include "JovFilePlayer/frame/openflow/COpenFileTracks.h"
 #include "YolFileBrowser/settings/CPlayerSetting.h"
 #include "platform/text/Path.h"
@@ -238,6 +240,22 @@ TEST_F(ContentTracksTest, PlainMoviesLieOnOneTrackTaggedByPosition) {
   ASSERT_TRUE(tracks.FirstMovieFileTime());
   EXPECT_GT(*tracks.FirstMovieFileTime(), 116444736000000000LL);
   EXPECT_EQ(tracks.ShareConnections(), std::vector<std::shared_ptr<CNetConnector>>{nullptr});
+}
+
+TEST_F(ContentTracksTest, TheOpenJobLogsATrackCountAndFilesThePlayerDoesNotTake) {
+  ContentSpec spec;
+  spec.channels.resize(5);
+  for (size_t i = 0; i < spec.channels.size(); ++i)
+    spec.channels[i].movies = {Movie(1, {Item(L"/abs/ch" + std::to_wstring(i) + L".mp4")})};
+  const auto tracks = std::make_shared<COpenFileTracks>(Build(spec));
+  ASSERT_EQ(tracks->Tracks().size(), 5u);
+  const auto job =
+      std::make_shared<COpenFileJob>(product_.Get(), settings_.Get(), log_.Get(), player_.Get(), tracks, true, nullptr);
+  ASSERT_EQ(job->Start(), S_OK);
+  ASSERT_TRUE(job->WaitForEnd(60000));
+  EXPECT_EQ(log_->Count(Level::Error, L"track count not taken : 5"), 1);
+  EXPECT_EQ(log_->Count(Level::Error, L"file not added to track 4 : /abs/ch4.mp4"), 1);
+  EXPECT_EQ(log_->Count(Level::Error, L"file not added to track"), 1) << "the player takes the first four tracks";
 }
 
 }  // namespace

@@ -123,6 +123,16 @@ TEST_F(FixedDestFolderCallbackTest, WithoutTheServersResolverTheDestinationIsThe
   EXPECT_EQ(log_->Count(Level::Warn, L"IServerApiFixedDestFolder interface couldn't be found"), 1);
 }
 
+TEST_F(FixedDestFolderCallbackTest, ADestinationTheServerCannotResolveFailsTheChoiceWithTheServersResult) {
+  server_->offersFixedDestFolder = true;
+  server_->results[L"ResolveDestFolder"] = E_ACCESSDENIED;
+  const auto callback = Make();
+  Choose(1);
+  EXPECT_EQ(callback->SelectDestFolder(nullptr, &preset_, &path_, &user_, &password_), E_ACCESSDENIED);
+  EXPECT_EQ(path_, nullptr) << "no path is handed out for the exporter to write into";
+  EXPECT_EQ(log_->Count(Level::Error, L"destination not resolved : //nas/share"), 1);
+}
+
 TEST_F(FixedDestFolderCallbackTest, CancelAborts) {
   const auto callback = Make();
   Choose(-1);
