@@ -1,5 +1,6 @@
-// Frame-exact random reads through CreateRovaFileReader of two generated
+// Frame-exact random reads through CreateRovaFileReader of three generated
 // 1080p files: an MPEG-2 program stream (open groups of 15 with two B
+// pictures) read as I420, an H.264 MP4 (key pictures every 60, three B
 // pictures) read as I420, and a 10-bit HEVC MP4 (key pictures every 60, B
 // pictures) read as P010. 150 frame indexes are picked with a fixed seed.
 // Beside each, a plain libavformat/libavcodec loop with the decoders'
@@ -8,9 +9,9 @@
 // decodes forward to the picture and hands it on in the same pixel format.
 // Program-stream pictures are counted from the key picture, since not all
 // of them carry a time stamp.
-// Every picture's checksum is compared; each side runs three times,
-// alternating, and its fastest run counts. Prints milliseconds per read,
-// the ratio (ours / peer) and the goal (peer / ours at least 2).
+// Every picture's checksum is compared; the two sides run in alternating
+// rounds. Prints the median milliseconds per read of each side with their
+// spread, the ratio (ours / peer) and the goal (peer / ours at least 2).
 
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RovaReader.h"
 #include "RovaTool.h"
@@ -46,7 +48,7 @@ constexpr int kRate = 30;
 constexpr int kFrames = kSeconds * kRate;
 constexpr int kRandomReads = 150;
 constexpr unsigned kSeed = 20261218;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 using bench::Clock;
 using Checksums = std::vector<std::uint64_t>;
@@ -294,17 +296,19 @@ Run PlainRandom(const Media& media, const std::string& path, const std::vector<i
   return run;
 }
 
-void Report(const bench::Table& table, const char* what, std::size_t count, const Run& ours, const Run& plain) {
-  const bool complete = ours.sums.size() == count && plain.sums.size() == count;
+// Milliseconds per read of a complete run, or -1; a run's checksums count
+// only when they equal the first complete run's of its side.
+double PerRead(const Run& run, std::size_t count, Checksums& first) {
+  if (run.sums.size() != count) return -1;
+  if (first.empty()) first = run.sums;
+  if (run.sums != first) return -1;
+  return run.seconds * 1000 / static_cast<double>(count);
+}
+
+std::size_t EqualChecksums(const Checksums& ours, const Checksums& peer) {
   std::size_t equal = 0;
-  for (std::size_t i = 0; complete && i < count; ++i) equal += ours.sums[i] == plain.sums[i] ? 1 : 0;
-  const auto perRead = [](const Run& run) {
-    return run.sums.empty() ? 0.0 : run.seconds * 1000 / static_cast<double>(run.sums.size());
-  };
-  const double ratio = bench::Ratio(perRead(ours), perRead(plain));
-  table.Row(what, perRead(ours), perRead(plain), "plain seek-and-decode loop",
-            "checksums equal " + std::to_string(equal) + " of " + std::to_string(count) +
-                (ratio > 0 && ratio <= 0.5 ? "; meets 2x" : "; misses 2x"));
+  for (std::size_t i = 0; i < ours.size() && i < peer.size(); ++i) equal += ours[i] == peer[i] ? 1 : 0;
+  return equal;
 }
 
 }  // namespace
@@ -322,6 +326,12 @@ int main() {
        VideoFourCC_I420,
        false,
        true},
+      {"H.264 MP4 (I420)",
+       "bench_h264.mp4",
+       {"-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-bf", "3", "-pix_fmt", "yuv420p"},
+       VideoFourCC_I420,
+       false,
+       false},
       {"10-bit HEVC MP4 (P010)",
        "bench.mp4",
        {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error:keyint=60:bframes=3", "-pix_fmt",
@@ -336,9 +346,8 @@ int main() {
   std::vector<int> indexes;
   for (int i = 0; i < kRandomReads; ++i) indexes.push_back(pick(random));
 
-  std::printf("%d random reads of %d frames, fastest of %d alternating runs each, per read\n", kRandomReads, kFrames,
-              kRounds);
-  const bench::Table table("ms", 30);
+  std::printf("%d random reads of %d frames, per read\n", kRandomReads, kFrames);
+  const bench::RoundsTable table("ms", kRounds, 30);
   bool measured = true;
   for (const Media& file : media) {
     const std::string path = (folder / file.file).string();
@@ -350,18 +359,22 @@ int main() {
       measured = false;
       continue;
     }
-    const auto best = [](Run& kept, Run run) {
-      if (kept.sums.empty() || (run.sums.size() == kept.sums.size() && run.seconds < kept.seconds))
-        kept = std::move(run);
-    };
-    Run plain;
-    Run ours;
-    for (int round = 0; round < kRounds; ++round) {
-      best(plain, PlainRandom(file, path, indexes));
-      best(ours, OursRandom(file, path, indexes));
+    Checksums ours;
+    Checksums peer;
+    const bench::Rounds rounds = bench::Alternate(
+        kRounds, [&] { return PerRead(OursRandom(file, path, indexes), indexes.size(), ours); },
+        [&] { return PerRead(PlainRandom(file, path, indexes), indexes.size(), peer); });
+    if (rounds.Failed()) {
+      std::fprintf(stderr, "%s: a run did not read every picture, or read others than its first run\n", file.name);
+      measured = false;
+      continue;
     }
-    Report(table, file.name, indexes.size(), ours, plain);
-    measured &= ours.sums.size() == indexes.size() && plain.sums.size() == indexes.size();
+    const std::size_t equal = EqualChecksums(ours, peer);
+    const double ratio = rounds.Ratio().median;
+    table.Row(file.name, rounds, "plain seek-and-decode loop",
+              "checksums equal " + std::to_string(equal) + " of " + std::to_string(indexes.size()) +
+                  (ratio > 0 && ratio <= 0.5 ? "; meets 2x" : "; misses 2x"));
+    measured &= equal == indexes.size();
   }
   std::filesystem::remove_all(folder);
   return measured ? 0 : 1;

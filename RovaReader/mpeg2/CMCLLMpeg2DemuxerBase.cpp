@@ -17,10 +17,12 @@
 #include "RovaReader/contract/DemuxerStreamQueries.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/delivery/FrameCount.h"
+#include "RovaReader/delivery/TargetPictureRule.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/mpeg2/Mpeg2DisplayAspect.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "common/log/UrlForLog.h"
+#include "platform/codecsdk/engine/UnreferencedPictures.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 
@@ -398,11 +400,15 @@ INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) {
   codecsdk::Mpeg2Sample sample{};
   // A packet that cannot be read (a file cut short) ends the stream like
   // its end does, so the decoder still gives out the pictures it holds.
-  if (!endedAfterTarget_ && videoParser_->ReadSample(sample) == S_OK && !EndsStreamAt(sample.presentationTime)) {
+  while (!endedAfterTarget_ && videoParser_->ReadSample(sample) == S_OK && !EndsStreamAt(sample.presentationTime)) {
+    metPauses_.Read(sample.presentationTime);
+    if (sample.presentationTime >= 0 && sample.presentationTime <= skipBidirectionalUpTo_ &&
+        codecsdk::IsBidirectionalMpegPicture({sample.data, sample.size})) {
+      continue;
+    }
     record->SetData(sample.data);
     record->SetSize(sample.size);
     record->SetTimeStamp(sample.presentationTime);
-    metPauses_.Read(sample.presentationTime);
     return 0;
   }
   if (videoEndSent_) return 1;
@@ -439,8 +445,14 @@ bool CMCLLMpeg2DemuxerBase::StopEndingAfterTarget() {
   return endedAfterTarget_;
 }
 
+void CMCLLMpeg2DemuxerBase::SkipBidirectionalBefore(INT64 target) {
+  const UINT64 rate = RovaMakePair(static_cast<UINT>(Numerator()), static_cast<UINT>(Denominator()));
+  skipBidirectionalUpTo_ = UnwrittenPictureTimesFor(target, rate).last;
+}
+
 HRESULT CMCLLMpeg2DemuxerBase::SeekVideoParser(INT64 target, INT64* reference, const wchar_t* timerName) {
   videoEndSent_ = false;
+  skipBidirectionalUpTo_ = -1;
   endAfter_ = -1;
   endPictureRead_ = false;
   endedAfterTarget_ = false;

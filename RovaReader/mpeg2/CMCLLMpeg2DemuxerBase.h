@@ -59,6 +59,9 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   // Whether the stream ended there; if not, it goes on as usual. An ended
   // stream stays so until the next seek.
   [[nodiscard]] bool StopEndingAfterTarget();
+  // Until the next seek, the decoder is not handed the B pictures a search
+  // for target would not write: nothing refers to them.
+  void SkipBidirectionalBefore(INT64 target);
   // Whether a seek to stream frame `wanted` would start decoding at a key
   // picture shown after stream frame `next`, so that it decodes fewer
   // pictures than reading on from `next`. False when only a seek can tell.
@@ -126,6 +129,9 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   INT64 endTolerance_ = 0;
   bool endPictureRead_ = false;
   bool endedAfterTarget_ = false;
+  // B pictures shown up to this time are not handed to the decoder; -1
+  // for none.
+  INT64 skipBidirectionalUpTo_ = -1;
   MetTimeStampPauses metPauses_;
 
   std::vector<std::unique_ptr<Mpeg2AudioStream>> candidates_;

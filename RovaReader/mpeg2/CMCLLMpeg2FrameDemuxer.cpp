@@ -74,6 +74,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::SeekAndDecodeTarget(INT64 target, INT j, UINT fo
     return E_FAIL;
   }
   videoDecoder_->Flush();
+  SkipBidirectionalBefore(target);
   if (endedAfterTarget) EndAfterPictureAt(target);
   const INT num = Numerator();
   const INT den = Denominator();

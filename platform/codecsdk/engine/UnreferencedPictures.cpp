@@ -47,20 +47,12 @@ void ForEachAnnexBUnit(std::span<const std::uint8_t> bytes, Visit visit) {
 
 // MPEG-1/2: a picture header (start code value 0) holds the 10-bit
 // temporal_reference and then picture_coding_type, 3 for B pictures, which
-// nothing refers to. A packet of two field pictures has two headers.
+// nothing refers to. Slices (values 1 to 0xAF) follow their picture's
+// header.
 constexpr std::uint8_t kMpegPictureStart = 0x00;
+constexpr std::uint8_t kMpegFirstSlice = 0x01;
+constexpr std::uint8_t kMpegLastSlice = 0xAF;
 constexpr std::uint8_t kMpegBidirectional = 3;
-
-bool IsBidirectionalMpegPacket(std::span<const std::uint8_t> bytes) {
-  bool pictureSeen = false;
-  bool otherSeen = false;
-  ForEachAnnexBUnit(bytes, [&](std::span<const std::uint8_t> unit) {
-    if (unit.size() < 3 || unit[0] != kMpegPictureStart) return;
-    pictureSeen = true;
-    if (((unit[2] >> 3) & 0x07) != kMpegBidirectional) otherSeen = true;
-  });
-  return pictureSeen && !otherSeen;
-}
 
 // sps_max_sub_layers_minus1 sits in the first byte after the unit header,
 // which emulation prevention never touches.
@@ -118,6 +110,15 @@ void PictureReferences::AddAnnexB(std::span<const std::uint8_t> stream) {
   ForEachAnnexBUnit(stream, [this](std::span<const std::uint8_t> unit) { Add(unit); });
 }
 
+bool IsBidirectionalMpegPicture(std::span<const std::uint8_t> packet) {
+  for (std::size_t code = FindStartCode(packet, 0); code + 5 < packet.size(); code = FindStartCode(packet, code + 3)) {
+    const std::uint8_t value = packet[code + 3];
+    if (value == kMpegPictureStart) return ((packet[code + 5] >> 3) & 0x07) == kMpegBidirectional;
+    if (value >= kMpegFirstSlice && value <= kMpegLastSlice) return false;
+  }
+  return false;
+}
+
 int HevcHighestTemporalId(std::span<const std::uint8_t> configuration) {
   if (IsHvccRecord(configuration)) return HevcHighestTemporalIdOfRecord(configuration);
   int highest = -1;
@@ -152,7 +153,7 @@ UnreferencedPackets::UnreferencedPackets(const AVCodecParameters& parameters) : 
 bool UnreferencedPackets::IsUnreferenced(const AVPacket& packet) const {
   if (form_ == Form::None || !packet.data || packet.size <= 0) return false;
   const std::span<const std::uint8_t> bytes(packet.data, static_cast<std::size_t>(packet.size));
-  if (form_ == Form::MpegPictures) return IsBidirectionalMpegPacket(bytes);
+  if (form_ == Form::MpegPictures) return IsBidirectionalMpegPicture(bytes);
   PictureReferences references =
       codec_ == AV_CODEC_ID_H264 ? PictureReferences::H264() : PictureReferences::Hevc(highestTemporalId_);
   if (form_ == Form::AnnexB) {

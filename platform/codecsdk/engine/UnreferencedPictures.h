@@ -40,6 +40,11 @@ class PictureReferences {
   bool referenced_ = false;
 };
 
+// Whether an MPEG-1/2 packet holds a B picture. Its first picture header
+// tells: the second field of a frame is a B picture exactly when the first
+// is, so the scan ends there and never reads through the slices.
+bool IsBidirectionalMpegPicture(std::span<const std::uint8_t> packet);
+
 // The highest TemporalId of an HEVC stream from its decoder configuration
 // (an "hvcC" record, from its numTemporalLayers or else its sequence
 // parameter sets, or Annex-B parameter sets); -1 when it does not say.

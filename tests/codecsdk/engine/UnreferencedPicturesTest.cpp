@@ -98,6 +98,11 @@ TEST(UnreferencedPicturesTest, OnlyPacketsWhoseSlicesAreAllUnreferencedAreLeftOu
   cut.pop_back();
   Bytes shortLength = LengthPrefixed({{0x01}}, 4);
   shortLength.insert(shortLength.end(), {0, 0});
+  // A B picture cut inside its header: before its coding type (byte 21)
+  // and just after it.
+  const Bytes bPicture = MpegPictures({3});
+  const Bytes cutBeforeCodingType(bPicture.begin(), bPicture.begin() + 21);
+  const Bytes cutAfterCodingType(bPicture.begin(), bPicture.begin() + 22);
   struct Case {
     const char* name;
     AVCodecID codec;
@@ -142,6 +147,8 @@ TEST(UnreferencedPicturesTest, OnlyPacketsWhoseSlicesAreAllUnreferencedAreLeftOu
       {"Mpeg2I", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({1}), false},
       {"Mpeg2IAndPFields", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({1, 2}), false},
       {"Mpeg2HeadersOnly", AV_CODEC_ID_MPEG2VIDEO, {}, MpegPictures({}), false},
+      {"Mpeg2CutBeforeCodingType", AV_CODEC_ID_MPEG2VIDEO, {}, cutBeforeCodingType, false},
+      {"Mpeg2CutAfterCodingType", AV_CODEC_ID_MPEG2VIDEO, {}, cutAfterCodingType, true},
       {"OtherCodec", AV_CODEC_ID_MPEG4, Avcc(4), LengthPrefixed({{0x01}}, 4), false},
   };
   for (const Case& test : cases)
