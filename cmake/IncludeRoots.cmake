@@ -32,11 +32,13 @@ endfunction()
 # A module of a topic folder of common/ (common/<topic>/): the sources several
 # deliverables compile in, as the target common_<name>, included as
 # "common/<topic>/<header>". It publishes only its own headers, brings the
-# libraries it needs and names the common modules its headers include. Its
+# libraries it needs and names the common modules (USES) and other libraries
+# (HEADER_LIBRARIES) its headers include, which its users link with it. Its
 # headers are among its sources, so scripts/check-components knows their owner.
-#   vyra_add_common(<name> HEADERS h... [SOURCES cpp...] [USES module...] [LIBRARIES lib...])
+#   vyra_add_common(<name> HEADERS h... [SOURCES cpp...] [USES module...] [HEADER_LIBRARIES lib...]
+#                   [LIBRARIES lib...])
 function(vyra_add_common name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "HEADERS;SOURCES;USES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "HEADERS;SOURCES;USES;HEADER_LIBRARIES;LIBRARIES")
   set(target common_${name})
   set(root ${VYRA_INCLUDE_ROOTS}/common/${name})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -47,10 +49,10 @@ function(vyra_add_common name)
   if(ARG_SOURCES)
     add_library(${target} STATIC ${ARG_SOURCES} ${ARG_HEADERS})
     target_include_directories(${target} PUBLIC ${root})
-    target_link_libraries(${target} PUBLIC platform ${ARG_USES} PRIVATE ${ARG_LIBRARIES})
+    target_link_libraries(${target} PUBLIC platform ${ARG_USES} ${ARG_HEADER_LIBRARIES} PRIVATE ${ARG_LIBRARIES})
   else()
     add_library(${target} INTERFACE ${ARG_HEADERS})
     target_include_directories(${target} INTERFACE ${root})
-    target_link_libraries(${target} INTERFACE platform ${ARG_USES} ${ARG_LIBRARIES})
+    target_link_libraries(${target} INTERFACE platform ${ARG_USES} ${ARG_HEADER_LIBRARIES} ${ARG_LIBRARIES})
   endif()
 endfunction()

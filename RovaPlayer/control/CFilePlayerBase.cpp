@@ -555,7 +555,10 @@ void CFilePlayerBase::PlaybackThread() {
               UpdateMeter(p / 16, audio.Get(), paused);
               lastRenderTime = platform::GetTickCount();
             }
-            // S_FALSE when a reset took the tuple back; play goes on either way.
+            // S_FALSE when a reset took the tuple back; a failure when the
+            // sound output refused the sound, which the engine logs, and the
+            // picture plays without it. Play goes on either way: the
+            // picture is queued once, so reading it again would show it twice.
             (void)engine_->Commit();
           }
         }

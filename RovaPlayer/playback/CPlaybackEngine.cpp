@@ -443,11 +443,13 @@ HRESULT CPlaybackEngine::Commit() {
     audioFrame_->ExchangeBuffer(audioBuffer_.Get(), old.ReleaseAndGetAddressOf());
     audioBuffer_ = std::move(old);
   }
-  if (const HRESULT hr = output_->PushFrame(audioFrame_.Get(), 1); FAILED(hr))
-    log_.Error(L"the audio output refused the sound of a picture (0x%08X)", static_cast<unsigned>(hr));
+  // A picture taken back now would be lost: it plays without its sound.
+  const HRESULT pushed = output_->PushFrame(audioFrame_.Get(), 1);
+  if (FAILED(pushed))
+    log_.Error(L"the audio output refused the sound of a picture (0x%08X)", static_cast<unsigned>(pushed));
   // A push may have begun the sound of the picture.
   progress_.Notify();
-  return S_OK;
+  return FAILED(pushed) ? pushed : S_OK;
 }
 
 HRESULT CPlaybackEngine::GetQueueState(INT* ready, INT* depth) {

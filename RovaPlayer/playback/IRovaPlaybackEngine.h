@@ -33,6 +33,8 @@ struct IRovaPlaybackEngine : IUnknown {
   // ROVA_E_FRAME_NOT_READY when none is free in time.
   [[nodiscard]] virtual HRESULT GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) = 0;
   // Queues what was filled; S_FALSE when a Reset took the tuple back first.
+  // When the sound output refuses the sound, the picture stays queued and
+  // plays without it, and the output's failure is returned.
   [[nodiscard]] virtual HRESULT Commit() = 0;
   [[nodiscard]] virtual HRESULT GetQueueState(INT* ready, INT* depth) = 0;
   // The tag of the picture on the screen: the one the preview last reported

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
+#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncodeResult.h"
 #include "common/log/TeskRovaLoggerHelper.h"
 #include "common/log/UrlForLog.h"
@@ -76,7 +77,7 @@ HRESULT CMcMultiplexerBase::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncod
   if (const HRESULT created = CreateSeekFileWriter(log_.Get(), &status_, WritingPath().c_str(), writer_);
       FAILED(created))
     return created;
-  results_.push_back(CurrentPath());
+  AddWrittenFile(results_, CurrentPath());
   if (const int result = InitSdkStream(writer_->Stream()); result != 0) {
     log_.Error(L"%sInitStream error - ret : %d", SdkPrefix(), result);
     return TESK_E_INVALID_PARAMETER;

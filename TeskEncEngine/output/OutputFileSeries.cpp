@@ -16,6 +16,10 @@ HRESULT OutputFileSeries::PrepareNext(ITeskLogger* logger) {
   return PrepareOutputFile(logger, basePath_.c_str(), overwrite_, static_cast<INT>(written_.size()), prepared_);
 }
 
+void AddWrittenFile(std::deque<std::wstring>& written, const std::wstring& path) {
+  if (written.empty() || written.back() != path) written.push_back(path);
+}
+
 const wchar_t* OutputFileSeries::CurrentPath() const {
   return written_.empty() ? prepared_.Path().c_str() : written_.back().c_str();
 }

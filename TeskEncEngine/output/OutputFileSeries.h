@@ -10,6 +10,10 @@
 #include "TeskEncEngine/output/PreparedOutputFile.h"
 #include "common/log/TeskLog.h"
 
+// Counts the file at path among the files written. A file opened again
+// under the same path is written anew: it stays one file of the output.
+void AddWrittenFile(std::deque<std::wstring>& written, const std::wstring& path);
+
 class OutputFileSeries {
  public:
   // Logs initLine and the parameters, then prepares the first file:
@@ -21,7 +25,7 @@ class OutputFileSeries {
 
   PreparedOutputFile& Prepared() { return prepared_; }
   // The prepared file is opened: it counts among the files written.
-  void AddPrepared() { written_.push_back(prepared_.Path()); }
+  void AddPrepared() { AddWrittenFile(written_, prepared_.Path()); }
 
   // The last file written, or the prepared one before any.
   const wchar_t* CurrentPath() const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
@@ -55,6 +56,9 @@ HRESULT CPaxMp4Multiplexer::PrepareNextFile() {
 
 HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
   if (!container_) return TESK_E_INVALID_PARAMETER;
+  // A file still open is finished first, while its status still tells
+  // whether it may be kept; it is written anew below.
+  if (handle_.load()) (void)Close();
   status_ = S_OK;
   droppedPairLogged_ = false;
   if (!api_) {
@@ -75,7 +79,7 @@ HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
   handle_ = handle;
   {
     const std::lock_guard guard(lock_);
-    results_.push_back(prepared_.Path());
+    AddWrittenFile(results_, prepared_.Path());
   }
   if (const HRESULT streams = OpenStreams(video, audio); FAILED(streams)) return streams;
   if (const HRESULT started = api_->start(handle); FAILED(started)) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <type_traits>
 
 #include "YolFileBrowser/catalog/CCatalogInfoManagerImpl.h"
@@ -318,9 +319,18 @@ HRESULT CCatalogInfoManager::UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo*
 HRESULT CCatalogInfoManager::DeleteCatalogInfo(LPCWSTR name) {
   if (!name) return E_POINTER;
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
-    const HRESULT deleted = impl.DeleteCatalogInfo(name);
-    if (FAILED(deleted)) transaction.MarkFailed();
-    return deleted;
+    std::optional<GUID> cachedPreset;
+    if (const HRESULT hr = impl.DeleteCatalogInfo(name, &cachedPreset); FAILED(hr)) {
+      transaction.MarkFailed();
+      return hr;
+    }
+    if (HRESULT hr = transaction.End(); FAILED(hr)) return hr;
+    // The clip cache is another file: it forgets the preset only once the
+    // removal is kept. A preset number it cannot forget holds links that no
+    // preset reads any more; the removal stands.
+    if (cachedPreset && clipCache_ && FAILED(clipCache_->DeleteCatalogId(*cachedPreset)))
+      log_.Warn(L"the clip cache did not forget the removed preset's id");
+    return S_OK;
   });
 }
 

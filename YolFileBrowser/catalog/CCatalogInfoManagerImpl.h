@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,9 @@ class CCatalogInfoManagerImpl {
   [[nodiscard]] HRESULT UpdateDbFolderSetting(IYolCatalogInfo* preset);
   // A rename carries the preset's conditions along.
   [[nodiscard]] HRESULT UpdateDbCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset);
-  [[nodiscard]] HRESULT DeleteCatalogInfo(LPCWSTR name);
+  // cachedPreset receives the guid of a removed preset the clip cache holds,
+  // for the caller to have the cache forget once the removal is committed.
+  [[nodiscard]] HRESULT DeleteCatalogInfo(LPCWSTR name, std::optional<GUID>* cachedPreset);
   [[nodiscard]] HRESULT DeleteDbCatalogInfo(LPCWSTR name);
 
   sqlite3* Db() const { return db_; }

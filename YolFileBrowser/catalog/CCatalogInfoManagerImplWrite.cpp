@@ -152,7 +152,8 @@ HRESULT CCatalogInfoManagerImpl::UpdateDbCatalogInfo(LPCWSTR oldName, IYolCatalo
   return updated ? S_OK : E_FAIL;
 }
 
-HRESULT CCatalogInfoManagerImpl::DeleteCatalogInfo(LPCWSTR name) {
+HRESULT CCatalogInfoManagerImpl::DeleteCatalogInfo(LPCWSTR name, std::optional<GUID>* cachedPreset) {
+  *cachedPreset = std::nullopt;
   ComPtr<IYolCatalogInfo> preset;
   if (HRESULT hr = GetCatalogInfo(name, preset.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
   // Every statement runs and logs its failure; the removal is kept only whole.
@@ -164,10 +165,7 @@ HRESULT CCatalogInfoManagerImpl::DeleteCatalogInfo(LPCWSTR name) {
   if (!deleted) return E_FAIL;
   // Smart presets it cannot remove now go at the next open.
   (void)CheckSmartCatalog();
-  // The clip cache is another file: it forgets the preset only once the
-  // preset is gone.
-  if (clipCache_ && FAILED(clipCache_->DeleteCatalogId(guid)))
-    log_.Warn(L"the clip cache did not forget the removed preset's id");
+  *cachedPreset = guid;
   return S_OK;
 }
 

@@ -32,10 +32,9 @@ HRESULT CClipDatabaseImpl::RegisterCatalogId(const GUID& guid) {
   constexpr wchar_t kWhat[] = L"insert into t_catalog_id in RegisterCatalogId";
   const SqliteStatement statement =
       PrepareClipCacheStatement(db_, "INSERT INTO t_catalog_id (CatalogGuid) VALUES (?);", log_, kWhat);
-  if (!statement) return S_OK;
+  if (!statement) return E_FAIL;
   BindClipCacheText(statement.get(), 1, FormatGuidText(guid));
-  StepClipCacheStatement(statement.get(), log_, kWhat);
-  return S_OK;
+  return StepClipCacheStatement(statement.get(), log_, kWhat) == SQLITE_DONE ? S_OK : E_FAIL;
 }
 
 SqliteStatement CClipDatabaseImpl::PrepareClipLookup() {

@@ -432,17 +432,24 @@ HRESULT CContentWnd::LoadClipInfoMulti(const std::vector<platform::ComPtr<IYolCa
                                       reinterpret_cast<void**>(multi.ReleaseAndGetAddressOf()));
     for (const ImporterGroup& byImporter : group.importers) {
       YolClipInfoList clips;
+      HRESULT loaded = S_OK;
+      // A failed load fails the whole and the loads after it go on; the
+      // group's clips are handed on when its last load succeeded.
+      const auto keep = [&](HRESULT hr) {
+        loaded = hr;
+        if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+      };
       if (multi) {
-        result = multi->LoadCatalogClipInfoList(
-            YolCatalogInfoList(byImporter.presets.begin(), byImporter.presets.end()), clips);
+        keep(multi->LoadCatalogClipInfoList(YolCatalogInfoList(byImporter.presets.begin(), byImporter.presets.end()),
+                                            clips));
       } else {
         for (const auto& preset : byImporter.presets) {
           YolClipInfoList more;
-          result = group.cache->LoadCatalogClipInfoList(preset.Get(), more);
+          keep(group.cache->LoadCatalogClipInfoList(preset.Get(), more));
           clips.insert(clips.end(), more.begin(), more.end());
         }
       }
-      if (FAILED(result)) continue;
+      if (FAILED(loaded)) continue;
       for (const auto& importer : parts_.importers) {
         if (ImporterIdOf(importer.Get()) != byImporter.importer) continue;
         std::vector<IYolClipInfo*> array;

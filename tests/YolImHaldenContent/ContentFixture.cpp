@@ -59,8 +59,9 @@ platform::ComPtr<IPaxContentParser> ContentFixture::Load(const std::filesystem::
   platform::ComPtr<IPaxContentParser> document;
   if (FAILED(client.CreateDocument(document.ReleaseAndGetAddressOf()))) return nullptr;
   platform::ComPtr<IPaxContentParser3> protectedLoad;
-  document->QueryInterface(IID_IPaxContentParser3, protectedLoad.ReleaseAndGetVoidAddress());
-  if (FAILED(protectedLoad->Load(platform::WideFromPath(contentFile).c_str(), password.c_str()))) return nullptr;
+  EXPECT_EQ(document->QueryInterface(IID_IPaxContentParser3, protectedLoad.ReleaseAndGetVoidAddress()), S_OK);
+  if (!protectedLoad || FAILED(protectedLoad->Load(platform::WideFromPath(contentFile).c_str(), password.c_str())))
+    return nullptr;
   return document;
 }
 
@@ -69,7 +70,7 @@ HRESULT ContentFixture::BuildRecord(const std::filesystem::path& contentFile, IN
   platform::ComPtr<IPaxContentParser> document = Load(contentFile);
   if (!document) return E_FAIL;
   LONG version = 0;
-  document->GetVersion(&version);
+  EXPECT_EQ(document->GetVersion(&version), S_OK);
   ContentClipSetup setup;
   setup.presetName = L"Preset";
   setup.presetId = platform::MakeGuid("11111111-2222-3333-4444-555555555555");

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """scripts/check-components over a small CMake tree: a header-only contract
-with a library beside it, two components where one links the other, one that links nothing, a test
+with a library beside it, two components where one links the other privately, one that links nothing, a test
 library, and the include, link or cycle list each case adds."""
 import os
 import shutil
@@ -22,8 +22,8 @@ TREE = {
     'low/low.cpp': '#include "low/low.h"\n',
     'low/side/side.h': '#pragma once\n',
     'high/CMakeLists.txt': 'add_library(high STATIC high.cpp)\ntarget_link_libraries(high PRIVATE low contract)\n',
-    'high/high.h': '#pragma once\n#include "low/low.h"\n',
-    'high/high.cpp': '#include "high.h"\n#include "contract/api.h"\n',
+    'high/high.h': '#pragma once\n',
+    'high/high.cpp': '#include "high.h"\n#include "contract/api.h"\n#include "low/low.h"\n',
     'side/CMakeLists.txt': 'add_library(side STATIC side.cpp)\ntarget_include_directories(side PRIVATE ${CMAKE_SOURCE_DIR})\n'
                            'target_link_libraries(side PRIVATE helper)\n',
     'side/side.h': '#pragma once\n',
@@ -43,6 +43,12 @@ CASES = [
      'side/side.cpp includes "low/low.h" of low, but no target of it (low) is on its link path'),
     ('a header includes a component its folder\'s target does not link', {'high/high.h': '#include "side/side.h"\n'},
      'high/high.h includes "side/side.h" of side, but no target of it (side) is on its link path'),
+    ('a library\'s header includes a component the library links privately, which its users do not get',
+     {'high/high.h': '#include "low/low.h"\n'},
+     'high/high.h includes "low/low.h" of low, but no target of it (low) is on its link path (its users\' path: '
+     'PUBLIC and INTERFACE links)'),
+    ('... and passes it on to them', {'high/high.h': '#include "low/low.h"\n',
+                                      'high/CMakeLists.txt': 'target_link_libraries(high INTERFACE low)\n'}, None),
     ('a name found in the file\'s own folder first is its own', {'low/low.cpp': '#include "side/side.h"\n'}, None),
     ('a source includes a contract beside the library it links', {'side/side.cpp': '#include "contract/api.h"\n'},
      'side/side.cpp includes "contract/api.h" of contract, but no target of it (contract) is on its link path'),
@@ -56,7 +62,7 @@ CASES = [
     ('... through an interface target', {'contract/CMakeLists.txt': 'target_link_libraries(contract INTERFACE low)\n',
                                          'side/CMakeLists.txt': 'target_link_libraries(side PRIVATE contract)\n',
                                          'side/side.cpp': '#include "low/low.h"\n'}, None),
-    ('two components include each other', CYCLE, 'cycle of components: high low\n    high/high.h includes "low/low.h"\n'
+    ('two components include each other', CYCLE, 'cycle of components: high low\n    high/high.cpp includes "low/low.h"\n'
                                                   '    low/low.h includes "high/high.h"'),
     ('the two are listed with a reason', dict(CYCLE, **{'scripts/component-cycles.txt': 'high low: a reason\n'}), None),
     ('a listed cycle grows', dict(CYCLE, **{'scripts/component-cycles.txt': 'high low: a reason\n',

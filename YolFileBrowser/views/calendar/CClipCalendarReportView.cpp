@@ -64,9 +64,10 @@ int CClipCalendarReportView::RowOfClip(INT clip) const {
 HRESULT CClipCalendarReportView::SetItemCount() {
   byMonth_ = ByMonth();
   const CalendarReportRows* rows = Rows();
-  if (!rows) return E_FAIL;
-  Model().SetRowCount(rows->RowCount());
-  return S_OK;
+  // Without groups no row can be mapped: the view shows none until its
+  // refresh groups the list.
+  Model().SetRowCount(rows ? rows->RowCount() : 0);
+  return rows ? S_OK : E_FAIL;
 }
 
 void CClipCalendarReportView::SortClips(ClipSortMode mode) {

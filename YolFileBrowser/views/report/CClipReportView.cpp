@@ -140,7 +140,7 @@ void CClipReportView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL scrollToT
     doc_->SetClipList(std::move(clips));
     doc_->RestoreSelection(saved);
   }
-  // A calendar whose groups are not built yet keeps its rows until its refresh.
+  // A calendar whose groups are not built yet shows no rows until its refresh.
   (void)SetItemCount();
   if (scrollToTop) verticalScrollBar()->setValue(0);
   StartThreads();

@@ -263,7 +263,8 @@ TEST_F(PlaybackEngineTest, ATupleWhoseFrameIsStillReadIsNotFilledAgain) {
 }
 
 // The silent output, whose played count runs a hook once, when armed: the
-// engine asks for it under its sound lock.
+// engine asks for it under its sound lock. While refusing is set, it
+// refuses every push.
 class HookedOutput final : public platform::ComObject<IAudioPlayer> {
  public:
   explicit HookedOutput(IAudioPlayer* silent) : silent_(silent) {}
@@ -279,7 +280,9 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
   HRESULT DropQueued(INT keep, INT* dropped) override { return silent_->DropQueued(keep, dropped); }
   HRESULT Stop() override { return silent_->Stop(); }
   HRESULT Reset() override { return silent_->Reset(); }
-  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override { return silent_->PushFrame(frame, wait); }
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override {
+    return refusing ? E_FAIL : silent_->PushFrame(frame, wait);
+  }
   INT GetCapacity() override { return silent_->GetCapacity(); }
   INT GetQueuedCount() override { return silent_->GetQueuedCount(); }
   INT GetFreeCount() override { return silent_->GetFreeCount(); }
@@ -296,6 +299,8 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
   void SetProgressSignal(ProgressSignal* signal) override { silent_->SetProgressSignal(signal); }
   HRESULT SetVolume(INT percent) override { return silent_->SetVolume(percent); }
   INT GetVolume() override { return silent_->GetVolume(); }
+
+  std::atomic<bool> refusing{false};
 
  private:
   const platform::ComPtr<IAudioPlayer> silent_;
@@ -372,6 +377,29 @@ TEST_F(PlaybackEngineTest, AResetDuringACommitLeavesNoSoundOfTheFlushedFrame) {
   EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
   EXPECT_EQ(ready, 0);
   EXPECT_EQ(output->GetQueuedCount(), 0) << (resetBetween ? "the reset came between" : "the reset came after");
+}
+
+TEST_F(PlaybackEngineTest, ACommitWhoseSoundTheOutputRefusesFailsAndKeepsItsPictureOnce) {
+  platform::ComPtr<HookedOutput> hooked;
+  wrapOutput = [&hooked](IAudioPlayer* silent) {
+    hooked = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
+    return platform::ComPtr<IAudioPlayer>(hooked.Get());
+  };
+  MakeStarted();
+  ASSERT_TRUE(hooked);
+  HRESULT committed[3] = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED};
+  ASSERT_TRUE(Produce(0, &committed[0]));
+  hooked->refusing = true;
+  ASSERT_TRUE(Produce(1, &committed[1]));
+  hooked->refusing = false;
+  ASSERT_TRUE(Produce(2, &committed[2]));
+  EXPECT_EQ(committed[0], S_OK);
+  EXPECT_EQ(committed[1], E_FAIL) << "a picture without its sound was answered as committed";
+  EXPECT_EQ(committed[2], S_OK);
+  INT ready = -1;
+  EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
+  EXPECT_EQ(ready, 3) << "each picture is queued once";
+  EXPECT_EQ(output->GetQueuedCount(), 2);
 }
 
 TEST_F(PlaybackEngineTest, ATupleCommittedAfterStopNeverReachesTheScreen) {

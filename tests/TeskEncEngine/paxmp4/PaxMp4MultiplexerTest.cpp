@@ -250,6 +250,17 @@ TEST_F(PaxMp4Multiplexer, APushAfterCloseIsAMuxerFailure) {
   EXPECT_EQ(multiplexer->GetMuxErrorStatus(), TESK_E_MUXER_REFUSED);
 }
 
+TEST_F(PaxMp4Multiplexer, ASecondOpenFinishesTheLibrarysFileAndWritesItAnewListedOnce) {
+  const auto multiplexer = Make();
+  ASSERT_EQ(multiplexer->Open(Video(VideoFormat(64, 48, RovaMakePair(4, 3))).Get(), nullptr), S_OK);
+  ASSERT_EQ(multiplexer->Open(Video(VideoFormat(64, 48, RovaMakePair(4, 3))).Get(), nullptr), S_OK);
+  EXPECT_EQ(library.closes, 1) << "the first library file was left open";
+  EXPECT_EQ(multiplexer->GetResultOutputFileCount(), 1);
+  ASSERT_EQ(multiplexer->Close(), S_OK);
+  EXPECT_EQ(library.closes, 2);
+  EXPECT_EQ(multiplexer->GetResultOutputFileCount(), 1);
+}
+
 TEST_F(PaxMp4Multiplexer, OnlyMpeg2VideoAndH264AreTakenAndSettingsAreNeeded) {
   const auto format = VideoFormat(64, 48, RovaMakePair(4, 3));
   EXPECT_EQ(Make()->Open(Video(format, TeskCodec_Hevc).Get(), nullptr), TESK_E_INVALID_PARAMETER);

@@ -16,6 +16,7 @@
 #include "YolFileBrowser/store/CByteBuffer.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
+#include "YolFileBrowser/store/GuidText.h"
 #include "platform/crypto/Base64.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
@@ -324,6 +325,33 @@ TEST_F(CatalogStore, RenamesCarryConditionsAndRemovalsTakeSmartPresetsAlong) {
   ASSERT_EQ(store->GetCatalogInfo(L"Renamed", read.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(QueryAs<IYolCatalogInfoCondition>(read.Get())->GetConditionCount(), 0u);
   EXPECT_EQ(store->DeleteCatalogInfo(L"Nothing"), E_FAIL);
+}
+
+// The clip cache is a file of its own: it may forget a preset only once the
+// preset's removal is kept.
+TEST_F(CatalogStore, APresetWhoseRemovalWasNotKeptStaysInTheClipCache) {
+  RefusedCommits::InstallOnNewConnections();
+  auto store = Open();
+  auto preset = UserPreset(store.Get(), L"Surgery B", L"/mnt/records");
+  ASSERT_EQ(store->AddCatalogInfo(preset.Get()), S_OK);
+  const std::string cached = "SELECT count(*) FROM t_catalog_id WHERE CatalogGuid = '" +
+                             platform::WideToUtf8(FormatGuidText(*preset->GetCatalogGuid())) + "';";
+  const auto inClipCache = [&] {
+    const ProgramResult result =
+        RunProgram({"sqlite3", (dataFolder_ / "ClipCache" / "ClipCache.sqlite3").string(), cached});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output == "1\n";
+  };
+  ASSERT_TRUE(inClipCache());
+  {
+    RefusedCommits refused("/Catalog.sqlite3");
+    EXPECT_EQ(store->DeleteCatalogInfo(L"Surgery B"), E_FAIL);
+  }
+  ComPtr<IYolCatalogInfo> kept;
+  EXPECT_EQ(store->GetCatalogInfo(L"Surgery B", kept.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_TRUE(inClipCache()) << "the clip cache forgot a preset the store kept";
+  ASSERT_EQ(store->DeleteCatalogInfo(L"Surgery B"), S_OK);
+  EXPECT_FALSE(inClipCache()) << "the clip cache kept a removed preset";
 }
 
 TEST_F(CatalogStore, AnOldFileOpensWithoutLoss) {

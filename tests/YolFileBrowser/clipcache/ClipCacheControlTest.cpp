@@ -15,6 +15,7 @@
 #include "ClipCacheControlFixture.h"
 #include "YolFileBrowser/clipcache/CClipDatabase.h"
 #include "YolFileBrowser/store/CCatalogInfo.h"
+#include "YolFileBrowser/store/GuidText.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/text/Utf.h"
 #include "support/InterfaceLayout.h"
@@ -141,6 +142,16 @@ TEST_F(ClipCacheControlTest, PresetNumbersAreGivenOncePerGuid) {
   EXPECT_EQ(Query("SELECT count(*) FROM t_catalog_id;"), "2\n");
 }
 
+TEST_F(ClipCacheControlTest, APresetNumberTheFileRefusesIsNotReportedAsGiven) {
+  const GUID kept{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  const GUID refused{2, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  Script("CREATE TRIGGER refusing BEFORE INSERT ON t_catalog_id WHEN NEW.CatalogGuid = '" +
+         platform::WideToUtf8(FormatGuidText(refused)) + "' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EXPECT_EQ(cache_->RegisterCatalogId(refused), E_FAIL);
+  EXPECT_EQ(cache_->RegisterCatalogIds({refused, kept}), E_FAIL);
+  EXPECT_EQ(Query("SELECT count(*) FROM t_catalog_id;"), "1\n") << "the other preset is registered all the same";
+  EXPECT_TRUE(log_->Mentions(L"SQL exec error")) << "the refusal was not logged";
+}
 TEST_F(ClipCacheControlTest, LoadingNamesEveryPresetOnceAndUnknownPresetsFail) {
   const auto one = MakePreset(L"One");
   const auto two = MakePreset(L"Two");

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "ClipDoubles.h"
 #include "IdleImporter.h"
 #include "ImporterPlugins/ScriptedImporterControl.h"
 #include "SettingsFixture.h"
+#include "StubCatalogStore.h"
 #include "YolBrowserPlugin.h"
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/catalog/CCatalogInfoManager.h"
@@ -204,6 +206,9 @@ class ContentWndTest : public SettingsFixture {
   std::filesystem::path folder_ = data_.Path() / "recordings";
   std::shared_ptr<CLabelSetting> localLabels_;
   std::shared_ptr<CLabelSetting> networkLabels_;
+  // Stores a test makes itself; they outlive the window, whose watcher
+  // reads their presets' folders.
+  std::vector<ComPtr<IYolCatalogInfoManager>> standInStores_;
   FrameStandIn* frame_ = nullptr;
   CContentWnd* content_ = nullptr;
   DWORD now_ = 1000;
@@ -635,6 +640,52 @@ TEST_F(ContentWndTest, ALibraryHandsEachImporterTheClipsOfEachClipCacheAtOnce) {
   EXPECT_EQ(counting->registrations, 1) << "one clip cache, one importer";
   EXPECT_EQ(counting->folders, 2) << "the library's two presets";
   EXPECT_EQ(content_->GetClipDoc()->GetSearchFolderCount(), 2);
+}
+
+// A clip cache that loads one preset at a time: a preset it cannot load
+// fails the library's selection whichever preset it is, so that no check
+// starts over clips that were not loaded.
+TEST_F(ContentWndTest, APresetTheClipCacheCannotLoadFailsALibrarySelection) {
+  struct Case {
+    const char* what;
+    std::vector<HRESULT> loads;
+    bool conditionsLoaded;
+  };
+  const Case cases[] = {
+      {"every preset loaded", {S_OK, S_OK}, true},
+      {"the first preset failed", {E_FAIL, S_OK}, false},
+      {"the last preset failed", {S_OK, E_FAIL}, false},
+  };
+  MakeWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto cache = RecordingClipOwner::Create();
+    cache->loadResults = c.loads;
+    const auto store = StubCatalogStore::Create();
+    store->clipCache = ComPtr<IYolClipCacheControl>(cache.Get());
+    standInStores_.emplace_back(store.Get());
+    for (const wchar_t* name : {L"Knee", L"Hip"}) {
+      ComPtr<IYolCatalogInfo> preset;
+      ASSERT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store.Get()), S_OK);
+      ComPtr<IYolWatchFolderSetting> setting;
+      ASSERT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
+      setting->SetFolderPath(platform::WideFromPath(folder_).c_str());
+      setting->SetImporterGuid(&kScriptedImporterId);
+      preset->SetWatchFolderSetting(setting.Get());
+      store->userPresets.push_back(preset);
+    }
+    ComPtr<IYolCatalogInfo> library;
+    ASSERT_EQ(
+        CreateCatalogInfo(library.ReleaseAndGetAddressOf(), L"Library", kCatalogTypeLibrary, nullptr, store.Get()),
+        S_OK);
+    const int conditionLoads = log_->Count(RecordingLogWriter::Level::Info, L"load preset condition");
+    platform::ui::PostMessage(platform::ui::HandleOf(content_), WM_CATALOG_SELECT_CHANGED,
+                              reinterpret_cast<WPARAM>(library.Get()), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content_->SelectedPreset() == library.Get(); }, kWaitCapMs));
+    EXPECT_EQ(cache->calls.size(), 2u) << "each preset is loaded";
+    EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"load preset condition") > conditionLoads,
+              c.conditionsLoaded);
+  }
 }
 
 // The pane below the clip views, as far as the routing sees it.

@@ -51,7 +51,13 @@ class RecordingClipOwner final : public platform::ComObject<IYolClipCacheControl
   HRESULT SaveCatalogClipInfoList(IYolCatalogInfo*, const YolClipInfoList& clips) override {
     return Record("save", clips, FALSE, 0);
   }
-  HRESULT LoadCatalogClipInfoList(IYolCatalogInfo*, YolClipInfoList&) override { return Record("load", {}, FALSE, 0); }
+  HRESULT LoadCatalogClipInfoList(IYolCatalogInfo*, YolClipInfoList&) override {
+    const HRESULT recorded = Record("load", {}, FALSE, 0);
+    if (loadResults.empty()) return recorded;
+    const HRESULT loaded = loadResults.front();
+    loadResults.erase(loadResults.begin());
+    return loaded;
+  }
   HRESULT AddCatalogClipInfoList(REFGUID, const YolClipInfoList& clips) override {
     return Record("add", clips, FALSE, 0);
   }
@@ -88,6 +94,8 @@ class RecordingClipOwner final : public platform::ComObject<IYolClipCacheControl
   std::vector<Call> calls;
   // What every call answers.
   HRESULT result = S_OK;
+  // What the loads answer in turn instead, while there are any.
+  std::vector<HRESULT> loadResults;
 
  private:
   RecordingClipOwner() = default;

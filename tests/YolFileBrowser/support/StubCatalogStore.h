@@ -1,11 +1,12 @@
 #pragma once
 // A preset store for tests: answers every operation with nothing, and what
-// a test sets: its class id, thumbnail folder, presets by name and clip
-// cache. Only its reference count is counted on.
+// a test sets: its class id, thumbnail folder, presets by name, user
+// presets and clip cache. Only its reference count is counted on.
 
 #include <cwchar>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
@@ -22,6 +23,7 @@ class StubCatalogStore final
   GUID clsid = CLSID_YolLocalCatalogInfoManager;
   std::wstring thumbnailFolder;
   std::map<std::wstring, platform::ComPtr<IYolCatalogInfo>> presets;
+  std::vector<platform::ComPtr<IYolCatalogInfo>> userPresets;
   platform::ComPtr<IYolClipCacheControl> clipCache;
 
   ULONG References() {
@@ -53,8 +55,12 @@ class StubCatalogStore final
   }
   HRESULT GetLibraryCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
   HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetUserCatalogInfoCount() override { return 0; }
-  HRESULT GetUserCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
+  ULONG GetUserCatalogInfoCount() override { return static_cast<ULONG>(userPresets.size()); }
+  HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) override {
+    if (index >= userPresets.size()) return E_INVALIDARG;
+    userPresets[index].CopyTo(preset);
+    return S_OK;
+  }
   ULONG GetRemovableCatalogInfoCount() override { return 0; }
   HRESULT GetRemovableCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
   ULONG GetSmartCatalogInfoCount() override { return 0; }

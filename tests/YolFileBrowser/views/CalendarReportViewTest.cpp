@@ -218,6 +218,21 @@ TEST_F(CalendarReportViewTest, UndatedClipsFormTheirOwnGroup) {
   EXPECT_EQ(view_->Model().rowCount(), 0);
 }
 
+// The document is shared with the other views, one of which may have sorted
+// it without groups last.
+TEST_F(CalendarReportViewTest, AListHandedOverWithoutGroupsShowsNoRowsOfThePreviousListUntilItsRefresh) {
+  ThreeClips();
+  ASSERT_EQ(Rows(), (Strings{"H2024/03/01", "3", "H2024/01/05", "2", "1"}));
+  doc_->calendarGrouping = CClipDoc::kNoGrouping;
+  ClipDoubleSpec spec;
+  spec.checkSum = 7;
+  spec.rawRecordDate = Date(2024, 6, 1);
+  view_->SetClipDoc(std::make_shared<ClipList>(ClipList{MakeClipDouble(spec)}), TRUE);
+  EXPECT_EQ(view_->Model().rowCount(), 0);
+  view_->RefreshClips();
+  EXPECT_EQ(Rows(), (Strings{"H2024/06/01", "7"}));
+}
+
 TEST_F(CalendarReportViewTest, OnlyTheRecordingDateHeaderSortsAndOnlyHere) {
   ThreeClips();
   ClickHeader(kColumnRecDate);
