@@ -119,14 +119,19 @@ void CXAudioPlayer::OnBufferStart(void*) {
 }
 
 void CXAudioPlayer::OnBufferEnd(void* context) {
+  bool followed = false;
   {
     CAutoLock queue(&queueLock_);
     const auto ended = std::find_if(submitted_.begin(), submitted_.end(),
                                     [context](const auto& frame) { return frame.Get() == context; });
     if (ended != submitted_.end()) pool_.splice(pool_.end(), submitted_, ended);
-    (void)SubmitNext();  // nothing pending, or a refusal it logged
+    // A buffer submitted from the callback follows without a gap: its sound
+    // begins as this one's ends, though the device may take its first byte
+    // only a period later. Otherwise nothing was pending, or a refusal was
+    // logged, and the next sound begins once the device takes it.
+    followed = SubmitNext() == S_OK;
   }
-  playing_ = false;
+  playing_ = followed;
   ++played_;
   progress_.Notify();
 }

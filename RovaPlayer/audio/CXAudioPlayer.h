@@ -65,7 +65,8 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
   FrameList submitted_;
   INT preroll_ = 0;
   std::atomic<INT> played_{0};
-  // A buffer has begun to play and not yet ended.
+  // A buffer has begun to play, or was submitted as the one before it
+  // ended, and has not yet ended.
   std::atomic<bool> playing_{false};
   ProgressSignalSlot progress_;
 };

@@ -692,6 +692,51 @@ TEST(UccConverterFields, InterlacedChromaStaysInItsField) {
   }
 }
 
+// I420 and YV12 become NV12 sample for sample, whatever the size, the
+// strides and the fields: the luma as it was, the chroma interleaved U, V.
+TEST(UccConverterLayouts, PlanarChromaInterleavedIntoNv12) {
+  struct Case {
+    const char* fourCC;
+    int width;
+    int height;
+    bool progressive;
+  };
+  for (const Case c : {Case{"I420", 96, 64, true}, Case{"YV12", 96, 64, true}, Case{"I420", 98, 62, false},
+                       Case{"I420", 34, 18, true}, Case{"YV12", 2, 2, true}}) {
+    SCOPED_TRACE(std::string(c.fourCC) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    UccFrameDescriptor from;
+    UccFrameDescriptor to;
+    ASSERT_EQ(FillUccFrameDescriptor(&from, c.width, c.height, Code(c.fourCC), nullptr), 0);
+    ASSERT_EQ(FillUccFrameDescriptor(&to, c.width, c.height, Code("NV12"), nullptr), 0);
+    Bytes source(static_cast<std::size_t>(from.size));
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 37 + i / 251);
+    Bytes result(static_cast<std::size_t>(to.size), 0xAA);
+    UccFrame in;
+    UccFrame out;
+    ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&in, source.data(), &from), 0);
+    ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&out, result.data(), &to), 0);
+    in.progressive = out.progressive = c.progressive ? 1 : 0;
+    UccSettings settings{};
+    std::unique_ptr<platform::codecsdk::UccConverter, Handle> handle(platform::codecsdk::UCC_Create(nullptr));
+    ASSERT_EQ(platform::codecsdk::UCC_Transform(handle.get(), &out, &in, &settings), 0);
+
+    const auto at = [](const Bytes& frame, const UccFrameDescriptor& layout, int plane, int row, int column) {
+      return frame[static_cast<std::size_t>(layout.offset[plane] + row * layout.stride[plane] + column)];
+    };
+    // YV12 keeps V before U.
+    const int uPlane = std::string(c.fourCC) == "YV12" ? 2 : 1;
+    int wrong = 0;
+    for (int row = 0; row < c.height; ++row)
+      for (int x = 0; x < c.width; ++x) wrong += at(result, to, 0, row, x) != at(source, from, 0, row, x);
+    for (int row = 0; row < (c.height + 1) / 2; ++row)
+      for (int x = 0; x < (c.width + 1) / 2; ++x) {
+        wrong += at(result, to, 1, row, 2 * x) != at(source, from, uPlane, row, x);
+        wrong += at(result, to, 1, row, 2 * x + 1) != at(source, from, 3 - uPlane, row, x);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -189,6 +190,24 @@ class Intermediate {
   SwsPicture picture_;
 };
 
+// An I420 or YV12 picture as NV12 of the same size and range: the luma is
+// copied and the chroma interleaved, the bytes libswscale's unscaled path
+// writes, without a scaler made for the picture.
+void InterleaveChroma(const SwsPicture& planar, const SwsPicture& semiPlanar, int width, int height) {
+  av_image_copy_plane(semiPlanar.data[0], semiPlanar.linesize[0], planar.data[0], planar.linesize[0], width, height);
+  const int chromaWidth = (width + 1) / 2;
+  const int chromaHeight = (height + 1) / 2;
+  for (int row = 0; row < chromaHeight; ++row) {
+    const std::uint8_t* u = planar.data[1] + static_cast<std::ptrdiff_t>(row) * planar.linesize[1];
+    const std::uint8_t* v = planar.data[2] + static_cast<std::ptrdiff_t>(row) * planar.linesize[2];
+    std::uint8_t* uv = semiPlanar.data[1] + static_cast<std::ptrdiff_t>(row) * semiPlanar.linesize[1];
+    for (int x = 0; x < chromaWidth; ++x) {
+      uv[2 * x] = u[x];
+      uv[2 * x + 1] = v[x];
+    }
+  }
+}
+
 }  // namespace
 
 struct UccConverter {
@@ -253,6 +272,12 @@ int UccConverter::Convert(UccFrame& destination, const UccFrame& source, int sou
     SwsPicture output = DirectPicture(destination, to);
     av_image_copy(output.data, output.linesize, const_cast<const std::uint8_t**>(input.data), input.linesize,
                   from.format, source.width, source.height);
+    return 0;
+  }
+  if (from.Direct() && to.Direct() && wanted.sourceFormat == AV_PIX_FMT_YUV420P &&
+      wanted.destinationFormat == AV_PIX_FMT_NV12 && wanted.sourceWidth == wanted.destinationWidth &&
+      wanted.sourceHeight == wanted.destinationHeight && wanted.sourceFullRange == wanted.destinationFullRange) {
+    InterleaveChroma(DirectPicture(source, from), DirectPicture(destination, to), source.width, source.height);
     return 0;
   }
   // libswscale writes every RGB picture in full range, whatever its range.

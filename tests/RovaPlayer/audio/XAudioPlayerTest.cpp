@@ -157,6 +157,23 @@ TEST_F(XAudioPlayerTest, AFrameCountsAsBegunFromItsBuffersStart) {
   EXPECT_EQ(player_->GetStartedFrameCount(), 2);
 }
 
+// A frame pending when the one before it ends is submitted from the end and
+// follows without a gap: its sound begins then, also where the device takes
+// its first byte only with its next period. The engine shows its picture by
+// this count, so a frame starting a period must not count as begun a period
+// late.
+TEST_F(XAudioPlayerTest, AFrameQueuedBehindTheEndedOneBeginsAtThatEnd) {
+  ASSERT_EQ(player_->Play(0), S_OK);
+  for (BYTE value : {BYTE{1}, BYTE{2}}) ASSERT_EQ(player_->PushFrame(MakeFrame(960, value).Get(), 0), S_OK);
+  ASSERT_TRUE(voice_->StartOne());
+  ASSERT_TRUE(voice_->EndOne());
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 1);
+  EXPECT_EQ(player_->GetStartedFrameCount(), 2) << "the second sound follows the first at once";
+  ASSERT_TRUE(voice_->EndOne());
+  EXPECT_EQ(player_->GetPlayedFrameCount(), 2);
+  EXPECT_EQ(player_->GetStartedFrameCount(), 2) << "nothing pending: a gap";
+}
+
 // The engine sleeps until the sound moves on: every buffer's start and end
 // is told, a refused buffer too (it counts as played), and nothing after
 // the signal is taken away.
