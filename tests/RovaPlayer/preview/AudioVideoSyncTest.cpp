@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -86,16 +87,24 @@ void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::tim
   }
 }
 
-// Moments a flash frame became the frame shown.
-std::vector<double> FlashTimes(const std::vector<Sample>& samples) {
-  std::vector<double> times;
-  INT last = -1;
+// A moment a flash frame became the frame shown. It was seen at ms, and
+// became current after the sample before it: on a loaded machine the
+// watcher can be kept from polling for longer than a frame.
+struct Flash {
+  double ms;
+  double unseenMs;
+};
+
+std::vector<Flash> FlashTimes(const std::vector<Sample>& samples) {
+  std::vector<Flash> flashes;
+  const Sample* last = nullptr;
   for (const Sample& sample : samples) {
     // Frame 0 is the current frame before anything is shown.
-    if (sample.frame != last && sample.frame > 0 && sample.frame % kFps == 0) times.push_back(sample.ms);
-    last = sample.frame;
+    if (last && sample.frame != last->frame && sample.frame > 0 && sample.frame % kFps == 0)
+      flashes.push_back({sample.ms, sample.ms - last->ms});
+    last = &sample;
   }
-  return times;
+  return flashes;
 }
 
 // The moment each written sample was played, as a straight line through the
@@ -150,7 +159,7 @@ std::vector<double> BeepStarts(const std::string& sound) {
 // moment its beep was played.
 void ExpectEachFlashWithinOneFrameOfItsBeep(const std::vector<Sample>& samples, const std::string& sound,
                                             size_t expectedFlashes) {
-  const std::vector<double> flashes = FlashTimes(samples);
+  const std::vector<Flash> flashes = FlashTimes(samples);
   ASSERT_GE(flashes.size(), expectedFlashes);
   const PlayLine line = FitPlayLine(samples);
   // The driver plays at about real time. It sleeps a period after each
@@ -160,12 +169,16 @@ void ExpectEachFlashWithinOneFrameOfItsBeep(const std::vector<Sample>& samples, 
   std::vector<double> beeps;
   for (const double start : BeepStarts(sound)) beeps.push_back(line.At(start));
   ASSERT_GE(beeps.size(), flashes.size());
-  for (const double flash : flashes) {
+  for (const Flash& flash : flashes) {
     double nearest = 1e9;
     for (const double beep : beeps)
-      if (std::abs(beep - flash) < std::abs(nearest)) nearest = beep - flash;
-    EXPECT_LE(std::abs(nearest), kFrameMs) << "flash shown at " << flash << " ms";
-    std::printf("flash at %.1f ms, beep %+.1f ms\n", flash, nearest);
+      if (std::abs(beep - flash.ms) < std::abs(nearest)) nearest = beep - flash.ms;
+    // The flash was shown up to unseenMs before it was seen, so a beep
+    // played before the moment it was seen may be that much nearer.
+    const double apart = nearest >= 0 ? nearest : std::max(0.0, -nearest - flash.unseenMs);
+    EXPECT_LE(apart, kFrameMs) << "flash seen at " << flash.ms << " ms, " << flash.unseenMs
+                               << " ms after the sample before";
+    std::printf("flash at %.1f ms (unseen %.1f ms before), beep %+.1f ms\n", flash.ms, flash.unseenMs, nearest);
   }
 }
 
