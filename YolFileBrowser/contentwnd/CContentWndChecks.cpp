@@ -32,7 +32,14 @@ LRESULT CContentWnd::OnCheckImporterStart(WPARAM force) {
   void* run = notifyManager_->BeginRun(static_cast<LONG>(parts_.importers.size()));
   checkRunActive_ = true;
   for (const auto& importer : parts_.importers) {
-    if (SUCCEEDED(importer->StartCheck(&CImporterNotifyManager::NotifyCallback, run))) continue;
+    HRESULT started = importer->StartCheck(&CImporterNotifyManager::NotifyCallback, run);
+    if (started == S_FALSE) {
+      // The importer kept the check of an earlier run, whose reports the
+      // manager drops: restarted, the check reports under this run.
+      importer->StopCheck();
+      started = importer->StartCheck(&CImporterNotifyManager::NotifyCallback, run);
+    }
+    if (started == S_OK) continue;
     // An importer whose check did not start never reports its end; it is
     // reported for it, so that the run still ends.
     log_.Warn(L"an importer's check did not start");

@@ -222,6 +222,13 @@ HRESULT XmlDocSaveToFile(IJovLogWriter* writer, const XmlDocumentHolder& documen
 HRESULT XmlDocSaveToFile(IJovLogWriter* writer, tinyxml2::XMLDocument& document, tinyxml2::XMLPrinter& printer,
                          std::wstring_view path) {
   const CJovLog log(writer);
+  // The temporary file is named after the file: without a name it would be
+  // ".tmp" in the folder, which is the current one for an empty path.
+  if (path.empty() || path.back() == L'/') {
+    const std::wstring wide(path);
+    log.Error(L"XmlDocSaveToFile failed. the path names no file : %s", wide.c_str());
+    return E_FAIL;
+  }
   std::optional<CNamedFileMutexLock> lock;
   try {
     lock.emplace(path);

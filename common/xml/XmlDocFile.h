@@ -31,10 +31,10 @@ using XmlDocumentHolder = std::shared_ptr<tinyxml2::XMLDocument>;
 
 // Writes document to path, making missing folders (private to the user).
 // E_ACCESSDENIED, logged, when path is a symbolic link, which stays as it is.
-// E_FAIL, logged, when document is null or the temporary file cannot be
-// written (the target stays as it was); the error of the rename as an
-// HRESULT when the temporary file cannot replace the target, which then
-// stays beside it.
+// E_FAIL, logged, when document is null, path is empty or ends in a folder
+// separator, or the temporary file cannot be written (the target stays as
+// it was); the error of the rename as an HRESULT when the temporary file
+// cannot replace the target, which then stays beside it.
 [[nodiscard]] HRESULT XmlDocSaveToFile(IJovLogWriter* log, const XmlDocumentHolder& document, std::wstring_view path);
 
 // The same, with the document printed by printer, a printer into memory that

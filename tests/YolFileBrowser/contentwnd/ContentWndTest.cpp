@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "ClipDoubles.h"
 #include "IdleImporter.h"
@@ -33,6 +35,7 @@
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/store/GuidText.h"
 #include "YolFileBrowser/views/calendar/CClipCalendarMonthView.h"
+#include "YolFileBrowser/watcher/CDirectoryWatcher.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBridge.h"
 #include "platform/win/Module.h"
@@ -105,6 +108,44 @@ class RefusingImporter final : public IdleImporter<> {
     return S_OK;
   }
   HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return E_FAIL; }
+};
+
+// An importer that, like the movie importer, answers S_FALSE to a start while
+// its check runs and leaves that check alone; the test ends the check, which
+// then reports under the context it was started with.
+class KeepingImporter final : public IdleImporter<> {
+ public:
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+    *desc = {L"Keeping", platform::MakeGuid("7E2A9C14-3B5D-4F60-8A17-D4C2E9B0F635"), 0, 0, L"Keeping", L""};
+    return S_OK;
+  }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override {
+    std::lock_guard<std::mutex> held(lock_);
+    if (callback_) return S_FALSE;
+    callback_ = callback;
+    context_ = context;
+    return S_OK;
+  }
+  HRESULT StopCheck() override {
+    std::lock_guard<std::mutex> held(lock_);
+    callback_ = nullptr;
+    return S_OK;
+  }
+  // Ends the running check as a check that ran to its end does.
+  void Finish() {
+    std::unique_lock<std::mutex> held(lock_);
+    const CheckClipInfoNotifyCallback callback = std::exchange(callback_, nullptr);
+    void* const context = context_;
+    held.unlock();
+    if (!callback) return;
+    callback(this, CheckClipInfoNotify_Update, nullptr, context);
+    callback(this, CheckClipInfoNotify_CheckDone, nullptr, context);
+  }
+
+ private:
+  std::mutex lock_;
+  CheckClipInfoNotifyCallback callback_ = nullptr;
+  void* context_ = nullptr;
 };
 
 class ContentWndTest : public SettingsFixture {
@@ -313,6 +354,21 @@ TEST_F(ContentWndTest, AnImporterWhoseCheckDoesNotStartLetsTheCheckOfTheOthersEn
   EXPECT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0; }, kWaitCapMs))
       << "the check ends once the importer that started has finished";
   EXPECT_TRUE(log_->Mentions(L"an importer's check did not start"));
+}
+
+TEST_F(ContentWndTest, ARunStartedWhileAnImporterKeepsItsEarlierCheckEnds) {
+  const auto knee = AddPreset(localStore_.Get(), L"Knee", platform::WideFromPath(folder_));
+  const ComPtr<KeepingImporter> keeping(new KeepingImporter());
+  importers_.push_back(ComPtr<IYolImporter>(keeping.Get()));
+  MakeWindow();
+  Select(knee.Get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 1; }, kWaitCapMs));
+  // A settled change in the folders starts the next run while both checks run.
+  content_->OnMessage(WM_CHECK_IMPORTER_START, 1, 0);
+  ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
+  keeping->Finish();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return content_->GetClipDoc()->checkRunning == 0; }, kWaitCapMs))
+      << "the second run ends once every importer's check has ended";
 }
 
 TEST_F(ContentWndTest, TheEndOfAStoppedCheckDoesNotMarkTheNextPresetParsed) {

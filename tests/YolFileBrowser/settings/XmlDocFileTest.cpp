@@ -178,6 +178,20 @@ TEST_F(XmlDocFileTest, SaveOfNoDocumentFails) {
   EXPECT_FALSE(std::filesystem::exists(folder_.File("a.xml")));
 }
 
+// A settings object without its path must not leave a temporary file in the
+// current folder or in the folder the path ends in.
+TEST_F(XmlDocFileTest, SaveToAPathThatNamesNoFileFailsAndWritesNothing) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.Path());
+  for (const std::wstring& path : {std::wstring(), platform::Utf8ToWide(folder_.Path().string()) + L"/"}) {
+    SCOPED_TRACE(platform::WideToUtf8(path));
+    EXPECT_EQ(XmlDocSaveToFile(log_.Get(), SmallDocument(), path), E_FAIL);
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
+  }
+  std::filesystem::current_path(before);
+  EXPECT_EQ(log_->Count(Level::Error, L"XmlDocSaveToFile failed. the path names no file : "), 2);
+}
+
 TEST_F(XmlDocFileTest, MissingFileGivesANewEmptyDocument) {
   XmlDocumentHolder holder = SmallDocument();
   const auto* previous = holder.get();
