@@ -18,6 +18,7 @@ extern "C" {
 
 #include "DecodedPictures.h"
 #include "FrameKeepingItsTime.h"
+#include "FrameWithoutUserData.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/gfx/HostD3D11Device.h"
@@ -428,8 +429,9 @@ TEST_F(MatroskaFileTest, TheTracksFieldOrderReachesTheVideoFormat) {
   }
 }
 
-// A picture goes out with its own time: one whose frame cannot take it would
-// pass for the picture read into the frame before, so it is not delivered.
+// A picture goes out with its own time: one whose frame cannot take it, or
+// has no user data to take it, would pass for the picture read into the
+// frame before, so it is not delivered.
 TEST_F(MatroskaFileTest, APictureWhoseTimeTheFrameCannotTakeIsNotDelivered) {
   struct Case {
     const char* file;
@@ -452,6 +454,8 @@ TEST_F(MatroskaFileTest, APictureWhoseTimeTheFrameCannotTakeIsNotDelivered) {
     ASSERT_TRUE(frame);
     const ComPtr<IRovaVideoFrame> keeping(new FrameKeepingItsTime(frame));
     EXPECT_TRUE(FAILED(reader->GetVideoBuffer(index, VideoFourCC_I420, keeping.Get(), 0)));
+    const ComPtr<IRovaVideoFrame> bare(new FrameWithoutUserData(frame));
+    EXPECT_TRUE(FAILED(reader->GetVideoBuffer(index, VideoFourCC_I420, bare.Get(), 0)));
     EXPECT_TRUE(SUCCEEDED(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0)));
   }
 }
