@@ -404,9 +404,9 @@ HRESULT CAviReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
         if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
       }
     }
-    // A read that cannot be served is silence, never a failure; S_FALSE
-    // tells the caller that part of it was.
-    return SUCCEEDED(hr) && read == count ? S_OK : S_FALSE;
+    // A read that cannot be served is silence, never a failure; whole or
+    // not, the count tells the caller how much was.
+    return S_FALSE;
   });
 }
 
