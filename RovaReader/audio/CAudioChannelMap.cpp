@@ -112,3 +112,11 @@ HRESULT CreateAudioChannelMap(IRovaFileReaderAudioChannelMap** out, IRovaAudioIn
   return platform::CreateComObject<CAudioChannelMap>(
       out, [](CAudioChannelMap& map) { return map.Reset(); }, format);
 }
+
+void ApplyChannelMap(IRovaFileReaderAudioChannelMap* map, BYTE* samples, INT count, const CRovaLog& log) {
+  if (!map) return;
+  const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(map);
+  if (!adapter || adapter->GetMode() == 0) return;
+  const HRESULT mapped = adapter->Apply(samples, count);
+  if (FAILED(mapped)) log.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
+}

@@ -3,6 +3,7 @@
 // channels becomes the average of the source channels chosen for it.
 
 #include "RovaReaderControls.h"
+#include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
@@ -28,3 +29,8 @@ class CAudioChannelMap final
 // A map over the reader's audio format (kept with a reference), reset to
 // the identity.
 [[nodiscard]] HRESULT CreateAudioChannelMap(IRovaFileReaderAudioChannelMap** out, IRovaAudioInfo* format);
+
+// Routes count sample frames a reader delivers through its map (null: no
+// map) when the map is set to; samples of a format the map cannot mix go out
+// as read, with a warning.
+void ApplyChannelMap(IRovaFileReaderAudioChannelMap* map, BYTE* samples, INT count, const CRovaLog& log);

@@ -255,14 +255,7 @@ HRESULT CAudioReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
     HRESULT hr = within > 0 ? ReadAudio(position, buffer, within, &written, option & kBackwardsOption) : S_OK;
     if (hr == S_OK && written < count) hr = S_FALSE;
     if (delivered) *delivered = written;
-    if (SUCCEEDED(hr) && channelMap_ && written > 0) {
-      const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) {
-        // Samples of a format the map cannot mix go out as read.
-        const HRESULT mapped = adapter->Apply(buffer, written);
-        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
-      }
-    }
+    if (SUCCEEDED(hr) && written > 0) ApplyChannelMap(channelMap_.Get(), buffer, written, log_);
     return hr;
   });
 }

@@ -396,17 +396,10 @@ HRESULT CAviReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
     INT read = 0;
     const HRESULT hr = parser_->ReadAudioSamples(position, buffer, count, &read);
     if (delivered) *delivered = read;
-    if (SUCCEEDED(hr) && channelMap_ && read > 0) {
-      const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) {
-        // Samples of a format the map cannot mix go out as read.
-        const HRESULT mapped = adapter->Apply(buffer, read);
-        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
-      }
-    }
-    // A read that cannot be served is silence, never a failure; S_FALSE
-    // tells the caller that part of it was.
-    return SUCCEEDED(hr) && read == count ? S_OK : S_FALSE;
+    if (SUCCEEDED(hr) && read > 0) ApplyChannelMap(channelMap_.Get(), buffer, read, log_);
+    // A read that cannot be served is silence, never a failure; whole or
+    // not, the count tells the caller how much was.
+    return S_FALSE;
   });
 }
 

@@ -230,14 +230,7 @@ HRESULT CMCLowLevelReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT coun
     UINT written = 0;
     const HRESULT hr = demuxer_->GetAudioSamples(position, buffer, static_cast<UINT>(count), &written, option);
     *delivered = static_cast<INT>(written);
-    if (SUCCEEDED(hr) && channelMap_) {
-      const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) {
-        // Samples of a format the map cannot mix go out as read.
-        const HRESULT mapped = adapter->Apply(buffer, *delivered);
-        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
-      }
-    }
+    if (SUCCEEDED(hr)) ApplyChannelMap(channelMap_.Get(), buffer, *delivered, log_);
     return hr;
   });
 }

@@ -24,12 +24,12 @@ void TakeDecodedAspectRatio(const CRovaLog& log, IRovaVideoInfo& format, INT x, 
   const UINT64 container = format.GetDisplayAspectRatio();
   const UINT64 decoded = RovaMakePair(static_cast<UINT>(x), static_cast<UINT>(y));
   if (container == decoded) return;
+  // A ratio with a zero term is refused, and the container's stays.
+  if (FAILED(format.SetDisplayAspectRatio(decoded))) return;
   log.Info(
       L"the aspect rate of the container (%d/%d) does not match the aspect rate of the decoder (%d/%d), so it "
       L"will be overwritten by the decoder's one.",
       RovaPairFirst(container), RovaPairSecond(container), x, y);
-  // A ratio with a zero term is refused, and the container's stays.
-  (void)format.SetDisplayAspectRatio(decoded);
 }
 
 HRESULT ConvertDecodedPicture(SoftwarePicture source, IRovaVideoInfo& format, platform::codecsdk::UccHandle converter,

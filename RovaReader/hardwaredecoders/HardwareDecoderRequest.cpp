@@ -1,6 +1,7 @@
 #include "RovaReader/hardwaredecoders/HardwareDecoderRequest.h"
 
 #include "RovaReader/delivery/PictureDelivery.h"
+#include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/delivery/TargetPictureRule.h"
 #include "platform/com/Boundary.h"
 
@@ -108,11 +109,7 @@ HRESULT HardwareDecoderRequest::Write(IRovaVideoInfo* format, INT64 time,
     if (FAILED(written)) return written;
     // A frame of another memory kind takes no picture.
     if (hr != S_OK) return hr == S_FALSE ? E_FAIL : hr;
-    platform::ComPtr<IRovaUserData> userData;
-    if (SUCCEEDED(destination->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-      // A picture that cannot carry its time would pass for the one before.
-      return userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
-    }
-    return S_OK;
+    // A picture that cannot carry its time would pass for the one before.
+    return StampPictureTime(destination.Get(), time);
   });
 }

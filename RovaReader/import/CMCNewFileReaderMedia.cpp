@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/import/CMCNewFileReaderBase.h"
@@ -139,14 +140,7 @@ HRESULT CMCNewFileReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT c
       offset += stream->audioInfo->GetBlockAlign();
     }
     if (delivered) *delivered = most;
-    if (channelMap_) {
-      const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) {
-        // Samples of a format the map cannot mix go out as read.
-        const HRESULT mapped = adapter->Apply(buffer, most);
-        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
-      }
-    }
+    ApplyChannelMap(channelMap_.Get(), buffer, most, log_);
     return most < count ? S_FALSE : S_OK;
   });
 }

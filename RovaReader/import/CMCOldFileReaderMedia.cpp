@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/import/CMCOldFileReader.h"
@@ -168,14 +169,7 @@ HRESULT CMCOldFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
     }
     *delivered = skip + got;
     nextSample_ = p + got;
-    if (channelMap_) {
-      const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) {
-        // Samples of a format the map cannot mix go out as read.
-        const HRESULT mapped = adapter->Apply(buffer, *delivered);
-        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
-      }
-    }
+    ApplyChannelMap(channelMap_.Get(), buffer, *delivered, log_);
     return S_OK;
   });
 }

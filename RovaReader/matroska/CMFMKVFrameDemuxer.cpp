@@ -1,5 +1,6 @@
 #include "RovaReader/matroska/CMFMKVFrameDemuxer.h"
 
+#include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 
 namespace {
@@ -68,5 +69,7 @@ HRESULT CMFMKVFrameDemuxer::FillBlack(INT frame, UINT fourCC, IRovaVideoFrame* d
   if (!resizable) return E_FAIL;
   if (FAILED(hr = resizable->ChangeFormat(format.Get()))) return hr;
   if (FAILED(hr = filler_->FillFrame(destination, nullptr))) return hr;
+  // A reused frame would otherwise keep the time of the picture it held.
+  if (FAILED(hr = StampPictureTime(destination, ShownTime(frame, stream->GetFrameRate())))) return hr;
   return S_FALSE;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "RovaReader/delivery/PictureDelivery.h"
+#include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 
 namespace {
@@ -108,13 +109,9 @@ HRESULT CMFMKVTimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame
   } else if (FAILED(hr)) {
     return FAILED(selected) ? selected : hr;
   }
-  platform::ComPtr<IRovaUserData> userData;
-  if (SUCCEEDED(destination->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-    // A picture that cannot carry its time would pass for the one before.
-    const HRESULT stamped = userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(reported));
-    if (FAILED(stamped)) return stamped;
-  }
-  return hr;
+  // A picture that cannot carry its time would pass for the one before.
+  const HRESULT stamped = StampPictureTime(destination, reported);
+  return FAILED(stamped) ? stamped : hr;
 }
 
 const CMFMKVTimeDemuxer::CachedVideoFrame* CMFMKVTimeDemuxer::ExactPick(const Target& target) const {

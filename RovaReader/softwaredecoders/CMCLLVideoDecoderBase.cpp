@@ -6,6 +6,7 @@
 
 #include "RovaReader/delivery/DecodedFormatLog.h"
 #include "RovaReader/delivery/PictureDelivery.h"
+#include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/delivery/TargetPictureRule.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
@@ -288,12 +289,8 @@ HRESULT CMCLLVideoDecoderBase::DeliverPictureBy(std::uint32_t copyCommand, std::
                                         return SendCommand(copyCommand, 0, &descriptor, sizeof descriptor);
                                       });
     if (hr != S_OK) return hr;
-    platform::ComPtr<IRovaUserData> userData;
-    if (SUCCEEDED(destination_->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-      // A picture that cannot carry its time would pass for the one before.
-      return userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(time));
-    }
-    return S_OK;
+    // A picture that cannot carry its time would pass for the one before.
+    return StampPictureTime(destination_.Get(), time);
   });
 }
 

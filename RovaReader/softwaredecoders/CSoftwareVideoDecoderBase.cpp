@@ -4,6 +4,7 @@
 
 #include "RovaReader/delivery/DecodedFormatLog.h"
 #include "RovaReader/delivery/PictureDelivery.h"
+#include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/delivery/TargetPictureRule.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "platform/com/Boundary.h"
@@ -145,12 +146,8 @@ HRESULT CSoftwareVideoDecoderBase::Output(const SoftwarePicture& picture) noexce
     if (FAILED(conversion)) return conversion;
     // A frame of another memory kind takes no picture.
     if (hr != S_OK) return hr == S_FALSE ? E_FAIL : hr;
-    platform::ComPtr<IRovaUserData> userData;
-    if (SUCCEEDED(destination_->GetUserData(userData.ReleaseAndGetAddressOf())) && userData) {
-      // A picture that cannot carry its time would pass for the one before.
-      return userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, static_cast<UINT64>(picture.time));
-    }
-    return S_OK;
+    // A picture that cannot carry its time would pass for the one before.
+    return StampPictureTime(destination_.Get(), picture.time);
   });
 }
 

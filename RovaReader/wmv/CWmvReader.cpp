@@ -550,14 +550,7 @@ HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
       hr = audioCache_->Read(at, buffer, within, delivered, false);
     }
     if (hr == S_OK && *delivered < count) hr = S_FALSE;
-    if (SUCCEEDED(hr) && channelMap_ && *delivered > 0) {
-      const auto adapter = platform::QueryAs<IRovaFileReaderChannelMapAdapter>(channelMap_.Get());
-      if (adapter && adapter->GetMode() != 0) {
-        // Samples of a format the map cannot mix go out as read.
-        const HRESULT mapped = adapter->Apply(buffer, *delivered);
-        if (FAILED(mapped)) log_.Warn(L"channel map Apply() failed : %08x", static_cast<UINT>(mapped));
-      }
-    }
+    if (SUCCEEDED(hr) && *delivered > 0) ApplyChannelMap(channelMap_.Get(), buffer, *delivered, log_);
     return hr;
   });
 }

@@ -6,6 +6,7 @@
 #include "RovaReader/audio/CAudioChannelMap.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
+#include "support/RecordingLogger.h"
 
 namespace {
 
@@ -119,6 +120,37 @@ TEST(AudioChannelMap, OnlyTheDeliveredFramesAreRewritten) {
   map.Set({0x02, 0x01});
   EXPECT_EQ(Mixed(map, std::vector<int16_t>{1, 2, 3, 4}, 1), (std::vector<int16_t>{2, 1, 3, 4}));
   EXPECT_EQ(map.adapter->Apply(nullptr, 0), S_OK);
+}
+
+// What a reader does with the sound it delivers: routed through its map,
+// left as read without one, and left as read with a warning when the map
+// cannot mix the format.
+TEST(AudioChannelMap, ReadersApplyTheirMapToTheDeliveredSound) {
+  struct Case {
+    const char* name;
+    INT bits;
+    bool withMap;
+    std::vector<int16_t> delivered;
+    const wchar_t* warning;  // null: none
+  };
+  const Case cases[] = {
+      {"routed", 16, true, {2, 1, 3, 4}, nullptr},
+      {"no map", 16, false, {1, 2, 3, 4}, nullptr},
+      {"format without a sample size", 0, true, {1, 2, 3, 4}, L"channel map Apply() failed : 80004005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto format = Format(2, c.bits);
+    Map map(format.Get());
+    map.Set({0x02, 0x01});
+    const auto logger = RecordingLogger::Create();
+    std::vector<int16_t> samples{1, 2, 3, 4};
+    ApplyChannelMap(c.withMap ? map.map.Get() : nullptr, reinterpret_cast<BYTE*>(samples.data()), 1,
+                    CRovaLog(logger.Get()));
+    EXPECT_EQ(samples, c.delivered);
+    const auto warnings = logger->Texts(RecordingLogger::Level::Warn);
+    EXPECT_EQ(warnings, c.warning ? std::vector<std::wstring>{c.warning} : std::vector<std::wstring>{});
+  }
 }
 
 TEST(AudioChannelMap, KeepsItsFormatAndIsNoReader) {

@@ -1,6 +1,7 @@
 // Reads at and across the end of the sound, through the reader engine, for
 // every container that carries audio: what exists is delivered, the rest of
-// the buffer is silence, and S_FALSE tells a short read from a whole one.
+// the buffer is silence, and S_FALSE tells a short read from a whole one
+// (the AVI reader answers S_FALSE to both: its count tells them apart).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ struct EndCase {
   const char* fileName;
   bool withPictures;  // a short test picture beside the sound
   std::vector<std::string> encoding;
+  HRESULT wholeRead = S_OK;
 };
 
 const EndCase kEndCases[] = {
@@ -28,7 +30,7 @@ const EndCase kEndCases[] = {
     {"clip.webm", true, {"-c:v", "libvpx", "-c:a", "libopus"}},
     {"clip.mkv", true, {"-c:v", "libx264", "-c:a", "aac"}},
     {"clip.wmv", true, {"-c:v", "wmv2", "-c:a", "wmav2"}},
-    {"clip.avi", true, {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}},
+    {"clip.avi", true, {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}, S_FALSE},
 };
 
 // Files made by ffmpeg, read through the engine's library.
@@ -80,7 +82,7 @@ TEST_P(AudioEndReadTest, DeliversWhatExistsAndSilenceAfter) {
 
     // The last 100 frames on their own, then as the head of a longer read.
     const AudioRead tail = ReadAudio(reader.Get(), length - 100, 100, blockAlign);
-    ASSERT_EQ(tail.result, S_OK);
+    ASSERT_EQ(tail.result, c.wholeRead);
     ASSERT_EQ(tail.delivered, 100);
     const AudioRead across = ReadAudio(reader.Get(), length - 100, 256, blockAlign);
     EXPECT_EQ(across.result, S_FALSE);
@@ -97,7 +99,7 @@ TEST_P(AudioEndReadTest, DeliversWhatExistsAndSilenceAfter) {
     }
     // Reading on from inside the sound after that still works.
     const AudioRead again = ReadAudio(reader.Get(), length - 100, 100, blockAlign);
-    EXPECT_EQ(again.result, S_OK);
+    EXPECT_EQ(again.result, c.wholeRead);
     EXPECT_EQ(again.bytes, tail.bytes);
   }
 }

@@ -279,9 +279,10 @@ TEST(AviReader, ADvFileReportsItsShapeFieldOrderAndAudio) {
   INT64 length = 0;
   ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
   EXPECT_EQ(length, total);
+  // Whole or short, a read answers S_FALSE: the count tells which it was.
   for (const INT64 position : {INT64{0}, INT64{1000}, total - 700}) {
     const AudioRead read = ReadAudio(reader.Get(), position, 3000, 4);
-    EXPECT_EQ(read.result, position + 3000 <= total ? S_OK : S_FALSE);
+    EXPECT_EQ(read.result, S_FALSE);
     EXPECT_EQ(read.delivered, static_cast<INT>(std::min<INT64>(3000, total - position)));
     Bytes expected = FramesOf(pcm, position, 3000, 4);
     expected.resize(3000 * 4, 0);

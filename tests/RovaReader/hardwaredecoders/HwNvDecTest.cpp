@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "FrameKeepingItsTime.h"
+#include "FrameWithoutUserData.h"
 #include "HwDecoderStreams.h"
 #include "PacketSource.h"
 #include "RovaD3D11TextureVideoFrame.h"
@@ -269,8 +270,9 @@ TEST_F(NvDecEmulated, PicturePastTheTargetTakesTheTargetsTime) {
   EXPECT_EQ(PictureTime(frame.Get()), first + 3 * kFrameTicks);
 }
 
-// A picture whose frame cannot take its time would pass for the one read
-// into the frame before: it is not answered as written.
+// A picture whose frame cannot take its time, or has no user data to take
+// it, would pass for the one read into the frame before: it is not answered
+// as written.
 TEST_F(NvDecEmulated, PictureWhoseFrameCannotTakeItsTimeIsNotWritten) {
   const auto packets = Clip(kH264);
   const EmulatedGpuScope gpu;
@@ -280,6 +282,8 @@ TEST_F(NvDecEmulated, PictureWhoseFrameCannotTakeItsTimeIsNotWritten) {
   const auto frame = MakeFrame(decoder.Get());
   const ComPtr<IRovaVideoFrame> keeping(new FrameKeepingItsTime(frame));
   EXPECT_TRUE(FAILED(decoder->GetNextVideoFrame(VideoFourCC_NV12, keeping.Get())));
+  const ComPtr<IRovaVideoFrame> bare(new FrameWithoutUserData(frame));
+  EXPECT_TRUE(FAILED(decoder->GetNextVideoFrame(VideoFourCC_NV12, bare.Get())));
   EXPECT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame.Get()), S_OK);
 }
 

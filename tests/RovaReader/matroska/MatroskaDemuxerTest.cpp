@@ -18,6 +18,7 @@ extern "C" {
 
 #include "DecodedPictures.h"
 #include "FrameKeepingItsTime.h"
+#include "FrameWithoutUserData.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/gfx/HostD3D11Device.h"
@@ -391,8 +392,9 @@ TEST_F(MatroskaFileTest, MatroskaReadersOfferNoKeyFrameAccess) {
   EXPECT_EQ(platform::QueryAs<IRovaFileReader6>(reader.Get()), nullptr);
 }
 
-// The sound outlasts the pictures by half a second: the last frame, read
-// first, has no picture near it.
+// The sound outlasts the pictures by half a second: the last frame has no
+// picture near it. The frame held a picture before, whose time the black one
+// must not pass on.
 TEST_F(MatroskaFileTest, AFrameFarPastTheLastPictureIsBlackAtTheEnd) {
   for (const UINT flags : {0u, static_cast<UINT>(RovaOpen_TimeAddressed)}) {
     const auto reader = Open(FileNamed("H264AudioLate.mkv"), flags);
@@ -403,15 +405,16 @@ TEST_F(MatroskaFileTest, AFrameFarPastTheLastPictureIsBlackAtTheEnd) {
     ASSERT_EQ(reader->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IRovaVideoFrame> frame;
     ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
+    ComPtr<IRovaUserData> userData;
+    ASSERT_EQ(frame->GetUserData(userData.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, 1), S_OK);
     ASSERT_EQ(reader->GetVideoBuffer(frames - 1, VideoFourCC_I420, frame.Get(), 0), S_FALSE) << flags;
     const Bytes planes = PackedPlanes(frame.Get());
     const auto luma = static_cast<std::ptrdiff_t>(format->GetWidth() * format->GetHeight());
     ASSERT_GE(planes.size(), static_cast<std::size_t>(luma));
     EXPECT_EQ(std::count(planes.begin(), planes.begin() + luma, 16), luma) << flags;
-    if (flags == RovaOpen_TimeAddressed) {
-      // The time asked for is the time reported.
-      EXPECT_EQ(PictureTime(frame.Get()), static_cast<INT64>(frames - 1) * 1001 * 27'000'000 / 30000) << flags;
-    }
+    // The time asked for is the time reported.
+    EXPECT_EQ(PictureTime(frame.Get()), static_cast<INT64>(frames - 1) * 1001 * 27'000'000 / 30000) << flags;
   }
 }
 
@@ -426,16 +429,18 @@ TEST_F(MatroskaFileTest, TheTracksFieldOrderReachesTheVideoFormat) {
   }
 }
 
-// A picture goes out with its own time: one whose frame cannot take it would
-// pass for the picture read into the frame before, so it is not delivered.
+// A picture goes out with its own time: one whose frame cannot take it, or
+// has no user data to take it, would pass for the picture read into the
+// frame before, so it is not delivered.
 TEST_F(MatroskaFileTest, APictureWhoseTimeTheFrameCannotTakeIsNotDelivered) {
   struct Case {
     const char* file;
     UINT flags;
-    bool last;  // past the last picture, where the time-addressed reader paints black
+    bool last;  // past the last picture, where the readers paint black
   };
   const Case cases[] = {{"H264AudioLate.mkv", 0, false},
                         {"Vp9Opus.webm", 0, false},
+                        {"H264AudioLate.mkv", 0, true},
                         {"H264AudioLate.mkv", RovaOpen_TimeAddressed, false},
                         {"H264AudioLate.mkv", RovaOpen_TimeAddressed, true}};
   for (const Case& test : cases) {
@@ -449,6 +454,8 @@ TEST_F(MatroskaFileTest, APictureWhoseTimeTheFrameCannotTakeIsNotDelivered) {
     ASSERT_TRUE(frame);
     const ComPtr<IRovaVideoFrame> keeping(new FrameKeepingItsTime(frame));
     EXPECT_TRUE(FAILED(reader->GetVideoBuffer(index, VideoFourCC_I420, keeping.Get(), 0)));
+    const ComPtr<IRovaVideoFrame> bare(new FrameWithoutUserData(frame));
+    EXPECT_TRUE(FAILED(reader->GetVideoBuffer(index, VideoFourCC_I420, bare.Get(), 0)));
     EXPECT_TRUE(SUCCEEDED(reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0)));
   }
 }

@@ -18,9 +18,9 @@ extern "C" {
 }
 
 #include "DecodedPictures.h"
+#include "FrameWithoutUserData.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/text/Utf.h"
-#include "support/ForwardingVideoFrame.h"
 #include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
@@ -494,15 +494,6 @@ TEST(Mp4DemuxerTest, TimeAddressedPicturesFollowAChangeOfFourCC) {
   ASSERT_TRUE(reader);
   ExpectI420AndNv12Agree(reader.Get(), 20, 160, 120);
 }
-
-// A frame that keeps no user data, over a frame that holds the pixels.
-class FrameWithoutUserData final : public ForwardingVideoFrame {
- public:
-  using ForwardingVideoFrame::ForwardingVideoFrame;
-
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
-};
 
 // A time-addressed picture is delivered with its time: a frame that cannot
 // keep the time is not answered as filled.
