@@ -143,10 +143,12 @@ void CMCLLVideoDecoderBase::FeedSample(const McSampleRecord& sample) {
   std::uint32_t left = sample.Size();
   std::int64_t time = sample.TimeStamp();
   std::uint8_t hidden = sample.Hidden() ? 1 : 0;
+  std::uint8_t whole = sample.Whole() ? 1 : 0;
   HRESULT hr = S_OK;
   while (left > 0 && SUCCEEDED(hr)) {
     SendCommand(codecsdk::kVideoSetTimeStamp, 0, &time, sizeof time);
     SendCommand(codecsdk::kVideoSetHidden, 0, &hidden, sizeof hidden);
+    SendCommand(codecsdk::kVideoSetWholeUnit, 0, &whole, sizeof whole);
     const std::uint32_t taken = decoder_->copy(decoder_, const_cast<std::uint8_t*>(data), left);
     hr = ProcessDecoderOutput();
     // A decoder that takes nothing would be fed the same bytes for ever.

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -96,6 +97,7 @@ class VideoDecoder {
   std::uint32_t Feed(const std::uint8_t* data, std::uint32_t bytes) {
     if (!data || bytes == 0) return Drain();
     drained_ = false;
+    if (nextWhole_) return SendWholeUnit(data, bytes);
     // The parsers read a little past their input; the caller's bytes have no
     // such margin.
     if (firstPacketPending_ && firstTime_ == AV_NOPTS_VALUE) firstTime_ = nextTime_;
@@ -119,6 +121,20 @@ class VideoDecoder {
     return taken;
   }
 
+  // The unit in a packet of its own, which the decoder then holds by
+  // reference instead of copying it once more.
+  std::uint32_t SendWholeUnit(const std::uint8_t* data, std::uint32_t bytes) {
+    av_packet_unref(packet_.get());
+    if (bytes > static_cast<std::uint32_t>(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) ||
+        av_new_packet(packet_.get(), static_cast<int>(bytes)) < 0) {
+      error_ = true;
+      return 0;
+    }
+    std::memcpy(packet_->data, data, bytes);
+    Submit(nextTime_, nextHidden_);
+    return bytes;
+  }
+
   // Ends the stream: the parser's last unit and every picture still in the
   // decoder join the queue. The count of pictures waiting.
   std::uint32_t Drain() {
@@ -136,10 +152,15 @@ class VideoDecoder {
   }
 
   void SendPacket(std::uint8_t* data, int size, std::int64_t time, bool hidden) {
-    KeepParameterSet(data, size);
     av_packet_unref(packet_.get());
     packet_->data = data;
     packet_->size = size;
+    Submit(time, hidden);
+  }
+
+  // Decodes the unit packet_ holds.
+  void Submit(std::int64_t time, bool hidden) {
+    KeepParameterSet(packet_->data, packet_->size);
     packet_->pts = time;
     // libavcodec decodes the packet and drops its picture.
     if (hidden) packet_->flags |= AV_PKT_FLAG_DISCARD;
@@ -249,6 +270,10 @@ class VideoDecoder {
         if (!data || size < 1) return 1;
         nextHidden_ = *static_cast<const std::uint8_t*>(data) != 0;
         return 0;
+      case kVideoSetWholeUnit:
+        if (!data || size < 1) return 1;
+        nextWhole_ = *static_cast<const std::uint8_t*>(data) != 0;
+        return 0;
       case kVideoDecodeStep:
         return DecodeStep();
       case kVideoGetTimeStamp:
@@ -307,6 +332,7 @@ class VideoDecoder {
   McTimeWindow skipped_ = kNothingSkipped;
   std::int64_t nextTime_ = AV_NOPTS_VALUE;
   bool nextHidden_ = false;
+  bool nextWhole_ = false;
   bool firstPacketPending_ = true;
   std::int64_t firstTime_ = AV_NOPTS_VALUE;
   bool error_ = false;

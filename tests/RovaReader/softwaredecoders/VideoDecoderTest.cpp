@@ -140,10 +140,23 @@ void AllowReadAhead(IMCLLVideoDecoder* decoder) {
   readAhead->AllowReadAhead();
 }
 
+// The same pictures whether the stream parser finds where each picture
+// begins or the samples come as whole units that go past it.
 TEST_P(VideoDecoderTest, NextPicturesAreFfmpegsPicturesWithTheirTimes) {
-  for (const auto& [endsWithEmptySample, readAhead] : {std::pair{true, false}, {false, false}, {true, true}}) {
-    SCOPED_TRACE(readAhead ? "reading ahead" : "on request");
+  struct Case {
+    const char* name;
+    bool endsWithEmptySample;
+    bool readAhead;
+    bool whole;
+  };
+  for (const Case& test : {Case{"on request", true, false, false}, Case{"without the end", false, false, false},
+                           Case{"reading ahead", true, true, false}, Case{"whole units", true, false, true},
+                           Case{"whole units reading ahead", true, true, true}}) {
+    SCOPED_TRACE(test.name);
+    const bool endsWithEmptySample = test.endsWithEmptySample;
+    const bool readAhead = test.readAhead;
     const auto source = Source(endsWithEmptySample);
+    source->wholeSamples = test.whole;
     const auto decoder = Decoder(source.Get());
     if (readAhead) AllowReadAhead(decoder.Get());
     const auto frame = MakeFrame(decoder.Get());
@@ -169,18 +182,22 @@ TEST_P(VideoDecoderTest, NextPicturesAreFfmpegsPicturesWithTheirTimes) {
 }
 
 TEST_P(VideoDecoderTest, TargetSearchWritesThePictureAtTheTarget) {
-  const auto source = Source();
-  const auto decoder = Decoder(source.Get());
-  const auto frame = MakeFrame(decoder.Get());
-  for (const std::size_t index : {std::size_t{6}, std::size_t{2}, std::size_t{9}}) {
-    // As a demuxer seeks: flush, then the samples from the start again.
-    decoder->Flush();
-    source->Rewind(0);
-    // A target a little after the picture still takes it.
-    EXPECT_EQ(decoder->GetTargetVideoFrame(times_[index] + kFrameTicks / 4, 100, VideoFourCC_I420, frame.Get()), S_OK)
-        << index;
-    EXPECT_EQ(PictureTime(frame.Get()), times_[index]) << index;
-    EXPECT_EQ(PackedPlanes(frame.Get()), reference_[index]) << index;
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole units" : "parsed");
+    const auto source = Source();
+    source->wholeSamples = whole;
+    const auto decoder = Decoder(source.Get());
+    const auto frame = MakeFrame(decoder.Get());
+    for (const std::size_t index : {std::size_t{6}, std::size_t{2}, std::size_t{9}}) {
+      // As a demuxer seeks: flush, then the samples from the start again.
+      decoder->Flush();
+      source->Rewind(0);
+      // A target a little after the picture still takes it.
+      EXPECT_EQ(decoder->GetTargetVideoFrame(times_[index] + kFrameTicks / 4, 100, VideoFourCC_I420, frame.Get()), S_OK)
+          << index;
+      EXPECT_EQ(PictureTime(frame.Get()), times_[index]) << index;
+      EXPECT_EQ(PackedPlanes(frame.Get()), reference_[index]) << index;
+    }
   }
 }
 
