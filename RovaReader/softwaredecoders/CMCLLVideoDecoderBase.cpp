@@ -265,6 +265,17 @@ HRESULT CMCLLVideoDecoderBase::DeliverNextPicture() {
   return destination_ ? DeliverCurrentPicture(CurrentPictureTime()) : S_FALSE;
 }
 
+HRESULT CMCLLVideoDecoderBase::TakeOfferedPicture() {
+  if (!destination_ || SendCommand(codecsdk::kVideoTakePicture) != 0) {
+    const HRESULT status = DeliverNextPicture();
+    takenEvent_->Set();
+    return status;
+  }
+  const std::int64_t time = CurrentPictureTime();
+  takenEvent_->Set();
+  return DeliverPictureBy(codecsdk::kVideoCopyTakenPicture, time);
+}
+
 HRESULT CMCLLVideoDecoderBase::DeliverCurrentPicture(std::int64_t time) {
   // A later picture takes the place of the one kept.
   pictureKept_ = false;
@@ -322,8 +333,7 @@ HRESULT CMCLLVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* d
   if (SetOffered(false)) {
     // The decode thread waits while this thread takes the picture it read
     // ahead; neither has to wake the other first.
-    status_ = DeliverNextPicture();
-    takenEvent_->Set();
+    status_ = TakeOfferedPicture();
   } else {
     WaitForDone(L"CMCLLVideoDecoderBase::GetNextVideoFrame() too slow");
   }

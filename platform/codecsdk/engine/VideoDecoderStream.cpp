@@ -54,7 +54,8 @@ class VideoDecoder {
     context_.reset(avcodec_alloc_context3(decoder));
     packet_.reset(av_packet_alloc());
     converter_.reset(NewUccConverter(callbacks_));
-    if (!context_ || !packet_ || !converter_) return false;
+    takenConverter_.reset(NewUccConverter(callbacks_));
+    if (!context_ || !packet_ || !converter_ || !takenConverter_) return false;
     route_ = std::make_unique<FfmpegLogRoute>(context_.get(), callbacks_);
     context_->thread_count = DecodeThreadCount();
     context_->pkt_timebase = kTicks;
@@ -246,6 +247,19 @@ class VideoDecoder {
     return kept ? CopyAvPicture(converter_.get(), resize_, *kept, descriptor) : 1;
   }
 
+  std::uint32_t TakePicture() {
+    if (!current_) return 1;
+    taken_.reset(av_frame_clone(current_.get()));
+    return taken_ ? 0 : 1;
+  }
+
+  // Touches nothing the decoding does: the taken picture, referenced, and
+  // a converter of its own.
+  std::uint32_t CopyTakenPicture(const McFrameDescriptor& descriptor) {
+    const AvFramePtr taken = std::move(taken_);
+    return taken ? CopyAvPicture(takenConverter_.get(), takenResize_, *taken, descriptor) : 1;
+  }
+
   std::uint32_t Sequence(const McSequenceRecord** out) {
     if (context_->width <= 0 || context_->height <= 0) return 1;
     sequence_ = {};
@@ -288,6 +302,11 @@ class VideoDecoder {
       case kVideoCopyKeptPicture:
         if (!data || size < sizeof(McFrameDescriptor)) return 1;
         return CopyKeptPicture(*static_cast<const McFrameDescriptor*>(data));
+      case kVideoTakePicture:
+        return TakePicture();
+      case kVideoCopyTakenPicture:
+        if (!data || size < sizeof(McFrameDescriptor)) return 1;
+        return CopyTakenPicture(*static_cast<const McFrameDescriptor*>(data));
       case kVideoSkipUnreferenced:
         if (!data || size < sizeof skipped_) return 1;
         std::memcpy(&skipped_, data, sizeof skipped_);
@@ -302,6 +321,7 @@ class VideoDecoder {
       case kVideoFlush:
         current_.reset();
         kept_.reset();
+        taken_.reset();
         queue_.clear();
         avcodec_flush_buffers(context_.get());
         error_ = false;
@@ -325,6 +345,9 @@ class VideoDecoder {
   AvPacketPtr packet_;
   std::unique_ptr<UccConverter, ConverterDeleter> converter_;
   AvPictureResize resize_;
+  std::unique_ptr<UccConverter, ConverterDeleter> takenConverter_;
+  AvPictureResize takenResize_;
+  AvFramePtr taken_;
   std::deque<AvFramePtr> queue_;
   AvFramePtr current_;
   AvFramePtr kept_;

@@ -26,6 +26,10 @@ constexpr std::uint32_t kVideoSetHidden = 0x10023;  // data: uint8, nonzero: the
 // to the decoder as it is, past the stream parser. A stream's units are
 // either all whole or none.
 constexpr std::uint32_t kVideoSetWholeUnit = 0x10024;
+// Holds the current picture for one copy that may run on another thread
+// while the stream decodes on; that copy (data: McFrameDescriptor) lets it go.
+constexpr std::uint32_t kVideoTakePicture = 0x10025;
+constexpr std::uint32_t kVideoCopyTakenPicture = 0x10026;
 
 // State word of a decode step.
 constexpr std::uint32_t kVideoStateError = 0x2;
