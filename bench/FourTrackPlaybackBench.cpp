@@ -10,12 +10,17 @@
 // pictures go to the screen as fast as the player decodes and the preview
 // draws them, none dropped as late. Beside it a plain libavformat/libavcodec
 // loop in the same process decodes the same files, one thread each, with
-// the same decoder thread count. Figure: frames per second over all tracks.
+// the same decoder thread count. Both sides are timed over the same
+// pictures: from the one after the first kWarmFrames, once the decoders
+// run, to kFrames further. Figure: frames per second over all tracks.
 // A second figure leaves the screen out of the pace: every frame counts as
 // played once produced, so the player renders positions as fast as it can
 // (pictures the preview has not drawn in time are skipped), which tells the
-// player's own rate apart from the preview's. Each figure is the median of
-// rounds that alternate with the peer's, told with their spread.
+// player's own rate apart from the preview's. Beside each, the pictures per
+// second of the process's processor time over the same stretch, which a
+// busy machine disturbs less and which tells the work per picture. Each
+// figure is the median of rounds that alternate with the peer's, told with
+// their spread.
 //
 // Then the 1080p59.94 tracks played at 1x on SDL's dummy sound driver
 // (silent, paced in real time) beside a CPU hog on half the cores. The
@@ -33,6 +38,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,14 +111,13 @@ class PlainDecoder {
     return avcodec_open2(decoder_.get(), codec, nullptr) >= 0 && packet_ && frame_;
   }
 
-  // Pictures decoded, up to frames.
+  // Pictures decoded, up to frames, going on from the last call.
   int Decode(int frames) {
     int decoded = 0;
-    bool draining = false;
     for (;;) {
-      if (!draining) {
+      if (!draining_) {
         if (av_read_frame(format_.get(), packet_.get()) < 0) {
-          draining = true;
+          draining_ = true;
           avcodec_send_packet(decoder_.get(), nullptr);
         } else {
           if (packet_->stream_index == stream_) avcodec_send_packet(decoder_.get(), packet_.get());
@@ -133,25 +138,52 @@ class PlainDecoder {
   std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet_{av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); }};
   std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame_{av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); }};
   int stream_ = -1;
+  bool draining_ = false;
 };
 
-// Milliseconds the plain loop took to decode kFrames pictures of every
-// movie, each in its own thread, once all were open; -1 when a movie gave
-// fewer.
-double PlainThreadsMs(const std::vector<std::string>& movies) {
+// The processor time of the whole process so far.
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// A measured stretch: its wall-clock and processor milliseconds, -1 for a
+// stretch that could not be measured.
+struct Stretch {
+  double wallMs = -1;
+  double cpuMs = -1;
+};
+
+// The plain loop over every movie, each in its own thread, once all were
+// open, timed over kFrames pictures once every thread has decoded
+// kWarmFrames; failed when a movie gave fewer.
+Stretch PlainThreads(const std::vector<std::string>& movies) {
+  using Clock = std::chrono::steady_clock;
   std::vector<PlainDecoder> decoders(movies.size());
   for (size_t i = 0; i < movies.size(); ++i)
-    if (!decoders[i].Open(movies[i])) return -1;
+    if (!decoders[i].Open(movies[i])) return {};
+  std::vector<int> warmed(movies.size(), 0);
   std::vector<int> counts(movies.size(), 0);
-  const double ms = bench::TimedMs([&] {
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < movies.size(); ++i)
-      threads.emplace_back([&, i] { counts[i] = decoders[i].Decode(kFrames); });
-    for (auto& thread : threads) thread.join();
-  });
-  for (const int count : counts)
-    if (count < kFrames) return -1;
-  return ms;
+  std::barrier warm(static_cast<std::ptrdiff_t>(movies.size()) + 1);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < movies.size(); ++i)
+    threads.emplace_back([&, i] {
+      warmed[i] = decoders[i].Decode(kWarmFrames);
+      warm.arrive_and_wait();
+      counts[i] = decoders[i].Decode(kFrames);
+    });
+  warm.arrive_and_wait();
+  const Clock::time_point begin = Clock::now();
+  const double cpuBegin = ProcessCpuMs();
+  for (auto& thread : threads) thread.join();
+  const Stretch stretch{bench::Milliseconds(Clock::now() - begin), ProcessCpuMs() - cpuBegin};
+  for (size_t i = 0; i < movies.size(); ++i)
+    if (warmed[i] < kWarmFrames || counts[i] < kFrames) return {};
+  return stretch;
 }
 
 // The sound output of the free-running play: it keeps no time. Paced by
@@ -269,9 +301,9 @@ void WatchWhileHandlingEvents(const std::function<void()>& watch) {
 // the screen) or the frames produced (every frame played once pushed).
 enum class FreeRunningCount { Shown, Produced };
 
-// Milliseconds the free-running player took to show or produce kFrames
-// frames, from frame kWarmFrames on; -1 when it could not play them.
-double FreeRunningMs(const std::vector<std::string>& movies, FreeRunningCount counted) {
+// The stretch in which the free-running player showed or produced kFrames
+// frames, from frame kWarmFrames on; failed when it could not play them.
+Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount counted) {
   using Clock = std::chrono::steady_clock;
   std::atomic<INT64> screen{0};
   std::atomic<INT64> pushed{0};
@@ -286,28 +318,34 @@ double FreeRunningMs(const std::vector<std::string>& movies, FreeRunningCount co
                                                                               &pushed, &progress);
           }))) ||
       !OpenTracks(player.Get(), host, movies) || FAILED(player->Play()))
-    return -1;
+    return {};
   // The screen's frame, for the output, and the moments the measured
   // stretch begins and ends.
   Clock::time_point begin{};
   Clock::time_point end{};
+  double cpuBegin = 0;
+  double cpuEnd = 0;
   WatchWhileHandlingEvents([&] {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < deadline) {
       INT frame = 0;
       if (SUCCEEDED(player->GetCurrentFrame(&frame)) && screen.exchange(frame) != frame) progress.Notify();
       const INT64 reached = pace ? frame : pushed.load();
-      if (reached >= kWarmFrames && begin == Clock::time_point{}) begin = Clock::now();
+      if (reached >= kWarmFrames && begin == Clock::time_point{}) {
+        begin = Clock::now();
+        cpuBegin = ProcessCpuMs();
+      }
       if (reached >= kWarmFrames + kFrames) {
         end = Clock::now();
+        cpuEnd = ProcessCpuMs();
         break;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   });
   player->Close();
-  if (end == Clock::time_point{}) return -1;
-  return bench::Milliseconds(end - begin);
+  if (end == Clock::time_point{}) return {};
+  return {bench::Milliseconds(end - begin), cpuEnd - cpuBegin};
 }
 
 // The system's sound output, watched: the moment the count of played frames
@@ -493,13 +531,25 @@ bool MakeMovies(const fs::path& folder, const Rate& rate, std::vector<std::strin
   return true;
 }
 
+// Alternating rounds of the player counting as asked and of the plain
+// loop: their wall-clock milliseconds, and their processor milliseconds in
+// cpu.
+bench::Rounds AlternateWithPeer(const std::vector<std::string>& movies, FreeRunningCount counted, bench::Rounds* cpu) {
+  const auto measured = [](const Stretch& stretch, std::vector<double>* cpuMs) {
+    cpuMs->push_back(stretch.cpuMs);
+    return stretch.wallMs;
+  };
+  return bench::Alternate(
+      kRounds, [&] { return measured(FreeRunning(movies, counted), &cpu->ours); },
+      [&] { return measured(PlainThreads(movies), &cpu->peer); });
+}
+
 // The free-running rows of these movies, each against the plain loop.
 bool FreeRunningRows(const bench::RoundsTable& table, const std::string& what, const std::vector<std::string>& movies) {
-  const auto peer = [&] { return PlainThreadsMs(movies); };
-  const bench::Rounds shown = bench::Alternate(
-      kRounds, [&] { return FreeRunningMs(movies, FreeRunningCount::Shown); }, peer);
-  const bench::Rounds produced = bench::Alternate(
-      kRounds, [&] { return FreeRunningMs(movies, FreeRunningCount::Produced); }, peer);
+  bench::Rounds shownCpu;
+  bench::Rounds producedCpu;
+  const bench::Rounds shown = AlternateWithPeer(movies, FreeRunningCount::Shown, &shownCpu);
+  const bench::Rounds produced = AlternateWithPeer(movies, FreeRunningCount::Produced, &producedCpu);
   if (shown.Failed() || produced.Failed()) {
     std::fprintf(stderr, "%s: the timeline player or the plain loop did not play %d frames\n", what.c_str(), kFrames);
     return false;
@@ -509,8 +559,11 @@ bool FreeRunningRows(const bench::RoundsTable& table, const std::string& what, c
   char note[48];
   std::snprintf(note, sizeof note, "target %.1f: %s", kTargetRatio,
                 shownFps.Ratio().median >= kTargetRatio ? "met" : "MISSED");
-  table.Row(what + ", shown", shownFps, "libavcodec, a thread a track", note);
-  table.Row(what + ", produced", produced.PerSecond(frames), "libavcodec, a thread a track");
+  const std::string peer = "libavcodec, a thread a track";
+  table.Row(what + ", shown", shownFps, peer, note);
+  table.Row(what + ", shown, per CPU s", shownCpu.PerSecond(frames), peer);
+  table.Row(what + ", produced", produced.PerSecond(frames), peer);
+  table.Row(what + ", produced, per CPU s", producedCpu.PerSecond(frames), peer);
   return true;
 }
 
@@ -548,7 +601,7 @@ int main(int argc, char** argv) {
   }
   std::printf("1080p H.264 tracks, %d frames each, decoder threads %d, free-running\n", kFrames,
               platform::codecsdk::DecodeThreadCount());
-  const bench::RoundsTable table("fps", kRounds, 30);
+  const bench::RoundsTable table("fps", kRounds, 42);
   for (size_t rate = 0; rate < std::size(kRates); ++rate) {
     for (const int count : kTrackCounts) {
       const std::vector<std::string> played(movies[rate].begin(), movies[rate].begin() + count);

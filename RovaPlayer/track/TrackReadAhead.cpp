@@ -105,12 +105,24 @@ void TrackReadAhead::Start(const Picture& picture, INT stride, INT frameCount, I
 bool TrackReadAhead::Take(const Picture& picture, IRovaVideoFrame* destination) {
   std::unique_lock hold(lock_);
   if (!planned_ || picture.reader != reader_.Get() || picture.fourCC != fourCC_ ||
-      picture.decodeFlags != decodeFlags_ || picture.frame != NextPlanned()) {
+      picture.decodeFlags != decodeFlags_ || !Plans(picture.frame)) {
     Drop(hold);
     return false;
   }
-  changed_.wait(hold, [this] { return !decoded_.empty() || (!DecodingPlanned() && !CanDecode()); });
-  if (decoded_.empty() || FAILED(decoded_.front().result) || !HandOver(decoded_.front().picture.Get(), destination)) {
+  // A play that passes over frames (late ones it drops) takes the picture
+  // further on in the plan: the reader going back for it would decode
+  // again from the key frame before it.
+  for (;;) {
+    while (!decoded_.empty() && decoded_.front().frame < picture.frame) {
+      free_.push_back(std::move(decoded_.front().picture));
+      decoded_.pop_front();
+      changed_.notify_all();
+    }
+    if (!decoded_.empty() || (!DecodingPlanned() && !CanDecode())) break;
+    changed_.wait(hold);
+  }
+  if (decoded_.empty() || decoded_.front().frame != picture.frame || FAILED(decoded_.front().result) ||
+      !HandOver(decoded_.front().picture.Get(), destination)) {
     Drop(hold);
     return false;
   }
@@ -129,6 +141,11 @@ void TrackReadAhead::Stop() {
 bool TrackReadAhead::CanDecode() const { return planned_ && next_ < frameCount_ && !free_.empty(); }
 
 bool TrackReadAhead::DecodingPlanned() const { return decoding_ && decodingPlan_ == plan_; }
+
+bool TrackReadAhead::Plans(INT frame) const {
+  const INT next = NextPlanned();
+  return frame >= next && (frame - next) % stride_ == 0 && frame <= next_ + stride_ * static_cast<INT>(kDepth);
+}
 
 INT TrackReadAhead::NextPlanned() const {
   if (!decoded_.empty()) return decoded_.front().frame;

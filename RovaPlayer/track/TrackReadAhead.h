@@ -44,9 +44,10 @@ class TrackReadAhead {
   // another kind nothing is read ahead). What was read ahead before is
   // dropped.
   void Start(const Picture& picture, INT stride, INT frameCount, IRovaVideoFrame* like);
-  // When picture is the next one read ahead, waits until it is decoded and,
-  // when that succeeded, hands it into destination: true. Else false, and
-  // nothing read ahead is kept.
+  // When picture is the next one read ahead, or one a little further on in
+  // the plan (the ones before it are let go), waits until it is decoded
+  // and, when that succeeded, hands it into destination: true. Else false,
+  // and nothing read ahead is kept.
   [[nodiscard]] bool Take(const Picture& picture, IRovaVideoFrame* destination);
   // Drops what was read ahead, after a decode in flight, which ends unused.
   void Stop();
@@ -65,6 +66,9 @@ class TrackReadAhead {
   // The frame the plan gives next: the oldest decoded, the one in flight or
   // the one to decode.
   INT NextPlanned() const;
+  // The plan reaches frame from the next one on, within a depth's decodes
+  // of those not begun.
+  bool Plans(INT frame) const;
   // Drops the plan and what it decoded, once a decode in flight is done.
   void Drop(std::unique_lock<std::mutex>& hold);
 

@@ -60,11 +60,15 @@ struct McSampleRecord {
   // A sample decoded only for the pictures after it: its own picture is
   // not given out.
   bool Hidden() const { return Field<std::uint8_t>(40) != 0; }
+  // The sample is one whole access unit, as an MP4 sample is, and needs no
+  // stream parser to find where its pictures begin and end.
+  bool Whole() const { return Field<std::uint8_t>(41) != 0; }
 
   void SetData(const std::uint8_t* data) { SetField(0, data); }
   void SetSize(std::uint32_t size) { SetField(8, size); }
   void SetTimeStamp(std::int64_t time) { SetField(32, time); }
   void SetHidden(bool hidden) { SetField(40, std::uint8_t{hidden}); }
+  void SetWhole(bool whole) { SetField(41, std::uint8_t{whole}); }
 
  private:
   template <typename T>

@@ -412,6 +412,7 @@ INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) {
     record->SetSize(sample.size);
     record->SetTimeStamp(sample.presentationTime);
     record->SetHidden(sample.hidden);
+    record->SetWhole(true);
     // The decoder has the sample the request needs: the stream ends here,
     // and the decoder gives out what it holds.
     if (sample.presentationTime == endAfter_) videoEnded_ = true;

@@ -144,10 +144,12 @@ void CMCLLVideoDecoderBase::FeedSample(const McSampleRecord& sample) {
   std::uint32_t left = sample.Size();
   std::int64_t time = sample.TimeStamp();
   std::uint8_t hidden = sample.Hidden() ? 1 : 0;
+  std::uint8_t whole = sample.Whole() ? 1 : 0;
   HRESULT hr = S_OK;
   while (left > 0 && SUCCEEDED(hr)) {
     SendCommand(codecsdk::kVideoSetTimeStamp, 0, &time, sizeof time);
     SendCommand(codecsdk::kVideoSetHidden, 0, &hidden, sizeof hidden);
+    SendCommand(codecsdk::kVideoSetWholeUnit, 0, &whole, sizeof whole);
     const std::uint32_t taken = decoder_->copy(decoder_, const_cast<std::uint8_t*>(data), left);
     hr = ProcessDecoderOutput();
     // A decoder that takes nothing would be fed the same bytes for ever.
@@ -264,6 +266,17 @@ HRESULT CMCLLVideoDecoderBase::DeliverNextPicture() {
   return destination_ ? DeliverCurrentPicture(CurrentPictureTime()) : S_FALSE;
 }
 
+HRESULT CMCLLVideoDecoderBase::TakeOfferedPicture() {
+  if (!destination_ || SendCommand(codecsdk::kVideoTakePicture) != 0) {
+    const HRESULT status = DeliverNextPicture();
+    takenEvent_->Set();
+    return status;
+  }
+  const std::int64_t time = CurrentPictureTime();
+  takenEvent_->Set();
+  return DeliverPictureBy(codecsdk::kVideoCopyTakenPicture, time);
+}
+
 HRESULT CMCLLVideoDecoderBase::DeliverCurrentPicture(std::int64_t time) {
   // A later picture takes the place of the one kept.
   pictureKept_ = false;
@@ -318,8 +331,7 @@ HRESULT CMCLLVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* d
   if (SetOffered(false)) {
     // The decode thread waits while this thread takes the picture it read
     // ahead; neither has to wake the other first.
-    status_ = DeliverNextPicture();
-    takenEvent_->Set();
+    status_ = TakeOfferedPicture();
   } else {
     WaitForDone(L"CMCLLVideoDecoderBase::GetNextVideoFrame() too slow");
   }

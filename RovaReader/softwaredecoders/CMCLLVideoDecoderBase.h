@@ -9,7 +9,8 @@
 // through the stop event). Where the demuxer allows it, the thread reads on
 // after a next-picture request until the following picture is ready, and
 // offers that picture: while it waits, the caller may take it on its own
-// thread, and then only signals that it did.
+// thread, and then only signals that it did; the thread decodes on while
+// the caller converts the picture it took.
 
 #include <memory>
 #include <mutex>
@@ -78,6 +79,9 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
   bool SetOffered(bool offered);
   std::int64_t CurrentPictureTime();
   [[nodiscard]] HRESULT DeliverNextPicture();
+  // The caller's side of an offered picture: takes it, lets the decode
+  // thread go on and converts it meanwhile.
+  [[nodiscard]] HRESULT TakeOfferedPicture();
   [[nodiscard]] HRESULT DeliverCurrentPicture(std::int64_t time);
   // A picture the search may still replace is converted only once it ends.
   [[nodiscard]] HRESULT KeepCurrentPicture(std::int64_t time);

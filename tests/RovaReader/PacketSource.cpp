@@ -38,6 +38,7 @@ INT PacketSource::Next(McSampleRecord* sample) {
     sample->SetData(packet.data.data());
     sample->SetSize(static_cast<std::uint32_t>(packet.data.size()));
     sample->SetTimeStamp(packet.time);
+    sample->SetWhole(wholeSamples);
     return 0;
   }
   if (next_ == packets_.size() && endsWithEmptySample_) {

@@ -32,6 +32,8 @@ class PacketSource final : public platform::ComObject<IMCLLDemuxerCallback> {
 
   // Runs before each read with the index of the packet about to be read.
   std::function<void(std::size_t)> beforeRead;
+  // Each sample is marked as one whole access unit, as an MP4 demuxer's are.
+  bool wholeSamples = false;
   int Reads() const { return reads_; }
   // The next read starts at packet index (a seek).
   void Rewind(std::size_t index) { next_ = index; }

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -53,7 +54,8 @@ class VideoDecoder {
     context_.reset(avcodec_alloc_context3(decoder));
     packet_.reset(av_packet_alloc());
     converter_.reset(NewUccConverter(callbacks_));
-    if (!context_ || !packet_ || !converter_) return false;
+    takenConverter_.reset(NewUccConverter(callbacks_));
+    if (!context_ || !packet_ || !converter_ || !takenConverter_) return false;
     route_ = std::make_unique<FfmpegLogRoute>(context_.get(), callbacks_);
     context_->thread_count = DecodeThreadCount();
     context_->pkt_timebase = kTicks;
@@ -96,6 +98,7 @@ class VideoDecoder {
   std::uint32_t Feed(const std::uint8_t* data, std::uint32_t bytes) {
     if (!data || bytes == 0) return Drain();
     drained_ = false;
+    if (nextWhole_) return SendWholeUnit(data, bytes);
     // The parsers read a little past their input; the caller's bytes have no
     // such margin.
     if (firstPacketPending_ && firstTime_ == AV_NOPTS_VALUE) firstTime_ = nextTime_;
@@ -119,6 +122,20 @@ class VideoDecoder {
     return taken;
   }
 
+  // The unit in a packet of its own, which the decoder then holds by
+  // reference instead of copying it once more.
+  std::uint32_t SendWholeUnit(const std::uint8_t* data, std::uint32_t bytes) {
+    av_packet_unref(packet_.get());
+    if (bytes > static_cast<std::uint32_t>(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) ||
+        av_new_packet(packet_.get(), static_cast<int>(bytes)) < 0) {
+      error_ = true;
+      return 0;
+    }
+    std::memcpy(packet_->data, data, bytes);
+    Submit(nextTime_, nextHidden_);
+    return bytes;
+  }
+
   // Ends the stream: the parser's last unit and every picture still in the
   // decoder join the queue. The count of pictures waiting.
   std::uint32_t Drain() {
@@ -136,10 +153,15 @@ class VideoDecoder {
   }
 
   void SendPacket(std::uint8_t* data, int size, std::int64_t time, bool hidden) {
-    KeepParameterSet(data, size);
     av_packet_unref(packet_.get());
     packet_->data = data;
     packet_->size = size;
+    Submit(time, hidden);
+  }
+
+  // Decodes the unit packet_ holds.
+  void Submit(std::int64_t time, bool hidden) {
+    KeepParameterSet(packet_->data, packet_->size);
     packet_->pts = time;
     // libavcodec decodes the packet and drops its picture.
     if (hidden) packet_->flags |= AV_PKT_FLAG_DISCARD;
@@ -225,6 +247,19 @@ class VideoDecoder {
     return kept ? CopyAvPicture(converter_.get(), resize_, *kept, descriptor) : 1;
   }
 
+  std::uint32_t TakePicture() {
+    if (!current_) return 1;
+    taken_.reset(av_frame_clone(current_.get()));
+    return taken_ ? 0 : 1;
+  }
+
+  // Touches nothing the decoding does: the taken picture, referenced, and
+  // a converter of its own.
+  std::uint32_t CopyTakenPicture(const McFrameDescriptor& descriptor) {
+    const AvFramePtr taken = std::move(taken_);
+    return taken ? CopyAvPicture(takenConverter_.get(), takenResize_, *taken, descriptor) : 1;
+  }
+
   std::uint32_t Sequence(const McSequenceRecord** out) {
     if (context_->width <= 0 || context_->height <= 0) return 1;
     sequence_ = {};
@@ -249,6 +284,10 @@ class VideoDecoder {
         if (!data || size < 1) return 1;
         nextHidden_ = *static_cast<const std::uint8_t*>(data) != 0;
         return 0;
+      case kVideoSetWholeUnit:
+        if (!data || size < 1) return 1;
+        nextWhole_ = *static_cast<const std::uint8_t*>(data) != 0;
+        return 0;
       case kVideoDecodeStep:
         return DecodeStep();
       case kVideoGetTimeStamp:
@@ -263,6 +302,11 @@ class VideoDecoder {
       case kVideoCopyKeptPicture:
         if (!data || size < sizeof(McFrameDescriptor)) return 1;
         return CopyKeptPicture(*static_cast<const McFrameDescriptor*>(data));
+      case kVideoTakePicture:
+        return TakePicture();
+      case kVideoCopyTakenPicture:
+        if (!data || size < sizeof(McFrameDescriptor)) return 1;
+        return CopyTakenPicture(*static_cast<const McFrameDescriptor*>(data));
       case kVideoSkipUnreferenced:
         if (!data || size < sizeof skipped_) return 1;
         std::memcpy(&skipped_, data, sizeof skipped_);
@@ -277,6 +321,7 @@ class VideoDecoder {
       case kVideoFlush:
         current_.reset();
         kept_.reset();
+        taken_.reset();
         queue_.clear();
         avcodec_flush_buffers(context_.get());
         error_ = false;
@@ -300,6 +345,9 @@ class VideoDecoder {
   AvPacketPtr packet_;
   std::unique_ptr<UccConverter, ConverterDeleter> converter_;
   AvPictureResize resize_;
+  std::unique_ptr<UccConverter, ConverterDeleter> takenConverter_;
+  AvPictureResize takenResize_;
+  AvFramePtr taken_;
   std::deque<AvFramePtr> queue_;
   AvFramePtr current_;
   AvFramePtr kept_;
@@ -307,6 +355,7 @@ class VideoDecoder {
   McTimeWindow skipped_ = kNothingSkipped;
   std::int64_t nextTime_ = AV_NOPTS_VALUE;
   bool nextHidden_ = false;
+  bool nextWhole_ = false;
   bool firstPacketPending_ = true;
   std::int64_t firstTime_ = AV_NOPTS_VALUE;
   bool error_ = false;

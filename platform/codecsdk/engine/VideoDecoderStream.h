@@ -1,7 +1,8 @@
 #pragma once
 // The video decoder behind VideoDecoder.h: libavcodec's decoder and stream
-// parser for one codec behind a buffer stream, each picture leaving through
-// the colour converter into the frame the caller names.
+// parser for one codec behind a buffer stream (units marked whole go past the
+// parser), each picture leaving through the colour converter into the frame
+// the caller names.
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -22,6 +22,14 @@ constexpr std::uint32_t kVideoSkipUnreferenced = 0x10020;  // data: McTimeWindow
 constexpr std::uint32_t kVideoKeepPicture = 0x10021;       // holds the current picture past the next step
 constexpr std::uint32_t kVideoCopyKeptPicture = 0x10022;   // data: McFrameDescriptor; lets it go
 constexpr std::uint32_t kVideoSetHidden = 0x10023;  // data: uint8, nonzero: the next bytes' picture is not given out
+// data: uint8, nonzero: the next bytes are one whole access unit, which goes
+// to the decoder as it is, past the stream parser. A stream's units are
+// either all whole or none.
+constexpr std::uint32_t kVideoSetWholeUnit = 0x10024;
+// Holds the current picture for one copy that may run on another thread
+// while the stream decodes on; that copy (data: McFrameDescriptor) lets it go.
+constexpr std::uint32_t kVideoTakePicture = 0x10025;
+constexpr std::uint32_t kVideoCopyTakenPicture = 0x10026;
 
 // State word of a decode step.
 constexpr std::uint32_t kVideoStateError = 0x2;

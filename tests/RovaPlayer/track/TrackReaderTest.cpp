@@ -85,6 +85,7 @@ class CountingReader final : public platform::ComObject<IRovaFileReader> {
   HRESULT GetAudioLength(INT64* sampleFrames) override { return reader_->GetAudioLength(sampleFrames); }
   HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override {
     ++decodes;
+    if (frame <= lastAsked.exchange(frame)) ++backward;
     if (++inside > 1) overlapped = true;
     // A slow decode widens the moment another could come beside it.
     if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -99,6 +100,10 @@ class CountingReader final : public platform::ComObject<IRovaFileReader> {
   HRESULT GetUserData(IRovaUserData** out) override { return reader_->GetUserData(out); }
 
   std::atomic<int> decodes{0};
+  // Decodes of a frame not after the one asked before, which a reader
+  // reaches by going back to the key frame before it.
+  std::atomic<int> backward{0};
+  std::atomic<INT> lastAsked{-1};
   std::atomic<int> inside{0};
   std::atomic<bool> overlapped{false};
   bool zeroRate = false;
@@ -370,6 +375,29 @@ TEST_F(TrackReaderTest, APlayGetsEachFramesPictureWhateverItReadAhead) {
       EXPECT_EQ(timeOf(frame), timeOf(expected.Get()));
     }
   }
+}
+
+// A play that passes over frames, as one dropping late pictures does, takes
+// the frames further on from what it read ahead, and the reader never goes
+// back in the file for them.
+TEST_F(TrackReaderTest, APlayPassingOverFramesTakesThemFromTheReadAhead) {
+  const std::string path = Files().Make("skips.mp4", 40, "25");
+  ComPtr<CountingReader> reader(new CountingReader(Open(path).Get()));
+  ASSERT_EQ(track.AddTrackFile(CTrackReader::kFollowsPrevious, reader.Get()), S_OK);
+  track.FinishTrackFiles();
+  const ComPtr<IRovaVideoFrame> frame = Frame();
+  int read = 0;
+  for (const INT position : {0, 2, 3, 6, 7, 11, 12}) {
+    SCOPED_TRACE(testing::Message() << "frame " << position);
+    ASSERT_EQ(track.ReadFrame(16 * position, kNV12, frame.Get(), 16, 0, true), S_OK);
+    EXPECT_EQ(Pixels(frame.Get()), FramePicture(path, position, "nv12"));
+    // The read-ahead holds its full depth before the next frame is asked.
+    read = position + 1 + static_cast<int>(TrackReadAhead::kDepth);
+    for (int i = 0; i < 500 && reader->lastAsked < read - 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(reader->lastAsked, read - 1);
+  }
+  EXPECT_EQ(reader->backward, 0);
 }
 
 TEST_F(TrackReaderTest, SlowSpeedsShowInterlacedPicturesFieldByFieldInTheirOrder) {

@@ -16,6 +16,7 @@
 #include "RovaReader/delivery/TargetPictureRule.h"
 #include "RovaReader/softwaredecoders/CMCLLVideoDecoders.h"
 #include "platform/gfx/HostD3D11Device.h"
+#include "support/ForwardingVideoFrame.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -140,10 +141,23 @@ void AllowReadAhead(IMCLLVideoDecoder* decoder) {
   readAhead->AllowReadAhead();
 }
 
+// The same pictures whether the stream parser finds where each picture
+// begins or the samples come as whole units that go past it.
 TEST_P(VideoDecoderTest, NextPicturesAreFfmpegsPicturesWithTheirTimes) {
-  for (const auto& [endsWithEmptySample, readAhead] : {std::pair{true, false}, {false, false}, {true, true}}) {
-    SCOPED_TRACE(readAhead ? "reading ahead" : "on request");
+  struct Case {
+    const char* name;
+    bool endsWithEmptySample;
+    bool readAhead;
+    bool whole;
+  };
+  for (const Case& test : {Case{"on request", true, false, false}, Case{"without the end", false, false, false},
+                           Case{"reading ahead", true, true, false}, Case{"whole units", true, false, true},
+                           Case{"whole units reading ahead", true, true, true}}) {
+    SCOPED_TRACE(test.name);
+    const bool endsWithEmptySample = test.endsWithEmptySample;
+    const bool readAhead = test.readAhead;
     const auto source = Source(endsWithEmptySample);
+    source->wholeSamples = test.whole;
     const auto decoder = Decoder(source.Get());
     if (readAhead) AllowReadAhead(decoder.Get());
     const auto frame = MakeFrame(decoder.Get());
@@ -169,18 +183,22 @@ TEST_P(VideoDecoderTest, NextPicturesAreFfmpegsPicturesWithTheirTimes) {
 }
 
 TEST_P(VideoDecoderTest, TargetSearchWritesThePictureAtTheTarget) {
-  const auto source = Source();
-  const auto decoder = Decoder(source.Get());
-  const auto frame = MakeFrame(decoder.Get());
-  for (const std::size_t index : {std::size_t{6}, std::size_t{2}, std::size_t{9}}) {
-    // As a demuxer seeks: flush, then the samples from the start again.
-    decoder->Flush();
-    source->Rewind(0);
-    // A target a little after the picture still takes it.
-    EXPECT_EQ(decoder->GetTargetVideoFrame(times_[index] + kFrameTicks / 4, 100, VideoFourCC_I420, frame.Get()), S_OK)
-        << index;
-    EXPECT_EQ(PictureTime(frame.Get()), times_[index]) << index;
-    EXPECT_EQ(PackedPlanes(frame.Get()), reference_[index]) << index;
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole units" : "parsed");
+    const auto source = Source();
+    source->wholeSamples = whole;
+    const auto decoder = Decoder(source.Get());
+    const auto frame = MakeFrame(decoder.Get());
+    for (const std::size_t index : {std::size_t{6}, std::size_t{2}, std::size_t{9}}) {
+      // As a demuxer seeks: flush, then the samples from the start again.
+      decoder->Flush();
+      source->Rewind(0);
+      // A target a little after the picture still takes it.
+      EXPECT_EQ(decoder->GetTargetVideoFrame(times_[index] + kFrameTicks / 4, 100, VideoFourCC_I420, frame.Get()), S_OK)
+          << index;
+      EXPECT_EQ(PictureTime(frame.Get()), times_[index]) << index;
+      EXPECT_EQ(PackedPlanes(frame.Get()), reference_[index]) << index;
+    }
   }
 }
 
@@ -333,6 +351,68 @@ TEST_P(VideoDecoderTest, ReadingAheadStopsAtTheNextPictureAndAtAFlush) {
     EXPECT_EQ(PictureTime(frame.Get()), times[i]);
     EXPECT_EQ(PackedPlanes(frame.Get()), reference[i]) << i;
   }
+}
+
+// A frame whose pixels are written only once the source has been read
+// again, or after ten seconds without a read.
+class WritingWaitsForARead final : public ForwardingVideoFrame {
+ public:
+  WritingWaitsForARead(IRovaVideoFrame* wrapped, const PacketSource* source)
+      : ForwardingVideoFrame(ComPtr<IRovaVideoFrame>(wrapped)), source_(source) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
+  // The first call of a delivery, before any pixel is written.
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+    const int reads = source_->Reads();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (source_->Reads() == reads && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    readWhileWriting_ = source_->Reads() > reads;
+    return inner_->GetVideoInfo(out);
+  }
+  bool ReadWhileWriting() const { return readWhileWriting_; }
+
+ private:
+  const PacketSource* const source_;
+  bool readWhileWriting_ = false;
+};
+
+// The caller writes a picture it took from the reading ahead while the
+// decode thread reads on toward the next one, and the picture stays right.
+TEST_P(VideoDecoderTest, ReadingAheadGoesOnWhileTheTakenPictureIsWritten) {
+  const std::string path = folder_.File("long.ts").string();
+  ASSERT_TRUE(Encode(path, GetParam().options, "2"));
+  const std::vector<SourcePacket> packets = ReadPackets(path, "video");
+  ASSERT_EQ(packets.size(), 50u);
+  const std::vector<Bytes> reference = ReferencePictures(path, folder_);
+  ASSERT_EQ(reference.size(), packets.size());
+  std::vector<INT64> times;
+  for (const SourcePacket& packet : packets) times.push_back(packet.time);
+  std::sort(times.begin(), times.end());
+
+  const auto source = SourceOf(packets);
+  // Each sample one picture, so that the next picture needs the next read.
+  source->wholeSamples = true;
+  const auto decoder = Decoder(source.Get());
+  AllowReadAhead(decoder.Get());
+  const auto frame = MakeFrame(decoder.Get());
+  // Well past the decoder's delay.
+  constexpr std::size_t kTaken = 20;
+  for (std::size_t i = 0; i < kTaken; ++i) ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
+  // The next picture waits, offered.
+  SettledReads(*source);
+  ComPtr<IRovaVideoFrame> waiting;
+  ASSERT_EQ(platform::CreateComObject<WritingWaitsForARead>(waiting.ReleaseAndGetAddressOf(), platform::NoInit{},
+                                                            frame.Get(), source.Get()),
+            S_OK);
+  ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, waiting.Get()), S_OK);
+  EXPECT_TRUE(static_cast<WritingWaitsForARead*>(waiting.Get())->ReadWhileWriting());
+  EXPECT_EQ(PictureTime(frame.Get()), times[kTaken]);
+  EXPECT_EQ(PackedPlanes(frame.Get()), reference[kTaken]);
+  // The pictures after it come as before.
+  ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
+  EXPECT_EQ(PictureTime(frame.Get()), times[kTaken + 1]);
+  EXPECT_EQ(PackedPlanes(frame.Get()), reference[kTaken + 1]);
 }
 
 TEST_P(VideoDecoderTest, EmptyStreamEndsTheFirstRequest) {
