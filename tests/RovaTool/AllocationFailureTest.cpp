@@ -7,7 +7,7 @@
 
 #include "AllocationLimit.h"
 #include "RovaTool.h"
-#include "TestFormats.h"
+#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 #include "support/References.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "TestFormats.h"
+#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"

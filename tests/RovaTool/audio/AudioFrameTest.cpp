@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "TestFormats.h"
+#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
 

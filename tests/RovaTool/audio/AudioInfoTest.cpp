@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "RovaTool.h"
-#include "TestFormats.h"
+#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
 

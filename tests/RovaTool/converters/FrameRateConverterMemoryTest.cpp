@@ -4,7 +4,7 @@
 
 #include "AllocationLimit.h"
 #include "RovaTool.h"
-#include "TestFormats.h"
+#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "TestFormats.h"
+#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 
 inline platform::ComPtr<IRovaVideoInfo> MakeConverterFormat(UINT fourCC, INT width, INT height, UINT64 rate,

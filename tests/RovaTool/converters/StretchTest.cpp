@@ -7,7 +7,7 @@
 
 #include "FfmpegReference.h"
 #include "RovaFileReader.h"
-#include "TestFormats.h"
+#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "support/RecordingLogger.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "TestFormats.h"
+#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "support/RecordingLogger.h"

@@ -18,6 +18,7 @@
 #include "TeskEncodeResult.h"
 #include "platform/text/Path.h"
 #include "support/FormatOnlyEncoders.h"
+#include "support/FormatRecords.h"
 #include "support/LibavVideoEncoder.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RunProgram.h"
@@ -44,15 +45,6 @@ ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
   for (INT i = 0; i < memory->GetBufferSize(); ++i)
     memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 13 + index * 7);
   return frame;
-}
-
-ComPtr<IRovaAudioInfo> Stereo48k() {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(2);
-  return format;
 }
 
 // The md5 column of ffmpeg's framemd5 of one input's video, stream copied.
@@ -130,7 +122,8 @@ TEST_F(AviMultiplexerTest, TestBackEndsWithPcmReadBackByEveryReader) {
     ASSERT_EQ(units.size(), static_cast<std::size_t>(kFrames));
 
     ComPtr<ITeskAudioEncoder> audio;
-    ASSERT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, Stereo48k().Get()), S_OK);
+    ASSERT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, MakeAudioFormat(48000, 16, 2).Get()),
+              S_OK);
     const std::string name = std::string(c.handler) + "-山田.avi";
     ComPtr<ITeskMultiplexer> multiplexer;
     ASSERT_EQ(CMJpegAviMultiplexer::CreateInstance(multiplexer.ReleaseAndGetAddressOf(), nullptr,
@@ -265,7 +258,8 @@ TEST_F(AviMultiplexerTest, ASplitMakesASecondCompleteFile) {
   const ComPtr<ITeskVideoEncoder> video(
       new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
   ComPtr<ITeskAudioEncoder> audio;
-  ASSERT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, Stereo48k().Get()), S_OK);
+  ASSERT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, MakeAudioFormat(48000, 16, 2).Get()),
+            S_OK);
   const auto multiplexer = Make("split.avi");
   ASSERT_EQ(multiplexer->Open(video.Get(), audio.Get()), S_OK);
   const std::vector<BYTE> frame(1000, 9);

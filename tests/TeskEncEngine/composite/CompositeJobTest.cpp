@@ -21,6 +21,7 @@
 #include "composite/TeeVideoEncoder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
+#include "support/FormatRecords.h"
 #include "support/LibavVideoEncoder.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -61,15 +62,6 @@ ComPtr<IRovaVideoInfo> VideoFormat(UINT width, UINT height) {
   format->SetSize(RovaMakePair(width, height));
   format->SetDisplayAspectRatio(RovaMakePair(4, 3));
   format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> AudioFormat() {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(2);
   return format;
 }
 
@@ -232,7 +224,7 @@ TEST_P(CompositeJob, WritesAFileThatReadsAndDecodesClean) {
   ComPtr<IUnknown> composite;
   ASSERT_EQ(CreateEngineComposite(job.iid, composite.ReleaseAndGetVoidAddress(), TestParts()), S_OK);
   const auto videoFormat = job.video ? VideoFormat(job.width, job.height) : ComPtr<IRovaVideoInfo>();
-  const auto audioFormat = AudioFormat();
+  const auto audioFormat = MakeAudioFormat(48000, 16, 2);
   const std::wstring path = platform::WideFromPath(folder.File(std::string("job") + job.extension));
   ComPtr<ITeskEncOpeartor> encoder;
   const HRESULT prepared = job.prepare(composite.Get(), videoFormat.Get(), audioFormat.Get(), path.c_str(),
@@ -286,7 +278,7 @@ TEST(CompositeJob, ASplitRunGivesTwoCompleteFiles) {
   ComPtr<IUnknown> composite;
   ASSERT_EQ(CreateEngineComposite(IID_ITeskAvcAacMp4Encoder, composite.ReleaseAndGetVoidAddress(), TestParts()), S_OK);
   const auto videoFormat = VideoFormat(320, 240);
-  const auto audioFormat = AudioFormat();
+  const auto audioFormat = MakeAudioFormat(48000, 16, 2);
   ComPtr<ITeskEncOpeartor> encoder;
   ASSERT_EQ(SetUpAvcLibrary(composite.Get(), videoFormat.Get(), audioFormat.Get(),
                             platform::WideFromPath(folder.File("split.mp4")).c_str(), encoder.ReleaseAndGetAddressOf()),

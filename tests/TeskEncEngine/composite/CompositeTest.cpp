@@ -14,6 +14,7 @@
 #include "operator/FakeVideoEncoder.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
+#include "support/FormatRecords.h"
 #include "support/RecordingMultiplexer.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
@@ -36,15 +37,6 @@ ComPtr<IRovaVideoInfo> VideoFormat() {
   format->SetFourCC(RovaFourCC("NV12"));
   format->SetSize(RovaMakePair(64, 48));
   format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> AudioFormat() {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(2);
   return format;
 }
 
@@ -203,7 +195,7 @@ TEST(Composite, PrepareBeforeTheContainerOrWithoutAnEncoderFailsBeforeAnyFile) {
     auto logger = RecordingTeskLogger::Create();
     auto wave = Make<ITeskPcmWaveEncoder>(EngineEncodeParts());
     wave->SetLogger(logger.Get());
-    ASSERT_EQ(wave->SetAudioEncodeParam(AudioFormat().Get()), S_OK);
+    ASSERT_EQ(wave->SetAudioEncodeParam(MakeAudioFormat(48000, 16, 2).Get()), S_OK);
     ITeskEncOpeartor* encoder = reinterpret_cast<ITeskEncOpeartor*>(0x1);
     EXPECT_EQ(wave->PrepareEncode(&encoder), TESK_E_INVALID_PARAMETER);
     EXPECT_EQ(encoder, nullptr);
@@ -223,7 +215,7 @@ TEST(Composite, PrepareBeforeTheContainerOrWithoutAnEncoderFailsBeforeAnyFile) {
 TEST(Composite, NullRecordsAreRefused) {
   auto avc = Make<ITeskAvcAacMp4Encoder>(EngineEncodeParts());
   EXPECT_EQ(avc->SetVideoEncodeParam(VideoFormat().Get(), nullptr), E_POINTER);
-  EXPECT_EQ(avc->SetAudioEncodeParam(AudioFormat().Get(), nullptr), E_POINTER);
+  EXPECT_EQ(avc->SetAudioEncodeParam(MakeAudioFormat(48000, 16, 2).Get(), nullptr), E_POINTER);
   EXPECT_EQ(avc->SetContainerParam(L"/tmp/x.mp4", 1, nullptr), E_POINTER);
 }
 
@@ -259,7 +251,7 @@ TEST(Composite, PrepareOpensTheMultiplexerWithTheEncodersAndHandsItToThem) {
     TeskAacEncodeParam aac;
     aac.Bitrate = 128000;
     if (c.audio) {
-      ASSERT_EQ(avc->SetAudioEncodeParam(AudioFormat().Get(), &aac), S_OK);
+      ASSERT_EQ(avc->SetAudioEncodeParam(MakeAudioFormat(48000, 16, 2).Get(), &aac), S_OK);
     }
     TeskMp4ContainerParam container;
     ASSERT_EQ(avc->SetContainerParam(L"/nowhere/out.mp4", 1, &container), S_OK);

@@ -15,6 +15,7 @@
 #include "TeskEncEngine/wave/CWaveMultiplexer.h"
 #include "platform/text/Path.h"
 #include "support/FormatOnlyEncoders.h"
+#include "support/FormatRecords.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -28,15 +29,6 @@ ComPtr<IRovaVideoInfo> Picture() {
   format->SetSize(RovaMakePair(320, 240));
   format->SetDisplayAspectRatio(RovaMakePair(4, 3));
   format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> Stereo48k() {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(2);
   return format;
 }
 
@@ -100,7 +92,8 @@ TEST_P(ReopenedOutputTest, AFileOpenedTwiceIsListedOnceAndTheSplitFileTakesTheNe
   ComPtr<ITeskVideoEncoder> video;
   if (c.video != TeskCodec_UnknownVideo)
     video = ComPtr<ITeskVideoEncoder>(new FormatOnlyVideoEncoder(c.video, Picture().Get(), 1000000));
-  const ComPtr<ITeskAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, Stereo48k().Get(), 128000));
+  const ComPtr<ITeskAudioEncoder> audio(
+      new FormatOnlyAudioEncoder(c.audio, MakeAudioFormat(48000, 16, 2).Get(), 128000));
   ASSERT_EQ(multiplexer->Open(video.Get(), audio.Get()), S_OK);
   ASSERT_EQ(multiplexer->Open(video.Get(), audio.Get()), S_OK);
   EXPECT_EQ(ResultFiles(multiplexer.Get()), std::vector<std::wstring>{Path(c.file)});

@@ -14,6 +14,7 @@
 #include "TeskSourceStream.h"
 #include "platform/text/Path.h"
 #include "qsv/QsvTestMedia.h"
+#include "support/FormatRecords.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
@@ -23,15 +24,6 @@ using platform::ComPtr;
 
 constexpr int kPictures = 30;
 constexpr BYTE kLuma = 180;
-
-ComPtr<IRovaAudioInfo> Stereo48k() {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(2);
-  return format;
-}
 
 // A grey picture of luma kLuma in format's layout (NV12 or YUY2).
 ComPtr<IRovaVideoFrame> GreyPicture(IRovaVideoInfo* format) {
@@ -73,7 +65,7 @@ TEST(VfwAviJob, DvFromYuy2AndNv12ReadsBackAsDvTaggedCdvcWithEveryFrame) {
         S_OK);
     const auto video = MakeFormat(c.fourCC, 720, c.height);
     video->SetFrameRate(RovaMakePair(c.rate, c.scale));
-    const auto audio = Stereo48k();
+    const auto audio = MakeAudioFormat(48000, 16, 2);
     TeskVfwEncodeParam dv{};
     TeskWmvContainerParam container{};
     const std::wstring path = platform::WideFromPath(folder.File("dv.avi"));

@@ -1,5 +1,5 @@
 #pragma once
-// Format records that many RovaTool tests start from.
+// Format records that many tests start from.
 
 #include <gtest/gtest.h>
 
