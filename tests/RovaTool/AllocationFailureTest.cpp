@@ -7,8 +7,8 @@
 
 #include "AllocationLimit.h"
 #include "RovaTool.h"
-#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
+#include "support/FormatRecords.h"
 #include "support/References.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
+#include "support/FormatRecords.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 

@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "RovaTool.h"
-#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
+#include "support/FormatRecords.h"
 #include "support/RecordingLogger.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "AllocationLimit.h"
 #include "RovaTool.h"
-#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
+#include "support/FormatRecords.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
+#include "support/FormatRecords.h"
 
 inline platform::ComPtr<IRovaVideoInfo> MakeConverterFormat(UINT fourCC, INT width, INT height, UINT64 rate,
                                                             INT fieldOrder) {

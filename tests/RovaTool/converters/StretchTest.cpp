@@ -7,9 +7,9 @@
 
 #include "FfmpegReference.h"
 #include "RovaFileReader.h"
-#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostD3D11Device.h"
+#include "support/FormatRecords.h"
 #include "support/RecordingLogger.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
+#include "support/FormatRecords.h"
 #include "support/RecordingLogger.h"
 
 namespace {

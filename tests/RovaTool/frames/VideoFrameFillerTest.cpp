@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "RovaTool.h"
-#include "support/FormatRecords.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostD3D11Device.h"
+#include "support/FormatRecords.h"
 
 namespace {
 
