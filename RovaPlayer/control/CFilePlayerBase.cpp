@@ -556,9 +556,10 @@ void CFilePlayerBase::PlaybackThread() {
               lastRenderTime = platform::GetTickCount();
             }
             // S_FALSE when a reset took the tuple back; a failure when the
-            // sound output refused the sound, which the engine logs, and the
-            // picture plays without it. Play goes on either way: the
-            // picture is queued once, so reading it again would show it twice.
+            // sound could not be fitted to the frame or the output refused
+            // it, which the engine logs, and the picture plays without it.
+            // Play goes on either way: the picture is queued once, so
+            // reading it again would show it twice.
             (void)engine_->Commit();
           }
         }

@@ -435,15 +435,21 @@ HRESULT CPlaybackEngine::Commit() {
   if (!output_ || !audioFrame_) return S_OK;
   const INT blockAlign = audioFormat_->GetBlockAlign();
   const auto samples = static_cast<INT>(sampleCounter_->NextFrameSampleCount());
-  if (SUCCEEDED(audioBuffer_->SetLength(samples * blockAlign)) &&
-      SUCCEEDED(rateConverter_->Convert(audioFrame_->GetDataPointer(), audioFormat_->GetChannels(),
-                                        (audioFormat_->GetBitsPerSample() + 7) / 8, audioFrame_->GetSampleCount(),
-                                        audioBuffer_->GetPointer(), samples))) {
-    platform::ComPtr<IRovaBuffer> old;
-    audioFrame_->ExchangeBuffer(audioBuffer_.Get(), old.ReleaseAndGetAddressOf());
-    audioBuffer_ = std::move(old);
-  }
+  HRESULT fitted = audioBuffer_->SetLength(samples * blockAlign);
+  if (SUCCEEDED(fitted))
+    fitted = rateConverter_->Convert(audioFrame_->GetDataPointer(), audioFormat_->GetChannels(),
+                                     (audioFormat_->GetBitsPerSample() + 7) / 8, audioFrame_->GetSampleCount(),
+                                     audioBuffer_->GetPointer(), samples);
   // A picture taken back now would be lost: it plays without its sound.
+  if (FAILED(fitted)) {
+    // Sound that is not one frame's worth at the output's rate would play
+    // too long or too short.
+    log_.Error(L"the sound of a picture could not be fitted to its frame (0x%08X)", static_cast<unsigned>(fitted));
+    return fitted;
+  }
+  platform::ComPtr<IRovaBuffer> old;
+  audioFrame_->ExchangeBuffer(audioBuffer_.Get(), old.ReleaseAndGetAddressOf());
+  audioBuffer_ = std::move(old);
   const HRESULT pushed = output_->PushFrame(audioFrame_.Get(), 1);
   if (FAILED(pushed))
     log_.Error(L"the audio output refused the sound of a picture (0x%08X)", static_cast<unsigned>(pushed));

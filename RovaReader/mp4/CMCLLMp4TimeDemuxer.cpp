@@ -85,8 +85,9 @@ HRESULT CMCLLMp4TimeDemuxer::DeliverBlack(INT64 target, UINT fourCC, IRovaVideoF
   if (end - target > kTicksPerSecond - 1) return E_FAIL;
   log_.Warn(L"EOS detected or almost EOS. fill black");
   *delivered = target;
-  (void)StampPictureTime(destination, target);
-  return S_FALSE;
+  // Black that cannot carry its time would pass for the picture before.
+  const HRESULT stamped = StampPictureTime(destination, target);
+  return FAILED(stamped) ? stamped : S_FALSE;
 }
 
 HRESULT CMCLLMp4TimeDemuxer::DecodeToward(INT64 target, UINT fourCC) {

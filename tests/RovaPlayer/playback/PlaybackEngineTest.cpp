@@ -402,6 +402,39 @@ TEST_F(PlaybackEngineTest, ACommitWhoseSoundTheOutputRefusesFailsAndKeepsItsPict
   EXPECT_EQ(output->GetQueuedCount(), 2);
 }
 
+// Too few sample frames to stretch to a frame's worth: the sound is not
+// played as it came, and the picture is queued as when the output refuses it.
+TEST_F(PlaybackEngineTest, ACommitWhoseSoundCannotBeFittedToTheFrameFailsAndPushesNoSound) {
+  MakeStarted();
+  const struct {
+    INT samples;
+    bool fits;
+  } cases[] = {{1, false}, {3, false}, {4, true}, {kFrameSamples, true}};
+  INT pushed = 0;
+  INT queued = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.samples);
+    platform::ComPtr<IRovaVideoFrameTuple> tuple;
+    platform::ComPtr<IRovaAudioFrame> audio;
+    ASSERT_EQ(engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1), S_OK);
+    ASSERT_EQ(audio->SetSampleCount(c.samples), S_OK);
+    std::memset(audio->GetDataPointer(), 0, static_cast<size_t>(audio->GetDataLength()));
+    const HRESULT committed = engine->Commit();
+    if (c.fits) {
+      EXPECT_EQ(committed, S_OK);
+      ++pushed;
+    } else {
+      EXPECT_EQ(committed, E_INVALIDARG) << "sound of the wrong length was answered as committed";
+    }
+    ++queued;
+    EXPECT_EQ(output->GetQueuedCount(), pushed);
+    INT ready = -1;
+    EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
+    EXPECT_EQ(ready, queued) << "each picture is queued once";
+  }
+  EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"could not be fitted"));
+}
+
 TEST_F(PlaybackEngineTest, ATupleCommittedAfterStopNeverReachesTheScreen) {
   MakeStarted();
   platform::ComPtr<IRovaVideoFrameTuple> tuple;

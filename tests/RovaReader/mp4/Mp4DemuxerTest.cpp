@@ -18,8 +18,10 @@ extern "C" {
 }
 
 #include "DecodedPictures.h"
+#include "FrameKeepingItsTime.h"
 #include "FrameWithoutUserData.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
+#include "ZeroedEnd.h"
 #include "platform/text/Utf.h"
 #include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
@@ -511,6 +513,32 @@ TEST(Mp4DemuxerTest, ATimeAddressedPictureWhoseTimeCannotBeKeptIsNotDelivered) {
   EXPECT_TRUE(FAILED(reader->GetVideoBuffer(10, VideoFourCC_I420, bare.Get(), 0)));
   EXPECT_EQ(reader->GetVideoBuffer(10, VideoFourCC_I420, frame.Get(), 0), S_OK);
   EXPECT_EQ(PictureTime(frame.Get()), INT64{10} * 27'000'000 / 25);
+}
+
+// The last pictures' samples are zeros: a time-addressed read of the last
+// frame paints black with the frame's time, and a frame that cannot keep
+// that time is not answered as filled.
+TEST(Mp4DemuxerTest, TimeAddressedBlackAtTheEndWhoseTimeCannotBeKeptIsNotDelivered) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("zeroed_end.mp4").string();
+  ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-g", "12", "-pix_fmt",
+                        "yuv420p", "-movflags", "+faststart", path})
+                .exitCode,
+            0);
+  ASSERT_TRUE(ZeroTheLastTenth(path));
+  const auto reader = OpenFile(path, RovaOpen_TimeAddressed, nullptr);
+  ASSERT_TRUE(reader);
+  INT total = 0;
+  ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+  ASSERT_EQ(total, 50);
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+  const ComPtr<IRovaVideoFrame> keeping(new FrameKeepingItsTime(frame));
+  EXPECT_TRUE(FAILED(reader->GetVideoBuffer(total - 1, VideoFourCC_I420, keeping.Get(), 0)));
+  const ComPtr<IRovaVideoFrame> bare(new FrameWithoutUserData(frame));
+  EXPECT_TRUE(FAILED(reader->GetVideoBuffer(total - 1, VideoFourCC_I420, bare.Get(), 0)));
+  ASSERT_EQ(reader->GetVideoBuffer(total - 1, VideoFourCC_I420, frame.Get(), 0), S_FALSE) << "black at the end";
+  EXPECT_EQ(PictureTime(frame.Get()), INT64{total - 1} * 27'000'000 / 25);
 }
 
 // In an all-intra stream every picture is a key picture.

@@ -16,7 +16,10 @@
 #include <sstream>
 
 #include "DecodedPictures.h"
+#include "FrameKeepingItsTime.h"
+#include "FrameWithoutUserData.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
+#include "ZeroedEnd.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
@@ -410,5 +413,34 @@ INSTANTIATE_TEST_SUITE_P(Files, Mpeg2DemuxerFileTest, testing::ValuesIn(Files())
                            std::erase(name, '_');
                            return name;
                          });
+
+// The last pictures' packs are zeros and no index tells where the others
+// lie: a time-addressed read of the last frame paints black with the
+// frame's time, and a frame that cannot keep that time is not answered as
+// filled.
+TEST(Mpeg2DemuxerTest, TimeAddressedBlackAtTheEndWhoseTimeCannotBeKeptIsNotDelivered) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("zeroed_end.mpg").string();
+  const std::vector<std::string> arguments = Join(
+      {{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2"},
+       Tone(440, "stereo"),
+       {"-c:v", "mpeg2video", "-g", "12", "-c:a", "mp2", path}});
+  ASSERT_EQ(RunProgram(arguments).exitCode, 0);
+  ASSERT_TRUE(ZeroTheLastTenth(path));
+  const auto reader = OpenFile(path, RovaOpen_TimeAddressed | RovaOpen_NoIndexMode);
+  ASSERT_TRUE(reader);
+  INT total = 0;
+  ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+  ASSERT_EQ(total, 50);
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+  const ComPtr<IRovaVideoFrame> keeping(new FrameKeepingItsTime(frame));
+  EXPECT_TRUE(FAILED(reader->GetVideoBuffer(total - 1, VideoFourCC_I420, keeping.Get(), 0)));
+  const ComPtr<IRovaVideoFrame> bare(new FrameWithoutUserData(frame));
+  EXPECT_TRUE(FAILED(reader->GetVideoBuffer(total - 1, VideoFourCC_I420, bare.Get(), 0)));
+  ASSERT_EQ(reader->GetVideoBuffer(total - 1, VideoFourCC_I420, frame.Get(), 0), S_FALSE) << "black at the end";
+  const INT64 black = PictureTime(frame.Get());
+  ASSERT_EQ(reader->GetVideoBuffer(0, VideoFourCC_I420, frame.Get(), 0), S_OK);
+  EXPECT_EQ(black - PictureTime(frame.Get()), INT64{total - 1} * kTicksPerSecond / 25);
+}
 
 }  // namespace
