@@ -19,6 +19,7 @@
 #include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -330,8 +331,7 @@ TEST_F(TrackReaderTest, APlayGetsEachFramesPictureWhateverItReadAhead) {
   // Its pictures are decoded ahead of the play, on a thread of their own.
   const ComPtr<IRovaVideoFrame> first0 = Frame();
   ASSERT_EQ(track.ReadFrame(0, kNV12, first0.Get(), 16, 0, true), S_OK);
-  for (int i = 0; i < 500 && reader->decodes < 1 + static_cast<int>(TrackReadAhead::kDepth); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  (void)WaitFor([&] { return reader->decodes >= 1 + static_cast<int>(TrackReadAhead::kDepth); });
   EXPECT_EQ(reader->decodes, 1 + static_cast<int>(TrackReadAhead::kDepth));
 
   // The picture's time, when its reader gives one.
@@ -393,8 +393,7 @@ TEST_F(TrackReaderTest, APlayPassingOverFramesTakesThemFromTheReadAhead) {
     EXPECT_EQ(Pixels(frame.Get()), FramePicture(path, position, "nv12"));
     // The read-ahead holds its full depth before the next frame is asked.
     read = position + 1 + static_cast<int>(TrackReadAhead::kDepth);
-    for (int i = 0; i < 500 && reader->lastAsked < read - 1; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    (void)WaitFor([&] { return reader->lastAsked >= read - 1; });
     EXPECT_EQ(reader->lastAsked, read - 1);
   }
   EXPECT_EQ(reader->backward, 0);

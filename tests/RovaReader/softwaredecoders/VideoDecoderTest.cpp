@@ -19,6 +19,7 @@
 #include "support/ForwardingVideoFrame.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -364,10 +365,7 @@ class WritingWaitsForARead final : public ForwardingVideoFrame {
   // The first call of a delivery, before any pixel is written.
   HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
     const int reads = source_->Reads();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (source_->Reads() == reads && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    readWhileWriting_ = source_->Reads() > reads;
+    readWhileWriting_ = WaitFor([&] { return source_->Reads() > reads; });
     return inner_->GetVideoInfo(out);
   }
   bool ReadWhileWriting() const { return readWhileWriting_; }
