@@ -58,7 +58,7 @@ CLog4cxxWriter::~CLog4cxxWriter() {
   }
 }
 
-LONG CLog4cxxWriter::InfoLog(const wchar_t* format, ...) {
+LONG CLog4cxxWriter::InfoLog(const wchar_t* format, ...) noexcept {
   Lock held(SharedLog4cxxLoggerLock());
   va_list args;
   va_start(args, format);
@@ -67,7 +67,7 @@ LONG CLog4cxxWriter::InfoLog(const wchar_t* format, ...) {
   return result;
 }
 
-LONG CLog4cxxWriter::DebugLog(const wchar_t* format, ...) {
+LONG CLog4cxxWriter::DebugLog(const wchar_t* format, ...) noexcept {
   Lock held(SharedLog4cxxLoggerLock());
   va_list args;
   va_start(args, format);
@@ -76,7 +76,7 @@ LONG CLog4cxxWriter::DebugLog(const wchar_t* format, ...) {
   return result;
 }
 
-LONG CLog4cxxWriter::WarnLog(const wchar_t* format, ...) {
+LONG CLog4cxxWriter::WarnLog(const wchar_t* format, ...) noexcept {
   Lock held(SharedLog4cxxLoggerLock());
   va_list args;
   va_start(args, format);
@@ -85,7 +85,7 @@ LONG CLog4cxxWriter::WarnLog(const wchar_t* format, ...) {
   return result;
 }
 
-LONG CLog4cxxWriter::ErrorLog(const wchar_t* format, ...) {
+LONG CLog4cxxWriter::ErrorLog(const wchar_t* format, ...) noexcept {
   Lock held(SharedLog4cxxLoggerLock());
   va_list args;
   va_start(args, format);
@@ -94,16 +94,16 @@ LONG CLog4cxxWriter::ErrorLog(const wchar_t* format, ...) {
   return result;
 }
 
-LONG CLog4cxxWriter::InfoLogV(const wchar_t* format, va_list args) {
+LONG CLog4cxxWriter::InfoLogV(const wchar_t* format, va_list args) noexcept {
   return Log(Level::Info, "CLog4cxxWriter::InfoLogV", format, args);
 }
-LONG CLog4cxxWriter::DebugLogV(const wchar_t* format, va_list args) {
+LONG CLog4cxxWriter::DebugLogV(const wchar_t* format, va_list args) noexcept {
   return Log(Level::Debug, "CLog4cxxWriter::DebugLogV", format, args);
 }
-LONG CLog4cxxWriter::WarnLogV(const wchar_t* format, va_list args) {
+LONG CLog4cxxWriter::WarnLogV(const wchar_t* format, va_list args) noexcept {
   return Log(Level::Warn, "CLog4cxxWriter::WarnLogV", format, args);
 }
-LONG CLog4cxxWriter::ErrorLogV(const wchar_t* format, va_list args) {
+LONG CLog4cxxWriter::ErrorLogV(const wchar_t* format, va_list args) noexcept {
   return Log(Level::Error, "CLog4cxxWriter::ErrorLogV", format, args);
 }
 

@@ -14,15 +14,15 @@ class CLog4cxxWriter final : public platform::ComObject<IJovLogWriter, IJovLogWr
   // made later logs nowhere. One writer per process is the rule.
   ~CLog4cxxWriter() override;
 
-  LONG InfoLog(const wchar_t* format, ...) override;
-  LONG DebugLog(const wchar_t* format, ...) override;
-  LONG WarnLog(const wchar_t* format, ...) override;
-  LONG ErrorLog(const wchar_t* format, ...) override;
+  LONG InfoLog(const wchar_t* format, ...) noexcept override;
+  LONG DebugLog(const wchar_t* format, ...) noexcept override;
+  LONG WarnLog(const wchar_t* format, ...) noexcept override;
+  LONG ErrorLog(const wchar_t* format, ...) noexcept override;
 
-  LONG InfoLogV(const wchar_t* format, va_list args) override;
-  LONG DebugLogV(const wchar_t* format, va_list args) override;
-  LONG WarnLogV(const wchar_t* format, va_list args) override;
-  LONG ErrorLogV(const wchar_t* format, va_list args) override;
+  LONG InfoLogV(const wchar_t* format, va_list args) noexcept override;
+  LONG DebugLogV(const wchar_t* format, va_list args) noexcept override;
+  LONG WarnLogV(const wchar_t* format, va_list args) noexcept override;
+  LONG ErrorLogV(const wchar_t* format, va_list args) noexcept override;
 };
 
 // Makes a writer; logging is configured by its first log call, not here.

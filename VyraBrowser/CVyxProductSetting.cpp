@@ -52,33 +52,33 @@ void CVyxProductSetting::ReadPreviousVersionFolder() {
   }
 }
 
-const wchar_t* CVyxProductSetting::GetProductName() { return kProductName; }
+const wchar_t* CVyxProductSetting::GetProductName() noexcept { return kProductName; }
 
-HRESULT CVyxProductSetting::GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) {
+HRESULT CVyxProductSetting::GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) noexcept {
   if (!info) return E_POINTER;
   *info = {kProductName, kSplashBitmap, kSplashBitmap200, kTextBelowPicture};
   return S_OK;
 }
 
-const wchar_t* CVyxProductSetting::GetManualFileName() { return kManualFileName; }
-const wchar_t* CVyxProductSetting::GetExeFileName() { return exeFileName_.c_str(); }
-const wchar_t* CVyxProductSetting::GetDataFolder() { return dataFolder_.c_str(); }
-const wchar_t* CVyxProductSetting::GetTempFolder() { return tempFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetManualFileName() noexcept { return kManualFileName; }
+const wchar_t* CVyxProductSetting::GetExeFileName() noexcept { return exeFileName_.c_str(); }
+const wchar_t* CVyxProductSetting::GetDataFolder() noexcept { return dataFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetTempFolder() noexcept { return tempFolder_.c_str(); }
 
-const wchar_t* CVyxProductSetting::GetSettingsFileName() { return L"BrowserSettings.xml"; }
-const wchar_t* CVyxProductSetting::GetBrowserThumbnailFolder() { return browserThumbnailFolder_.c_str(); }
-const wchar_t* CVyxProductSetting::GetIdentityString() { return L"Zarvo.Vyra Browser Browser"; }
-const wchar_t* CVyxProductSetting::GetEditorExeName() { return L"HdxEditVyx.exe"; }
-const wchar_t* CVyxProductSetting::GetStandalonePlayerExeName() { return L""; }
-BOOL CVyxProductSetting::IsFeatureEnabled(INT id) { return IsVyxBrowserFeatureEnabled(id) ? TRUE : FALSE; }
+const wchar_t* CVyxProductSetting::GetSettingsFileName() noexcept { return L"BrowserSettings.xml"; }
+const wchar_t* CVyxProductSetting::GetBrowserThumbnailFolder() noexcept { return browserThumbnailFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetIdentityString() noexcept { return L"Zarvo.Vyra Browser Browser"; }
+const wchar_t* CVyxProductSetting::GetEditorExeName() noexcept { return L"HdxEditVyx.exe"; }
+const wchar_t* CVyxProductSetting::GetStandalonePlayerExeName() noexcept { return L""; }
+BOOL CVyxProductSetting::IsFeatureEnabled(INT id) noexcept { return IsVyxBrowserFeatureEnabled(id) ? TRUE : FALSE; }
 
-const wchar_t* CVyxProductSetting::GetPreviousVersionFolder() { return previousVersionFolder_.c_str(); }
-BOOL CVyxProductSetting::HasPreviousVersion() { return previousVersionFolder_.empty() ? FALSE : TRUE; }
-INT CVyxProductSetting::GetFolderCount() { return kPreviousVersionFolderCount; }
-INT CVyxProductSetting::GetFileCount() { return kPreviousVersionFileCount; }
+const wchar_t* CVyxProductSetting::GetPreviousVersionFolder() noexcept { return previousVersionFolder_.c_str(); }
+BOOL CVyxProductSetting::HasPreviousVersion() noexcept { return previousVersionFolder_.empty() ? FALSE : TRUE; }
+INT CVyxProductSetting::GetFolderCount() noexcept { return kPreviousVersionFolderCount; }
+INT CVyxProductSetting::GetFileCount() noexcept { return kPreviousVersionFileCount; }
 
 HRESULT CVyxProductSetting::GetFolderPair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
-                                          DWORD newPathSize) {
+                                          DWORD newPathSize) noexcept {
   return platform::GuardResult([&] {
     return GetPreviousVersionFolderPair(index, previousVersionFolder_, dataFolder_, oldPath, oldPathSize, newPath,
                                         newPathSize);
@@ -86,20 +86,24 @@ HRESULT CVyxProductSetting::GetFolderPair(INT index, wchar_t* oldPath, DWORD old
 }
 
 HRESULT CVyxProductSetting::GetFilePair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
-                                        DWORD newPathSize) {
+                                        DWORD newPathSize) noexcept {
   return platform::GuardResult([&] {
     return GetPreviousVersionFilePair(index, previousVersionFolder_, dataFolder_, oldPath, oldPathSize, newPath,
                                       newPathSize);
   });
 }
 
-const wchar_t* CVyxProductSetting::GetThumbnailFolder() { return thumbnailFolder_.c_str(); }
-const wchar_t* CVyxProductSetting::GetStillImageFolder() { return stillImageFolder_.c_str(); }
-const wchar_t* CVyxProductSetting::GetPlayerSettingsFileName() { return L"PlayerSettings.xml"; }
-const wchar_t* CVyxProductSetting::GetPlayerIdentityString() { return L"Zarvo.Vyra Browser Player"; }
-BOOL CVyxProductSetting::IsPlayerFeatureEnabled(INT id) { return IsVyxPlayerFeatureEnabled(id) ? TRUE : FALSE; }
-BOOL CVyxProductSetting::IsPlayerSubFeatureEnabled(INT id) { return IsVyxPlayerSubFeatureEnabled(id) ? TRUE : FALSE; }
-INT CVyxProductSetting::GetPlayerExtraValue() { return 0; }
+const wchar_t* CVyxProductSetting::GetThumbnailFolder() noexcept { return thumbnailFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetStillImageFolder() noexcept { return stillImageFolder_.c_str(); }
+const wchar_t* CVyxProductSetting::GetPlayerSettingsFileName() noexcept { return L"PlayerSettings.xml"; }
+const wchar_t* CVyxProductSetting::GetPlayerIdentityString() noexcept { return L"Zarvo.Vyra Browser Player"; }
+BOOL CVyxProductSetting::IsPlayerFeatureEnabled(INT id) noexcept {
+  return IsVyxPlayerFeatureEnabled(id) ? TRUE : FALSE;
+}
+BOOL CVyxProductSetting::IsPlayerSubFeatureEnabled(INT id) noexcept {
+  return IsVyxPlayerSubFeatureEnabled(id) ? TRUE : FALSE;
+}
+INT CVyxProductSetting::GetPlayerExtraValue() noexcept { return 0; }
 
 HRESULT CreateVyxProductSetting(IYolProductBrowserSetting** out, IJovLogWriter* logWriter) {
   return platform::CreateComObject<CVyxProductSetting, IYolProductBrowserSetting>(

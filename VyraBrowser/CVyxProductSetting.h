@@ -22,37 +22,39 @@ class CVyxProductSetting final
   [[nodiscard]] HRESULT Initialize();
 
   // Both faces
-  const wchar_t* GetProductName() override;
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) override;
-  const wchar_t* GetManualFileName() override;
-  const wchar_t* GetExeFileName() override;
-  const wchar_t* GetDataFolder() override;
-  const wchar_t* GetTempFolder() override;
+  const wchar_t* GetProductName() noexcept override;
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) noexcept override;
+  const wchar_t* GetManualFileName() noexcept override;
+  const wchar_t* GetExeFileName() noexcept override;
+  const wchar_t* GetDataFolder() noexcept override;
+  const wchar_t* GetTempFolder() noexcept override;
 
   // IYolProductBrowserSetting
-  const wchar_t* GetSettingsFileName() override;
-  const wchar_t* GetBrowserThumbnailFolder() override;
-  const wchar_t* GetIdentityString() override;
-  const wchar_t* GetEditorExeName() override;
-  const wchar_t* GetStandalonePlayerExeName() override;
-  BOOL IsFeatureEnabled(INT id) override;
+  const wchar_t* GetSettingsFileName() noexcept override;
+  const wchar_t* GetBrowserThumbnailFolder() noexcept override;
+  const wchar_t* GetIdentityString() noexcept override;
+  const wchar_t* GetEditorExeName() noexcept override;
+  const wchar_t* GetStandalonePlayerExeName() noexcept override;
+  BOOL IsFeatureEnabled(INT id) noexcept override;
 
   // IYolProductPreviousVersionBrowserSetting
-  const wchar_t* GetPreviousVersionFolder() override;
-  BOOL HasPreviousVersion() override;
-  INT GetFolderCount() override;
-  HRESULT GetFolderPair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath, DWORD newPathSize) override;
-  INT GetFileCount() override;
-  HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath, DWORD newPathSize) override;
+  const wchar_t* GetPreviousVersionFolder() noexcept override;
+  BOOL HasPreviousVersion() noexcept override;
+  INT GetFolderCount() noexcept override;
+  HRESULT GetFolderPair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
+                        DWORD newPathSize) noexcept override;
+  INT GetFileCount() noexcept override;
+  HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
+                      DWORD newPathSize) noexcept override;
 
   // IJovProductPlayerSetting
-  const wchar_t* GetThumbnailFolder() override;
-  const wchar_t* GetStillImageFolder() override;
-  const wchar_t* GetPlayerSettingsFileName() override;
-  const wchar_t* GetPlayerIdentityString() override;
-  BOOL IsPlayerFeatureEnabled(INT id) override;
-  BOOL IsPlayerSubFeatureEnabled(INT id) override;
-  INT GetPlayerExtraValue() override;
+  const wchar_t* GetThumbnailFolder() noexcept override;
+  const wchar_t* GetStillImageFolder() noexcept override;
+  const wchar_t* GetPlayerSettingsFileName() noexcept override;
+  const wchar_t* GetPlayerIdentityString() noexcept override;
+  BOOL IsPlayerFeatureEnabled(INT id) noexcept override;
+  BOOL IsPlayerSubFeatureEnabled(INT id) noexcept override;
+  INT GetPlayerExtraValue() noexcept override;
 
  private:
   void ReadPreviousVersionFolder();

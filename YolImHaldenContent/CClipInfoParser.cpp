@@ -7,7 +7,7 @@
 #include "platform/com/Boundary.h"
 
 template <typename... Faces>
-HRESULT CContentClipRecord<Faces...>::QueryInterface(REFIID iid, void** out) noexcept {
+HRESULT CContentClipRecord<Faces...>::QueryInterface(REFIID iid, void** out) noexcept try try {
   if (!out) return E_POINTER;
   const auto passOn = [&](IUnknown* holder) {
     *out = nullptr;
@@ -19,16 +19,22 @@ HRESULT CContentClipRecord<Faces...>::QueryInterface(REFIID iid, void** out) noe
       iid == IID_IYolClipUserMovieInOutInfo || iid == IID_IYolClipSceneMovieChapterInfo)
     return passOn(model_.additional.Get());
   if (setup_.multiChannel && iid == IID_IYolClipDicomInfo) return passOn(model_.dicom.Get());
-  return platform::ComObject<IYolClipInfo, IYolClipInfoSetter, IYolClipCopyInfo, Faces...>::QueryInterface(iid, out);
+  return platform::ComObject<IYolClipInfo, IYolClipInfoSetter, IYolClipCopyInfo, Faces...>::QueryInterface(
+      iid, out catch (...) { return platform::ResultOfCurrentException(); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 template <typename... Faces>
-HRESULT CContentClipRecord<Faces...>::GetRecordDate(SYSTEMTIME* date) {
-  return ContentRecordDate(setup_.parser.Get(), date);
+HRESULT CContentClipRecord<Faces...>::GetRecordDate(SYSTEMTIME* date) noexcept try try {
+  return ContentRecordDate(
+      setup_.parser.Get(), date catch (...) { return platform::ResultOfCurrentException(); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 template <typename... Faces>
-LONG CContentClipRecord<Faces...>::GetDuration() {
+LONG CContentClipRecord<Faces...>::GetDuration() noexcept {
   const auto fromMovies = [&] {
     if (setup_.multiChannel) return model_.longestChannelMs / 1000;
     INT64 total = 0;
@@ -41,16 +47,18 @@ LONG CContentClipRecord<Faces...>::GetDuration() {
 }
 
 template <typename... Faces>
-HRESULT CContentClipRecord<Faces...>::AddPreset(LPCWSTR name, const GUID* id) {
+HRESULT CContentClipRecord<Faces...>::AddPreset(LPCWSTR name, const GUID* id) noexcept try {
   if (!id) return E_POINTER;
   return platform::GuardResult([&] {
     presets_.Add(name, *id);
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 template <typename... Faces>
-ULONG CContentClipRecord<Faces...>::GetCopyPathCount() {
+ULONG CContentClipRecord<Faces...>::GetCopyPathCount() noexcept {
   if (!setup_.multiChannel) return static_cast<ULONG>(1 + model_.copyPaths.size() + model_.movies.size());
   std::size_t movies = 0;
   for (const ChannelInfo& channel : model_.channels) movies += channel.movies.size();
@@ -58,7 +66,7 @@ ULONG CContentClipRecord<Faces...>::GetCopyPathCount() {
 }
 
 template <typename... Faces>
-LPCWSTR CContentClipRecord<Faces...>::GetCopyPath(ULONG index) {
+LPCWSTR CContentClipRecord<Faces...>::GetCopyPath(ULONG index) noexcept {
   if (index == 0) return setup_.contentPath.c_str();
   std::size_t rest = index - 1;
   if (!setup_.multiChannel) {
@@ -83,7 +91,7 @@ const MovieFileInfo* CClipInfoParserV2::Movie(ULONG channel, ULONG index) const 
   return &model_.channels[channel].movies[index];
 }
 
-HRESULT CClipInfoParserV2::GetChannelDuration(ULONG channel, LONG* duration) {
+HRESULT CClipInfoParserV2::GetChannelDuration(ULONG channel, LONG* duration) noexcept {
   if (!duration) return E_POINTER;
   if (channel >= model_.channels.size()) return E_INVALIDARG;
   LONG seconds = 0;
@@ -92,22 +100,24 @@ HRESULT CClipInfoParserV2::GetChannelDuration(ULONG channel, LONG* duration) {
   return S_OK;
 }
 
-HRESULT CClipInfoParserV2::GetMovieCount(ULONG channel, LONG* count) {
+HRESULT CClipInfoParserV2::GetMovieCount(ULONG channel, LONG* count) noexcept {
   if (!count) return E_POINTER;
   if (channel >= model_.channels.size()) return E_INVALIDARG;
   *count = static_cast<LONG>(model_.channels[channel].movies.size());
   return S_OK;
 }
 
-HRESULT CClipInfoParserV2::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) {
+HRESULT CClipInfoParserV2::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) noexcept try {
   if (!path) return E_POINTER;
   const MovieFileInfo* movie = Movie(channel, index);
   if (!movie) return E_INVALIDARG;
   *path = movie->path.c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoParserV2::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) {
+HRESULT CClipInfoParserV2::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) noexcept {
   if (!duration) return E_POINTER;
   const MovieFileInfo* movie = Movie(channel, index);
   if (!movie) return E_INVALIDARG;

@@ -9,6 +9,7 @@
 #include "YolClipInfo.h"
 #include "YolImHaldenContent/ContentClipModel.h"
 #include "common/clips/ClipPresetList.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 
 template <typename... Faces>
@@ -29,33 +30,33 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolClipInfo
-  LPCWSTR GetImporterName() override { return setup_.importerName.c_str(); }
-  const GUID* GetImporterGuid() override { return &setup_.importerId; }
-  void* GetOwner() override { return setup_.owner; }
-  ULONG GetPresetCount() override { return presets_.Count(); }
-  LPCWSTR GetPresetName(ULONG index) override { return presets_.Name(index); }
-  const GUID* GetPresetGuid(ULONG index) override { return presets_.Id(index); }
-  LONG GetCheckSum() override { return checkSum_; }
-  LPCWSTR GetProjectPath() override { return setup_.contentPath.c_str(); }
-  LPCWSTR GetTitle() override { return title_.c_str(); }
-  HRESULT GetRecordDate(SYSTEMTIME* date) override;
-  LONG GetDuration() override;
-  LONG GetMovieFileCount() override { return static_cast<LONG>(FirstMovies().size()); }
-  LPCWSTR GetMovieFilePath(ULONG index) override {
+  LPCWSTR GetImporterName() noexcept override { return setup_.importerName.c_str(); }
+  const GUID* GetImporterGuid() noexcept override { return &setup_.importerId; }
+  void* GetOwner() noexcept override { return setup_.owner; }
+  ULONG GetPresetCount() noexcept override { return presets_.Count(); }
+  LPCWSTR GetPresetName(ULONG index) noexcept override { return presets_.Name(index); }
+  const GUID* GetPresetGuid(ULONG index) noexcept override { return presets_.Id(index); }
+  LONG GetCheckSum() noexcept override { return checkSum_; }
+  LPCWSTR GetProjectPath() noexcept override { return setup_.contentPath.c_str(); }
+  LPCWSTR GetTitle() noexcept override { return title_.c_str(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override;
+  LONG GetDuration() noexcept override;
+  LONG GetMovieFileCount() noexcept override { return static_cast<LONG>(FirstMovies().size()); }
+  LPCWSTR GetMovieFilePath(ULONG index) noexcept override {
     const auto& movies = FirstMovies();
     return index < movies.size() ? movies[index].path.c_str() : nullptr;
   }
-  ULONG GetChapterCount() override { return static_cast<ULONG>(model_.chapters.size()); }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override {
+  ULONG GetChapterCount() noexcept override { return static_cast<ULONG>(model_.chapters.size()); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override {
     if (index >= model_.chapters.size()) return -1;
     const ChapterInfo& chapter = model_.chapters[index];
     if (stillPath) *stillPath = chapter.path.empty() ? nullptr : chapter.path.c_str();
     return chapter.timeMs;
   }
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  DWORD GetClipCaps() override { return 0; }
-  LONGLONG GetFileSize() override { return model_.totalSize; }
-  DWORD GetClipType() override {
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  DWORD GetClipCaps() noexcept override { return 0; }
+  LONGLONG GetFileSize() noexcept override { return model_.totalSize; }
+  DWORD GetClipType() noexcept override {
     DWORD type = GetMovieFileCount() != 0 ? kClipTypeContentPackage | kClipTypeVideo
                                           : kClipTypeContentPackage | kClipTypeStillImage;
     if (setup_.multiChannel && model_.is3D) type |= kClipType3D;
@@ -63,28 +64,32 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   }
 
   // IYolClipInfoSetter
-  HRESULT ClearPresets() override {
+  HRESULT ClearPresets() noexcept override try {
     presets_.Clear();
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT AddPreset(LPCWSTR name, const GUID* id) override;
-  HRESULT SetTitle(LPCWSTR title) override {
+  HRESULT AddPreset(LPCWSTR name, const GUID* id) noexcept override;
+  HRESULT SetTitle(LPCWSTR title) noexcept override try {
     title_ = title ? title : L"";
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT SetCheckSum(LONG checkSum) override {
+  HRESULT SetCheckSum(LONG checkSum) noexcept override {
     checkSum_ = checkSum;
     return S_OK;
   }
-  HRESULT SetFileSize(LONGLONG) override { return E_NOTIMPL; }
-  HRESULT SetClipType(DWORD type) override {
+  HRESULT SetFileSize(LONGLONG) noexcept override { return E_NOTIMPL; }
+  HRESULT SetClipType(DWORD type) noexcept override {
     typeFlags_ = type & 0xFFFF;
     return S_OK;
   }
 
   // IYolClipCopyInfo
-  ULONG GetCopyPathCount() override;
-  LPCWSTR GetCopyPath(ULONG index) override;
+  ULONG GetCopyPathCount() noexcept override;
+  LPCWSTR GetCopyPath(ULONG index) noexcept override;
 
  protected:
   const std::vector<MovieFileInfo>& FirstMovies() const {
@@ -113,16 +118,18 @@ class CClipInfoParserV2 final : public CContentClipRecord<IYolClipMultiChannelMo
   using CContentClipRecord::CContentClipRecord;
 
   // IYolClipMultiChannelMovieInfo
-  ULONG GetChannelCount() override { return static_cast<ULONG>(model_.channels.size()); }
-  HRESULT GetChannelDuration(ULONG channel, LONG* duration) override;
-  HRESULT GetMovieCount(ULONG channel, LONG* count) override;
-  HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) override;
-  HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) override;
+  ULONG GetChannelCount() noexcept override { return static_cast<ULONG>(model_.channels.size()); }
+  HRESULT GetChannelDuration(ULONG channel, LONG* duration) noexcept override;
+  HRESULT GetMovieCount(ULONG channel, LONG* count) noexcept override;
+  HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) noexcept override;
+  HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) noexcept override;
 
   // IYolClipTagTextInfo
-  ULONG GetTagCount() override { return static_cast<ULONG>(model_.tags.size()); }
-  LONG GetTagType(ULONG index) override { return index < model_.tags.size() ? 0 : -1; }
-  LPCWSTR GetTagText(ULONG index) override { return index < model_.tags.size() ? model_.tags[index].c_str() : nullptr; }
+  ULONG GetTagCount() noexcept override { return static_cast<ULONG>(model_.tags.size()); }
+  LONG GetTagType(ULONG index) noexcept override { return index < model_.tags.size() ? 0 : -1; }
+  LPCWSTR GetTagText(ULONG index) noexcept override {
+    return index < model_.tags.size() ? model_.tags[index].c_str() : nullptr;
+  }
 
  private:
   const MovieFileInfo* Movie(ULONG channel, ULONG index) const;

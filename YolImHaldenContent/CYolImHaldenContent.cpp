@@ -61,7 +61,7 @@ HRESULT CYolImHaldenContent::LoadContentParser() {
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::GetImporterDesc(IMPORTER_DESC* desc) {
+HRESULT CYolImHaldenContent::GetImporterDesc(IMPORTER_DESC* desc) noexcept {
   if (!desc) return E_POINTER;
   *desc = {kName,
            kHaldenContentImporterId,
@@ -72,11 +72,13 @@ HRESULT CYolImHaldenContent::GetImporterDesc(IMPORTER_DESC* desc) {
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::ClearClips() {
+HRESULT CYolImHaldenContent::ClearClips() noexcept try {
   CAutoLock held(&listLock_);
   lists_.Clear();
   pathIndex_.clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CYolImHaldenContent::RegisterClips(ULONG count, IYolClipInfo** clips) noexcept {
@@ -108,22 +110,26 @@ void CYolImHaldenContent::RemoveFromPathIndex(IYolClipInfo* clip) {
   if (found != last) pathIndex_.erase(found);
 }
 
-HRESULT CYolImHaldenContent::RemoveClip(IYolClipInfo* clip) {
+HRESULT CYolImHaldenContent::RemoveClip(IYolClipInfo* clip) noexcept try {
   if (!clip) return E_POINTER;
   CAutoLock held(&listLock_);
   RemoveFromPathIndex(clip);
   lists_.Remove(clip);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-ULONG CYolImHaldenContent::GetClipCount() {
+ULONG CYolImHaldenContent::GetClipCount() noexcept {
   CAutoLock held(&listLock_);
   return lists_.PublishedCount();
 }
 
-HRESULT CYolImHaldenContent::GetClip(ULONG index, IYolClipInfo** clip) {
+HRESULT CYolImHaldenContent::GetClip(ULONG index, IYolClipInfo** clip) noexcept try {
   CAutoLock held(&listLock_);
   return lists_.GetPublished(index, clip);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CYolImHaldenContent::StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept {
@@ -143,9 +149,11 @@ HRESULT CYolImHaldenContent::StartCheck(CheckClipInfoNotifyCallback callback, vo
   });
 }
 
-HRESULT CYolImHaldenContent::StopCheck() {
+HRESULT CYolImHaldenContent::StopCheck() noexcept try {
   checkThread_.Stop();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CYolImHaldenContent::CommitCheck() noexcept {
@@ -156,7 +164,7 @@ HRESULT CYolImHaldenContent::CommitCheck() noexcept {
   });
 }
 
-HRESULT CYolImHaldenContent::AddFolder(IYolWatchFolderSetting* folder) {
+HRESULT CYolImHaldenContent::AddFolder(IYolWatchFolderSetting* folder) noexcept {
   if (!folder) return E_POINTER;
   return platform::GuardResult([&] {
     StopCheck();
@@ -165,27 +173,27 @@ HRESULT CYolImHaldenContent::AddFolder(IYolWatchFolderSetting* folder) {
   });
 }
 
-HRESULT CYolImHaldenContent::ClearFolders() {
+HRESULT CYolImHaldenContent::ClearFolders() noexcept {
   StopCheck();
   folders_.clear();
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::SetFileReaderType(INT type) {
+HRESULT CYolImHaldenContent::SetFileReaderType(INT type) noexcept {
   readerType_ = type;
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::SetFileReaderUseIndexMode(INT useIndexMode) {
+HRESULT CYolImHaldenContent::SetFileReaderUseIndexMode(INT useIndexMode) noexcept {
   indexMode_ = useIndexMode;
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) {
+HRESULT CYolImHaldenContent::SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) noexcept {
   timeBasedSeek_ = useTimeBasedSeek;
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::CreatePage(INT, QWidget**) { return E_INVALIDARG; }
+HRESULT CYolImHaldenContent::CreatePage(INT, QWidget**) noexcept { return E_INVALIDARG; }
 
-INT CYolImHaldenContent::DestroyPage(QWidget*) { return 1; }
+INT CYolImHaldenContent::DestroyPage(QWidget*) noexcept { return 1; }

@@ -46,35 +46,35 @@ class CYolImHaldenContent final
   [[nodiscard]] HRESULT Init();
 
   // IYolImporter
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override;
-  HRESULT ClearClips() override;
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override;
+  HRESULT ClearClips() noexcept override;
   HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) noexcept override;
-  HRESULT RemoveClip(IYolClipInfo* clip) override;
-  ULONG GetClipCount() override;
-  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override;
+  HRESULT RemoveClip(IYolClipInfo* clip) noexcept override;
+  ULONG GetClipCount() noexcept override;
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) noexcept override;
   HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept override;
-  HRESULT StopCheck() override;
+  HRESULT StopCheck() noexcept override;
   HRESULT CommitCheck() noexcept override;
-  HRESULT AddFolder(IYolWatchFolderSetting* folder) override;
-  HRESULT ClearFolders() override;
+  HRESULT AddFolder(IYolWatchFolderSetting* folder) noexcept override;
+  HRESULT ClearFolders() noexcept override;
 
   // IYolImporter3, IYolImporter4
-  HRESULT SetFileReaderType(INT type) override;
-  HRESULT SetFileReaderUseIndexMode(INT useIndexMode) override;
-  HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) override;
+  HRESULT SetFileReaderType(INT type) noexcept override;
+  HRESULT SetFileReaderUseIndexMode(INT useIndexMode) noexcept override;
+  HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) noexcept override;
 
   // IYolImporterFileNames: content files (".hdx").
-  BOOL TakesFileName(LPCWSTR name) override;
+  BOOL TakesFileName(LPCWSTR name) noexcept override;
 
   // IYolImporterClipCheckSumUpdater: copies keep the checksum they were given.
-  HRESULT UpdateCheckSum(IYolClipInfo*, ULONG, const LONG*) override { return S_FALSE; }
+  HRESULT UpdateCheckSum(IYolClipInfo*, ULONG, const LONG*) noexcept override { return S_FALSE; }
 
   // IYolImporterPropPage: the importer offers no page.
-  INT GetPageCount() override { return 0; }
-  HRESULT CreatePage(INT index, QWidget** page) override;
-  INT DestroyPage(QWidget* page) override;
-  HRESULT GetIcon(INT, INT, QIcon*) override { return E_NOTIMPL; }
-  INT ReleaseIcon(QIcon*) override { return 0; }
+  INT GetPageCount() noexcept override { return 0; }
+  HRESULT CreatePage(INT index, QWidget** page) noexcept override;
+  INT DestroyPage(QWidget* page) noexcept override;
+  HRESULT GetIcon(INT, INT, QIcon*) noexcept override { return E_NOTIMPL; }
+  INT ReleaseIcon(QIcon*) noexcept override { return 0; }
 
  private:
   // A known content file kept for the confirmation after the walk.

@@ -48,7 +48,7 @@ std::wstring ProjectPathOf(IYolClipInfo* clip) {
 
 }  // namespace
 
-BOOL CYolImHaldenContent::TakesFileName(LPCWSTR name) {
+BOOL CYolImHaldenContent::TakesFileName(LPCWSTR name) noexcept {
   return name && HasContentExtension(platform::PathFromWide(name)) ? TRUE : FALSE;
 }
 

@@ -68,7 +68,7 @@ void CClipInfoParser::MakeAdditionalInfo(LONG status) {
   if (status == kMovieNotParsed) additional_->SetHideFlag(1);
 }
 
-HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) noexcept {
+HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) noexcept try {
   if (!out) return E_POINTER;
   const auto passOn = [&](IUnknown* holder) {
     *out = nullptr;
@@ -81,28 +81,32 @@ HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   if (FAILED(hr)) *out = nullptr;
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoParser::GetRecordDate(SYSTEMTIME* date) {
+HRESULT CClipInfoParser::GetRecordDate(SYSTEMTIME* date) noexcept {
   if (!recordDate_) return E_FAIL;
   if (!date) return E_POINTER;
   *date = *recordDate_;
   return S_OK;
 }
 
-LONG CClipInfoParser::GetChapter(ULONG index, LPCWSTR* stillPath) {
+LONG CClipInfoParser::GetChapter(ULONG index, LPCWSTR* stillPath) noexcept {
   if (index >= chapters_.size()) return -1;
   const Chapter& chapter = *chapters_[index];
   if (stillPath) *stillPath = chapter.path.empty() ? nullptr : chapter.path.c_str();
   return chapter.time;
 }
 
-HRESULT CClipInfoParser::ClearPresets() {
+HRESULT CClipInfoParser::ClearPresets() noexcept try {
   presets_.Clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoParser::AddPreset(LPCWSTR name, const GUID* id) {
+HRESULT CClipInfoParser::AddPreset(LPCWSTR name, const GUID* id) noexcept {
   if (!id) return E_POINTER;
   return platform::GuardResult([&] {
     presets_.Add(name, *id);
@@ -117,17 +121,17 @@ HRESULT CClipInfoParser::SetTitle(LPCWSTR title) noexcept {
   });
 }
 
-HRESULT CClipInfoParser::SetCheckSum(LONG checkSum) {
+HRESULT CClipInfoParser::SetCheckSum(LONG checkSum) noexcept {
   checkSum_ = static_cast<DWORD>(checkSum);
   return S_OK;
 }
 
-HRESULT CClipInfoParser::SetClipType(DWORD type) {
+HRESULT CClipInfoParser::SetClipType(DWORD type) noexcept {
   clipType_ = type;
   return S_OK;
 }
 
-HRESULT CClipInfoParser::SetMovieFilePath(ULONG index, LPCWSTR path) {
+HRESULT CClipInfoParser::SetMovieFilePath(ULONG index, LPCWSTR path) noexcept {
   if (index != 0) return E_INVALIDARG;
   return platform::GuardResult([&] {
     path_ = path ? path : L"";

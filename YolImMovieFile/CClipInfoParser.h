@@ -45,43 +45,43 @@ class CClipInfoParser
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolClipInfo
-  LPCWSTR GetImporterName() override { return importerName_.c_str(); }
-  const GUID* GetImporterGuid() override { return &importerId_; }
-  void* GetOwner() override { return owner_; }
-  ULONG GetPresetCount() override { return presets_.Count(); }
-  LPCWSTR GetPresetName(ULONG index) override { return presets_.Name(index); }
-  const GUID* GetPresetGuid(ULONG index) override { return presets_.Id(index); }
-  LONG GetCheckSum() override { return static_cast<LONG>(checkSum_); }
-  LPCWSTR GetProjectPath() override { return path_.c_str(); }
-  LPCWSTR GetTitle() override { return title_.c_str(); }
-  HRESULT GetRecordDate(SYSTEMTIME* date) override;
-  LONG GetDuration() override { return duration_; }
-  LONG GetMovieFileCount() override { return 1; }
-  LPCWSTR GetMovieFilePath(ULONG index) override { return index == 0 ? path_.c_str() : nullptr; }
-  ULONG GetChapterCount() override { return static_cast<ULONG>(chapters_.size()); }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override;
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  DWORD GetClipCaps() override { return 0; }
-  LONGLONG GetFileSize() override { return fileSize_; }
-  DWORD GetClipType() override { return clipType_; }
+  LPCWSTR GetImporterName() noexcept override { return importerName_.c_str(); }
+  const GUID* GetImporterGuid() noexcept override { return &importerId_; }
+  void* GetOwner() noexcept override { return owner_; }
+  ULONG GetPresetCount() noexcept override { return presets_.Count(); }
+  LPCWSTR GetPresetName(ULONG index) noexcept override { return presets_.Name(index); }
+  const GUID* GetPresetGuid(ULONG index) noexcept override { return presets_.Id(index); }
+  LONG GetCheckSum() noexcept override { return static_cast<LONG>(checkSum_); }
+  LPCWSTR GetProjectPath() noexcept override { return path_.c_str(); }
+  LPCWSTR GetTitle() noexcept override { return title_.c_str(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override;
+  LONG GetDuration() noexcept override { return duration_; }
+  LONG GetMovieFileCount() noexcept override { return 1; }
+  LPCWSTR GetMovieFilePath(ULONG index) noexcept override { return index == 0 ? path_.c_str() : nullptr; }
+  ULONG GetChapterCount() noexcept override { return static_cast<ULONG>(chapters_.size()); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override;
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  DWORD GetClipCaps() noexcept override { return 0; }
+  LONGLONG GetFileSize() noexcept override { return fileSize_; }
+  DWORD GetClipType() noexcept override { return clipType_; }
 
   // IYolClipInfoSetter
-  HRESULT ClearPresets() override;
-  HRESULT AddPreset(LPCWSTR name, const GUID* id) override;
+  HRESULT ClearPresets() noexcept override;
+  HRESULT AddPreset(LPCWSTR name, const GUID* id) noexcept override;
   HRESULT SetTitle(LPCWSTR title) noexcept override;
-  HRESULT SetCheckSum(LONG checkSum) override;
+  HRESULT SetCheckSum(LONG checkSum) noexcept override;
   // The size always comes from the file.
-  HRESULT SetFileSize(LONGLONG) override { return E_NOTIMPL; }
-  HRESULT SetClipType(DWORD type) override;
+  HRESULT SetFileSize(LONGLONG) noexcept override { return E_NOTIMPL; }
+  HRESULT SetClipType(DWORD type) noexcept override;
 
   // IYolClipCopyInfo
-  ULONG GetCopyPathCount() override { return 1; }
-  LPCWSTR GetCopyPath(ULONG index) override { return index == 0 ? path_.c_str() : nullptr; }
+  ULONG GetCopyPathCount() noexcept override { return 1; }
+  LPCWSTR GetCopyPath(ULONG index) noexcept override { return index == 0 ? path_.c_str() : nullptr; }
 
   // IYolClipInfoPathSetter: the project path follows the movie path.
-  HRESULT SetProjectPath(LPCWSTR) override { return S_FALSE; }
-  HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) override;
-  HRESULT SetCopyPath(ULONG index, LPCWSTR path) override { return SetMovieFilePath(index, path); }
+  HRESULT SetProjectPath(LPCWSTR) noexcept override { return S_FALSE; }
+  HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) noexcept override;
+  HRESULT SetCopyPath(ULONG index, LPCWSTR path) noexcept override { return SetMovieFilePath(index, path); }
 
  protected:
   struct Chapter {

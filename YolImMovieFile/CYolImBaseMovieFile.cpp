@@ -79,11 +79,13 @@ void CYolImBaseMovieFile::UnindexClipPaths(IYolClipInfo* clip, DWORD key) {
   for (LONG i = 0; i < movies; ++i) remove(clip->GetMovieFilePath(static_cast<ULONG>(i)));
 }
 
-HRESULT CYolImBaseMovieFile::ClearClips() {
+HRESULT CYolImBaseMovieFile::ClearClips() noexcept try {
   CAutoLock held(&listLock_);
   lists_.Clear();
   pathIndex_.clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CYolImBaseMovieFile::RegisterClips(ULONG count, IYolClipInfo** clips) noexcept {
@@ -101,25 +103,29 @@ HRESULT CYolImBaseMovieFile::RegisterClips(ULONG count, IYolClipInfo** clips) no
   });
 }
 
-HRESULT CYolImBaseMovieFile::RemoveClip(IYolClipInfo* clip) {
+HRESULT CYolImBaseMovieFile::RemoveClip(IYolClipInfo* clip) noexcept try {
   if (!clip) return E_POINTER;
   CAutoLock held(&listLock_);
   UnindexClipPaths(clip, CImporterClipLists::KeyOf(clip));
   lists_.Remove(clip);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-ULONG CYolImBaseMovieFile::GetClipCount() {
+ULONG CYolImBaseMovieFile::GetClipCount() noexcept {
   CAutoLock held(&listLock_);
   return lists_.PublishedCount();
 }
 
-HRESULT CYolImBaseMovieFile::GetClip(ULONG index, IYolClipInfo** clip) {
+HRESULT CYolImBaseMovieFile::GetClip(ULONG index, IYolClipInfo** clip) noexcept try {
   CAutoLock held(&listLock_);
   return lists_.GetPublished(index, clip);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CYolImBaseMovieFile::StartCheck(CheckClipInfoNotifyCallback callback, void* context) {
+HRESULT CYolImBaseMovieFile::StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept {
   if (checkRunning_) return S_FALSE;
   return platform::GuardResult([&] {
     StopCheck();
@@ -141,9 +147,11 @@ HRESULT CYolImBaseMovieFile::StartCheck(CheckClipInfoNotifyCallback callback, vo
   });
 }
 
-HRESULT CYolImBaseMovieFile::StopCheck() {
+HRESULT CYolImBaseMovieFile::StopCheck() noexcept try {
   checkThread_.Stop();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CYolImBaseMovieFile::CommitCheck() noexcept {
@@ -157,7 +165,7 @@ HRESULT CYolImBaseMovieFile::CommitCheck() noexcept {
   });
 }
 
-HRESULT CYolImBaseMovieFile::AddFolder(IYolWatchFolderSetting* folder) {
+HRESULT CYolImBaseMovieFile::AddFolder(IYolWatchFolderSetting* folder) noexcept {
   if (!folder) return E_POINTER;
   return platform::GuardResult([&] {
     StopCheck();
@@ -166,23 +174,23 @@ HRESULT CYolImBaseMovieFile::AddFolder(IYolWatchFolderSetting* folder) {
   });
 }
 
-HRESULT CYolImBaseMovieFile::ClearFolders() {
+HRESULT CYolImBaseMovieFile::ClearFolders() noexcept {
   StopCheck();
   folders_.clear();
   return S_OK;
 }
 
-HRESULT CYolImBaseMovieFile::SetFileReaderType(INT type) {
+HRESULT CYolImBaseMovieFile::SetFileReaderType(INT type) noexcept {
   reader_.readerType = type;
   return S_OK;
 }
 
-HRESULT CYolImBaseMovieFile::SetFileReaderUseIndexMode(INT useIndexMode) {
+HRESULT CYolImBaseMovieFile::SetFileReaderUseIndexMode(INT useIndexMode) noexcept {
   reader_.indexMode = useIndexMode;
   return S_OK;
 }
 
-HRESULT CYolImBaseMovieFile::SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) {
+HRESULT CYolImBaseMovieFile::SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) noexcept {
   reader_.timeBasedSeek = useTimeBasedSeek;
   return S_OK;
 }
@@ -199,7 +207,7 @@ HRESULT CYolImBaseMovieFile::CreateClipInfo(IYolClipInfo** clip, const MovieClip
   return CreateMovieClipRecord<CClipInfoParser>(clip, origin, path, reader, status, checkSum);
 }
 
-HRESULT CYolImBaseMovieFile::UpdateCheckSum(IYolClipInfo* clip, ULONG count, const LONG* checkSumsInUse) {
+HRESULT CYolImBaseMovieFile::UpdateCheckSum(IYolClipInfo* clip, ULONG count, const LONG* checkSumsInUse) noexcept {
   if (!clip) return E_POINTER;
   if (count > 0 && !checkSumsInUse) return E_POINTER;
   return platform::GuardResult([&] {

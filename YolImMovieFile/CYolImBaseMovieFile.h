@@ -51,32 +51,32 @@ class CYolImBaseMovieFile
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolImporter (GetImporterDesc is the subclass's)
-  HRESULT ClearClips() override;
+  HRESULT ClearClips() noexcept override;
   HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) noexcept override;
-  HRESULT RemoveClip(IYolClipInfo* clip) override;
-  ULONG GetClipCount() override;
-  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override;
+  HRESULT RemoveClip(IYolClipInfo* clip) noexcept override;
+  ULONG GetClipCount() noexcept override;
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) noexcept override;
   // S_FALSE, changing nothing, while a check thread runs.
-  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override;
-  HRESULT StopCheck() override;
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept override;
+  HRESULT StopCheck() noexcept override;
   HRESULT CommitCheck() noexcept override;
-  HRESULT AddFolder(IYolWatchFolderSetting* folder) override;
-  HRESULT ClearFolders() override;
+  HRESULT AddFolder(IYolWatchFolderSetting* folder) noexcept override;
+  HRESULT ClearFolders() noexcept override;
 
   // IYolImporter3, IYolImporter4
-  HRESULT SetFileReaderType(INT type) override;
-  HRESULT SetFileReaderUseIndexMode(INT useIndexMode) override;
-  HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) override;
+  HRESULT SetFileReaderType(INT type) noexcept override;
+  HRESULT SetFileReaderUseIndexMode(INT useIndexMode) noexcept override;
+  HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) noexcept override;
 
   // IYolImporterClipCheckSumUpdater: the copy's checksum for its own path,
   // raised by 4096 until it differs from every checksum in use.
-  HRESULT UpdateCheckSum(IYolClipInfo* clip, ULONG count, const LONG* checkSumsInUse) override;
+  HRESULT UpdateCheckSum(IYolClipInfo* clip, ULONG count, const LONG* checkSumsInUse) noexcept override;
 
   // IYolImporterClipRename
-  HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG* checkSums) override;
+  HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG* checkSums) noexcept override;
 
   // IYolImporterFileNames: the names the check parses.
-  BOOL TakesFileName(LPCWSTR name) override;
+  BOOL TakesFileName(LPCWSTR name) noexcept override;
 
  protected:
   virtual INT IsStillImageAllowed() = 0;

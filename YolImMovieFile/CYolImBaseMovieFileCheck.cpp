@@ -27,7 +27,7 @@ constexpr DWORD kRaisedKeyStep = 4096;
 constexpr DWORD kRemotePaceMs = 200;
 constexpr DWORD kLocalPaceMs = 1;
 
-std::wstring ProjectPathOf(IYolClipInfo* clip) {
+std::wstring ProjectPathOf(IYolClipInfo* clip) noexcept {
   const wchar_t* path = clip->GetProjectPath();
   return path ? path : L"";
 }

@@ -6,7 +6,8 @@
 #include "platform/com/Boundary.h"
 #include "platform/win/MoveFile.h"
 
-HRESULT CYolImBaseMovieFile::Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG* checkSums) {
+HRESULT CYolImBaseMovieFile::Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count,
+                                    const LONG* checkSums) noexcept {
   if (!clip || !newName) return E_POINTER;
   if (count > 0 && !checkSums) return E_POINTER;
   return platform::GuardResult([&] {

@@ -31,7 +31,7 @@ HRESULT CYolImMovieFile::Init() {
   return CYolImBaseMovieFile::Init();
 }
 
-HRESULT CYolImMovieFile::GetImporterDesc(IMPORTER_DESC* desc) {
+HRESULT CYolImMovieFile::GetImporterDesc(IMPORTER_DESC* desc) noexcept {
   if (!desc) return E_POINTER;
   *desc = {kMovieFileImporterName, kMovieFileImporterId, 0, 0, localizedName_.c_str(), description_.c_str()};
   return S_OK;

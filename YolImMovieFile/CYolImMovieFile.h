@@ -22,7 +22,7 @@ class CYolImMovieFile final : public CYolImBaseMovieFile {
   // Loads the texts and the settings, then the base's reader engine.
   HRESULT Init() override;
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override;
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override;
 
  protected:
   INT IsStillImageAllowed() override { return 0; }

@@ -37,14 +37,14 @@ struct IHdpMark;
 
 // One change to the content.
 struct IHdpUpdateInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) = 0;
-  virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT GetModifierName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT SetModifierName(LPCWSTR name) = 0;
-  [[nodiscard]] virtual HRESULT GetModifierVersion(LPCWSTR* version) = 0;
-  [[nodiscard]] virtual HRESULT SetModifierVersion(LPCWSTR version) = 0;
-  [[nodiscard]] virtual HRESULT GetNote(LPCWSTR* note) = 0;
-  [[nodiscard]] virtual HRESULT SetNote(LPCWSTR note) = 0;
+  [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) noexcept = 0;
+  virtual HRESULT SetTime(const SYSTEMTIME* time) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetModifierName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetModifierName(LPCWSTR name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetModifierVersion(LPCWSTR* version) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetModifierVersion(LPCWSTR version) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetNote(LPCWSTR* note) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetNote(LPCWSTR note) noexcept = 0;
 
  protected:
   ~IHdpUpdateInfo() = default;
@@ -52,8 +52,8 @@ struct IHdpUpdateInfo : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpUpdateInfo, "159C7507-4600-4D62-8CD8-460CD66740DB");
 
 struct IHdpUpdateInfo2 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) = 0;
-  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
+  [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) noexcept = 0;
+  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) noexcept = 0;
 
  protected:
   ~IHdpUpdateInfo2() = default;
@@ -62,27 +62,27 @@ PLATFORM_INTERFACE_ID(IHdpUpdateInfo2, "07A93854-7950-4D4A-985D-1A9C1DF43AA8");
 
 // The recording as a whole. Local and UTC times are independent values.
 struct IHdpContent : IUnknown {
-  [[nodiscard]] virtual HRESULT GetId(LONG* id) = 0;
-  virtual HRESULT SetId(LONG id) = 0;
-  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) = 0;
-  [[nodiscard]] virtual HRESULT GetStartTime(SYSTEMTIME* time) = 0;
-  virtual HRESULT SetStartTime(const SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT GetEndTime(SYSTEMTIME* time) = 0;
-  virtual HRESULT SetEndTime(const SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT GetUnitName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT SetUnitName(LPCWSTR name) = 0;
-  [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) = 0;
-  [[nodiscard]] virtual HRESULT SetThumbnailFile(LPCWSTR path) = 0;
-  [[nodiscard]] virtual HRESULT GetCreatorName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT SetCreatorName(LPCWSTR name) = 0;
-  [[nodiscard]] virtual HRESULT GetCreatorVersion(LPCWSTR* version) = 0;
-  [[nodiscard]] virtual HRESULT SetCreatorVersion(LPCWSTR version) = 0;
-  virtual LONG GetUpdateInfoCount() = 0;
-  [[nodiscard]] virtual HRESULT GetUpdateInfo(LONG index, IHdpUpdateInfo** info) = 0;
-  [[nodiscard]] virtual HRESULT CreateUpdateInfo(IHdpUpdateInfo** info) = 0;
-  [[nodiscard]] virtual HRESULT AddUpdateInfo(IHdpUpdateInfo* info) = 0;
-  [[nodiscard]] virtual HRESULT RemoveUpdateInfo(IHdpUpdateInfo* info) = 0;
+  [[nodiscard]] virtual HRESULT GetId(LONG* id) noexcept = 0;
+  virtual HRESULT SetId(LONG id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetStartTime(SYSTEMTIME* time) noexcept = 0;
+  virtual HRESULT SetStartTime(const SYSTEMTIME* time) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetEndTime(SYSTEMTIME* time) noexcept = 0;
+  virtual HRESULT SetEndTime(const SYSTEMTIME* time) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetUnitName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetUnitName(LPCWSTR name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetThumbnailFile(LPCWSTR path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetCreatorName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetCreatorName(LPCWSTR name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetCreatorVersion(LPCWSTR* version) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetCreatorVersion(LPCWSTR version) noexcept = 0;
+  virtual LONG GetUpdateInfoCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetUpdateInfo(LONG index, IHdpUpdateInfo** info) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CreateUpdateInfo(IHdpUpdateInfo** info) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddUpdateInfo(IHdpUpdateInfo* info) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveUpdateInfo(IHdpUpdateInfo* info) noexcept = 0;
 
  protected:
   ~IHdpContent() = default;
@@ -90,10 +90,10 @@ struct IHdpContent : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpContent, "B3ED0ADE-32D5-4079-9DA9-E77560A1BE5D");
 
 struct IHdpContent2 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetStartTimeUTC(SYSTEMTIME* time) = 0;
-  virtual HRESULT SetStartTimeUTC(const SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT GetEndTimeUTC(SYSTEMTIME* time) = 0;
-  virtual HRESULT SetEndTimeUTC(const SYSTEMTIME* time) = 0;
+  [[nodiscard]] virtual HRESULT GetStartTimeUTC(SYSTEMTIME* time) noexcept = 0;
+  virtual HRESULT SetStartTimeUTC(const SYSTEMTIME* time) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetEndTimeUTC(SYSTEMTIME* time) noexcept = 0;
+  virtual HRESULT SetEndTimeUTC(const SYSTEMTIME* time) noexcept = 0;
 
  protected:
   ~IHdpContent2() = default;
@@ -102,24 +102,24 @@ PLATFORM_INTERFACE_ID(IHdpContent2, "A92F09E1-2327-410D-9798-B49DF5FBCDD4");
 
 // One recording channel with its movies and marks.
 struct IHdpChannel : IUnknown {
-  [[nodiscard]] virtual HRESULT GetId(LONG* id) = 0;
-  virtual HRESULT SetId(LONG id) = 0;
-  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) = 0;
-  [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) = 0;
-  [[nodiscard]] virtual HRESULT SetThumbnailFile(LPCWSTR path) = 0;
-  virtual LONG GetMovieCount() = 0;
-  [[nodiscard]] virtual HRESULT GetMovie(LONG index, IHdpMovie** movie) = 0;
+  [[nodiscard]] virtual HRESULT GetId(LONG* id) noexcept = 0;
+  virtual HRESULT SetId(LONG id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetThumbnailFile(LPCWSTR* path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetThumbnailFile(LPCWSTR path) noexcept = 0;
+  virtual LONG GetMovieCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetMovie(LONG index, IHdpMovie** movie) noexcept = 0;
   // The first movie in the list with that id; E_INVALIDARG when none has it.
-  [[nodiscard]] virtual HRESULT FindMovie(LONG id, IHdpMovie** movie) = 0;
-  [[nodiscard]] virtual HRESULT CreateMovie(IHdpMovie** movie) = 0;
-  [[nodiscard]] virtual HRESULT AddMovie(IHdpMovie* movie) = 0;
-  [[nodiscard]] virtual HRESULT RemoveMovie(IHdpMovie* movie) = 0;
-  virtual LONG GetMarkCount() = 0;
-  [[nodiscard]] virtual HRESULT GetMark(LONG index, IHdpMark** mark) = 0;
-  [[nodiscard]] virtual HRESULT CreateMark(IHdpMark** mark) = 0;
-  [[nodiscard]] virtual HRESULT AddMark(IHdpMark* mark) = 0;
-  [[nodiscard]] virtual HRESULT RemoveMark(IHdpMark* mark) = 0;
+  [[nodiscard]] virtual HRESULT FindMovie(LONG id, IHdpMovie** movie) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CreateMovie(IHdpMovie** movie) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddMovie(IHdpMovie* movie) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveMovie(IHdpMovie* movie) noexcept = 0;
+  virtual LONG GetMarkCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetMark(LONG index, IHdpMark** mark) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CreateMark(IHdpMark** mark) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddMark(IHdpMark* mark) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveMark(IHdpMark* mark) noexcept = 0;
 
  protected:
   ~IHdpChannel() = default;
@@ -127,8 +127,8 @@ struct IHdpChannel : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpChannel, "0B1D4256-7556-43D8-87F8-2F958B606485");
 
 struct IHdpChannel2 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetMainChannelID(LONG* id) = 0;
-  virtual HRESULT SetMainChannelID(LONG id) = 0;
+  [[nodiscard]] virtual HRESULT GetMainChannelID(LONG* id) noexcept = 0;
+  virtual HRESULT SetMainChannelID(LONG id) noexcept = 0;
 
  protected:
   ~IHdpChannel2() = default;
@@ -137,10 +137,10 @@ PLATFORM_INTERFACE_ID(IHdpChannel2, "2A3C2E59-7B6F-4E64-A8AD-93F8BCDE2EA6");
 
 // The credentials of the share that holds the channel's media.
 struct IHdpChannel3 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetUserName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT SetUserName(LPCWSTR name) = 0;
-  [[nodiscard]] virtual HRESULT GetPassword(LPCWSTR* password) = 0;
-  [[nodiscard]] virtual HRESULT SetPassword(LPCWSTR password) = 0;
+  [[nodiscard]] virtual HRESULT GetUserName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetUserName(LPCWSTR name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetPassword(LPCWSTR* password) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetPassword(LPCWSTR password) noexcept = 0;
 
  protected:
   ~IHdpChannel3() = default;

@@ -10,17 +10,17 @@ struct IHdpMarkItem;
 struct IHdpLinkedMovie;
 
 struct IHdpMark : IUnknown {
-  [[nodiscard]] virtual HRESULT GetId(LONG* id) = 0;
-  virtual HRESULT SetId(LONG id) = 0;
-  [[nodiscard]] virtual HRESULT GetMultiSaveID(LONG* id) = 0;
-  virtual HRESULT SetMultiSaveID(LONG id) = 0;
-  [[nodiscard]] virtual HRESULT GetType(LPCWSTR* type) = 0;
-  [[nodiscard]] virtual HRESULT SetType(LPCWSTR type) = 0;
-  virtual LONG GetMarkItemCount() = 0;
-  [[nodiscard]] virtual HRESULT GetMarkItem(LONG index, IHdpMarkItem** item) = 0;
-  [[nodiscard]] virtual HRESULT CreateMarkItem(IHdpMarkItem** item) = 0;
-  [[nodiscard]] virtual HRESULT AddMarkItem(IHdpMarkItem* item) = 0;
-  [[nodiscard]] virtual HRESULT RemoveMarkItem(IHdpMarkItem* item) = 0;
+  [[nodiscard]] virtual HRESULT GetId(LONG* id) noexcept = 0;
+  virtual HRESULT SetId(LONG id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetMultiSaveID(LONG* id) noexcept = 0;
+  virtual HRESULT SetMultiSaveID(LONG id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetType(LPCWSTR* type) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetType(LPCWSTR type) noexcept = 0;
+  virtual LONG GetMarkItemCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetMarkItem(LONG index, IHdpMarkItem** item) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CreateMarkItem(IHdpMarkItem** item) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddMarkItem(IHdpMarkItem* item) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveMarkItem(IHdpMarkItem* item) noexcept = 0;
 
  protected:
   ~IHdpMark() = default;
@@ -28,23 +28,23 @@ struct IHdpMark : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpMark, "4B6123F4-DD6B-4F1D-ABED-3FD7EBC3B3A1");
 
 struct IHdpMarkItem : IUnknown {
-  [[nodiscard]] virtual HRESULT GetIndex(LONG* index) = 0;
-  virtual HRESULT SetIndex(LONG index) = 0;
-  [[nodiscard]] virtual HRESULT GetMarkFile(LPCWSTR* path) = 0;
-  [[nodiscard]] virtual HRESULT SetMarkFile(LPCWSTR path) = 0;
-  [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) = 0;
-  virtual HRESULT SetTime(const SYSTEMTIME* time) = 0;
-  [[nodiscard]] virtual HRESULT GetFormat(LPCWSTR* format) = 0;
-  [[nodiscard]] virtual HRESULT SetFormat(LPCWSTR format) = 0;
-  [[nodiscard]] virtual HRESULT GetQuality(LPCWSTR* quality) = 0;
-  [[nodiscard]] virtual HRESULT SetQuality(LPCWSTR quality) = 0;
-  [[nodiscard]] virtual HRESULT GetSize(SIZE* size) = 0;
-  virtual HRESULT SetSize(SIZE size) = 0;
-  virtual LONG GetLinkedMovieCount() = 0;
-  [[nodiscard]] virtual HRESULT GetLinkedMovie(LONG index, IHdpLinkedMovie** link) = 0;
-  [[nodiscard]] virtual HRESULT CreateLinkedMovie(IHdpLinkedMovie** link) = 0;
-  [[nodiscard]] virtual HRESULT AddLinkedMovie(IHdpLinkedMovie* link) = 0;
-  [[nodiscard]] virtual HRESULT RemoveLinkedMovie(IHdpLinkedMovie* link) = 0;
+  [[nodiscard]] virtual HRESULT GetIndex(LONG* index) noexcept = 0;
+  virtual HRESULT SetIndex(LONG index) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetMarkFile(LPCWSTR* path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetMarkFile(LPCWSTR path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetTime(SYSTEMTIME* time) noexcept = 0;
+  virtual HRESULT SetTime(const SYSTEMTIME* time) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetFormat(LPCWSTR* format) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetFormat(LPCWSTR format) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetQuality(LPCWSTR* quality) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetQuality(LPCWSTR quality) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetSize(SIZE* size) noexcept = 0;
+  virtual HRESULT SetSize(SIZE size) noexcept = 0;
+  virtual LONG GetLinkedMovieCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetLinkedMovie(LONG index, IHdpLinkedMovie** link) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CreateLinkedMovie(IHdpLinkedMovie** link) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddLinkedMovie(IHdpLinkedMovie* link) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveLinkedMovie(IHdpLinkedMovie* link) noexcept = 0;
 
  protected:
   ~IHdpMarkItem() = default;
@@ -52,8 +52,8 @@ struct IHdpMarkItem : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpMarkItem, "82DF64A2-35D9-4EFB-AB10-DFC47FFD2A09");
 
 struct IHdpMarkItem2 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetStereoImageType(LPCWSTR* type) = 0;
-  [[nodiscard]] virtual HRESULT SetStereoImageType(LPCWSTR type) = 0;
+  [[nodiscard]] virtual HRESULT GetStereoImageType(LPCWSTR* type) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetStereoImageType(LPCWSTR type) noexcept = 0;
 
  protected:
   ~IHdpMarkItem2() = default;
@@ -61,10 +61,10 @@ struct IHdpMarkItem2 : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpMarkItem2, "5B6BA35C-ACBD-4DBA-BC48-A2A22E04EC00");
 
 struct IHdpMarkItem3 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetUserName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT SetUserName(LPCWSTR name) = 0;
-  [[nodiscard]] virtual HRESULT GetPassword(LPCWSTR* password) = 0;
-  [[nodiscard]] virtual HRESULT SetPassword(LPCWSTR password) = 0;
+  [[nodiscard]] virtual HRESULT GetUserName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetUserName(LPCWSTR name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetPassword(LPCWSTR* password) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetPassword(LPCWSTR password) noexcept = 0;
 
  protected:
   ~IHdpMarkItem3() = default;
@@ -72,11 +72,11 @@ struct IHdpMarkItem3 : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpMarkItem3, "2D6D52E5-ACE4-4606-AEA3-BD9A2DAB6D5E");
 
 struct IHdpMarkItem4 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetMarkType(LONG* type) = 0;
+  [[nodiscard]] virtual HRESULT GetMarkType(LONG* type) noexcept = 0;
   // Null unsets the mark type.
-  virtual HRESULT SetMarkType(const LONG* type) = 0;
-  [[nodiscard]] virtual HRESULT GetMarkComment(LPCWSTR* comment) = 0;
-  [[nodiscard]] virtual HRESULT SetMarkComment(LPCWSTR comment) = 0;
+  virtual HRESULT SetMarkType(const LONG* type) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetMarkComment(LPCWSTR* comment) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetMarkComment(LPCWSTR comment) noexcept = 0;
 
  protected:
   ~IHdpMarkItem4() = default;
@@ -84,8 +84,8 @@ struct IHdpMarkItem4 : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpMarkItem4, "DE2435DE-55A4-4D44-B0B4-A6386F7E0E4B");
 
 struct IHdpMarkItem5 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) = 0;
-  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) = 0;
+  [[nodiscard]] virtual HRESULT GetTimeUTC(SYSTEMTIME* time) noexcept = 0;
+  virtual HRESULT SetTimeUTC(const SYSTEMTIME* time) noexcept = 0;
 
  protected:
   ~IHdpMarkItem5() = default;
@@ -96,12 +96,12 @@ PLATFORM_INTERFACE_ID(IHdpMarkItem5, "6D4C3DD9-FEF4-40ED-A177-91ACAAF78B81");
 // its item exists.
 struct IHdpLinkedMovie : IUnknown {
   // The movie id and its item index (-1: no item index), set together.
-  [[nodiscard]] virtual HRESULT GetIdAndIndex(LONG* id, LONG* index) = 0;
-  virtual HRESULT SetIdAndIndex(LONG id, LONG index) = 0;
-  [[nodiscard]] virtual HRESULT GetTimeOffset(LONG* offset) = 0;
-  virtual HRESULT SetTimeOffset(LONG offset) = 0;
-  [[nodiscard]] virtual HRESULT GetFrameOffset(LONG* offset) = 0;
-  virtual HRESULT SetFrameOffset(LONG offset) = 0;
+  [[nodiscard]] virtual HRESULT GetIdAndIndex(LONG* id, LONG* index) noexcept = 0;
+  virtual HRESULT SetIdAndIndex(LONG id, LONG index) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetTimeOffset(LONG* offset) noexcept = 0;
+  virtual HRESULT SetTimeOffset(LONG offset) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetFrameOffset(LONG* offset) noexcept = 0;
+  virtual HRESULT SetFrameOffset(LONG offset) noexcept = 0;
 
  protected:
   ~IHdpLinkedMovie() = default;
@@ -109,15 +109,15 @@ struct IHdpLinkedMovie : IUnknown {
 PLATFORM_INTERFACE_ID(IHdpLinkedMovie, "EB3B7AFE-ADFD-415B-B0D0-00B5868AA6CF");
 
 struct IHdpLinkedMovie2 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetSectionIndex(LONG* index) = 0;
-  virtual HRESULT SetSectionIndex(LONG index) = 0;
-  [[nodiscard]] virtual HRESULT GetSectionTimeOffset(LONG* offset) = 0;
-  virtual HRESULT SetSectionTimeOffset(LONG offset) = 0;
-  [[nodiscard]] virtual HRESULT GetSectionFrameOffset(LONG* offset) = 0;
-  virtual HRESULT SetSectionFrameOffset(LONG offset) = 0;
+  [[nodiscard]] virtual HRESULT GetSectionIndex(LONG* index) noexcept = 0;
+  virtual HRESULT SetSectionIndex(LONG index) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetSectionTimeOffset(LONG* offset) noexcept = 0;
+  virtual HRESULT SetSectionTimeOffset(LONG offset) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetSectionFrameOffset(LONG* offset) noexcept = 0;
+  virtual HRESULT SetSectionFrameOffset(LONG offset) noexcept = 0;
   // 1 active, 2 inactive; other values are kept as given.
-  [[nodiscard]] virtual HRESULT GetLinkedMovieStatus(LONG* status) = 0;
-  virtual HRESULT SetLinkedMovieStatus(LONG status) = 0;
+  [[nodiscard]] virtual HRESULT GetLinkedMovieStatus(LONG* status) noexcept = 0;
+  virtual HRESULT SetLinkedMovieStatus(LONG status) noexcept = 0;
 
  protected:
   ~IHdpLinkedMovie2() = default;

@@ -64,7 +64,7 @@ struct _JOV_EXPORT_CHANNEL_INFO {
 };
 
 struct IJovExporter : IUnknown {
-  [[nodiscard]] virtual HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) = 0;
+  [[nodiscard]] virtual HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept = 0;
 
  protected:
   ~IJovExporter() = default;
@@ -76,7 +76,7 @@ PLATFORM_INTERFACE_ID(IJovExporter, "87F50CCA-038A-487C-AC33-0465129ADEC4");
 struct IJovEnumExporter : IUnknown {
   // S_OK with one new exporter per call, S_FALSE when there are no more;
   // anything else is a failure.
-  [[nodiscard]] virtual HRESULT Next(IJovExporter** out) = 0;
+  [[nodiscard]] virtual HRESULT Next(IJovExporter** out) noexcept = 0;
 
  protected:
   ~IJovEnumExporter() = default;
@@ -107,8 +107,8 @@ inline constexpr int JOV_EXPORTER_ICON_LARGE = 1;
 struct IJovExporterResource : IUnknown {
   // Writes the icon of that size into *out; any other size succeeds and
   // leaves *out alone.
-  [[nodiscard]] virtual HRESULT GetIcon(int size, QIcon* out) = 0;
-  virtual HRESULT ReleaseIcon(QIcon* icon) = 0;
+  [[nodiscard]] virtual HRESULT GetIcon(int size, QIcon* out) noexcept = 0;
+  virtual HRESULT ReleaseIcon(QIcon* icon) noexcept = 0;
 
  protected:
   ~IJovExporterResource() = default;
@@ -121,7 +121,7 @@ struct IJovMovieExporter : IUnknown {
   // result: the exporter reports its own failures.
   [[nodiscard]] virtual HRESULT Export(HWND owner, const wchar_t* title, IUnknown* timelinePlayer, int channelCount,
                                        _JOV_EXPORT_CHANNEL_INFO* channels, int markCount,
-                                       _JOV_UI_STATE_MARKER_INFO* marks) = 0;
+                                       _JOV_UI_STATE_MARKER_INFO* marks) noexcept = 0;
 
  protected:
   ~IJovMovieExporter() = default;
@@ -132,7 +132,7 @@ PLATFORM_INTERFACE_ID(IJovMovieExporter, "E62E5B6E-C2E0-438D-8AD1-C8CE456EF69A")
 // next Export and answer S_OK.
 struct IJovMovieExporter2 : IUnknown {
   // 0 older codec-SDK reader, 1 newer, 2 NVDEC, 3 Quick Sync, 4 codec-SDK native.
-  virtual HRESULT SetFileReaderType(int type) = 0;
+  virtual HRESULT SetFileReaderType(int type) noexcept = 0;
 
  protected:
   ~IJovMovieExporter2() = default;
@@ -140,7 +140,7 @@ struct IJovMovieExporter2 : IUnknown {
 PLATFORM_INTERFACE_ID(IJovMovieExporter2, "A5DA92B7-A880-4416-A618-3BD79C0EADED");
 
 struct IJovMovieExporter3 : IUnknown {
-  virtual HRESULT SetFileReaderIndexMode(int mode) = 0;
+  virtual HRESULT SetFileReaderIndexMode(int mode) noexcept = 0;
 
  protected:
   ~IJovMovieExporter3() = default;
@@ -148,7 +148,7 @@ struct IJovMovieExporter3 : IUnknown {
 PLATFORM_INTERFACE_ID(IJovMovieExporter3, "BB49D7AA-8772-47A5-A8AD-D2F0CCF3EB2F");
 
 struct IJovMovieExporter4 : IUnknown {
-  virtual HRESULT SetFileReaderTimeBasedSeek(int timeBased) = 0;
+  virtual HRESULT SetFileReaderTimeBasedSeek(int timeBased) noexcept = 0;
 
  protected:
   ~IJovMovieExporter4() = default;
@@ -158,7 +158,7 @@ PLATFORM_INTERFACE_ID(IJovMovieExporter4, "B931E405-7C10-455D-A79B-02B089ABAC45"
 struct IJovMovieAnnotationExporter : IUnknown {
   // A PNG the host wrote for this export, which the exporter owns from now
   // on; an empty text when no annotation is shown.
-  virtual HRESULT SetAnnotationImage(const wchar_t* pngPath) = 0;
+  virtual HRESULT SetAnnotationImage(const wchar_t* pngPath) noexcept = 0;
 
  protected:
   ~IJovMovieAnnotationExporter() = default;
@@ -168,15 +168,15 @@ PLATFORM_INTERFACE_ID(IJovMovieAnnotationExporter, "D178AC70-3318-4EBE-BA30-F0E5
 // The exporter's pages in the host's options sheet. A page's window title
 // is its place in the sheet's tree ("Exporter::Page").
 struct IJovExporterPropPage : IUnknown {
-  virtual int GetPageCount() = 0;
+  virtual int GetPageCount() noexcept = 0;
   // The page stays the exporter's until DestroyPage; E_INVALIDARG for an
   // index not below the count.
-  [[nodiscard]] virtual HRESULT CreatePage(int index, QWidget** out) = 0;
+  [[nodiscard]] virtual HRESULT CreatePage(int index, QWidget** out) noexcept = 0;
   // S_FALSE when the page was not made by this exporter.
-  virtual HRESULT DestroyPage(QWidget* page) = 0;
+  virtual HRESULT DestroyPage(QWidget* page) noexcept = 0;
   // The icon of a page, by the rules of IJovExporterResource::GetIcon.
-  [[nodiscard]] virtual HRESULT GetIcon(int page, int size, QIcon* out) = 0;
-  virtual HRESULT DestroyIcon(QIcon* icon) = 0;
+  [[nodiscard]] virtual HRESULT GetIcon(int page, int size, QIcon* out) noexcept = 0;
+  virtual HRESULT DestroyIcon(QIcon* icon) noexcept = 0;
 
  protected:
   ~IJovExporterPropPage() = default;
@@ -186,9 +186,9 @@ PLATFORM_INTERFACE_ID(IJovExporterPropPage, "21E6D72E-5E6F-490B-9387-8E4C05ABFAC
 // Spelt so since the first exporters.
 struct IJovExporteHdxInfo : IUnknown {
   // Never called by the host; exporters answer E_NOTIMPL.
-  [[nodiscard]] virtual HRESULT Reserved() = 0;
+  [[nodiscard]] virtual HRESULT Reserved() noexcept = 0;
   // The host's IPaxContentParser of the open content file.
-  virtual HRESULT SetContentParser(IUnknown* parser) = 0;
+  virtual HRESULT SetContentParser(IUnknown* parser) noexcept = 0;
 
  protected:
   ~IJovExporteHdxInfo() = default;
@@ -198,7 +198,7 @@ PLATFORM_INTERFACE_ID(IJovExporteHdxInfo, "D4F3DAD6-0DC3-4CE4-8D12-B73180A132DF"
 struct IJovExporterSorvandInfo : IUnknown {
   // The four texts of the host's product-server connection, in its order.
   [[nodiscard]] virtual HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3,
-                                    const wchar_t* text4) = 0;
+                                    const wchar_t* text4) noexcept = 0;
 
  protected:
   ~IJovExporterSorvandInfo() = default;
@@ -209,9 +209,9 @@ PLATFORM_INTERFACE_ID(IJovExporterSorvandInfo, "A5AEF9FA-B69E-457F-964C-46C911F2
 struct IJovEncodeNotifyCallback : IUnknown {
   // Writes the encode start record; *record is null on failure.
   [[nodiscard]] virtual HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
-                                                    RECORD_LOG_ID** record) = 0;
+                                                    RECORD_LOG_ID** record) noexcept = 0;
   // E_INVALIDARG for a null record.
-  [[nodiscard]] virtual HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) = 0;
+  [[nodiscard]] virtual HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) noexcept = 0;
 
  protected:
   ~IJovEncodeNotifyCallback() = default;
@@ -219,11 +219,11 @@ struct IJovEncodeNotifyCallback : IUnknown {
 PLATFORM_INTERFACE_ID(IJovEncodeNotifyCallback, "EDD4DD2A-698A-465B-86EB-53050CC082B5");
 
 struct IJovFixedDestFolderCallback : IUnknown {
-  virtual HRESULT SetLastPresetName(const wchar_t* name) = 0;
+  virtual HRESULT SetLastPresetName(const wchar_t* name) noexcept = 0;
   // After the user picked a fixed destination: its four texts, the
   // callback's until its next call. E_ABORT when the user cancelled.
   [[nodiscard]] virtual HRESULT SelectDestFolder(HWND owner, const wchar_t** presetName, const wchar_t** path,
-                                                 const wchar_t** userName, const wchar_t** password) = 0;
+                                                 const wchar_t** userName, const wchar_t** password) noexcept = 0;
 
  protected:
   ~IJovFixedDestFolderCallback() = default;
@@ -233,7 +233,7 @@ PLATFORM_INTERFACE_ID(IJovFixedDestFolderCallback, "BD132CE4-759D-430E-AA14-C63F
 // Each SetCallback keeps the callback referenced and lets go of the one
 // before; the same pointer again changes nothing; null clears it.
 struct IJovExporterEncodeNotify : IUnknown {
-  virtual HRESULT SetCallback(IJovEncodeNotifyCallback* callback) = 0;
+  virtual HRESULT SetCallback(IJovEncodeNotifyCallback* callback) noexcept = 0;
 
  protected:
   ~IJovExporterEncodeNotify() = default;
@@ -241,7 +241,7 @@ struct IJovExporterEncodeNotify : IUnknown {
 PLATFORM_INTERFACE_ID(IJovExporterEncodeNotify, "F604AACD-BF45-40E0-8DEB-70C49ECA7ED8");
 
 struct IJovExporterFixedDestFolder : IUnknown {
-  virtual HRESULT SetCallback(IJovFixedDestFolderCallback* callback) = 0;
+  virtual HRESULT SetCallback(IJovFixedDestFolderCallback* callback) noexcept = 0;
 
  protected:
   ~IJovExporterFixedDestFolder() = default;
@@ -252,7 +252,7 @@ struct IJovStillExporter : IUnknown {
   // An exporter may change a record's markerType; the host copies it back
   // to its marker with the same markerId.
   [[nodiscard]] virtual HRESULT Export(HWND owner, IUnknown* hostObject, IUnknown* timelineFiles, int markCount,
-                                       _JOV_UI_STATE_MARKER_INFO* marks) = 0;
+                                       _JOV_UI_STATE_MARKER_INFO* marks) noexcept = 0;
 
  protected:
   ~IJovStillExporter() = default;
@@ -261,7 +261,7 @@ PLATFORM_INTERFACE_ID(IJovStillExporter, "78879D6C-6CC3-4E6A-82AE-7D45A950264F")
 
 struct IJovStillExporter2 : IUnknown {
   // The player's still file format setting.
-  virtual HRESULT SetStillFileType(int type) = 0;
+  virtual HRESULT SetStillFileType(int type) noexcept = 0;
 
  protected:
   ~IJovStillExporter2() = default;
@@ -270,8 +270,8 @@ PLATFORM_INTERFACE_ID(IJovStillExporter2, "7D222ACC-FC07-46B3-8B20-D694DDC9EABB"
 
 // Keeps an exporter's settings on the host's server.
 struct IJovExporterShareSetting : IUnknown {
-  [[nodiscard]] virtual HRESULT SaveShareSetting(const wchar_t* filePath) = 0;
-  [[nodiscard]] virtual HRESULT LoadShareSetting(const wchar_t* filePath) = 0;
+  [[nodiscard]] virtual HRESULT SaveShareSetting(const wchar_t* filePath) noexcept = 0;
+  [[nodiscard]] virtual HRESULT LoadShareSetting(const wchar_t* filePath) noexcept = 0;
 
  protected:
   ~IJovExporterShareSetting() = default;
@@ -282,9 +282,9 @@ PLATFORM_INTERFACE_ID(IJovExporterShareSetting, "41F7E314-D6FC-4ACD-8BE5-DE6F28D
 // offered and exported as usual.
 struct IJovExporterAvailability : IUnknown {
   // A value of the host's user role.
-  [[nodiscard]] virtual HRESULT SetHostValue(std::int32_t value) = 0;
+  [[nodiscard]] virtual HRESULT SetHostValue(std::int32_t value) noexcept = 0;
   // Zero keeps the exporter out of the host's list.
-  virtual BOOL IsAvailable() = 0;
+  virtual BOOL IsAvailable() noexcept = 0;
 
  protected:
   ~IJovExporterAvailability() = default;
@@ -292,9 +292,9 @@ struct IJovExporterAvailability : IUnknown {
 PLATFORM_INTERFACE_ID(IJovExporterAvailability, "BF881730-6A9B-4495-B6ED-F9FB4B05A394");
 
 struct IJovExporterHostText : IUnknown {
-  [[nodiscard]] virtual HRESULT Reserved() = 0;
+  [[nodiscard]] virtual HRESULT Reserved() noexcept = 0;
   // A text from the host's server.
-  [[nodiscard]] virtual HRESULT SetHostText(const wchar_t* text) = 0;
+  [[nodiscard]] virtual HRESULT SetHostText(const wchar_t* text) noexcept = 0;
 
  protected:
   ~IJovExporterHostText() = default;
@@ -303,7 +303,7 @@ PLATFORM_INTERFACE_ID(IJovExporterHostText, "7D6024B3-1128-4C4A-89A1-D488C85F0C5
 
 struct IJovExporterTimeCodeParam : IUnknown {
   // A failure cancels the movie export that follows.
-  [[nodiscard]] virtual HRESULT SetTimeCodeParam(const _JOV_EXPORT_TIMECODE_PARAM* param) = 0;
+  [[nodiscard]] virtual HRESULT SetTimeCodeParam(const _JOV_EXPORT_TIMECODE_PARAM* param) noexcept = 0;
 
  protected:
   ~IJovExporterTimeCodeParam() = default;

@@ -25,10 +25,10 @@ struct IJovFilePlayer : IUnknown {
   // (which may be null) and hands it its window first. frame receives the
   // frame's handle.
   [[nodiscard]] virtual HRESULT OpenPlayer(JovPlayerEndCallback endCallback, void* context, LPCWSTR commandLine,
-                                           IServerApi* serverApi, HWND* frame) = 0;
+                                           IServerApi* serverApi, HWND* frame) noexcept = 0;
   // The player's options dialog, modal over parent; no exporter plug-ins
   // are gathered for it when disableExporter is set.
-  [[nodiscard]] virtual HRESULT ShowSettings(HWND parent, BOOL disableExporter) = 0;
+  [[nodiscard]] virtual HRESULT ShowSettings(HWND parent, BOOL disableExporter) noexcept = 0;
 
  protected:
   ~IJovFilePlayer() = default;

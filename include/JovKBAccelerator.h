@@ -45,23 +45,23 @@ constexpr INT kKBCategoryStillViewer = 256;
 struct IJovKBAccelerator : IUnknown {
   // Restores the defaults, then takes the assignments of the file for the
   // ids the defaults know. S_OK whatever the file held.
-  [[nodiscard]] virtual HRESULT Load() = 0;
-  [[nodiscard]] virtual HRESULT Save() = 0;
-  virtual HRESULT ResetToDefault() = 0;
+  [[nodiscard]] virtual HRESULT Load() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Save() noexcept = 0;
+  virtual HRESULT ResetToDefault() noexcept = 0;
   // The records themselves become the current list (shared, not copied).
-  virtual HRESULT SetSettings(const JOV_KB_ACCEL_SETTING_LIST& list) = 0;
+  virtual HRESULT SetSettings(const JOV_KB_ACCEL_SETTING_LIST& list) noexcept = 0;
   // The current records themselves; editing them edits the object's list.
-  virtual HRESULT GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) = 0;
+  virtual HRESULT GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) noexcept = 0;
   // The entries whose category has a bit in mask, unassigned ones included.
-  virtual HRESULT GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) = 0;
+  virtual HRESULT GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) noexcept = 0;
   // Appends a tab and the shortcut text to each item whose command (the
   // action's data) has a shortcut, replacing what stood after an earlier
   // tab. S_FALSE for null.
-  virtual HRESULT UpdateMenuText(QMenu* menu) = 0;
+  virtual HRESULT UpdateMenuText(QMenu* menu) noexcept = 0;
   // "Ctrl+C"; empty for a command without a shortcut.
-  virtual std::wstring GetKeyText(UINT command) = 0;
-  [[nodiscard]] virtual HRESULT Clone(IJovKBAccelerator** copy) = 0;
-  [[nodiscard]] virtual HRESULT CopySettingsTo(IJovKBAccelerator* other) = 0;
+  virtual std::wstring GetKeyText(UINT command) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IJovKBAccelerator** copy) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopySettingsTo(IJovKBAccelerator* other) noexcept = 0;
 
  protected:
   ~IJovKBAccelerator() = default;

@@ -12,10 +12,10 @@
 #include "platform/com/Unknown.h"
 
 struct IJovLogWriter : IUnknown {
-  virtual LONG InfoLog(const wchar_t* format, ...) = 0;
-  virtual LONG DebugLog(const wchar_t* format, ...) = 0;
-  virtual LONG WarnLog(const wchar_t* format, ...) = 0;
-  virtual LONG ErrorLog(const wchar_t* format, ...) = 0;
+  virtual LONG InfoLog(const wchar_t* format, ...) noexcept = 0;
+  virtual LONG DebugLog(const wchar_t* format, ...) noexcept = 0;
+  virtual LONG WarnLog(const wchar_t* format, ...) noexcept = 0;
+  virtual LONG ErrorLog(const wchar_t* format, ...) noexcept = 0;
 
  protected:
   ~IJovLogWriter() = default;
@@ -24,10 +24,10 @@ PLATFORM_INTERFACE_ID(IJovLogWriter, "8F7C09B5-4D84-4E17-9C49-6C928493FD87");
 
 // The va_list twin, answered by the same object.
 struct IJovLogWriterV : IUnknown {
-  virtual LONG InfoLogV(const wchar_t* format, va_list args) = 0;
-  virtual LONG DebugLogV(const wchar_t* format, va_list args) = 0;
-  virtual LONG WarnLogV(const wchar_t* format, va_list args) = 0;
-  virtual LONG ErrorLogV(const wchar_t* format, va_list args) = 0;
+  virtual LONG InfoLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual LONG DebugLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual LONG WarnLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual LONG ErrorLogV(const wchar_t* format, va_list args) noexcept = 0;
 
  protected:
   ~IJovLogWriterV() = default;

@@ -6,19 +6,19 @@
 #include "platform/com/Unknown.h"
 
 struct IJovProductPlayerSetting : IUnknown {
-  virtual const wchar_t* GetProductName() = 0;
-  [[nodiscard]] virtual HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) = 0;
-  virtual const wchar_t* GetManualFileName() = 0;
-  virtual const wchar_t* GetExeFileName() = 0;
-  virtual const wchar_t* GetDataFolder() = 0;
-  virtual const wchar_t* GetTempFolder() = 0;
-  virtual const wchar_t* GetThumbnailFolder() = 0;
-  virtual const wchar_t* GetStillImageFolder() = 0;
-  virtual const wchar_t* GetPlayerSettingsFileName() = 0;
-  virtual const wchar_t* GetPlayerIdentityString() = 0;
-  virtual BOOL IsPlayerFeatureEnabled(INT id) = 0;
-  virtual BOOL IsPlayerSubFeatureEnabled(INT id) = 0;
-  virtual INT GetPlayerExtraValue() = 0;
+  virtual const wchar_t* GetProductName() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) noexcept = 0;
+  virtual const wchar_t* GetManualFileName() noexcept = 0;
+  virtual const wchar_t* GetExeFileName() noexcept = 0;
+  virtual const wchar_t* GetDataFolder() noexcept = 0;
+  virtual const wchar_t* GetTempFolder() noexcept = 0;
+  virtual const wchar_t* GetThumbnailFolder() noexcept = 0;
+  virtual const wchar_t* GetStillImageFolder() noexcept = 0;
+  virtual const wchar_t* GetPlayerSettingsFileName() noexcept = 0;
+  virtual const wchar_t* GetPlayerIdentityString() noexcept = 0;
+  virtual BOOL IsPlayerFeatureEnabled(INT id) noexcept = 0;
+  virtual BOOL IsPlayerSubFeatureEnabled(INT id) noexcept = 0;
+  virtual INT GetPlayerExtraValue() noexcept = 0;
 
  protected:
   ~IJovProductPlayerSetting() = default;

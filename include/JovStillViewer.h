@@ -20,10 +20,10 @@ struct IJovStillViewer : IUnknown {
   // when the frame or the content parser cannot be made (the frame then
   // stays open, empty).
   [[nodiscard]] virtual HRESULT Run(JovStillViewerQuitCallback quit, void* context, LPCWSTR commandLine,
-                                    HWND* frame) = 0;
+                                    HWND* frame) noexcept = 0;
 
  protected:
-  virtual ~IJovStillViewer() = default;
+  virtual ~IJovStillViewer() noexcept = default;
 };
 PLATFORM_INTERFACE_ID(IJovStillViewer, "EC15BA7F-0D42-4C61-8F87-497FE2EC9D93");
 

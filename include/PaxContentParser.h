@@ -26,19 +26,19 @@ inline constexpr HRESULT PAX_E_DECIPHER_FAILED = static_cast<HRESULT>(0x80041005
 
 struct IPaxContentParser : IUnknown {
   // The same as IPaxContentParser3 with an empty password.
-  [[nodiscard]] virtual HRESULT Load(LPCWSTR path) = 0;
-  [[nodiscard]] virtual HRESULT Save(LPCWSTR path) = 0;
-  [[nodiscard]] virtual HRESULT GetVersion(LONG* version) = 0;
+  [[nodiscard]] virtual HRESULT Load(LPCWSTR path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Save(LPCWSTR path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetVersion(LONG* version) noexcept = 0;
   // E_FAIL when the document has no content object.
-  [[nodiscard]] virtual HRESULT GetContent(IHdpContent** content) = 0;
-  virtual LONG GetChannelCount() = 0;
-  [[nodiscard]] virtual HRESULT GetChannel(LONG index, IHdpChannel** channel) = 0;
+  [[nodiscard]] virtual HRESULT GetContent(IHdpContent** content) noexcept = 0;
+  virtual LONG GetChannelCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetChannel(LONG index, IHdpChannel** channel) noexcept = 0;
   // A channel with the document's next channel number as id, not yet added.
-  [[nodiscard]] virtual HRESULT CreateChannel(IHdpChannel** channel) = 0;
-  [[nodiscard]] virtual HRESULT AddChannel(IHdpChannel* channel) = 0;
-  [[nodiscard]] virtual HRESULT RemoveChannel(IHdpChannel* channel) = 0;
+  [[nodiscard]] virtual HRESULT CreateChannel(IHdpChannel** channel) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddChannel(IHdpChannel* channel) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveChannel(IHdpChannel* channel) noexcept = 0;
   // HDP_E_ABSENT when the document has no additional information.
-  [[nodiscard]] virtual HRESULT GetAdditionalInfo(IHdpAdditionalInfo** info) = 0;
+  [[nodiscard]] virtual HRESULT GetAdditionalInfo(IHdpAdditionalInfo** info) noexcept = 0;
 
  protected:
   ~IPaxContentParser() = default;
@@ -46,7 +46,7 @@ struct IPaxContentParser : IUnknown {
 PLATFORM_INTERFACE_ID(IPaxContentParser, "98F21A28-2265-4585-87CE-88A0C6256E88");
 
 struct IPaxContentParser2 : IUnknown {
-  virtual HRESULT SetVersion(LONG version) = 0;
+  virtual HRESULT SetVersion(LONG version) noexcept = 0;
 
  protected:
   ~IPaxContentParser2() = default;
@@ -56,8 +56,8 @@ PLATFORM_INTERFACE_ID(IPaxContentParser2, "44497BCE-56A3-4CB6-AF57-96F891F28FB3"
 // The password is the document password from which password protection
 // derives its key; the document does not keep it. An empty text is valid.
 struct IPaxContentParser3 : IUnknown {
-  [[nodiscard]] virtual HRESULT Load(LPCWSTR path, LPCWSTR password) = 0;
-  [[nodiscard]] virtual HRESULT Save(LPCWSTR path, LPCWSTR password) = 0;
+  [[nodiscard]] virtual HRESULT Load(LPCWSTR path, LPCWSTR password) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Save(LPCWSTR path, LPCWSTR password) noexcept = 0;
 
  protected:
   ~IPaxContentParser3() = default;

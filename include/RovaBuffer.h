@@ -9,19 +9,19 @@
 // A growable block of bytes with an aligned data pointer and a movable start
 // offset. The visible content is GetLength() bytes at GetPointer().
 struct IRovaBuffer : IUnknown {
-  virtual BYTE* GetPointer() = 0;
-  virtual INT GetLength() = 0;
-  virtual INT GetCapacity() = 0;
+  virtual BYTE* GetPointer() noexcept = 0;
+  virtual INT GetLength() noexcept = 0;
+  virtual INT GetCapacity() noexcept = 0;
   // E_INVALIDARG, nothing changed, for a negative offset.
-  [[nodiscard]] virtual HRESULT SetOffset(INT offset) = 0;
-  virtual INT GetOffset() = 0;
+  [[nodiscard]] virtual HRESULT SetOffset(INT offset) noexcept = 0;
+  virtual INT GetOffset() noexcept = 0;
   // Resets the offset; grows (discarding the content) only past the capacity.
-  [[nodiscard]] virtual HRESULT SetLength(INT length) = 0;
+  [[nodiscard]] virtual HRESULT SetLength(INT length) noexcept = 0;
   // Discards the content and allocates length bytes.
-  [[nodiscard]] virtual HRESULT Allocate(INT length) = 0;
-  virtual void Free() = 0;
-  [[nodiscard]] virtual HRESULT Clone(IRovaBuffer** out) = 0;
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaBuffer* destination) = 0;
+  [[nodiscard]] virtual HRESULT Allocate(INT length) noexcept = 0;
+  virtual void Free() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaBuffer** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaBuffer* destination) noexcept = 0;
 
  protected:
   ~IRovaBuffer() = default;
@@ -33,16 +33,16 @@ constexpr INT ROVA_USERDATA_PRESENTATION_TIME = 1004;  // 27 MHz ticks
 
 // An ordered bag of 64-bit values keyed by 32-bit integers, in key order.
 struct IRovaUserData : IUnknown {
-  virtual INT GetCount() = 0;
-  [[nodiscard]] virtual HRESULT GetAt(INT index, INT* key, UINT64* value) = 0;
-  [[nodiscard]] virtual HRESULT RemoveAt(INT index) = 0;
-  [[nodiscard]] virtual HRESULT GetValue(INT key, UINT64* value) = 0;
-  [[nodiscard]] virtual HRESULT SetValue(INT key, UINT64 value) = 0;
+  virtual INT GetCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetAt(INT index, INT* key, UINT64* value) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveAt(INT index) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetValue(INT key, UINT64* value) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetValue(INT key, UINT64 value) noexcept = 0;
   // S_FALSE when the key was absent.
-  [[nodiscard]] virtual HRESULT Remove(INT key) = 0;
-  virtual HRESULT Clear() = 0;
-  [[nodiscard]] virtual HRESULT Clone(IRovaUserData** out) = 0;
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaUserData* destination) = 0;
+  [[nodiscard]] virtual HRESULT Remove(INT key) noexcept = 0;
+  virtual HRESULT Clear() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaUserData** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaUserData* destination) noexcept = 0;
 
  protected:
   ~IRovaUserData() = default;

@@ -12,9 +12,9 @@ struct IRovaD3D11TextureVideoFrame : IUnknown {
   // S_OK new texture, S_FALSE texture kept. E_INVALIDARG for a FourCC that
   // has no texture format.
   [[nodiscard]] virtual HRESULT CreateTexture(UINT fourCC, INT width, INT height, INT textureWidth,
-                                              INT textureHeight) = 0;
-  [[nodiscard]] virtual HRESULT GetDevice(ID3D11Device** out) = 0;
-  [[nodiscard]] virtual HRESULT GetTexture(ID3D11Texture2D** out) = 0;
+                                              INT textureHeight) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetDevice(ID3D11Device** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetTexture(ID3D11Texture2D** out) noexcept = 0;
 
  protected:
   ~IRovaD3D11TextureVideoFrame() = default;

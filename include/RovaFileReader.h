@@ -62,25 +62,27 @@ struct IRovaFileReader : IUnknown {
   // Closes an open reader first. The device goes to hardware decoders (null:
   // the default adapter); a set cancel event stops the open with E_ABORT.
   [[nodiscard]] virtual HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device,
-                                     platform::Event* cancel) = 0;
-  [[nodiscard]] virtual HRESULT Close() = 0;
+                                     platform::Event* cancel) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Close() noexcept = 0;
   // The reader's own text, valid until Close.
-  [[nodiscard]] virtual HRESULT GetPath(const wchar_t** path) = 0;
-  [[nodiscard]] virtual HRESULT GetStreamFormat(RovaStreamFormat* format) = 0;
-  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT GetTotalFrames(INT* frames) = 0;
-  [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT GetAudioLength(INT64* sampleFrames) = 0;
+  [[nodiscard]] virtual HRESULT GetPath(const wchar_t** path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetTotalFrames(INT* frames) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetAudioLength(INT64* sampleFrames) noexcept = 0;
   // fourCC 0 is the stream's own format. flags: ROVA_READ_APPLY_MASKS; other
   // bits are handed on unread.
-  [[nodiscard]] virtual HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                               UINT flags) noexcept = 0;
   // buffer holds count * block align bytes; a short read leaves silence.
-  [[nodiscard]] virtual HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered,
+                                               INT option) noexcept = 0;
   // 1 wakes the reader, 0 puts it to sleep.
-  [[nodiscard]] virtual HRESULT Activate(INT active) = 0;
-  [[nodiscard]] virtual HRESULT GetUserData(IRovaUserData** out) = 0;
+  [[nodiscard]] virtual HRESULT Activate(INT active) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetUserData(IRovaUserData** out) noexcept = 0;
 
  protected:
   ~IRovaFileReader() = default;
@@ -89,7 +91,7 @@ PLATFORM_INTERFACE_ID(IRovaFileReader, "75020338-C874-44DC-AD76-F4AAA3847B09");
 
 struct IRovaFileReader2 : IUnknown {
   // 1 awake, 0 asleep.
-  virtual INT IsActive() = 0;
+  virtual INT IsActive() noexcept = 0;
 
  protected:
   ~IRovaFileReader2() = default;
@@ -98,7 +100,7 @@ PLATFORM_INTERFACE_ID(IRovaFileReader2, "7A170C44-EE06-4BC2-9EDA-585733232889");
 
 struct IRovaFileReader3 : IUnknown {
   // S_OK or E_FAIL for a path or a bare extension (".mp4").
-  [[nodiscard]] virtual HRESULT IsSupportedExtension(const wchar_t* pathOrExtension) = 0;
+  [[nodiscard]] virtual HRESULT IsSupportedExtension(const wchar_t* pathOrExtension) noexcept = 0;
 
  protected:
   ~IRovaFileReader3() = default;
@@ -107,12 +109,12 @@ PLATFORM_INTERFACE_ID(IRovaFileReader3, "3B651168-7BA6-4264-ACB6-0CFDBF664D2E");
 
 // Allowed format codes; an empty list allows any. Set them before Open.
 struct IRovaFileReader4 : IUnknown {
-  [[nodiscard]] virtual HRESULT AddAllowedVideoFormats(const UINT* codes, INT count) = 0;
-  [[nodiscard]] virtual HRESULT AddAllowedAudioFormats(const UINT* codes, INT count) = 0;
-  [[nodiscard]] virtual HRESULT AddAllowedContainerFormats(const UINT* codes, INT count) = 0;
-  [[nodiscard]] virtual HRESULT ClearAllowedVideoFormats() = 0;
-  [[nodiscard]] virtual HRESULT ClearAllowedAudioFormats() = 0;
-  [[nodiscard]] virtual HRESULT ClearAllowedContainerFormats() = 0;
+  [[nodiscard]] virtual HRESULT AddAllowedVideoFormats(const UINT* codes, INT count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddAllowedAudioFormats(const UINT* codes, INT count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddAllowedContainerFormats(const UINT* codes, INT count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearAllowedVideoFormats() noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearAllowedAudioFormats() noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearAllowedContainerFormats() noexcept = 0;
 
  protected:
   ~IRovaFileReader4() = default;
@@ -121,7 +123,8 @@ PLATFORM_INTERFACE_ID(IRovaFileReader4, "C17905AD-5512-44E0-8F26-0E21BB7AEE4D");
 
 struct IRovaFileReader5 : IUnknown {
   // GetVideoBufferByFrame without its outputs.
-  [[nodiscard]] virtual HRESULT GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                                 UINT flags) noexcept = 0;
 
  protected:
   ~IRovaFileReader5() = default;
@@ -132,9 +135,9 @@ struct IRovaFileReader6 : IUnknown {
   // The key picture at or before frame; the outputs (each optional) say
   // which frame it was and its time from the stream start.
   [[nodiscard]] virtual HRESULT GetVideoBufferByFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                                      INT* deliveredFrame, INT64* deliveredTime) = 0;
+                                                      INT* deliveredFrame, INT64* deliveredTime) noexcept = 0;
   [[nodiscard]] virtual HRESULT GetVideoBufferByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                                     INT64* deliveredTime) = 0;
+                                                     INT64* deliveredTime) noexcept = 0;
 
  protected:
   ~IRovaFileReader6() = default;
@@ -142,8 +145,8 @@ struct IRovaFileReader6 : IUnknown {
 PLATFORM_INTERFACE_ID(IRovaFileReader6, "F6235D30-49AF-4F2E-8479-97E89DDC7E56");
 
 struct IRovaProxyFileInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetProxyFilePath(const wchar_t* path) = 0;
-  [[nodiscard]] virtual HRESULT GetProxyFilePath(const wchar_t** path) = 0;
+  [[nodiscard]] virtual HRESULT SetProxyFilePath(const wchar_t* path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetProxyFilePath(const wchar_t** path) noexcept = 0;
 
  protected:
   ~IRovaProxyFileInfo() = default;

@@ -22,13 +22,13 @@ struct IRovaFrameRateConverter : IUnknown {
   // Returns the result of the last callback made (S_OK when none), or
   // E_INVALIDARG, nothing added, for a picture whose FourCC or size is not
   // the source format's or whose pixels cannot be read whole.
-  [[nodiscard]] virtual HRESULT PushFrame(IRovaVideoFrame* frame, UINT64 value) = 0;
+  [[nodiscard]] virtual HRESULT PushFrame(IRovaVideoFrame* frame, UINT64 value) noexcept = 0;
   // Delivers the outputs that remain up to the end of the last source
   // picture (its time plus one source frame), holding the last picture past
   // its time. The asynchronous form first waits until its queue is drained;
   // nothing may be queued while it flushes.
   // Returns the last callback's result, S_OK when none was made.
-  [[nodiscard]] virtual HRESULT Flush() = 0;
+  [[nodiscard]] virtual HRESULT Flush() noexcept = 0;
 
  protected:
   ~IRovaFrameRateConverter() = default;
@@ -43,10 +43,10 @@ struct IRovaAsyncFrameRateConverter : IUnknown {
   // Copies the picture into one of 16 queue pictures, waiting for a free one,
   // and returns; the convert thread pushes it. E_INVALIDARG for a picture
   // PushFrame would refuse. E_NOTIMPL on a synchronous converter.
-  [[nodiscard]] virtual HRESULT QueuePushFrame(IRovaVideoFrame* frame, UINT64 value, UINT flags) = 0;
+  [[nodiscard]] virtual HRESULT QueuePushFrame(IRovaVideoFrame* frame, UINT64 value, UINT flags) noexcept = 0;
   // Returns when every queued picture has been converted and its outputs
   // delivered.
-  [[nodiscard]] virtual HRESULT WaitDrained() = 0;
+  [[nodiscard]] virtual HRESULT WaitDrained() noexcept = 0;
 
  protected:
   ~IRovaAsyncFrameRateConverter() = default;

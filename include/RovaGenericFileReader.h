@@ -16,18 +16,18 @@ constexpr INT FILE_END = 2;
 constexpr HRESULT ROVA_E_HTTP_TRANSFER_FAILED = static_cast<HRESULT>(0x80042019);
 
 struct IRovaGenericFileReader : IUnknown {
-  [[nodiscard]] virtual HRESULT Open(const wchar_t* path) = 0;
+  [[nodiscard]] virtual HRESULT Open(const wchar_t* path) noexcept = 0;
   // S_FALSE when nothing was open.
-  [[nodiscard]] virtual HRESULT Close() = 0;
-  [[nodiscard]] virtual HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) = 0;
+  [[nodiscard]] virtual HRESULT Close() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept = 0;
   // Fewer bytes than wanted, with S_OK, at the end of the source. A failed
   // read delivers nothing and leaves the position where it was.
-  [[nodiscard]] virtual HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) = 0;
-  virtual INT64 GetFilePosition() = 0;
+  [[nodiscard]] virtual HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept = 0;
+  virtual INT64 GetFilePosition() noexcept = 0;
   // -1 when an HTTP server gave no length.
-  virtual INT64 GetFileSize() = 0;
+  virtual INT64 GetFileSize() noexcept = 0;
   // Local time for files, UTC for HTTP sources; E_FAIL when unknown.
-  [[nodiscard]] virtual HRESULT GetLastModifiedTime(SYSTEMTIME* time) = 0;
+  [[nodiscard]] virtual HRESULT GetLastModifiedTime(SYSTEMTIME* time) noexcept = 0;
 
  protected:
   ~IRovaGenericFileReader() = default;

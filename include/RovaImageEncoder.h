@@ -40,12 +40,12 @@ struct IRovaImageEncoder : IUnknown {
                                                        const RovaImageEncodeParam* parameters, const wchar_t* path,
                                                        const UINT64* destinationSize, INT colourPrimaries,
                                                        INT transferCharacteristics, INT matrixCoefficients, INT range,
-                                                       UINT64* writtenSize) = 0;
+                                                       UINT64* writtenSize) noexcept = 0;
   [[nodiscard]] virtual HRESULT SaveFileFromRawVideoBuffer(
       UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height, UINT64 displayAspectRatio, INT fieldOrder,
       INT sourcePrimaries, INT sourceTransfer, INT sourceMatrix, INT sourceRange, INT imageType, INT interpolation,
       const RovaImageEncodeParam* parameters, const wchar_t* path, const UINT64* destinationSize, INT colourPrimaries,
-      INT transferCharacteristics, INT matrixCoefficients, INT range, UINT64* writtenSize) = 0;
+      INT transferCharacteristics, INT matrixCoefficients, INT range, UINT64* writtenSize) noexcept = 0;
 
  protected:
   ~IRovaImageEncoder() = default;

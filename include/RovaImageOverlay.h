@@ -19,12 +19,12 @@ struct RovaImageOverlayParam {
 struct IRovaImageOverlay : IUnknown {
   // Null changes nothing. E_INVALIDARG, nothing changed, when the path has
   // no terminator.
-  [[nodiscard]] virtual HRESULT SetParam(const RovaImageOverlayParam* param) = 0;
+  [[nodiscard]] virtual HRESULT SetParam(const RovaImageOverlayParam* param) noexcept = 0;
   // The overlay's own description, valid until the next SetParam or the
   // overlay's end; E_NOINTERFACE when none was set.
-  [[nodiscard]] virtual HRESULT GetParam(const RovaImageOverlayParam** param) = 0;
-  [[nodiscard]] virtual HRESULT Clone(IRovaImageOverlay** out) = 0;
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaImageOverlay* destination) = 0;
+  [[nodiscard]] virtual HRESULT GetParam(const RovaImageOverlayParam** param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaImageOverlay** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaImageOverlay* destination) noexcept = 0;
 
  protected:
   ~IRovaImageOverlay() = default;
@@ -33,15 +33,15 @@ PLATFORM_INTERFACE_ID(IRovaImageOverlay, "8931D41E-3789-48B4-96C8-3021D8ECA5A7")
 
 // Entries may be empty (null).
 struct IRovaVideoFrameOverlayControl : IUnknown {
-  [[nodiscard]] virtual HRESULT Add(IRovaImageOverlay* overlay) = 0;
-  virtual INT GetCount() = 0;
+  [[nodiscard]] virtual HRESULT Add(IRovaImageOverlay* overlay) noexcept = 0;
+  virtual INT GetCount() noexcept = 0;
   // E_INVALIDARG outside 0..count-1, E_NOINTERFACE for an empty entry.
-  [[nodiscard]] virtual HRESULT GetAt(INT index, IRovaImageOverlay** out) = 0;
-  [[nodiscard]] virtual HRESULT RemoveAt(INT index) = 0;
-  virtual HRESULT Clear() = 0;
-  [[nodiscard]] virtual HRESULT Clone(IRovaVideoFrameOverlayControl** out) = 0;
+  [[nodiscard]] virtual HRESULT GetAt(INT index, IRovaImageOverlay** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveAt(INT index) noexcept = 0;
+  virtual HRESULT Clear() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaVideoFrameOverlayControl** out) noexcept = 0;
   // The destination gets copies of the overlays, not shared ones.
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoFrameOverlayControl* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoFrameOverlayControl* destination) noexcept = 0;
 
  protected:
   ~IRovaVideoFrameOverlayControl() = default;
@@ -51,11 +51,11 @@ PLATFORM_INTERFACE_ID(IRovaVideoFrameOverlayControl, "B0DFEAFA-5CB3-4F4D-9E14-D1
 // A fixed set of frames, one per track, with a 64-bit tag. Entries may be
 // empty (a track without a picture).
 struct IRovaVideoFrameTuple : IUnknown {
-  virtual INT GetCount() = 0;
+  virtual INT GetCount() noexcept = 0;
   // E_INVALIDARG outside 0..count-1, E_NOINTERFACE for an empty entry.
-  [[nodiscard]] virtual HRESULT GetAt(INT index, IRovaVideoFrame** out) = 0;
-  virtual UINT64 GetTag() = 0;
-  virtual HRESULT SetTag(UINT64 tag) = 0;
+  [[nodiscard]] virtual HRESULT GetAt(INT index, IRovaVideoFrame** out) noexcept = 0;
+  virtual UINT64 GetTag() noexcept = 0;
+  virtual HRESULT SetTag(UINT64 tag) noexcept = 0;
 
  protected:
   ~IRovaVideoFrameTuple() = default;

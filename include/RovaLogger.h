@@ -8,10 +8,10 @@
 #include "platform/com/Unknown.h"
 
 struct IRovaLogger : IUnknown {
-  virtual HRESULT InfoLog(const wchar_t* format, ...) = 0;
-  virtual HRESULT DebugLog(const wchar_t* format, ...) = 0;
-  virtual HRESULT WarnLog(const wchar_t* format, ...) = 0;
-  virtual HRESULT ErrorLog(const wchar_t* format, ...) = 0;
+  virtual HRESULT InfoLog(const wchar_t* format, ...) noexcept = 0;
+  virtual HRESULT DebugLog(const wchar_t* format, ...) noexcept = 0;
+  virtual HRESULT WarnLog(const wchar_t* format, ...) noexcept = 0;
+  virtual HRESULT ErrorLog(const wchar_t* format, ...) noexcept = 0;
 
  protected:
   ~IRovaLogger() = default;
@@ -20,10 +20,10 @@ PLATFORM_INTERFACE_ID(IRovaLogger, "23E59BE8-52AC-4A87-88C6-084082C47736");
 
 // The va_list twin, answered by the same object.
 struct IRovaLoggerV : IUnknown {
-  virtual HRESULT InfoLogV(const wchar_t* format, va_list args) = 0;
-  virtual HRESULT DebugLogV(const wchar_t* format, va_list args) = 0;
-  virtual HRESULT WarnLogV(const wchar_t* format, va_list args) = 0;
-  virtual HRESULT ErrorLogV(const wchar_t* format, va_list args) = 0;
+  virtual HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept = 0;
 
  protected:
   ~IRovaLoggerV() = default;

@@ -7,12 +7,12 @@
 struct IRovaPlayerAudioControl : IUnknown {
   // Percent; E_FAIL while there is no sound output. While muted the value
   // is remembered for unmuting.
-  [[nodiscard]] virtual HRESULT SetVolume(INT percent) = 0;
+  [[nodiscard]] virtual HRESULT SetVolume(INT percent) noexcept = 0;
   // The percentage the output really uses; 100 without an output.
-  virtual INT GetVolume() = 0;
-  [[nodiscard]] virtual HRESULT SetMute(INT mute) = 0;
+  virtual INT GetVolume() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetMute(INT mute) noexcept = 0;
   // 0 without an output.
-  virtual INT GetMute() = 0;
+  virtual INT GetMute() noexcept = 0;
 
  protected:
   ~IRovaPlayerAudioControl() = default;

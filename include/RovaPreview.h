@@ -21,9 +21,10 @@ struct IRovaPreviewVideoCallback : IUnknown {
   // S_OK with one reference on *tuple; a failure when there is nothing to
   // show now. repeated is 0 at entry and 1 when the tuple is the one drawn
   // last. data is the pointer the source gave with the callback.
-  [[nodiscard]] virtual HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void* data) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated,
+                                              void* data) noexcept = 0;
   // Every track window has drawn the tuple answered last.
-  virtual HRESULT FrameShown() = 0;
+  virtual HRESULT FrameShown() noexcept = 0;
 
  protected:
   ~IRovaPreviewVideoCallback() = default;
@@ -43,27 +44,27 @@ constexpr INT ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT = 0x10000000;
 struct IRovaPreview : IUnknown {
   // A parent makes the preview window its child; null a popup again. E_FAIL
   // without a window.
-  [[nodiscard]] virtual HRESULT SetParentWindow(HWND parent) = 0;
+  [[nodiscard]] virtual HRESULT SetParentWindow(HWND parent) noexcept = 0;
   // In screen coordinates; E_FAIL without a window.
-  [[nodiscard]] virtual HRESULT GetWindowRect(RECT* rect) = 0;
+  [[nodiscard]] virtual HRESULT GetWindowRect(RECT* rect) noexcept = 0;
   // min(capacity, tracks) rectangles in the window's client coordinates and
   // their number (count may be null); S_FALSE when capacity is below the
   // track count.
-  [[nodiscard]] virtual HRESULT GetTrackRect(INT capacity, RECT* rects, INT* count) = 0;
-  [[nodiscard]] virtual HRESULT TrackFromPoint(INT x, INT y, INT* track) = 0;
+  [[nodiscard]] virtual HRESULT GetTrackRect(INT capacity, RECT* rects, INT* count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT TrackFromPoint(INT x, INT y, INT* track) noexcept = 0;
   // keepAspect narrows the rectangle to the first track's display aspect.
-  [[nodiscard]] virtual HRESULT SetWindowPosition(INT x, INT y, INT width, INT height, INT keepAspect) = 0;
+  [[nodiscard]] virtual HRESULT SetWindowPosition(INT x, INT y, INT width, INT height, INT keepAspect) noexcept = 0;
   // Builds the preview window and one track window per record (at most
   // four, else E_INVALIDARG), with the source of the frame tuples.
   [[nodiscard]] virtual HRESULT CreatePreviewParentWindow(INT count, RovaPreviewTrackParam* params,
-                                                          IRovaPreviewVideoCallback* source, void* data) = 0;
-  virtual HRESULT DestroyWindows() = 0;
+                                                          IRovaPreviewVideoCallback* source, void* data) noexcept = 0;
+  virtual HRESULT DestroyWindows() noexcept = 0;
   // E_FAIL when the preview thread cannot start.
-  [[nodiscard]] virtual HRESULT StartThread() = 0;
+  [[nodiscard]] virtual HRESULT StartThread() noexcept = 0;
   // Stops the preview thread and paints the window black.
-  virtual HRESULT StopThread() = 0;
-  virtual HRESULT SetLayout(INT code) = 0;
-  virtual INT GetLayout() = 0;
+  virtual HRESULT StopThread() noexcept = 0;
+  virtual HRESULT SetLayout(INT code) noexcept = 0;
+  virtual INT GetLayout() noexcept = 0;
 
  protected:
   ~IRovaPreview() = default;
@@ -72,9 +73,9 @@ PLATFORM_INTERFACE_ID(IRovaPreview, "E4D5E4DE-3F6B-480B-B6BF-CFC038B1F575");
 
 // Per track 0 to 3: an aspect value that is stored only.
 struct IRovaPreviewAspectControl : IUnknown {
-  [[nodiscard]] virtual HRESULT Set(INT track, INT value) = 0;
+  [[nodiscard]] virtual HRESULT Set(INT track, INT value) noexcept = 0;
   // -1 for a track outside 0 to 3.
-  virtual INT Get(INT track) = 0;
+  virtual INT Get(INT track) noexcept = 0;
 
  protected:
   ~IRovaPreviewAspectControl() = default;
@@ -84,10 +85,10 @@ PLATFORM_INTERFACE_ID(IRovaPreviewAspectControl, "9CB1625E-E8A9-4414-B4CB-F3802A
 // Per track 0 to 3: the deinterlace code (A) and the pause-field code (B),
 // passed to the track's renderer.
 struct IRovaPreviewFieldControl : IUnknown {
-  [[nodiscard]] virtual HRESULT SetA(INT track, INT code) = 0;
-  virtual INT GetA(INT track) = 0;
-  [[nodiscard]] virtual HRESULT SetB(INT track, INT code) = 0;
-  virtual INT GetB(INT track) = 0;
+  [[nodiscard]] virtual HRESULT SetA(INT track, INT code) noexcept = 0;
+  virtual INT GetA(INT track) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetB(INT track, INT code) noexcept = 0;
+  virtual INT GetB(INT track) noexcept = 0;
 
  protected:
   ~IRovaPreviewFieldControl() = default;
@@ -96,8 +97,8 @@ PLATFORM_INTERFACE_ID(IRovaPreviewFieldControl, "B42D280C-332B-4F10-A1FE-BD21385
 
 // The 3D mode of a track's renderer.
 struct IRovaPreview3DControl : IUnknown {
-  [[nodiscard]] virtual HRESULT Set(INT track, INT mode) = 0;
-  virtual INT Get(INT track) = 0;
+  [[nodiscard]] virtual HRESULT Set(INT track, INT mode) noexcept = 0;
+  virtual INT Get(INT track) noexcept = 0;
 
  protected:
   ~IRovaPreview3DControl() = default;
@@ -106,8 +107,8 @@ PLATFORM_INTERFACE_ID(IRovaPreview3DControl, "6B65C472-12B3-45AE-87B0-B29C29A6BD
 
 // The rotation in degrees of a track's renderer.
 struct IRovaPreviewRotationControl : IUnknown {
-  [[nodiscard]] virtual HRESULT Set(INT track, INT degrees) = 0;
-  virtual INT Get(INT track) = 0;
+  [[nodiscard]] virtual HRESULT Set(INT track, INT degrees) noexcept = 0;
+  virtual INT Get(INT track) noexcept = 0;
 
  protected:
   ~IRovaPreviewRotationControl() = default;

@@ -21,7 +21,7 @@ enum RovaDecoderCaps : INT {
 
 // Hardware decoders the machine offers.
 struct IRovaDecoderChecker : IUnknown {
-  [[nodiscard]] virtual HRESULT GetDecoderCaps(INT* caps) = 0;
+  [[nodiscard]] virtual HRESULT GetDecoderCaps(INT* caps) noexcept = 0;
 
  protected:
   ~IRovaDecoderChecker() = default;
@@ -33,10 +33,10 @@ PLATFORM_INTERFACE_ID(IRovaDecoderChecker, "23E97696-5793-456A-B74A-63F927ABB2D1
 struct IRovaFrameRateConvertReader : IUnknown {
   // The source's frame rate (numerator in the low 32 bits); 0 when the
   // source gives no video format.
-  virtual UINT64 GetFrameRate() = 0;
+  virtual UINT64 GetFrameRate() noexcept = 0;
   // The source frame that a converted frame shows. E_INVALIDARG for a
   // negative frame or one whose source frame is past the 32-bit range.
-  [[nodiscard]] virtual HRESULT ConvertFrameIndex(INT frame, INT* sourceFrame) = 0;
+  [[nodiscard]] virtual HRESULT ConvertFrameIndex(INT frame, INT* sourceFrame) noexcept = 0;
 
  protected:
   ~IRovaFrameRateConvertReader() = default;
@@ -45,11 +45,11 @@ PLATFORM_INTERFACE_ID(IRovaFrameRateConvertReader, "45BFFC33-F2B0-46F9-9731-4031
 
 // The section reader's window within its source.
 struct IRovaSectionFileReader : IUnknown {
-  [[nodiscard]] virtual HRESULT GetOffsetFrame(INT* frame) = 0;
-  [[nodiscard]] virtual HRESULT GetSourceTotalFrames(INT* frames) = 0;
+  [[nodiscard]] virtual HRESULT GetOffsetFrame(INT* frame) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetSourceTotalFrames(INT* frames) noexcept = 0;
   // In sample frames of the source's audio; E_FAIL when the source has none.
-  [[nodiscard]] virtual HRESULT GetAudioOffset(INT64* sampleFrames) = 0;
-  [[nodiscard]] virtual HRESULT GetSourceAudioLength(INT64* sampleFrames) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioOffset(INT64* sampleFrames) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetSourceAudioLength(INT64* sampleFrames) noexcept = 0;
 
  protected:
   ~IRovaSectionFileReader() = default;

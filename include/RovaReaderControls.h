@@ -28,13 +28,13 @@ constexpr INT MASK_KIND_SOLID = 0;
 
 struct IRovaFileReaderMaskControl : IUnknown {
   // Keeps a copy; reserved is not read.
-  [[nodiscard]] virtual HRESULT AddMask(const MASK_INFO* mask, INT reserved) = 0;
-  virtual INT GetMaskCount() = 0;
+  [[nodiscard]] virtual HRESULT AddMask(const MASK_INFO* mask, INT reserved) noexcept = 0;
+  virtual INT GetMaskCount() noexcept = 0;
   // In painting order (ascending end frame, then order of adding); the
   // record stays valid until it is removed. E_INVALIDARG outside 0..count-1.
-  [[nodiscard]] virtual HRESULT GetMask(INT index, const MASK_INFO** mask) = 0;
-  [[nodiscard]] virtual HRESULT RemoveMask(INT index) = 0;
-  [[nodiscard]] virtual HRESULT ClearMasks() = 0;
+  [[nodiscard]] virtual HRESULT GetMask(INT index, const MASK_INFO** mask) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveMask(INT index) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearMasks() noexcept = 0;
 
  protected:
   ~IRovaFileReaderMaskControl() = default;
@@ -44,7 +44,7 @@ PLATFORM_INTERFACE_ID(IRovaFileReaderMaskControl, "6C64B88B-C11A-43D2-A587-17A1F
 struct IRovaFileReaderMaskAdapter : IUnknown {
   // S_OK after painting every covering mask, S_FALSE when no mask ends after
   // the frame; a failure when a covering mask could not be painted.
-  [[nodiscard]] virtual HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination) = 0;
+  [[nodiscard]] virtual HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination) noexcept = 0;
 
  protected:
   ~IRovaFileReaderMaskAdapter() = default;
@@ -54,16 +54,18 @@ PLATFORM_INTERFACE_ID(IRovaFileReaderMaskAdapter, "CF0F48ED-C2FF-461A-9260-8E998
 // Image overlays attached to frame ranges; a start or end of -1 means the
 // first frame or the end of the file.
 struct IRovaFileReaderImageOverlayControl : IUnknown {
-  [[nodiscard]] virtual HRESULT AddOverlay(INT startFrame, INT endFrame, IRovaImageOverlay* image, UINT64 id) = 0;
-  virtual INT GetOverlayCount() = 0;
+  [[nodiscard]] virtual HRESULT AddOverlay(INT startFrame, INT endFrame, IRovaImageOverlay* image,
+                                           UINT64 id) noexcept = 0;
+  virtual INT GetOverlayCount() noexcept = 0;
   // Every output may be null. E_INVALIDARG outside 0..count-1.
   [[nodiscard]] virtual HRESULT GetOverlay(INT index, INT* startFrame, INT* endFrame, IRovaImageOverlay** image,
-                                           UINT64* id) = 0;
+                                           UINT64* id) noexcept = 0;
   // The first entry with id; E_INVALIDARG when none has it.
-  [[nodiscard]] virtual HRESULT FindOverlay(UINT64 id, INT* startFrame, INT* endFrame, IRovaImageOverlay** image) = 0;
-  [[nodiscard]] virtual HRESULT RemoveOverlay(INT index) = 0;
-  [[nodiscard]] virtual HRESULT RemoveOverlayById(UINT64 id) = 0;
-  virtual HRESULT ClearOverlays() = 0;
+  [[nodiscard]] virtual HRESULT FindOverlay(UINT64 id, INT* startFrame, INT* endFrame,
+                                            IRovaImageOverlay** image) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveOverlay(INT index) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveOverlayById(UINT64 id) noexcept = 0;
+  virtual HRESULT ClearOverlays() noexcept = 0;
 
  protected:
   ~IRovaFileReaderImageOverlayControl() = default;
@@ -82,10 +84,10 @@ struct AUDIO_CHANNEL_MAP {
 static_assert(sizeof(AUDIO_CHANNEL_MAP) == 16);
 
 struct IRovaFileReaderAudioChannelMap : IUnknown {
-  [[nodiscard]] virtual HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* map) = 0;
-  [[nodiscard]] virtual HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* map) = 0;
+  [[nodiscard]] virtual HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* map) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* map) noexcept = 0;
   // The identity map over the format's channels, mode 0.
-  [[nodiscard]] virtual HRESULT Reset() = 0;
+  [[nodiscard]] virtual HRESULT Reset() noexcept = 0;
 
  protected:
   ~IRovaFileReaderAudioChannelMap() = default;
@@ -93,9 +95,9 @@ struct IRovaFileReaderAudioChannelMap : IUnknown {
 PLATFORM_INTERFACE_ID(IRovaFileReaderAudioChannelMap, "6C47A1ED-5052-4C0A-B8FB-230A1F39D753");
 
 struct IRovaFileReaderChannelMapAdapter : IUnknown {
-  virtual INT GetMode() = 0;
+  virtual INT GetMode() noexcept = 0;
   // Rewrites count sample frames of interleaved PCM in the map's format.
-  [[nodiscard]] virtual HRESULT Apply(BYTE* samples, INT count) = 0;
+  [[nodiscard]] virtual HRESULT Apply(BYTE* samples, INT count) noexcept = 0;
 
  protected:
   ~IRovaFileReaderChannelMapAdapter() = default;

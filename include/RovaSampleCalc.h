@@ -13,10 +13,10 @@ constexpr HRESULT ROVA_E_UNKNOWN_FRAME_RATE = static_cast<HRESULT>(0x80042015);
 
 struct IRovaSampleCalc : IUnknown {
   // The count of the frame the counter points at; the counter then moves on.
-  virtual UINT NextFrameSampleCount() = 0;
-  virtual void ResetCounter() = 0;
+  virtual UINT NextFrameSampleCount() noexcept = 0;
+  virtual void ResetCounter() noexcept = 0;
   // The samples of frames 0 to n-1 (0 for n of 0 or less); the counter stays.
-  virtual INT64 SamplesBeforeFrame(INT n) = 0;
+  virtual INT64 SamplesBeforeFrame(INT n) noexcept = 0;
 
  protected:
   ~IRovaSampleCalc() = default;

@@ -16,9 +16,9 @@ struct IRovaSamplingRateConverter : IUnknown {
   // source frames, no channel or a negative destination count (nothing
   // changes); E_NOTIMPL for another sample width (the history is dropped).
   [[nodiscard]] virtual HRESULT Convert(const void* source, INT channels, INT bytesPerSample, INT sourceFrames,
-                                        void* destination, INT destinationFrames) = 0;
+                                        void* destination, INT destinationFrames) noexcept = 0;
   // Forgets the previous block.
-  virtual void Reset() = 0;
+  virtual void Reset() noexcept = 0;
 
  protected:
   ~IRovaSamplingRateConverter() = default;

@@ -15,20 +15,22 @@ struct IRovaStretch : IUnknown {
   // mode 0 letterboxes on black, 1 crops to fill, 2 stretches; any other
   // mode letterboxes over what the destination held. The destination keeps
   // its own format record.
-  [[nodiscard]] virtual HRESULT StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) = 0;
+  [[nodiscard]] virtual HRESULT StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination,
+                                             INT mode) noexcept = 0;
   [[nodiscard]] virtual HRESULT StretchRaw(UINT sourceFourCC, BYTE* source, INT sourceWidth, INT sourcePitch,
                                            INT sourceHeight, UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder,
                                            UINT destinationFourCC, BYTE* destination, INT destinationWidth,
                                            INT destinationPitch, INT destinationHeight,
                                            UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder,
-                                           INT mode) = 0;
+                                           INT mode) noexcept = 0;
   // Makes a progressive picture of the same layout from one interlaced
   // frame: method 1 keeps the top field and interpolates the other lines,
   // 2 keeps the bottom field, 3 blends both. The destination's format
   // record is marked progressive, even when the conversion fails.
-  [[nodiscard]] virtual HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) = 0;
+  [[nodiscard]] virtual HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination,
+                                                 INT method) noexcept = 0;
   [[nodiscard]] virtual HRESULT DeinterlaceRaw(UINT fourCC, BYTE* source, INT width, INT pitch, INT height,
-                                               BYTE* destination, INT method) = 0;
+                                               BYTE* destination, INT method) noexcept = 0;
 
  protected:
   ~IRovaStretch() = default;
@@ -44,7 +46,7 @@ struct IRovaStretch2 : IUnknown {
                                              UINT destinationFourCC, BYTE* destination, INT destinationWidth,
                                              INT destinationPitch, INT destinationHeight,
                                              UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder,
-                                             INT mode) = 0;
+                                             INT mode) noexcept = 0;
 
  protected:
   ~IRovaStretch2() = default;

@@ -14,7 +14,7 @@ using RovaThreadPoolTask = DWORD (*)(void* context);
 
 struct IRovaThreadPool : IUnknown {
   // Queues function(context) behind the tasks already queued.
-  [[nodiscard]] virtual HRESULT Submit(RovaThreadPoolTask function, void* context) = 0;
+  [[nodiscard]] virtual HRESULT Submit(RovaThreadPoolTask function, void* context) noexcept = 0;
 
  protected:
   ~IRovaThreadPool() = default;

@@ -75,15 +75,15 @@ using PlayerNotifyCallback = void (*)(UINT code, INT64 value, void* context);
 // The player's IN/OUT pairs, in the order added.
 struct IRovaPlayerInOutSelect : IUnknown {
   // The pair is kept as given, even with in >= out.
-  virtual HRESULT AddInOut(INT in, INT out) = 0;
+  virtual HRESULT AddInOut(INT in, INT out) noexcept = 0;
   // E_INVALIDARG for an index outside the list.
-  [[nodiscard]] virtual HRESULT RemoveInOutAt(INT index) = 0;
+  [[nodiscard]] virtual HRESULT RemoveInOutAt(INT index) noexcept = 0;
   // Removes every pair equal to (in, out).
-  [[nodiscard]] virtual HRESULT RemoveInOut(INT in, INT out) = 0;
-  virtual INT GetInOutCount() = 0;
+  [[nodiscard]] virtual HRESULT RemoveInOut(INT in, INT out) noexcept = 0;
+  virtual INT GetInOutCount() noexcept = 0;
   // E_INVALIDARG for an index outside the list; either output may be null.
-  [[nodiscard]] virtual HRESULT GetInOut(INT index, INT* in, INT* out) = 0;
-  virtual HRESULT ClearInOut() = 0;
+  [[nodiscard]] virtual HRESULT GetInOut(INT index, INT* in, INT* out) noexcept = 0;
+  virtual HRESULT ClearInOut() noexcept = 0;
 
  protected:
   ~IRovaPlayerInOutSelect() = default;
@@ -141,51 +141,51 @@ using OpenFileStatusCallback = INT (*)(RovaFileOpenStatusInfo* info, UINT64 cont
 struct IRovaTimeLineFilePlayer : IUnknown {
   // Call before OpenFiles.
   [[nodiscard]] virtual HRESULT AddFile(INT track, INT64 position, const wchar_t* path, void* userPointer,
-                                        UINT64 userValue) = 0;
+                                        UINT64 userValue) noexcept = 0;
   // cancel: signalled to stop the open; may be null.
   [[nodiscard]] virtual HRESULT OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags,
-                                          platform::Event* cancel) = 0;
-  [[nodiscard]] virtual HRESULT CreatePreview() = 0;
-  [[nodiscard]] virtual HRESULT Close() = 0;
-  [[nodiscard]] virtual HRESULT GetTrackCount(INT* count) = 0;
-  [[nodiscard]] virtual HRESULT GetFileCount(INT track, INT* count) = 0;
+                                          platform::Event* cancel) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CreatePreview() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Close() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetTrackCount(INT* count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetFileCount(INT track, INT* count) noexcept = 0;
   // Start and end are timeline frames, end exclusive; every output may be null.
   [[nodiscard]] virtual HRESULT GetFileInfo(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader,
-                                            UINT64* userValue) = 0;
-  virtual HRESULT SetParentWindow(HWND parent) = 0;
-  [[nodiscard]] virtual HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) = 0;
-  [[nodiscard]] virtual HRESULT GetPreviewWindowRect(RECT* rect) = 0;
-  virtual HRESULT SetNotifyCallback(PlayerNotifyCallback callback, void* context) = 0;
-  virtual HRESULT SetMode(INT mode) = 0;
-  [[nodiscard]] virtual HRESULT GetMode(INT* mode) = 0;
-  [[nodiscard]] virtual HRESULT SetPlaySpeed(INT code) = 0;
-  [[nodiscard]] virtual HRESULT GetPlaySpeed(INT* code) = 0;
-  [[nodiscard]] virtual HRESULT Play() = 0;
-  [[nodiscard]] virtual HRESULT PlayPause(INT allowResume) = 0;
-  [[nodiscard]] virtual HRESULT Stop() = 0;
-  [[nodiscard]] virtual HRESULT GetPlayState(PlayState* state) = 0;
-  [[nodiscard]] virtual HRESULT SetCurrentFrame(INT frame, INT flags) = 0;
-  [[nodiscard]] virtual HRESULT GetCurrentFrame(INT* frame) = 0;
-  [[nodiscard]] virtual HRESULT SelectSingleTrack(INT track) = 0;
-  virtual INT GetFirstSelectedTrack() = 0;
+                                            UINT64* userValue) noexcept = 0;
+  virtual HRESULT SetParentWindow(HWND parent) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetPreviewWindowRect(RECT* rect) noexcept = 0;
+  virtual HRESULT SetNotifyCallback(PlayerNotifyCallback callback, void* context) noexcept = 0;
+  virtual HRESULT SetMode(INT mode) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetMode(INT* mode) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetPlaySpeed(INT code) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetPlaySpeed(INT* code) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Play() noexcept = 0;
+  [[nodiscard]] virtual HRESULT PlayPause(INT allowResume) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Stop() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetPlayState(PlayState* state) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetCurrentFrame(INT frame, INT flags) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetCurrentFrame(INT* frame) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SelectSingleTrack(INT track) noexcept = 0;
+  virtual INT GetFirstSelectedTrack() noexcept = 0;
   // fourCC 0: the track's own format.
-  [[nodiscard]] virtual HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) = 0;
-  [[nodiscard]] virtual HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) = 0;
-  [[nodiscard]] virtual HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT GetTotalFrameCount(INT* count) = 0;
-  virtual HRESULT SetLayout(INT code) = 0;
-  virtual INT GetLayout() = 0;
-  [[nodiscard]] virtual HRESULT TrackFromPoint(INT x, INT y, INT* track) = 0;
-  [[nodiscard]] virtual HRESULT Set3DMode(INT track, INT mode) = 0;
-  virtual INT Get3DMode(INT track) = 0;
-  [[nodiscard]] virtual HRESULT SetAudioTrack(INT track) = 0;
-  virtual INT GetAudioTrack() = 0;
-  [[nodiscard]] virtual HRESULT GetAudioLevel(INT channel, double* level, double* peak) = 0;
-  virtual INT IsFrameAvailable(INT track, INT frame) = 0;
+  [[nodiscard]] virtual HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetTotalFrameCount(INT* count) noexcept = 0;
+  virtual HRESULT SetLayout(INT code) noexcept = 0;
+  virtual INT GetLayout() noexcept = 0;
+  [[nodiscard]] virtual HRESULT TrackFromPoint(INT x, INT y, INT* track) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Set3DMode(INT track, INT mode) noexcept = 0;
+  virtual INT Get3DMode(INT track) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAudioTrack(INT track) noexcept = 0;
+  virtual INT GetAudioTrack() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetAudioLevel(INT channel, double* level, double* peak) noexcept = 0;
+  virtual INT IsFrameAvailable(INT track, INT frame) noexcept = 0;
   // Below 5; used by the next OpenFiles.
-  [[nodiscard]] virtual HRESULT SetTrackCount(INT count) = 0;
-  [[nodiscard]] virtual HRESULT SetTrackTag(INT track, UINT64 value) = 0;
-  [[nodiscard]] virtual HRESULT GetTrackTag(INT track, UINT64* value) = 0;
+  [[nodiscard]] virtual HRESULT SetTrackCount(INT count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTrackTag(INT track, UINT64 value) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetTrackTag(INT track, UINT64* value) noexcept = 0;
 
   // The windows' names for two of the operations above; they take no slot.
   // The main track is the one heard; the picture redraws at the position.
@@ -207,7 +207,7 @@ PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer, "19E2E3C1-51CE-4D3D-90B5-1EBC426E
 
 struct IRovaTimeLineFilePlayer2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetFileInfoAtFrame(INT track, INT frame, INT* start, INT* end, IRovaFileReader** reader,
-                                                   UINT64* userValue) = 0;
+                                                   UINT64* userValue) noexcept = 0;
 
  protected:
   ~IRovaTimeLineFilePlayer2() = default;
@@ -216,7 +216,7 @@ PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer2, "27C43C9D-A93F-493B-8E94-54A1BBD
 
 struct IRovaTimeLineFilePlayer3 : IUnknown {
   // The timeline lasts at least this many 27 MHz ticks.
-  virtual HRESULT SetMinimumDuration(INT64 ticks) = 0;
+  virtual HRESULT SetMinimumDuration(INT64 ticks) noexcept = 0;
 
  protected:
   ~IRovaTimeLineFilePlayer3() = default;
@@ -226,9 +226,9 @@ PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer3, "2DAB3072-20CC-493C-A2AD-8B3BA14
 // Files played through a section of themselves.
 struct IRovaTimeLineFilePlayer4 : IUnknown {
   [[nodiscard]] virtual HRESULT AddFileSection64(INT track, INT64 position, INT64 startTicks, INT64 lengthTicks,
-                                                 const wchar_t* path, void* userPointer, UINT64 userValue) = 0;
+                                                 const wchar_t* path, void* userPointer, UINT64 userValue) noexcept = 0;
   [[nodiscard]] virtual HRESULT AddFileSection32(INT track, INT64 position, INT startFrame, INT frameCount,
-                                                 const wchar_t* path, void* userPointer, UINT64 userValue) = 0;
+                                                 const wchar_t* path, void* userPointer, UINT64 userValue) noexcept = 0;
 
  protected:
   ~IRovaTimeLineFilePlayer4() = default;
@@ -237,12 +237,12 @@ PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer4, "31AD302D-F566-40B0-8CD5-3CD17F9
 
 // Format codes the readers opened afterwards accept.
 struct IRovaTimeLineFilePlayer5 : IUnknown {
-  [[nodiscard]] virtual HRESULT AddAllowedVideoFormats(const INT* codes, INT count) = 0;
-  [[nodiscard]] virtual HRESULT AddAllowedAudioFormats(const INT* codes, INT count) = 0;
-  [[nodiscard]] virtual HRESULT AddAllowedContainerFormats(const INT* codes, INT count) = 0;
-  [[nodiscard]] virtual HRESULT ClearAllowedVideoFormats() = 0;
-  [[nodiscard]] virtual HRESULT ClearAllowedAudioFormats() = 0;
-  [[nodiscard]] virtual HRESULT ClearAllowedContainerFormats() = 0;
+  [[nodiscard]] virtual HRESULT AddAllowedVideoFormats(const INT* codes, INT count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddAllowedAudioFormats(const INT* codes, INT count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddAllowedContainerFormats(const INT* codes, INT count) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearAllowedVideoFormats() noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearAllowedAudioFormats() noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearAllowedContainerFormats() noexcept = 0;
 
  protected:
   ~IRovaTimeLineFilePlayer5() = default;
@@ -251,12 +251,12 @@ PLATFORM_INTERFACE_ID(IRovaTimeLineFilePlayer5, "14E5CD61-FF67-4183-82A1-E511951
 
 struct IRovaPlayerTrackSelection : IUnknown {
   // S_FALSE when already selected.
-  [[nodiscard]] virtual HRESULT SelectTrack(INT track) = 0;
+  [[nodiscard]] virtual HRESULT SelectTrack(INT track) noexcept = 0;
   // S_FALSE for the only selected track or one not selected.
-  [[nodiscard]] virtual HRESULT DeselectTrack(INT track) = 0;
-  virtual INT GetSelectedTrackCount() = 0;
+  [[nodiscard]] virtual HRESULT DeselectTrack(INT track) noexcept = 0;
+  virtual INT GetSelectedTrackCount() noexcept = 0;
   // The track at position index, position 0 past the end; -1 when none is selected.
-  virtual INT GetSelectedTrack(INT index) = 0;
+  virtual INT GetSelectedTrack(INT index) noexcept = 0;
 
  protected:
   ~IRovaPlayerTrackSelection() = default;
@@ -266,7 +266,7 @@ PLATFORM_INTERFACE_ID(IRovaPlayerTrackSelection, "E5C5EC9F-5F9E-4BF6-9964-13BB14
 // A file read from a smaller copy of itself.
 struct IRovaTimeLineProxyFilePlayer : IUnknown {
   [[nodiscard]] virtual HRESULT AddFileWithProxy(INT track, INT64 position, const wchar_t* path, void* userPointer,
-                                                 UINT64 userValue, const wchar_t* proxyPath) = 0;
+                                                 UINT64 userValue, const wchar_t* proxyPath) noexcept = 0;
 
  protected:
   ~IRovaTimeLineProxyFilePlayer() = default;
@@ -276,9 +276,9 @@ PLATFORM_INTERFACE_ID(IRovaTimeLineProxyFilePlayer, "8612F3F2-965F-437A-9710-70B
 // Per-track preview settings, kept for tracks 0 to 3 and applied when the
 // preview is made.
 struct IRovaPlayerPreviewControl : IUnknown {
-  [[nodiscard]] virtual HRESULT SetTrackAspect(INT track, INT mode) = 0;
-  [[nodiscard]] virtual HRESULT SetTrackDeinterlace(INT track, INT code) = 0;
-  [[nodiscard]] virtual HRESULT SetTrackPauseField(INT track, INT code) = 0;
+  [[nodiscard]] virtual HRESULT SetTrackAspect(INT track, INT mode) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTrackDeinterlace(INT track, INT code) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTrackPauseField(INT track, INT code) noexcept = 0;
 
  protected:
   ~IRovaPlayerPreviewControl() = default;
@@ -286,8 +286,8 @@ struct IRovaPlayerPreviewControl : IUnknown {
 PLATFORM_INTERFACE_ID(IRovaPlayerPreviewControl, "F8D8B6E0-4CB2-40A6-8553-EF2ADD98F8D2");
 
 struct IRovaPlayerPreviewControl2 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetTrackRotation(INT track, INT degrees) = 0;
-  virtual INT GetTrackRotation(INT track) = 0;
+  [[nodiscard]] virtual HRESULT SetTrackRotation(INT track, INT degrees) noexcept = 0;
+  virtual INT GetTrackRotation(INT track) noexcept = 0;
 
  protected:
   ~IRovaPlayerPreviewControl2() = default;

@@ -26,25 +26,25 @@ enum RovaVideoMemoryKind : INT {
 };
 
 struct IRovaVideoFrame : IUnknown {
-  virtual RovaTimeCode GetTimeCode() = 0;
-  virtual INT GetAttrA() = 0;
-  virtual INT GetAttrB() = 0;
-  virtual INT GetAttrC() = 0;
-  virtual INT GetMemoryKind() = 0;
-  [[nodiscard]] virtual HRESULT SetTimeCode(const RovaTimeCode* timeCode) = 0;
-  virtual HRESULT SetAttrA(INT value) = 0;
-  virtual HRESULT SetAttrB(INT value) = 0;
-  virtual HRESULT SetAttrC(INT value) = 0;
+  virtual RovaTimeCode GetTimeCode() noexcept = 0;
+  virtual INT GetAttrA() noexcept = 0;
+  virtual INT GetAttrB() noexcept = 0;
+  virtual INT GetAttrC() noexcept = 0;
+  virtual INT GetMemoryKind() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTimeCode(const RovaTimeCode* timeCode) noexcept = 0;
+  virtual HRESULT SetAttrA(INT value) noexcept = 0;
+  virtual HRESULT SetAttrB(INT value) noexcept = 0;
+  virtual HRESULT SetAttrC(INT value) noexcept = 0;
   // The frame's own bag, not a copy.
-  [[nodiscard]] virtual HRESULT GetUserData(IRovaUserData** out) = 0;
+  [[nodiscard]] virtual HRESULT GetUserData(IRovaUserData** out) noexcept = 0;
   // The frame's own record, not a copy. Changing it does not change the
   // storage; use IRovaVideoFrame2::ChangeFormat for that.
-  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept = 0;
   // A new frame of the same kind and format; with copyPixels also CopyTo.
-  [[nodiscard]] virtual HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) noexcept = 0;
   // Pixels and metadata into a frame of the same memory kind; E_FAIL for
   // the other kind.
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoFrame* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoFrame* destination) noexcept = 0;
 
  protected:
   ~IRovaVideoFrame() = default;
@@ -53,7 +53,7 @@ PLATFORM_INTERFACE_ID(IRovaVideoFrame, "4DA0B886-C471-4FB0-9F98-132CC6ED15BD");
 
 struct IRovaVideoFrame2 : IUnknown {
   // Takes over the format and re-creates the storage for it.
-  [[nodiscard]] virtual HRESULT ChangeFormat(IRovaVideoInfo* format) = 0;
+  [[nodiscard]] virtual HRESULT ChangeFormat(IRovaVideoInfo* format) noexcept = 0;
 
  protected:
   ~IRovaVideoFrame2() = default;
@@ -65,21 +65,21 @@ struct IRovaSystemMemoryVideoFrame : IUnknown {
   // S_OK new storage, S_FALSE when the present buffer is large enough (it
   // keeps its length). E_INVALIDARG for a width or height below 1;
   // E_OUTOFMEMORY, nothing changed, for a buffer past 2^31-1 bytes.
-  [[nodiscard]] virtual HRESULT Allocate(UINT fourCC, INT width, INT height) = 0;
-  virtual INT GetBufferSize() = 0;
-  virtual BYTE* GetBufferPointer() = 0;
-  virtual INT GetPlaneCount() = 0;
+  [[nodiscard]] virtual HRESULT Allocate(UINT fourCC, INT width, INT height) noexcept = 0;
+  virtual INT GetBufferSize() noexcept = 0;
+  virtual BYTE* GetBufferPointer() noexcept = 0;
+  virtual INT GetPlaneCount() noexcept = 0;
   // E_FAIL (pointer null) when the buffer and stride do not hold the whole
   // plane, as after a smaller ExchangeBuffer or a larger size set on the
   // frame's own format record.
-  [[nodiscard]] virtual HRESULT GetPlanePointer(INT plane, BYTE** pointer) = 0;
+  [[nodiscard]] virtual HRESULT GetPlanePointer(INT plane, BYTE** pointer) noexcept = 0;
   // Each output may be null.
-  [[nodiscard]] virtual HRESULT GetPlaneLayout(INT plane, INT* width, INT* stride, INT* height) = 0;
+  [[nodiscard]] virtual HRESULT GetPlaneLayout(INT plane, INT* width, INT* stride, INT* height) noexcept = 0;
   // Hands out the current buffer (with a reference) and holds the new one;
   // the format and stride stay as they are.
-  virtual HRESULT ExchangeBuffer(IRovaBuffer* buffer, IRovaBuffer** previous) = 0;
+  virtual HRESULT ExchangeBuffer(IRovaBuffer* buffer, IRovaBuffer** previous) noexcept = 0;
   // E_FAIL without a buffer.
-  [[nodiscard]] virtual HRESULT GetBuffer(IRovaBuffer** out) = 0;
+  [[nodiscard]] virtual HRESULT GetBuffer(IRovaBuffer** out) noexcept = 0;
 
  protected:
   ~IRovaSystemMemoryVideoFrame() = default;
@@ -88,8 +88,8 @@ PLATFORM_INTERFACE_ID(IRovaSystemMemoryVideoFrame, "540FF572-FBD3-4FE6-B1CA-328F
 
 // Direct access to the pixels of either kind of frame.
 struct IRovaRawVideoBuffer : IUnknown {
-  [[nodiscard]] virtual HRESULT Lock(BYTE** pointer, INT* pitch) = 0;
-  virtual HRESULT Unlock() = 0;
+  [[nodiscard]] virtual HRESULT Lock(BYTE** pointer, INT* pitch) noexcept = 0;
+  virtual HRESULT Unlock() noexcept = 0;
 
  protected:
   ~IRovaRawVideoBuffer() = default;

@@ -12,11 +12,11 @@ struct IRovaVideoFrameFiller : IUnknown {
   // rectangle (null for the whole picture) is clipped to the picture. E_FAIL
   // for a null frame or one without the storage interface of its memory
   // kind; a filled frame carries no image overlays any more.
-  [[nodiscard]] virtual HRESULT FillFrame(IRovaVideoFrame* frame, const RECT* rectangle) = 0;
+  [[nodiscard]] virtual HRESULT FillFrame(IRovaVideoFrame* frame, const RECT* rectangle) noexcept = 0;
   // Always S_OK: a FourCC without a black of its own, a rectangle of no
   // area or a pitch too short for a row paints nothing.
   [[nodiscard]] virtual HRESULT FillRaw(UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height,
-                                        const RECT* rectangle) = 0;
+                                        const RECT* rectangle) noexcept = 0;
 
  protected:
   ~IRovaVideoFrameFiller() = default;

@@ -86,10 +86,10 @@ struct RovaExactFrameRate {
 
 // Full (1) or limited (0) range of the samples.
 struct IRovaVideoRangeInfo : IUnknown {
-  virtual HRESULT SetRange(INT range) = 0;
-  virtual INT GetRange() = 0;
-  [[nodiscard]] virtual HRESULT Clone(IRovaVideoRangeInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoRangeInfo* destination) = 0;
+  virtual HRESULT SetRange(INT range) noexcept = 0;
+  virtual INT GetRange() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaVideoRangeInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoRangeInfo* destination) noexcept = 0;
 
  protected:
   ~IRovaVideoRangeInfo() = default;
@@ -99,14 +99,14 @@ PLATFORM_INTERFACE_ID(IRovaVideoRangeInfo, "CDBD4C93-07CD-41C3-B7B0-31D464E3835E
 // Colour description code points as the bitstream signals them (H.273);
 // -1 when not signalled.
 struct IRovaVideoColorDescriptionInfo : IUnknown {
-  virtual HRESULT SetColorPrimaries(INT value) = 0;
-  virtual HRESULT SetTransferCharacteristics(INT value) = 0;
-  virtual HRESULT SetMatrixCoefficients(INT value) = 0;
-  virtual INT GetColorPrimaries() = 0;
-  virtual INT GetTransferCharacteristics() = 0;
-  virtual INT GetMatrixCoefficients() = 0;
-  [[nodiscard]] virtual HRESULT Clone(IRovaVideoColorDescriptionInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoColorDescriptionInfo* destination) = 0;
+  virtual HRESULT SetColorPrimaries(INT value) noexcept = 0;
+  virtual HRESULT SetTransferCharacteristics(INT value) noexcept = 0;
+  virtual HRESULT SetMatrixCoefficients(INT value) noexcept = 0;
+  virtual INT GetColorPrimaries() noexcept = 0;
+  virtual INT GetTransferCharacteristics() noexcept = 0;
+  virtual INT GetMatrixCoefficients() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaVideoColorDescriptionInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoColorDescriptionInfo* destination) noexcept = 0;
 
  protected:
   ~IRovaVideoColorDescriptionInfo() = default;
@@ -115,38 +115,38 @@ PLATFORM_INTERFACE_ID(IRovaVideoColorDescriptionInfo, "5BBDCF65-F157-4EAF-8A12-3
 
 struct IRovaVideoInfo : IUnknown {
   // E_FAIL for a FourCC outside the table (kept anyway, canonical code 0).
-  [[nodiscard]] virtual HRESULT SetFourCC(UINT fourCC) = 0;
-  virtual HRESULT SetSize(UINT64 size) = 0;
-  [[nodiscard]] virtual HRESULT SetDisplayAspectRatio(UINT64 ratio) = 0;
-  virtual HRESULT SetFrameRate(UINT64 rate) = 0;
+  [[nodiscard]] virtual HRESULT SetFourCC(UINT fourCC) noexcept = 0;
+  virtual HRESULT SetSize(UINT64 size) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetDisplayAspectRatio(UINT64 ratio) noexcept = 0;
+  virtual HRESULT SetFrameRate(UINT64 rate) noexcept = 0;
   // -1 unknown, 0 top field first, 1 bottom field first, 2 progressive.
-  virtual HRESULT SetFieldOrder(INT fieldOrder) = 0;
+  virtual HRESULT SetFieldOrder(INT fieldOrder) noexcept = 0;
   // -1 unknown, 1 4:2:0, 2 4:2:2, 3 4:4:4.
-  virtual HRESULT SetChromaFormat(INT chromaFormat) = 0;
-  virtual HRESULT SetBitDepth(INT bitDepth) = 0;
-  virtual HRESULT SetRangeInfo(IRovaVideoRangeInfo* range) = 0;
-  virtual HRESULT SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) = 0;
-  virtual UINT GetFourCC() = 0;
-  virtual UINT GetCanonicalFourCC() = 0;
-  virtual UINT64 GetSize() = 0;
-  virtual UINT64 GetDisplayAspectRatio() = 0;
-  virtual UINT64 GetPixelAspectRatio() = 0;
-  virtual UINT64 GetFrameRate() = 0;
-  virtual INT GetFieldOrder() = 0;
-  virtual INT GetStride() = 0;
-  virtual INT GetWidth() = 0;
-  virtual INT GetHeight() = 0;
-  virtual INT GetBitCount() = 0;
-  virtual INT GetChromaFormat() = 0;
-  virtual INT GetBitDepth() = 0;
+  virtual HRESULT SetChromaFormat(INT chromaFormat) noexcept = 0;
+  virtual HRESULT SetBitDepth(INT bitDepth) noexcept = 0;
+  virtual HRESULT SetRangeInfo(IRovaVideoRangeInfo* range) noexcept = 0;
+  virtual HRESULT SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) noexcept = 0;
+  virtual UINT GetFourCC() noexcept = 0;
+  virtual UINT GetCanonicalFourCC() noexcept = 0;
+  virtual UINT64 GetSize() noexcept = 0;
+  virtual UINT64 GetDisplayAspectRatio() noexcept = 0;
+  virtual UINT64 GetPixelAspectRatio() noexcept = 0;
+  virtual UINT64 GetFrameRate() noexcept = 0;
+  virtual INT GetFieldOrder() noexcept = 0;
+  virtual INT GetStride() noexcept = 0;
+  virtual INT GetWidth() noexcept = 0;
+  virtual INT GetHeight() noexcept = 0;
+  virtual INT GetBitCount() noexcept = 0;
+  virtual INT GetChromaFormat() noexcept = 0;
+  virtual INT GetBitDepth() noexcept = 0;
   // E_NOINTERFACE when none is attached.
-  [[nodiscard]] virtual HRESULT GetRangeInfo(IRovaVideoRangeInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT GetColorDescriptionInfo(IRovaVideoColorDescriptionInfo** out) = 0;
-  virtual INT GetFrameSize() = 0;
+  [[nodiscard]] virtual HRESULT GetRangeInfo(IRovaVideoRangeInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetColorDescriptionInfo(IRovaVideoColorDescriptionInfo** out) noexcept = 0;
+  virtual INT GetFrameSize() noexcept = 0;
   // 1 when the formats match, 0 when not.
-  virtual INT IsEqual(IRovaVideoInfo* other) = 0;
-  [[nodiscard]] virtual HRESULT Clone(IRovaVideoInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoInfo* destination) = 0;
+  virtual INT IsEqual(IRovaVideoInfo* other) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaVideoInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoInfo* destination) noexcept = 0;
 
  protected:
   ~IRovaVideoInfo() = default;
@@ -154,7 +154,7 @@ struct IRovaVideoInfo : IUnknown {
 PLATFORM_INTERFACE_ID(IRovaVideoInfo, "5EECD6EE-D11B-43B3-8CA0-ECF0796FDA4E");
 
 struct IRovaVideoInfo2 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetPixelAspectRatio(UINT64 ratio) = 0;
+  [[nodiscard]] virtual HRESULT SetPixelAspectRatio(UINT64 ratio) noexcept = 0;
 
  protected:
   ~IRovaVideoInfo2() = default;
@@ -162,9 +162,9 @@ struct IRovaVideoInfo2 : IUnknown {
 PLATFORM_INTERFACE_ID(IRovaVideoInfo2, "CD8DB2FE-1D30-49D8-9EC0-8D349097D740");
 
 struct IRovaVideoInfo3 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetExactFrameRate(const RovaExactFrameRate* rate) = 0;
+  [[nodiscard]] virtual HRESULT SetExactFrameRate(const RovaExactFrameRate* rate) noexcept = 0;
   // E_FAIL when none was set.
-  [[nodiscard]] virtual HRESULT GetExactFrameRate(RovaExactFrameRate* rate) = 0;
+  [[nodiscard]] virtual HRESULT GetExactFrameRate(RovaExactFrameRate* rate) noexcept = 0;
 
  protected:
   ~IRovaVideoInfo3() = default;
@@ -173,12 +173,12 @@ PLATFORM_INTERFACE_ID(IRovaVideoInfo3, "97F77BAD-427B-413A-92B7-49F61DA39A2D");
 
 // A stream's compression format (a RovaMediaFormatCode) and bitrate.
 struct IRovaVideoStreamInfo : IUnknown {
-  virtual HRESULT SetFormatCode(INT formatCode) = 0;
-  virtual HRESULT SetBitrate(INT bitsPerSecond) = 0;
-  virtual INT GetFormatCode() = 0;
-  virtual INT GetBitrate() = 0;
-  [[nodiscard]] virtual HRESULT Clone(IRovaVideoStreamInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoStreamInfo* destination) = 0;
+  virtual HRESULT SetFormatCode(INT formatCode) noexcept = 0;
+  virtual HRESULT SetBitrate(INT bitsPerSecond) noexcept = 0;
+  virtual INT GetFormatCode() noexcept = 0;
+  virtual INT GetBitrate() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Clone(IRovaVideoStreamInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IRovaVideoStreamInfo* destination) noexcept = 0;
 
  protected:
   ~IRovaVideoStreamInfo() = default;

@@ -23,16 +23,17 @@ struct ITeskDBAccessor;
 
 struct ITeskDBConnector : IUnknown {
   // Keeps logger (null: none) for the connection's messages.
-  [[nodiscard]] virtual HRESULT SetLogWriter(ITeskLogger* logger) = 0;
+  [[nodiscard]] virtual HRESULT SetLogWriter(ITeskLogger* logger) noexcept = 0;
   // 1 when the job server's installation folder is known, else 0.
-  virtual INT FindInstallFolder() = 0;
+  virtual INT FindInstallFolder() noexcept = 0;
   // The values to connect with; a host of "name,port" names the port. The
   // password is kept only until the next Connect.
-  [[nodiscard]] virtual HRESULT SetConnectInfo(LPCWSTR host, LPCWSTR database, LPCWSTR user, LPCWSTR password) = 0;
+  [[nodiscard]] virtual HRESULT SetConnectInfo(LPCWSTR host, LPCWSTR database, LPCWSTR user,
+                                               LPCWSTR password) noexcept = 0;
   // Connects (after dropping any earlier connection), taking the values of
   // the connection setting file when no database or user name was given.
   // S_OK with the accessor face, or E_FAIL.
-  [[nodiscard]] virtual HRESULT Connect(ITeskDBAccessor** accessor) = 0;
+  [[nodiscard]] virtual HRESULT Connect(ITeskDBAccessor** accessor) noexcept = 0;
 
  protected:
   ~ITeskDBConnector() = default;
@@ -43,10 +44,10 @@ PLATFORM_INTERFACE_ID(ITeskDBConnector, "A9F0FD0A-E1CA-4AF8-858B-263326D8D75B");
 // return the object the first call made.
 struct ITeskDBAccessor : IUnknown {
   // S_OK when the database schema is version 1.15 or later.
-  [[nodiscard]] virtual HRESULT CheckDBVersion() = 0;
-  [[nodiscard]] virtual HRESULT GetLogger(ITeskLogger** logger) = 0;
-  [[nodiscard]] virtual HRESULT GetConfigSetting(ITeskDBConfigSetting** setting) = 0;
-  [[nodiscard]] virtual HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) = 0;
+  [[nodiscard]] virtual HRESULT CheckDBVersion() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetLogger(ITeskLogger** logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetConfigSetting(ITeskDBConfigSetting** setting) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) noexcept = 0;
 
  protected:
   ~ITeskDBAccessor() = default;
@@ -54,7 +55,8 @@ struct ITeskDBAccessor : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBAccessor, "CCFE9CC1-827D-494D-B28F-F02BB7817F4F");
 
 struct ITeskDBAccessor2 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnumerator** actions) = 0;
+  [[nodiscard]] virtual HRESULT GetPostActionSettingEnumerator(
+      ITeskDBPostActionSettingEnumerator** actions) noexcept = 0;
 
  protected:
   ~ITeskDBAccessor2() = default;
@@ -63,12 +65,12 @@ PLATFORM_INTERFACE_ID(ITeskDBAccessor2, "A2FE6EDF-CEB5-487F-BE08-595B05AD559E");
 
 // A preset group of the catalogue: its texts stay owned by the group.
 struct ITeskDBEncoderGroupSetting : IUnknown {
-  [[nodiscard]] virtual HRESULT GetGroupId(INT* id) = 0;
-  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT GetComment(LPCWSTR* comment) = 0;
-  [[nodiscard]] virtual HRESULT GetDisplayPriority(INT* priority) = 0;
+  [[nodiscard]] virtual HRESULT GetGroupId(INT* id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetComment(LPCWSTR* comment) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetDisplayPriority(INT* priority) noexcept = 0;
   // The group's member presets.
-  [[nodiscard]] virtual HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) = 0;
+  [[nodiscard]] virtual HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) noexcept = 0;
 
  protected:
   ~ITeskDBEncoderGroupSetting() = default;
@@ -78,8 +80,8 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderGroupSetting, "262D517F-E940-4572-B5D6-0354C
 // Get: E_INVALIDARG (out untouched) for an index not below the count, a
 // negative one included; else the group with an added reference.
 struct ITeskDBEncoderGroupSettingEnumerator : IUnknown {
-  virtual INT GetCount() = 0;
-  [[nodiscard]] virtual HRESULT Get(INT index, ITeskDBEncoderGroupSetting** group) = 0;
+  virtual INT GetCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Get(INT index, ITeskDBEncoderGroupSetting** group) noexcept = 0;
 
  protected:
   ~ITeskDBEncoderGroupSettingEnumerator() = default;
@@ -88,7 +90,8 @@ PLATFORM_INTERFACE_ID(ITeskDBEncoderGroupSettingEnumerator, "67BF4857-C173-4B77-
 
 // Answered only when the database has the preset group table.
 struct ITeskDBAccessor3 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettingEnumerator** groups) = 0;
+  [[nodiscard]] virtual HRESULT GetEncoderGroupSettingEnumerator(
+      ITeskDBEncoderGroupSettingEnumerator** groups) noexcept = 0;
 
  protected:
   ~ITeskDBAccessor3() = default;
@@ -98,8 +101,8 @@ PLATFORM_INTERFACE_ID(ITeskDBAccessor3, "C06D35D0-1A0C-44CC-8921-9526CA1994CC");
 // Registration writes a job and its queue entry in one transaction: after
 // a failure nothing of the job is in the database.
 struct ITeskDBJobRegister : IUnknown {
-  [[nodiscard]] virtual HRESULT CreateJobInfo(ITeskDBRegisterJobInfo** job) = 0;
-  [[nodiscard]] virtual HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) = 0;
+  [[nodiscard]] virtual HRESULT CreateJobInfo(ITeskDBRegisterJobInfo** job) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) noexcept = 0;
 
  protected:
   ~ITeskDBJobRegister() = default;
@@ -107,7 +110,7 @@ struct ITeskDBJobRegister : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBJobRegister, "3D992199-3933-476C-96C4-5D65BA1E2949");
 
 struct ITeskDBJobRegister2 : IUnknown {
-  [[nodiscard]] virtual HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) = 0;
+  [[nodiscard]] virtual HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) noexcept = 0;
 
  protected:
   ~ITeskDBJobRegister2() = default;
@@ -116,7 +119,7 @@ PLATFORM_INTERFACE_ID(ITeskDBJobRegister2, "C8AE5184-1442-4292-AC64-3AE6CD47ED25
 
 // S_OK with the job's and its queue entry's ids; E_FAIL with both −1.
 struct ITeskDBJobRegister3 : IUnknown {
-  [[nodiscard]] virtual HRESULT RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT* queueId) = 0;
+  [[nodiscard]] virtual HRESULT RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT* queueId) noexcept = 0;
 
  protected:
   ~ITeskDBJobRegister3() = default;

@@ -16,9 +16,9 @@ enum TeskPostActionTable : INT {
 };
 
 struct ITeskDBPostActionSetting : IUnknown {
-  [[nodiscard]] virtual HRESULT GetPostActionTable(INT* table, INT* id) = 0;
-  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) = 0;
-  [[nodiscard]] virtual HRESULT GetComment(LPCWSTR* comment) = 0;
+  [[nodiscard]] virtual HRESULT GetPostActionTable(INT* table, INT* id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetName(LPCWSTR* name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetComment(LPCWSTR* comment) noexcept = 0;
 
  protected:
   ~ITeskDBPostActionSetting() = default;
@@ -26,7 +26,7 @@ struct ITeskDBPostActionSetting : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBPostActionSetting, "2A9E081A-520D-4806-8A37-0B2A4B5C7575");
 
 struct ITeskDBPostActionSetting2 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetActionType(INT* type) = 0;
+  [[nodiscard]] virtual HRESULT GetActionType(INT* type) noexcept = 0;
 
  protected:
   ~ITeskDBPostActionSetting2() = default;
@@ -36,8 +36,8 @@ PLATFORM_INTERFACE_ID(ITeskDBPostActionSetting2, "2A1FCE45-BE1E-4545-9E4A-126AF9
 // Get: E_INVALIDARG (out untouched) for an index not below the count, a
 // negative one included; else the item with an added reference.
 struct ITeskDBPostActionSettingEnumerator : IUnknown {
-  virtual INT GetCount() = 0;
-  [[nodiscard]] virtual HRESULT Get(INT index, ITeskDBPostActionSetting** item) = 0;
+  virtual INT GetCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Get(INT index, ITeskDBPostActionSetting** item) noexcept = 0;
 
  protected:
   ~ITeskDBPostActionSettingEnumerator() = default;

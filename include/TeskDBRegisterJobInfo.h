@@ -81,35 +81,36 @@ struct ITeskDBRegisterNetConnectionInfo;
 struct ITeskDBRegisterSovRegistrationInfo;
 
 struct ITeskDBRegisterJobInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) = 0;
-  virtual LPCWSTR GetName() = 0;
-  [[nodiscard]] virtual HRESULT SetComment(LPCWSTR comment) = 0;
-  virtual LPCWSTR GetComment() = 0;
-  [[nodiscard]] virtual HRESULT SetUserData(LPCWSTR userData) = 0;
-  virtual LPCWSTR GetUserData() = 0;
+  [[nodiscard]] virtual HRESULT SetName(LPCWSTR name) noexcept = 0;
+  virtual LPCWSTR GetName() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetComment(LPCWSTR comment) noexcept = 0;
+  virtual LPCWSTR GetComment() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetUserData(LPCWSTR userData) noexcept = 0;
+  virtual LPCWSTR GetUserData() noexcept = 0;
   // The format table code of the chosen preset and its id in that table;
   // both -1 on a new job.
-  virtual HRESULT SetEncoder(INT table, INT id) = 0;
-  [[nodiscard]] virtual HRESULT GetEncoder(INT* table, INT* id) = 0;
-  [[nodiscard]] virtual HRESULT SetDestination(LPCWSTR path, INT overwrite) = 0;
-  [[nodiscard]] virtual HRESULT GetDestination(LPCWSTR* path, INT* overwrite) = 0;
+  virtual HRESULT SetEncoder(INT table, INT id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetEncoder(INT* table, INT* id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetDestination(LPCWSTR path, INT overwrite) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetDestination(LPCWSTR* path, INT* overwrite) noexcept = 0;
   // A new empty source, not yet added to the job.
-  [[nodiscard]] virtual HRESULT CreateSourceInfo(ITeskDBRegisterSourceInfo** source) = 0;
-  [[nodiscard]] virtual HRESULT AddSourceInfo(ITeskDBRegisterSourceInfo* source) = 0;
-  [[nodiscard]] virtual HRESULT ClearSourceInfo() = 0;
-  virtual INT GetSourceInfoCount() = 0;
-  [[nodiscard]] virtual HRESULT GetSourceInfo(INT index, ITeskDBRegisterSourceInfo** source) = 0;
-  [[nodiscard]] virtual HRESULT CreateNetConnectionInfo(ITeskDBRegisterNetConnectionInfo** connection) = 0;
-  [[nodiscard]] virtual HRESULT AddNetConnectionInfo(ITeskDBRegisterNetConnectionInfo* connection) = 0;
-  [[nodiscard]] virtual HRESULT ClearNetConnectionInfo() = 0;
-  virtual INT GetNetConnectionInfoCount() = 0;
-  [[nodiscard]] virtual HRESULT GetNetConnectionInfo(INT index, ITeskDBRegisterNetConnectionInfo** connection) = 0;
+  [[nodiscard]] virtual HRESULT CreateSourceInfo(ITeskDBRegisterSourceInfo** source) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddSourceInfo(ITeskDBRegisterSourceInfo* source) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearSourceInfo() noexcept = 0;
+  virtual INT GetSourceInfoCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetSourceInfo(INT index, ITeskDBRegisterSourceInfo** source) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CreateNetConnectionInfo(ITeskDBRegisterNetConnectionInfo** connection) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddNetConnectionInfo(ITeskDBRegisterNetConnectionInfo* connection) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearNetConnectionInfo() noexcept = 0;
+  virtual INT GetNetConnectionInfoCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetNetConnectionInfo(INT index,
+                                                     ITeskDBRegisterNetConnectionInfo** connection) noexcept = 0;
   // Post actions in execution order, each a post-action table code (0
   // generic, 1 FTP, 2 file copy, 3 content-server registration) and an id.
-  [[nodiscard]] virtual HRESULT AddPostAction(INT table, INT id) = 0;
-  [[nodiscard]] virtual HRESULT ClearPostActions() = 0;
-  virtual INT GetPostActionCount() = 0;
-  [[nodiscard]] virtual HRESULT GetPostAction(INT index, INT* table, INT* id) = 0;
+  [[nodiscard]] virtual HRESULT AddPostAction(INT table, INT id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearPostActions() noexcept = 0;
+  virtual INT GetPostActionCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetPostAction(INT index, INT* table, INT* id) noexcept = 0;
 
  protected:
   ~ITeskDBRegisterJobInfo() = default;
@@ -118,16 +119,17 @@ PLATFORM_INTERFACE_ID(ITeskDBRegisterJobInfo, "A869330F-CBA1-45F8-83EF-A996CC10B
 
 struct ITeskDBRegisterJobInfo2 : IUnknown {
   // Ids of network connections the database already holds.
-  [[nodiscard]] virtual HRESULT AddNetConnectionId(INT id) = 0;
-  [[nodiscard]] virtual HRESULT ClearNetConnectionIds() = 0;
-  virtual INT GetNetConnectionIdCount() = 0;
-  [[nodiscard]] virtual HRESULT GetNetConnectionId(INT index, INT* id) = 0;
+  [[nodiscard]] virtual HRESULT AddNetConnectionId(INT id) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearNetConnectionIds() noexcept = 0;
+  virtual INT GetNetConnectionIdCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetNetConnectionId(INT index, INT* id) noexcept = 0;
   // A new empty registration record, not yet attached.
-  [[nodiscard]] virtual HRESULT CreateSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) = 0;
+  [[nodiscard]] virtual HRESULT CreateSovRegistrationInfo(
+      ITeskDBRegisterSovRegistrationInfo** registration) noexcept = 0;
   // Replaces the held record; null removes it.
-  [[nodiscard]] virtual HRESULT SetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo* registration) = 0;
+  [[nodiscard]] virtual HRESULT SetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo* registration) noexcept = 0;
   // E_FAIL when no record is held.
-  [[nodiscard]] virtual HRESULT GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) = 0;
+  [[nodiscard]] virtual HRESULT GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) noexcept = 0;
 
  protected:
   ~ITeskDBRegisterJobInfo2() = default;
@@ -136,10 +138,10 @@ PLATFORM_INTERFACE_ID(ITeskDBRegisterJobInfo2, "9900F64D-94A8-4A4A-8B84-AA9906C7
 
 // Files related to the job's sources.
 struct ITeskDBRegisterJobInfo3 : IUnknown {
-  [[nodiscard]] virtual HRESULT AddRelationalFile(LPCWSTR path, INT useFileCopy) = 0;
-  [[nodiscard]] virtual HRESULT ClearRelationalFiles() = 0;
-  virtual INT GetRelationalFileCount() = 0;
-  [[nodiscard]] virtual HRESULT GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) = 0;
+  [[nodiscard]] virtual HRESULT AddRelationalFile(LPCWSTR path, INT useFileCopy) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearRelationalFiles() noexcept = 0;
+  virtual INT GetRelationalFileCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) noexcept = 0;
 
  protected:
   ~ITeskDBRegisterJobInfo3() = default;
@@ -148,11 +150,11 @@ PLATFORM_INTERFACE_ID(ITeskDBRegisterJobInfo3, "4D135DD8-0ED3-4559-86B6-929E0ED7
 
 // One source file; its place in the job's list is its file index.
 struct ITeskDBRegisterSourceInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetFilePath(LPCWSTR path) = 0;
-  virtual LPCWSTR GetFilePath() = 0;
+  [[nodiscard]] virtual HRESULT SetFilePath(LPCWSTR path) noexcept = 0;
+  virtual LPCWSTR GetFilePath() noexcept = 0;
   // 27 MHz ticks, -1 for not set.
-  virtual HRESULT SetInOut(INT64 in, INT64 out) = 0;
-  [[nodiscard]] virtual HRESULT GetInOut(INT64* in, INT64* out) = 0;
+  virtual HRESULT SetInOut(INT64 in, INT64 out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetInOut(INT64* in, INT64* out) noexcept = 0;
 
  protected:
   ~ITeskDBRegisterSourceInfo() = default;
@@ -160,9 +162,9 @@ struct ITeskDBRegisterSourceInfo : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBRegisterSourceInfo, "8B278940-1254-45A9-A53B-2F4864DE9557");
 
 struct ITeskDBRegisterSourceCropInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetCrop(const _TeskEncCrop* crop) = 0;
+  [[nodiscard]] virtual HRESULT SetCrop(const _TeskEncCrop* crop) noexcept = 0;
   // The source's own record, valid while the source lives.
-  [[nodiscard]] virtual HRESULT GetCrop(_TeskEncCrop** crop) = 0;
+  [[nodiscard]] virtual HRESULT GetCrop(_TeskEncCrop** crop) noexcept = 0;
 
  protected:
   ~ITeskDBRegisterSourceCropInfo() = default;
@@ -170,8 +172,8 @@ struct ITeskDBRegisterSourceCropInfo : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBRegisterSourceCropInfo, "8B33BA24-8FB1-4C85-B760-57F9CE0CA6F7");
 
 struct ITeskDBRegisterSourceAudioChannelMappingInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) = 0;
-  [[nodiscard]] virtual HRESULT GetAudioChannelMapping(RovaAudioChannelMapping** mapping) = 0;
+  [[nodiscard]] virtual HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetAudioChannelMapping(RovaAudioChannelMapping** mapping) noexcept = 0;
 
  protected:
   ~ITeskDBRegisterSourceAudioChannelMappingInfo() = default;
@@ -181,11 +183,11 @@ PLATFORM_INTERFACE_ID(ITeskDBRegisterSourceAudioChannelMappingInfo, "675A964A-56
 // The records a source holds stay in place while the source or any pointer
 // handed out is in use: adding more never moves them.
 struct ITeskDBRegisterSourceCompositeInfo : IUnknown {
-  virtual INT GetCompositeCount() = 0;
-  [[nodiscard]] virtual HRESULT GetComposite(INT index, _TeskEncComposite** composite) = 0;
+  virtual INT GetCompositeCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetComposite(INT index, _TeskEncComposite** composite) noexcept = 0;
   // Adds a copy with timing code TESK_DEFAULT_COMPOSITE_TIMING.
-  [[nodiscard]] virtual HRESULT AddComposite(const _TeskEncComposite* composite) = 0;
-  [[nodiscard]] virtual HRESULT ClearComposites() = 0;
+  [[nodiscard]] virtual HRESULT AddComposite(const _TeskEncComposite* composite) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearComposites() noexcept = 0;
 
  protected:
   ~ITeskDBRegisterSourceCompositeInfo() = default;
@@ -193,8 +195,9 @@ struct ITeskDBRegisterSourceCompositeInfo : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBRegisterSourceCompositeInfo, "5D18CF8E-4FD1-4281-854C-99DE0DD39741");
 
 struct ITeskDBRegisterSourceCompositeWithTimingInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT GetCompositeWithTiming(INT index, _TeskEncComposite** composite, INT* timing) = 0;
-  [[nodiscard]] virtual HRESULT AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) = 0;
+  [[nodiscard]] virtual HRESULT GetCompositeWithTiming(INT index, _TeskEncComposite** composite,
+                                                       INT* timing) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) noexcept = 0;
 
  protected:
   ~ITeskDBRegisterSourceCompositeWithTimingInfo() = default;
@@ -202,10 +205,10 @@ struct ITeskDBRegisterSourceCompositeWithTimingInfo : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskDBRegisterSourceCompositeWithTimingInfo, "9C9F961C-BF4B-4F74-B6B4-B1D048B50CB7");
 
 struct ITeskDBRegisterSourceThumbnailInfo : IUnknown {
-  virtual INT GetThumbnailCount() = 0;
-  [[nodiscard]] virtual HRESULT GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) = 0;
-  [[nodiscard]] virtual HRESULT AddThumbnail(const _TeskEncThumbnail* thumbnail) = 0;
-  [[nodiscard]] virtual HRESULT ClearThumbnails() = 0;
+  virtual INT GetThumbnailCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddThumbnail(const _TeskEncThumbnail* thumbnail) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearThumbnails() noexcept = 0;
 
  protected:
   ~ITeskDBRegisterSourceThumbnailInfo() = default;
@@ -216,8 +219,8 @@ PLATFORM_INTERFACE_ID(ITeskDBRegisterSourceThumbnailInfo, "30883D6B-ECF3-4F26-8F
 // ("\\server\share\folder"). The password is plain text in memory; the
 // registration enciphers it, and nothing logs it.
 struct ITeskDBRegisterNetConnectionInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) = 0;
-  [[nodiscard]] virtual HRESULT GetConnection(LPCWSTR* host, LPCWSTR* user, LPCWSTR* password) = 0;
+  [[nodiscard]] virtual HRESULT SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetConnection(LPCWSTR* host, LPCWSTR* user, LPCWSTR* password) noexcept = 0;
 
  protected:
   ~ITeskDBRegisterNetConnectionInfo() = default;
@@ -227,18 +230,18 @@ PLATFORM_INTERFACE_ID(ITeskDBRegisterNetConnectionInfo, "E5B534E9-A764-4C0E-A651
 // The registration of the job's result with the content server: six texts,
 // empty at creation, stored unchanged.
 struct ITeskDBRegisterSovRegistrationInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT SetHdxFilePath(LPCWSTR text) = 0;
-  virtual LPCWSTR GetHdxFilePath() = 0;
-  [[nodiscard]] virtual HRESULT SetRecId(LPCWSTR text) = 0;
-  virtual LPCWSTR GetRecId() = 0;
-  [[nodiscard]] virtual HRESULT SetServerAddr(LPCWSTR text) = 0;
-  virtual LPCWSTR GetServerAddr() = 0;
-  [[nodiscard]] virtual HRESULT SetUserCode(LPCWSTR text) = 0;
-  virtual LPCWSTR GetUserCode() = 0;
-  [[nodiscard]] virtual HRESULT SetTicket(LPCWSTR text) = 0;
-  virtual LPCWSTR GetTicket() = 0;
-  [[nodiscard]] virtual HRESULT SetAdditionalOption(LPCWSTR text) = 0;
-  virtual LPCWSTR GetAdditionalOption() = 0;
+  [[nodiscard]] virtual HRESULT SetHdxFilePath(LPCWSTR text) noexcept = 0;
+  virtual LPCWSTR GetHdxFilePath() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetRecId(LPCWSTR text) noexcept = 0;
+  virtual LPCWSTR GetRecId() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetServerAddr(LPCWSTR text) noexcept = 0;
+  virtual LPCWSTR GetServerAddr() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetUserCode(LPCWSTR text) noexcept = 0;
+  virtual LPCWSTR GetUserCode() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTicket(LPCWSTR text) noexcept = 0;
+  virtual LPCWSTR GetTicket() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAdditionalOption(LPCWSTR text) noexcept = 0;
+  virtual LPCWSTR GetAdditionalOption() noexcept = 0;
 
  protected:
   ~ITeskDBRegisterSovRegistrationInfo() = default;

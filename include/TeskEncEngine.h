@@ -22,11 +22,12 @@ inline constexpr CLSID CLSID_TeskEncoderEngine = platform::MakeGuid("90ECD3C3-61
 // A composite of a video back end, an audio encoder and a multiplexer.
 template <typename VideoRecord, typename AudioRecord, typename ContainerRecord>
 struct ITeskVideoAudioComposite : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, VideoRecord* param) = 0;
-  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const AudioRecord* param) = 0;
-  [[nodiscard]] virtual HRESULT SetContainerParam(const wchar_t* path, INT overwrite, const ContainerRecord* param) = 0;
-  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) = 0;
+  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, VideoRecord* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const AudioRecord* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetContainerParam(const wchar_t* path, INT overwrite,
+                                                  const ContainerRecord* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept = 0;
 
  protected:
   ~ITeskVideoAudioComposite() = default;
@@ -35,11 +36,12 @@ struct ITeskVideoAudioComposite : IUnknown {
 // The same with PCM audio, which takes no settings record.
 template <typename VideoRecord, typename ContainerRecord>
 struct ITeskVideoPcmComposite : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, VideoRecord* param) = 0;
-  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format) = 0;
-  [[nodiscard]] virtual HRESULT SetContainerParam(const wchar_t* path, INT overwrite, const ContainerRecord* param) = 0;
-  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) = 0;
+  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, VideoRecord* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetContainerParam(const wchar_t* path, INT overwrite,
+                                                  const ContainerRecord* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept = 0;
 
  protected:
   ~ITeskVideoPcmComposite() = default;
@@ -85,11 +87,12 @@ struct ITeskVfwPcmAviEncoder : ITeskVideoPcmComposite<TeskVfwEncodeParam, TeskWm
 PLATFORM_INTERFACE_ID(ITeskVfwPcmAviEncoder, "F897DD65-26BD-4B15-A235-A2132816B593");
 
 struct ITeskAacM4aEncoder : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const TeskAacEncodeParam* param) = 0;
+  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format,
+                                                    const TeskAacEncodeParam* param) noexcept = 0;
   [[nodiscard]] virtual HRESULT SetContainerParam(const wchar_t* path, INT overwrite,
-                                                  const TeskMp4ContainerParam* param) = 0;
-  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) = 0;
+                                                  const TeskMp4ContainerParam* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept = 0;
 
  protected:
   ~ITeskAacM4aEncoder() = default;
@@ -97,11 +100,11 @@ struct ITeskAacM4aEncoder : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskAacM4aEncoder, "A60BA761-8F93-4C29-896F-D291EC6AF52A");
 
 struct ITeskPcmWaveEncoder : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format) = 0;
+  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format) noexcept = 0;
   [[nodiscard]] virtual HRESULT SetContainerParam(const wchar_t* path, INT overwrite,
-                                                  const TeskWaveContainerParam* param) = 0;
-  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) = 0;
+                                                  const TeskWaveContainerParam* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept = 0;
 
  protected:
   ~ITeskPcmWaveEncoder() = default;
@@ -113,11 +116,12 @@ PLATFORM_INTERFACE_ID(ITeskPcmWaveEncoder, "EFCDCE75-65DE-44DE-83ED-63DE8DAD577F
 // "shot00000000.png", ...); an extension with an asterisk takes the
 // codec's own. No audio.
 struct ITeskSequenceStillEncoder : IUnknown {
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, const TeskStillEncodeParam* param) = 0;
+  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetVideoEncodeParam(IRovaVideoInfo* format,
+                                                    const TeskStillEncodeParam* param) noexcept = 0;
   [[nodiscard]] virtual HRESULT SetContainerParam(const wchar_t* path, INT overwrite,
-                                                  const TeskStillContainerParam* param) = 0;
-  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) = 0;
+                                                  const TeskStillContainerParam* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept = 0;
 
  protected:
   ~ITeskSequenceStillEncoder() = default;

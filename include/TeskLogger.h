@@ -8,10 +8,10 @@
 #include "platform/com/Unknown.h"
 
 struct ITeskLogger : IUnknown {
-  virtual HRESULT InfoLog(const wchar_t* format, ...) = 0;
-  virtual HRESULT DebugLog(const wchar_t* format, ...) = 0;
-  virtual HRESULT WarnLog(const wchar_t* format, ...) = 0;
-  virtual HRESULT ErrorLog(const wchar_t* format, ...) = 0;
+  virtual HRESULT InfoLog(const wchar_t* format, ...) noexcept = 0;
+  virtual HRESULT DebugLog(const wchar_t* format, ...) noexcept = 0;
+  virtual HRESULT WarnLog(const wchar_t* format, ...) noexcept = 0;
+  virtual HRESULT ErrorLog(const wchar_t* format, ...) noexcept = 0;
 
  protected:
   ~ITeskLogger() = default;
@@ -19,10 +19,10 @@ struct ITeskLogger : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskLogger, "493B1681-F485-4A9A-9C1D-9CF71B89F1C3");
 
 struct ITeskLoggerV : IUnknown {
-  virtual HRESULT InfoLogV(const wchar_t* format, va_list args) = 0;
-  virtual HRESULT DebugLogV(const wchar_t* format, va_list args) = 0;
-  virtual HRESULT WarnLogV(const wchar_t* format, va_list args) = 0;
-  virtual HRESULT ErrorLogV(const wchar_t* format, va_list args) = 0;
+  virtual HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept = 0;
+  virtual HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept = 0;
 
  protected:
   ~ITeskLoggerV() = default;
@@ -31,7 +31,7 @@ PLATFORM_INTERFACE_ID(ITeskLoggerV, "507A16F4-F293-443D-B87D-5D9F40C2D4C5");
 
 // The queue id a job logger tags its rows with.
 struct ITeskLoggerQueueSetting : IUnknown {
-  [[nodiscard]] virtual HRESULT SetQueueId(INT queueId) = 0;
+  [[nodiscard]] virtual HRESULT SetQueueId(INT queueId) noexcept = 0;
 
  protected:
   ~ITeskLoggerQueueSetting() = default;

@@ -16,31 +16,31 @@ struct ITeskMultiplexer : IUnknown {
   // Creates the current file's writer and one stream per given encoder
   // (either may be null) and keeps both for ResetForSplit.
   // TESK_E_INVALID_PARAMETER without container settings.
-  [[nodiscard]] virtual HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) = 0;
+  [[nodiscard]] virtual HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept = 0;
   // S_FALSE, the unit dropped, for an index other than 0.
-  [[nodiscard]] virtual HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) = 0;
-  [[nodiscard]] virtual HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) = 0;
+  [[nodiscard]] virtual HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept = 0;
   // Finishes the current file, which stays in the result list; S_OK when already closed.
-  [[nodiscard]] virtual HRESULT Close() = 0;
+  [[nodiscard]] virtual HRESULT Close() noexcept = 0;
   // Close, settle the next file's name, Open with the kept encoders.
-  [[nodiscard]] virtual HRESULT ResetForSplit() = 0;
+  [[nodiscard]] virtual HRESULT ResetForSplit() noexcept = 0;
   // The sticky failure of the writer, S_OK while all is well.
-  [[nodiscard]] virtual HRESULT GetMuxErrorStatus() = 0;
+  [[nodiscard]] virtual HRESULT GetMuxErrorStatus() noexcept = 0;
   // Bytes of the current file so far, buffered bytes included; 0 when unknown.
-  virtual INT64 GetCurrentOutputFileSize() = 0;
+  virtual INT64 GetCurrentOutputFileSize() noexcept = 0;
   // Whole seconds of the current file: the longer of video and audio.
-  virtual UINT GetCurrentOutputDurationSec() = 0;
+  virtual UINT GetCurrentOutputDurationSec() noexcept = 0;
   // The multiplexer's own copy, valid until the next ResetForSplit or the end.
-  [[nodiscard]] virtual HRESULT GetCurrentOutputFilePath(const wchar_t** path) = 0;
+  [[nodiscard]] virtual HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept = 0;
   // Files opened since creation, the current one included.
-  virtual INT64 GetResultOutputFileCount() = 0;
+  virtual INT64 GetResultOutputFileCount() noexcept = 0;
   // E_INVALIDARG for an index below 0 or not below the count.
-  [[nodiscard]] virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) = 0;
+  [[nodiscard]] virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept = 0;
   // Ends the current file without finishing it, for a run that failed or
   // was stopped: what was written is removed and an old file of its name
   // stays. S_OK, also when no file is open. A multiplexer let go while a
   // file is open abandons it.
-  [[nodiscard]] virtual HRESULT Abandon() = 0;
+  [[nodiscard]] virtual HRESULT Abandon() noexcept = 0;
 
  protected:
   ~ITeskMultiplexer() = default;
@@ -51,7 +51,7 @@ PLATFORM_INTERFACE_ID(ITeskMultiplexer, "B6DFC2C8-2674-40B7-A576-F1641D4F8827");
 struct ITeskMultiplexer2 : IUnknown {
   // Current file size divided by the video bytes accepted since Open; 1.0
   // before the first video byte.
-  virtual double GetOutputSizeRatio() = 0;
+  virtual double GetOutputSizeRatio() noexcept = 0;
 
  protected:
   ~ITeskMultiplexer2() = default;
@@ -71,7 +71,7 @@ enum TeskPictureType : INT {
 // place of ITeskMultiplexer's when the multiplexer answers it.
 struct ITeskMultiplexer3 : IUnknown {
   [[nodiscard]] virtual HRESULT SetVideoEsBuffer(INT index, INT64 presentationTime, INT64 decodeTime, INT pictureType,
-                                                 const BYTE* data, UINT length) = 0;
+                                                 const BYTE* data, UINT length) noexcept = 0;
 
  protected:
   ~ITeskMultiplexer3() = default;
@@ -85,9 +85,10 @@ using TeskCloseProgressCallback = INT (*)(INT kind, INT progress, INT reserved, 
 // Codec-SDK MP4 only: a close that can abandon a pending fast-start rewrite.
 struct ITeskMultiplexer4 : IUnknown {
   // Like Close; a non-zero abort skips the fast-start rewrite. The callback may be null.
-  [[nodiscard]] virtual HRESULT CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) = 0;
+  [[nodiscard]] virtual HRESULT CloseWithProgress(INT abort, TeskCloseProgressCallback callback,
+                                                  void* context) noexcept = 0;
   // The work folder of the fast-start rewrite and S_OK, or null and S_FALSE.
-  [[nodiscard]] virtual HRESULT GetWorkFolderPath(const wchar_t** path) = 0;
+  [[nodiscard]] virtual HRESULT GetWorkFolderPath(const wchar_t** path) noexcept = 0;
 
  protected:
   ~ITeskMultiplexer4() = default;

@@ -76,22 +76,22 @@ enum TeskRemuxerEngineState : INT {
 using TeskRemuxerEngineStatusCallback = HRESULT (*)(DWORD status, INT value, INT64 parameter, void* context);
 
 struct ITeskFileRemuxerEngine : IUnknown {
-  [[nodiscard]] virtual HRESULT SetStatusCallback(TeskRemuxerEngineStatusCallback callback, void* context) = 0;
+  [[nodiscard]] virtual HRESULT SetStatusCallback(TeskRemuxerEngineStatusCallback callback, void* context) noexcept = 0;
   // The source's duration in 27 MHz ticks; E_NOINTERFACE for a plain copy.
-  [[nodiscard]] virtual HRESULT GetDuration(INT64* duration) = 0;
+  [[nodiscard]] virtual HRESULT GetDuration(INT64* duration) noexcept = 0;
   // Ends an earlier run, then starts a new one with the same settings.
-  [[nodiscard]] virtual HRESULT Start() = 0;
-  [[nodiscard]] virtual HRESULT Pause() = 0;
-  [[nodiscard]] virtual HRESULT Resume() = 0;
+  [[nodiscard]] virtual HRESULT Start() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Pause() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Resume() noexcept = 0;
   // Ends the run and waits for its thread; S_OK also without a run.
-  virtual HRESULT Stop() = 0;
+  virtual HRESULT Stop() noexcept = 0;
   // Files are split near this size: 95 % of it up to 100 MiB, 5 MiB less
   // above; 0 or less for no splitting. Before Start.
-  virtual HRESULT SetSplitSize(INT64 bytes) = 0;
-  virtual INT GetState() = 0;
-  virtual INT GetResultOutputFileCount() = 0;
+  virtual HRESULT SetSplitSize(INT64 bytes) noexcept = 0;
+  virtual INT GetState() noexcept = 0;
+  virtual INT GetResultOutputFileCount() noexcept = 0;
   // The engine's own copy, valid until the next Start or its destruction.
-  [[nodiscard]] virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) = 0;
+  [[nodiscard]] virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept = 0;
 
  protected:
   ~ITeskFileRemuxerEngine() = default;
@@ -102,12 +102,12 @@ PLATFORM_INTERFACE_ID(ITeskFileRemuxerEngine, "0A26F73C-F64A-4939-83DD-C9CFBAE80
 // not set); margins are never negative. The container record is copied
 // whole at the call.
 struct ITeskMp4FileRemuxer : IUnknown {
-  virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) = 0;
+  virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept = 0;
   [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite,
-                                               const TeskMp4ContainerParam* param) = 0;
-  [[nodiscard]] virtual HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) = 0;
-  [[nodiscard]] virtual HRESULT PrepareFileRemux(ITeskFileRemuxerEngine** engine) = 0;
+                                               const TeskMp4ContainerParam* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareFileRemux(ITeskFileRemuxerEngine** engine) noexcept = 0;
 
  protected:
   ~ITeskMp4FileRemuxer() = default;
@@ -115,12 +115,12 @@ struct ITeskMp4FileRemuxer : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMp4FileRemuxer, "910DCD9A-AD71-4C6C-BA8F-526263B177AD");
 
 struct ITeskMptsFileRemuxer : IUnknown {
-  virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) = 0;
+  virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept = 0;
   [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite,
-                                               const TeskMptsContainerParam* param) = 0;
-  [[nodiscard]] virtual HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) = 0;
-  [[nodiscard]] virtual HRESULT PrepareFileRemux(ITeskFileRemuxerEngine** engine) = 0;
+                                               const TeskMptsContainerParam* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareFileRemux(ITeskFileRemuxerEngine** engine) noexcept = 0;
 
  protected:
   ~ITeskMptsFileRemuxer() = default;
@@ -130,7 +130,7 @@ PLATFORM_INTERFACE_ID(ITeskMptsFileRemuxer, "306C4B12-0F4B-49B6-9F28-A8B5A11DB45
 // The remuxers' extensions, each asked for on the remuxer itself.
 // Audio level in tenths of a decibel, 0 for unchanged.
 struct ITeskMp4FileRemuxer2 : IUnknown {
-  virtual HRESULT SetAudioLevel(INT level) = 0;
+  virtual HRESULT SetAudioLevel(INT level) noexcept = 0;
 
  protected:
   ~ITeskMp4FileRemuxer2() = default;
@@ -138,7 +138,7 @@ struct ITeskMp4FileRemuxer2 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMp4FileRemuxer2, "D1A66EA5-C4DA-41D3-AC78-C9A454EF8780");
 
 struct ITeskMp4FileRemuxer3 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) = 0;
+  [[nodiscard]] virtual HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) noexcept = 0;
 
  protected:
   ~ITeskMp4FileRemuxer3() = default;
@@ -146,8 +146,8 @@ struct ITeskMp4FileRemuxer3 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMp4FileRemuxer3, "ECE6B5FA-7EBA-4785-A6B7-C1BDC0F690DA");
 
 struct ITeskMp4FileRemuxer4 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetIgnoreVideo(INT ignore) = 0;
-  virtual HRESULT SetIgnoreAudio(INT ignore) = 0;
+  [[nodiscard]] virtual HRESULT SetIgnoreVideo(INT ignore) noexcept = 0;
+  virtual HRESULT SetIgnoreAudio(INT ignore) noexcept = 0;
 
  protected:
   ~ITeskMp4FileRemuxer4() = default;
@@ -157,7 +157,7 @@ PLATFORM_INTERFACE_ID(ITeskMp4FileRemuxer4, "3903163F-54C6-4EFF-B8F3-5D5903DAD84
 struct ITeskMp4FileRemuxer5 : IUnknown {
   // Output files are numbered from sequence on.
   [[nodiscard]] virtual HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite,
-                                                           const TeskMp4ContainerParam* param) = 0;
+                                                           const TeskMp4ContainerParam* param) noexcept = 0;
 
  protected:
   ~ITeskMp4FileRemuxer5() = default;
@@ -165,7 +165,7 @@ struct ITeskMp4FileRemuxer5 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMp4FileRemuxer5, "DF914BCA-4B8D-4AEB-8CA9-FD502286BBFD");
 
 struct ITeskMptsFileRemuxer2 : IUnknown {
-  virtual HRESULT SetAudioLevel(INT level) = 0;
+  virtual HRESULT SetAudioLevel(INT level) noexcept = 0;
 
  protected:
   ~ITeskMptsFileRemuxer2() = default;
@@ -173,7 +173,7 @@ struct ITeskMptsFileRemuxer2 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMptsFileRemuxer2, "FAE1ACAB-09AF-4F2C-8CCE-E1A3527576B7");
 
 struct ITeskMptsFileRemuxer3 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) = 0;
+  [[nodiscard]] virtual HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) noexcept = 0;
 
  protected:
   ~ITeskMptsFileRemuxer3() = default;
@@ -181,8 +181,8 @@ struct ITeskMptsFileRemuxer3 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMptsFileRemuxer3, "D48C0CA0-96DE-47C9-A620-565C7F1D88C0");
 
 struct ITeskMptsFileRemuxer4 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetIgnoreVideo(INT ignore) = 0;
-  virtual HRESULT SetIgnoreAudio(INT ignore) = 0;
+  [[nodiscard]] virtual HRESULT SetIgnoreVideo(INT ignore) noexcept = 0;
+  virtual HRESULT SetIgnoreAudio(INT ignore) noexcept = 0;
 
  protected:
   ~ITeskMptsFileRemuxer4() = default;
@@ -192,7 +192,7 @@ PLATFORM_INTERFACE_ID(ITeskMptsFileRemuxer4, "DAAEB464-C348-43B1-B6B5-202C5D7F14
 struct ITeskMptsFileRemuxer5 : IUnknown {
   // Output files are numbered from sequence on.
   [[nodiscard]] virtual HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite,
-                                                           const TeskMptsContainerParam* param) = 0;
+                                                           const TeskMptsContainerParam* param) noexcept = 0;
 
  protected:
   ~ITeskMptsFileRemuxer5() = default;
@@ -203,11 +203,11 @@ PLATFORM_INTERFACE_ID(ITeskMptsFileRemuxer5, "FF8A459A-6A5B-4849-9EC5-F9B4BCC06B
 // The partial copier keeps the byte range of IN to OUT; the generic copier
 // copies the whole file.
 struct ITeskMptsFilePartialCopier : IUnknown {
-  virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) = 0;
-  [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) = 0;
-  [[nodiscard]] virtual HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) = 0;
-  [[nodiscard]] virtual HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) = 0;
+  virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) noexcept = 0;
 
  protected:
   ~ITeskMptsFilePartialCopier() = default;
@@ -216,7 +216,7 @@ PLATFORM_INTERFACE_ID(ITeskMptsFilePartialCopier, "8A017D15-078F-4C5E-9E1F-59570
 
 struct ITeskMptsFilePartialCopier2 : IUnknown {
   [[nodiscard]] virtual HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite,
-                                                           const void* param) = 0;
+                                                           const void* param) noexcept = 0;
 
  protected:
   ~ITeskMptsFilePartialCopier2() = default;
@@ -224,10 +224,10 @@ struct ITeskMptsFilePartialCopier2 : IUnknown {
 PLATFORM_INTERFACE_ID(ITeskMptsFilePartialCopier2, "B1AE23FE-E977-4D05-8B13-9FF07EF423BC");
 
 struct ITeskGenericFileCopier : IUnknown {
-  virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) = 0;
-  [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) = 0;
-  [[nodiscard]] virtual HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) = 0;
+  virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) noexcept = 0;
 
  protected:
   ~ITeskGenericFileCopier() = default;
@@ -236,7 +236,7 @@ PLATFORM_INTERFACE_ID(ITeskGenericFileCopier, "59BF42F4-2CFF-49B8-A353-99D66E59D
 
 struct ITeskGenericFileCopier2 : IUnknown {
   [[nodiscard]] virtual HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite,
-                                                           const void* param) = 0;
+                                                           const void* param) noexcept = 0;
 
  protected:
   ~ITeskGenericFileCopier2() = default;

@@ -22,26 +22,27 @@ constexpr INT TESK_SOURCE_NO_WAIT_FOR_DATA = 1;
 struct ITeskSourceStream : IUnknown {
   // Resets, keeps the logger and makes the pool for the video format and the
   // audio buffers for the audio format (either may be null).
-  [[nodiscard]] virtual HRESULT PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) = 0;
+  [[nodiscard]] virtual HRESULT PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video,
+                                              IRovaAudioInfo* audio) noexcept = 0;
   // Copies the frame into a pool frame and queues it. The job's failure
   // (SetErrorStatus) is answered before each attempt; TESK_E_TIMEOUT after
   // three minutes without room unless TESK_SOURCE_NO_TIMEOUT.
-  [[nodiscard]] virtual HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) = 0;
+  [[nodiscard]] virtual HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) noexcept = 0;
   // Appends PCM bytes; a block larger than the queue goes in in pieces.
-  [[nodiscard]] virtual HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) = 0;
+  [[nodiscard]] virtual HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) noexcept = 0;
   // The oldest queued frame, with a reference; E_ABORT once nothing is
   // queued and stop is set.
-  [[nodiscard]] virtual HRESULT GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) noexcept = 0;
   // Gives a frame from GetVideoFrame back to the pool; E_FAIL for any other.
-  [[nodiscard]] virtual HRESULT ReleaseVideoFrame(IRovaVideoFrame* frame) = 0;
+  [[nodiscard]] virtual HRESULT ReleaseVideoFrame(IRovaVideoFrame* frame) noexcept = 0;
   // Up to capacity queued bytes (S_FALSE for none); E_ABORT once nothing is
   // queued and stop is set.
   [[nodiscard]] virtual HRESULT GetAudioBuffer(BYTE* destination, UINT capacity, UINT* count, INT flags,
-                                               platform::Event* stop) = 0;
+                                               platform::Event* stop) noexcept = 0;
   // Empties the pool and the queue and lets the buffers and the logger go.
-  [[nodiscard]] virtual HRESULT ResetStream() = 0;
-  virtual HRESULT SetErrorStatus(HRESULT status) = 0;
-  virtual UINT GetQueuedFrameCount() = 0;
+  [[nodiscard]] virtual HRESULT ResetStream() noexcept = 0;
+  virtual HRESULT SetErrorStatus(HRESULT status) noexcept = 0;
+  virtual UINT GetQueuedFrameCount() noexcept = 0;
 
  protected:
   ~ITeskSourceStream() = default;

@@ -16,19 +16,19 @@ struct ITeskMultiplexer;
 
 struct ITeskVideoEncoder : IUnknown {
   // Keeps a reference (null lets go); handed over after the multiplexer's Open.
-  [[nodiscard]] virtual HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) = 0;
-  virtual TeskCodecType GetCodecType() = 0;
+  [[nodiscard]] virtual HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept = 0;
+  virtual TeskCodecType GetCodecType() noexcept = 0;
   // The format the back end is fed in, with a reference added.
-  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
-  virtual INT GetBitrate() = 0;
-  [[nodiscard]] virtual HRESULT Open() = 0;
+  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept = 0;
+  virtual INT GetBitrate() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Open() noexcept = 0;
   // Encodes one frame (time in 27 MHz ticks, flags 0) and pushes its access units.
-  [[nodiscard]] virtual HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT flags) = 0;
+  [[nodiscard]] virtual HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT flags) noexcept = 0;
   // Pushes the pictures the back end still holds.
-  [[nodiscard]] virtual HRESULT Flush() = 0;
-  [[nodiscard]] virtual HRESULT Close() = 0;
+  [[nodiscard]] virtual HRESULT Flush() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Close() noexcept = 0;
   // Close, then initialise again with the kept settings (at a split).
-  [[nodiscard]] virtual HRESULT Reopen() = 0;
+  [[nodiscard]] virtual HRESULT Reopen() noexcept = 0;
 
  protected:
   ~ITeskVideoEncoder() = default;

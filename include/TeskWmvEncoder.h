@@ -13,13 +13,15 @@
 
 struct ITeskWmvEncoder : IUnknown {
   // The logger of the job (may be null); the settings dumps go to it.
-  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) = 0;
-  [[nodiscard]] virtual HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, const TeskWmvEncodeParam* param) = 0;
-  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const TeskWmaEncodeParam* param) = 0;
+  [[nodiscard]] virtual HRESULT SetLogger(ITeskLogger* logger) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetVideoEncodeParam(IRovaVideoInfo* format,
+                                                    const TeskWmvEncodeParam* param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAudioEncodeParam(IRovaAudioInfo* format,
+                                                    const TeskWmaEncodeParam* param) noexcept = 0;
   [[nodiscard]] virtual HRESULT SetContainerParam(const wchar_t* path, INT overwrite,
-                                                  const TeskWmvContainerParam* param) = 0;
+                                                  const TeskWmvContainerParam* param) noexcept = 0;
   // Starts writing and makes the operator that runs the job.
-  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) = 0;
+  [[nodiscard]] virtual HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept = 0;
 
  protected:
   ~ITeskWmvEncoder() = default;

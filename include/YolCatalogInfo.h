@@ -37,13 +37,13 @@ struct IYolCatalogInfoCondition : IUnknown {
     platform::ComPtr<IByteBuffer> conditionData;
   };
 
-  virtual ULONG GetConditionCount() = 0;
+  virtual ULONG GetConditionCount() noexcept = 0;
   // Null for an index that is not below the count. The record stays valid
   // while the list holds it.
-  virtual FINDER_CONDITION_INFO* GetCondition(ULONG index) = 0;
-  [[nodiscard]] virtual HRESULT ClearCondition() = 0;
+  virtual FINDER_CONDITION_INFO* GetCondition(ULONG index) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ClearCondition() noexcept = 0;
   // E_POINTER for a null record.
-  [[nodiscard]] virtual HRESULT AddCondition(std::shared_ptr<FINDER_CONDITION_INFO> condition) = 0;
+  [[nodiscard]] virtual HRESULT AddCondition(std::shared_ptr<FINDER_CONDITION_INFO> condition) noexcept = 0;
 
  protected:
   ~IYolCatalogInfoCondition() = default;
@@ -54,30 +54,30 @@ PLATFORM_INTERFACE_ID(IYolCatalogInfoCondition, "091DF133-C5CD-46D1-A8DC-63245A1
 // condition list, a separate object.
 struct IYolCatalogInfo : IUnknown {
   // A preset whose flag is 0 cannot be selected.
-  virtual HRESULT SetEnabled(INT enabled) = 0;
-  virtual INT GetEnabled() = 0;
-  virtual HRESULT SetParseDone(INT parseDone) = 0;
-  virtual INT GetParseDone() = 0;
+  virtual HRESULT SetEnabled(INT enabled) noexcept = 0;
+  virtual INT GetEnabled() noexcept = 0;
+  virtual HRESULT SetParseDone(INT parseDone) noexcept = 0;
+  virtual INT GetParseDone() noexcept = 0;
   // The owning store with a reference; E_FAIL when the preset has none.
-  [[nodiscard]] virtual HRESULT GetCatalogInfoManager(IYolCatalogInfoManager** manager) = 0;
-  virtual HRESULT SetCatalogType(INT kind) = 0;
-  virtual INT GetCatalogType() = 0;
+  [[nodiscard]] virtual HRESULT GetCatalogInfoManager(IYolCatalogInfoManager** manager) noexcept = 0;
+  virtual HRESULT SetCatalogType(INT kind) noexcept = 0;
+  virtual INT GetCatalogType() noexcept = 0;
   // E_POINTER for a null name.
-  [[nodiscard]] virtual HRESULT SetCatalogName(LPCWSTR name) = 0;
-  virtual LPCWSTR GetCatalogName() = 0;
+  [[nodiscard]] virtual HRESULT SetCatalogName(LPCWSTR name) noexcept = 0;
+  virtual LPCWSTR GetCatalogName() noexcept = 0;
   // E_POINTER for a null GUID.
-  [[nodiscard]] virtual HRESULT SetCatalogGuid(const GUID* guid) = 0;
-  virtual const GUID* GetCatalogGuid() = 0;
+  [[nodiscard]] virtual HRESULT SetCatalogGuid(const GUID* guid) noexcept = 0;
+  virtual const GUID* GetCatalogGuid() noexcept = 0;
   // Stamps the setting with this preset's name, GUID and store, then holds
   // it. E_POINTER for a null setting.
-  [[nodiscard]] virtual HRESULT SetWatchFolderSetting(IYolWatchFolderSetting* setting) = 0;
+  [[nodiscard]] virtual HRESULT SetWatchFolderSetting(IYolWatchFolderSetting* setting) noexcept = 0;
   // The setting with a reference; E_FAIL when the preset has none.
-  [[nodiscard]] virtual HRESULT GetWatchFolderSetting(IYolWatchFolderSetting** setting) = 0;
+  [[nodiscard]] virtual HRESULT GetWatchFolderSetting(IYolWatchFolderSetting** setting) noexcept = 0;
   // A new smart preset over this one: the same type with the smart flag and
   // without the favourite flag, this preset's GUID, enabled flag and parse
   // state, dated now, with a copy of this preset's search-folder setting.
   // The conditions are the caller's to add.
-  [[nodiscard]] virtual HRESULT CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** smart) = 0;
+  [[nodiscard]] virtual HRESULT CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** smart) noexcept = 0;
 
  protected:
   ~IYolCatalogInfo() = default;
@@ -86,9 +86,9 @@ PLATFORM_INTERFACE_ID(IYolCatalogInfo, "8F2FF2B2-3D7F-466E-B38D-1AF5FA8CC5E2");
 
 struct IYolCatalogInfo2 : IUnknown {
   // E_FAIL and nothing written when the preset has no date.
-  [[nodiscard]] virtual HRESULT GetCreateDate(SYSTEMTIME* date) = 0;
+  [[nodiscard]] virtual HRESULT GetCreateDate(SYSTEMTIME* date) noexcept = 0;
   // Always 0.
-  virtual INT GetReservedValue() = 0;
+  virtual INT GetReservedValue() noexcept = 0;
 
  protected:
   ~IYolCatalogInfo2() = default;
@@ -97,8 +97,8 @@ PLATFORM_INTERFACE_ID(IYolCatalogInfo2, "534B2CA6-61AC-4404-9DA0-D99F43C473D3");
 
 // A value the preset only keeps: -1 until it is set.
 struct IYolCatalogInfo3 : IUnknown {
-  [[nodiscard]] virtual HRESULT SetExtraValue(INT value) = 0;
-  virtual INT GetExtraValue() = 0;
+  [[nodiscard]] virtual HRESULT SetExtraValue(INT value) noexcept = 0;
+  virtual INT GetExtraValue() noexcept = 0;
 
  protected:
   ~IYolCatalogInfo3() = default;

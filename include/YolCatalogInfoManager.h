@@ -16,30 +16,30 @@ inline constexpr GUID CLSID_YolLocalCatalogInfoManager = platform::MakeGuid("D98
 inline constexpr GUID CLSID_YolNetworkCatalogInfoManager = platform::MakeGuid("C49882CF-E7DE-4D8C-8AA5-B6F4B343DAB9");
 
 struct IYolCatalogInfoManager : IUnknown {
-  [[nodiscard]] virtual HRESULT GetCatalogInfoManagerClsId(GUID* clsid) = 0;
-  virtual INT IsOpen() = 0;
+  [[nodiscard]] virtual HRESULT GetCatalogInfoManagerClsId(GUID* clsid) noexcept = 0;
+  virtual INT IsOpen() noexcept = 0;
   // Closes the store when its database file has gone.
-  virtual void CloseIfFileMissing() = 0;
+  virtual void CloseIfFileMissing() noexcept = 0;
   // The preset panel's image for an icon category.
-  virtual INT GetImageIndex(INT category) = 0;
-  [[nodiscard]] virtual HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* exists) = 0;
-  [[nodiscard]] virtual HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) = 0;
+  virtual INT GetImageIndex(INT category) noexcept = 0;
+  [[nodiscard]] virtual HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* exists) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) noexcept = 0;
   // A closed store gives a disabled library preset held in memory.
-  [[nodiscard]] virtual HRESULT GetLibraryCatalogInfo(IYolCatalogInfo** preset) = 0;
-  [[nodiscard]] virtual HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo** preset) = 0;
-  virtual ULONG GetUserCatalogInfoCount() = 0;
-  [[nodiscard]] virtual HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) = 0;
-  virtual ULONG GetRemovableCatalogInfoCount() = 0;
-  [[nodiscard]] virtual HRESULT GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) = 0;
-  virtual ULONG GetSmartCatalogInfoCount() = 0;
-  [[nodiscard]] virtual HRESULT GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) = 0;
+  [[nodiscard]] virtual HRESULT GetLibraryCatalogInfo(IYolCatalogInfo** preset) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo** preset) noexcept = 0;
+  virtual ULONG GetUserCatalogInfoCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept = 0;
+  virtual ULONG GetRemovableCatalogInfoCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept = 0;
+  virtual ULONG GetSmartCatalogInfoCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept = 0;
   // The user presets' order: names[i] gets place i.
-  [[nodiscard]] virtual HRESULT SortUserCatalogInfo(ULONG count, const LPCWSTR* names) = 0;
-  [[nodiscard]] virtual HRESULT AddCatalogInfo(IYolCatalogInfo* preset) = 0;
-  [[nodiscard]] virtual HRESULT UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) = 0;
-  [[nodiscard]] virtual HRESULT DeleteCatalogInfo(LPCWSTR name) = 0;
-  [[nodiscard]] virtual HRESULT ResetParseStatus() = 0;
-  [[nodiscard]] virtual HRESULT GetSaveStillSetting(struct IYolSaveStillSetting** setting) = 0;
+  [[nodiscard]] virtual HRESULT SortUserCatalogInfo(ULONG count, const LPCWSTR* names) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddCatalogInfo(IYolCatalogInfo* preset) noexcept = 0;
+  [[nodiscard]] virtual HRESULT UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) noexcept = 0;
+  [[nodiscard]] virtual HRESULT DeleteCatalogInfo(LPCWSTR name) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ResetParseStatus() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetSaveStillSetting(struct IYolSaveStillSetting** setting) noexcept = 0;
 
  protected:
   ~IYolCatalogInfoManager() = default;
@@ -47,8 +47,8 @@ struct IYolCatalogInfoManager : IUnknown {
 PLATFORM_INTERFACE_ID(IYolCatalogInfoManager, "495FE9E2-E2FE-4AB0-BE06-803A39830F8A");
 
 struct IYolCatalogInfoManager2 : IUnknown {
-  virtual LPCWSTR GetLibraryName() = 0;
-  virtual LPCWSTR GetFavoritesName() = 0;
+  virtual LPCWSTR GetLibraryName() noexcept = 0;
+  virtual LPCWSTR GetFavoritesName() noexcept = 0;
 
  protected:
   ~IYolCatalogInfoManager2() = default;
@@ -59,8 +59,8 @@ PLATFORM_INTERFACE_ID(IYolCatalogInfoManager2, "2B95A1C1-F21A-49EB-809F-A229B7AE
 // the capacity a retry needs.
 struct IYolSaveStillSetting : IUnknown {
   // The data folder's "Still" folder.
-  [[nodiscard]] virtual HRESULT GetStillFolder(LPWSTR buffer, ULONG* length) = 0;
-  [[nodiscard]] virtual HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) = 0;
+  [[nodiscard]] virtual HRESULT GetStillFolder(LPWSTR buffer, ULONG* length) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) noexcept = 0;
 
  protected:
   ~IYolSaveStillSetting() = default;

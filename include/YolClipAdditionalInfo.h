@@ -30,33 +30,33 @@ inline constexpr LONG kClipHiddenAfterLoad = 2;
 inline constexpr LONG kClipInOutPresetCount = 6;
 
 struct IYolClipAdditionalInfo : IUnknown {
-  virtual LONG GetClipValid() = 0;
-  virtual HRESULT SetClipValid(LONG valid) = 0;
+  virtual LONG GetClipValid() noexcept = 0;
+  virtual HRESULT SetClipValid(LONG valid) noexcept = 0;
   // Nonzero keeps the clip out of the content window's list.
-  virtual LONG GetHideFlag() = 0;
-  virtual HRESULT SetHideFlag(LONG hide) = 0;
-  virtual LPCWSTR GetSingleThumbnail() = 0;
-  [[nodiscard]] virtual HRESULT SetSingleThumbnail(LPCWSTR path) = 0;  // null stores empty
-  virtual LPCWSTR GetMultipleThumbnail() = 0;
-  [[nodiscard]] virtual HRESULT SetMultipleThumbnail(LPCWSTR path) = 0;  // null stores empty
-  virtual LPCWSTR GetExtraText() = 0;
-  [[nodiscard]] virtual HRESULT SetExtraText(LPCWSTR text) = 0;  // E_POINTER for null
-  virtual DWORD GetLabel() = 0;
-  virtual HRESULT SetLabel(DWORD label) = 0;
-  virtual DWORD GetSpecialLabel() = 0;
-  virtual HRESULT SetSpecialLabel(DWORD label) = 0;
+  virtual LONG GetHideFlag() noexcept = 0;
+  virtual HRESULT SetHideFlag(LONG hide) noexcept = 0;
+  virtual LPCWSTR GetSingleThumbnail() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetSingleThumbnail(LPCWSTR path) noexcept = 0;  // null stores empty
+  virtual LPCWSTR GetMultipleThumbnail() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetMultipleThumbnail(LPCWSTR path) noexcept = 0;  // null stores empty
+  virtual LPCWSTR GetExtraText() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetExtraText(LPCWSTR text) noexcept = 0;  // E_POINTER for null
+  virtual DWORD GetLabel() noexcept = 0;
+  virtual HRESULT SetLabel(DWORD label) noexcept = 0;
+  virtual DWORD GetSpecialLabel() noexcept = 0;
+  virtual HRESULT SetSpecialLabel(DWORD label) noexcept = 0;
   // E_FAIL and nothing written while no date is set.
-  [[nodiscard]] virtual HRESULT GetRegisterDate(SYSTEMTIME* date) = 0;
-  [[nodiscard]] virtual HRESULT SetRegisterDate(const SYSTEMTIME* date) = 0;
+  [[nodiscard]] virtual HRESULT GetRegisterDate(SYSTEMTIME* date) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetRegisterDate(const SYSTEMTIME* date) noexcept = 0;
   // -1 for none.
-  virtual LONG GetPosterFrame() = 0;
-  virtual HRESULT SetPosterFrame(LONG frame) = 0;
-  virtual LPCWSTR GetComment() = 0;
-  [[nodiscard]] virtual HRESULT SetComment(LPCWSTR comment) = 0;  // null stores empty
-  [[nodiscard]] virtual HRESULT Clone(IYolClipAdditionalInfo** copy) = 0;
+  virtual LONG GetPosterFrame() noexcept = 0;
+  virtual HRESULT SetPosterFrame(LONG frame) noexcept = 0;
+  virtual LPCWSTR GetComment() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetComment(LPCWSTR comment) noexcept = 0;  // null stores empty
+  [[nodiscard]] virtual HRESULT Clone(IYolClipAdditionalInfo** copy) noexcept = 0;
   // Copies the values above, not the chapters or in/out lists; the
   // destination keeps its registration date when this object has none.
-  [[nodiscard]] virtual HRESULT CopyTo(IYolClipAdditionalInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipAdditionalInfo* destination) noexcept = 0;
 
  protected:
   ~IYolClipAdditionalInfo() = default;
@@ -65,17 +65,17 @@ PLATFORM_INTERFACE_ID(IYolClipAdditionalInfo, "58BF8339-EC27-423A-91CF-51FA64C3D
 
 // The user chapters. A text out pointer receives null for an empty text.
 struct IYolClipUserMovieChapterInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT Clear() = 0;
-  [[nodiscard]] virtual HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time) = 0;
+  [[nodiscard]] virtual HRESULT Clear() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time) noexcept = 0;
   // Removes every chapter of that channel and time (and still path, compared
   // without regard to case, when one is given): S_OK, or S_FALSE when none was listed.
-  [[nodiscard]] virtual HRESULT Remove(LPCWSTR stillPath, LONG channel, LONG time) = 0;
-  virtual ULONG GetCount() = 0;
-  [[nodiscard]] virtual HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) = 0;
+  [[nodiscard]] virtual HRESULT Remove(LPCWSTR stillPath, LONG channel, LONG time) noexcept = 0;
+  virtual ULONG GetCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) noexcept = 0;
   // copy receives an IYolClipUserMovieChapterInfo of a new object.
-  [[nodiscard]] virtual HRESULT Clone(void** copy) = 0;
+  [[nodiscard]] virtual HRESULT Clone(void** copy) noexcept = 0;
   // Replaces the destination's user chapters with these.
-  [[nodiscard]] virtual HRESULT CopyTo(IYolClipUserMovieChapterInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipUserMovieChapterInfo* destination) noexcept = 0;
 
  protected:
   ~IYolClipUserMovieChapterInfo() = default;
@@ -85,10 +85,10 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieChapterInfo, "497D7CFF-3BF9-409E-9357-064
 // The user chapters with their 27 MHz times and comments.
 struct IYolClipUserMovieChapterInfo2 : IUnknown {
   [[nodiscard]] virtual HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz,
-                                    LPCWSTR comment) = 0;
+                                    LPCWSTR comment) noexcept = 0;
   // Every out pointer may be null; E_FAIL past the end.
   [[nodiscard]] virtual HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
-                                    LPCWSTR* comment) = 0;
+                                    LPCWSTR* comment) noexcept = 0;
 
  protected:
   ~IYolClipUserMovieChapterInfo2() = default;
@@ -97,19 +97,20 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieChapterInfo2, "CCE7466B-F0C6-48C6-8314-08
 
 // The plain in/out list, which is preset 0 of IYolClipUserMovieInOutPresetInfo.
 struct IYolClipUserMovieInOutInfo : IUnknown {
-  virtual HRESULT Clear() = 0;
-  [[nodiscard]] virtual HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) = 0;
-  [[nodiscard]] virtual HRESULT AddInOutRange(LONG track, LONG in, LONG out) = 0;
-  [[nodiscard]] virtual HRESULT RemoveInOut(LONG track, LONG in, LONG out) = 0;
-  virtual LONG GetInOutCount() = 0;
+  virtual HRESULT Clear() noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath,
+                                         LPCWSTR outStillPath) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddInOutRange(LONG track, LONG in, LONG out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT RemoveInOut(LONG track, LONG in, LONG out) noexcept = 0;
+  virtual LONG GetInOutCount() noexcept = 0;
   [[nodiscard]] virtual HRESULT GetInOut(ULONG index, LONG* track, LONG* in, LONG* out, LPWSTR inStillPath,
-                                         ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength) = 0;
-  [[nodiscard]] virtual HRESULT GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) = 0;
+                                         ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) noexcept = 0;
   // copy receives an IYolClipUserMovieInOutInfo of a new object.
-  [[nodiscard]] virtual HRESULT Clone(void** copy) = 0;
+  [[nodiscard]] virtual HRESULT Clone(void** copy) noexcept = 0;
   // Replaces all six lists of the destination with these; E_NOINTERFACE when
   // the destination lacks IYolClipUserMovieInOutPresetInfo.
-  [[nodiscard]] virtual HRESULT CopyTo(IYolClipUserMovieInOutInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipUserMovieInOutInfo* destination) noexcept = 0;
 
  protected:
   ~IYolClipUserMovieInOutInfo() = default;
@@ -120,14 +121,14 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieInOutInfo, "4B4D94DE-BAD8-400C-95D6-A36B7
 // entry (every number -1, empty texts) until it is cleared or a range is
 // added. A preset outside 0 to 5 gives E_INVALIDARG (a count of 0).
 struct IYolClipUserMovieInOutPresetInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT ClearPreset(LONG preset) = 0;
+  [[nodiscard]] virtual HRESULT ClearPreset(LONG preset) noexcept = 0;
   // Null texts are stored empty.
   [[nodiscard]] virtual HRESULT AddPresetInOut(LONG preset, LONG track, LONG in, LONG out, LONGLONG in27MHz,
                                                LONGLONG out27MHz, LPCWSTR inStillPath, LPCWSTR outStillPath,
-                                               LPCWSTR overlayParam) = 0;
+                                               LPCWSTR overlayParam) noexcept = 0;
   // Removes every entry with that track, in and out: S_OK, or S_FALSE when none was listed.
-  [[nodiscard]] virtual HRESULT RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) = 0;
-  virtual LONG GetPresetInOutCount(LONG preset) = 0;
+  [[nodiscard]] virtual HRESULT RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) noexcept = 0;
+  virtual LONG GetPresetInOutCount(LONG preset) noexcept = 0;
   // track, in and out are required. Each text is copied into its buffer,
   // whose capacity in characters the length pointer carries, when it fits
   // with its terminator, and the length pointer then receives the text's
@@ -137,7 +138,7 @@ struct IYolClipUserMovieInOutPresetInfo : IUnknown {
   [[nodiscard]] virtual HRESULT GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out,
                                                LONGLONG* in27MHz, LONGLONG* out27MHz, LPWSTR inStillPath,
                                                ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength,
-                                               LPWSTR overlayParam, ULONG* overlayParamLength) = 0;
+                                               LPWSTR overlayParam, ULONG* overlayParamLength) noexcept = 0;
 
  protected:
   ~IYolClipUserMovieInOutPresetInfo() = default;
@@ -146,19 +147,19 @@ PLATFORM_INTERFACE_ID(IYolClipUserMovieInOutPresetInfo, "221424D0-2BD7-45AF-A322
 
 // The scene-change chapters.
 struct IYolClipSceneMovieChapterInfo : IUnknown {
-  [[nodiscard]] virtual HRESULT Clear() = 0;
+  [[nodiscard]] virtual HRESULT Clear() noexcept = 0;
   // E_FAIL when both are null.
-  [[nodiscard]] virtual HRESULT Add(LPCWSTR stillPath, const LONG* time) = 0;
+  [[nodiscard]] virtual HRESULT Add(LPCWSTR stillPath, const LONG* time) noexcept = 0;
   // Removes every chapter that matches the given still path (without regard
   // to case) and time; E_FAIL when both are null, S_FALSE otherwise.
-  [[nodiscard]] virtual HRESULT Remove(LPCWSTR stillPath, const LONG* time) = 0;
-  virtual ULONG GetCount() = 0;
+  [[nodiscard]] virtual HRESULT Remove(LPCWSTR stillPath, const LONG* time) noexcept = 0;
+  virtual ULONG GetCount() noexcept = 0;
   // The time, or -1 past the end with stillPath untouched; stillPath
   // receives null for an empty path.
-  virtual LONG Get(ULONG index, LPCWSTR* stillPath) = 0;
+  virtual LONG Get(ULONG index, LPCWSTR* stillPath) noexcept = 0;
   // copy receives an IYolClipSceneMovieChapterInfo of a new object.
-  [[nodiscard]] virtual HRESULT Clone(void** copy) = 0;
-  [[nodiscard]] virtual HRESULT CopyTo(IYolClipSceneMovieChapterInfo* destination) = 0;
+  [[nodiscard]] virtual HRESULT Clone(void** copy) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CopyTo(IYolClipSceneMovieChapterInfo* destination) noexcept = 0;
 
  protected:
   ~IYolClipSceneMovieChapterInfo() = default;
@@ -167,7 +168,7 @@ PLATFORM_INTERFACE_ID(IYolClipSceneMovieChapterInfo, "25B6866C-CCAD-4418-93DF-E0
 
 // The chapter comments joined for the free-word search, each followed by a space.
 struct IYolClipChapterCommentForSearch : IUnknown {
-  virtual LPCWSTR GetSearchText() = 0;
+  virtual LPCWSTR GetSearchText() noexcept = 0;
 
  protected:
   ~IYolClipChapterCommentForSearch() = default;

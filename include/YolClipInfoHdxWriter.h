@@ -12,19 +12,19 @@ struct IYolClipInfoHdxWriter : IUnknown {
   // The movie path's file name without folder and extension, with ".hdx".
   // Copied when the buffer holds it with its terminator; length is set to
   // that capacity (name length + 1) in any case. S_OK.
-  [[nodiscard]] virtual HRESULT GetContentFileName(LPCWSTR moviePath, LPWSTR buffer, ULONG* length) = 0;
+  [[nodiscard]] virtual HRESULT GetContentFileName(LPCWSTR moviePath, LPWSTR buffer, ULONG* length) noexcept = 0;
   // Builds the clip's document and saves it at the path; with version set,
   // the document is written as version 1. The save's own result.
-  [[nodiscard]] virtual HRESULT WriteContentFile(LPCWSTR path, BOOL version) = 0;
+  [[nodiscard]] virtual HRESULT WriteContentFile(LPCWSTR path, BOOL version) noexcept = 0;
   // Two texts kept for the caller (null means empty); nothing reads them.
-  [[nodiscard]] virtual HRESULT SetTexts(LPCWSTR first, LPCWSTR second) = 0;
-  virtual HRESULT SetClipInfo(IYolClipInfo* clip) = 0;
+  [[nodiscard]] virtual HRESULT SetTexts(LPCWSTR first, LPCWSTR second) noexcept = 0;
+  virtual HRESULT SetClipInfo(IYolClipInfo* clip) noexcept = 0;
   // Non-zero writes movie and still paths as the clip gives them, 0 their
   // file names alone.
-  virtual HRESULT SetFullPath(BOOL fullPath) = 0;
+  virtual HRESULT SetFullPath(BOOL fullPath) noexcept = 0;
   // The share credentials written into every channel when the user name is
   // not empty.
-  [[nodiscard]] virtual HRESULT SetUserNamePassword(LPCWSTR userName, LPCWSTR password) = 0;
+  [[nodiscard]] virtual HRESULT SetUserNamePassword(LPCWSTR userName, LPCWSTR password) noexcept = 0;
 
  protected:
   ~IYolClipInfoHdxWriter() = default;

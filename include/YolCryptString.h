@@ -10,10 +10,10 @@
 #include "platform/com/Unknown.h"
 
 struct IYolCryptString : IUnknown {
-  virtual std::wstring Encrypt(LPCWSTR text) = 0;
-  virtual std::wstring Decrypt(LPCWSTR text) = 0;
+  virtual std::wstring Encrypt(LPCWSTR text) noexcept = 0;
+  virtual std::wstring Decrypt(LPCWSTR text) noexcept = 0;
 
  protected:
-  virtual ~IYolCryptString() = default;
+  virtual ~IYolCryptString() noexcept = default;
 };
 PLATFORM_INTERFACE_ID(IYolCryptString, "B587A25F-E2D5-4C91-8CE1-2BAFB580D7D7");

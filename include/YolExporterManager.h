@@ -31,12 +31,12 @@ static_assert(offsetof(_YOL_EXPORTER_INFO, flags) == 32 && offsetof(_YOL_EXPORTE
 static_assert(offsetof(_YOL_EXPORTER_INFO, displayText) == 48 && offsetof(_YOL_EXPORTER_INFO, reserved) == 56);
 
 struct IYolExporterManager : IUnknown {
-  virtual INT GetCount() = 0;
+  virtual INT GetCount() noexcept = 0;
   // E_FAIL for a null record or an index not below the count.
-  [[nodiscard]] virtual HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) = 0;
+  [[nodiscard]] virtual HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) noexcept = 0;
   // A new exporter of that exact name with one reference for the caller;
   // E_INVALIDARG for a null argument, E_FAIL when there is none.
-  [[nodiscard]] virtual HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) = 0;
+  [[nodiscard]] virtual HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) noexcept = 0;
 
  protected:
   ~IYolExporterManager() = default;
@@ -44,10 +44,10 @@ struct IYolExporterManager : IUnknown {
 PLATFORM_INTERFACE_ID(IYolExporterManager, "2D4C4DE5-D629-4356-B5F0-CCCB7FD2C04A");
 
 struct IYolExporterMenu : IUnknown {
-  virtual INT GetMenuItemCount() = 0;
+  virtual INT GetMenuItemCount() noexcept = 0;
   // The text stays the exporter's.
-  [[nodiscard]] virtual HRESULT GetMenuItemText(INT index, const wchar_t** text) = 0;
-  [[nodiscard]] virtual HRESULT InvokeMenuItem(INT index) = 0;
+  [[nodiscard]] virtual HRESULT GetMenuItemText(INT index, const wchar_t** text) noexcept = 0;
+  [[nodiscard]] virtual HRESULT InvokeMenuItem(INT index) noexcept = 0;
 
  protected:
   ~IYolExporterMenu() = default;
@@ -58,12 +58,12 @@ PLATFORM_INTERFACE_ID(IYolExporterMenu, "219D9FCC-A0E1-4431-8BA3-F357FF8F59BE");
 // descriptor GUID rather than by an interface id: operation 6 takes the clips,
 // operation 8 runs the export. The other slots belong to the exporter.
 struct IYolDvdVideoExporter : IUnknown {
-  [[nodiscard]] virtual HRESULT ExporterOperation3() = 0;
-  [[nodiscard]] virtual HRESULT ExporterOperation4() = 0;
-  [[nodiscard]] virtual HRESULT ExporterOperation5() = 0;
-  [[nodiscard]] virtual HRESULT SetClips(INT count, struct IYolClipInfo** clips) = 0;
-  [[nodiscard]] virtual HRESULT ExporterOperation7() = 0;
-  [[nodiscard]] virtual HRESULT Run(INT argument) = 0;
+  [[nodiscard]] virtual HRESULT ExporterOperation3() noexcept = 0;
+  [[nodiscard]] virtual HRESULT ExporterOperation4() noexcept = 0;
+  [[nodiscard]] virtual HRESULT ExporterOperation5() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetClips(INT count, struct IYolClipInfo** clips) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ExporterOperation7() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Run(INT argument) noexcept = 0;
 
  protected:
   ~IYolDvdVideoExporter() = default;

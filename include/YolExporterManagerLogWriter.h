@@ -14,7 +14,7 @@ inline constexpr GUID CLSID_YolExMan = platform::MakeGuid("1247C4D2-8406-42F6-A9
 
 struct IYolExporterManagerLogWriterAdapter : IUnknown {
   // Every manager made afterwards logs through the writer.
-  virtual HRESULT SetLogWriter(IJovLogWriter* log) = 0;
+  virtual HRESULT SetLogWriter(IJovLogWriter* log) noexcept = 0;
 
  protected:
   ~IYolExporterManagerLogWriterAdapter() = default;

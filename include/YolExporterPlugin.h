@@ -18,7 +18,7 @@ inline constexpr GUID CLSID_YolExporterPlugin = platform::MakeGuid("E7190741-933
 
 struct IYolExporterPluginLogWriterAdapter : IUnknown {
   // The browser's log writer (IJovLogWriter), or null.
-  [[nodiscard]] virtual HRESULT SetLogWriter(IUnknown* logWriter) = 0;
+  [[nodiscard]] virtual HRESULT SetLogWriter(IUnknown* logWriter) noexcept = 0;
 
  protected:
   ~IYolExporterPluginLogWriterAdapter() = default;
@@ -28,7 +28,7 @@ PLATFORM_INTERFACE_ID(IYolExporterPluginLogWriterAdapter, "0017DC97-6EC7-43B6-8F
 struct IYolExporterPluginExporter : IUnknown {
   // Fills desc, whose size the caller set and whose other fields it zeroed;
   // the name must be set. The texts stay the exporter's.
-  [[nodiscard]] virtual HRESULT GetDesc(_YOL_EXPORTER_INFO* desc) = 0;
+  [[nodiscard]] virtual HRESULT GetDesc(_YOL_EXPORTER_INFO* desc) noexcept = 0;
 
  protected:
   ~IYolExporterPluginExporter() = default;
@@ -38,9 +38,9 @@ PLATFORM_INTERFACE_ID(IYolExporterPluginExporter, "C2F77920-DD2B-4D45-AF1D-F74BA
 struct IYolExporterPluginEnumerator : IUnknown {
   // A success code and the next exporter with a reference for the caller,
   // or a failure code when there are no more.
-  [[nodiscard]] virtual HRESULT Next(IUnknown** exporter) = 0;
+  [[nodiscard]] virtual HRESULT Next(IUnknown** exporter) noexcept = 0;
   // A new exporter of exactly that name, or a failure code.
-  [[nodiscard]] virtual HRESULT FindByName(const wchar_t* name, IUnknown** exporter) = 0;
+  [[nodiscard]] virtual HRESULT FindByName(const wchar_t* name, IUnknown** exporter) noexcept = 0;
 
  protected:
   ~IYolExporterPluginEnumerator() = default;

@@ -29,7 +29,7 @@ struct YOL_EXPORTER_PROP_PAGE {
 
 struct IYolExporterPropPage : IUnknown {
   // Fills *record; kind is 1 for the browser's options sheet.
-  [[nodiscard]] virtual HRESULT CreatePropPage(YOL_EXPORTER_PROP_PAGE* record, INT kind) = 0;
+  [[nodiscard]] virtual HRESULT CreatePropPage(YOL_EXPORTER_PROP_PAGE* record, INT kind) noexcept = 0;
 
  protected:
   ~IYolExporterPropPage() = default;
@@ -38,7 +38,7 @@ PLATFORM_INTERFACE_ID(IYolExporterPropPage, "B7E3F0C2-5A1D-4E8B-9C64-2F0D81A9E35
 
 struct IYolExporterPropPageIcon : IUnknown {
   // size 0 asks for the small icon; S_OK with the icon written into *icon.
-  [[nodiscard]] virtual HRESULT GetPropPageIcon(INT size, QIcon* icon) = 0;
+  [[nodiscard]] virtual HRESULT GetPropPageIcon(INT size, QIcon* icon) noexcept = 0;
 
  protected:
   ~IYolExporterPropPageIcon() = default;
@@ -47,7 +47,7 @@ PLATFORM_INTERFACE_ID(IYolExporterPropPageIcon, "472551CB-50EA-4008-8546-4A9FBC0
 
 struct IYolExporterPropPageRelease : IUnknown {
   // Takes back the page of a record CreatePropPage filled.
-  [[nodiscard]] virtual HRESULT ReleasePropPage(YOL_EXPORTER_PROP_PAGE* record) = 0;
+  [[nodiscard]] virtual HRESULT ReleasePropPage(YOL_EXPORTER_PROP_PAGE* record) noexcept = 0;
 
  protected:
   ~IYolExporterPropPageRelease() = default;

@@ -18,11 +18,11 @@ using YolBrowserQuitCallback = LONG (*)(void* context);
 
 struct IYolFileBrowser : IUnknown {
   // Offers to copy a previous version's settings; S_OK whatever the user chose.
-  [[nodiscard]] virtual HRESULT CheckPreviousVersionSetting() = 0;
+  [[nodiscard]] virtual HRESULT CheckPreviousVersionSetting() noexcept = 0;
   // Makes, shows and raises the main frame and returns its handle. E_FAIL,
   // with the handle left as it was, when no frame could be made.
   [[nodiscard]] virtual HRESULT CreateMainWindow(YolBrowserQuitCallback quit, void* context, const wchar_t* commandLine,
-                                                 HWND* frame) = 0;
+                                                 HWND* frame) noexcept = 0;
 
  protected:
   ~IYolFileBrowser() = default;

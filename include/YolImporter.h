@@ -80,33 +80,33 @@ using CheckClipInfoNotifyCallback = HRESULT (*)(IYolImporter* importer, ULONG ki
 //   enters them into the check result and logs a warning, so that the final
 //   commit does not drop them with their user data.
 struct IYolImporter : IUnknown {
-  [[nodiscard]] virtual HRESULT GetImporterDesc(IMPORTER_DESC* desc) = 0;
+  [[nodiscard]] virtual HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept = 0;
   // Forgets and releases every published and checked clip; a running check
   // goes on.
-  virtual HRESULT ClearClips() = 0;
+  virtual HRESULT ClearClips() noexcept = 0;
   // Publishes clips the browser already knows (clips may be null when count
   // is 0): one reference to each clip whose checksum is not yet published,
   // appended in the given order; a clip whose checksum is published is skipped.
-  [[nodiscard]] virtual HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) = 0;
+  [[nodiscard]] virtual HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) noexcept = 0;
   // Forgets the clip with that clip's checksum from both lists.
-  [[nodiscard]] virtual HRESULT RemoveClip(IYolClipInfo* clip) = 0;
+  [[nodiscard]] virtual HRESULT RemoveClip(IYolClipInfo* clip) noexcept = 0;
   // The number of published clips.
-  virtual ULONG GetClipCount() = 0;
+  virtual ULONG GetClipCount() noexcept = 0;
   // The index-th published clip with one reference; E_INVALIDARG and *clip
   // untouched for an index not below the count.
-  [[nodiscard]] virtual HRESULT GetClip(ULONG index, IYolClipInfo** clip) = 0;
+  [[nodiscard]] virtual HRESULT GetClip(ULONG index, IYolClipInfo** clip) noexcept = 0;
   // Keeps callback and context, empties the check result and starts a check
   // thread; the published list is left as it is. S_FALSE when the importer
   // leaves a running check alone rather than restart it.
-  [[nodiscard]] virtual HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) = 0;
+  [[nodiscard]] virtual HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept = 0;
   // Signals the check to stop and waits for its thread.
-  virtual HRESULT StopCheck() = 0;
+  virtual HRESULT StopCheck() noexcept = 0;
   // Publishes the check result by the publishing rule above.
-  [[nodiscard]] virtual HRESULT CommitCheck() = 0;
+  [[nodiscard]] virtual HRESULT CommitCheck() noexcept = 0;
   // Stops and awaits a running check, then keeps the folder (one reference).
-  [[nodiscard]] virtual HRESULT AddFolder(IYolWatchFolderSetting* folder) = 0;
+  [[nodiscard]] virtual HRESULT AddFolder(IYolWatchFolderSetting* folder) noexcept = 0;
   // Stops and awaits a running check, then releases every folder.
-  virtual HRESULT ClearFolders() = 0;
+  virtual HRESULT ClearFolders() noexcept = 0;
 
  protected:
   ~IYolImporter() = default;
@@ -117,8 +117,8 @@ PLATFORM_INTERFACE_ID(IYolImporter, "B98AEF66-F7FC-46B5-A00B-87D1266BE424");
 // An importer that is never told uses reader type 1, index mode 1 and no
 // time-based seek.
 struct IYolImporter3 : IUnknown {
-  virtual HRESULT SetFileReaderType(INT type) = 0;
-  virtual HRESULT SetFileReaderUseIndexMode(INT useIndexMode) = 0;
+  virtual HRESULT SetFileReaderType(INT type) noexcept = 0;
+  virtual HRESULT SetFileReaderUseIndexMode(INT useIndexMode) noexcept = 0;
 
  protected:
   ~IYolImporter3() = default;
@@ -126,7 +126,7 @@ struct IYolImporter3 : IUnknown {
 PLATFORM_INTERFACE_ID(IYolImporter3, "F40A0605-D17B-4BAF-BA5A-76D00B7BCF22");
 
 struct IYolImporter4 : IUnknown {
-  virtual HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) = 0;
+  virtual HRESULT SetFileReaderUseTimeBasedSeek(INT useTimeBasedSeek) noexcept = 0;
 
  protected:
   ~IYolImporter4() = default;
@@ -137,7 +137,7 @@ PLATFORM_INTERFACE_ID(IYolImporter4, "09A95FB3-962E-45A1-BC9A-6F271993AA7F");
 // from the name alone, so that a preset dialog can offer the importer that
 // reads what a folder holds.
 struct IYolImporterFileNames : IUnknown {
-  virtual BOOL TakesFileName(LPCWSTR name) = 0;
+  virtual BOOL TakesFileName(LPCWSTR name) noexcept = 0;
 
  protected:
   ~IYolImporterFileNames() = default;
@@ -149,7 +149,7 @@ PLATFORM_INTERFACE_ID(IYolImporterFileNames, "110A090B-FD2A-476F-BAFF-FA71D8C03F
 struct IYolEnumImporter : IUnknown {
   // S_OK (0) with one more importer (one reference), S_FALSE (1) at the
   // end; any other value is a failure.
-  [[nodiscard]] virtual HRESULT Next(IYolImporter** importer) = 0;
+  [[nodiscard]] virtual HRESULT Next(IYolImporter** importer) noexcept = 0;
 
  protected:
   ~IYolEnumImporter() = default;

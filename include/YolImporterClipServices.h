@@ -11,7 +11,8 @@
 // importer may give the copy a checksum that differs from those; the browser
 // reads the copy's checksum again afterwards. S_FALSE: left unchanged.
 struct IYolImporterClipCheckSumUpdater : IUnknown {
-  [[nodiscard]] virtual HRESULT UpdateCheckSum(IYolClipInfo* copiedClip, ULONG count, const LONG* checkSumsInUse) = 0;
+  [[nodiscard]] virtual HRESULT UpdateCheckSum(IYolClipInfo* copiedClip, ULONG count,
+                                               const LONG* checkSumsInUse) noexcept = 0;
 
  protected:
   ~IYolImporterClipCheckSumUpdater() = default;
@@ -24,7 +25,7 @@ PLATFORM_INTERFACE_ID(IYolImporterClipCheckSumUpdater, "CF6A9F8E-3D5B-4164-9165-
 // open with an error message. Without this face the browser offers no rename.
 struct IYolImporterClipRename : IUnknown {
   [[nodiscard]] virtual HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count,
-                                       const LONG* checkSums) = 0;
+                                       const LONG* checkSums) noexcept = 0;
 
  protected:
   ~IYolImporterClipRename() = default;
@@ -34,9 +35,9 @@ PLATFORM_INTERFACE_ID(IYolImporterClipRename, "0A2CFE4B-E26A-44E3-A367-E0F141131
 // Offered by an importer whose descriptor has kImporterFlagCopyTargets: the
 // importers that read copies of its clips, in order of preference.
 struct IYolImporterCopyTargetList : IUnknown {
-  virtual ULONG GetCount() = 0;
+  virtual ULONG GetCount() noexcept = 0;
   // E_INVALIDARG for an index not below the count.
-  [[nodiscard]] virtual HRESULT GetGuid(ULONG index, GUID* importer) = 0;
+  [[nodiscard]] virtual HRESULT GetGuid(ULONG index, GUID* importer) noexcept = 0;
 
  protected:
   ~IYolImporterCopyTargetList() = default;

@@ -13,17 +13,17 @@ class QIcon;
 class QWidget;
 
 struct IYolImporterPropPage : IUnknown {
-  virtual INT GetPageCount() = 0;
+  virtual INT GetPageCount() noexcept = 0;
   // S_OK with the page (owned by the importer until DestroyPage);
   // E_INVALIDARG for an index not below the count.
-  [[nodiscard]] virtual HRESULT CreatePage(INT index, QWidget** page) = 0;
+  [[nodiscard]] virtual HRESULT CreatePage(INT index, QWidget** page) noexcept = 0;
   // 0 when the page was the importer's and is now gone, 1 otherwise.
-  virtual INT DestroyPage(QWidget* page) = 0;
+  virtual INT DestroyPage(QWidget* page) noexcept = 0;
   // size 0 asks for the small icon. S_OK with the icon written into *icon, or
   // a failure code for no icon (*icon untouched).
-  [[nodiscard]] virtual HRESULT GetIcon(INT index, INT size, QIcon* icon) = 0;
+  [[nodiscard]] virtual HRESULT GetIcon(INT index, INT size, QIcon* icon) noexcept = 0;
   // Drops an icon the importer handed out; answers 0.
-  virtual INT ReleaseIcon(QIcon* icon) = 0;
+  virtual INT ReleaseIcon(QIcon* icon) noexcept = 0;
 
  protected:
   ~IYolImporterPropPage() = default;

@@ -11,19 +11,19 @@
 #include "platform/com/Unknown.h"
 
 struct IYolProductBrowserSetting : IUnknown {
-  virtual const wchar_t* GetProductName() = 0;
-  [[nodiscard]] virtual HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) = 0;
-  virtual const wchar_t* GetManualFileName() = 0;
-  virtual const wchar_t* GetExeFileName() = 0;
-  virtual const wchar_t* GetDataFolder() = 0;
-  virtual const wchar_t* GetTempFolder() = 0;
-  virtual const wchar_t* GetSettingsFileName() = 0;
-  virtual const wchar_t* GetBrowserThumbnailFolder() = 0;
-  virtual const wchar_t* GetIdentityString() = 0;
-  virtual const wchar_t* GetEditorExeName() = 0;
+  virtual const wchar_t* GetProductName() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) noexcept = 0;
+  virtual const wchar_t* GetManualFileName() noexcept = 0;
+  virtual const wchar_t* GetExeFileName() noexcept = 0;
+  virtual const wchar_t* GetDataFolder() noexcept = 0;
+  virtual const wchar_t* GetTempFolder() noexcept = 0;
+  virtual const wchar_t* GetSettingsFileName() noexcept = 0;
+  virtual const wchar_t* GetBrowserThumbnailFolder() noexcept = 0;
+  virtual const wchar_t* GetIdentityString() noexcept = 0;
+  virtual const wchar_t* GetEditorExeName() noexcept = 0;
   // Empty: the browser plays clips in its own process.
-  virtual const wchar_t* GetStandalonePlayerExeName() = 0;
-  virtual BOOL IsFeatureEnabled(INT id) = 0;
+  virtual const wchar_t* GetStandalonePlayerExeName() noexcept = 0;
+  virtual BOOL IsFeatureEnabled(INT id) noexcept = 0;
 
  protected:
   ~IYolProductBrowserSetting() = default;
@@ -34,18 +34,18 @@ PLATFORM_INTERFACE_ID(IYolProductBrowserSetting, "7E2D2181-AA45-4B7D-BC46-40BF52
 // of a previous version into the current one.
 struct IYolProductPreviousVersionBrowserSetting : IUnknown {
   // Empty when there is no previous version.
-  virtual const wchar_t* GetPreviousVersionFolder() = 0;
-  virtual BOOL HasPreviousVersion() = 0;
-  virtual INT GetFolderCount() = 0;
+  virtual const wchar_t* GetPreviousVersionFolder() noexcept = 0;
+  virtual BOOL HasPreviousVersion() noexcept = 0;
+  virtual INT GetFolderCount() noexcept = 0;
   // Fills both buffers (sizes in characters, terminator included) with the
   // previous and the current path of one folder or file. E_INVALIDARG for an
   // index out of range, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) when a
   // path does not fit; buffers are written only on success.
   [[nodiscard]] virtual HRESULT GetFolderPair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
-                                              DWORD newPathSize) = 0;
-  virtual INT GetFileCount() = 0;
+                                              DWORD newPathSize) noexcept = 0;
+  virtual INT GetFileCount() noexcept = 0;
   [[nodiscard]] virtual HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldPathSize, wchar_t* newPath,
-                                            DWORD newPathSize) = 0;
+                                            DWORD newPathSize) noexcept = 0;
 
  protected:
   ~IYolProductPreviousVersionBrowserSetting() = default;

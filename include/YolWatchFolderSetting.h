@@ -16,32 +16,32 @@
 // text, valid until that value is set again or the object goes.
 struct IYolWatchFolderSetting : IUnknown {
   // The preset the folder belongs to.
-  [[nodiscard]] virtual HRESULT SetCatalogName(LPCWSTR name) = 0;
-  virtual LPCWSTR GetCatalogName() = 0;
-  [[nodiscard]] virtual HRESULT SetCatalogGuid(const GUID* guid) = 0;
-  virtual const GUID* GetCatalogGuid() = 0;
+  [[nodiscard]] virtual HRESULT SetCatalogName(LPCWSTR name) noexcept = 0;
+  virtual LPCWSTR GetCatalogName() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetCatalogGuid(const GUID* guid) noexcept = 0;
+  virtual const GUID* GetCatalogGuid() noexcept = 0;
   // The preset's store, held without a reference.
-  [[nodiscard]] virtual HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) = 0;
-  virtual IYolCatalogInfoManager* GetCatalogInfoManager() = 0;
-  [[nodiscard]] virtual HRESULT SetImporterName(LPCWSTR name) = 0;
-  virtual LPCWSTR GetImporterName() = 0;
-  [[nodiscard]] virtual HRESULT SetImporterGuid(const GUID* guid) = 0;
-  virtual const GUID* GetImporterGuid() = 0;
+  [[nodiscard]] virtual HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) noexcept = 0;
+  virtual IYolCatalogInfoManager* GetCatalogInfoManager() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetImporterName(LPCWSTR name) noexcept = 0;
+  virtual LPCWSTR GetImporterName() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetImporterGuid(const GUID* guid) noexcept = 0;
+  virtual const GUID* GetImporterGuid() noexcept = 0;
   // A local or UNC path.
-  [[nodiscard]] virtual HRESULT SetFolderPath(LPCWSTR path) = 0;
-  virtual LPCWSTR GetFolderPath() = 0;
+  [[nodiscard]] virtual HRESULT SetFolderPath(LPCWSTR path) noexcept = 0;
+  virtual LPCWSTR GetFolderPath() noexcept = 0;
   // The network share's user and password, in clear.
-  [[nodiscard]] virtual HRESULT SetUserNamePassword(LPCWSTR user, LPCWSTR password) = 0;
+  [[nodiscard]] virtual HRESULT SetUserNamePassword(LPCWSTR user, LPCWSTR password) noexcept = 0;
   // Both are written (E_POINTER and nothing written when either is null).
-  [[nodiscard]] virtual HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) = 0;
+  [[nodiscard]] virtual HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) noexcept = 0;
   // Non-zero (the default): sub-folders are searched and watched too.
-  virtual HRESULT SetSearchSubFolder(INT search) = 0;
-  virtual INT GetSearchSubFolder() = 0;
+  virtual HRESULT SetSearchSubFolder(INT search) noexcept = 0;
+  virtual INT GetSearchSubFolder() noexcept = 0;
   // The password of protected content files, in clear.
-  [[nodiscard]] virtual HRESULT SetUserEncryptionPassword(LPCWSTR password) = 0;
-  virtual LPCWSTR GetUserEncryptionPassword() = 0;
-  [[nodiscard]] virtual HRESULT SetAnalysisPluginName(LPCWSTR name) = 0;
-  virtual LPCWSTR GetAnalysisPluginName() = 0;
+  [[nodiscard]] virtual HRESULT SetUserEncryptionPassword(LPCWSTR password) noexcept = 0;
+  virtual LPCWSTR GetUserEncryptionPassword() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAnalysisPluginName(LPCWSTR name) noexcept = 0;
+  virtual LPCWSTR GetAnalysisPluginName() noexcept = 0;
 
  protected:
   ~IYolWatchFolderSetting() = default;

@@ -38,13 +38,13 @@ HRESULT CJovExCopy::Init() {
   return settings_ ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CJovExCopy::GetExporterDesc(_JOV_EXPORTER_DESC* out) {
+HRESULT CJovExCopy::GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept {
   if (!out) return E_POINTER;
   *out = {kCopyExporterId, L"CopyExporter", localizedName_.c_str(), description_.c_str(), JOV_EXPORTER_KIND_STILL};
   return S_OK;
 }
 
-HRESULT CJovExCopy::GetIcon(int size, QIcon* out) {
+HRESULT CJovExCopy::GetIcon(int size, QIcon* out) noexcept {
   if (!out) return E_POINTER;
   if (size != JOV_EXPORTER_ICON_SMALL && size != JOV_EXPORTER_ICON_LARGE) return S_OK;
   return platform::GuardResult([&] {
@@ -54,9 +54,9 @@ HRESULT CJovExCopy::GetIcon(int size, QIcon* out) {
   });
 }
 
-HRESULT CJovExCopy::ReleaseIcon(QIcon*) { return S_OK; }
+HRESULT CJovExCopy::ReleaseIcon(QIcon*) noexcept { return S_OK; }
 
-HRESULT CJovExCopy::SetCallback(IJovFixedDestFolderCallback* callback) {
+HRESULT CJovExCopy::SetCallback(IJovFixedDestFolderCallback* callback) noexcept {
   if (fixedDestFolder_.Get() != callback) fixedDestFolder_ = platform::ComPtr<IJovFixedDestFolderCallback>(callback);
   return S_OK;
 }

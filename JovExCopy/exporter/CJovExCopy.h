@@ -29,15 +29,15 @@ class CJovExCopy final
   // Loads the texts and the settings of "JovExCopy.xml".
   [[nodiscard]] HRESULT Init();
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override;
-  HRESULT GetIcon(int size, QIcon* out) override;
-  HRESULT ReleaseIcon(QIcon* icon) override;
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override;
+  HRESULT GetIcon(int size, QIcon* out) noexcept override;
+  HRESULT ReleaseIcon(QIcon* icon) noexcept override;
   // Markers with an empty still path fail like any missing file. Answers
   // 0 when every still was copied, kExCopyPickerCancelled, E_FAIL after a
   // message, or the failure of the fixed destination's choice.
   HRESULT Export(HWND owner, IUnknown* hostObject, IUnknown* timelineFiles, int markCount,
                  _JOV_UI_STATE_MARKER_INFO* marks) noexcept override;
-  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) override;
+  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) noexcept override;
 
  private:
   // The folder to copy into, empty when the user cancelled the picker.

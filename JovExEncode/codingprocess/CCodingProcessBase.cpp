@@ -2,6 +2,7 @@
 
 #include "TeskDBRegisterJobInfo.h"
 #include "common/log/TeskRovaLoggerHelper.h"
+#include "platform/com/Boundary.h"
 #include "platform/ui/MessageBridge.h"
 
 CCodingProcessBase::CCodingProcessBase(ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job,
@@ -28,7 +29,7 @@ HRESULT CCodingProcessBase::Init() {
   return UpdateActivityTime();
 }
 
-HRESULT CCodingProcessBase::Start(HWND progressWindow) {
+HRESULT CCodingProcessBase::Start(HWND progressWindow) noexcept try {
   const std::lock_guard guard(control_);
   log_.Info(L"%s", startLine_);
   UpdateActivityTime();
@@ -54,15 +55,19 @@ HRESULT CCodingProcessBase::Start(HWND progressWindow) {
     Post(WM_ENCODE_STATUS, EncodeStatus_Error, hr);
   StopLocked();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCodingProcessBase::Stop() {
+HRESULT CCodingProcessBase::Stop() noexcept try {
   ++stopRequests_;
   // Ends a wait of the run at once, also while Start still holds control_.
   stopEvent_.Set();
   const std::lock_guard guard(control_);
   StopLocked();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CCodingProcessBase::StopLocked() {
@@ -74,10 +79,12 @@ void CCodingProcessBase::StopLocked() {
   window_ = nullptr;
 }
 
-HRESULT CCodingProcessBase::UpdateActivityTime() {
+HRESULT CCodingProcessBase::UpdateActivityTime() noexcept try {
   const std::lock_guard guard(activityLock_);
   activityTime_ = std::chrono::system_clock::now();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 std::chrono::system_clock::time_point CCodingProcessBase::ActivityTime() {
@@ -85,11 +92,13 @@ std::chrono::system_clock::time_point CCodingProcessBase::ActivityTime() {
   return activityTime_;
 }
 
-HRESULT CCodingProcessBase::GetResultFiles(std::vector<std::wstring>* files) {
+HRESULT CCodingProcessBase::GetResultFiles(std::vector<std::wstring>* files) noexcept try {
   if (!files) return E_POINTER;
   const std::lock_guard guard(resultLock_);
   *files = resultFiles_;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CCodingProcessBase::Post(UINT message, WPARAM wParam, LPARAM lParam) const {

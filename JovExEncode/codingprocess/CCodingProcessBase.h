@@ -33,10 +33,10 @@ class CCodingProcessBase : public platform::ComObject<ICodingProcess> {
   // Makes the media logger over the logger and stamps the activity time.
   [[nodiscard]] HRESULT Init();
 
-  HRESULT Start(HWND progressWindow) override;
-  HRESULT Stop() override;
-  HRESULT UpdateActivityTime() override;
-  HRESULT GetResultFiles(std::vector<std::wstring>* files) override;
+  HRESULT Start(HWND progressWindow) noexcept override;
+  HRESULT Stop() noexcept override;
+  HRESULT UpdateActivityTime() noexcept override;
+  HRESULT GetResultFiles(std::vector<std::wstring>* files) noexcept override;
 
   // The last stamp of UpdateActivityTime.
   std::chrono::system_clock::time_point ActivityTime();

@@ -29,13 +29,13 @@ struct ICodingProcess : IUnknown {
   // Prepares the job on the calling thread, then runs it on a thread of its
   // own that reports to progressWindow. A failed start posts the error
   // status but no WM_ENCODE_FINISHED.
-  [[nodiscard]] virtual HRESULT Start(HWND progressWindow) = 0;
+  [[nodiscard]] virtual HRESULT Start(HWND progressWindow) noexcept = 0;
   // Ends the run and waits for its thread; safe when nothing runs. The run
   // posts nothing after Stop returns. S_OK.
-  virtual HRESULT Stop() = 0;
-  [[nodiscard]] virtual HRESULT UpdateActivityTime() = 0;
+  virtual HRESULT Stop() noexcept = 0;
+  [[nodiscard]] virtual HRESULT UpdateActivityTime() noexcept = 0;
   // The files of the last successful run.
-  [[nodiscard]] virtual HRESULT GetResultFiles(std::vector<std::wstring>* files) = 0;
+  [[nodiscard]] virtual HRESULT GetResultFiles(std::vector<std::wstring>* files) noexcept = 0;
 
  protected:
   ~ICodingProcess() = default;

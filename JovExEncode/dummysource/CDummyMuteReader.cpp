@@ -27,54 +27,54 @@ CDummyMuteReader::~CDummyMuteReader() { Close(); }
 
 HRESULT CDummyMuteReader::Initialize() { return CreateRovaUserData(userData_.ReleaseAndGetAddressOf(), nullptr); }
 
-HRESULT CDummyMuteReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) { return E_NOTIMPL; }
+HRESULT CDummyMuteReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept { return E_NOTIMPL; }
 
-HRESULT CDummyMuteReader::Close() { return S_OK; }
+HRESULT CDummyMuteReader::Close() noexcept { return S_OK; }
 
-HRESULT CDummyMuteReader::GetPath(const wchar_t**) { return E_NOTIMPL; }
+HRESULT CDummyMuteReader::GetPath(const wchar_t**) noexcept { return E_NOTIMPL; }
 
-HRESULT CDummyMuteReader::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CDummyMuteReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   if (!format) return E_POINTER;
   *format = {RovaVideo_Uncompressed, RovaAudio_Pcm, RovaContainer_Unknown};
   return S_OK;
 }
 
-HRESULT CDummyMuteReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CDummyMuteReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!video_) return E_INVALIDARG;
   video_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CDummyMuteReader::GetVideoStreamInfo(IRovaVideoStreamInfo**) { return E_NOTIMPL; }
+HRESULT CDummyMuteReader::GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept { return E_NOTIMPL; }
 
-HRESULT CDummyMuteReader::GetTotalFrames(INT* frames) {
+HRESULT CDummyMuteReader::GetTotalFrames(INT* frames) noexcept {
   if (!frames) return E_INVALIDARG;
   *frames = totalFrames_;
   return S_OK;
 }
 
-HRESULT CDummyMuteReader::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CDummyMuteReader::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!audio_) return E_INVALIDARG;
   audio_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CDummyMuteReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) { return E_NOTIMPL; }
+HRESULT CDummyMuteReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept { return E_NOTIMPL; }
 
-HRESULT CDummyMuteReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT CDummyMuteReader::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_INVALIDARG;
   *sampleFrames = audioLength_;
   return S_OK;
 }
 
-HRESULT CDummyMuteReader::GetVideoBuffer(INT, UINT, IRovaVideoFrame* destination, UINT) {
+HRESULT CDummyMuteReader::GetVideoBuffer(INT, UINT, IRovaVideoFrame* destination, UINT) noexcept {
   if (!filler_) return E_INVALIDARG;
   return filler_->FillFrame(destination, nullptr);
 }
 
-HRESULT CDummyMuteReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) {
+HRESULT CDummyMuteReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) noexcept {
   if (delivered) *delivered = 0;
   if (!audio_) return E_FAIL;
   if (position < 0 || position >= audioLength_ || !buffer || count < 0) return E_INVALIDARG;
@@ -83,9 +83,9 @@ HRESULT CDummyMuteReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
   return S_OK;
 }
 
-HRESULT CDummyMuteReader::Activate(INT) { return S_OK; }
+HRESULT CDummyMuteReader::Activate(INT) noexcept { return S_OK; }
 
-HRESULT CDummyMuteReader::GetUserData(IRovaUserData** out) {
+HRESULT CDummyMuteReader::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   userData_.CopyTo(out);
   return S_OK;

@@ -20,24 +20,24 @@ class CDummyMuteReader final : public platform::ComObject<IRovaFileReader> {
 
   [[nodiscard]] HRESULT Initialize();
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
-  HRESULT Close() override;
-  HRESULT GetPath(const wchar_t** path) override;
-  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetTotalFrames(INT* frames) override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
-  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT GetPath(const wchar_t** path) noexcept override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetTotalFrames(INT* frames) noexcept override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
+  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
   // Paints the whole destination black; the frame index, FourCC and flags
   // do not matter, as every frame is the same.
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   // Zeroes count sample frames of the buffer; E_INVALIDARG from the length
   // on, E_FAIL without audio. *delivered is 0 unless the read succeeds.
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
-  HRESULT Activate(INT active) override;
-  HRESULT GetUserData(IRovaUserData** out) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
+  HRESULT Activate(INT active) noexcept override;
+  HRESULT GetUserData(IRovaUserData** out) noexcept override;
 
  private:
   platform::ComPtr<IRovaVideoInfo> video_;

@@ -60,13 +60,13 @@ HRESULT CJovExEncode::Init() {
   return S_OK;
 }
 
-HRESULT CJovExEncode::GetExporterDesc(_JOV_EXPORTER_DESC* out) {
+HRESULT CJovExEncode::GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept {
   if (!out) return E_POINTER;
   *out = {kEncodeExporterId, L"EncodeExporter", localizedName_.c_str(), description_.c_str(), kMovieExporterKind};
   return S_OK;
 }
 
-HRESULT CJovExEncode::GetIcon(int size, QIcon* out) {
+HRESULT CJovExEncode::GetIcon(int size, QIcon* out) noexcept {
   if (!out) return E_POINTER;
   if (size != JOV_EXPORTER_ICON_SMALL && size != JOV_EXPORTER_ICON_LARGE) return S_OK;
   return platform::GuardResult([&] {
@@ -76,31 +76,33 @@ HRESULT CJovExEncode::GetIcon(int size, QIcon* out) {
   });
 }
 
-HRESULT CJovExEncode::ReleaseIcon(QIcon*) { return S_OK; }
+HRESULT CJovExEncode::ReleaseIcon(QIcon*) noexcept { return S_OK; }
 
-HRESULT CJovExEncode::SetFileReaderType(int type) {
+HRESULT CJovExEncode::SetFileReaderType(int type) noexcept {
   fileReaderType_ = type;
   return S_OK;
 }
 
-HRESULT CJovExEncode::SetFileReaderIndexMode(int mode) {
+HRESULT CJovExEncode::SetFileReaderIndexMode(int mode) noexcept {
   fileReaderIndexMode_ = mode;
   return S_OK;
 }
 
-HRESULT CJovExEncode::SetFileReaderTimeBasedSeek(int timeBased) {
+HRESULT CJovExEncode::SetFileReaderTimeBasedSeek(int timeBased) noexcept {
   fileReaderTimeBasedSeek_ = timeBased;
   return S_OK;
 }
 
-HRESULT CJovExEncode::SetAnnotationImage(const wchar_t* pngPath) {
+HRESULT CJovExEncode::SetAnnotationImage(const wchar_t* pngPath) noexcept try {
   annotationImage_ = pngPath ? pngPath : L"";
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CJovExEncode::Reserved() { return E_NOTIMPL; }
+HRESULT CJovExEncode::Reserved() noexcept { return E_NOTIMPL; }
 
-HRESULT CJovExEncode::SetContentParser(IUnknown* parser) {
+HRESULT CJovExEncode::SetContentParser(IUnknown* parser) noexcept {
   if (contentParser_.Get() != parser) contentParser_ = platform::ComPtr<IUnknown>(parser);
   return S_OK;
 }
@@ -114,12 +116,12 @@ HRESULT CJovExEncode::Set(const wchar_t* text1, const wchar_t* text2, const wcha
   });
 }
 
-HRESULT CJovExEncode::SetCallback(IJovEncodeNotifyCallback* callback) {
+HRESULT CJovExEncode::SetCallback(IJovEncodeNotifyCallback* callback) noexcept {
   if (encodeNotify_.Get() != callback) encodeNotify_ = platform::ComPtr<IJovEncodeNotifyCallback>(callback);
   return S_OK;
 }
 
-HRESULT CJovExEncode::SetCallback(IJovFixedDestFolderCallback* callback) {
+HRESULT CJovExEncode::SetCallback(IJovFixedDestFolderCallback* callback) noexcept {
   if (fixedDestFolder_.Get() != callback) fixedDestFolder_ = platform::ComPtr<IJovFixedDestFolderCallback>(callback);
   return S_OK;
 }
@@ -172,7 +174,7 @@ HRESULT CJovExEncode::RunExport(const wchar_t* title, IUnknown* timelinePlayer, 
 }
 
 HRESULT CJovExEncode::Export(HWND owner, const wchar_t* title, IUnknown* timelinePlayer, int channelCount,
-                             _JOV_EXPORT_CHANNEL_INFO* channels, int, _JOV_UI_STATE_MARKER_INFO*) {
+                             _JOV_EXPORT_CHANNEL_INFO* channels, int, _JOV_UI_STATE_MARKER_INFO*) noexcept try {
   const HRESULT result = platform::GuardResult([&] {
     log_.Info(L"### Local encode exporter - movie export");
     std::wstring error;
@@ -185,11 +187,13 @@ HRESULT CJovExEncode::Export(HWND owner, const wchar_t* title, IUnknown* timelin
   });
   if (!annotationImage_.empty()) RemoveFile(annotationImage_);
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-int CJovExEncode::GetPageCount() { return static_cast<int>(pageIds_.size()); }
+int CJovExEncode::GetPageCount() noexcept { return static_cast<int>(pageIds_.size()); }
 
-HRESULT CJovExEncode::CreatePage(int index, QWidget** out) {
+HRESULT CJovExEncode::CreatePage(int index, QWidget** out) noexcept {
   if (!out) return E_POINTER;
   if (index < 0 || index >= GetPageCount()) return E_INVALIDARG;
   return platform::GuardResult([&] {
@@ -214,8 +218,12 @@ HRESULT CJovExEncode::CreatePage(int index, QWidget** out) {
   });
 }
 
-HRESULT CJovExEncode::DestroyPage(QWidget* page) { return pages_.erase(page) ? S_OK : S_FALSE; }
+HRESULT CJovExEncode::DestroyPage(QWidget* page) noexcept try {
+  return pages_.erase(page) ? S_OK : S_FALSE;
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CJovExEncode::GetIcon(int, int size, QIcon* out) { return GetIcon(size, out); }
+HRESULT CJovExEncode::GetIcon(int, int size, QIcon* out) noexcept { return GetIcon(size, out); }
 
-HRESULT CJovExEncode::DestroyIcon(QIcon* icon) { return ReleaseIcon(icon); }
+HRESULT CJovExEncode::DestroyIcon(QIcon* icon) noexcept { return ReleaseIcon(icon); }

@@ -33,27 +33,27 @@ class CJovExEncode final
   // option pages.
   [[nodiscard]] HRESULT Init();
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override;
-  HRESULT GetIcon(int size, QIcon* out) override;
-  HRESULT ReleaseIcon(QIcon* icon) override;
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override;
+  HRESULT GetIcon(int size, QIcon* out) noexcept override;
+  HRESULT ReleaseIcon(QIcon* icon) noexcept override;
   // S_OK once the dialog has closed, whatever it exported; E_FAIL after a
   // message when an engine library cannot be loaded.
   HRESULT Export(HWND owner, const wchar_t* title, IUnknown* timelinePlayer, int channelCount,
-                 _JOV_EXPORT_CHANNEL_INFO* channels, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) override;
-  HRESULT SetFileReaderType(int type) override;
-  HRESULT SetFileReaderIndexMode(int mode) override;
-  HRESULT SetFileReaderTimeBasedSeek(int timeBased) override;
-  HRESULT SetAnnotationImage(const wchar_t* pngPath) override;
-  HRESULT Reserved() override;
-  HRESULT SetContentParser(IUnknown* parser) override;
+                 _JOV_EXPORT_CHANNEL_INFO* channels, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) noexcept override;
+  HRESULT SetFileReaderType(int type) noexcept override;
+  HRESULT SetFileReaderIndexMode(int mode) noexcept override;
+  HRESULT SetFileReaderTimeBasedSeek(int timeBased) noexcept override;
+  HRESULT SetAnnotationImage(const wchar_t* pngPath) noexcept override;
+  HRESULT Reserved() noexcept override;
+  HRESULT SetContentParser(IUnknown* parser) noexcept override;
   HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3, const wchar_t* text4) noexcept override;
-  HRESULT SetCallback(IJovEncodeNotifyCallback* callback) override;
-  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) override;
-  int GetPageCount() override;
-  HRESULT CreatePage(int index, QWidget** out) override;
-  HRESULT DestroyPage(QWidget* page) override;
-  HRESULT GetIcon(int page, int size, QIcon* out) override;
-  HRESULT DestroyIcon(QIcon* icon) override;
+  HRESULT SetCallback(IJovEncodeNotifyCallback* callback) noexcept override;
+  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) noexcept override;
+  int GetPageCount() noexcept override;
+  HRESULT CreatePage(int index, QWidget** out) noexcept override;
+  HRESULT DestroyPage(QWidget* page) noexcept override;
+  HRESULT GetIcon(int page, int size, QIcon* out) noexcept override;
+  HRESULT DestroyIcon(QIcon* icon) noexcept override;
 
   const std::shared_ptr<const CONTENT_INSTALLER_ARG_INFO>& ServerInfo() const { return serverInfo_; }
 

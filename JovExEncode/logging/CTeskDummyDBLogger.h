@@ -9,10 +9,10 @@
 
 class CTeskDummyDBLogger final : public platform::ComObject<ITeskLogger> {
  public:
-  HRESULT InfoLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT ErrorLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT InfoLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT DebugLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t*, ...) noexcept override { return S_OK; }
 };
 
 // E_OUTOFMEMORY, or E_FAIL; *out is not written on failure.

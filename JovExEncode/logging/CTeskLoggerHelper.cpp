@@ -18,53 +18,69 @@ CCritSec& TeskLoggerHelperLock() {
 
 CTeskLoggerHelper::CTeskLoggerHelper(platform::ComPtr<IJovLogWriterV> sink) : sink_(std::move(sink)) {}
 
-HRESULT CTeskLoggerHelper::InfoLog(const wchar_t* format, ...) {
+HRESULT CTeskLoggerHelper::InfoLog(const wchar_t* format, ...) noexcept try {
   CAutoLock held(&TeskLoggerHelperLock());
   va_list args;
   va_start(args, format);
   const HRESULT hr = InfoLogV(format, args);
   va_end(args);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTeskLoggerHelper::DebugLog(const wchar_t* format, ...) {
+HRESULT CTeskLoggerHelper::DebugLog(const wchar_t* format, ...) noexcept try {
   CAutoLock held(&TeskLoggerHelperLock());
   va_list args;
   va_start(args, format);
   const HRESULT hr = DebugLogV(format, args);
   va_end(args);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTeskLoggerHelper::WarnLog(const wchar_t* format, ...) {
+HRESULT CTeskLoggerHelper::WarnLog(const wchar_t* format, ...) noexcept try {
   CAutoLock held(&TeskLoggerHelperLock());
   va_list args;
   va_start(args, format);
   const HRESULT hr = WarnLogV(format, args);
   va_end(args);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTeskLoggerHelper::ErrorLog(const wchar_t* format, ...) {
+HRESULT CTeskLoggerHelper::ErrorLog(const wchar_t* format, ...) noexcept try {
   CAutoLock held(&TeskLoggerHelperLock());
   va_list args;
   va_start(args, format);
   const HRESULT hr = ErrorLogV(format, args);
   va_end(args);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTeskLoggerHelper::InfoLogV(const wchar_t* format, va_list args) {
+HRESULT CTeskLoggerHelper::InfoLogV(const wchar_t* format, va_list args) noexcept try {
   return Forward(&IJovLogWriterV::InfoLogV, format, args);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-HRESULT CTeskLoggerHelper::DebugLogV(const wchar_t* format, va_list args) {
+HRESULT CTeskLoggerHelper::DebugLogV(const wchar_t* format, va_list args) noexcept try {
   return Forward(&IJovLogWriterV::DebugLogV, format, args);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-HRESULT CTeskLoggerHelper::WarnLogV(const wchar_t* format, va_list args) {
+HRESULT CTeskLoggerHelper::WarnLogV(const wchar_t* format, va_list args) noexcept try {
   return Forward(&IJovLogWriterV::WarnLogV, format, args);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-HRESULT CTeskLoggerHelper::ErrorLogV(const wchar_t* format, va_list args) {
+HRESULT CTeskLoggerHelper::ErrorLogV(const wchar_t* format, va_list args) noexcept try {
   return Forward(&IJovLogWriterV::ErrorLogV, format, args);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTeskLoggerHelper::Forward(LONG (IJovLogWriterV::*method)(const wchar_t*, va_list), const wchar_t* format,

@@ -17,16 +17,16 @@ class CTeskLoggerHelper final : public platform::ComObject<ITeskLogger, ITeskLog
   // sink may be null: every call then writes nothing and answers S_FALSE.
   explicit CTeskLoggerHelper(platform::ComPtr<IJovLogWriterV> sink);
 
-  HRESULT InfoLog(const wchar_t* format, ...) override;
-  HRESULT DebugLog(const wchar_t* format, ...) override;
-  HRESULT WarnLog(const wchar_t* format, ...) override;
-  HRESULT ErrorLog(const wchar_t* format, ...) override;
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override;
+  HRESULT DebugLog(const wchar_t* format, ...) noexcept override;
+  HRESULT WarnLog(const wchar_t* format, ...) noexcept override;
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override;
 
   // The writer's answer; E_FAIL when it throws.
-  HRESULT InfoLogV(const wchar_t* format, va_list args) override;
-  HRESULT DebugLogV(const wchar_t* format, va_list args) override;
-  HRESULT WarnLogV(const wchar_t* format, va_list args) override;
-  HRESULT ErrorLogV(const wchar_t* format, va_list args) override;
+  HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept override;
+  HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept override;
+  HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept override;
+  HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept override;
 
  private:
   [[nodiscard]] HRESULT Forward(LONG (IJovLogWriterV::*method)(const wchar_t*, va_list), const wchar_t* format,

@@ -44,7 +44,7 @@ HRESULT CEncoderSettingEnumerator::CreateInstance(IJovProductPlayerSetting* prod
       out, [](CEncoderSettingEnumerator& enumerator) { return enumerator.Scan(); }, product, logger);
 }
 
-HRESULT CEncoderSettingEnumerator::Get(INT index, ITeskDBEncoderSetting** preset) {
+HRESULT CEncoderSettingEnumerator::Get(INT index, ITeskDBEncoderSetting** preset) noexcept {
   if (!preset) return E_POINTER;
   if (static_cast<UINT>(index) >= presets_.size()) return E_INVALIDARG;
   presets_[static_cast<std::size_t>(index)].CopyTo(preset);

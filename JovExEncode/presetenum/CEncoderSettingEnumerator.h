@@ -23,8 +23,8 @@ class CEncoderSettingEnumerator final : public platform::ComObject<ITeskDBEncode
   [[nodiscard]] static HRESULT CreateInstance(IJovProductPlayerSetting* product, ITeskLogger* logger,
                                               ITeskDBEncoderSettingEnumerator** out);
 
-  INT GetCount() override { return static_cast<INT>(presets_.size()); }
-  HRESULT Get(INT index, ITeskDBEncoderSetting** preset) override;
+  INT GetCount() noexcept override { return static_cast<INT>(presets_.size()); }
+  HRESULT Get(INT index, ITeskDBEncoderSetting** preset) noexcept override;
 
   CEncoderSettingEnumerator(IJovProductPlayerSetting* product, ITeskLogger* logger);
 

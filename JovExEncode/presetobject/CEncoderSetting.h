@@ -41,21 +41,21 @@ class CEncoderSetting final : public platform::ComObject<ITeskDBEncoderSetting, 
   // anything else fails; *out is not written on failure.
   [[nodiscard]] static HRESULT CreateInstance(Fields fields, ITeskDBEncoderSetting** out);
 
-  HRESULT GetEncoderTable(INT* table, INT* id) override;
-  HRESULT GetName(LPCWSTR* name) override;
-  HRESULT GetComment(LPCWSTR* comment) override;
-  HRESULT GetDisplayPriority(INT* priority) override;
-  HRESULT GetVideoEncodeParam(INT* code, void** record) override;
-  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) override;
+  HRESULT GetEncoderTable(INT* table, INT* id) noexcept override;
+  HRESULT GetName(LPCWSTR* name) noexcept override;
+  HRESULT GetComment(LPCWSTR* comment) noexcept override;
+  HRESULT GetDisplayPriority(INT* priority) noexcept override;
+  HRESULT GetVideoEncodeParam(INT* code, void** record) noexcept override;
+  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) noexcept override;
   // E_FAIL with a null record for a preset without an audio record (PCM
   // presets among them), the code written all the same.
-  HRESULT GetAudioEncodeParam(INT* code, void** record) override;
-  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) override;
-  HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) override;
-  HRESULT GetAudioLevel(INT** dBx10) override;
-  HRESULT GetPlaybackSpeedRate(INT* percent) override;
-  const wchar_t* GetFileName() override { return fileName_.c_str(); }
-  HRESULT CopyWithEncodeDevice(INT device, ITeskDBEncoderSetting** out) override;
+  HRESULT GetAudioEncodeParam(INT* code, void** record) noexcept override;
+  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) noexcept override;
+  HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) noexcept override;
+  HRESULT GetAudioLevel(INT** dBx10) noexcept override;
+  HRESULT GetPlaybackSpeedRate(INT* percent) noexcept override;
+  const wchar_t* GetFileName() noexcept override { return fileName_.c_str(); }
+  HRESULT CopyWithEncodeDevice(INT device, ITeskDBEncoderSetting** out) noexcept override;
 
   explicit CEncoderSetting(Fields fields);
 

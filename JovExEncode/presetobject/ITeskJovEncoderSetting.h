@@ -9,11 +9,11 @@
 
 struct ITeskJovEncoderSetting : IUnknown {
   // The preset file's name without its folder; valid while the preset lives.
-  virtual const wchar_t* GetFileName() = 0;
+  virtual const wchar_t* GetFileName() noexcept = 0;
   // A new preset, the same but for the encode device of its H.264, HEVC or
   // MPEG-2 video record (0 software, 1 Quick Sync, 2 NVENC, 3 AMF).
   // E_INVALIDARG for a preset with another video format or none.
-  [[nodiscard]] virtual HRESULT CopyWithEncodeDevice(INT device, ITeskDBEncoderSetting** out) = 0;
+  [[nodiscard]] virtual HRESULT CopyWithEncodeDevice(INT device, ITeskDBEncoderSetting** out) noexcept = 0;
 
  protected:
   ~ITeskJovEncoderSetting() = default;

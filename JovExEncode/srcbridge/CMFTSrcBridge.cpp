@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ HRESULT CMFTSrcBridge::Deliver(IRovaBuffer* destination, INT* outSampleCount) {
   return S_OK;
 }
 
-HRESULT CMFTSrcBridge::Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer* destination, INT* outSampleCount) {
+HRESULT CMFTSrcBridge::Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer* destination,
+                               INT* outSampleCount) noexcept try {
   if (!source || !destination || !outSampleCount) return E_POINTER;
   *outSampleCount = 0;
   if (sampleCount < 0) return E_INVALIDARG;
@@ -175,9 +177,11 @@ HRESULT CMFTSrcBridge::Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer
   }
   if (const HRESULT hr = Process(in, static_cast<size_t>(sampleCount)); FAILED(hr)) return hr;
   return Deliver(destination, outSampleCount);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMFTSrcBridge::Drain(IRovaBuffer* destination, INT* outSampleCount) {
+HRESULT CMFTSrcBridge::Drain(IRovaBuffer* destination, INT* outSampleCount) noexcept try {
   if (!destination || !outSampleCount) return E_POINTER;
   *outSampleCount = 0;
   outputFrames_ = 0;
@@ -185,9 +189,11 @@ HRESULT CMFTSrcBridge::Drain(IRovaBuffer* destination, INT* outSampleCount) {
     if (const HRESULT hr = Process(nullptr, 0); FAILED(hr)) return hr;
   }
   return Deliver(destination, outSampleCount);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMFTSrcBridge::Reset() {
+HRESULT CMFTSrcBridge::Reset() noexcept {
   if (soxr_) soxr_clear(soxr_);
   return S_OK;
 }

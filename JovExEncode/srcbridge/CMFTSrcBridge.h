@@ -31,9 +31,10 @@ class CMFTSrcBridge final : public platform::ComObject<ITeskHQSamplingRateConver
   CMFTSrcBridge(IRovaAudioInfo* format, INT targetRate, ITeskLogger* logger);
   ~CMFTSrcBridge() override;
 
-  HRESULT Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer* destination, INT* outSampleCount) override;
-  HRESULT Drain(IRovaBuffer* destination, INT* outSampleCount) override;
-  HRESULT Reset() override;
+  HRESULT Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer* destination,
+                  INT* outSampleCount) noexcept override;
+  HRESULT Drain(IRovaBuffer* destination, INT* outSampleCount) noexcept override;
+  HRESULT Reset() noexcept override;
 
  private:
   // How samples travel through libsoxr.

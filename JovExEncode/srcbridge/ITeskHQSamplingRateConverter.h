@@ -17,11 +17,11 @@ struct ITeskHQSamplingRateConverter : IUnknown {
   // gets that many sample frames (0 on failure, when destination is left
   // as it was).
   [[nodiscard]] virtual HRESULT Convert(INT sampleCount, IRovaBuffer* source, IRovaBuffer* destination,
-                                        INT* outSampleCount) = 0;
+                                        INT* outSampleCount) noexcept = 0;
   // Ends the stream and hands out what the converter still holds.
-  [[nodiscard]] virtual HRESULT Drain(IRovaBuffer* destination, INT* outSampleCount) = 0;
+  [[nodiscard]] virtual HRESULT Drain(IRovaBuffer* destination, INT* outSampleCount) noexcept = 0;
   // Forgets what the converter holds: the next block starts a fresh stream.
-  [[nodiscard]] virtual HRESULT Reset() = 0;
+  [[nodiscard]] virtual HRESULT Reset() noexcept = 0;
 
  protected:
   ~ITeskHQSamplingRateConverter() = default;

@@ -31,14 +31,14 @@ HRESULT CJovExProxyStill::Init() {
   return settings_ ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CJovExProxyStill::GetExporterDesc(_JOV_EXPORTER_DESC* out) {
+HRESULT CJovExProxyStill::GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept {
   if (!out) return E_POINTER;
   *out = {kProxyStillExporterId, L"ProxyStillExporter", localizedName_.c_str(), description_.c_str(),
           JOV_EXPORTER_KIND_STILL};
   return S_OK;
 }
 
-HRESULT CJovExProxyStill::GetIcon(int size, QIcon* out) {
+HRESULT CJovExProxyStill::GetIcon(int size, QIcon* out) noexcept {
   if (!out) return E_POINTER;
   if (size != JOV_EXPORTER_ICON_SMALL && size != JOV_EXPORTER_ICON_LARGE) return S_OK;
   return platform::GuardResult([&] {
@@ -48,14 +48,14 @@ HRESULT CJovExProxyStill::GetIcon(int size, QIcon* out) {
   });
 }
 
-HRESULT CJovExProxyStill::ReleaseIcon(QIcon*) { return S_OK; }
+HRESULT CJovExProxyStill::ReleaseIcon(QIcon*) noexcept { return S_OK; }
 
-HRESULT CJovExProxyStill::SetStillFileType(int type) {
+HRESULT CJovExProxyStill::SetStillFileType(int type) noexcept {
   stillFileType_ = type;
   return S_OK;
 }
 
-HRESULT CJovExProxyStill::SetCallback(IJovFixedDestFolderCallback* callback) {
+HRESULT CJovExProxyStill::SetCallback(IJovFixedDestFolderCallback* callback) noexcept {
   if (fixedDestFolder_.Get() != callback) fixedDestFolder_ = platform::ComPtr<IJovFixedDestFolderCallback>(callback);
   return S_OK;
 }
@@ -71,7 +71,7 @@ HRESULT CJovExProxyStill::ChooseDestFolder(HWND owner, std::wstring& folder, Exp
 }
 
 HRESULT CJovExProxyStill::Export(HWND owner, IUnknown*, IUnknown* timelineFiles, int markCount,
-                                 _JOV_UI_STATE_MARKER_INFO* marks) {
+                                 _JOV_UI_STATE_MARKER_INFO* marks) noexcept {
   return platform::GuardResult([&] {
     log_.Info(L"### Proxy still exporter - still image export");
     const std::optional<StillFileType> type = StillFileTypeOf(stillFileType_);

@@ -31,16 +31,16 @@ class CJovExProxyStill final : public platform::ComObject<IJovExporter, IJovExpo
   // Loads the texts and the settings of "JovExProxyStill.xml".
   [[nodiscard]] HRESULT Init();
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override;
-  HRESULT GetIcon(int size, QIcon* out) override;
-  HRESULT ReleaseIcon(QIcon* icon) override;
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override;
+  HRESULT GetIcon(int size, QIcon* out) noexcept override;
+  HRESULT ReleaseIcon(QIcon* icon) noexcept override;
   // timelineFiles is the host's IRovaTimeLineFilePlayer. 0 once the dialog
   // has run, kExProxyStillPickerCancelled, E_FAIL after the refusal of the
   // still format, or the failure of the fixed destination's choice.
   HRESULT Export(HWND owner, IUnknown* hostObject, IUnknown* timelineFiles, int markCount,
-                 _JOV_UI_STATE_MARKER_INFO* marks) override;
-  HRESULT SetStillFileType(int type) override;
-  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) override;
+                 _JOV_UI_STATE_MARKER_INFO* marks) noexcept override;
+  HRESULT SetStillFileType(int type) noexcept override;
+  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) noexcept override;
 
  private:
   // The folder to write into, empty when the user cancelled the picker.

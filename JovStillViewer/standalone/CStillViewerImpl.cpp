@@ -7,6 +7,7 @@
 #include "JovStillViewer/standalone/StillViewerArguments.h"
 #include "common/markers/CMarkerManager.h"
 #include "common/text/WindowsCommandLine.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Services.h"
@@ -38,7 +39,8 @@ std::wstring WithValue(UINT id, const std::wstring& value) {
 CStillViewerImpl::CStillViewerImpl(IJovProductPlayerSetting* product, IJovLogWriter* log, IJovPlayerSetting* settings)
     : product_(product), log_(log), settings_(settings) {}
 
-HRESULT CStillViewerImpl::Run(JovStillViewerQuitCallback quit, void* context, LPCWSTR commandLine, HWND* frame) {
+HRESULT CStillViewerImpl::Run(JovStillViewerQuitCallback quit, void* context, LPCWSTR commandLine, HWND* frame) noexcept
+    try {
   auto* made = static_cast<CStillFrame*>(CStillFrame::GetThisClass()->CreateObject());
   if (!made) return E_FAIL;
   frame_ = made;
@@ -56,6 +58,8 @@ HRESULT CStillViewerImpl::Run(JovStillViewerQuitCallback quit, void* context, LP
   made->raise();
   made->activateWindow();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CStillViewerImpl::LoadContentParser() {

@@ -17,7 +17,7 @@ class CStillViewerImpl final : public platform::ComObject<IJovStillViewer> {
  public:
   CStillViewerImpl(IJovProductPlayerSetting* product, IJovLogWriter* log, IJovPlayerSetting* settings);
 
-  HRESULT Run(JovStillViewerQuitCallback quit, void* context, LPCWSTR commandLine, HWND* frame) override;
+  HRESULT Run(JovStillViewerQuitCallback quit, void* context, LPCWSTR commandLine, HWND* frame) noexcept override;
 
   [[nodiscard]] HRESULT LoadContentParser();
   HRESULT ParseCommandLine(const std::wstring& commandLine);

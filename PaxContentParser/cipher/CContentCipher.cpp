@@ -7,13 +7,13 @@
 #include "platform/crypto/Cipher.h"
 #include "platform/text/Utf.h"
 
-std::wstring CContentCipher::Encrypt(LPCWSTR text) {
+std::wstring CContentCipher::Encrypt(LPCWSTR text) noexcept {
   std::wstring cipherText;
   if (FAILED(platform::GuardResult([&] { return EncryptText(text, cipherText); }))) cipherText.clear();
   return cipherText;
 }
 
-std::wstring CContentCipher::Decrypt(LPCWSTR text) {
+std::wstring CContentCipher::Decrypt(LPCWSTR text) noexcept {
   std::wstring plain;
   if (FAILED(platform::GuardResult([&] { return DecryptText(text, plain); }))) plain.clear();
   return plain;
@@ -25,7 +25,7 @@ HRESULT CContentCipher::QueryInterface(REFIID iid, void** out) noexcept {
   return hr;
 }
 
-void* CContentCipher::FindInterface(REFIID iid) {
+void* CContentCipher::FindInterface(REFIID iid) noexcept {
   if (iid == platform::IidOf<IYolCryptString>()) return static_cast<IYolCryptString*>(this);
   return ComObject::FindInterface(iid);
 }

@@ -18,8 +18,8 @@ inline constexpr HRESULT PAX_E_ENCRYPT = static_cast<HRESULT>(0x80041003);
 inline constexpr HRESULT PAX_E_DECRYPT = static_cast<HRESULT>(0x80041004);
 
 struct IContentCipher : IYolCryptString {
-  [[nodiscard]] virtual HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) = 0;
-  [[nodiscard]] virtual HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) = 0;
+  [[nodiscard]] virtual HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) noexcept = 0;
+  [[nodiscard]] virtual HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) noexcept = 0;
 
  protected:
   ~IContentCipher() override = default;
@@ -32,11 +32,11 @@ class CContentCipher : public platform::ComObject<IContentCipher> {
   // Unlike the other objects of the server, a cipher answers an interface
   // it does not have with a null pointer.
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
-  std::wstring Encrypt(LPCWSTR text) override;
-  std::wstring Decrypt(LPCWSTR text) override;
+  std::wstring Encrypt(LPCWSTR text) noexcept override;
+  std::wstring Decrypt(LPCWSTR text) noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
   // The deciphered bytes up to the first zero byte, read as UTF-8; the
   // bytes are wiped. Nothing when they are no UTF-8 text followed at most by

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/com/Boundary.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Cipher.h"
 #include "platform/crypto/Random.h"
@@ -38,7 +39,7 @@ std::wstring CPasswordCryptString::MakePasswordSalt() {
 
 CPasswordCryptString::~CPasswordCryptString() { platform::crypto::Wipe(key_); }
 
-HRESULT CPasswordCryptString::EncryptText(LPCWSTR text, std::wstring& cipherText) {
+HRESULT CPasswordCryptString::EncryptText(LPCWSTR text, std::wstring& cipherText) noexcept try {
   std::vector<std::uint8_t> iv(kIvLength);
   if (!platform::crypto::RandomBytes(iv)) return PAX_E_ENCRYPT;
   const std::string plain = platform::WideToUtf8(text ? text : L"");
@@ -47,9 +48,11 @@ HRESULT CPasswordCryptString::EncryptText(LPCWSTR text, std::wstring& cipherText
   iv.insert(iv.end(), cipher->begin(), cipher->end());
   cipherText = platform::Utf8ToWide(platform::crypto::Base64Encode(iv));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPasswordCryptString::DecryptText(LPCWSTR cipherText, std::wstring& text) {
+HRESULT CPasswordCryptString::DecryptText(LPCWSTR cipherText, std::wstring& text) noexcept try {
   const auto bytes = platform::crypto::Base64Decode(platform::WideToUtf8(cipherText ? cipherText : L""));
   if (!bytes || bytes->size() < 2 * kIvLength) return PAX_E_DECRYPT;
   const std::span all(*bytes);
@@ -59,4 +62,6 @@ HRESULT CPasswordCryptString::DecryptText(LPCWSTR cipherText, std::wstring& text
   if (!deciphered) return PAX_E_DECRYPT;
   text = std::move(*deciphered);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

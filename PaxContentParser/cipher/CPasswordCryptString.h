@@ -18,8 +18,8 @@ class CPasswordCryptString final : public CContentCipher {
 
   ~CPasswordCryptString() override;
 
-  HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) override;
-  HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) override;
+  HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) noexcept override;
+  HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) noexcept override;
 
  private:
   PasswordKey key_{};

@@ -7,6 +7,6 @@ class CPlainTextString final : public CContentCipher {
  public:
   [[nodiscard]] static HRESULT Create(IContentCipher** out);
 
-  HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) override;
-  HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) override;
+  HRESULT EncryptText(LPCWSTR text, std::wstring& cipherText) noexcept override;
+  HRESULT DecryptText(LPCWSTR cipherText, std::wstring& text) noexcept override;
 };

@@ -9,22 +9,22 @@ class CAdditionalInfo final : public CHdpObject<IHdpAdditionalInfo, IHdpAddition
  public:
   [[nodiscard]] static HRESULT Create(IHdpAdditionalInfo** out);
 
-  HRESULT GetCommonInfo(IHdpCommonInfo** info) override;
-  HRESULT CreateCommonInfo(IHdpCommonInfo** info) override;
-  HRESULT SetCommonInfo(IHdpCommonInfo* info) override;
-  HRESULT RemoveCommonInfo() override;
-  HRESULT GetMedicalInfo(IHdpMedicalInfo** info) override;
-  HRESULT CreateMedicalInfo(IHdpMedicalInfo** info) override;
-  HRESULT SetMedicalInfo(IHdpMedicalInfo* info) override;
-  HRESULT RemoveMedicalInfo() override;
+  HRESULT GetCommonInfo(IHdpCommonInfo** info) noexcept override;
+  HRESULT CreateCommonInfo(IHdpCommonInfo** info) noexcept override;
+  HRESULT SetCommonInfo(IHdpCommonInfo* info) noexcept override;
+  HRESULT RemoveCommonInfo() noexcept override;
+  HRESULT GetMedicalInfo(IHdpMedicalInfo** info) noexcept override;
+  HRESULT CreateMedicalInfo(IHdpMedicalInfo** info) noexcept override;
+  HRESULT SetMedicalInfo(IHdpMedicalInfo* info) noexcept override;
+  HRESULT RemoveMedicalInfo() noexcept override;
 
-  HRESULT GetEncryption(LONG* mode) override;
-  HRESULT SetEncryption(LONG mode) override;
+  HRESULT GetEncryption(LONG* mode) noexcept override;
+  HRESULT SetEncryption(LONG mode) noexcept override;
 
-  HRESULT GetDicomInfo(IHdpDicomInfo** info) override;
-  HRESULT CreateDicomInfo(IHdpDicomInfo** info) override;
-  HRESULT SetDicomInfo(IHdpDicomInfo* info) override;
-  HRESULT RemoveDicomInfo() override;
+  HRESULT GetDicomInfo(IHdpDicomInfo** info) noexcept override;
+  HRESULT CreateDicomInfo(IHdpDicomInfo** info) noexcept override;
+  HRESULT SetDicomInfo(IHdpDicomInfo* info) noexcept override;
+  HRESULT RemoveDicomInfo() noexcept override;
 
  private:
   LONG protectionMode_ = 0;

@@ -8,16 +8,16 @@ class CAudio final : public CHdpObject<IHdpAudio> {
  public:
   [[nodiscard]] static HRESULT Create(IHdpAudio** out);
 
-  HRESULT GetFormat(LPCWSTR* format) override;
-  HRESULT SetFormat(LPCWSTR format) override;
-  HRESULT GetBitRate(LONG* rate) override;
-  HRESULT SetBitRate(LONG rate) override;
-  HRESULT GetChannelNum(LONG* channels) override;
-  HRESULT SetChannelNum(LONG channels) override;
-  HRESULT GetSamplingBit(LONG* bits) override;
-  HRESULT SetSamplingBit(LONG bits) override;
-  HRESULT GetSamplingRate(LONG* rate) override;
-  HRESULT SetSamplingRate(LONG rate) override;
+  HRESULT GetFormat(LPCWSTR* format) noexcept override;
+  HRESULT SetFormat(LPCWSTR format) noexcept override;
+  HRESULT GetBitRate(LONG* rate) noexcept override;
+  HRESULT SetBitRate(LONG rate) noexcept override;
+  HRESULT GetChannelNum(LONG* channels) noexcept override;
+  HRESULT SetChannelNum(LONG channels) noexcept override;
+  HRESULT GetSamplingBit(LONG* bits) noexcept override;
+  HRESULT SetSamplingBit(LONG bits) noexcept override;
+  HRESULT GetSamplingRate(LONG* rate) noexcept override;
+  HRESULT SetSamplingRate(LONG rate) noexcept override;
 
  private:
   HdpText format_;

@@ -2,6 +2,7 @@
 
 #include "PaxContentParser/model/CMark.h"
 #include "PaxContentParser/model/CMovie.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CChannel::Create(IHdpChannel** out, LONG id) {
   return platform::CreateComObject<CChannel>(
@@ -10,17 +11,35 @@ HRESULT CChannel::Create(IHdpChannel** out, LONG id) {
 
 CChannel::CChannel(LONG id) : id_(id) {}
 
-HRESULT CChannel::GetId(LONG* id) { return HdpGetValue(id_, id); }
-HRESULT CChannel::SetId(LONG id) { return HdpSetInteger(id_, id); }
-HRESULT CChannel::GetName(LPCWSTR* name) { return HdpGetText(name_, name); }
-HRESULT CChannel::SetName(LPCWSTR name) { return HdpSetText(name_, name); }
-HRESULT CChannel::GetThumbnailFile(LPCWSTR* path) { return HdpGetText(thumbnailFile_, path); }
-HRESULT CChannel::SetThumbnailFile(LPCWSTR path) { return HdpSetText(thumbnailFile_, path); }
+HRESULT CChannel::GetId(LONG* id) noexcept try { return HdpGetValue(id_, id); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::SetId(LONG id) noexcept try { return HdpSetInteger(id_, id); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::GetName(LPCWSTR* name) noexcept try { return HdpGetText(name_, name); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::SetName(LPCWSTR name) noexcept try { return HdpSetText(name_, name); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::GetThumbnailFile(LPCWSTR* path) noexcept try {
+  return HdpGetText(thumbnailFile_, path);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::SetThumbnailFile(LPCWSTR path) noexcept try { return HdpSetText(thumbnailFile_, path); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-LONG CChannel::GetMovieCount() { return movies_.Count(); }
-HRESULT CChannel::GetMovie(LONG index, IHdpMovie** movie) { return movies_.Get(index, movie); }
+LONG CChannel::GetMovieCount() noexcept { return movies_.Count(); }
+HRESULT CChannel::GetMovie(LONG index, IHdpMovie** movie) noexcept try {
+  return movies_.Get(index, movie);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CChannel::FindMovie(LONG id, IHdpMovie** movie) {
+HRESULT CChannel::FindMovie(LONG id, IHdpMovie** movie) noexcept try {
   if (!movie) return E_POINTER;
   for (const auto& candidate : movies_.Items()) {
     LONG candidateId = 0;
@@ -30,22 +49,56 @@ HRESULT CChannel::FindMovie(LONG id, IHdpMovie** movie) {
     }
   }
   return E_INVALIDARG;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CChannel::CreateMovie(IHdpMovie** movie) { return CMovie::Create(movie, ++movieCounter_); }
-HRESULT CChannel::AddMovie(IHdpMovie* movie) { return movies_.Add(movie); }
-HRESULT CChannel::RemoveMovie(IHdpMovie* movie) { return movies_.Remove(movie); }
+HRESULT CChannel::CreateMovie(IHdpMovie** movie) noexcept try {
+  return CMovie::Create(movie, ++movieCounter_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::AddMovie(IHdpMovie* movie) noexcept try { return movies_.Add(movie); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::RemoveMovie(IHdpMovie* movie) noexcept try { return movies_.Remove(movie); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-LONG CChannel::GetMarkCount() { return marks_.Count(); }
-HRESULT CChannel::GetMark(LONG index, IHdpMark** mark) { return marks_.Get(index, mark); }
-HRESULT CChannel::CreateMark(IHdpMark** mark) { return CMark::Create(mark, ++markCounter_); }
-HRESULT CChannel::AddMark(IHdpMark* mark) { return marks_.Add(mark); }
-HRESULT CChannel::RemoveMark(IHdpMark* mark) { return marks_.Remove(mark); }
+LONG CChannel::GetMarkCount() noexcept { return marks_.Count(); }
+HRESULT CChannel::GetMark(LONG index, IHdpMark** mark) noexcept try { return marks_.Get(index, mark); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::CreateMark(IHdpMark** mark) noexcept try { return CMark::Create(mark, ++markCounter_); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::AddMark(IHdpMark* mark) noexcept try { return marks_.Add(mark); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::RemoveMark(IHdpMark* mark) noexcept try { return marks_.Remove(mark); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CChannel::GetMainChannelID(LONG* id) { return HdpGetValue(mainChannelId_, id); }
-HRESULT CChannel::SetMainChannelID(LONG id) { return HdpSetInteger(mainChannelId_, id); }
+HRESULT CChannel::GetMainChannelID(LONG* id) noexcept try { return HdpGetValue(mainChannelId_, id); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::SetMainChannelID(LONG id) noexcept try { return HdpSetInteger(mainChannelId_, id); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CChannel::GetUserName(LPCWSTR* name) { return HdpGetFixedText(userName_, name); }
-HRESULT CChannel::SetUserName(LPCWSTR name) { return HdpSetFixedText(userName_, name); }
-HRESULT CChannel::GetPassword(LPCWSTR* password) { return HdpGetFixedText(password_, password); }
-HRESULT CChannel::SetPassword(LPCWSTR password) { return HdpSetFixedText(password_, password); }
+HRESULT CChannel::GetUserName(LPCWSTR* name) noexcept try { return HdpGetFixedText(userName_, name); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::SetUserName(LPCWSTR name) noexcept try { return HdpSetFixedText(userName_, name); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::GetPassword(LPCWSTR* password) noexcept try {
+  return HdpGetFixedText(password_, password);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CChannel::SetPassword(LPCWSTR password) noexcept try {
+  return HdpSetFixedText(password_, password);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}

@@ -14,31 +14,31 @@ class CChannel final : public CHdpRemarkHolder<IHdpChannel, IHdpChannel2, IHdpCh
 
   explicit CChannel(LONG id);
 
-  HRESULT GetId(LONG* id) override;
-  HRESULT SetId(LONG id) override;
-  HRESULT GetName(LPCWSTR* name) override;
-  HRESULT SetName(LPCWSTR name) override;
-  HRESULT GetThumbnailFile(LPCWSTR* path) override;
-  HRESULT SetThumbnailFile(LPCWSTR path) override;
-  LONG GetMovieCount() override;
-  HRESULT GetMovie(LONG index, IHdpMovie** movie) override;
-  HRESULT FindMovie(LONG id, IHdpMovie** movie) override;
-  HRESULT CreateMovie(IHdpMovie** movie) override;
-  HRESULT AddMovie(IHdpMovie* movie) override;
-  HRESULT RemoveMovie(IHdpMovie* movie) override;
-  LONG GetMarkCount() override;
-  HRESULT GetMark(LONG index, IHdpMark** mark) override;
-  HRESULT CreateMark(IHdpMark** mark) override;
-  HRESULT AddMark(IHdpMark* mark) override;
-  HRESULT RemoveMark(IHdpMark* mark) override;
+  HRESULT GetId(LONG* id) noexcept override;
+  HRESULT SetId(LONG id) noexcept override;
+  HRESULT GetName(LPCWSTR* name) noexcept override;
+  HRESULT SetName(LPCWSTR name) noexcept override;
+  HRESULT GetThumbnailFile(LPCWSTR* path) noexcept override;
+  HRESULT SetThumbnailFile(LPCWSTR path) noexcept override;
+  LONG GetMovieCount() noexcept override;
+  HRESULT GetMovie(LONG index, IHdpMovie** movie) noexcept override;
+  HRESULT FindMovie(LONG id, IHdpMovie** movie) noexcept override;
+  HRESULT CreateMovie(IHdpMovie** movie) noexcept override;
+  HRESULT AddMovie(IHdpMovie* movie) noexcept override;
+  HRESULT RemoveMovie(IHdpMovie* movie) noexcept override;
+  LONG GetMarkCount() noexcept override;
+  HRESULT GetMark(LONG index, IHdpMark** mark) noexcept override;
+  HRESULT CreateMark(IHdpMark** mark) noexcept override;
+  HRESULT AddMark(IHdpMark* mark) noexcept override;
+  HRESULT RemoveMark(IHdpMark* mark) noexcept override;
 
-  HRESULT GetMainChannelID(LONG* id) override;
-  HRESULT SetMainChannelID(LONG id) override;
+  HRESULT GetMainChannelID(LONG* id) noexcept override;
+  HRESULT SetMainChannelID(LONG id) noexcept override;
 
-  HRESULT GetUserName(LPCWSTR* name) override;
-  HRESULT SetUserName(LPCWSTR name) override;
-  HRESULT GetPassword(LPCWSTR* password) override;
-  HRESULT SetPassword(LPCWSTR password) override;
+  HRESULT GetUserName(LPCWSTR* name) noexcept override;
+  HRESULT SetUserName(LPCWSTR name) noexcept override;
+  HRESULT GetPassword(LPCWSTR* password) noexcept override;
+  HRESULT SetPassword(LPCWSTR password) noexcept override;
 
  private:
   std::optional<LONG> id_;

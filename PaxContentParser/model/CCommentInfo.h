@@ -8,15 +8,15 @@ class CCommentInfo final : public CHdpObject<IHdpCommentInfo, IHdpCommentInfo2> 
  public:
   [[nodiscard]] static HRESULT Create(IHdpCommentInfo** out);
 
-  HRESULT GetTime(SYSTEMTIME* time) override;
-  HRESULT SetTime(const SYSTEMTIME* time) override;
-  HRESULT GetAuthor(LPCWSTR* author) override;
-  HRESULT SetAuthor(LPCWSTR author) override;
-  HRESULT GetComment(LPCWSTR* comment) override;
-  HRESULT SetComment(LPCWSTR comment) override;
+  HRESULT GetTime(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTime(const SYSTEMTIME* time) noexcept override;
+  HRESULT GetAuthor(LPCWSTR* author) noexcept override;
+  HRESULT SetAuthor(LPCWSTR author) noexcept override;
+  HRESULT GetComment(LPCWSTR* comment) noexcept override;
+  HRESULT SetComment(LPCWSTR comment) noexcept override;
 
-  HRESULT GetTimeUTC(SYSTEMTIME* time) override;
-  HRESULT SetTimeUTC(const SYSTEMTIME* time) override;
+  HRESULT GetTimeUTC(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTimeUTC(const SYSTEMTIME* time) noexcept override;
 
  private:
   std::optional<SYSTEMTIME> time_;

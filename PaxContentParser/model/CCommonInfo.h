@@ -9,16 +9,16 @@ class CCommonInfo final : public CHdpObject<IHdpCommonInfo, IHdpCommonInfo2> {
  public:
   [[nodiscard]] static HRESULT Create(IHdpCommonInfo** out);
 
-  HRESULT GetPlace(LPCWSTR* place) override;
-  HRESULT SetPlace(LPCWSTR place) override;
-  HRESULT GetStoragePeriod(LONG* period) override;
-  HRESULT SetStoragePeriod(const LONG* period) override;
+  HRESULT GetPlace(LPCWSTR* place) noexcept override;
+  HRESULT SetPlace(LPCWSTR place) noexcept override;
+  HRESULT GetStoragePeriod(LONG* period) noexcept override;
+  HRESULT SetStoragePeriod(const LONG* period) noexcept override;
 
-  LONG GetCommentInfoCount() override;
-  HRESULT GetCommentInfo(LONG index, IHdpCommentInfo** comment) override;
-  HRESULT CreateCommentInfo(IHdpCommentInfo** comment) override;
-  HRESULT AddCommentInfo(IHdpCommentInfo* comment) override;
-  HRESULT RemoveCommentInfo(IHdpCommentInfo* comment) override;
+  LONG GetCommentInfoCount() noexcept override;
+  HRESULT GetCommentInfo(LONG index, IHdpCommentInfo** comment) noexcept override;
+  HRESULT CreateCommentInfo(IHdpCommentInfo** comment) noexcept override;
+  HRESULT AddCommentInfo(IHdpCommentInfo* comment) noexcept override;
+  HRESULT RemoveCommentInfo(IHdpCommentInfo* comment) noexcept override;
 
  private:
   HdpText place_;

@@ -16,15 +16,17 @@ HRESULT CCommonRemark::Create(IHdpCommonRemark** out) {
 
 bool CCommonRemark::IsPosition(LONG position) const { return static_cast<ULONG>(position) < remarks_.size(); }
 
-LONG CCommonRemark::GetRemarkCount() { return static_cast<LONG>(remarks_.size()); }
+LONG CCommonRemark::GetRemarkCount() noexcept { return static_cast<LONG>(remarks_.size()); }
 
-HRESULT CCommonRemark::GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) {
+HRESULT CCommonRemark::GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) noexcept try {
   if (!IsPosition(position)) return E_INVALIDARG;
   const REMARK_INFO& remark = *remarks_[static_cast<ULONG>(position)];
   if (index) *index = remark.index;
   if (name) *name = remark.name.c_str();
   if (value) *value = remark.value.c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CCommonRemark::AddRemark(LONG index, LPCWSTR name, LPCWSTR value) noexcept {
@@ -34,16 +36,18 @@ HRESULT CCommonRemark::AddRemark(LONG index, LPCWSTR name, LPCWSTR value) noexce
   });
 }
 
-HRESULT CCommonRemark::SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) {
+HRESULT CCommonRemark::SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) noexcept try {
   if (!IsPosition(position)) return E_INVALIDARG;
   if (!value) return RemoveRemark(position);
   return platform::GuardResult([&] {
     *remarks_[static_cast<ULONG>(position)] = REMARK_INFO{index, TextOrEmpty(name), value};
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) {
+HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) noexcept {
   if (!value) return RemoveRemarkByIndex(index);
   return platform::GuardResult([&] {
     std::vector<REMARK_INFO*> matches;
@@ -59,13 +63,17 @@ HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR val
   });
 }
 
-HRESULT CCommonRemark::RemoveRemark(LONG position) {
+HRESULT CCommonRemark::RemoveRemark(LONG position) noexcept try {
   if (!IsPosition(position)) return E_INVALIDARG;
   remarks_.erase(remarks_.begin() + position);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCommonRemark::RemoveRemarkByIndex(LONG index) {
+HRESULT CCommonRemark::RemoveRemarkByIndex(LONG index) noexcept try {
   const auto removed = std::erase_if(remarks_, [index](const auto& remark) { return remark->index == index; });
   return removed ? S_OK : S_FALSE;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -17,13 +17,13 @@ class CCommonRemark final : public CHdpObject<IHdpCommonRemark> {
 
   [[nodiscard]] static HRESULT Create(IHdpCommonRemark** out);
 
-  LONG GetRemarkCount() override;
-  HRESULT GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) override;
+  LONG GetRemarkCount() noexcept override;
+  HRESULT GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) noexcept override;
   HRESULT AddRemark(LONG index, LPCWSTR name, LPCWSTR value) noexcept override;
-  HRESULT SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) override;
-  HRESULT UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) override;
-  HRESULT RemoveRemark(LONG position) override;
-  HRESULT RemoveRemarkByIndex(LONG index) override;
+  HRESULT SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) noexcept override;
+  HRESULT UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) noexcept override;
+  HRESULT RemoveRemark(LONG position) noexcept override;
+  HRESULT RemoveRemarkByIndex(LONG index) noexcept override;
 
  private:
   bool IsPosition(LONG position) const;

@@ -11,32 +11,32 @@ class CContent final : public CHdpObject<IHdpContent, IHdpContent2> {
 
   explicit CContent(LONG id);
 
-  HRESULT GetId(LONG* id) override;
-  HRESULT SetId(LONG id) override;
-  HRESULT GetName(LPCWSTR* name) override;
-  HRESULT SetName(LPCWSTR name) override;
-  HRESULT GetStartTime(SYSTEMTIME* time) override;
-  HRESULT SetStartTime(const SYSTEMTIME* time) override;
-  HRESULT GetEndTime(SYSTEMTIME* time) override;
-  HRESULT SetEndTime(const SYSTEMTIME* time) override;
-  HRESULT GetUnitName(LPCWSTR* name) override;
-  HRESULT SetUnitName(LPCWSTR name) override;
-  HRESULT GetThumbnailFile(LPCWSTR* path) override;
-  HRESULT SetThumbnailFile(LPCWSTR path) override;
-  HRESULT GetCreatorName(LPCWSTR* name) override;
-  HRESULT SetCreatorName(LPCWSTR name) override;
-  HRESULT GetCreatorVersion(LPCWSTR* version) override;
-  HRESULT SetCreatorVersion(LPCWSTR version) override;
-  LONG GetUpdateInfoCount() override;
-  HRESULT GetUpdateInfo(LONG index, IHdpUpdateInfo** info) override;
-  HRESULT CreateUpdateInfo(IHdpUpdateInfo** info) override;
-  HRESULT AddUpdateInfo(IHdpUpdateInfo* info) override;
-  HRESULT RemoveUpdateInfo(IHdpUpdateInfo* info) override;
+  HRESULT GetId(LONG* id) noexcept override;
+  HRESULT SetId(LONG id) noexcept override;
+  HRESULT GetName(LPCWSTR* name) noexcept override;
+  HRESULT SetName(LPCWSTR name) noexcept override;
+  HRESULT GetStartTime(SYSTEMTIME* time) noexcept override;
+  HRESULT SetStartTime(const SYSTEMTIME* time) noexcept override;
+  HRESULT GetEndTime(SYSTEMTIME* time) noexcept override;
+  HRESULT SetEndTime(const SYSTEMTIME* time) noexcept override;
+  HRESULT GetUnitName(LPCWSTR* name) noexcept override;
+  HRESULT SetUnitName(LPCWSTR name) noexcept override;
+  HRESULT GetThumbnailFile(LPCWSTR* path) noexcept override;
+  HRESULT SetThumbnailFile(LPCWSTR path) noexcept override;
+  HRESULT GetCreatorName(LPCWSTR* name) noexcept override;
+  HRESULT SetCreatorName(LPCWSTR name) noexcept override;
+  HRESULT GetCreatorVersion(LPCWSTR* version) noexcept override;
+  HRESULT SetCreatorVersion(LPCWSTR version) noexcept override;
+  LONG GetUpdateInfoCount() noexcept override;
+  HRESULT GetUpdateInfo(LONG index, IHdpUpdateInfo** info) noexcept override;
+  HRESULT CreateUpdateInfo(IHdpUpdateInfo** info) noexcept override;
+  HRESULT AddUpdateInfo(IHdpUpdateInfo* info) noexcept override;
+  HRESULT RemoveUpdateInfo(IHdpUpdateInfo* info) noexcept override;
 
-  HRESULT GetStartTimeUTC(SYSTEMTIME* time) override;
-  HRESULT SetStartTimeUTC(const SYSTEMTIME* time) override;
-  HRESULT GetEndTimeUTC(SYSTEMTIME* time) override;
-  HRESULT SetEndTimeUTC(const SYSTEMTIME* time) override;
+  HRESULT GetStartTimeUTC(SYSTEMTIME* time) noexcept override;
+  HRESULT SetStartTimeUTC(const SYSTEMTIME* time) noexcept override;
+  HRESULT GetEndTimeUTC(SYSTEMTIME* time) noexcept override;
+  HRESULT SetEndTimeUTC(const SYSTEMTIME* time) noexcept override;
 
  private:
   std::optional<LONG> id_;

@@ -22,10 +22,10 @@ HRESULT CContentParser::Reset() {
   return CAdditionalInfo::Create(additionalInfo_.ReleaseAndGetAddressOf());
 }
 
-HRESULT CContentParser::Load(LPCWSTR path) { return Load(path, L""); }
-HRESULT CContentParser::Save(LPCWSTR path) { return Save(path, L""); }
+HRESULT CContentParser::Load(LPCWSTR path) noexcept { return Load(path, L""); }
+HRESULT CContentParser::Save(LPCWSTR path) noexcept { return Save(path, L""); }
 
-HRESULT CContentParser::Load(LPCWSTR path, LPCWSTR password) {
+HRESULT CContentParser::Load(LPCWSTR path, LPCWSTR password) noexcept {
   return platform::GuardResult([&] {
     if (const HRESULT reset = Reset(); FAILED(reset)) return reset;
     SetVersion(1);
@@ -36,7 +36,7 @@ HRESULT CContentParser::Load(LPCWSTR path, LPCWSTR password) {
   });
 }
 
-HRESULT CContentParser::Save(LPCWSTR path, LPCWSTR password) {
+HRESULT CContentParser::Save(LPCWSTR path, LPCWSTR password) noexcept {
   return platform::GuardResult([&] {
     if (protectedTextsLost_) {
       platform::DebugOutput(L"Content file %s not saved: the document was loaded without its protected texts",
@@ -53,23 +53,41 @@ HRESULT CContentParser::Save(LPCWSTR path, LPCWSTR password) {
   });
 }
 
-HRESULT CContentParser::GetVersion(LONG* version) { return HdpGetValue(version_, version); }
-HRESULT CContentParser::SetVersion(LONG version) { return HdpSetInteger(version_, version); }
+HRESULT CContentParser::GetVersion(LONG* version) noexcept try { return HdpGetValue(version_, version); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CContentParser::SetVersion(LONG version) noexcept try { return HdpSetInteger(version_, version); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CContentParser::GetContent(IHdpContent** content) {
+HRESULT CContentParser::GetContent(IHdpContent** content) noexcept {
   if (!content) return E_POINTER;
   if (!content_) return E_FAIL;
   content_.CopyTo(content);
   return S_OK;
 }
 
-LONG CContentParser::GetChannelCount() { return channels_.Count(); }
-HRESULT CContentParser::GetChannel(LONG index, IHdpChannel** channel) { return channels_.Get(index, channel); }
-HRESULT CContentParser::CreateChannel(IHdpChannel** channel) { return CChannel::Create(channel, ++channelCounter_); }
-HRESULT CContentParser::AddChannel(IHdpChannel* channel) { return channels_.Add(channel); }
-HRESULT CContentParser::RemoveChannel(IHdpChannel* channel) { return channels_.Remove(channel); }
+LONG CContentParser::GetChannelCount() noexcept { return channels_.Count(); }
+HRESULT CContentParser::GetChannel(LONG index, IHdpChannel** channel) noexcept try {
+  return channels_.Get(index, channel);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CContentParser::CreateChannel(IHdpChannel** channel) noexcept try {
+  return CChannel::Create(channel, ++channelCounter_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CContentParser::AddChannel(IHdpChannel* channel) noexcept try { return channels_.Add(channel); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CContentParser::RemoveChannel(IHdpChannel* channel) noexcept try {
+  return channels_.Remove(channel);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CContentParser::GetAdditionalInfo(IHdpAdditionalInfo** info) {
+HRESULT CContentParser::GetAdditionalInfo(IHdpAdditionalInfo** info) noexcept {
   if (!info) return E_POINTER;
   if (!additionalInfo_) return HDP_E_ABSENT;
   additionalInfo_.CopyTo(info);

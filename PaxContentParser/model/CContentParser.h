@@ -13,23 +13,23 @@ class CContentParser final : public CHdpObject<IPaxContentParser, IPaxContentPar
   // plain additional information.
   [[nodiscard]] static HRESULT Create(IPaxContentParser** out);
 
-  HRESULT Load(LPCWSTR path) override;
-  HRESULT Save(LPCWSTR path) override;
-  HRESULT GetVersion(LONG* version) override;
-  HRESULT GetContent(IHdpContent** content) override;
-  LONG GetChannelCount() override;
-  HRESULT GetChannel(LONG index, IHdpChannel** channel) override;
-  HRESULT CreateChannel(IHdpChannel** channel) override;
-  HRESULT AddChannel(IHdpChannel* channel) override;
-  HRESULT RemoveChannel(IHdpChannel* channel) override;
-  HRESULT GetAdditionalInfo(IHdpAdditionalInfo** info) override;
+  HRESULT Load(LPCWSTR path) noexcept override;
+  HRESULT Save(LPCWSTR path) noexcept override;
+  HRESULT GetVersion(LONG* version) noexcept override;
+  HRESULT GetContent(IHdpContent** content) noexcept override;
+  LONG GetChannelCount() noexcept override;
+  HRESULT GetChannel(LONG index, IHdpChannel** channel) noexcept override;
+  HRESULT CreateChannel(IHdpChannel** channel) noexcept override;
+  HRESULT AddChannel(IHdpChannel* channel) noexcept override;
+  HRESULT RemoveChannel(IHdpChannel* channel) noexcept override;
+  HRESULT GetAdditionalInfo(IHdpAdditionalInfo** info) noexcept override;
 
-  HRESULT SetVersion(LONG version) override;
+  HRESULT SetVersion(LONG version) noexcept override;
 
   // Load gives PAX_E_DECIPHER_FAILED when protected texts were left empty;
   // Save then refuses with the same code until a Load succeeds.
-  HRESULT Load(LPCWSTR path, LPCWSTR password) override;
-  HRESULT Save(LPCWSTR path, LPCWSTR password) override;
+  HRESULT Load(LPCWSTR path, LPCWSTR password) noexcept override;
+  HRESULT Save(LPCWSTR path, LPCWSTR password) noexcept override;
 
   // Empties the document for a new file. The channel counter goes on.
   // The result is that of making the additional information; a content

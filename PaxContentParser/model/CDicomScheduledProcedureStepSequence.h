@@ -10,26 +10,26 @@ class CDicomScheduledProcedureStepSequence final : public CHdpObject<IHdpDicomSc
 
   explicit CDicomScheduledProcedureStepSequence(LONG index);
 
-  HRESULT GetIndex(LONG* index) override;
-  HRESULT SetIndex(LONG index) override;
-  HRESULT GetScheduledStationAETitle(LPCWSTR* value) override;
-  HRESULT SetScheduledStationAETitle(LPCWSTR value) override;
-  HRESULT GetScheduledProcedureStepStartDate(LPCWSTR* value) override;
-  HRESULT SetScheduledProcedureStepStartDate(LPCWSTR value) override;
-  HRESULT GetScheduledProcedureStepStartTime(LPCWSTR* value) override;
-  HRESULT SetScheduledProcedureStepStartTime(LPCWSTR value) override;
-  HRESULT GetModality(LPCWSTR* value) override;
-  HRESULT SetModality(LPCWSTR value) override;
-  HRESULT GetScheduledPerformingPhysicianName(LPCWSTR* value) override;
-  HRESULT SetScheduledPerformingPhysicianName(LPCWSTR value) override;
-  HRESULT GetScheduledProcedureStepDescription(LPCWSTR* value) override;
-  HRESULT SetScheduledProcedureStepDescription(LPCWSTR value) override;
-  HRESULT GetScheduledStationName(LPCWSTR* value) override;
-  HRESULT SetScheduledStationName(LPCWSTR value) override;
-  HRESULT GetScheduledProcedureStepLocation(LPCWSTR* value) override;
-  HRESULT SetScheduledProcedureStepLocation(LPCWSTR value) override;
-  HRESULT GetScheduledProcedureStepID(LPCWSTR* value) override;
-  HRESULT SetScheduledProcedureStepID(LPCWSTR value) override;
+  HRESULT GetIndex(LONG* index) noexcept override;
+  HRESULT SetIndex(LONG index) noexcept override;
+  HRESULT GetScheduledStationAETitle(LPCWSTR* value) noexcept override;
+  HRESULT SetScheduledStationAETitle(LPCWSTR value) noexcept override;
+  HRESULT GetScheduledProcedureStepStartDate(LPCWSTR* value) noexcept override;
+  HRESULT SetScheduledProcedureStepStartDate(LPCWSTR value) noexcept override;
+  HRESULT GetScheduledProcedureStepStartTime(LPCWSTR* value) noexcept override;
+  HRESULT SetScheduledProcedureStepStartTime(LPCWSTR value) noexcept override;
+  HRESULT GetModality(LPCWSTR* value) noexcept override;
+  HRESULT SetModality(LPCWSTR value) noexcept override;
+  HRESULT GetScheduledPerformingPhysicianName(LPCWSTR* value) noexcept override;
+  HRESULT SetScheduledPerformingPhysicianName(LPCWSTR value) noexcept override;
+  HRESULT GetScheduledProcedureStepDescription(LPCWSTR* value) noexcept override;
+  HRESULT SetScheduledProcedureStepDescription(LPCWSTR value) noexcept override;
+  HRESULT GetScheduledStationName(LPCWSTR* value) noexcept override;
+  HRESULT SetScheduledStationName(LPCWSTR value) noexcept override;
+  HRESULT GetScheduledProcedureStepLocation(LPCWSTR* value) noexcept override;
+  HRESULT SetScheduledProcedureStepLocation(LPCWSTR value) noexcept override;
+  HRESULT GetScheduledProcedureStepID(LPCWSTR* value) noexcept override;
+  HRESULT SetScheduledProcedureStepID(LPCWSTR value) noexcept override;
 
  private:
   LONG index_;

@@ -3,6 +3,7 @@
 #include "HdpContentAdditional.h"
 #include "PaxContentParser/model/CCommonRemark.h"
 #include "PaxContentParser/model/CHdpObject.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
 // A model object that owns a remark list, made with it and handed out by
@@ -11,9 +12,11 @@
 template <typename Primary, typename... Others>
 class CHdpRemarkHolder : public CHdpObject<Primary, Others...> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override try {
     if (out && iid == IID_IHdpCommonRemark) return remarks_->QueryInterface(iid, out);
     return CHdpObject<Primary, Others...>::QueryInterface(iid, out);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   // The creation step of every holder: without its list it is not made.

@@ -8,21 +8,21 @@ class CLinkedMovie final : public CHdpObject<IHdpLinkedMovie, IHdpLinkedMovie2> 
  public:
   [[nodiscard]] static HRESULT Create(IHdpLinkedMovie** out);
 
-  HRESULT GetIdAndIndex(LONG* id, LONG* index) override;
-  HRESULT SetIdAndIndex(LONG id, LONG index) override;
-  HRESULT GetTimeOffset(LONG* offset) override;
-  HRESULT SetTimeOffset(LONG offset) override;
-  HRESULT GetFrameOffset(LONG* offset) override;
-  HRESULT SetFrameOffset(LONG offset) override;
+  HRESULT GetIdAndIndex(LONG* id, LONG* index) noexcept override;
+  HRESULT SetIdAndIndex(LONG id, LONG index) noexcept override;
+  HRESULT GetTimeOffset(LONG* offset) noexcept override;
+  HRESULT SetTimeOffset(LONG offset) noexcept override;
+  HRESULT GetFrameOffset(LONG* offset) noexcept override;
+  HRESULT SetFrameOffset(LONG offset) noexcept override;
 
-  HRESULT GetSectionIndex(LONG* index) override;
-  HRESULT SetSectionIndex(LONG index) override;
-  HRESULT GetSectionTimeOffset(LONG* offset) override;
-  HRESULT SetSectionTimeOffset(LONG offset) override;
-  HRESULT GetSectionFrameOffset(LONG* offset) override;
-  HRESULT SetSectionFrameOffset(LONG offset) override;
-  HRESULT GetLinkedMovieStatus(LONG* status) override;
-  HRESULT SetLinkedMovieStatus(LONG status) override;
+  HRESULT GetSectionIndex(LONG* index) noexcept override;
+  HRESULT SetSectionIndex(LONG index) noexcept override;
+  HRESULT GetSectionTimeOffset(LONG* offset) noexcept override;
+  HRESULT SetSectionTimeOffset(LONG offset) noexcept override;
+  HRESULT GetSectionFrameOffset(LONG* offset) noexcept override;
+  HRESULT SetSectionFrameOffset(LONG offset) noexcept override;
+  HRESULT GetLinkedMovieStatus(LONG* status) noexcept override;
+  HRESULT SetLinkedMovieStatus(LONG status) noexcept override;
 
  private:
   HdpPair idAndIndex_;

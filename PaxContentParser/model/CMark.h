@@ -13,17 +13,17 @@ class CMark final : public CHdpRemarkHolder<IHdpMark> {
 
   explicit CMark(LONG id);
 
-  HRESULT GetId(LONG* id) override;
-  HRESULT SetId(LONG id) override;
-  HRESULT GetMultiSaveID(LONG* id) override;
-  HRESULT SetMultiSaveID(LONG id) override;
-  HRESULT GetType(LPCWSTR* type) override;
-  HRESULT SetType(LPCWSTR type) override;
-  LONG GetMarkItemCount() override;
-  HRESULT GetMarkItem(LONG index, IHdpMarkItem** item) override;
-  HRESULT CreateMarkItem(IHdpMarkItem** item) override;
-  HRESULT AddMarkItem(IHdpMarkItem* item) override;
-  HRESULT RemoveMarkItem(IHdpMarkItem* item) override;
+  HRESULT GetId(LONG* id) noexcept override;
+  HRESULT SetId(LONG id) noexcept override;
+  HRESULT GetMultiSaveID(LONG* id) noexcept override;
+  HRESULT SetMultiSaveID(LONG id) noexcept override;
+  HRESULT GetType(LPCWSTR* type) noexcept override;
+  HRESULT SetType(LPCWSTR type) noexcept override;
+  LONG GetMarkItemCount() noexcept override;
+  HRESULT GetMarkItem(LONG index, IHdpMarkItem** item) noexcept override;
+  HRESULT CreateMarkItem(IHdpMarkItem** item) noexcept override;
+  HRESULT AddMarkItem(IHdpMarkItem* item) noexcept override;
+  HRESULT RemoveMarkItem(IHdpMarkItem* item) noexcept override;
 
  private:
   std::optional<LONG> id_;

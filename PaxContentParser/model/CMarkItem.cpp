@@ -1,6 +1,7 @@
 #include "PaxContentParser/model/CMarkItem.h"
 
 #include "PaxContentParser/model/CLinkedMovie.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CMarkItem::Create(IHdpMarkItem** out, LONG index) {
   return platform::CreateComObject<CMarkItem>(
@@ -9,37 +10,111 @@ HRESULT CMarkItem::Create(IHdpMarkItem** out, LONG index) {
 
 CMarkItem::CMarkItem(LONG index) : index_(index) {}
 
-HRESULT CMarkItem::GetIndex(LONG* index) { return HdpGetValue(index_, index); }
-HRESULT CMarkItem::SetIndex(LONG index) { return HdpSetInteger(index_, index); }
-HRESULT CMarkItem::GetMarkFile(LPCWSTR* path) { return HdpGetText(markFile_, path); }
-HRESULT CMarkItem::SetMarkFile(LPCWSTR path) { return HdpSetText(markFile_, path); }
-HRESULT CMarkItem::GetTime(SYSTEMTIME* time) { return HdpGetValue(time_, time); }
-HRESULT CMarkItem::SetTime(const SYSTEMTIME* time) { return HdpSetValue(time_, time); }
-HRESULT CMarkItem::GetFormat(LPCWSTR* format) { return HdpGetText(format_, format); }
-HRESULT CMarkItem::SetFormat(LPCWSTR format) { return HdpSetText(format_, format); }
-HRESULT CMarkItem::GetQuality(LPCWSTR* quality) { return HdpGetText(quality_, quality); }
-HRESULT CMarkItem::SetQuality(LPCWSTR quality) { return HdpSetText(quality_, quality); }
-HRESULT CMarkItem::GetSize(SIZE* size) { return HdpGetValue(size_, size); }
-HRESULT CMarkItem::SetSize(SIZE size) { return HdpSetValue(size_, &size); }
+HRESULT CMarkItem::GetIndex(LONG* index) noexcept try { return HdpGetValue(index_, index); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetIndex(LONG index) noexcept try { return HdpSetInteger(index_, index); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::GetMarkFile(LPCWSTR* path) noexcept try { return HdpGetText(markFile_, path); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetMarkFile(LPCWSTR path) noexcept try { return HdpSetText(markFile_, path); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::GetTime(SYSTEMTIME* time) noexcept try { return HdpGetValue(time_, time); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetTime(const SYSTEMTIME* time) noexcept try { return HdpSetValue(time_, time); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::GetFormat(LPCWSTR* format) noexcept try { return HdpGetText(format_, format); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetFormat(LPCWSTR format) noexcept try { return HdpSetText(format_, format); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::GetQuality(LPCWSTR* quality) noexcept try { return HdpGetText(quality_, quality); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetQuality(LPCWSTR quality) noexcept try { return HdpSetText(quality_, quality); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::GetSize(SIZE* size) noexcept try { return HdpGetValue(size_, size); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetSize(SIZE size) noexcept try { return HdpSetValue(size_, &size); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-LONG CMarkItem::GetLinkedMovieCount() { return linkedMovies_.Count(); }
-HRESULT CMarkItem::GetLinkedMovie(LONG index, IHdpLinkedMovie** link) { return linkedMovies_.Get(index, link); }
-HRESULT CMarkItem::CreateLinkedMovie(IHdpLinkedMovie** link) { return CLinkedMovie::Create(link); }
-HRESULT CMarkItem::AddLinkedMovie(IHdpLinkedMovie* link) { return linkedMovies_.Add(link); }
-HRESULT CMarkItem::RemoveLinkedMovie(IHdpLinkedMovie* link) { return linkedMovies_.Remove(link); }
+LONG CMarkItem::GetLinkedMovieCount() noexcept { return linkedMovies_.Count(); }
+HRESULT CMarkItem::GetLinkedMovie(LONG index, IHdpLinkedMovie** link) noexcept try {
+  return linkedMovies_.Get(index, link);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::CreateLinkedMovie(IHdpLinkedMovie** link) noexcept try {
+  return CLinkedMovie::Create(link);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::AddLinkedMovie(IHdpLinkedMovie* link) noexcept try { return linkedMovies_.Add(link); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::RemoveLinkedMovie(IHdpLinkedMovie* link) noexcept try {
+  return linkedMovies_.Remove(link);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMarkItem::GetStereoImageType(LPCWSTR* type) { return HdpGetText(stereoImageType_, type); }
-HRESULT CMarkItem::SetStereoImageType(LPCWSTR type) { return HdpSetText(stereoImageType_, type); }
+HRESULT CMarkItem::GetStereoImageType(LPCWSTR* type) noexcept try {
+  return HdpGetText(stereoImageType_, type);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetStereoImageType(LPCWSTR type) noexcept try {
+  return HdpSetText(stereoImageType_, type);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMarkItem::GetUserName(LPCWSTR* name) { return HdpGetFixedText(userName_, name); }
-HRESULT CMarkItem::SetUserName(LPCWSTR name) { return HdpSetFixedText(userName_, name); }
-HRESULT CMarkItem::GetPassword(LPCWSTR* password) { return HdpGetFixedText(password_, password); }
-HRESULT CMarkItem::SetPassword(LPCWSTR password) { return HdpSetFixedText(password_, password); }
+HRESULT CMarkItem::GetUserName(LPCWSTR* name) noexcept try { return HdpGetFixedText(userName_, name); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetUserName(LPCWSTR name) noexcept try { return HdpSetFixedText(userName_, name); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::GetPassword(LPCWSTR* password) noexcept try {
+  return HdpGetFixedText(password_, password);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetPassword(LPCWSTR password) noexcept try {
+  return HdpSetFixedText(password_, password);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMarkItem::GetMarkType(LONG* type) { return HdpGetValue(markType_, type); }
-HRESULT CMarkItem::SetMarkType(const LONG* type) { return HdpSetValue(markType_, type); }
-HRESULT CMarkItem::GetMarkComment(LPCWSTR* comment) { return HdpGetText(markComment_, comment); }
-HRESULT CMarkItem::SetMarkComment(LPCWSTR comment) { return HdpSetText(markComment_, comment); }
+HRESULT CMarkItem::GetMarkType(LONG* type) noexcept try { return HdpGetValue(markType_, type); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetMarkType(const LONG* type) noexcept try { return HdpSetValue(markType_, type); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::GetMarkComment(LPCWSTR* comment) noexcept try {
+  return HdpGetText(markComment_, comment);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetMarkComment(LPCWSTR comment) noexcept try {
+  return HdpSetText(markComment_, comment);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMarkItem::GetTimeUTC(SYSTEMTIME* time) { return HdpGetValue(timeUtc_, time); }
-HRESULT CMarkItem::SetTimeUTC(const SYSTEMTIME* time) { return HdpSetValue(timeUtc_, time); }
+HRESULT CMarkItem::GetTimeUTC(SYSTEMTIME* time) noexcept try { return HdpGetValue(timeUtc_, time); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMarkItem::SetTimeUTC(const SYSTEMTIME* time) noexcept try { return HdpSetValue(timeUtc_, time); } catch (...) {
+  return platform::ResultOfCurrentException();
+}

@@ -12,39 +12,39 @@ class CMarkItem final
 
   explicit CMarkItem(LONG index);
 
-  HRESULT GetIndex(LONG* index) override;
-  HRESULT SetIndex(LONG index) override;
-  HRESULT GetMarkFile(LPCWSTR* path) override;
-  HRESULT SetMarkFile(LPCWSTR path) override;
-  HRESULT GetTime(SYSTEMTIME* time) override;
-  HRESULT SetTime(const SYSTEMTIME* time) override;
-  HRESULT GetFormat(LPCWSTR* format) override;
-  HRESULT SetFormat(LPCWSTR format) override;
-  HRESULT GetQuality(LPCWSTR* quality) override;
-  HRESULT SetQuality(LPCWSTR quality) override;
-  HRESULT GetSize(SIZE* size) override;
-  HRESULT SetSize(SIZE size) override;
-  LONG GetLinkedMovieCount() override;
-  HRESULT GetLinkedMovie(LONG index, IHdpLinkedMovie** link) override;
-  HRESULT CreateLinkedMovie(IHdpLinkedMovie** link) override;
-  HRESULT AddLinkedMovie(IHdpLinkedMovie* link) override;
-  HRESULT RemoveLinkedMovie(IHdpLinkedMovie* link) override;
+  HRESULT GetIndex(LONG* index) noexcept override;
+  HRESULT SetIndex(LONG index) noexcept override;
+  HRESULT GetMarkFile(LPCWSTR* path) noexcept override;
+  HRESULT SetMarkFile(LPCWSTR path) noexcept override;
+  HRESULT GetTime(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTime(const SYSTEMTIME* time) noexcept override;
+  HRESULT GetFormat(LPCWSTR* format) noexcept override;
+  HRESULT SetFormat(LPCWSTR format) noexcept override;
+  HRESULT GetQuality(LPCWSTR* quality) noexcept override;
+  HRESULT SetQuality(LPCWSTR quality) noexcept override;
+  HRESULT GetSize(SIZE* size) noexcept override;
+  HRESULT SetSize(SIZE size) noexcept override;
+  LONG GetLinkedMovieCount() noexcept override;
+  HRESULT GetLinkedMovie(LONG index, IHdpLinkedMovie** link) noexcept override;
+  HRESULT CreateLinkedMovie(IHdpLinkedMovie** link) noexcept override;
+  HRESULT AddLinkedMovie(IHdpLinkedMovie* link) noexcept override;
+  HRESULT RemoveLinkedMovie(IHdpLinkedMovie* link) noexcept override;
 
-  HRESULT GetStereoImageType(LPCWSTR* type) override;
-  HRESULT SetStereoImageType(LPCWSTR type) override;
+  HRESULT GetStereoImageType(LPCWSTR* type) noexcept override;
+  HRESULT SetStereoImageType(LPCWSTR type) noexcept override;
 
-  HRESULT GetUserName(LPCWSTR* name) override;
-  HRESULT SetUserName(LPCWSTR name) override;
-  HRESULT GetPassword(LPCWSTR* password) override;
-  HRESULT SetPassword(LPCWSTR password) override;
+  HRESULT GetUserName(LPCWSTR* name) noexcept override;
+  HRESULT SetUserName(LPCWSTR name) noexcept override;
+  HRESULT GetPassword(LPCWSTR* password) noexcept override;
+  HRESULT SetPassword(LPCWSTR password) noexcept override;
 
-  HRESULT GetMarkType(LONG* type) override;
-  HRESULT SetMarkType(const LONG* type) override;
-  HRESULT GetMarkComment(LPCWSTR* comment) override;
-  HRESULT SetMarkComment(LPCWSTR comment) override;
+  HRESULT GetMarkType(LONG* type) noexcept override;
+  HRESULT SetMarkType(const LONG* type) noexcept override;
+  HRESULT GetMarkComment(LPCWSTR* comment) noexcept override;
+  HRESULT SetMarkComment(LPCWSTR comment) noexcept override;
 
-  HRESULT GetTimeUTC(SYSTEMTIME* time) override;
-  HRESULT SetTimeUTC(const SYSTEMTIME* time) override;
+  HRESULT GetTimeUTC(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTimeUTC(const SYSTEMTIME* time) noexcept override;
 
  private:
   std::optional<LONG> index_;

@@ -1,6 +1,7 @@
 #include "PaxContentParser/model/CMovie.h"
 
 #include "PaxContentParser/model/CMovieItem.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CMovie::Create(IHdpMovie** out, LONG id) {
   return platform::CreateComObject<CMovie>(
@@ -9,18 +10,46 @@ HRESULT CMovie::Create(IHdpMovie** out, LONG id) {
 
 CMovie::CMovie(LONG id) : id_(id) {}
 
-HRESULT CMovie::GetId(LONG* id) { return HdpGetValue(id_, id); }
-HRESULT CMovie::SetId(LONG id) { return HdpSetInteger(id_, id); }
-HRESULT CMovie::GetMultiSaveID(LONG* id) { return HdpGetValue(multiSaveId_, id); }
-HRESULT CMovie::SetMultiSaveID(LONG id) { return HdpSetInteger(multiSaveId_, id); }
-HRESULT CMovie::GetThumbnailFile(LPCWSTR* path) { return HdpGetText(thumbnailFile_, path); }
-HRESULT CMovie::SetThumbnailFile(LPCWSTR path) { return HdpSetText(thumbnailFile_, path); }
+HRESULT CMovie::GetId(LONG* id) noexcept try { return HdpGetValue(id_, id); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::SetId(LONG id) noexcept try { return HdpSetInteger(id_, id); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::GetMultiSaveID(LONG* id) noexcept try { return HdpGetValue(multiSaveId_, id); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::SetMultiSaveID(LONG id) noexcept try { return HdpSetInteger(multiSaveId_, id); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::GetThumbnailFile(LPCWSTR* path) noexcept try { return HdpGetText(thumbnailFile_, path); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::SetThumbnailFile(LPCWSTR path) noexcept try { return HdpSetText(thumbnailFile_, path); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-LONG CMovie::GetMovieItemCount() { return items_.Count(); }
-HRESULT CMovie::GetMovieItem(LONG index, IHdpMovieItem** item) { return items_.Get(index, item); }
-HRESULT CMovie::CreateMovieItem(IHdpMovieItem** item) { return CMovieItem::Create(item, ++itemCounter_); }
-HRESULT CMovie::AddMovieItem(IHdpMovieItem* item) { return items_.Add(item); }
-HRESULT CMovie::RemoveMovieItem(IHdpMovieItem* item) { return items_.Remove(item); }
+LONG CMovie::GetMovieItemCount() noexcept { return items_.Count(); }
+HRESULT CMovie::GetMovieItem(LONG index, IHdpMovieItem** item) noexcept try {
+  return items_.Get(index, item);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::CreateMovieItem(IHdpMovieItem** item) noexcept try {
+  return CMovieItem::Create(item, ++itemCounter_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::AddMovieItem(IHdpMovieItem* item) noexcept try { return items_.Add(item); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::RemoveMovieItem(IHdpMovieItem* item) noexcept try { return items_.Remove(item); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMovie::GetType(LPCWSTR* type) { return HdpGetText(type_, type); }
-HRESULT CMovie::SetType(LPCWSTR type) { return HdpSetText(type_, type); }
+HRESULT CMovie::GetType(LPCWSTR* type) noexcept try { return HdpGetText(type_, type); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CMovie::SetType(LPCWSTR type) noexcept try { return HdpSetText(type_, type); } catch (...) {
+  return platform::ResultOfCurrentException();
+}

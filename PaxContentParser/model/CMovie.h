@@ -13,20 +13,20 @@ class CMovie final : public CHdpRemarkHolder<IHdpMovie, IHdpMovie2> {
 
   explicit CMovie(LONG id);
 
-  HRESULT GetId(LONG* id) override;
-  HRESULT SetId(LONG id) override;
-  HRESULT GetMultiSaveID(LONG* id) override;
-  HRESULT SetMultiSaveID(LONG id) override;
-  HRESULT GetThumbnailFile(LPCWSTR* path) override;
-  HRESULT SetThumbnailFile(LPCWSTR path) override;
-  LONG GetMovieItemCount() override;
-  HRESULT GetMovieItem(LONG index, IHdpMovieItem** item) override;
-  HRESULT CreateMovieItem(IHdpMovieItem** item) override;
-  HRESULT AddMovieItem(IHdpMovieItem* item) override;
-  HRESULT RemoveMovieItem(IHdpMovieItem* item) override;
+  HRESULT GetId(LONG* id) noexcept override;
+  HRESULT SetId(LONG id) noexcept override;
+  HRESULT GetMultiSaveID(LONG* id) noexcept override;
+  HRESULT SetMultiSaveID(LONG id) noexcept override;
+  HRESULT GetThumbnailFile(LPCWSTR* path) noexcept override;
+  HRESULT SetThumbnailFile(LPCWSTR path) noexcept override;
+  LONG GetMovieItemCount() noexcept override;
+  HRESULT GetMovieItem(LONG index, IHdpMovieItem** item) noexcept override;
+  HRESULT CreateMovieItem(IHdpMovieItem** item) noexcept override;
+  HRESULT AddMovieItem(IHdpMovieItem* item) noexcept override;
+  HRESULT RemoveMovieItem(IHdpMovieItem* item) noexcept override;
 
-  HRESULT GetType(LPCWSTR* type) override;
-  HRESULT SetType(LPCWSTR type) override;
+  HRESULT GetType(LPCWSTR* type) noexcept override;
+  HRESULT SetType(LPCWSTR type) noexcept override;
 
  private:
   std::optional<LONG> id_;

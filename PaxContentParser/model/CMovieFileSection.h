@@ -10,17 +10,17 @@ class CMovieFileSection final : public CHdpObject<IHdpMovieFileSection, IHdpMovi
 
   explicit CMovieFileSection(LONG index);
 
-  HRESULT GetIndex(LONG* index) override;
-  HRESULT SetIndex(LONG index) override;
-  HRESULT GetTime(SYSTEMTIME* time) override;
-  HRESULT SetTime(const SYSTEMTIME* time) override;
-  HRESULT GetInOutTime(LONG* in, LONG* out) override;
-  HRESULT SetInOutTime(LONG in, LONG out) override;
-  HRESULT GetInOutFrame(LONG* in, LONG* out) override;
-  HRESULT SetInOutFrame(LONG in, LONG out) override;
+  HRESULT GetIndex(LONG* index) noexcept override;
+  HRESULT SetIndex(LONG index) noexcept override;
+  HRESULT GetTime(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTime(const SYSTEMTIME* time) noexcept override;
+  HRESULT GetInOutTime(LONG* in, LONG* out) noexcept override;
+  HRESULT SetInOutTime(LONG in, LONG out) noexcept override;
+  HRESULT GetInOutFrame(LONG* in, LONG* out) noexcept override;
+  HRESULT SetInOutFrame(LONG in, LONG out) noexcept override;
 
-  HRESULT GetTimeUTC(SYSTEMTIME* time) override;
-  HRESULT SetTimeUTC(const SYSTEMTIME* time) override;
+  HRESULT GetTimeUTC(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTimeUTC(const SYSTEMTIME* time) noexcept override;
 
  private:
   std::optional<LONG> index_;

@@ -14,41 +14,41 @@ class CMovieItem final : public CHdpRemarkHolder<IHdpMovieItem, IHdpMovieItem2, 
 
   explicit CMovieItem(LONG index);
 
-  HRESULT GetIndex(LONG* index) override;
-  HRESULT SetIndex(LONG index) override;
-  HRESULT GetThumbnailFile(LPCWSTR* path) override;
-  HRESULT SetThumbnailFile(LPCWSTR path) override;
-  HRESULT GetMovieFile(LPCWSTR* path) override;
-  HRESULT SetMovieFile(LPCWSTR path) override;
-  HRESULT GetTime(SYSTEMTIME* time) override;
-  HRESULT SetTime(const SYSTEMTIME* time) override;
-  HRESULT GetDuration(LONG* duration) override;
-  HRESULT SetDuration(LONG duration) override;
-  HRESULT GetFrameCount(LONG* count) override;
-  HRESULT SetFrameCount(LONG count) override;
-  HRESULT GetFormat(LPCWSTR* format) override;
-  HRESULT SetFormat(LPCWSTR format) override;
-  HRESULT GetVideo(IHdpVideo** video) override;
-  HRESULT CreateVideo(IHdpVideo** video) override;
-  HRESULT SetVideo(IHdpVideo* video) override;
-  HRESULT GetAudio(IHdpAudio** audio) override;
-  HRESULT CreateAudio(IHdpAudio** audio) override;
-  HRESULT SetAudio(IHdpAudio* audio) override;
-  HRESULT RemoveAudio() override;
+  HRESULT GetIndex(LONG* index) noexcept override;
+  HRESULT SetIndex(LONG index) noexcept override;
+  HRESULT GetThumbnailFile(LPCWSTR* path) noexcept override;
+  HRESULT SetThumbnailFile(LPCWSTR path) noexcept override;
+  HRESULT GetMovieFile(LPCWSTR* path) noexcept override;
+  HRESULT SetMovieFile(LPCWSTR path) noexcept override;
+  HRESULT GetTime(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTime(const SYSTEMTIME* time) noexcept override;
+  HRESULT GetDuration(LONG* duration) noexcept override;
+  HRESULT SetDuration(LONG duration) noexcept override;
+  HRESULT GetFrameCount(LONG* count) noexcept override;
+  HRESULT SetFrameCount(LONG count) noexcept override;
+  HRESULT GetFormat(LPCWSTR* format) noexcept override;
+  HRESULT SetFormat(LPCWSTR format) noexcept override;
+  HRESULT GetVideo(IHdpVideo** video) noexcept override;
+  HRESULT CreateVideo(IHdpVideo** video) noexcept override;
+  HRESULT SetVideo(IHdpVideo* video) noexcept override;
+  HRESULT GetAudio(IHdpAudio** audio) noexcept override;
+  HRESULT CreateAudio(IHdpAudio** audio) noexcept override;
+  HRESULT SetAudio(IHdpAudio* audio) noexcept override;
+  HRESULT RemoveAudio() noexcept override;
 
-  HRESULT GetUserName(LPCWSTR* name) override;
-  HRESULT SetUserName(LPCWSTR name) override;
-  HRESULT GetPassword(LPCWSTR* password) override;
-  HRESULT SetPassword(LPCWSTR password) override;
+  HRESULT GetUserName(LPCWSTR* name) noexcept override;
+  HRESULT SetUserName(LPCWSTR name) noexcept override;
+  HRESULT GetPassword(LPCWSTR* password) noexcept override;
+  HRESULT SetPassword(LPCWSTR password) noexcept override;
 
-  LONG GetSectionCount() override;
-  HRESULT GetSection(LONG index, IHdpMovieFileSection** section) override;
-  HRESULT CreateSection(IHdpMovieFileSection** section) override;
-  HRESULT AddSection(IHdpMovieFileSection* section) override;
-  HRESULT RemoveSection(IHdpMovieFileSection* section) override;
+  LONG GetSectionCount() noexcept override;
+  HRESULT GetSection(LONG index, IHdpMovieFileSection** section) noexcept override;
+  HRESULT CreateSection(IHdpMovieFileSection** section) noexcept override;
+  HRESULT AddSection(IHdpMovieFileSection* section) noexcept override;
+  HRESULT RemoveSection(IHdpMovieFileSection* section) noexcept override;
 
-  HRESULT GetTimeUTC(SYSTEMTIME* time) override;
-  HRESULT SetTimeUTC(const SYSTEMTIME* time) override;
+  HRESULT GetTimeUTC(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTimeUTC(const SYSTEMTIME* time) noexcept override;
 
  private:
   std::optional<LONG> index_;

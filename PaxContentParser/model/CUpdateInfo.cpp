@@ -1,16 +1,47 @@
 #include "PaxContentParser/model/CUpdateInfo.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CUpdateInfo::Create(IHdpUpdateInfo** out) {
   return platform::CreateComObject<CUpdateInfo>(out, platform::NoInit{});
 }
 
-HRESULT CUpdateInfo::GetTime(SYSTEMTIME* time) { return HdpGetValue(time_, time); }
-HRESULT CUpdateInfo::SetTime(const SYSTEMTIME* time) { return HdpSetValue(time_, time); }
-HRESULT CUpdateInfo::GetModifierName(LPCWSTR* name) { return HdpGetText(modifierName_, name); }
-HRESULT CUpdateInfo::SetModifierName(LPCWSTR name) { return HdpSetText(modifierName_, name); }
-HRESULT CUpdateInfo::GetModifierVersion(LPCWSTR* version) { return HdpGetText(modifierVersion_, version); }
-HRESULT CUpdateInfo::SetModifierVersion(LPCWSTR version) { return HdpSetText(modifierVersion_, version); }
-HRESULT CUpdateInfo::GetNote(LPCWSTR* note) { return HdpGetText(note_, note); }
-HRESULT CUpdateInfo::SetNote(LPCWSTR note) { return HdpSetText(note_, note); }
-HRESULT CUpdateInfo::GetTimeUTC(SYSTEMTIME* time) { return HdpGetValue(timeUtc_, time); }
-HRESULT CUpdateInfo::SetTimeUTC(const SYSTEMTIME* time) { return HdpSetValue(timeUtc_, time); }
+HRESULT CUpdateInfo::GetTime(SYSTEMTIME* time) noexcept try { return HdpGetValue(time_, time); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::SetTime(const SYSTEMTIME* time) noexcept try { return HdpSetValue(time_, time); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::GetModifierName(LPCWSTR* name) noexcept try {
+  return HdpGetText(modifierName_, name);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::SetModifierName(LPCWSTR name) noexcept try {
+  return HdpSetText(modifierName_, name);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::GetModifierVersion(LPCWSTR* version) noexcept try {
+  return HdpGetText(modifierVersion_, version);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::SetModifierVersion(LPCWSTR version) noexcept try {
+  return HdpSetText(modifierVersion_, version);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::GetNote(LPCWSTR* note) noexcept try { return HdpGetText(note_, note); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::SetNote(LPCWSTR note) noexcept try { return HdpSetText(note_, note); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::GetTimeUTC(SYSTEMTIME* time) noexcept try { return HdpGetValue(timeUtc_, time); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CUpdateInfo::SetTimeUTC(const SYSTEMTIME* time) noexcept try {
+  return HdpSetValue(timeUtc_, time);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}

@@ -8,17 +8,17 @@ class CUpdateInfo final : public CHdpObject<IHdpUpdateInfo, IHdpUpdateInfo2> {
  public:
   [[nodiscard]] static HRESULT Create(IHdpUpdateInfo** out);
 
-  HRESULT GetTime(SYSTEMTIME* time) override;
-  HRESULT SetTime(const SYSTEMTIME* time) override;
-  HRESULT GetModifierName(LPCWSTR* name) override;
-  HRESULT SetModifierName(LPCWSTR name) override;
-  HRESULT GetModifierVersion(LPCWSTR* version) override;
-  HRESULT SetModifierVersion(LPCWSTR version) override;
-  HRESULT GetNote(LPCWSTR* note) override;
-  HRESULT SetNote(LPCWSTR note) override;
+  HRESULT GetTime(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTime(const SYSTEMTIME* time) noexcept override;
+  HRESULT GetModifierName(LPCWSTR* name) noexcept override;
+  HRESULT SetModifierName(LPCWSTR name) noexcept override;
+  HRESULT GetModifierVersion(LPCWSTR* version) noexcept override;
+  HRESULT SetModifierVersion(LPCWSTR version) noexcept override;
+  HRESULT GetNote(LPCWSTR* note) noexcept override;
+  HRESULT SetNote(LPCWSTR note) noexcept override;
 
-  HRESULT GetTimeUTC(SYSTEMTIME* time) override;
-  HRESULT SetTimeUTC(const SYSTEMTIME* time) override;
+  HRESULT GetTimeUTC(SYSTEMTIME* time) noexcept override;
+  HRESULT SetTimeUTC(const SYSTEMTIME* time) noexcept override;
 
  private:
   std::optional<SYSTEMTIME> time_;

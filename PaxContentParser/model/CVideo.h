@@ -8,21 +8,21 @@ class CVideo final : public CHdpObject<IHdpVideo, IHdpVideo2> {
  public:
   [[nodiscard]] static HRESULT Create(IHdpVideo** out);
 
-  HRESULT GetFormat(LPCWSTR* format) override;
-  HRESULT SetFormat(LPCWSTR format) override;
-  HRESULT GetFrameRate(double* rate) override;
-  HRESULT SetFrameRate(double rate) override;
-  HRESULT GetBitRate(LONG* rate) override;
-  HRESULT SetBitRate(LONG rate) override;
-  HRESULT GetSize(SIZE* size) override;
-  HRESULT SetSize(SIZE size) override;
-  HRESULT GetAspectRatio(SIZE* ratio) override;
-  HRESULT SetAspectRatio(SIZE ratio) override;
-  HRESULT GetScanMode(LPCWSTR* mode) override;
-  HRESULT SetScanMode(LPCWSTR mode) override;
+  HRESULT GetFormat(LPCWSTR* format) noexcept override;
+  HRESULT SetFormat(LPCWSTR format) noexcept override;
+  HRESULT GetFrameRate(double* rate) noexcept override;
+  HRESULT SetFrameRate(double rate) noexcept override;
+  HRESULT GetBitRate(LONG* rate) noexcept override;
+  HRESULT SetBitRate(LONG rate) noexcept override;
+  HRESULT GetSize(SIZE* size) noexcept override;
+  HRESULT SetSize(SIZE size) noexcept override;
+  HRESULT GetAspectRatio(SIZE* ratio) noexcept override;
+  HRESULT SetAspectRatio(SIZE ratio) noexcept override;
+  HRESULT GetScanMode(LPCWSTR* mode) noexcept override;
+  HRESULT SetScanMode(LPCWSTR mode) noexcept override;
 
-  HRESULT GetStereoscopics(LPCWSTR* format) override;
-  HRESULT SetStereoscopics(LPCWSTR format) override;
+  HRESULT GetStereoscopics(LPCWSTR* format) noexcept override;
+  HRESULT SetStereoscopics(LPCWSTR format) noexcept override;
 
  private:
   HdpText format_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/com/Boundary.h"
 #include "platform/win/Thread.h"
 
 HRESULT CDSoundPlayer::Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
@@ -74,7 +75,7 @@ HRESULT CDSoundPlayer::ZeroAndCopy(DWORD offset, DWORD zeroBytes, const BYTE* da
   return buffer_->Unlock(part1, bytes1, part2, bytes2);
 }
 
-HRESULT CDSoundPlayer::StartMonitor() {
+HRESULT CDSoundPlayer::StartMonitor() noexcept try {
   if (monitor_.joinable()) return S_OK;
   {
     CAutoLock hold(&deviceLock_);
@@ -92,14 +93,18 @@ HRESULT CDSoundPlayer::StartMonitor() {
     return E_FAIL;
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDSoundPlayer::StopMonitor() {
+HRESULT CDSoundPlayer::StopMonitor() noexcept try {
   if (!monitor_.joinable()) return S_OK;
   stop_->Set();
   monitor_.join();
   stop_.reset();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CDSoundPlayer::MonitorThread() {
@@ -127,12 +132,14 @@ bool CDSoundPlayer::AdvancePosition() {
   return more;
 }
 
-HRESULT CDSoundPlayer::Play(INT) {
+HRESULT CDSoundPlayer::Play(INT) noexcept try {
   CAutoLock hold(&deviceLock_);
   return buffer_->Play(0, 0, DSBPLAY_LOOPING);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDSoundPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
+HRESULT CDSoundPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try {
   if (!frame) return E_POINTER;
   while (queue_.GetLength() >= capacity_) {
     if (!wait) return E_FAIL;
@@ -166,9 +173,11 @@ HRESULT CDSoundPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
   writePosition_ = (writePosition_ + length) % size;
   queue_.Append(static_cast<INT>(length + gap));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDSoundPlayer::DropQueued(INT keep, INT* dropped) {
+HRESULT CDSoundPlayer::DropQueued(INT keep, INT* dropped) noexcept try {
   INT removed = 0;
   if (dropped) *dropped = 0;
   keep = std::max(0, std::min(keep, queue_.GetLength()));
@@ -185,9 +194,11 @@ HRESULT CDSoundPlayer::DropQueued(INT keep, INT* dropped) {
   writePosition_ = (writePosition_ + bufferBytes_ - total) % bufferBytes_;
   if (total > 0) return ZeroAndCopy(writePosition_, total, nullptr, 0);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDSoundPlayer::Stop() {
+HRESULT CDSoundPlayer::Stop() noexcept try {
   // The sound already queued plays out before the buffer stops.
   for (;;) {
     DWORD status = 0;
@@ -203,25 +214,29 @@ HRESULT CDSoundPlayer::Stop() {
   // queue is empty.
   (void)buffer_->Stop();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDSoundPlayer::Reset() {
+HRESULT CDSoundPlayer::Reset() noexcept try {
   const HRESULT hr = Silence();
   queue_.Clear();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CDSoundPlayer::GetCapacity() { return capacity_; }
+INT CDSoundPlayer::GetCapacity() noexcept { return capacity_; }
 
-INT CDSoundPlayer::GetQueuedCount() { return queue_.GetLength(); }
+INT CDSoundPlayer::GetQueuedCount() noexcept { return queue_.GetLength(); }
 
-INT CDSoundPlayer::GetFreeCount() { return capacity_ - queue_.GetLength(); }
+INT CDSoundPlayer::GetFreeCount() noexcept { return capacity_ - queue_.GetLength(); }
 
-INT CDSoundPlayer::GetPlayedFrameCount() { return queue_.GetPlayedFrameCount(); }
+INT CDSoundPlayer::GetPlayedFrameCount() noexcept { return queue_.GetPlayedFrameCount(); }
 
-INT CDSoundPlayer::GetStartedFrameCount() { return queue_.GetStartedFrameCount(); }
+INT CDSoundPlayer::GetStartedFrameCount() noexcept { return queue_.GetStartedFrameCount(); }
 
-void CDSoundPlayer::SetProgressSignal(ProgressSignal* signal) { progress_.Set(signal); }
+void CDSoundPlayer::SetProgressSignal(ProgressSignal* signal) noexcept { progress_.Set(signal); }
 
 LONG CDSoundPlayer::VolumeFromPercent(INT percent) {
   if (percent == 0) return DSBVOLUME_MIN;
@@ -238,12 +253,14 @@ INT CDSoundPlayer::PercentFromVolume(LONG hundredthsOfDecibel) {
   return std::clamp(static_cast<INT>(std::min(percent, 100.0)), 0, 100);
 }
 
-HRESULT CDSoundPlayer::SetVolume(INT percent) {
+HRESULT CDSoundPlayer::SetVolume(INT percent) noexcept try {
   if (!buffer_) return E_FAIL;
   return buffer_->SetVolume(VolumeFromPercent(percent));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CDSoundPlayer::GetVolume() {
+INT CDSoundPlayer::GetVolume() noexcept {
   if (!buffer_) return 100;
   LONG volume = 0;
   if (FAILED(buffer_->GetVolume(&volume))) volume = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/com/Boundary.h"
 #include "platform/win/Thread.h"
 
 HRESULT CDummyAudioPlayer::Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond,
@@ -25,7 +26,7 @@ CDummyAudioPlayer::CDummyAudioPlayer(INT capacity, INT channels, INT samplesPerS
 
 CDummyAudioPlayer::~CDummyAudioPlayer() { StopMonitor(); }
 
-HRESULT CDummyAudioPlayer::StartMonitor() {
+HRESULT CDummyAudioPlayer::StartMonitor() noexcept try {
   if (monitor_.joinable()) return S_OK;
   {
     CAutoLock hold(&clockLock_);
@@ -40,14 +41,18 @@ HRESULT CDummyAudioPlayer::StartMonitor() {
     return E_FAIL;
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDummyAudioPlayer::StopMonitor() {
+HRESULT CDummyAudioPlayer::StopMonitor() noexcept try {
   if (!monitor_.joinable()) return S_OK;
   stop_->Set();
   monitor_.join();
   stop_.reset();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CDummyAudioPlayer::MonitorThread() {
@@ -69,22 +74,26 @@ void CDummyAudioPlayer::AdvanceClock() {
     progress_.Notify();
 }
 
-HRESULT CDummyAudioPlayer::Play(INT) { return S_OK; }
+HRESULT CDummyAudioPlayer::Play(INT) noexcept { return S_OK; }
 
-HRESULT CDummyAudioPlayer::Stop() { return S_OK; }
+HRESULT CDummyAudioPlayer::Stop() noexcept { return S_OK; }
 
-HRESULT CDummyAudioPlayer::DropQueued(INT keep, INT* dropped) {
+HRESULT CDummyAudioPlayer::DropQueued(INT keep, INT* dropped) noexcept try {
   const INT removed = queue_.DropNewest(std::min(keep, queue_.GetLength()));
   if (dropped) *dropped = removed;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDummyAudioPlayer::Reset() {
+HRESULT CDummyAudioPlayer::Reset() noexcept try {
   queue_.Clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDummyAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
+HRESULT CDummyAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try {
   if (!frame) return E_POINTER;
   while (queue_.GetLength() >= capacity_) {
     if (!wait) return E_FAIL;
@@ -100,23 +109,25 @@ HRESULT CDummyAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
   }
   queue_.Append(frame->GetDataLength());
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CDummyAudioPlayer::GetCapacity() { return capacity_; }
+INT CDummyAudioPlayer::GetCapacity() noexcept { return capacity_; }
 
-INT CDummyAudioPlayer::GetQueuedCount() { return queue_.GetLength(); }
+INT CDummyAudioPlayer::GetQueuedCount() noexcept { return queue_.GetLength(); }
 
-INT CDummyAudioPlayer::GetFreeCount() { return capacity_ - queue_.GetLength(); }
+INT CDummyAudioPlayer::GetFreeCount() noexcept { return capacity_ - queue_.GetLength(); }
 
-INT CDummyAudioPlayer::GetPlayedFrameCount() { return queue_.GetPlayedFrameCount(); }
+INT CDummyAudioPlayer::GetPlayedFrameCount() noexcept { return queue_.GetPlayedFrameCount(); }
 
-INT CDummyAudioPlayer::GetStartedFrameCount() { return queue_.GetStartedFrameCount(); }
+INT CDummyAudioPlayer::GetStartedFrameCount() noexcept { return queue_.GetStartedFrameCount(); }
 
-void CDummyAudioPlayer::SetProgressSignal(ProgressSignal* signal) { progress_.Set(signal); }
+void CDummyAudioPlayer::SetProgressSignal(ProgressSignal* signal) noexcept { progress_.Set(signal); }
 
-HRESULT CDummyAudioPlayer::SetVolume(INT percent) {
+HRESULT CDummyAudioPlayer::SetVolume(INT percent) noexcept {
   volume_.store(percent);
   return S_OK;
 }
 
-INT CDummyAudioPlayer::GetVolume() { return volume_.load(); }
+INT CDummyAudioPlayer::GetVolume() noexcept { return volume_.load(); }

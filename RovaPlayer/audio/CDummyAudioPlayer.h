@@ -27,21 +27,21 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
   CDummyAudioPlayer(INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample, Clock clock);
   ~CDummyAudioPlayer() override;
 
-  HRESULT StartMonitor() override;
-  HRESULT StopMonitor() override;
-  HRESULT Play(INT preroll) override;
-  HRESULT DropQueued(INT keep, INT* dropped) override;
-  HRESULT Stop() override;
-  HRESULT Reset() override;
-  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override;
-  INT GetCapacity() override;
-  INT GetQueuedCount() override;
-  INT GetFreeCount() override;
-  INT GetPlayedFrameCount() override;
-  INT GetStartedFrameCount() override;
-  void SetProgressSignal(ProgressSignal* signal) override;
-  HRESULT SetVolume(INT percent) override;
-  INT GetVolume() override;
+  HRESULT StartMonitor() noexcept override;
+  HRESULT StopMonitor() noexcept override;
+  HRESULT Play(INT preroll) noexcept override;
+  HRESULT DropQueued(INT keep, INT* dropped) noexcept override;
+  HRESULT Stop() noexcept override;
+  HRESULT Reset() noexcept override;
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) noexcept override;
+  INT GetCapacity() noexcept override;
+  INT GetQueuedCount() noexcept override;
+  INT GetFreeCount() noexcept override;
+  INT GetPlayedFrameCount() noexcept override;
+  INT GetStartedFrameCount() noexcept override;
+  void SetProgressSignal(ProgressSignal* signal) noexcept override;
+  HRESULT SetVolume(INT percent) noexcept override;
+  INT GetVolume() noexcept override;
 
   // The monitor's step: counts the time since the last step as played.
   void AdvanceClock();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include "platform/com/Boundary.h"
 
 HRESULT CXAudioPlayer::Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
                               IRovaLogger* logger, const VoiceMaker& makeVoice) {
@@ -38,23 +39,25 @@ HRESULT CXAudioPlayer::Initialize(INT channels, INT samplesPerSecond, INT bitsPe
   return hr;
 }
 
-HRESULT CXAudioPlayer::StartMonitor() {
+HRESULT CXAudioPlayer::StartMonitor() noexcept {
   CAutoLock hold(&voiceLock_);
   return S_OK;
 }
 
-HRESULT CXAudioPlayer::StopMonitor() { return S_OK; }
+HRESULT CXAudioPlayer::StopMonitor() noexcept { return S_OK; }
 
-HRESULT CXAudioPlayer::Play(INT preroll) {
+HRESULT CXAudioPlayer::Play(INT preroll) noexcept try {
   CAutoLock hold(&voiceLock_);
   {
     CAutoLock queue(&queueLock_);
     preroll_ = std::min(preroll, capacity_);
   }
   return voice_->Start();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CXAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
+HRESULT CXAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try {
   if (!frame) return E_POINTER;
   platform::ComPtr<IRovaAudioFrame> copy;
   for (;;) {
@@ -85,6 +88,8 @@ HRESULT CXAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) {
   // A refused buffer is logged and counted as played there; the frame is queued either way.
   if (voice_->GetBuffersQueued() == 0) (void)SubmitNext();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CXAudioPlayer::SubmitNext() {
@@ -141,7 +146,7 @@ void CXAudioPlayer::ReturnPending() {
   pool_.splice(pool_.end(), pending_);
 }
 
-HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) {
+HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) noexcept try {
   CAutoLock queue(&queueLock_);
   const INT inVoice = static_cast<INT>(submitted_.size());
   const INT kept = std::min(std::max(0, keep - inVoice), static_cast<INT>(pending_.size()) + inVoice);
@@ -152,47 +157,53 @@ HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) {
   }
   if (dropped) *dropped = removed;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CXAudioPlayer::Stop() {
+HRESULT CXAudioPlayer::Stop() noexcept try {
   ReturnPending();
   CAutoLock hold(&voiceLock_);
   // With nothing pending a voice that does not stop runs dry by itself.
   (void)voice_->Stop();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CXAudioPlayer::Reset() {
+HRESULT CXAudioPlayer::Reset() noexcept {
   CAutoLock queue(&queueLock_);
   pool_.splice(pool_.end(), pending_);
   played_.exchange(0);
   return S_OK;
 }
 
-INT CXAudioPlayer::GetCapacity() { return capacity_; }
+INT CXAudioPlayer::GetCapacity() noexcept { return capacity_; }
 
-INT CXAudioPlayer::GetQueuedCount() {
+INT CXAudioPlayer::GetQueuedCount() noexcept {
   CAutoLock queue(&queueLock_);
   return static_cast<INT>(pending_.size());
 }
 
-INT CXAudioPlayer::GetFreeCount() {
+INT CXAudioPlayer::GetFreeCount() noexcept {
   CAutoLock queue(&queueLock_);
   return static_cast<INT>(pool_.size());
 }
 
-INT CXAudioPlayer::GetPlayedFrameCount() { return played_.load(); }
+INT CXAudioPlayer::GetPlayedFrameCount() noexcept { return played_.load(); }
 
-INT CXAudioPlayer::GetStartedFrameCount() { return played_.load() + (playing_.load() ? 1 : 0); }
+INT CXAudioPlayer::GetStartedFrameCount() noexcept { return played_.load() + (playing_.load() ? 1 : 0); }
 
-void CXAudioPlayer::SetProgressSignal(ProgressSignal* signal) { progress_.Set(signal); }
+void CXAudioPlayer::SetProgressSignal(ProgressSignal* signal) noexcept { progress_.Set(signal); }
 
-HRESULT CXAudioPlayer::SetVolume(INT percent) {
+HRESULT CXAudioPlayer::SetVolume(INT percent) noexcept try {
   if (!voice_) return E_FAIL;
   return voice_->SetVolume(static_cast<float>(percent) / 100.0f);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CXAudioPlayer::GetVolume() {
+INT CXAudioPlayer::GetVolume() noexcept {
   if (!voice_) return static_cast<INT>(E_FAIL);
   return std::clamp(static_cast<INT>(voice_->GetVolume() * 100.0f), 0, 100);
 }

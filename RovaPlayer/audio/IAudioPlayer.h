@@ -9,31 +9,31 @@
 
 struct IAudioPlayer : IUnknown {
   // E_FAIL when the monitor thread does not start.
-  [[nodiscard]] virtual HRESULT StartMonitor() = 0;
-  [[nodiscard]] virtual HRESULT StopMonitor() = 0;
-  [[nodiscard]] virtual HRESULT Play(INT preroll) = 0;
+  [[nodiscard]] virtual HRESULT StartMonitor() noexcept = 0;
+  [[nodiscard]] virtual HRESULT StopMonitor() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Play(INT preroll) noexcept = 0;
   // Removes pushed frames not yet played, newest first, until at most keep
   // remain, as far as the device allows; dropped (may be null) receives how
   // many were removed.
-  [[nodiscard]] virtual HRESULT DropQueued(INT keep, INT* dropped) = 0;
-  [[nodiscard]] virtual HRESULT Stop() = 0;
-  [[nodiscard]] virtual HRESULT Reset() = 0;
+  [[nodiscard]] virtual HRESULT DropQueued(INT keep, INT* dropped) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Stop() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Reset() noexcept = 0;
   // Copies the frame's samples. A full player waits in 1 ms sleeps for room
   // (wait non-zero) or answers E_FAIL (wait 0).
-  [[nodiscard]] virtual HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) = 0;
-  virtual INT GetCapacity() = 0;
-  virtual INT GetQueuedCount() = 0;
-  virtual INT GetFreeCount() = 0;
-  virtual INT GetPlayedFrameCount() = 0;
+  [[nodiscard]] virtual HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) noexcept = 0;
+  virtual INT GetCapacity() noexcept = 0;
+  virtual INT GetQueuedCount() noexcept = 0;
+  virtual INT GetFreeCount() noexcept = 0;
+  virtual INT GetPlayedFrameCount() noexcept = 0;
   // The played frames and the one whose sound has begun to play, if any:
   // after a gap in the sound a pushed frame plays only some time later.
-  virtual INT GetStartedFrameCount() = 0;
+  virtual INT GetStartedFrameCount() noexcept = 0;
   // Notified whenever frames have played or begun to play, from the
   // device's side, until another (or null) is set; the engine's waits for
   // the sound end on it.
-  virtual void SetProgressSignal(ProgressSignal* signal) = 0;
-  [[nodiscard]] virtual HRESULT SetVolume(INT percent) = 0;
-  virtual INT GetVolume() = 0;
-  virtual ~IAudioPlayer() = default;
+  virtual void SetProgressSignal(ProgressSignal* signal) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetVolume(INT percent) noexcept = 0;
+  virtual INT GetVolume() noexcept = 0;
+  virtual ~IAudioPlayer() noexcept = default;
 };
 PLATFORM_INTERFACE_ID(IAudioPlayer, "CA381C59-2F7F-4809-8E1B-3501D33CAE4B");

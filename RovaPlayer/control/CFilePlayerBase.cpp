@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "RovaPlayer/control/PlaySpeed.h"
+#include "platform/com/Boundary.h"
 #include "platform/win/Thread.h"
 
 namespace {
@@ -84,63 +85,73 @@ void CFilePlayerBase::Notify(UINT code, INT64 value) {
 
 // --- IN/OUT pairs ---
 
-HRESULT CFilePlayerBase::AddInOut(INT in, INT out) {
+HRESULT CFilePlayerBase::AddInOut(INT in, INT out) noexcept try {
   CAutoLock hold(&inOutLock_);
   inOut_.Add(in, out);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CFilePlayerBase::RemoveInOutAt(INT index) {
+HRESULT CFilePlayerBase::RemoveInOutAt(INT index) noexcept try {
   CAutoLock hold(&inOutLock_);
   return inOut_.RemoveAt(index);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CFilePlayerBase::RemoveInOut(INT in, INT out) {
+HRESULT CFilePlayerBase::RemoveInOut(INT in, INT out) noexcept try {
   CAutoLock hold(&inOutLock_);
   inOut_.Remove(in, out);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CFilePlayerBase::GetInOutCount() {
+INT CFilePlayerBase::GetInOutCount() noexcept {
   CAutoLock hold(&inOutLock_);
   return inOut_.Count();
 }
 
-HRESULT CFilePlayerBase::GetInOut(INT index, INT* in, INT* out) {
+HRESULT CFilePlayerBase::GetInOut(INT index, INT* in, INT* out) noexcept try {
   CAutoLock hold(&inOutLock_);
   return inOut_.Get(index, in, out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CFilePlayerBase::ClearInOut() {
+HRESULT CFilePlayerBase::ClearInOut() noexcept try {
   CAutoLock hold(&inOutLock_);
   inOut_.Clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // --- audio control ---
 
-HRESULT CFilePlayerBase::SetVolume(INT percent) {
+HRESULT CFilePlayerBase::SetVolume(INT percent) noexcept {
   CAutoLock player(&playerLock_);
   platform::ComPtr<IRovaPlayerAudioControl> audio;
   if (!engine_ || FAILED(engine_.As(audio))) return E_NOINTERFACE;
   return audio->SetVolume(percent);
 }
 
-INT CFilePlayerBase::GetVolume() {
+INT CFilePlayerBase::GetVolume() noexcept {
   CAutoLock player(&playerLock_);
   platform::ComPtr<IRovaPlayerAudioControl> audio;
   if (!engine_ || FAILED(engine_.As(audio))) return 0;
   return audio->GetVolume();
 }
 
-HRESULT CFilePlayerBase::SetMute(INT mute) {
+HRESULT CFilePlayerBase::SetMute(INT mute) noexcept {
   CAutoLock player(&playerLock_);
   platform::ComPtr<IRovaPlayerAudioControl> audio;
   if (!engine_ || FAILED(engine_.As(audio))) return E_NOINTERFACE;
   return audio->SetMute(mute);
 }
 
-INT CFilePlayerBase::GetMute() {
+INT CFilePlayerBase::GetMute() noexcept {
   CAutoLock player(&playerLock_);
   platform::ComPtr<IRovaPlayerAudioControl> audio;
   if (!engine_ || FAILED(engine_.As(audio))) return 0;

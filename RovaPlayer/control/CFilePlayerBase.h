@@ -31,18 +31,18 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   static constexpr double kNoLevel = kMeterNoLevel;
 
   // IRovaPlayerInOutSelect
-  HRESULT AddInOut(INT in, INT out) override;
-  HRESULT RemoveInOutAt(INT index) override;
-  HRESULT RemoveInOut(INT in, INT out) override;
-  INT GetInOutCount() override;
-  HRESULT GetInOut(INT index, INT* in, INT* out) override;
-  HRESULT ClearInOut() override;
+  HRESULT AddInOut(INT in, INT out) noexcept override;
+  HRESULT RemoveInOutAt(INT index) noexcept override;
+  HRESULT RemoveInOut(INT in, INT out) noexcept override;
+  INT GetInOutCount() noexcept override;
+  HRESULT GetInOut(INT index, INT* in, INT* out) noexcept override;
+  HRESULT ClearInOut() noexcept override;
 
   // IRovaPlayerAudioControl, forwarded to the engine.
-  HRESULT SetVolume(INT percent) override;
-  INT GetVolume() override;
-  HRESULT SetMute(INT mute) override;
-  INT GetMute() override;
+  HRESULT SetVolume(INT percent) noexcept override;
+  INT GetVolume() noexcept override;
+  HRESULT SetMute(INT mute) noexcept override;
+  INT GetMute() noexcept override;
 
   [[nodiscard]] virtual HRESULT Initialize();
   [[nodiscard]] virtual HRESULT Uninitialize();

@@ -95,7 +95,7 @@ bool CPlaybackEngine::VideoRate(UINT* numerator, UINT* denominator) const {
   return false;
 }
 
-HRESULT CPlaybackEngine::SetQueueDepth(INT n) {
+HRESULT CPlaybackEngine::SetQueueDepth(INT n) noexcept {
   {
     CAutoLock audio(&audioLock_);
     if (output_) return E_INVALIDARG;
@@ -213,7 +213,7 @@ void CPlaybackEngine::ReleasePlayback() {
   audioBuffer_ = nullptr;
 }
 
-HRESULT CPlaybackEngine::Stop() {
+HRESULT CPlaybackEngine::Stop() noexcept try {
   CAutoLock api(&apiLock_);
   if (!started_) return E_FAIL;
   Raise(busy_);
@@ -221,9 +221,11 @@ HRESULT CPlaybackEngine::Stop() {
   ReleasePlayback();
   started_ = 0;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPlaybackEngine::Play(INT preroll) {
+HRESULT CPlaybackEngine::Play(INT preroll) noexcept {
   CAutoLock api(&apiLock_);
   if (!started_) return E_FAIL;
   CAutoLock audio(&audioLock_);
@@ -254,7 +256,7 @@ INT64 CPlaybackEngine::NewestReadyTag() const {
   return currentFrameTag_;
 }
 
-HRESULT CPlaybackEngine::Pause(INT keep, INT* dropped, INT64* frame) {
+HRESULT CPlaybackEngine::Pause(INT keep, INT* dropped, INT64* frame) noexcept try {
   CAutoLock api(&apiLock_);
   Raise(busy_);
   if (dropped) *dropped = 0;
@@ -265,6 +267,8 @@ HRESULT CPlaybackEngine::Pause(INT keep, INT* dropped, INT64* frame) {
   }
   if (started_) busy_.Reset();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CPlaybackEngine::Trim(INT keep, INT* dropped, INT64* frame) {
@@ -299,7 +303,7 @@ HRESULT CPlaybackEngine::Trim(INT keep, INT* dropped, INT64* frame) {
   return S_OK;
 }
 
-HRESULT CPlaybackEngine::WaitForAudio(INT timeoutMs) {
+HRESULT CPlaybackEngine::WaitForAudio(INT timeoutMs) noexcept try {
   CAutoLock api(&apiLock_);
   const DWORD start = platform::GetTickCount();
   for (;;) {
@@ -318,9 +322,11 @@ HRESULT CPlaybackEngine::WaitForAudio(INT timeoutMs) {
     if (waited > static_cast<DWORD>(timeoutMs)) return ROVA_E_FRAME_NOT_READY;
     progress_.WaitPast(seen, static_cast<DWORD>(timeoutMs) - waited + 1);
   }
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPlaybackEngine::Reset() {
+HRESULT CPlaybackEngine::Reset() noexcept try {
   Raise(abort_);
   const DWORD start = platform::GetTickCount();
   for (;;) {
@@ -344,6 +350,8 @@ HRESULT CPlaybackEngine::Reset() {
   abort_.Reset();
   if (started_) busy_.Reset();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CPlaybackEngine::Flush() {
@@ -385,7 +393,8 @@ void CPlaybackEngine::RetireLatePictures() {
   if (retired) progress_.Notify();
 }
 
-HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) {
+HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) noexcept
+    try {
   if (!tuple || !audio) return E_POINTER;
   *tuple = nullptr;
   *audio = nullptr;
@@ -418,9 +427,11 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
     // still read are looked at again after a millisecond.
     progress_.WaitPast(seen, allRead ? 1 : kProducerWaitMs - waited + 1);
   }
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPlaybackEngine::Commit() {
+HRESULT CPlaybackEngine::Commit() noexcept try {
   // The queue stays held until the sound is pushed: a Pause or Reset in
   // between would trim or flush the picture without its sound, which would
   // then follow alone.
@@ -456,9 +467,11 @@ HRESULT CPlaybackEngine::Commit() {
   // A push may have begun the sound of the picture.
   progress_.Notify();
   return FAILED(pushed) ? pushed : S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPlaybackEngine::GetQueueState(INT* ready, INT* depth) {
+HRESULT CPlaybackEngine::GetQueueState(INT* ready, INT* depth) noexcept {
   if (ready) {
     CAutoLock queue(&queueLock_);
     *ready = static_cast<INT>(ready_.size());
@@ -467,20 +480,20 @@ HRESULT CPlaybackEngine::GetQueueState(INT* ready, INT* depth) {
   return S_OK;
 }
 
-HRESULT CPlaybackEngine::GetCurrentFrame(INT64* frame) {
+HRESULT CPlaybackEngine::GetCurrentFrame(INT64* frame) noexcept {
   if (!frame) return E_POINTER;
   CAutoLock queue(&queueLock_);
   *frame = currentFrameTag_;
   return S_OK;
 }
 
-HRESULT CPlaybackEngine::GetShownCount(INT64* count) {
+HRESULT CPlaybackEngine::GetShownCount(INT64* count) noexcept {
   if (!count) return E_POINTER;
   *count = shownCount_;
   return S_OK;
 }
 
-HRESULT CPlaybackEngine::Discard() {
+HRESULT CPlaybackEngine::Discard() noexcept try {
   CAutoLock queue(&queueLock_);
   if (pending_.empty()) return S_FALSE;
   // Taken first again, as the tuple freed last.
@@ -488,9 +501,11 @@ HRESULT CPlaybackEngine::Discard() {
   pending_.clear();
   progress_.Notify();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void*) {
+HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void*) noexcept try {
   if (!tuple || !repeated) return E_POINTER;
   *tuple = nullptr;
   *repeated = 0;
@@ -541,9 +556,11 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   shownFresh_ = false;
   *repeated = 1;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPlaybackEngine::FrameShown() {
+HRESULT CPlaybackEngine::FrameShown() noexcept try {
   CAutoLock queue(&queueLock_);
   // Only now is the picture on the screen; one that late pictures retired
   // meanwhile overtook shows a frame whose sound is long past. The count
@@ -558,24 +575,30 @@ HRESULT CPlaybackEngine::FrameShown() {
   shown_ = nullptr;
   progress_.Notify();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPlaybackEngine::SetVolume(INT percent) {
+HRESULT CPlaybackEngine::SetVolume(INT percent) noexcept try {
   CAutoLock audio(&audioLock_);
   return volume_.SetVolume(percent);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CPlaybackEngine::GetVolume() {
+INT CPlaybackEngine::GetVolume() noexcept {
   CAutoLock audio(&audioLock_);
   return volume_.GetVolume();
 }
 
-HRESULT CPlaybackEngine::SetMute(INT mute) {
+HRESULT CPlaybackEngine::SetMute(INT mute) noexcept try {
   CAutoLock audio(&audioLock_);
   return volume_.SetMute(mute);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CPlaybackEngine::GetMute() {
+INT CPlaybackEngine::GetMute() noexcept {
   CAutoLock audio(&audioLock_);
   return volume_.GetMute();
 }

@@ -36,27 +36,27 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   ULONG AddRef() noexcept override { return ComObject::AddRef(); }
   ULONG Release() noexcept override { return ComObject::Release(); }
 
-  HRESULT SetQueueDepth(INT n) override;
+  HRESULT SetQueueDepth(INT n) noexcept override;
   HRESULT Start() noexcept override;
-  HRESULT Stop() override;
-  HRESULT Play(INT preroll) override;
-  HRESULT Pause(INT keep, INT* dropped, INT64* frame) override;
-  HRESULT WaitForAudio(INT timeoutMs) override;
-  HRESULT Reset() override;
-  HRESULT GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) override;
-  HRESULT Commit() override;
-  HRESULT GetQueueState(INT* ready, INT* depth) override;
-  HRESULT GetCurrentFrame(INT64* frame) override;
-  HRESULT GetShownCount(INT64* count) override;
-  HRESULT Discard() override;
+  HRESULT Stop() noexcept override;
+  HRESULT Play(INT preroll) noexcept override;
+  HRESULT Pause(INT keep, INT* dropped, INT64* frame) noexcept override;
+  HRESULT WaitForAudio(INT timeoutMs) noexcept override;
+  HRESULT Reset() noexcept override;
+  HRESULT GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) noexcept override;
+  HRESULT Commit() noexcept override;
+  HRESULT GetQueueState(INT* ready, INT* depth) noexcept override;
+  HRESULT GetCurrentFrame(INT64* frame) noexcept override;
+  HRESULT GetShownCount(INT64* count) noexcept override;
+  HRESULT Discard() noexcept override;
 
-  HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void* data) override;
-  HRESULT FrameShown() override;
+  HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void* data) noexcept override;
+  HRESULT FrameShown() noexcept override;
 
-  HRESULT SetVolume(INT percent) override;
-  INT GetVolume() override;
-  HRESULT SetMute(INT mute) override;
-  INT GetMute() override;
+  HRESULT SetVolume(INT percent) noexcept override;
+  INT GetVolume() noexcept override;
+  HRESULT SetMute(INT mute) noexcept override;
+  INT GetMute() noexcept override;
 
  private:
   struct Track {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ CTimeLineFilePlayer::CTimeLineFilePlayer(IRovaLogger* logger, AudioOutputMaker m
 
 CTimeLineFilePlayer::~CTimeLineFilePlayer() { Uninitialize(); }
 
-void* CTimeLineFilePlayer::FindInterface(REFIID iid) {
+void* CTimeLineFilePlayer::FindInterface(REFIID iid) noexcept {
   if (iid == platform::IidOf<IUnknown>() || iid == platform::IidOf<IRovaTimeLineFilePlayer>())
     return static_cast<IRovaTimeLineFilePlayer*>(this);
   if (iid == platform::IidOf<IRovaTimeLineFilePlayer2>()) return static_cast<IRovaTimeLineFilePlayer2*>(this);
@@ -60,46 +61,56 @@ HRESULT CTimeLineFilePlayer::AddAddedFile(INT track, std::shared_ptr<ADDED_FILE>
 }
 
 HRESULT CTimeLineFilePlayer::AddFile(INT track, INT64 position, const wchar_t* path, void* userPointer,
-                                     UINT64 userValue) {
+                                     UINT64 userValue) noexcept try {
   if (!path) return E_POINTER;
   return AddAddedFile(track, ADDED_FILE::Make(position, path, userPointer, userValue));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTimeLineFilePlayer::AddFileWithProxy(INT track, INT64 position, const wchar_t* path, void* userPointer,
-                                              UINT64 userValue, const wchar_t* proxyPath) {
+                                              UINT64 userValue, const wchar_t* proxyPath) noexcept try {
   if (!path || !proxyPath) return E_POINTER;
   auto file = ADDED_FILE::Make(position, path, userPointer, userValue);
   file->proxyPath = proxyPath;
   return AddAddedFile(track, std::move(file));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTimeLineFilePlayer::AddFileSection64(INT track, INT64 position, INT64 startTicks, INT64 lengthTicks,
-                                              const wchar_t* path, void* userPointer, UINT64 userValue) {
+                                              const wchar_t* path, void* userPointer, UINT64 userValue) noexcept try {
   if (!path) return E_POINTER;
   auto file = ADDED_FILE::Make(position, path, userPointer, userValue);
   file->timeSection = std::make_pair(startTicks, lengthTicks);
   return AddAddedFile(track, std::move(file));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTimeLineFilePlayer::AddFileSection32(INT track, INT64 position, INT startFrame, INT frameCount,
-                                              const wchar_t* path, void* userPointer, UINT64 userValue) {
+                                              const wchar_t* path, void* userPointer, UINT64 userValue) noexcept try {
   if (!path) return E_POINTER;
   auto file = ADDED_FILE::Make(position, path, userPointer, userValue);
   file->frameSection = std::make_pair(startFrame, frameCount);
   return AddAddedFile(track, std::move(file));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::GetTrackCount(INT* count) {
+HRESULT CTimeLineFilePlayer::GetTrackCount(INT* count) noexcept {
   if (!count) return E_POINTER;
   *count = static_cast<INT>(tracks_.size());
   return S_OK;
 }
 
-HRESULT CTimeLineFilePlayer::GetFileCount(INT track, INT* count) {
+HRESULT CTimeLineFilePlayer::GetFileCount(INT track, INT* count) noexcept try {
   if (!count) return E_POINTER;
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   *count = static_cast<INT>(tracks_[static_cast<size_t>(track)].reader->Files().size());
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTimeLineFilePlayer::DescribeFile(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader,
@@ -123,48 +134,56 @@ HRESULT CTimeLineFilePlayer::DescribeFile(INT track, INT file, INT* start, INT* 
 }
 
 HRESULT CTimeLineFilePlayer::GetFileInfo(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader,
-                                         UINT64* userValue) {
+                                         UINT64* userValue) noexcept try {
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   return DescribeFile(track, file, start, end, reader, userValue);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTimeLineFilePlayer::GetFileInfoAtFrame(INT track, INT frame, INT* start, INT* end, IRovaFileReader** reader,
-                                                UINT64* userValue) {
+                                                UINT64* userValue) noexcept try {
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   INT file = 0;
   const HRESULT hr =
       tracks_[static_cast<size_t>(track)].reader->FindFile(INT64{frame} * 16, &file, nullptr, nullptr, nullptr);
   if (FAILED(hr)) return hr;
   return DescribeFile(track, file, start, end, reader, userValue);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CTimeLineFilePlayer::IsFrameAvailable(INT track, INT frame) {
+INT CTimeLineFilePlayer::IsFrameAvailable(INT track, INT frame) noexcept {
   if (!IsBuiltTrack(track)) return 0;
   const HRESULT hr =
       tracks_[static_cast<size_t>(track)].reader->FindFile(INT64{frame} * 16, nullptr, nullptr, nullptr, nullptr);
   return SUCCEEDED(hr) ? 1 : 0;
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackCount(INT count) {
+HRESULT CTimeLineFilePlayer::SetTrackCount(INT count) noexcept {
   if (count > kTrackSlots) return E_INVALIDARG;
   minimumTrackCount_ = count;
   return S_OK;
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackTag(INT track, UINT64 value) {
+HRESULT CTimeLineFilePlayer::SetTrackTag(INT track, UINT64 value) noexcept try {
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   tracks_[static_cast<size_t>(track)].tag = value;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::GetTrackTag(INT track, UINT64* value) {
+HRESULT CTimeLineFilePlayer::GetTrackTag(INT track, UINT64* value) noexcept try {
   if (!value) return E_POINTER;
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   *value = tracks_[static_cast<size_t>(track)].tag;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetMinimumDuration(INT64 ticks) {
+HRESULT CTimeLineFilePlayer::SetMinimumDuration(INT64 ticks) noexcept {
   minimumDuration_ = ticks;
   return S_OK;
 }
@@ -180,9 +199,11 @@ HRESULT CTimeLineFilePlayer::GetTotalFrames(INT* total) {
   return S_OK;
 }
 
-HRESULT CTimeLineFilePlayer::GetTotalFrameCount(INT* count) { return GetTotalFrames(count); }
+HRESULT CTimeLineFilePlayer::GetTotalFrameCount(INT* count) noexcept try { return GetTotalFrames(count); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CTimeLineFilePlayer::GetOutputVideoInfo(IRovaVideoInfo** out) {
+HRESULT CTimeLineFilePlayer::GetOutputVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!outputFormat_) return E_FAIL;
   *out = outputFormat_.Get();
@@ -202,123 +223,167 @@ namespace {
 
 }  // namespace
 
-HRESULT CTimeLineFilePlayer::AddAllowedVideoFormats(const INT* codes, INT count) {
+HRESULT CTimeLineFilePlayer::AddAllowedVideoFormats(const INT* codes, INT count) noexcept try {
   return Append(allowedVideo_, codes, count);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-HRESULT CTimeLineFilePlayer::AddAllowedAudioFormats(const INT* codes, INT count) {
+HRESULT CTimeLineFilePlayer::AddAllowedAudioFormats(const INT* codes, INT count) noexcept try {
   return Append(allowedAudio_, codes, count);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-HRESULT CTimeLineFilePlayer::AddAllowedContainerFormats(const INT* codes, INT count) {
+HRESULT CTimeLineFilePlayer::AddAllowedContainerFormats(const INT* codes, INT count) noexcept try {
   return Append(allowedContainer_, codes, count);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-HRESULT CTimeLineFilePlayer::ClearAllowedVideoFormats() {
+HRESULT CTimeLineFilePlayer::ClearAllowedVideoFormats() noexcept {
   allowedVideo_.clear();
   return S_OK;
 }
-HRESULT CTimeLineFilePlayer::ClearAllowedAudioFormats() {
+HRESULT CTimeLineFilePlayer::ClearAllowedAudioFormats() noexcept {
   allowedAudio_.clear();
   return S_OK;
 }
-HRESULT CTimeLineFilePlayer::ClearAllowedContainerFormats() {
+HRESULT CTimeLineFilePlayer::ClearAllowedContainerFormats() noexcept {
   allowedContainer_.clear();
   return S_OK;
 }
 
 // --- selection ---
 
-HRESULT CTimeLineFilePlayer::SelectTrack(INT track) {
+HRESULT CTimeLineFilePlayer::SelectTrack(INT track) noexcept try {
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   if (std::find(selection_.begin(), selection_.end(), track) != selection_.end()) return S_FALSE;
   selection_.push_back(track);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::DeselectTrack(INT track) {
+HRESULT CTimeLineFilePlayer::DeselectTrack(INT track) noexcept try {
   const auto found = std::find(selection_.begin(), selection_.end(), track);
   if (found == selection_.end() || selection_.size() == 1) return S_FALSE;
   selection_.erase(found);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CTimeLineFilePlayer::GetSelectedTrackCount() { return static_cast<INT>(selection_.size()); }
+INT CTimeLineFilePlayer::GetSelectedTrackCount() noexcept { return static_cast<INT>(selection_.size()); }
 
-INT CTimeLineFilePlayer::GetSelectedTrack(INT index) {
+INT CTimeLineFilePlayer::GetSelectedTrack(INT index) noexcept {
   // An empty selection has no first track to fall back on.
   if (selection_.empty()) return -1;
   if (index < 0 || index >= static_cast<INT>(selection_.size())) index = 0;
   return selection_[static_cast<size_t>(index)];
 }
 
-HRESULT CTimeLineFilePlayer::SelectSingleTrack(INT track) {
+HRESULT CTimeLineFilePlayer::SelectSingleTrack(INT track) noexcept try {
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   selection_.assign(1, track);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CTimeLineFilePlayer::GetFirstSelectedTrack() { return GetSelectedTrack(0); }
+INT CTimeLineFilePlayer::GetFirstSelectedTrack() noexcept { return GetSelectedTrack(0); }
 
 // --- playback, through the base ---
 
-HRESULT CTimeLineFilePlayer::SetNotifyCallback(PlayerNotifyCallback callback, void* context) {
+HRESULT CTimeLineFilePlayer::SetNotifyCallback(PlayerNotifyCallback callback, void* context) noexcept try {
   CFilePlayerBase::SetNotifyCallback(callback, context);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetMode(INT mode) {
+HRESULT CTimeLineFilePlayer::SetMode(INT mode) noexcept try {
   CAutoLock lock(&PlayerLock());
   CFilePlayerBase::SetMode(mode);
   (void)RefreshDisplay(1);  // the mode holds whether or not a picture is redrawn
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::GetMode(INT* mode) {
+HRESULT CTimeLineFilePlayer::GetMode(INT* mode) noexcept try {
   if (!mode) return E_POINTER;
   *mode = CFilePlayerBase::GetMode();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetPlaySpeed(INT code) { return CFilePlayerBase::SetPlaySpeed(code); }
-HRESULT CTimeLineFilePlayer::GetPlaySpeed(INT* code) { return CFilePlayerBase::GetPlaySpeed(code); }
+HRESULT CTimeLineFilePlayer::SetPlaySpeed(INT code) noexcept try {
+  return CFilePlayerBase::SetPlaySpeed(code);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+HRESULT CTimeLineFilePlayer::GetPlaySpeed(INT* code) noexcept try {
+  return CFilePlayerBase::GetPlaySpeed(code);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CTimeLineFilePlayer::Play() {
+HRESULT CTimeLineFilePlayer::Play() noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!engine_) return E_FAIL;
   return CFilePlayerBase::Play(kPreroll);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::PlayPause(INT allowResume) {
+HRESULT CTimeLineFilePlayer::PlayPause(INT allowResume) noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!engine_) return E_FAIL;
   return CFilePlayerBase::PlayPause(allowResume);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::Stop() {
+HRESULT CTimeLineFilePlayer::Stop() noexcept try {
   CAutoLock lock(&PlayerLock());
   return CFilePlayerBase::Stop();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::GetPlayState(PlayState* state) {
+HRESULT CTimeLineFilePlayer::GetPlayState(PlayState* state) noexcept try {
   if (!state) return E_POINTER;
   *state = CFilePlayerBase::GetPlayState();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetCurrentFrame(INT frame, INT flags) {
+HRESULT CTimeLineFilePlayer::SetCurrentFrame(INT frame, INT flags) noexcept try {
   CAutoLock lock(&PlayerLock());
   return CFilePlayerBase::SetCurrentFrame(frame, flags);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::GetCurrentFrame(INT* frame) { return CFilePlayerBase::GetCurrentFrame(frame); }
+HRESULT CTimeLineFilePlayer::GetCurrentFrame(INT* frame) noexcept try {
+  return CFilePlayerBase::GetCurrentFrame(frame);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CTimeLineFilePlayer::GetAudioLevel(INT channel, double* level, double* peak) {
+HRESULT CTimeLineFilePlayer::GetAudioLevel(INT channel, double* level, double* peak) noexcept try {
   return CFilePlayerBase::GetAudioLevel(channel, level, peak);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetAudioTrack(INT track) {
+HRESULT CTimeLineFilePlayer::SetAudioTrack(INT track) noexcept try {
   CAutoLock lock(&PlayerLock());
   audioTrack_ = track;
   (void)RefreshDisplay(0);  // the track holds whether or not the sound is redone
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CTimeLineFilePlayer::GetAudioTrack() { return audioTrack_; }
+INT CTimeLineFilePlayer::GetAudioTrack() noexcept { return audioTrack_; }

@@ -53,80 +53,83 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   HRESULT Uninitialize() override;
 
   // IRovaTimeLineFilePlayer
-  HRESULT AddFile(INT track, INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue) override;
-  HRESULT OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags, platform::Event* cancel) override;
-  HRESULT CreatePreview() override;
-  HRESULT Close() override;
-  HRESULT GetTrackCount(INT* count) override;
-  HRESULT GetFileCount(INT track, INT* count) override;
-  HRESULT GetFileInfo(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader, UINT64* userValue) override;
-  HRESULT SetParentWindow(HWND parent) override;
-  HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) override;
-  HRESULT GetPreviewWindowRect(RECT* rect) override;
-  HRESULT SetNotifyCallback(PlayerNotifyCallback callback, void* context) override;
-  HRESULT SetMode(INT mode) override;
-  HRESULT GetMode(INT* mode) override;
-  HRESULT SetPlaySpeed(INT code) override;
-  HRESULT GetPlaySpeed(INT* code) override;
-  HRESULT Play() override;
-  HRESULT PlayPause(INT allowResume) override;
-  HRESULT Stop() override;
-  HRESULT GetPlayState(PlayState* state) override;
-  HRESULT SetCurrentFrame(INT frame, INT flags) override;
-  HRESULT GetCurrentFrame(INT* frame) override;
-  HRESULT SelectSingleTrack(INT track) override;
-  INT GetFirstSelectedTrack() override;
-  HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) override;
-  HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) override;
-  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetTotalFrameCount(INT* count) override;
-  HRESULT SetLayout(INT code) override;
-  INT GetLayout() override;
-  HRESULT TrackFromPoint(INT x, INT y, INT* track) override;
-  HRESULT Set3DMode(INT track, INT mode) override;
-  INT Get3DMode(INT track) override;
-  HRESULT SetAudioTrack(INT track) override;
-  INT GetAudioTrack() override;
-  HRESULT GetAudioLevel(INT channel, double* level, double* peak) override;
-  INT IsFrameAvailable(INT track, INT frame) override;
-  HRESULT SetTrackCount(INT count) override;
-  HRESULT SetTrackTag(INT track, UINT64 value) override;
-  HRESULT GetTrackTag(INT track, UINT64* value) override;
+  HRESULT AddFile(INT track, INT64 position, const wchar_t* path, void* userPointer,
+                  UINT64 userValue) noexcept override;
+  HRESULT OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags,
+                    platform::Event* cancel) noexcept override;
+  HRESULT CreatePreview() noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT GetTrackCount(INT* count) noexcept override;
+  HRESULT GetFileCount(INT track, INT* count) noexcept override;
+  HRESULT GetFileInfo(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader,
+                      UINT64* userValue) noexcept override;
+  HRESULT SetParentWindow(HWND parent) noexcept override;
+  HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) noexcept override;
+  HRESULT GetPreviewWindowRect(RECT* rect) noexcept override;
+  HRESULT SetNotifyCallback(PlayerNotifyCallback callback, void* context) noexcept override;
+  HRESULT SetMode(INT mode) noexcept override;
+  HRESULT GetMode(INT* mode) noexcept override;
+  HRESULT SetPlaySpeed(INT code) noexcept override;
+  HRESULT GetPlaySpeed(INT* code) noexcept override;
+  HRESULT Play() noexcept override;
+  HRESULT PlayPause(INT allowResume) noexcept override;
+  HRESULT Stop() noexcept override;
+  HRESULT GetPlayState(PlayState* state) noexcept override;
+  HRESULT SetCurrentFrame(INT frame, INT flags) noexcept override;
+  HRESULT GetCurrentFrame(INT* frame) noexcept override;
+  HRESULT SelectSingleTrack(INT track) noexcept override;
+  INT GetFirstSelectedTrack() noexcept override;
+  HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept override;
+  HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept override;
+  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetTotalFrameCount(INT* count) noexcept override;
+  HRESULT SetLayout(INT code) noexcept override;
+  INT GetLayout() noexcept override;
+  HRESULT TrackFromPoint(INT x, INT y, INT* track) noexcept override;
+  HRESULT Set3DMode(INT track, INT mode) noexcept override;
+  INT Get3DMode(INT track) noexcept override;
+  HRESULT SetAudioTrack(INT track) noexcept override;
+  INT GetAudioTrack() noexcept override;
+  HRESULT GetAudioLevel(INT channel, double* level, double* peak) noexcept override;
+  INT IsFrameAvailable(INT track, INT frame) noexcept override;
+  HRESULT SetTrackCount(INT count) noexcept override;
+  HRESULT SetTrackTag(INT track, UINT64 value) noexcept override;
+  HRESULT GetTrackTag(INT track, UINT64* value) noexcept override;
 
   // IRovaTimeLineFilePlayer2 to 5
   HRESULT GetFileInfoAtFrame(INT track, INT frame, INT* start, INT* end, IRovaFileReader** reader,
-                             UINT64* userValue) override;
-  HRESULT SetMinimumDuration(INT64 ticks) override;
+                             UINT64* userValue) noexcept override;
+  HRESULT SetMinimumDuration(INT64 ticks) noexcept override;
   HRESULT AddFileSection64(INT track, INT64 position, INT64 startTicks, INT64 lengthTicks, const wchar_t* path,
-                           void* userPointer, UINT64 userValue) override;
+                           void* userPointer, UINT64 userValue) noexcept override;
   HRESULT AddFileSection32(INT track, INT64 position, INT startFrame, INT frameCount, const wchar_t* path,
-                           void* userPointer, UINT64 userValue) override;
-  HRESULT AddAllowedVideoFormats(const INT* codes, INT count) override;
-  HRESULT AddAllowedAudioFormats(const INT* codes, INT count) override;
-  HRESULT AddAllowedContainerFormats(const INT* codes, INT count) override;
-  HRESULT ClearAllowedVideoFormats() override;
-  HRESULT ClearAllowedAudioFormats() override;
-  HRESULT ClearAllowedContainerFormats() override;
+                           void* userPointer, UINT64 userValue) noexcept override;
+  HRESULT AddAllowedVideoFormats(const INT* codes, INT count) noexcept override;
+  HRESULT AddAllowedAudioFormats(const INT* codes, INT count) noexcept override;
+  HRESULT AddAllowedContainerFormats(const INT* codes, INT count) noexcept override;
+  HRESULT ClearAllowedVideoFormats() noexcept override;
+  HRESULT ClearAllowedAudioFormats() noexcept override;
+  HRESULT ClearAllowedContainerFormats() noexcept override;
 
   // IRovaPlayerTrackSelection
-  HRESULT SelectTrack(INT track) override;
-  HRESULT DeselectTrack(INT track) override;
-  INT GetSelectedTrackCount() override;
-  INT GetSelectedTrack(INT index) override;
+  HRESULT SelectTrack(INT track) noexcept override;
+  HRESULT DeselectTrack(INT track) noexcept override;
+  INT GetSelectedTrackCount() noexcept override;
+  INT GetSelectedTrack(INT index) noexcept override;
 
   // IRovaTimeLineProxyFilePlayer
   HRESULT AddFileWithProxy(INT track, INT64 position, const wchar_t* path, void* userPointer, UINT64 userValue,
-                           const wchar_t* proxyPath) override;
+                           const wchar_t* proxyPath) noexcept override;
 
   // IRovaPlayerPreviewControl, IRovaPlayerPreviewControl2
-  HRESULT SetTrackAspect(INT track, INT mode) override;
-  HRESULT SetTrackDeinterlace(INT track, INT code) override;
-  HRESULT SetTrackPauseField(INT track, INT code) override;
-  HRESULT SetTrackRotation(INT track, INT degrees) override;
-  INT GetTrackRotation(INT track) override;
+  HRESULT SetTrackAspect(INT track, INT mode) noexcept override;
+  HRESULT SetTrackDeinterlace(INT track, INT code) noexcept override;
+  HRESULT SetTrackPauseField(INT track, INT code) noexcept override;
+  HRESULT SetTrackRotation(INT track, INT degrees) noexcept override;
+  INT GetTrackRotation(INT track) noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
   HRESULT GetTotalFrames(INT* total) override;
   HRESULT RenderAt(INT64 position, IRovaVideoFrameTuple* tuple, INT step) override;
   HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT step) override;

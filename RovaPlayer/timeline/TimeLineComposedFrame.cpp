@@ -6,6 +6,7 @@
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPlayer/timeline/TrackPictureDraw.h"
 #include "RovaStretch.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ std::vector<RECT> CTimeLineFilePlayer::ComposedRectangles(UINT64 size) {
   return rectangles;
 }
 
-HRESULT CTimeLineFilePlayer::GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) {
+HRESULT CTimeLineFilePlayer::GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept try {
   if (!out) return E_POINTER;
   *out = nullptr;
   CAutoLock lock(&PlayerLock());
@@ -157,4 +158,6 @@ HRESULT CTimeLineFilePlayer::GetComposedFrame(INT frame, UINT fourCC, IRovaVideo
   if (FAILED(hr)) return hr;
   *out = converted.Detach();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tupl
   return S_OK;
 }
 
-HRESULT CTimeLineFilePlayer::GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) {
+HRESULT CTimeLineFilePlayer::GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept try {
   if (!out) return E_POINTER;
   CAutoLock lock(&PlayerLock());
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
@@ -122,4 +123,6 @@ HRESULT CTimeLineFilePlayer::GetTrackFrame(INT track, INT frame, UINT fourCC, IR
   *out = picture.Get();
   (*out)->AddRef();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -8,6 +8,7 @@
 #include "RovaPlayer/timeline/DisplayDevices.h"
 #include "RovaPlayer/timeline/OpenFlags.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct CTimeLineFilePlayer::Status {
 };
 
 HRESULT CTimeLineFilePlayer::OpenFiles(OpenFileStatusCallback callback, UINT64 context, UINT flags,
-                                       platform::Event* cancel) {
+                                       platform::Event* cancel) noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!tracks_.empty()) return E_FAIL;
   openFlags_ = flags;
@@ -69,6 +70,8 @@ HRESULT CTimeLineFilePlayer::OpenFiles(OpenFileStatusCallback callback, UINT64 c
   }
   selection_.assign(1, 0);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTimeLineFilePlayer::ParseFiles(OpenFileStatusCallback callback, UINT64 context, platform::Event* cancel,

@@ -3,6 +3,7 @@
 
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPlayer/timeline/OpenFlags.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ platform::ComPtr<Control> CTimeLineFilePlayer::PreviewControl() {
   return control;
 }
 
-HRESULT CTimeLineFilePlayer::CreatePreview() {
+HRESULT CTimeLineFilePlayer::CreatePreview() noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!outputFormat_) return E_FAIL;
   if (preview_) return S_FALSE;
@@ -70,9 +71,11 @@ HRESULT CTimeLineFilePlayer::CreatePreview() {
   }
   if (FAILED(hr)) Close();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::Close() {
+HRESULT CTimeLineFilePlayer::Close() noexcept try {
   // The watch threads take the main lock to notify: they end before it is
   // taken here.
   StopWatchThreads();
@@ -92,6 +95,8 @@ HRESULT CTimeLineFilePlayer::Close() {
   selection_.clear();
   audioBlocks_.reset();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CTimeLineFilePlayer::DropTracks() {
@@ -102,33 +107,39 @@ void CTimeLineFilePlayer::DropTracks() {
   tracks_.clear();
 }
 
-HRESULT CTimeLineFilePlayer::SetParentWindow(HWND parent) {
+HRESULT CTimeLineFilePlayer::SetParentWindow(HWND parent) noexcept try {
   CAutoLock lock(&PlayerLock());
   parent_ = parent;
   // A preview without a window yet takes the parent kept here once it has one.
   if (preview_) (void)preview_->SetParentWindow(parent);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetPreviewPosition(INT x, INT y, INT width, INT height) {
+HRESULT CTimeLineFilePlayer::SetPreviewPosition(INT x, INT y, INT width, INT height) noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!preview_) return E_INVALIDARG;
   previewRect_ = RECT{x, y, x + width, y + height};
   return preview_->SetWindowPosition(x, y, width, height, 1);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::GetPreviewWindowRect(RECT* rect) {
+HRESULT CTimeLineFilePlayer::GetPreviewWindowRect(RECT* rect) noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!preview_) return E_FAIL;
   return preview_->GetWindowRect(rect);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::TrackFromPoint(INT x, INT y, INT* track) {
+HRESULT CTimeLineFilePlayer::TrackFromPoint(INT x, INT y, INT* track) noexcept {
   if (!preview_) return E_FAIL;
   return preview_->TrackFromPoint(x, y, track);
 }
 
-HRESULT CTimeLineFilePlayer::SetLayout(INT code) {
+HRESULT CTimeLineFilePlayer::SetLayout(INT code) noexcept try {
   CAutoLock lock(&PlayerLock());
   const INT trackCount = static_cast<INT>(tracks_.size());
   if (code != ROVA_PREVIEW_LAYOUT_EQUAL_SPLIT) {
@@ -143,11 +154,13 @@ HRESULT CTimeLineFilePlayer::SetLayout(INT code) {
   (void)RefreshDisplay(1);  // the layout holds whether or not a picture is redrawn
   if (preview_) preview_->SetLayout(code);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CTimeLineFilePlayer::GetLayout() { return layout_; }
+INT CTimeLineFilePlayer::GetLayout() noexcept { return layout_; }
 
-HRESULT CTimeLineFilePlayer::Set3DMode(INT track, INT mode) {
+HRESULT CTimeLineFilePlayer::Set3DMode(INT track, INT mode) noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!preview_ || !IsBuiltTrack(track)) return E_INVALIDARG;
   auto control = PreviewControl<IRovaPreview3DControl>();
@@ -157,15 +170,17 @@ HRESULT CTimeLineFilePlayer::Set3DMode(INT track, INT mode) {
   (void)tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();  // S_OK
   (void)RefreshDisplay(1);  // the setting holds whether or not a picture is redrawn
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CTimeLineFilePlayer::Get3DMode(INT track) {
+INT CTimeLineFilePlayer::Get3DMode(INT track) noexcept {
   auto control = PreviewControl<IRovaPreview3DControl>();
   if (!control || !IsBuiltTrack(track)) return -1;
   return control->Get(track);
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackRotation(INT track, INT degrees) {
+HRESULT CTimeLineFilePlayer::SetTrackRotation(INT track, INT degrees) noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!preview_ || !IsBuiltTrack(track)) return E_INVALIDARG;
   auto control = PreviewControl<IRovaPreviewRotationControl>();
@@ -175,15 +190,17 @@ HRESULT CTimeLineFilePlayer::SetTrackRotation(INT track, INT degrees) {
   (void)tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();  // S_OK
   (void)RefreshDisplay(1);  // the setting holds whether or not a picture is redrawn
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CTimeLineFilePlayer::GetTrackRotation(INT track) {
+INT CTimeLineFilePlayer::GetTrackRotation(INT track) noexcept {
   auto control = PreviewControl<IRovaPreviewRotationControl>();
   if (!control || !IsBuiltTrack(track)) return 0;
   return control->Get(track);
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) {
+HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) noexcept try {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   aspect_[static_cast<size_t>(track)] = mode;
   // The track is one of the preview's slots; a preview without a window has
@@ -194,18 +211,24 @@ HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) {
                                       previewRect_.bottom - previewRect_.top, 1);
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackDeinterlace(INT track, INT code) {
+HRESULT CTimeLineFilePlayer::SetTrackDeinterlace(INT track, INT code) noexcept try {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   deinterlace_[static_cast<size_t>(track)] = code;
   if (auto control = PreviewControl<IRovaPreviewFieldControl>()) (void)control->SetA(track, code);  // one of its slots
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackPauseField(INT track, INT code) {
+HRESULT CTimeLineFilePlayer::SetTrackPauseField(INT track, INT code) noexcept try {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   pauseField_[static_cast<size_t>(track)] = code;
   if (auto control = PreviewControl<IRovaPreviewFieldControl>()) (void)control->SetB(track, code);  // one of its slots
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -47,21 +48,21 @@ class SampleCodec {
 
 }  // namespace
 
-HRESULT CAudioChannelMap::SetChannelMap(const AUDIO_CHANNEL_MAP* map) {
+HRESULT CAudioChannelMap::SetChannelMap(const AUDIO_CHANNEL_MAP* map) noexcept {
   if (!map) return E_POINTER;
   CAutoLock hold(&lock_);
   map_ = *map;
   return S_OK;
 }
 
-HRESULT CAudioChannelMap::GetChannelMap(AUDIO_CHANNEL_MAP* map) {
+HRESULT CAudioChannelMap::GetChannelMap(AUDIO_CHANNEL_MAP* map) noexcept {
   if (!map) return E_POINTER;
   CAutoLock hold(&lock_);
   *map = map_;
   return S_OK;
 }
 
-HRESULT CAudioChannelMap::Reset() {
+HRESULT CAudioChannelMap::Reset() noexcept {
   CAutoLock hold(&lock_);
   map_ = {};
   map_.channelCount = format_->GetChannels();
@@ -70,13 +71,13 @@ HRESULT CAudioChannelMap::Reset() {
   return S_OK;
 }
 
-INT CAudioChannelMap::GetMode() {
+INT CAudioChannelMap::GetMode() noexcept {
   CAutoLock hold(&lock_);
   return map_.mode;
 }
 
 // Outputs past the eighth have no bits in the map and keep their samples.
-HRESULT CAudioChannelMap::Apply(BYTE* samples, INT count) {
+HRESULT CAudioChannelMap::Apply(BYTE* samples, INT count) noexcept try {
   if (count <= 0) return S_OK;
   if (!samples) return E_POINTER;
   CAutoLock hold(&lock_);
@@ -105,6 +106,8 @@ HRESULT CAudioChannelMap::Apply(BYTE* samples, INT count) {
     }
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CreateAudioChannelMap(IRovaFileReaderAudioChannelMap** out, IRovaAudioInfo* format) {

@@ -13,12 +13,12 @@ class CAudioChannelMap final
  public:
   explicit CAudioChannelMap(IRovaAudioInfo* format) : format_(format) {}
 
-  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* map) override;
-  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* map) override;
-  HRESULT Reset() override;
+  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* map) noexcept override;
+  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* map) noexcept override;
+  HRESULT Reset() noexcept override;
 
-  INT GetMode() override;
-  HRESULT Apply(BYTE* samples, INT count) override;
+  INT GetMode() noexcept override;
+  HRESULT Apply(BYTE* samples, INT count) noexcept override;
 
  private:
   CCritSec lock_;

@@ -36,7 +36,7 @@ HRESULT CAudioReaderBase::QueryInterface(REFIID iid, void** out) noexcept {
   return ComObject::QueryInterface(iid, out);
 }
 
-HRESULT CAudioReaderBase::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event* cancel) {
+HRESULT CAudioReaderBase::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event* cancel) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -107,7 +107,7 @@ HRESULT CAudioReaderBase::CreateDummyVideoInfo() {
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::Close() {
+HRESULT CAudioReaderBase::Close() noexcept try {
   CAutoLock hold(&lock_);
   CloseAudioFile();
   path_.clear();
@@ -122,6 +122,8 @@ HRESULT CAudioReaderBase::Close() {
   active_ = 0;
   userData_.Reset();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CAudioReaderBase::SetAudioFormat(INT samplesPerSec, INT bitsPerSample, INT channels) {
@@ -145,23 +147,25 @@ HRESULT CAudioReaderBase::SetAudioStream(UINT formatCode, INT bitrate) {
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::GetPath(const wchar_t** path) {
+HRESULT CAudioReaderBase::GetPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CAudioReaderBase::GetStreamFormat(RovaStreamFormat* format) noexcept try {
   if (!format) return E_POINTER;
   CAutoLock hold(&lock_);
   format->video = videoStreamInfo_ ? static_cast<UINT>(videoStreamInfo_->GetFormatCode()) : RovaVideo_Unknown;
   format->audio = audioStreamInfo_ ? static_cast<UINT>(audioStreamInfo_->GetFormatCode()) : RovaAudio_Unknown;
   format->container = GetContainerFormat();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CAudioReaderBase::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CAudioReaderBase::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoInfo_) return E_INVALIDARG;
@@ -169,7 +173,7 @@ HRESULT CAudioReaderBase::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CAudioReaderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoStreamInfo_) return E_FAIL;
@@ -177,14 +181,14 @@ HRESULT CAudioReaderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::GetTotalFrames(INT* frames) {
+HRESULT CAudioReaderBase::GetTotalFrames(INT* frames) noexcept {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   *frames = totalFrames_;
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CAudioReaderBase::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioInfo_) return E_INVALIDARG;
@@ -192,7 +196,7 @@ HRESULT CAudioReaderBase::GetAudioInfo(IRovaAudioInfo** out) {
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CAudioReaderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioStreamInfo_) return E_FAIL;
@@ -200,7 +204,7 @@ HRESULT CAudioReaderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::GetAudioLength(INT64* sampleFrames) {
+HRESULT CAudioReaderBase::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_POINTER;
   CAutoLock hold(&lock_);
   *sampleFrames = audioLength_;
@@ -224,7 +228,7 @@ HRESULT CAudioReaderBase::AllocateFrame(IRovaVideoFrame* destination, UINT fourC
   }
 }
 
-HRESULT CAudioReaderBase::GetVideoBuffer(INT, UINT fourCC, IRovaVideoFrame* destination, UINT) {
+HRESULT CAudioReaderBase::GetVideoBuffer(INT, UINT fourCC, IRovaVideoFrame* destination, UINT) noexcept {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -260,14 +264,16 @@ HRESULT CAudioReaderBase::GetAudioBuffer(INT64 position, BYTE* buffer, INT count
   });
 }
 
-HRESULT CAudioReaderBase::Activate(INT active) {
+HRESULT CAudioReaderBase::Activate(INT active) noexcept try {
   CAutoLock hold(&lock_);
   log_.Info(L"CAudioReaderBase::Activate(%d)", active);
   active_ = active;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CAudioReaderBase::GetUserData(IRovaUserData** out) {
+HRESULT CAudioReaderBase::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   // Close drops the record; the lock keeps a caller from taking a
   // reference to one being released.
@@ -277,7 +283,7 @@ HRESULT CAudioReaderBase::GetUserData(IRovaUserData** out) {
   return S_OK;
 }
 
-INT CAudioReaderBase::IsActive() {
+INT CAudioReaderBase::IsActive() noexcept {
   CAutoLock hold(&lock_);
   return active_;
 }

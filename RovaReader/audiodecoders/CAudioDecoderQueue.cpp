@@ -88,7 +88,7 @@ HRESULT CAudioDecoderQueue::CopyFromQueue(BYTE* destination, INT wanted, INT* wr
   return S_OK;
 }
 
-HRESULT CAudioDecoderQueue::GetNextAudioSample(BYTE* destination, INT wanted, INT* written) {
+HRESULT CAudioDecoderQueue::GetNextAudioSample(BYTE* destination, INT wanted, INT* written) noexcept {
   if (!written) return E_POINTER;
   *written = 0;
   if (wanted < 0) return E_INVALIDARG;
@@ -110,7 +110,7 @@ HRESULT CAudioDecoderQueue::InsertSilence(INT64 from, INT64 until, INT64 budget)
 }
 
 HRESULT CAudioDecoderQueue::GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
-                                                INT* written) {
+                                                INT* written) noexcept {
   if (!written) return E_POINTER;
   *written = 0;
   if (wanted < 0) return E_INVALIDARG;
@@ -144,27 +144,27 @@ HRESULT CAudioDecoderQueue::GetTargetAudioFrame(INT64 target, INT64 budget, BYTE
   });
 }
 
-HRESULT CAudioDecoderQueue::Flush() {
+HRESULT CAudioDecoderQueue::Flush() noexcept {
   queue_.clear();
   silentFrames_ = 0;
   return S_OK;
 }
 
-HRESULT CAudioDecoderQueue::UpdateBitrate() {
+HRESULT CAudioDecoderQueue::UpdateBitrate() noexcept {
   if (!bitrate_ || !streamInfo_) return S_OK;
   INT nominal = 0;
   if (SUCCEEDED(bitrate_->GetBitrate(&nominal, nullptr))) streamInfo_->SetBitrate(nominal);
   return S_OK;
 }
 
-HRESULT CAudioDecoderQueue::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CAudioDecoderQueue::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!audioInfo_) return E_INVALIDARG;
   audioInfo_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CAudioDecoderQueue::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CAudioDecoderQueue::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!streamInfo_) return E_FAIL;
   streamInfo_.CopyTo(out);

@@ -16,13 +16,14 @@
 
 class CAudioDecoderQueue : public platform::ComObject<IMCLLAudioDecoder> {
  public:
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
-  HRESULT UpdateBitrate() override;
-  HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) override;
-  HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted, INT* written) override;
-  HRESULT Flush() override;
-  HRESULT Close() override { return Flush(); }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
+  HRESULT UpdateBitrate() noexcept override;
+  HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) noexcept override;
+  HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
+                              INT* written) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override { return Flush(); }
 
  protected:
   CAudioDecoderQueue(IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger)

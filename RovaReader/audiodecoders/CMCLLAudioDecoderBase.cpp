@@ -188,7 +188,7 @@ HRESULT CMCLLAudioDecoderBase::GetNextAudioSample(BYTE* destination, INT wanted,
 }
 
 HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
-                                                   INT* written) {
+                                                   INT* written) noexcept {
   return platform::GuardResult([&] {
     if (!written || (!destination && wanted > 0)) return E_POINTER;
     *written = 0;
@@ -229,23 +229,25 @@ HRESULT CMCLLAudioDecoderBase::GetTargetAudioFrame(INT64 target, INT64 budget, B
   });
 }
 
-HRESULT CMCLLAudioDecoderBase::Flush() {
+HRESULT CMCLLAudioDecoderBase::Flush() noexcept try {
   queue_.clear();
   silentFrames_ = 0;
   decoder_->auxInfo(decoder_, 0, codecsdk::kAudioParseInit, nullptr, 0);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLAudioDecoderBase::Close() { return Flush(); }
+HRESULT CMCLLAudioDecoderBase::Close() noexcept { return Flush(); }
 
-HRESULT CMCLLAudioDecoderBase::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CMCLLAudioDecoderBase::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!audioInfo_) return E_INVALIDARG;
   audioInfo_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CMCLLAudioDecoderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CMCLLAudioDecoderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!streamInfo_) return E_FAIL;
   streamInfo_.CopyTo(out);

@@ -18,12 +18,13 @@ class CMCLLAudioDecoderBase : public platform::ComObject<IMCLLAudioDecoder> {
  public:
   ~CMCLLAudioDecoderBase() override;
 
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
   HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) noexcept override;
-  HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted, INT* written) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
+  HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
+                              INT* written) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
 
   [[nodiscard]] HRESULT Init(const platform::codecsdk::McAudioFormat* format);
 

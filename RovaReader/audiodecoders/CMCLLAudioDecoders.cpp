@@ -52,7 +52,7 @@ void CMCLLAacDecoder::OnBlockDecoded() {
   }
 }
 
-HRESULT CMCLLAacDecoder::UpdateBitrate() {
+HRESULT CMCLLAacDecoder::UpdateBitrate() noexcept {
   if (!bitrate_ || !streamInfo_) return E_FAIL;
   INT nominal = 0;
   INT exact = 0;

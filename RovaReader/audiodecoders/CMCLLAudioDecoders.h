@@ -13,7 +13,7 @@ class CMCLLAacDecoder final : public CMCLLAudioDecoderBase {
                                               IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
   CMCLLAacDecoder(IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
 
-  HRESULT UpdateBitrate() override;
+  HRESULT UpdateBitrate() noexcept override;
 
  protected:
   platform::codecsdk::BufferStream* CreateSdkDecoder() override;
@@ -33,7 +33,7 @@ class CMCLLMpaDecoder final : public CMCLLAudioDecoderBase {
                                               IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
   CMCLLMpaDecoder(IMCLLDemuxerCallback* source, void* streamContext, IRovaLogger* logger);
 
-  HRESULT UpdateBitrate() override { return S_OK; }
+  HRESULT UpdateBitrate() noexcept override { return S_OK; }
 
  protected:
   platform::codecsdk::BufferStream* CreateSdkDecoder() override;

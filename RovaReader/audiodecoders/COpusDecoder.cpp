@@ -33,7 +33,7 @@ HRESULT COpusDecoder::Init(const platform::codecsdk::McAudioFormat& format) {
   return S_OK;
 }
 
-HRESULT COpusDecoder::Flush() {
+HRESULT COpusDecoder::Flush() noexcept {
   CAudioDecoderQueue::Flush();
   if (decoder_) opus_decoder_ctl(decoder_.get(), OPUS_RESET_STATE);
   return S_OK;

@@ -19,7 +19,7 @@ class COpusDecoder final : public CAudioDecoderQueue {
       : CAudioDecoderQueue(source, streamContext, logger) {}
 
   [[nodiscard]] HRESULT Init(const platform::codecsdk::McAudioFormat& format);
-  HRESULT Flush() override;
+  HRESULT Flush() noexcept override;
 
  private:
   struct DestroyDecoder {

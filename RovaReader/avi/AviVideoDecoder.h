@@ -13,7 +13,7 @@ struct IAviVideoDecoder : IUnknown {
   // Writes the picture of source (length bytes, the frame's own) into the
   // destination planes, whose FourCC may differ from the decoder's.
   [[nodiscard]] virtual HRESULT Decode(const BYTE* source, INT length,
-                                       const platform::codecsdk::McFrameDescriptor& destination) = 0;
+                                       const platform::codecsdk::McFrameDescriptor& destination) noexcept = 0;
 
  protected:
   ~IAviVideoDecoder() = default;

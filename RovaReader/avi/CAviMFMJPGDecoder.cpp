@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include "RovaFileReader.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ HRESULT CAviMFMJPGDecoder::Open() {
 }
 
 HRESULT CAviMFMJPGDecoder::Decode(const BYTE* source, INT length,
-                                  const platform::codecsdk::McFrameDescriptor& destination) {
+                                  const platform::codecsdk::McFrameDescriptor& destination) noexcept try {
   SoftwarePicture picture;
   const int ret = session_.Decode(source, length, &picture);
   if (ret < 0) {
@@ -45,4 +46,6 @@ HRESULT CAviMFMJPGDecoder::Decode(const BYTE* source, INT length,
     (void)videoInfo_->SetFourCC(outputType);  // IYUV or YUY2, both in the table
   }
   return Convert(picture, destination);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

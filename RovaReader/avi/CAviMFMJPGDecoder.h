@@ -12,7 +12,8 @@ class CAviMFMJPGDecoder final : public CAviDecoderBase {
   CAviMFMJPGDecoder(IRovaVideoInfo* videoInfo, IRovaLogger* logger) : CAviDecoderBase(videoInfo, logger) {}
 
   [[nodiscard]] HRESULT Open();
-  HRESULT Decode(const BYTE* source, INT length, const platform::codecsdk::McFrameDescriptor& destination) override;
+  HRESULT Decode(const BYTE* source, INT length,
+                 const platform::codecsdk::McFrameDescriptor& destination) noexcept override;
 
  private:
   AviCodecSession session_;

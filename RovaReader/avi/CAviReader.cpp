@@ -77,7 +77,7 @@ HRESULT CAviReader::QueryInterface(REFIID iid, void** out) noexcept {
   return ComObject::QueryInterface(iid, out);
 }
 
-HRESULT CAviReader::Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) {
+HRESULT CAviReader::Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -256,9 +256,11 @@ bool CAviReader::ApplyFrameInfoHeader(std::span<const BYTE> frame) {
   return true;
 }
 
-HRESULT CAviReader::Close() {
+HRESULT CAviReader::Close() noexcept try {
   CAutoLock hold(&lock_);
   return CloseLocked();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CAviReader::CloseLocked() {
@@ -274,14 +276,14 @@ HRESULT CAviReader::CloseLocked() {
   return S_OK;
 }
 
-HRESULT CAviReader::GetPath(const wchar_t** path) {
+HRESULT CAviReader::GetPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT CAviReader::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CAviReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   if (!format) return E_POINTER;
   CAutoLock hold(&lock_);
   format->video = videoStreamInfo_ ? static_cast<UINT>(videoStreamInfo_->GetFormatCode()) : RovaVideo_None;
@@ -290,7 +292,7 @@ HRESULT CAviReader::GetStreamFormat(RovaStreamFormat* format) {
   return S_OK;
 }
 
-HRESULT CAviReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CAviReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoInfo_) return E_INVALIDARG;
@@ -298,7 +300,7 @@ HRESULT CAviReader::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-HRESULT CAviReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CAviReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoStreamInfo_) return E_FAIL;
@@ -306,7 +308,7 @@ HRESULT CAviReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CAviReader::GetTotalFrames(INT* frames) {
+HRESULT CAviReader::GetTotalFrames(INT* frames) noexcept try {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   if (!parser_ || !parser_->VideoStreamHeader()) return E_FAIL;
@@ -314,9 +316,11 @@ HRESULT CAviReader::GetTotalFrames(INT* frames) {
   *frames = length > static_cast<DWORD>(std::numeric_limits<INT>::max()) ? std::numeric_limits<INT>::max()
                                                                          : static_cast<INT>(length);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CAviReader::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CAviReader::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioInfo_) return E_INVALIDARG;
@@ -324,7 +328,7 @@ HRESULT CAviReader::GetAudioInfo(IRovaAudioInfo** out) {
   return S_OK;
 }
 
-HRESULT CAviReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CAviReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioStreamInfo_) return E_FAIL;
@@ -332,15 +336,17 @@ HRESULT CAviReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CAviReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT CAviReader::GetAudioLength(INT64* sampleFrames) noexcept try {
   if (!sampleFrames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   if (!parser_ || !parser_->AudioStreamHeader() || !audioInfo_) return S_FALSE;
   *sampleFrames = parser_->AudioStreamHeader()->length;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CAviReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) {
+HRESULT CAviReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) noexcept {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -403,9 +409,9 @@ HRESULT CAviReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
   });
 }
 
-HRESULT CAviReader::Activate(INT) { return S_OK; }
+HRESULT CAviReader::Activate(INT) noexcept { return S_OK; }
 
-HRESULT CAviReader::GetUserData(IRovaUserData** out) {
+HRESULT CAviReader::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!userData_) return E_FAIL;

@@ -26,24 +26,24 @@ class CAviReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   // Also answers IRovaFileReaderAudioChannelMap with the map's own object.
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
   // Keeps the decoder and the channel map until the next open replaces them.
-  HRESULT Close() override;
-  HRESULT GetPath(const wchar_t** path) override;
-  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetTotalFrames(INT* frames) override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
-  HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT Close() noexcept override;
+  HRESULT GetPath(const wchar_t** path) noexcept override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetTotalFrames(INT* frames) noexcept override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
+  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   // Always S_FALSE once the audio is there; delivered tells what came.
   HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
-  HRESULT Activate(INT active) override;
-  HRESULT GetUserData(IRovaUserData** out) override;
+  HRESULT Activate(INT active) noexcept override;
+  HRESULT GetUserData(IRovaUserData** out) noexcept override;
 
-  INT IsActive() override { return 1; }
+  INT IsActive() noexcept override { return 1; }
 
  private:
   [[nodiscard]] HRESULT CloseLocked();

@@ -6,6 +6,7 @@
 #include "RovaFileReader.h"
 #include "RovaReader/avi/CAviParser.h"
 #include "common/codecsdk/UccFrameLayout.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ HRESULT CAviUncompressDecoder::Open(const AviBitmapInfo& format) {
 }
 
 HRESULT CAviUncompressDecoder::Decode(const BYTE* source, INT length,
-                                      const platform::codecsdk::McFrameDescriptor& destination) {
+                                      const platform::codecsdk::McFrameDescriptor& destination) noexcept try {
   const INT width = videoInfo_->GetWidth();
   const INT height = videoInfo_->GetHeight();
   platform::codecsdk::UccFrameDescriptor layout{};
@@ -106,4 +107,6 @@ HRESULT CAviUncompressDecoder::Decode(const BYTE* source, INT length,
     picture.stride[0] = -stride_;
   }
   return Convert(picture, destination);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -10,7 +10,8 @@ class CAviUncompressDecoder final : public CAviDecoderBase {
   CAviUncompressDecoder(IRovaVideoInfo* videoInfo, IRovaLogger* logger) : CAviDecoderBase(videoInfo, logger) {}
 
   [[nodiscard]] HRESULT Open(const AviBitmapInfo& format);
-  HRESULT Decode(const BYTE* source, INT length, const platform::codecsdk::McFrameDescriptor& destination) override;
+  HRESULT Decode(const BYTE* source, INT length,
+                 const platform::codecsdk::McFrameDescriptor& destination) noexcept override;
 
  private:
   UINT sourceFourCC_ = 0;

@@ -8,6 +8,7 @@ extern "C" {
 
 #include "RovaFileReader.h"
 #include "RovaReader/avi/CAviParser.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ HRESULT CAviVfwDecoder::Open(const AviBitmapInfo& format) {
 }
 
 HRESULT CAviVfwDecoder::Decode(const BYTE* source, INT length,
-                               const platform::codecsdk::McFrameDescriptor& destination) {
+                               const platform::codecsdk::McFrameDescriptor& destination) noexcept try {
   SoftwarePicture picture;
   const int ret = session_.Decode(source, length, &picture);
   if (ret < 0) {
@@ -59,4 +60,6 @@ HRESULT CAviVfwDecoder::Decode(const BYTE* source, INT length,
     return ROVA_E_VFW_DECOMPRESS;
   }
   return Convert(picture, destination);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

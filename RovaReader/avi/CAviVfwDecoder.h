@@ -12,7 +12,8 @@ class CAviVfwDecoder final : public CAviDecoderBase {
   CAviVfwDecoder(IRovaVideoInfo* videoInfo, IRovaLogger* logger) : CAviDecoderBase(videoInfo, logger) {}
 
   [[nodiscard]] HRESULT Open(const AviBitmapInfo& format);
-  HRESULT Decode(const BYTE* source, INT length, const platform::codecsdk::McFrameDescriptor& destination) override;
+  HRESULT Decode(const BYTE* source, INT length,
+                 const platform::codecsdk::McFrameDescriptor& destination) noexcept override;
 
  private:
   AviCodecSession session_;

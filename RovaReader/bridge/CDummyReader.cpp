@@ -53,20 +53,22 @@ void CDummyReader::CloseLocked() {
   userData_.Reset();
 }
 
-HRESULT CDummyReader::Close() {
+HRESULT CDummyReader::Close() noexcept try {
   CAutoLock hold(&lock_);
   CloseLocked();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // A placeholder has no path to give: the empty text comes with a failure.
-HRESULT CDummyReader::GetPath(const wchar_t** path) {
+HRESULT CDummyReader::GetPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   *path = L"";
   return E_INVALIDARG;
 }
 
-HRESULT CDummyReader::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CDummyReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   if (!format) return E_POINTER;
   CAutoLock hold(&lock_);
   format->video = streamInfo_ ? static_cast<UINT>(streamInfo_->GetFormatCode()) : RovaVideo_None;
@@ -75,7 +77,7 @@ HRESULT CDummyReader::GetStreamFormat(RovaStreamFormat* format) {
   return S_OK;
 }
 
-HRESULT CDummyReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CDummyReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoInfo_) return E_INVALIDARG;
@@ -83,7 +85,7 @@ HRESULT CDummyReader::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-HRESULT CDummyReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CDummyReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!streamInfo_) return E_FAIL;
@@ -91,30 +93,30 @@ HRESULT CDummyReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CDummyReader::GetTotalFrames(INT* frames) {
+HRESULT CDummyReader::GetTotalFrames(INT* frames) noexcept {
   if (!frames) return E_INVALIDARG;
   *frames = 0;
   return S_OK;
 }
 
-HRESULT CDummyReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT CDummyReader::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_INVALIDARG;
   *sampleFrames = 0;
   return S_OK;
 }
 
-HRESULT CDummyReader::GetAudioInfo(IRovaAudioInfo**) { return E_INVALIDARG; }
+HRESULT CDummyReader::GetAudioInfo(IRovaAudioInfo**) noexcept { return E_INVALIDARG; }
 
-HRESULT CDummyReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) { return E_INVALIDARG; }
+HRESULT CDummyReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept { return E_INVALIDARG; }
 
-HRESULT CDummyReader::GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) { return E_INVALIDARG; }
+HRESULT CDummyReader::GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept { return E_INVALIDARG; }
 
-HRESULT CDummyReader::GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) { return E_INVALIDARG; }
+HRESULT CDummyReader::GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) noexcept { return E_INVALIDARG; }
 
-HRESULT CDummyReader::Activate(INT) { return S_OK; }
+HRESULT CDummyReader::Activate(INT) noexcept { return S_OK; }
 
 // Before the first Open there is no bag to hand out.
-HRESULT CDummyReader::GetUserData(IRovaUserData** out) {
+HRESULT CDummyReader::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!userData_) return E_FAIL;
@@ -122,4 +124,4 @@ HRESULT CDummyReader::GetUserData(IRovaUserData** out) {
   return S_OK;
 }
 
-INT CDummyReader::IsActive() { return 1; }
+INT CDummyReader::IsActive() noexcept { return 1; }

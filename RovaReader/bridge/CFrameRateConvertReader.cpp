@@ -70,52 +70,59 @@ HRESULT CFrameRateConvertReader::QueryInterface(REFIID iid, void** out) noexcept
 }
 
 // Made by its factory, it has nothing to open or close.
-HRESULT CFrameRateConvertReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) { return S_FALSE; }
+HRESULT CFrameRateConvertReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept {
+  return S_FALSE;
+}
 
-HRESULT CFrameRateConvertReader::Close() { return S_FALSE; }
+HRESULT CFrameRateConvertReader::Close() noexcept { return S_FALSE; }
 
-HRESULT CFrameRateConvertReader::GetPath(const wchar_t** path) { return source_->GetPath(path); }
+HRESULT CFrameRateConvertReader::GetPath(const wchar_t** path) noexcept { return source_->GetPath(path); }
 
-HRESULT CFrameRateConvertReader::GetStreamFormat(RovaStreamFormat* format) { return source_->GetStreamFormat(format); }
+HRESULT CFrameRateConvertReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
+  return source_->GetStreamFormat(format);
+}
 
-HRESULT CFrameRateConvertReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CFrameRateConvertReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   format_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CFrameRateConvertReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CFrameRateConvertReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   return source_->GetVideoStreamInfo(out);
 }
 
-HRESULT CFrameRateConvertReader::GetTotalFrames(INT* frames) {
+HRESULT CFrameRateConvertReader::GetTotalFrames(INT* frames) noexcept {
   if (!frames) return E_POINTER;
   *frames = totalFrames_;
   return S_OK;
 }
 
-HRESULT CFrameRateConvertReader::GetAudioInfo(IRovaAudioInfo** out) { return source_->GetAudioInfo(out); }
+HRESULT CFrameRateConvertReader::GetAudioInfo(IRovaAudioInfo** out) noexcept { return source_->GetAudioInfo(out); }
 
-HRESULT CFrameRateConvertReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CFrameRateConvertReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   return source_->GetAudioStreamInfo(out);
 }
 
-HRESULT CFrameRateConvertReader::GetAudioLength(INT64* sampleFrames) { return source_->GetAudioLength(sampleFrames); }
+HRESULT CFrameRateConvertReader::GetAudioLength(INT64* sampleFrames) noexcept {
+  return source_->GetAudioLength(sampleFrames);
+}
 
-HRESULT CFrameRateConvertReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {
+HRESULT CFrameRateConvertReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered,
+                                                INT option) noexcept {
   return source_->GetAudioBuffer(position, buffer, count, delivered, option);
 }
 
-HRESULT CFrameRateConvertReader::Activate(INT active) { return source_->Activate(active); }
+HRESULT CFrameRateConvertReader::Activate(INT active) noexcept { return source_->Activate(active); }
 
-HRESULT CFrameRateConvertReader::GetUserData(IRovaUserData** out) { return source_->GetUserData(out); }
+HRESULT CFrameRateConvertReader::GetUserData(IRovaUserData** out) noexcept { return source_->GetUserData(out); }
 
-INT CFrameRateConvertReader::IsActive() {
+INT CFrameRateConvertReader::IsActive() noexcept {
   const auto state = platform::QueryAs<IRovaFileReader2>(source_.Get());
   return state ? state->IsActive() : 0;
 }
 
-UINT64 CFrameRateConvertReader::GetFrameRate() {
+UINT64 CFrameRateConvertReader::GetFrameRate() noexcept {
   platform::ComPtr<IRovaVideoInfo> sourceFormat;
   if (FAILED(source_->GetVideoInfo(sourceFormat.ReleaseAndGetAddressOf())) || !sourceFormat) return 0;
   return sourceFormat->GetFrameRate();
@@ -129,15 +136,18 @@ std::optional<INT> CFrameRateConvertReader::SourceFrameOf(INT frame) const {
   return std::min(*nearest, sourceFrames_ - 1);
 }
 
-HRESULT CFrameRateConvertReader::ConvertFrameIndex(INT frame, INT* sourceFrame) {
+HRESULT CFrameRateConvertReader::ConvertFrameIndex(INT frame, INT* sourceFrame) noexcept try {
   if (!sourceFrame) return E_POINTER;
   const std::optional<INT> found = SourceFrameOf(frame);
   if (!found) return E_INVALIDARG;
   *sourceFrame = *found;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CFrameRateConvertReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT CFrameRateConvertReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                                UINT flags) noexcept try {
   if (!destination) return E_POINTER;
   const std::optional<INT> sourceFrame = SourceFrameOf(frame);
   if (!sourceFrame) return E_INVALIDARG;
@@ -152,6 +162,8 @@ HRESULT CFrameRateConvertReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVid
     }
     return ApplyMasks(frame, destination, flags);
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // A request for the stream's own format (FourCC 0) matches no copy and goes

@@ -33,7 +33,7 @@ CMCLowLevelReader::CMCLowLevelReader(MCLLDemuxerFactory demuxers, IRovaLogger* l
 
 CMCLowLevelReader::~CMCLowLevelReader() { CloseLocked(); }
 
-void* CMCLowLevelReader::FindInterface(REFIID iid) {
+void* CMCLowLevelReader::FindInterface(REFIID iid) noexcept {
   CAutoLock hold(&lock_);
   if (iid == platform::IidOf<IRovaFileReader5>() || iid == platform::IidOf<IRovaFileReader6>()) {
     if (!platform::QueryAs<IMCLLDemuxer2>(demuxer_.Get())) return nullptr;
@@ -153,22 +153,24 @@ void CMCLowLevelReader::CloseLocked() {
   container_ = RovaContainer_Unknown;
 }
 
-HRESULT CMCLowLevelReader::Close() {
+HRESULT CMCLowLevelReader::Close() noexcept try {
   CAutoLock hold(&lock_);
   log_.Info(L"CMCLowLevelReader::Close()");
   CloseLocked();
   userData_.Reset();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLowLevelReader::GetPath(const wchar_t** path) {
+HRESULT CMCLowLevelReader::GetPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT CMCLowLevelReader::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CMCLowLevelReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   CAutoLock hold(&lock_);
   if (!format) return E_POINTER;
   if (!demuxer_) return E_INVALIDARG;
@@ -184,32 +186,32 @@ HRESULT CMCLowLevelReader::GetStreamFormat(RovaStreamFormat* format) {
   return S_OK;
 }
 
-HRESULT CMCLowLevelReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CMCLowLevelReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   CAutoLock hold(&lock_);
   return demuxer_ ? demuxer_->GetVideoInfo(out) : E_INVALIDARG;
 }
 
-HRESULT CMCLowLevelReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CMCLowLevelReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   CAutoLock hold(&lock_);
   return demuxer_ ? demuxer_->GetVideoStreamInfo(out) : E_INVALIDARG;
 }
 
-HRESULT CMCLowLevelReader::GetTotalFrames(INT* frames) {
+HRESULT CMCLowLevelReader::GetTotalFrames(INT* frames) noexcept {
   CAutoLock hold(&lock_);
   return demuxer_ ? demuxer_->GetTotalFrames(frames) : E_INVALIDARG;
 }
 
-HRESULT CMCLowLevelReader::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CMCLowLevelReader::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   CAutoLock hold(&lock_);
   return demuxer_ ? demuxer_->GetAudioInfo(out) : E_INVALIDARG;
 }
 
-HRESULT CMCLowLevelReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CMCLowLevelReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   CAutoLock hold(&lock_);
   return demuxer_ ? demuxer_->GetAudioStreamInfo(out) : E_INVALIDARG;
 }
 
-HRESULT CMCLowLevelReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT CMCLowLevelReader::GetAudioLength(INT64* sampleFrames) noexcept {
   CAutoLock hold(&lock_);
   return demuxer_ ? demuxer_->GetAudioLength(sampleFrames) : E_INVALIDARG;
 }
@@ -243,25 +245,25 @@ HRESULT CMCLowLevelReader::Activate(INT active) noexcept {
   });
 }
 
-HRESULT CMCLowLevelReader::GetUserData(IRovaUserData** out) {
+HRESULT CMCLowLevelReader::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   userData_.CopyTo(out);
   return S_OK;
 }
 
-INT CMCLowLevelReader::IsActive() {
+INT CMCLowLevelReader::IsActive() noexcept {
   CAutoLock hold(&lock_);
   // A closed reader is asleep: nothing may read from it before it opens.
   return demuxer_ ? demuxer_->IsActive() : 0;
 }
 
-HRESULT CMCLowLevelReader::GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT CMCLowLevelReader::GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept {
   return GetVideoBufferByFrame(frame, fourCC, destination, flags, nullptr, nullptr);
 }
 
 HRESULT CMCLowLevelReader::GetVideoBufferByFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                                 INT* deliveredFrame, INT64* deliveredTime) {
+                                                 INT* deliveredFrame, INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!demuxer_) return E_FAIL;
@@ -277,7 +279,7 @@ HRESULT CMCLowLevelReader::GetVideoBufferByFrame(INT frame, UINT fourCC, IRovaVi
 }
 
 HRESULT CMCLowLevelReader::GetVideoBufferByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                                INT64* deliveredTime) {
+                                                INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!demuxer_) return E_FAIL;

@@ -37,7 +37,7 @@ HRESULT CMaskControl::CreateInstance(IRovaFileReaderMaskControl** out) {
   return platform::CreateComObject<CMaskControl>(out, platform::NoInit{});
 }
 
-HRESULT CMaskControl::AddMask(const MASK_INFO* mask, INT) {
+HRESULT CMaskControl::AddMask(const MASK_INFO* mask, INT) noexcept {
   if (!mask) return E_POINTER;
   return platform::GuardResult([&] {
     auto stored = std::make_unique<MASK_INFO>();
@@ -51,7 +51,7 @@ HRESULT CMaskControl::AddMask(const MASK_INFO* mask, INT) {
   });
 }
 
-INT CMaskControl::GetMaskCount() {
+INT CMaskControl::GetMaskCount() noexcept {
   CAutoLock hold(&lock_);
   return static_cast<INT>(masks_.size());
 }
@@ -61,30 +61,34 @@ CMaskControl::Masks::iterator CMaskControl::At(INT index) {
   return std::next(masks_.begin(), index);
 }
 
-HRESULT CMaskControl::GetMask(INT index, const MASK_INFO** mask) {
+HRESULT CMaskControl::GetMask(INT index, const MASK_INFO** mask) noexcept try {
   if (!mask) return E_POINTER;
   CAutoLock hold(&lock_);
   const auto found = At(index);
   if (found == masks_.end()) return E_INVALIDARG;
   *mask = found->second.get();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMaskControl::RemoveMask(INT index) {
+HRESULT CMaskControl::RemoveMask(INT index) noexcept try {
   CAutoLock hold(&lock_);
   const auto found = At(index);
   if (found == masks_.end()) return E_INVALIDARG;
   masks_.erase(found);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMaskControl::ClearMasks() {
+HRESULT CMaskControl::ClearMasks() noexcept {
   CAutoLock hold(&lock_);
   masks_.clear();
   return S_OK;
 }
 
-HRESULT CMaskControl::ApplyMasks(INT frame, IRovaVideoFrame* destination) {
+HRESULT CMaskControl::ApplyMasks(INT frame, IRovaVideoFrame* destination) noexcept {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);

@@ -13,13 +13,13 @@ class CMaskControl final : public platform::ComObject<IRovaFileReaderMaskControl
  public:
   [[nodiscard]] static HRESULT CreateInstance(IRovaFileReaderMaskControl** out);
 
-  HRESULT AddMask(const MASK_INFO* mask, INT reserved) override;
-  INT GetMaskCount() override;
-  HRESULT GetMask(INT index, const MASK_INFO** mask) override;
-  HRESULT RemoveMask(INT index) override;
-  HRESULT ClearMasks() override;
+  HRESULT AddMask(const MASK_INFO* mask, INT reserved) noexcept override;
+  INT GetMaskCount() noexcept override;
+  HRESULT GetMask(INT index, const MASK_INFO** mask) noexcept override;
+  HRESULT RemoveMask(INT index) noexcept override;
+  HRESULT ClearMasks() noexcept override;
 
-  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination) override;
+  HRESULT ApplyMasks(INT frame, IRovaVideoFrame* destination) noexcept override;
 
  private:
   using Masks = std::multimap<UINT, std::unique_ptr<MASK_INFO>>;

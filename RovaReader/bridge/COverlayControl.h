@@ -14,12 +14,13 @@ class COverlayControl final : public platform::ComObject<IRovaFileReaderImageOve
   [[nodiscard]] static HRESULT CreateInstance(IRovaFileReaderImageOverlayControl** out);
 
   HRESULT AddOverlay(INT startFrame, INT endFrame, IRovaImageOverlay* image, UINT64 id) noexcept override;
-  INT GetOverlayCount() override;
-  HRESULT GetOverlay(INT index, INT* startFrame, INT* endFrame, IRovaImageOverlay** image, UINT64* id) override;
-  HRESULT FindOverlay(UINT64 id, INT* startFrame, INT* endFrame, IRovaImageOverlay** image) override;
-  HRESULT RemoveOverlay(INT index) override;
-  HRESULT RemoveOverlayById(UINT64 id) override;
-  HRESULT ClearOverlays() override;
+  INT GetOverlayCount() noexcept override;
+  HRESULT GetOverlay(INT index, INT* startFrame, INT* endFrame, IRovaImageOverlay** image,
+                     UINT64* id) noexcept override;
+  HRESULT FindOverlay(UINT64 id, INT* startFrame, INT* endFrame, IRovaImageOverlay** image) noexcept override;
+  HRESULT RemoveOverlay(INT index) noexcept override;
+  HRESULT RemoveOverlayById(UINT64 id) noexcept override;
+  HRESULT ClearOverlays() noexcept override;
 
  private:
   struct OVERLAY_INFO {

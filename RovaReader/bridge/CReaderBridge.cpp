@@ -83,7 +83,7 @@ CReaderBridge::CReaderBridge(ReaderFactories factories, IRovaLogger* logger)
 
 CReaderBridge::~CReaderBridge() { Close(); }
 
-HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) noexcept {
+HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) noexcept try {
   if (!out) return E_POINTER;
   if (FindInterface(iid)) return ComObject::QueryInterface(iid, out);
   const std::shared_lock hold(lock_);
@@ -91,9 +91,11 @@ HRESULT CReaderBridge::QueryInterface(REFIID iid, void** out) noexcept {
   if (iid == IID_IRovaFileReaderImageOverlayControl && overlays_) return overlays_->QueryInterface(iid, out);
   if (inner_) return inner_->QueryInterface(iid, out);
   return E_NOINTERFACE;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) {
+HRESULT CReaderBridge::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     const std::unique_lock hold(lock_);
@@ -189,8 +191,8 @@ HRESULT CReaderBridge::OpenStill(FileFamily family, const OpenRequest& request) 
   return TryReader(StillReaderOf(family), request);
 }
 
-// Whatever a reader throws while it is made or opened, a library it cannot
-// load included, ends here as a failed open.
+// Whatever a reader's making throws, a library it cannot load included,
+// ends here as a failed open.
 HRESULT CReaderBridge::TryReader(ReaderKind kind, const OpenRequest& request) {
   log_.Info(L"%s", RoutineName(kind));
   try {
@@ -245,10 +247,12 @@ HRESULT CReaderBridge::AttachControls() {
   return COverlayControl::CreateInstance(overlays_.ReleaseAndGetAddressOf());
 }
 
-HRESULT CReaderBridge::Close() {
+HRESULT CReaderBridge::Close() noexcept try {
   const std::unique_lock hold(lock_);
   CloseLocked();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CReaderBridge::CloseLocked() {
@@ -265,47 +269,67 @@ HRESULT CReaderBridge::Forward(Call call) {
   return call(inner_.Get());
 }
 
-HRESULT CReaderBridge::GetPath(const wchar_t** path) {
+HRESULT CReaderBridge::GetPath(const wchar_t** path) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetPath(path); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CReaderBridge::GetStreamFormat(RovaStreamFormat* format) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetStreamFormat(format); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CReaderBridge::GetVideoInfo(IRovaVideoInfo** out) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetVideoInfo(out); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CReaderBridge::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetVideoStreamInfo(out); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::GetTotalFrames(INT* frames) {
+HRESULT CReaderBridge::GetTotalFrames(INT* frames) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetTotalFrames(frames); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CReaderBridge::GetAudioInfo(IRovaAudioInfo** out) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetAudioInfo(out); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CReaderBridge::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetAudioStreamInfo(out); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::GetAudioLength(INT64* sampleFrames) {
+HRESULT CReaderBridge::GetAudioLength(INT64* sampleFrames) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetAudioLength(sampleFrames); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::Activate(INT active) {
+HRESULT CReaderBridge::Activate(INT active) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->Activate(active); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::GetUserData(IRovaUserData** out) {
+HRESULT CReaderBridge::GetUserData(IRovaUserData** out) noexcept try {
   return Forward([&](IRovaFileReader* reader) { return reader->GetUserData(out); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CReaderBridge::IsActive() {
+INT CReaderBridge::IsActive() noexcept {
   const std::shared_lock hold(lock_);
   const auto state = platform::QueryAs<IRovaFileReader2>(inner_.Get());
   return state ? state->IsActive() : 0;
@@ -370,42 +394,53 @@ void CReaderBridge::AttachOverlays(INT frame, IRovaVideoFrame* destination) {
   for (const auto& image : covering) (void)list->Add(image.Get());
 }
 
-HRESULT CReaderBridge::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {
+HRESULT CReaderBridge::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept
+    try {
   const std::shared_lock hold(lock_);
   if (!inner_) return E_FAIL;
   WakeInner();
   CSlowCallLogger timer(log_.Get(), L"m_pFileReader->GetAudioBuffer()");
   return inner_->GetAudioBuffer(position, buffer, count, delivered, option);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::IsSupportedExtension(const wchar_t* pathOrExtension) {
+HRESULT CReaderBridge::IsSupportedExtension(const wchar_t* pathOrExtension) noexcept try {
   if (!pathOrExtension) return E_POINTER;
   return IsOfferedExtension(FileExtension(pathOrExtension)) ? S_OK : E_FAIL;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::AddAllowedVideoFormats(const UINT* codes, INT count) {
+HRESULT CReaderBridge::AddAllowedVideoFormats(const UINT* codes, INT count) noexcept try {
   return Append(allowedVideo_, codes, count);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::AddAllowedAudioFormats(const UINT* codes, INT count) {
+HRESULT CReaderBridge::AddAllowedAudioFormats(const UINT* codes, INT count) noexcept try {
   return Append(allowedAudio_, codes, count);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::AddAllowedContainerFormats(const UINT* codes, INT count) {
+HRESULT CReaderBridge::AddAllowedContainerFormats(const UINT* codes, INT count) noexcept try {
   return Append(allowedContainers_, codes, count);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CReaderBridge::ClearAllowedVideoFormats() {
+HRESULT CReaderBridge::ClearAllowedVideoFormats() noexcept {
   allowedVideo_.clear();
   return S_OK;
 }
 
-HRESULT CReaderBridge::ClearAllowedAudioFormats() {
+HRESULT CReaderBridge::ClearAllowedAudioFormats() noexcept {
   allowedAudio_.clear();
   return S_OK;
 }
 
-HRESULT CReaderBridge::ClearAllowedContainerFormats() {
+HRESULT CReaderBridge::ClearAllowedContainerFormats() noexcept {
   allowedContainers_.clear();
   return S_OK;
 }

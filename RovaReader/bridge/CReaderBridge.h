@@ -28,31 +28,31 @@ class CReaderBridge final
   // have, come from the objects behind it.
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
-  HRESULT Close() override;
-  HRESULT GetPath(const wchar_t** path) override;
-  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetTotalFrames(INT* frames) override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
-  HRESULT GetAudioLength(INT64* sampleFrames) override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT GetPath(const wchar_t** path) noexcept override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetTotalFrames(INT* frames) noexcept override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
+  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
   HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
-  HRESULT Activate(INT active) override;
-  HRESULT GetUserData(IRovaUserData** out) override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
+  HRESULT Activate(INT active) noexcept override;
+  HRESULT GetUserData(IRovaUserData** out) noexcept override;
 
-  INT IsActive() override;
+  INT IsActive() noexcept override;
 
-  HRESULT IsSupportedExtension(const wchar_t* pathOrExtension) override;
+  HRESULT IsSupportedExtension(const wchar_t* pathOrExtension) noexcept override;
 
-  HRESULT AddAllowedVideoFormats(const UINT* codes, INT count) override;
-  HRESULT AddAllowedAudioFormats(const UINT* codes, INT count) override;
-  HRESULT AddAllowedContainerFormats(const UINT* codes, INT count) override;
-  HRESULT ClearAllowedVideoFormats() override;
-  HRESULT ClearAllowedAudioFormats() override;
-  HRESULT ClearAllowedContainerFormats() override;
+  HRESULT AddAllowedVideoFormats(const UINT* codes, INT count) noexcept override;
+  HRESULT AddAllowedAudioFormats(const UINT* codes, INT count) noexcept override;
+  HRESULT AddAllowedContainerFormats(const UINT* codes, INT count) noexcept override;
+  HRESULT ClearAllowedVideoFormats() noexcept override;
+  HRESULT ClearAllowedAudioFormats() noexcept override;
+  HRESULT ClearAllowedContainerFormats() noexcept override;
 
  private:
   struct OpenRequest {

@@ -92,39 +92,46 @@ HRESULT CSectionFileReader::QueryInterface(REFIID iid, void** out) noexcept {
 }
 
 // Made by its factory, it has nothing to open.
-HRESULT CSectionFileReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) { return S_FALSE; }
+HRESULT CSectionFileReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept { return S_FALSE; }
 
-HRESULT CSectionFileReader::Close() {
+HRESULT CSectionFileReader::Close() noexcept {
   userData_.Reset();
   return S_FALSE;
 }
 
-HRESULT CSectionFileReader::GetPath(const wchar_t** path) { return source_->GetPath(path); }
+HRESULT CSectionFileReader::GetPath(const wchar_t** path) noexcept { return source_->GetPath(path); }
 
-HRESULT CSectionFileReader::GetStreamFormat(RovaStreamFormat* format) { return source_->GetStreamFormat(format); }
+HRESULT CSectionFileReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
+  return source_->GetStreamFormat(format);
+}
 
-HRESULT CSectionFileReader::GetVideoInfo(IRovaVideoInfo** out) { return source_->GetVideoInfo(out); }
+HRESULT CSectionFileReader::GetVideoInfo(IRovaVideoInfo** out) noexcept { return source_->GetVideoInfo(out); }
 
-HRESULT CSectionFileReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) { return source_->GetVideoStreamInfo(out); }
+HRESULT CSectionFileReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
+  return source_->GetVideoStreamInfo(out);
+}
 
-HRESULT CSectionFileReader::GetTotalFrames(INT* frames) {
+HRESULT CSectionFileReader::GetTotalFrames(INT* frames) noexcept {
   if (!frames) return E_POINTER;
   *frames = durationFrames_;
   return S_OK;
 }
 
-HRESULT CSectionFileReader::GetAudioInfo(IRovaAudioInfo** out) { return source_->GetAudioInfo(out); }
+HRESULT CSectionFileReader::GetAudioInfo(IRovaAudioInfo** out) noexcept { return source_->GetAudioInfo(out); }
 
-HRESULT CSectionFileReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) { return source_->GetAudioStreamInfo(out); }
+HRESULT CSectionFileReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
+  return source_->GetAudioStreamInfo(out);
+}
 
-HRESULT CSectionFileReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT CSectionFileReader::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_POINTER;
   if (audioDuration_ == kNotSet) return E_FAIL;
   *sampleFrames = audioDuration_;
   return S_OK;
 }
 
-HRESULT CSectionFileReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT CSectionFileReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept
+    try {
   // A negative frame would reach source frames before the section.
   if (frame < 0) return E_INVALIDARG;
   if (frame >= durationFrames_) {
@@ -132,9 +139,12 @@ HRESULT CSectionFileReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFra
     return S_FALSE;
   }
   return source_->GetVideoBuffer(frame + offsetFrame_, fourCC, destination, flags);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSectionFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) {
+HRESULT CSectionFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered,
+                                           INT option) noexcept {
   if (audioOffset_ == kNotSet) return E_FAIL;
   if (position < 0 || count < 0) return E_INVALIDARG;
   if (!buffer && count > 0) return E_POINTER;
@@ -151,33 +161,35 @@ HRESULT CSectionFileReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT cou
                                  delivered, option);
 }
 
-HRESULT CSectionFileReader::Activate(INT active) { return source_->Activate(active); }
+HRESULT CSectionFileReader::Activate(INT active) noexcept { return source_->Activate(active); }
 
-HRESULT CSectionFileReader::GetUserData(IRovaUserData** out) {
+HRESULT CSectionFileReader::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   if (!userData_) return E_FAIL;
   userData_.CopyTo(out);
   return S_OK;
 }
 
-INT CSectionFileReader::IsActive() {
+INT CSectionFileReader::IsActive() noexcept {
   const auto state = platform::QueryAs<IRovaFileReader2>(source_.Get());
   return state ? state->IsActive() : 0;
 }
 
-HRESULT CSectionFileReader::GetOffsetFrame(INT* frame) {
+HRESULT CSectionFileReader::GetOffsetFrame(INT* frame) noexcept {
   if (!frame) return E_POINTER;
   *frame = offsetFrame_;
   return S_OK;
 }
 
-HRESULT CSectionFileReader::GetSourceTotalFrames(INT* frames) { return source_->GetTotalFrames(frames); }
+HRESULT CSectionFileReader::GetSourceTotalFrames(INT* frames) noexcept { return source_->GetTotalFrames(frames); }
 
-HRESULT CSectionFileReader::GetAudioOffset(INT64* sampleFrames) {
+HRESULT CSectionFileReader::GetAudioOffset(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_POINTER;
   if (audioOffset_ == kNotSet) return E_FAIL;
   *sampleFrames = audioOffset_;
   return S_OK;
 }
 
-HRESULT CSectionFileReader::GetSourceAudioLength(INT64* sampleFrames) { return source_->GetAudioLength(sampleFrames); }
+HRESULT CSectionFileReader::GetSourceAudioLength(INT64* sampleFrames) noexcept {
+  return source_->GetAudioLength(sampleFrames);
+}

@@ -12,8 +12,8 @@ class DemuxerSampleSource final : public platform::ComObject<IMCLLDemuxerCallbac
  public:
   explicit DemuxerSampleSource(IMCLLDemuxerCallback* owner) : owner_(owner) {}
 
-  INT ReadVideoSample(McSampleRecord* sample) override { return owner_ ? owner_->ReadVideoSample(sample) : 1; }
-  INT ReadAudioSample(void* context, McSampleRecord* sample) override {
+  INT ReadVideoSample(McSampleRecord* sample) noexcept override { return owner_ ? owner_->ReadVideoSample(sample) : 1; }
+  INT ReadAudioSample(void* context, McSampleRecord* sample) noexcept override {
     return owner_ ? owner_->ReadAudioSample(context, sample) : 1;
   }
   void Detach() { owner_ = nullptr; }

@@ -8,20 +8,20 @@
 
 struct IMCLLAudioDecoder : IUnknown {
   // E_INVALIDARG when there is none.
-  [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept = 0;
   // E_FAIL when there is none.
-  [[nodiscard]] virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT UpdateBitrate() = 0;
+  [[nodiscard]] virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT UpdateBitrate() noexcept = 0;
   // S_FALSE at a gap in the stream (the frames before it stay written);
   // E_FAIL at the end of the stream.
-  [[nodiscard]] virtual HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) = 0;
+  [[nodiscard]] virtual HRESULT GetNextAudioSample(BYTE* destination, INT wanted, INT* written) noexcept = 0;
   // target in 27 MHz ticks; budget in sample frames that may be skipped or
   // filled with silence before the target is reached.
   [[nodiscard]] virtual HRESULT GetTargetAudioFrame(INT64 target, INT64 budget, BYTE* destination, INT wanted,
-                                                    INT* written) = 0;
+                                                    INT* written) noexcept = 0;
   // Flush and Close always answer S_OK.
-  virtual HRESULT Flush() = 0;
-  virtual HRESULT Close() = 0;
+  virtual HRESULT Flush() noexcept = 0;
+  virtual HRESULT Close() noexcept = 0;
 
  protected:
   ~IMCLLAudioDecoder() = default;

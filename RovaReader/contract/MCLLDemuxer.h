@@ -12,24 +12,25 @@
 struct IMCLLDemuxer : IUnknown {
   // On failure the demuxer has already closed itself.
   [[nodiscard]] virtual HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device,
-                                     platform::Event* cancel) = 0;
-  [[nodiscard]] virtual HRESULT Close() = 0;
-  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
+                                     platform::Event* cancel) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Close() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept = 0;
   // The combined format of every audio stream.
-  [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) = 0;
-  [[nodiscard]] virtual HRESULT UpdateAudioBitrate() = 0;
-  [[nodiscard]] virtual HRESULT GetTotalFrames(INT* frames) = 0;
-  [[nodiscard]] virtual HRESULT GetAudioLength(INT64* sampleFrames) = 0;
+  [[nodiscard]] virtual HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept = 0;
+  [[nodiscard]] virtual HRESULT UpdateAudioBitrate() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetTotalFrames(INT* frames) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetAudioLength(INT64* sampleFrames) noexcept = 0;
   // S_FALSE when the end of the stream gave a black picture instead.
-  [[nodiscard]] virtual HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                              UINT flags) noexcept = 0;
   // S_FALSE without audio; E_FAIL at or beyond the end.
   [[nodiscard]] virtual HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
-                                                INT flags) = 0;
-  [[nodiscard]] virtual HRESULT Activate(INT on) = 0;
+                                                INT flags) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Activate(INT on) noexcept = 0;
   // 1 awake, 0 asleep or closed.
-  virtual INT IsActive() = 0;
+  virtual INT IsActive() noexcept = 0;
 
  protected:
   ~IMCLLDemuxer() = default;
@@ -38,11 +39,11 @@ PLATFORM_INTERFACE_ID(IMCLLDemuxer, "A2C5C758-B898-4B5B-BF9D-94D38CB80E7F");
 
 struct IMCLLDemuxer2 : IUnknown {
   [[nodiscard]] virtual HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                                 INT* deliveredFrame, INT64* deliveredTime) = 0;
+                                                 INT* deliveredFrame, INT64* deliveredTime) noexcept = 0;
   // time in 27 MHz ticks from the start of the video stream.
   [[nodiscard]] virtual HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                                    INT64* deliveredTime) = 0;
-  [[nodiscard]] virtual HRESULT GetVideoDuration(INT64* duration) = 0;
+                                                    INT64* deliveredTime) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetVideoDuration(INT64* duration) noexcept = 0;
 
  protected:
   ~IMCLLDemuxer2() = default;
@@ -86,9 +87,9 @@ static_assert(sizeof(McSampleRecord) == 82);
 
 struct IMCLLDemuxerCallback : IUnknown {
   // 0 when the record holds the next video sample; anything else: none left.
-  virtual INT ReadVideoSample(McSampleRecord* sample) = 0;
+  virtual INT ReadVideoSample(McSampleRecord* sample) noexcept = 0;
   // The same for the audio stream whose context was given to its decoder.
-  virtual INT ReadAudioSample(void* streamContext, McSampleRecord* sample) = 0;
+  virtual INT ReadAudioSample(void* streamContext, McSampleRecord* sample) noexcept = 0;
 
  protected:
   ~IMCLLDemuxerCallback() = default;

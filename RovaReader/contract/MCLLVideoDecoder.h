@@ -8,19 +8,19 @@
 
 struct IMCLLVideoDecoder : IUnknown {
   // E_INVALIDARG when there is none.
-  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept = 0;
   // E_FAIL when there is none.
-  [[nodiscard]] virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept = 0;
   // destination may be null: the picture is decoded and dropped (S_FALSE).
-  [[nodiscard]] virtual HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) = 0;
+  [[nodiscard]] virtual HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept = 0;
   // target in 27 MHz ticks; budget counts the pictures handed over before
   // the search gives up (S_FALSE).
   [[nodiscard]] virtual HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC,
-                                                    IRovaVideoFrame* destination) = 0;
+                                                    IRovaVideoFrame* destination) noexcept = 0;
   // Drops every picture in flight; a waiting request ends with E_ABORT.
   // Flush and Close always answer S_OK.
-  virtual HRESULT Flush() = 0;
-  virtual HRESULT Close() = 0;
+  virtual HRESULT Flush() noexcept = 0;
+  virtual HRESULT Close() noexcept = 0;
 
  protected:
   ~IMCLLVideoDecoder() = default;
@@ -34,7 +34,7 @@ PLATFORM_INTERFACE_ID(IMCLLVideoDecoder, "AC27CED2-6768-4428-91ED-1220E764E110")
 // video sample reader without flushing the decoder first may allow it; a
 // flush stops the reading until the next request.
 struct IMCLLReadAhead : IUnknown {
-  virtual void AllowReadAhead() = 0;
+  virtual void AllowReadAhead() noexcept = 0;
 
  protected:
   ~IMCLLReadAhead() = default;

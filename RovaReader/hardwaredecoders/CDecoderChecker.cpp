@@ -2,6 +2,7 @@
 
 #include "RovaReader/hardwaredecoders/CQSVDecChecker.h"
 #include "RovaReader/hardwaredecoders/CVCEDecChecker.h"
+#include "platform/com/Boundary.h"
 #include "platform/hw/CudaDriver.h"
 #include "platform/hw/GpuAdapters.h"
 #include "platform/hw/NvidiaLoader.h"
@@ -11,7 +12,7 @@ HRESULT CDecoderChecker::CreateInstance(IRovaDecoderChecker** out, IRovaLogger* 
   return platform::CreateComObject<CDecoderChecker>(out, platform::NoInit{}, logger);
 }
 
-HRESULT CDecoderChecker::GetDecoderCaps(INT* out) {
+HRESULT CDecoderChecker::GetDecoderCaps(INT* out) noexcept try {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!caps_) {
@@ -24,6 +25,8 @@ HRESULT CDecoderChecker::GetDecoderCaps(INT* out) {
   }
   *out = *caps_;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 DecoderProbes CDecoderChecker::MachineProbes() {

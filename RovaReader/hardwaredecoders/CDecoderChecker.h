@@ -28,7 +28,7 @@ class CDecoderChecker final : public platform::ComObject<IRovaDecoderChecker> {
   CDecoderChecker(IRovaLogger* logger, DecoderProbes probes) : log_(logger), probes_(std::move(probes)) {}
 
   // Always S_OK.
-  HRESULT GetDecoderCaps(INT* caps) override;
+  HRESULT GetDecoderCaps(INT* caps) noexcept override;
 
  private:
   DecoderProbes MachineProbes();

@@ -11,6 +11,7 @@
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
 #include "common/codecsdk/UccFrameLayout.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
 
@@ -411,15 +412,20 @@ void CNvDecBridge::ParseActualVideoInfo() {
                            {colourFormat, depth, signal.video_full_range_flag != 0, native});
 }
 
-HRESULT CNvDecBridge::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
+HRESULT CNvDecBridge::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept try {
   return request_.Next(fourCC, destination, log_, L"CNvDecBridge::GetNextVideoFrame() too slow");
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CNvDecBridge::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) {
+HRESULT CNvDecBridge::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) noexcept
+    try {
   return request_.Search(target, budget, fourCC, destination, log_, L"CNvDecBridge::GetTargetVideoFrame() too slow");
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CNvDecBridge::Flush() {
+HRESULT CNvDecBridge::Flush() noexcept try {
   request_.Reset().Set();
   CAutoLock hold(&lock_);
   request_.Reset().Reset();
@@ -435,9 +441,11 @@ HRESULT CNvDecBridge::Flush() {
     }
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CNvDecBridge::Close() {
+HRESULT CNvDecBridge::Close() noexcept try {
   Flush();
   CAutoLock hold(&lock_);
   conversionFrame_.clear();
@@ -445,16 +453,18 @@ HRESULT CNvDecBridge::Close() {
   deinterleaveBuffer_.clear();
   deinterleaveBuffer_.shrink_to_fit();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CNvDecBridge::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CNvDecBridge::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!videoInfo_) return E_INVALIDARG;
   videoInfo_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CNvDecBridge::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CNvDecBridge::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!streamInfo_) return E_FAIL;
   streamInfo_.CopyTo(out);

@@ -32,12 +32,12 @@ class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
   CNvDecBridge(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CNvDecBridge() override;
 
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) override;
-  HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept override;
+  HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
 
   // A stream that gives no picture fails at this packet of a request.
   static constexpr int kPacketsWithoutPicture = 36000;

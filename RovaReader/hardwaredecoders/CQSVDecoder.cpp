@@ -10,6 +10,7 @@
 #include "RovaReader/hardwaredecoders/HardwareDecodedFormat.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
+#include "platform/com/Boundary.h"
 #include "platform/win/Thread.h"
 
 namespace codecsdk = platform::codecsdk;
@@ -596,15 +597,20 @@ void CQSVDecoder::ParseActualVideoInfo(const mfxFrameSurface1& surface) {
                            {colourFormat, depth, signalInfo_.VideoFullRange != 0, native});
 }
 
-HRESULT CQSVDecoder::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
+HRESULT CQSVDecoder::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept try {
   return request_.Next(fourCC, destination, log_, L"CQSVDecoder::GetNextVideoFrame() too slow");
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CQSVDecoder::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) {
+HRESULT CQSVDecoder::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) noexcept
+    try {
   return request_.Search(target, budget, fourCC, destination, log_, L"CQSVDecoder::GetTargetVideoFrame() too slow");
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CQSVDecoder::Flush() {
+HRESULT CQSVDecoder::Flush() noexcept try {
   request_.Reset().Set();
   CAutoLock hold(&lock_);
   while (Deliver(kDeliveryWaitMs) == MFX_ERR_NONE) {
@@ -622,18 +628,20 @@ HRESULT CQSVDecoder::Flush() {
   bitstream_.DataLength = 0;
   if (AllocSurfaces() == MFX_ERR_NONE) InitDecoder();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CQSVDecoder::Close() { return Flush(); }
+HRESULT CQSVDecoder::Close() noexcept { return Flush(); }
 
-HRESULT CQSVDecoder::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CQSVDecoder::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!videoInfo_) return E_INVALIDARG;
   videoInfo_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CQSVDecoder::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CQSVDecoder::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!streamInfo_) return E_FAIL;
   streamInfo_.CopyTo(out);

@@ -34,12 +34,12 @@ class CQSVDecoder final : public platform::ComObject<IMCLLVideoDecoder> {
   CQSVDecoder(UINT formatCode, IMCLLDemuxerCallback* source, IRovaLogger* logger);
   ~CQSVDecoder() override;
 
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) override;
-  HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept override;
+  HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
 
   static constexpr std::size_t kBitstreamBytes = 0x1000000;
   // Bytes that may wait for a stream header: a stream that has shown none

@@ -613,14 +613,14 @@ HRESULT CMCNewFileReaderBase::Close() noexcept {
   });
 }
 
-HRESULT CMCNewFileReaderBase::GetPath(const wchar_t** path) {
+HRESULT CMCNewFileReaderBase::GetPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT CMCNewFileReaderBase::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CMCNewFileReaderBase::GetStreamFormat(RovaStreamFormat* format) noexcept {
   if (!format) return E_POINTER;
   CAutoLock hold(&lock_);
   format->video = videoStreamInfo_ ? static_cast<UINT>(videoStreamInfo_->GetFormatCode()) : RovaVideo_Unknown;
@@ -629,7 +629,7 @@ HRESULT CMCNewFileReaderBase::GetStreamFormat(RovaStreamFormat* format) {
   return S_OK;
 }
 
-HRESULT CMCNewFileReaderBase::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CMCNewFileReaderBase::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoInfo_) return E_INVALIDARG;
@@ -637,7 +637,7 @@ HRESULT CMCNewFileReaderBase::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-HRESULT CMCNewFileReaderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CMCNewFileReaderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoStreamInfo_) return E_FAIL;
@@ -645,14 +645,16 @@ HRESULT CMCNewFileReaderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CMCNewFileReaderBase::GetTotalFrames(INT* frames) {
+HRESULT CMCNewFileReaderBase::GetTotalFrames(INT* frames) noexcept try {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   *frames = PresentedFrameCount();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCNewFileReaderBase::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CMCNewFileReaderBase::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioInfo_) return E_INVALIDARG;
@@ -660,7 +662,7 @@ HRESULT CMCNewFileReaderBase::GetAudioInfo(IRovaAudioInfo** out) {
   return S_OK;
 }
 
-HRESULT CMCNewFileReaderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CMCNewFileReaderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (audioStreams_.empty()) return E_FAIL;
@@ -668,7 +670,7 @@ HRESULT CMCNewFileReaderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CMCNewFileReaderBase::GetAudioLength(INT64* sampleFrames) {
+HRESULT CMCNewFileReaderBase::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioInfo_) return E_INVALIDARG;
@@ -698,24 +700,26 @@ HRESULT CMCNewFileReaderBase::Activate(INT active) noexcept {
   });
 }
 
-HRESULT CMCNewFileReaderBase::GetUserData(IRovaUserData** out) {
+HRESULT CMCNewFileReaderBase::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   userData_.CopyTo(out);
   return S_OK;
 }
 
-INT CMCNewFileReaderBase::IsActive() {
+INT CMCNewFileReaderBase::IsActive() noexcept {
   CAutoLock hold(&lock_);
   return active_;
 }
 
-HRESULT CMCNewFileReaderBase::SetProxyFilePath(const wchar_t* path) {
+HRESULT CMCNewFileReaderBase::SetProxyFilePath(const wchar_t* path) noexcept try {
   CAutoLock hold(&lock_);
   proxyPath_ = path ? path : L"";
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCNewFileReaderBase::GetProxyFilePath(const wchar_t** path) {
+HRESULT CMCNewFileReaderBase::GetProxyFilePath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = proxyPath_.c_str();

@@ -68,12 +68,13 @@ HRESULT CMCNewFileReaderBase::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoF
   });
 }
 
-HRESULT CMCNewFileReaderBase::GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT CMCNewFileReaderBase::GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination,
+                                               UINT flags) noexcept {
   return GetVideoBufferByFrame(frame, fourCC, destination, flags, nullptr, nullptr);
 }
 
 HRESULT CMCNewFileReaderBase::GetVideoBufferByFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                                    INT* deliveredFrame, INT64* deliveredTime) {
+                                                    INT* deliveredFrame, INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!videoInfo_) return E_FAIL;
@@ -99,7 +100,7 @@ HRESULT CMCNewFileReaderBase::GetVideoBufferByFrame(INT frame, UINT fourCC, IRov
 }
 
 HRESULT CMCNewFileReaderBase::GetVideoBufferByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                                                   INT64* deliveredTime) {
+                                                   INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
     if (!videoInfo_) return E_FAIL;

@@ -417,14 +417,14 @@ HRESULT CMCOldFileReader::Close() noexcept {
   });
 }
 
-HRESULT CMCOldFileReader::GetPath(const wchar_t** path) {
+HRESULT CMCOldFileReader::GetPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT CMCOldFileReader::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CMCOldFileReader::GetStreamFormat(RovaStreamFormat* format) noexcept try {
   if (!format) return E_POINTER;
   CAutoLock hold(&lock_);
   format->video = videoStreamInfo_ ? static_cast<UINT>(videoStreamInfo_->GetFormatCode()) : RovaVideo_Unknown;
@@ -432,9 +432,11 @@ HRESULT CMCOldFileReader::GetStreamFormat(RovaStreamFormat* format) {
   const INT type = instance_ ? codecsdk::mpegInInfo(instance_.get())->streamType : -1;
   format->container = OldReaderContainerCode(type, path_);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCOldFileReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CMCOldFileReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoInfo_) return E_INVALIDARG;
@@ -442,7 +444,7 @@ HRESULT CMCOldFileReader::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-HRESULT CMCOldFileReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CMCOldFileReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoStreamInfo_) return E_FAIL;
@@ -450,7 +452,7 @@ HRESULT CMCOldFileReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CMCOldFileReader::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CMCOldFileReader::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioInfo_) return E_INVALIDARG;
@@ -458,7 +460,7 @@ HRESULT CMCOldFileReader::GetAudioInfo(IRovaAudioInfo** out) {
   return S_OK;
 }
 
-HRESULT CMCOldFileReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CMCOldFileReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioStreamInfo_) return E_FAIL;
@@ -466,7 +468,7 @@ HRESULT CMCOldFileReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CMCOldFileReader::GetTotalFrames(INT* frames) {
+HRESULT CMCOldFileReader::GetTotalFrames(INT* frames) noexcept try {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   *frames = 0;
@@ -483,9 +485,11 @@ HRESULT CMCOldFileReader::GetTotalFrames(INT* frames) {
   *frames = WholeFrameCount(numerator * total * static_cast<double>(rate.denominator) / denominator /
                             static_cast<double>(rate.numerator));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCOldFileReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT CMCOldFileReader::GetAudioLength(INT64* sampleFrames) noexcept try {
   if (!sampleFrames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   const INT64 total = instance_ ? codecsdk::mpegInInfo(instance_.get())->totalAudioSamples : 0;
@@ -493,6 +497,8 @@ HRESULT CMCOldFileReader::GetAudioLength(INT64* sampleFrames) {
   // negative length.
   *sampleFrames = std::max<INT64>(total - audioStartOffset_, 0);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMCOldFileReader::Activate(INT active) noexcept {
@@ -513,14 +519,14 @@ HRESULT CMCOldFileReader::Activate(INT active) noexcept {
   });
 }
 
-HRESULT CMCOldFileReader::GetUserData(IRovaUserData** out) {
+HRESULT CMCOldFileReader::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   if (!userData_) return E_FAIL;
   userData_.CopyTo(out);
   return S_OK;
 }
 
-INT CMCOldFileReader::IsActive() {
+INT CMCOldFileReader::IsActive() noexcept {
   CAutoLock hold(&lock_);
   return active_;
 }
@@ -533,7 +539,7 @@ HRESULT CMCOldFileReader::SetProxyFilePath(const wchar_t* path) noexcept {
   });
 }
 
-HRESULT CMCOldFileReader::GetProxyFilePath(const wchar_t** path) {
+HRESULT CMCOldFileReader::GetProxyFilePath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = proxyPath_.c_str();

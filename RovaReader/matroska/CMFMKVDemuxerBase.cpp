@@ -97,7 +97,7 @@ HRESULT CMFMKVDemuxerBase::Init() {
   return CreateRovaVideoFrameFiller(filler_.ReleaseAndGetAddressOf(), log_.Get());
 }
 
-HRESULT CMFMKVDemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event*) {
+HRESULT CMFMKVDemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event*) noexcept try {
   log_.Info(L"CMFMKVDemuxerBase::Open()");
   HRESULT hr = platform::GuardResult([&] {
     HRESULT result = OpenReaders(path);
@@ -115,6 +115,8 @@ HRESULT CMFMKVDemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* d
   });
   if (FAILED(hr)) Close();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMFMKVDemuxerBase::OpenReaders(const wchar_t* path) {
@@ -444,11 +446,13 @@ HRESULT CMFMKVDemuxerBase::MeasureFrameRate() {
   return S_OK;
 }
 
-HRESULT CMFMKVDemuxerBase::Close() {
+HRESULT CMFMKVDemuxerBase::Close() noexcept try {
   log_.Info(L"CMFMKVDemuxerBase::Close()");
   ForgetVideoPosition();
   CloseStreams();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CMFMKVDemuxerBase::CloseStreams() {
@@ -470,23 +474,23 @@ void CMFMKVDemuxerBase::CloseStreams() {
   grid_ = {};
 }
 
-HRESULT CMFMKVDemuxerBase::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CMFMKVDemuxerBase::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   return videoDecoder_ ? videoDecoder_->GetVideoInfo(out) : E_INVALIDARG;
 }
 
-HRESULT CMFMKVDemuxerBase::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CMFMKVDemuxerBase::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   return audioDecoder_ ? audioDecoder_->GetAudioInfo(out) : E_INVALIDARG;
 }
 
-HRESULT CMFMKVDemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CMFMKVDemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   return videoDecoder_ ? videoDecoder_->GetVideoStreamInfo(out) : E_INVALIDARG;
 }
 
-HRESULT CMFMKVDemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CMFMKVDemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   return audioDecoder_ ? audioDecoder_->GetAudioStreamInfo(out) : E_INVALIDARG;
 }
 
-HRESULT CMFMKVDemuxerBase::UpdateAudioBitrate() {
+HRESULT CMFMKVDemuxerBase::UpdateAudioBitrate() noexcept {
   return audioDecoder_ ? audioDecoder_->UpdateBitrate() : E_INVALIDARG;
 }
 
@@ -522,7 +526,7 @@ UINT64 CMFMKVDemuxerBase::FrameRate() {
 // Counted from the first video sample, and never fewer than the pictures
 // up to the last video sample: a file whose blocks carry no duration ends
 // its duration at the last picture's start.
-HRESULT CMFMKVDemuxerBase::GetTotalFrames(INT* frames) {
+HRESULT CMFMKVDemuxerBase::GetTotalFrames(INT* frames) noexcept try {
   if (!frames) return E_POINTER;
   if (!videoDecoder_) return E_INVALIDARG;
   INT64 duration = 0;
@@ -541,9 +545,11 @@ HRESULT CMFMKVDemuxerBase::GetTotalFrames(INT* frames) {
       (Scale(numerator, (lastVideoTime_ - videoStart_) * 2, denominator * kUnitsPerSecond) + 1) / 2;
   *frames = static_cast<INT>(std::min<INT64>(std::max(byDuration, lastPicture + 1), INT32_MAX));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMFMKVDemuxerBase::GetAudioLength(INT64* sampleFrames) {
+HRESULT CMFMKVDemuxerBase::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_POINTER;
   if (!audioDecoder_) return E_INVALIDARG;
   ComPtr<IRovaAudioInfo> info;
@@ -579,7 +585,8 @@ HRESULT CMFMKVDemuxerBase::SeekVideo(INT64 time) {
   return videoReader_->SetCurrentPosition(time);
 }
 
-HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT) {
+HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
+                                           INT) noexcept try {
   if (!delivered) return E_POINTER;
   *delivered = 0;
   if (!audioDecoder_) return E_FAIL;
@@ -630,6 +637,8 @@ HRESULT CMFMKVDemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UI
   }
   *delivered = static_cast<UINT>(silent + got);
   return hr == S_OK && silent + got < asked ? S_FALSE : hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT wanted, INT blockAlign, INT64 rate,
@@ -665,9 +674,11 @@ HRESULT CMFMKVDemuxerBase::ReadAudio(INT64 position, BYTE* destination, INT want
   return hr;
 }
 
-HRESULT CMFMKVDemuxerBase::Activate(INT on) {
+HRESULT CMFMKVDemuxerBase::Activate(INT on) noexcept try {
   log_.Info(L"CMFMKVDemuxerBase::Activate(%d)", on);
   return S_FALSE;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 INT CMFMKVDemuxerBase::ReadSample(mf::SourceReader* reader, UINT stream, std::unique_ptr<mf::MediaSample>& held,
@@ -686,12 +697,12 @@ INT CMFMKVDemuxerBase::ReadSample(mf::SourceReader* reader, UINT stream, std::un
   return 0;
 }
 
-INT CMFMKVDemuxerBase::ReadVideoSample(McSampleRecord* sample) {
+INT CMFMKVDemuxerBase::ReadVideoSample(McSampleRecord* sample) noexcept {
   const std::lock_guard<std::mutex> hold(videoReaderLock_);
   return ReadSample(videoReader_.get(), mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, videoSample_, sample);
 }
 
-INT CMFMKVDemuxerBase::ReadAudioSample(void*, McSampleRecord* sample) {
+INT CMFMKVDemuxerBase::ReadAudioSample(void*, McSampleRecord* sample) noexcept {
   const INT result = ReadSample(audioReader_.get(), mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, audioSample_, sample);
   if (result == 0 && !audioSample_) audioEnded_ = true;
   return result;

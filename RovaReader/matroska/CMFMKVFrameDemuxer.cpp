@@ -2,6 +2,7 @@
 
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ HRESULT CMFMKVFrameDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* logg
   return hr;
 }
 
-HRESULT CMFMKVFrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) {
+HRESULT CMFMKVFrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) noexcept try {
   if (!videoDecoder_ || !destination) return E_FAIL;
   INT total = 0;
   if (FAILED(GetTotalFrames(&total)) || frame < 0 || frame >= total) return E_FAIL;
@@ -32,6 +33,8 @@ HRESULT CMFMKVFrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFram
   if (SUCCEEDED(hr)) hr = ROVA_E_NO_DECODER_OUTPUT;
   if (frame >= total - kEndMarginFrames || hr == ROVA_E_END_OF_STREAM) return FillBlack(frame, fourCC, destination);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMFMKVFrameDemuxer::DecodeFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT64 rate) {

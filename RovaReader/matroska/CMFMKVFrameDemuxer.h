@@ -11,7 +11,7 @@ class CMFMKVFrameDemuxer final : public CMFMKVDemuxerBase {
   [[nodiscard]] static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
   explicit CMFMKVFrameDemuxer(IRovaLogger* logger) : CMFMKVDemuxerBase(logger) {}
 
-  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
 
  private:
   void ForgetVideoPosition() override { nextVideoFrame_ = -1; }

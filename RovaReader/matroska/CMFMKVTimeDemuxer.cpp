@@ -6,6 +6,7 @@
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void CMFMKVTimeDemuxer::KeepNewestOnly() {
   }
 }
 
-HRESULT CMFMKVTimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) {
+HRESULT CMFMKVTimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) noexcept try {
   if (!videoDecoder_ || !destination) return E_FAIL;
   INT total = 0;
   if (FAILED(GetTotalFrames(&total)) || frame < 0 || frame >= total) return E_FAIL;
@@ -112,6 +113,8 @@ HRESULT CMFMKVTimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame
   // A picture that cannot carry its time would pass for the one before.
   const HRESULT stamped = StampPictureTime(destination, reported);
   return FAILED(stamped) ? stamped : hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 const CMFMKVTimeDemuxer::CachedVideoFrame* CMFMKVTimeDemuxer::ExactPick(const Target& target) const {

@@ -14,7 +14,7 @@ class CMFMKVTimeDemuxer final : public CMFMKVDemuxerBase {
   [[nodiscard]] static HRESULT CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger);
   explicit CMFMKVTimeDemuxer(IRovaLogger* logger) : CMFMKVDemuxerBase(logger) {}
 
-  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
 
  private:
   struct CachedVideoFrame {

@@ -336,42 +336,62 @@ void CMCLLMp4DemuxerBase::CloseLocked() {
   active_ = 0;
 }
 
-HRESULT CMCLLMp4DemuxerBase::Close() {
+HRESULT CMCLLMp4DemuxerBase::Close() noexcept try {
   log_.Info(L"CMCLLMp4DemuxerBase::Close()");
   CloseLocked();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMp4DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) { return DecodedVideoInfo(videoDecoder_.Get(), out); }
+HRESULT CMCLLMp4DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) noexcept try {
+  return DecodedVideoInfo(videoDecoder_.Get(), out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMCLLMp4DemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CMCLLMp4DemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept try {
   return DecodedVideoStreamInfo(videoDecoder_.Get(), out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMp4DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) { return CombinedAudioInfo(audioInfo_, out); }
+HRESULT CMCLLMp4DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) noexcept try {
+  return CombinedAudioInfo(audioInfo_, out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMCLLMp4DemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CMCLLMp4DemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept try {
   return FirstTrackAudioStreamInfo(audio_, out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMp4DemuxerBase::UpdateAudioBitrate() { return UpdateTracksAudioBitrate(audio_); }
+HRESULT CMCLLMp4DemuxerBase::UpdateAudioBitrate() noexcept try {
+  return UpdateTracksAudioBitrate(audio_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMCLLMp4DemuxerBase::GetTotalFrames(INT* frames) {
+HRESULT CMCLLMp4DemuxerBase::GetTotalFrames(INT* frames) noexcept try {
   if (!frames) return E_POINTER;
   *frames = 0;
   if (!videoDecoder_) return E_INVALIDARG;
   *frames = map_.TotalFrames(ContainerFrames());
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMp4DemuxerBase::GetAudioLength(INT64* sampleFrames) {
+HRESULT CMCLLMp4DemuxerBase::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_POINTER;
   if (audio_.empty()) return E_INVALIDARG;
   *sampleFrames = audioLength_;
   return S_OK;
 }
 
-HRESULT CMCLLMp4DemuxerBase::GetVideoDuration(INT64* duration) {
+HRESULT CMCLLMp4DemuxerBase::GetVideoDuration(INT64* duration) noexcept {
   if (!duration) return E_POINTER;
   if (!videoDecoder_) return E_INVALIDARG;
   *duration = std::llround(videoFormat_.durationSeconds * kTicksPerSecond);
@@ -379,13 +399,13 @@ HRESULT CMCLLMp4DemuxerBase::GetVideoDuration(INT64* duration) {
 }
 
 HRESULT CMCLLMp4DemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
-                                             INT /*flags*/) {
+                                             INT /*flags*/) noexcept {
   return platform::GuardResult([&] {
     return ReadDemuxedAudio(audio_, audioInfo_.Get(), audioLength_, position, destination, wanted, delivered, log_);
   });
 }
 
-HRESULT CMCLLMp4DemuxerBase::Activate(INT on) {
+HRESULT CMCLLMp4DemuxerBase::Activate(INT on) noexcept try {
   log_.Info(L"CMCLLMp4DemuxerBase::Activate(%d)", on);
   active_ = on ? 1 : 0;
   nextFrame_ = -1;
@@ -393,6 +413,8 @@ HRESULT CMCLLMp4DemuxerBase::Activate(INT on) {
   OnActivate();
   for (const auto& track : audio_) track->decoder->Close();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 bool CMCLLMp4DemuxerBase::IsDisposable(std::span<const std::uint8_t> sample) const {
@@ -400,7 +422,7 @@ bool CMCLLMp4DemuxerBase::IsDisposable(std::span<const std::uint8_t> sample) con
                                                  : IsDisposableHevcSample(sample, hevcHighestTemporalId_);
 }
 
-INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) {
+INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept {
   if (!videoParser_) return 1;
   codecsdk::Mp4Sample sample{};
   while (!videoEnded_) {
@@ -425,7 +447,7 @@ INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) {
   return 0;
 }
 
-INT CMCLLMp4DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) {
+INT CMCLLMp4DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) noexcept {
   return ReadDemuxedAudioSample(audio_, streamContext, record);
 }
 

@@ -63,7 +63,7 @@ HRESULT CMCLLMp4FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFr
 }
 
 HRESULT CMCLLMp4FrameDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/,
-                                               INT* deliveredFrame, INT64* deliveredTime) {
+                                               INT* deliveredFrame, INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     if (!destination || !deliveredFrame || !deliveredTime) return E_POINTER;
     INT j = 0;
@@ -96,7 +96,7 @@ HRESULT CMCLLMp4FrameDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVide
 }
 
 HRESULT CMCLLMp4FrameDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/,
-                                                  INT64* deliveredTime) {
+                                                  INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     if (!destination || !deliveredTime) return E_POINTER;
     INT64 duration = 0;

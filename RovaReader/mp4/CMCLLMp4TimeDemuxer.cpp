@@ -48,7 +48,7 @@ HRESULT CMCLLMp4TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFra
 }
 
 HRESULT CMCLLMp4TimeDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/,
-                                                 INT64* deliveredTime) {
+                                                 INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     if (!destination || !deliveredTime) return E_POINTER;
     INT64 duration = 0;
@@ -115,7 +115,7 @@ HRESULT CMCLLMp4TimeDemuxer::SeekFill(INT64 target, UINT fourCC) {
 }
 
 HRESULT CMCLLMp4TimeDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/,
-                                              INT* deliveredFrame, INT64* deliveredTime) {
+                                              INT* deliveredFrame, INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     if (!destination || !deliveredFrame || !deliveredTime) return E_POINTER;
     INT j = 0;

@@ -15,9 +15,9 @@ class CMCLLMp4TimeDemuxer final : public CMCLLMp4DemuxerBase {
 
   HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   HRESULT GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags, INT* deliveredFrame,
-                           INT64* deliveredTime) override;
+                           INT64* deliveredTime) noexcept override;
   HRESULT GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination, UINT flags,
-                              INT64* deliveredTime) override;
+                              INT64* deliveredTime) noexcept override;
 
  protected:
   void OnActivate() override;

@@ -310,25 +310,43 @@ void CMCLLMpeg2DemuxerBase::CloseLocked() {
   active_ = 0;
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::Close() {
+HRESULT CMCLLMpeg2DemuxerBase::Close() noexcept try {
   log_.Info(L"CMCLLMpeg2DemuxerBase::Close()");
   CloseLocked();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) { return DecodedVideoInfo(videoDecoder_.Get(), out); }
+HRESULT CMCLLMpeg2DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) noexcept try {
+  return DecodedVideoInfo(videoDecoder_.Get(), out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMCLLMpeg2DemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CMCLLMpeg2DemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept try {
   return DecodedVideoStreamInfo(videoDecoder_.Get(), out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) { return CombinedAudioInfo(audioInfo_, out); }
+HRESULT CMCLLMpeg2DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) noexcept try {
+  return CombinedAudioInfo(audioInfo_, out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMCLLMpeg2DemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CMCLLMpeg2DemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept try {
   return FirstTrackAudioStreamInfo(audio_, out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::UpdateAudioBitrate() { return UpdateTracksAudioBitrate(audio_); }
+HRESULT CMCLLMpeg2DemuxerBase::UpdateAudioBitrate() noexcept try {
+  return UpdateTracksAudioBitrate(audio_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
 bool CMCLLMpeg2DemuxerBase::ExactFrameRate(RovaExactFrameRate* rate) {
   platform::ComPtr<IRovaVideoInfo> info;
@@ -337,7 +355,7 @@ bool CMCLLMpeg2DemuxerBase::ExactFrameRate(RovaExactFrameRate* rate) {
   return exact && exact->GetExactFrameRate(rate) == S_OK && rate->numerator > 0 && rate->denominator > 0;
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::GetTotalFrames(INT* frames) {
+HRESULT CMCLLMpeg2DemuxerBase::GetTotalFrames(INT* frames) noexcept try {
   if (!frames) return E_POINTER;
   *frames = 0;
   if (!videoDecoder_) return E_INVALIDARG;
@@ -350,16 +368,18 @@ HRESULT CMCLLMpeg2DemuxerBase::GetTotalFrames(INT* frames) {
   }
   *frames = WholeFrameCount(static_cast<double>(videoFormat_.duration) * num / den / kTicksPerSecond);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::GetAudioLength(INT64* sampleFrames) {
+HRESULT CMCLLMpeg2DemuxerBase::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!sampleFrames) return E_POINTER;
   if (audio_.empty()) return E_INVALIDARG;
   *sampleFrames = audioLength_;
   return S_OK;
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::GetVideoDuration(INT64* duration) {
+HRESULT CMCLLMpeg2DemuxerBase::GetVideoDuration(INT64* duration) noexcept {
   if (!duration) return E_POINTER;
   if (!videoDecoder_) return E_INVALIDARG;
   *duration = videoFormat_.duration;
@@ -367,13 +387,13 @@ HRESULT CMCLLMpeg2DemuxerBase::GetVideoDuration(INT64* duration) {
 }
 
 HRESULT CMCLLMpeg2DemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
-                                               INT /*flags*/) {
+                                               INT /*flags*/) noexcept {
   return platform::GuardResult([&] {
     return ReadDemuxedAudio(audio_, audioInfo_.Get(), audioLength_, position, destination, wanted, delivered, log_);
   });
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::Activate(INT on) {
+HRESULT CMCLLMpeg2DemuxerBase::Activate(INT on) noexcept try {
   log_.Info(L"CMCLLMpeg2DemuxerBase::Activate(%d)", on);
   active_ = on ? 1 : 0;
   nextFrame_ = -1;
@@ -393,9 +413,11 @@ HRESULT CMCLLMpeg2DemuxerBase::Activate(INT on) {
     }
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) {
+INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept {
   if (!videoParser_) return 1;
   codecsdk::Mpeg2Sample sample{};
   // A packet that cannot be read (a file cut short) ends the stream like
@@ -417,7 +439,7 @@ INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) {
   return 0;
 }
 
-INT CMCLLMpeg2DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) {
+INT CMCLLMpeg2DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) noexcept {
   return ReadDemuxedAudioSample(audio_, streamContext, record);
 }
 

@@ -24,21 +24,21 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   ~CMCLLMpeg2DemuxerBase() override;
 
   HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
-  HRESULT Close() override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
-  HRESULT UpdateAudioBitrate() override;
-  HRESULT GetTotalFrames(INT* frames) override;
-  HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) override;
-  HRESULT Activate(INT on) override;
-  INT IsActive() override { return active_; }
-  HRESULT GetVideoDuration(INT64* duration) override;
+  HRESULT Close() noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
+  HRESULT UpdateAudioBitrate() noexcept override;
+  HRESULT GetTotalFrames(INT* frames) noexcept override;
+  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
+  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) noexcept override;
+  HRESULT Activate(INT on) noexcept override;
+  INT IsActive() noexcept override { return active_; }
+  HRESULT GetVideoDuration(INT64* duration) noexcept override;
 
-  INT ReadVideoSample(McSampleRecord* sample) override;
-  INT ReadAudioSample(void* streamContext, McSampleRecord* sample) override;
+  INT ReadVideoSample(McSampleRecord* sample) noexcept override;
+  INT ReadAudioSample(void* streamContext, McSampleRecord* sample) noexcept override;
 
   // Makes the frame filler; run once by the factories.
   [[nodiscard]] HRESULT Init();

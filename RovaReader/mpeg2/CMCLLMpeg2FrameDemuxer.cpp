@@ -155,7 +155,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideo
 }
 
 HRESULT CMCLLMpeg2FrameDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/,
-                                                 INT* deliveredFrame, INT64* deliveredTime) {
+                                                 INT* deliveredFrame, INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     if (!destination || !deliveredFrame || !deliveredTime) return E_POINTER;
     if (!videoDecoder_) return E_FAIL;
@@ -199,7 +199,7 @@ HRESULT CMCLLMpeg2FrameDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVi
 }
 
 HRESULT CMCLLMpeg2FrameDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination,
-                                                    UINT /*flags*/, INT64* deliveredTime) {
+                                                    UINT /*flags*/, INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     if (!destination || !deliveredTime) return E_POINTER;
     if (!videoDecoder_) return E_FAIL;

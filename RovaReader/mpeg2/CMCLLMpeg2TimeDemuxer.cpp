@@ -49,7 +49,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoF
 }
 
 HRESULT CMCLLMpeg2TimeDemuxer::GetVideoFrameByTime(INT64 time, UINT fourCC, IRovaVideoFrame* destination,
-                                                   UINT /*flags*/, INT64* deliveredTime) {
+                                                   UINT /*flags*/, INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     if (!destination || !deliveredTime) return E_POINTER;
     if (!videoDecoder_) return E_FAIL;
@@ -147,7 +147,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::SeekAndCacheTarget(INT64 target, UINT fourCC) {
 }
 
 HRESULT CMCLLMpeg2TimeDemuxer::GetVideoKeyFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT /*flags*/,
-                                                INT* deliveredFrame, INT64* deliveredTime) {
+                                                INT* deliveredFrame, INT64* deliveredTime) noexcept {
   return platform::GuardResult([&] {
     if (!destination || !deliveredFrame || !deliveredTime) return E_POINTER;
     if (!videoDecoder_) return E_FAIL;

@@ -324,7 +324,7 @@ void CMCLLVideoDecoderBase::ParseActualVideoInfoOnce() {
   actualInfoParsed_ = true;
 }
 
-HRESULT CMCLLVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
+HRESULT CMCLLVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept try {
   status_ = S_FALSE;
   target_ = -1;
   SetDestination(fourCC, destination);
@@ -340,10 +340,12 @@ HRESULT CMCLLVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* d
   // decoder's own format has been read back by now.
   if (readAheadAllowed_ && SUCCEEDED(status_)) readAheadEvent_->Set();
   return status_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMCLLVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC,
-                                                   IRovaVideoFrame* destination) {
+                                                   IRovaVideoFrame* destination) noexcept try {
   if (!destination) return E_POINTER;
   status_ = S_FALSE;
   target_ = target;
@@ -355,9 +357,11 @@ HRESULT CMCLLVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget, UIN
   if (budget > 0) WaitForDone(L"CMCLLVideoDecoderBase::GetTargetVideoFrame() too slow");
   ParseActualVideoInfoOnce();
   return status_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLVideoDecoderBase::Flush() {
+HRESULT CMCLLVideoDecoderBase::Flush() noexcept try {
   stopEvent_->Set();
   CAutoLock hold(&lock_);
   stopEvent_->Reset();
@@ -366,18 +370,20 @@ HRESULT CMCLLVideoDecoderBase::Flush() {
   SendCommand(codecsdk::kVideoFlush);
   SendCommand(codecsdk::kVideoResetParser);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLVideoDecoderBase::Close() { return Flush(); }
+HRESULT CMCLLVideoDecoderBase::Close() noexcept { return Flush(); }
 
-HRESULT CMCLLVideoDecoderBase::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CMCLLVideoDecoderBase::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!videoInfo_) return E_INVALIDARG;
   videoInfo_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CMCLLVideoDecoderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CMCLLVideoDecoderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!streamInfo_) return E_FAIL;
   streamInfo_.CopyTo(out);

@@ -30,13 +30,13 @@ class CMCLLVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder, IMCL
  public:
   ~CMCLLVideoDecoderBase() override;
 
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) override;
-  HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
-  void AllowReadAhead() override { readAheadAllowed_ = true; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept override;
+  HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
+  void AllowReadAhead() noexcept override { readAheadAllowed_ = true; }
 
   // Builds the formats, the SDK decoder and the events, and starts the
   // decode thread; any failure leaves nothing running.

@@ -193,7 +193,7 @@ void CSoftwareVideoDecoderBase::SetDestination(UINT fourCC, IRovaVideoFrame* des
   destination_ = platform::ComPtr<IRovaVideoFrame>(destination);
 }
 
-HRESULT CSoftwareVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) {
+HRESULT CSoftwareVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept try {
   if (!HasDecoder()) return E_FAIL;
   status_ = S_FALSE;
   searching_ = false;
@@ -202,10 +202,12 @@ HRESULT CSoftwareVideoDecoderBase::GetNextVideoFrame(UINT fourCC, IRovaVideoFram
   const std::wstring warning = std::wstring(className_) + L"::GetNextVideoFrame() too slow";
   WaitForDone(warning.c_str());
   return status_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CSoftwareVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC,
-                                                       IRovaVideoFrame* destination) {
+                                                       IRovaVideoFrame* destination) noexcept try {
   if (!HasDecoder()) return E_FAIL;
   // The search writes into the frame; unlike the next picture it cannot
   // simply be dropped.
@@ -221,9 +223,11 @@ HRESULT CSoftwareVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget,
     if (found_ || FAILED(status_)) break;
   }
   return status_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSoftwareVideoDecoderBase::Flush() {
+HRESULT CSoftwareVideoDecoderBase::Flush() noexcept try {
   resetEvent_->Set();
   CAutoLock hold(&lock_);
   resetEvent_->Reset();
@@ -232,18 +236,20 @@ HRESULT CSoftwareVideoDecoderBase::Flush() {
   if (requestEvent_->Wait(0) == WAIT_OBJECT_0) FinishRequest(E_ABORT);
   if (HasDecoder()) FlushDecoder();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSoftwareVideoDecoderBase::Close() { return Flush(); }
+HRESULT CSoftwareVideoDecoderBase::Close() noexcept { return Flush(); }
 
-HRESULT CSoftwareVideoDecoderBase::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CSoftwareVideoDecoderBase::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!videoInfo_) return E_INVALIDARG;
   videoInfo_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CSoftwareVideoDecoderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CSoftwareVideoDecoderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!streamInfo_) return E_FAIL;
   streamInfo_.CopyTo(out);

@@ -26,12 +26,12 @@ class CSoftwareVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> 
  public:
   ~CSoftwareVideoDecoderBase() override;
 
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) override;
-  HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetNextVideoFrame(UINT fourCC, IRovaVideoFrame* destination) noexcept override;
+  HRESULT GetTargetVideoFrame(INT64 target, INT budget, UINT fourCC, IRovaVideoFrame* destination) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
 
   // Builds the formats, the library decoder, the converter and the events,
   // and starts the decode thread.

@@ -25,7 +25,7 @@ CStillReader::CStillReader(IRovaLogger* logger, const StillLimits& limits) : log
 // The concrete reader has dropped its file by now.
 CStillReader::~CStillReader() { ReleaseState(); }
 
-HRESULT CStillReader::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event*) {
+HRESULT CStillReader::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event*) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -153,20 +153,22 @@ void CStillReader::ReleaseState() {
   bridge_.reset();
 }
 
-HRESULT CStillReader::Close() {
+HRESULT CStillReader::Close() noexcept try {
   CAutoLock hold(&lock_);
   CloseLocked();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CStillReader::GetPath(const wchar_t** path) {
+HRESULT CStillReader::GetPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT CStillReader::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CStillReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   if (!format) return E_POINTER;
   CAutoLock hold(&lock_);
   format->video = streamInfo_ ? static_cast<UINT>(streamInfo_->GetFormatCode()) : RovaVideo_None;
@@ -175,7 +177,7 @@ HRESULT CStillReader::GetStreamFormat(RovaStreamFormat* format) {
   return S_OK;
 }
 
-HRESULT CStillReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CStillReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoInfo_) return E_INVALIDARG;
@@ -183,7 +185,7 @@ HRESULT CStillReader::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-HRESULT CStillReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CStillReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!streamInfo_) return E_FAIL;
@@ -191,24 +193,24 @@ HRESULT CStillReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CStillReader::GetTotalFrames(INT* frames) {
+HRESULT CStillReader::GetTotalFrames(INT* frames) noexcept {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   *frames = frameCount_;
   return S_OK;
 }
 
-HRESULT CStillReader::GetAudioInfo(IRovaAudioInfo**) {
+HRESULT CStillReader::GetAudioInfo(IRovaAudioInfo**) noexcept {
   CAutoLock hold(&lock_);
   return E_INVALIDARG;
 }
 
-HRESULT CStillReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) {
+HRESULT CStillReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept {
   CAutoLock hold(&lock_);
   return E_INVALIDARG;
 }
 
-HRESULT CStillReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT CStillReader::GetAudioLength(INT64* sampleFrames) noexcept {
   CAutoLock hold(&lock_);
   if (sampleFrames) *sampleFrames = 0;
   return S_FALSE;
@@ -216,7 +218,7 @@ HRESULT CStillReader::GetAudioLength(INT64* sampleFrames) {
 
 std::wstring CStillReader::FileNameOf(INT frame) const { return sequence_ ? sequence_->FileName(frame) : path_; }
 
-HRESULT CStillReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) {
+HRESULT CStillReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) noexcept {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -240,15 +242,15 @@ HRESULT CStillReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* de
   });
 }
 
-HRESULT CStillReader::GetAudioBuffer(INT64, BYTE*, INT, INT* delivered, INT) {
+HRESULT CStillReader::GetAudioBuffer(INT64, BYTE*, INT, INT* delivered, INT) noexcept {
   CAutoLock hold(&lock_);
   if (delivered) *delivered = 0;
   return S_FALSE;
 }
 
-HRESULT CStillReader::Activate(INT) { return S_OK; }
+HRESULT CStillReader::Activate(INT) noexcept { return S_OK; }
 
-HRESULT CStillReader::GetUserData(IRovaUserData** out) {
+HRESULT CStillReader::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   // Close drops the user data; without the lock a caller could take a
   // reference to a record being released.
@@ -258,4 +260,4 @@ HRESULT CStillReader::GetUserData(IRovaUserData** out) {
   return S_OK;
 }
 
-INT CStillReader::IsActive() { return 1; }
+INT CStillReader::IsActive() noexcept { return 1; }

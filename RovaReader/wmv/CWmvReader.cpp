@@ -77,7 +77,7 @@ HRESULT CWmvReader::QueryInterface(REFIID iid, void** out) noexcept {
   return ComObject::QueryInterface(iid, out);
 }
 
-HRESULT CWmvReader::Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) {
+HRESULT CWmvReader::Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) noexcept {
   if (!path) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -401,9 +401,11 @@ void CWmvReader::ApplySampleProperties(const wmf::NssBuffer& sample) {
   }
 }
 
-HRESULT CWmvReader::Close() {
+HRESULT CWmvReader::Close() noexcept try {
   CAutoLock hold(&lock_);
   return CloseLocked();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CWmvReader::CloseLocked() {
@@ -431,14 +433,14 @@ HRESULT CWmvReader::CloseLocked() {
   return S_OK;
 }
 
-HRESULT CWmvReader::GetPath(const wchar_t** path) {
+HRESULT CWmvReader::GetPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&lock_);
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT CWmvReader::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT CWmvReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   if (!format) return E_POINTER;
   CAutoLock hold(&lock_);
   format->video = RovaVideo_WindowsMedia;
@@ -447,7 +449,7 @@ HRESULT CWmvReader::GetStreamFormat(RovaStreamFormat* format) {
   return S_OK;
 }
 
-HRESULT CWmvReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CWmvReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoInfo_) return E_INVALIDARG;
@@ -455,7 +457,7 @@ HRESULT CWmvReader::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-HRESULT CWmvReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT CWmvReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!videoStreamInfo_) return E_FAIL;
@@ -463,7 +465,7 @@ HRESULT CWmvReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CWmvReader::GetTotalFrames(INT* frames) {
+HRESULT CWmvReader::GetTotalFrames(INT* frames) noexcept try {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   if (header_.AvgTimePerFrame <= 0) return E_FAIL;
@@ -476,9 +478,11 @@ HRESULT CWmvReader::GetTotalFrames(INT* frames) {
   const std::uint64_t span = end - std::min(end, static_cast<std::uint64_t>(videoStart_));
   *frames = ClampedInt(span / frameTime + (span % frameTime >= frameTime / 2 ? 1 : 0));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvReader::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CWmvReader::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioInfo_) return E_INVALIDARG;
@@ -486,7 +490,7 @@ HRESULT CWmvReader::GetAudioInfo(IRovaAudioInfo** out) {
   return S_OK;
 }
 
-HRESULT CWmvReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT CWmvReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!audioStreamInfo_) return E_FAIL;
@@ -494,12 +498,14 @@ HRESULT CWmvReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT CWmvReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT CWmvReader::GetAudioLength(INT64* sampleFrames) noexcept try {
   if (!sampleFrames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   if (!audioInfo_) return E_FAIL;
   *sampleFrames = AudioLengthLocked();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 INT64 CWmvReader::AudioLengthLocked() const {
@@ -511,7 +517,7 @@ INT64 CWmvReader::AudioLengthLocked() const {
 
 INT64 CWmvReader::AudioStartLocked() const { return videoStart_ * audioInfo_->GetSamplesPerSec() / kUnitsPerSecond; }
 
-HRESULT CWmvReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) {
+HRESULT CWmvReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) noexcept {
   if (!destination) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -528,7 +534,7 @@ HRESULT CWmvReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* dest
   });
 }
 
-HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) {
+HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) noexcept {
   if (!delivered) return E_POINTER;
   return platform::GuardResult([&] {
     CAutoLock hold(&lock_);
@@ -555,9 +561,9 @@ HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
   });
 }
 
-HRESULT CWmvReader::Activate(INT) { return S_OK; }
+HRESULT CWmvReader::Activate(INT) noexcept { return S_OK; }
 
-HRESULT CWmvReader::GetUserData(IRovaUserData** out) {
+HRESULT CWmvReader::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!userData_) return E_FAIL;

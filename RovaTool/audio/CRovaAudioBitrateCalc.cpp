@@ -1,6 +1,7 @@
 #include "RovaTool/audio/CRovaAudioBitrateCalc.h"
 
 #include <limits>
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ HRESULT CRovaAudioBitrateCalc::Create(IRovaAudioBitrateCalc** out, INT samplesPe
 CRovaAudioBitrateCalc::CRovaAudioBitrateCalc(INT samplesPerSec, IRovaLogger* logger)
     : log_(logger), samplesPerSec_(samplesPerSec) {}
 
-HRESULT CRovaAudioBitrateCalc::AddSample(INT bytes, INT samples) {
+HRESULT CRovaAudioBitrateCalc::AddSample(INT bytes, INT samples) noexcept {
   byteTotal_ += bytes;
   sampleTotal_ += samples;
   return S_OK;
 }
 
-HRESULT CRovaAudioBitrateCalc::GetBitrate(INT* nominal, INT* exact) {
+HRESULT CRovaAudioBitrateCalc::GetBitrate(INT* nominal, INT* exact) noexcept try {
   if (samplesPerSec_ == 0) {
     log_.Error(L"SamplesPerSec is 0. cannot calculate");
     return E_INVALIDARG;
@@ -49,6 +50,8 @@ HRESULT CRovaAudioBitrateCalc::GetBitrate(INT* nominal, INT* exact) {
   if (nominal) *nominal = NominalBitrate(measured);
   if (exact) *exact = measured;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaAudioBitrateCalc(IRovaAudioBitrateCalc** out, INT samplesPerSec,

@@ -10,8 +10,8 @@ class CRovaAudioBitrateCalc final : public platform::ComObject<IRovaAudioBitrate
 
   CRovaAudioBitrateCalc(INT samplesPerSec, IRovaLogger* logger);
 
-  HRESULT AddSample(INT bytes, INT samples) override;
-  HRESULT GetBitrate(INT* nominal, INT* exact) override;
+  HRESULT AddSample(INT bytes, INT samples) noexcept override;
+  HRESULT GetBitrate(INT* nominal, INT* exact) noexcept override;
 
  private:
   CRovaLog log_;

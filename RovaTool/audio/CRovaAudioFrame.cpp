@@ -54,50 +54,52 @@ HRESULT CRovaAudioFrame::Initialize() {
 
 void CRovaAudioFrame::ResetLevels(INT channels) { levels_.assign(std::max(channels, 0), ROVA_AUDIO_LEVEL_SILENCE); }
 
-INT CRovaAudioFrame::GetDataLength() { return storage_ ? storage_->GetLength() : 0; }
+INT CRovaAudioFrame::GetDataLength() noexcept { return storage_ ? storage_->GetLength() : 0; }
 
-BYTE* CRovaAudioFrame::GetDataPointer() { return storage_ ? storage_->GetPointer() : nullptr; }
+BYTE* CRovaAudioFrame::GetDataPointer() noexcept { return storage_ ? storage_->GetPointer() : nullptr; }
 
-INT CRovaAudioFrame::GetSampleCount() {
+INT CRovaAudioFrame::GetSampleCount() noexcept {
   const INT blockAlign = format_->GetBlockAlign();
   return blockAlign > 0 ? GetDataLength() / blockAlign : 0;
 }
 
-HRESULT CRovaAudioFrame::SetSampleCount(INT sampleCount) {
+HRESULT CRovaAudioFrame::SetSampleCount(INT sampleCount) noexcept try {
   const INT blockAlign = format_->GetBlockAlign();
   if (blockAlign <= 0) return E_INVALIDARG;
   const INT64 length = INT64{sampleCount} * blockAlign;
   if (!FitsLength(length)) return E_INVALIDARG;
   if (!storage_) return E_FAIL;
   return storage_->SetLength(static_cast<INT>(length));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaAudioFrame::GetUserData(IRovaUserData** out) {
+HRESULT CRovaAudioFrame::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   userData_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CRovaAudioFrame::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CRovaAudioFrame::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   format_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CRovaAudioFrame::ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) {
+HRESULT CRovaAudioFrame::ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) noexcept {
   if (old) storage_.CopyTo(old);
   if (replacement != storage_.Get()) storage_ = platform::ComPtr<IRovaBuffer>(replacement);
   return S_OK;
 }
 
-HRESULT CRovaAudioFrame::GetBuffer(IRovaBuffer** out) {
+HRESULT CRovaAudioFrame::GetBuffer(IRovaBuffer** out) noexcept {
   if (!out) return E_POINTER;
   if (!storage_) return E_FAIL;
   storage_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CRovaAudioFrame::GetChannelLevel(INT channel, double* level) {
+HRESULT CRovaAudioFrame::GetChannelLevel(INT channel, double* level) noexcept {
   if (channel < 0 || static_cast<std::size_t>(channel) >= levels_.size()) return E_INVALIDARG;
   if (!level) return E_POINTER;
   *level = levels_[static_cast<std::size_t>(channel)];

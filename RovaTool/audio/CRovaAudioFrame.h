@@ -13,16 +13,16 @@ class CRovaAudioFrame final : public platform::ComObject<IRovaAudioFrame, IRovaA
 
   CRovaAudioFrame(IRovaAudioInfo* format, IRovaLogger* logger);
 
-  INT GetDataLength() override;
-  BYTE* GetDataPointer() override;
-  INT GetSampleCount() override;
-  HRESULT SetSampleCount(INT sampleCount) override;
-  HRESULT GetUserData(IRovaUserData** out) override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) override;
-  HRESULT GetBuffer(IRovaBuffer** out) override;
+  INT GetDataLength() noexcept override;
+  BYTE* GetDataPointer() noexcept override;
+  INT GetSampleCount() noexcept override;
+  HRESULT SetSampleCount(INT sampleCount) noexcept override;
+  HRESULT GetUserData(IRovaUserData** out) noexcept override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT ExchangeBuffer(IRovaBuffer* replacement, IRovaBuffer** old) noexcept override;
+  HRESULT GetBuffer(IRovaBuffer** out) noexcept override;
 
-  HRESULT GetChannelLevel(INT channel, double* level) override;
+  HRESULT GetChannelLevel(INT channel, double* level) noexcept override;
   HRESULT UpdateChannelLevels() noexcept override;
 
  private:

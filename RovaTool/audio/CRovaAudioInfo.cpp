@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "RovaTool/records/CloneRecord.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -18,34 +19,38 @@ HRESULT CRovaAudioInfo::Create(IRovaAudioInfo** out) {
   return platform::CreateComObject<CRovaAudioInfo>(out, platform::NoInit{});
 }
 
-HRESULT CRovaAudioInfo::SetSamplesPerSec(INT samplesPerSec) {
+HRESULT CRovaAudioInfo::SetSamplesPerSec(INT samplesPerSec) noexcept {
   samplesPerSec_ = samplesPerSec;
   return S_OK;
 }
 
-HRESULT CRovaAudioInfo::SetBitsPerSample(INT bitsPerSample) {
+HRESULT CRovaAudioInfo::SetBitsPerSample(INT bitsPerSample) noexcept {
   bitsPerSample_ = bitsPerSample;
   return S_OK;
 }
 
-HRESULT CRovaAudioInfo::SetChannels(INT channels) {
+HRESULT CRovaAudioInfo::SetChannels(INT channels) noexcept {
   channels_ = channels;
   return S_OK;
 }
 
-INT CRovaAudioInfo::GetSamplesPerSec() { return samplesPerSec_; }
+INT CRovaAudioInfo::GetSamplesPerSec() noexcept { return samplesPerSec_; }
 
-INT CRovaAudioInfo::GetBitsPerSample() { return bitsPerSample_; }
+INT CRovaAudioInfo::GetBitsPerSample() noexcept { return bitsPerSample_; }
 
-INT CRovaAudioInfo::GetChannels() { return channels_; }
+INT CRovaAudioInfo::GetChannels() noexcept { return channels_; }
 
-INT CRovaAudioInfo::GetBlockAlign() { return ToInt(BlockAlign(bitsPerSample_, channels_)); }
+INT CRovaAudioInfo::GetBlockAlign() noexcept { return ToInt(BlockAlign(bitsPerSample_, channels_)); }
 
-INT CRovaAudioInfo::GetAvgBytesPerSec() { return ToInt(INT64{GetBlockAlign()} * samplesPerSec_); }
+INT CRovaAudioInfo::GetAvgBytesPerSec() noexcept { return ToInt(INT64{GetBlockAlign()} * samplesPerSec_); }
 
-HRESULT CRovaAudioInfo::Clone(IRovaAudioInfo** out) { return CloneRecord<IRovaAudioInfo>(this, out, Create); }
+HRESULT CRovaAudioInfo::Clone(IRovaAudioInfo** out) noexcept try {
+  return CloneRecord<IRovaAudioInfo>(this, out, Create);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CRovaAudioInfo::CopyTo(IRovaAudioInfo* destination) {
+HRESULT CRovaAudioInfo::CopyTo(IRovaAudioInfo* destination) noexcept {
   if (!destination) return E_POINTER;
   destination->SetSamplesPerSec(samplesPerSec_);
   destination->SetBitsPerSample(bitsPerSample_);

@@ -7,16 +7,16 @@ class CRovaAudioInfo final : public platform::ComObject<IRovaAudioInfo> {
  public:
   [[nodiscard]] static HRESULT Create(IRovaAudioInfo** out);
 
-  HRESULT SetSamplesPerSec(INT samplesPerSec) override;
-  HRESULT SetBitsPerSample(INT bitsPerSample) override;
-  HRESULT SetChannels(INT channels) override;
-  INT GetSamplesPerSec() override;
-  INT GetBitsPerSample() override;
-  INT GetChannels() override;
-  INT GetBlockAlign() override;
-  INT GetAvgBytesPerSec() override;
-  HRESULT Clone(IRovaAudioInfo** out) override;
-  HRESULT CopyTo(IRovaAudioInfo* destination) override;
+  HRESULT SetSamplesPerSec(INT samplesPerSec) noexcept override;
+  HRESULT SetBitsPerSample(INT bitsPerSample) noexcept override;
+  HRESULT SetChannels(INT channels) noexcept override;
+  INT GetSamplesPerSec() noexcept override;
+  INT GetBitsPerSample() noexcept override;
+  INT GetChannels() noexcept override;
+  INT GetBlockAlign() noexcept override;
+  INT GetAvgBytesPerSec() noexcept override;
+  HRESULT Clone(IRovaAudioInfo** out) noexcept override;
+  HRESULT CopyTo(IRovaAudioInfo* destination) noexcept override;
 
  private:
   INT samplesPerSec_ = 0;

@@ -7,12 +7,12 @@ class CRovaAudioStreamInfo final : public platform::ComObject<IRovaAudioStreamIn
  public:
   [[nodiscard]] static HRESULT Create(IRovaAudioStreamInfo** out);
 
-  HRESULT SetFormatCode(INT formatCode) override;
-  HRESULT SetBitrate(INT bitsPerSecond) override;
-  INT GetFormatCode() override;
-  INT GetBitrate() override;
-  HRESULT Clone(IRovaAudioStreamInfo** out) override;
-  HRESULT CopyTo(IRovaAudioStreamInfo* destination) override;
+  HRESULT SetFormatCode(INT formatCode) noexcept override;
+  HRESULT SetBitrate(INT bitsPerSecond) noexcept override;
+  INT GetFormatCode() noexcept override;
+  INT GetBitrate() noexcept override;
+  HRESULT Clone(IRovaAudioStreamInfo** out) noexcept override;
+  HRESULT CopyTo(IRovaAudioStreamInfo* destination) noexcept override;
 
  private:
   static constexpr INT kNoAudioFormat = 0x20000000;

@@ -83,7 +83,7 @@ HRESULT CRovaSamplingRateConverter::Create(IRovaSamplingRateConverter** out, IRo
 
 CRovaSamplingRateConverter::CRovaSamplingRateConverter(IRovaLogger* logger) : logger_(logger) {}
 
-void CRovaSamplingRateConverter::Reset() {
+void CRovaSamplingRateConverter::Reset() noexcept {
   history_.clear();
   history_.shrink_to_fit();
   channels_ = 0;
@@ -91,7 +91,7 @@ void CRovaSamplingRateConverter::Reset() {
 }
 
 HRESULT CRovaSamplingRateConverter::Convert(const void* source, INT channels, INT bytesPerSample, INT sourceFrames,
-                                            void* destination, INT destinationFrames) {
+                                            void* destination, INT destinationFrames) noexcept {
   if (sourceFrames < 4 || channels <= 0 || destinationFrames < 0) return E_INVALIDARG;
   if (!source || (!destination && destinationFrames > 0)) return E_POINTER;
   return platform::GuardResult([&] {

@@ -13,8 +13,8 @@ class CRovaSamplingRateConverter final : public platform::ComObject<IRovaSamplin
   explicit CRovaSamplingRateConverter(IRovaLogger* logger);
 
   HRESULT Convert(const void* source, INT channels, INT bytesPerSample, INT sourceFrames, void* destination,
-                  INT destinationFrames) override;
-  void Reset() override;
+                  INT destinationFrames) noexcept override;
+  void Reset() noexcept override;
 
  private:
   // Frames 0-3 of the history hold the previous block's last four frames,

@@ -131,7 +131,11 @@ HRESULT CRovaFrameRateConverter::StartConvertThread() {
   return S_OK;
 }
 
-HRESULT CRovaFrameRateConverter::PushFrame(IRovaVideoFrame* frame, UINT64 value) { return Push(frame, value, 0); }
+HRESULT CRovaFrameRateConverter::PushFrame(IRovaVideoFrame* frame, UINT64 value) noexcept try {
+  return Push(frame, value, 0);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
 HRESULT CRovaFrameRateConverter::Push(IRovaVideoFrame* frame, UINT64 value, UINT flags) {
   if (!frame) return E_POINTER;
@@ -165,7 +169,7 @@ HRESULT CRovaFrameRateConverter::Push(IRovaVideoFrame* frame, UINT64 value, UINT
   });
 }
 
-HRESULT CRovaFrameRateConverter::Flush() {
+HRESULT CRovaFrameRateConverter::Flush() noexcept {
   WaitDrained();
   return platform::GuardResult([&] {
     if (reservoir_.empty()) return S_OK;
@@ -384,7 +388,7 @@ void CRovaFrameRateConverter::Trim() {
   }
 }
 
-HRESULT CRovaFrameRateConverter::QueuePushFrame(IRovaVideoFrame* frame, UINT64 value, UINT flags) {
+HRESULT CRovaFrameRateConverter::QueuePushFrame(IRovaVideoFrame* frame, UINT64 value, UINT flags) noexcept {
   if (!asynchronous_) return E_NOTIMPL;
   if (!frame) return E_POINTER;
   return platform::GuardResult([&] {
@@ -419,7 +423,7 @@ CRovaFrameRateConverter::SRC_FRAME_RESERVOIR CRovaFrameRateConverter::TakeFreePi
   }
 }
 
-HRESULT CRovaFrameRateConverter::WaitDrained() {
+HRESULT CRovaFrameRateConverter::WaitDrained() noexcept try {
   for (;;) {
     {
       CAutoLock hold(&lock_);
@@ -427,6 +431,8 @@ HRESULT CRovaFrameRateConverter::WaitDrained() {
     }
     PauseOneMillisecond();
   }
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // A queued picture leaves the queue only after its outputs are delivered,

@@ -39,11 +39,11 @@ class CRovaFrameRateConverter final
   CRovaFrameRateConverter(bool asynchronous, const Settings& settings, IRovaLogger* logger);
   ~CRovaFrameRateConverter() override;
 
-  HRESULT PushFrame(IRovaVideoFrame* frame, UINT64 value) override;
-  HRESULT Flush() override;
+  HRESULT PushFrame(IRovaVideoFrame* frame, UINT64 value) noexcept override;
+  HRESULT Flush() noexcept override;
 
-  HRESULT QueuePushFrame(IRovaVideoFrame* frame, UINT64 value, UINT flags) override;
-  HRESULT WaitDrained() override;
+  HRESULT QueuePushFrame(IRovaVideoFrame* frame, UINT64 value, UINT flags) noexcept override;
+  HRESULT WaitDrained() noexcept override;
 
  private:
   struct SRC_FRAME_RESERVOIR {

@@ -98,7 +98,7 @@ HRESULT CRovaStretch::Initialise() {
   return converter_ ? S_OK : E_FAIL;
 }
 
-HRESULT CRovaStretch::StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) {
+HRESULT CRovaStretch::StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) noexcept {
   if (!source || !destination) return E_POINTER;
   return platform::GuardResult([&] {
     Side sides[2]{};
@@ -137,7 +137,7 @@ HRESULT CRovaStretch::StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* des
 HRESULT CRovaStretch::StretchRaw(UINT sourceFourCC, BYTE* source, INT sourceWidth, INT sourcePitch, INT sourceHeight,
                                  UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder, UINT destinationFourCC,
                                  BYTE* destination, INT destinationWidth, INT destinationPitch, INT destinationHeight,
-                                 UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) {
+                                 UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) noexcept {
   BYTE* const planes[4]{source, nullptr, nullptr, nullptr};
   const INT pitches[4]{sourcePitch, 0, 0, 0};
   return StretchRawEx(sourceFourCC, planes, sourceWidth, pitches, sourceHeight, sourceDisplayAspectRatio,
@@ -149,7 +149,7 @@ HRESULT CRovaStretch::StretchRawEx(UINT sourceFourCC, BYTE* const sourcePlanes[4
                                    const INT sourcePitches[4], INT sourceHeight, UINT64 sourceDisplayAspectRatio,
                                    INT sourceFieldOrder, UINT destinationFourCC, BYTE* destination,
                                    INT destinationWidth, INT destinationPitch, INT destinationHeight,
-                                   UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) {
+                                   UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) noexcept {
   if (!sourcePlanes || !sourcePitches) return E_POINTER;
   return platform::GuardResult([&] {
     const Side source{sourceFourCC,
@@ -215,8 +215,10 @@ HRESULT CRovaStretch::Transform(UccFrame& destination, const UccFrame& source, c
 }
 
 HRESULT CRovaStretch::DeinterlaceRaw(UINT fourCC, BYTE* source, INT width, INT pitch, INT height, BYTE* destination,
-                                     INT method) {
+                                     INT method) noexcept try {
   return Deinterlace(fourCC, width, height, {source, pitch}, {destination, pitch}, method);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRovaStretch::Deinterlace(UINT fourCC, INT width, INT height, const Pixels& source, const Pixels& destination,
@@ -241,7 +243,7 @@ HRESULT CRovaStretch::Deinterlace(UINT fourCC, INT width, INT height, const Pixe
   return Transform(progressive, interlaced, settings);
 }
 
-HRESULT CRovaStretch::DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) {
+HRESULT CRovaStretch::DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) noexcept {
   if (!source || !destination) return E_POINTER;
   return platform::GuardResult([&] {
     platform::ComPtr<IRovaVideoInfo> sourceFormat;

@@ -15,18 +15,18 @@ class CRovaStretch final : public platform::ComObject<IRovaStretch, IRovaStretch
 
   explicit CRovaStretch(IRovaLogger* logger);
 
-  HRESULT StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) override;
+  HRESULT StretchFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT mode) noexcept override;
   HRESULT StretchRaw(UINT sourceFourCC, BYTE* source, INT sourceWidth, INT sourcePitch, INT sourceHeight,
                      UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder, UINT destinationFourCC, BYTE* destination,
                      INT destinationWidth, INT destinationPitch, INT destinationHeight,
-                     UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) override;
-  HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) override;
+                     UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) noexcept override;
+  HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) noexcept override;
   HRESULT DeinterlaceRaw(UINT fourCC, BYTE* source, INT width, INT pitch, INT height, BYTE* destination,
-                         INT method) override;
+                         INT method) noexcept override;
   HRESULT StretchRawEx(UINT sourceFourCC, BYTE* const sourcePlanes[4], INT sourceWidth, const INT sourcePitches[4],
                        INT sourceHeight, UINT64 sourceDisplayAspectRatio, INT sourceFieldOrder, UINT destinationFourCC,
                        BYTE* destination, INT destinationWidth, INT destinationPitch, INT destinationHeight,
-                       UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) override;
+                       UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) noexcept override;
 
  private:
   // One side of a conversion.

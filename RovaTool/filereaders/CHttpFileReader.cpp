@@ -306,7 +306,7 @@ HRESULT CHttpFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) no
   });
 }
 
-HRESULT CHttpFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) {
+HRESULT CHttpFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept try {
   CAutoLock lock(&lock_);
   if (!curl_) {
     log_.Error(L"SetFilePosition() failed - file is not opend");
@@ -329,19 +329,21 @@ HRESULT CHttpFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT
     EmptyBlock();
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CHttpFileReader::GetFilePosition() {
+INT64 CHttpFileReader::GetFilePosition() noexcept {
   CAutoLock lock(&lock_);
   return position_;
 }
 
-INT64 CHttpFileReader::GetFileSize() {
+INT64 CHttpFileReader::GetFileSize() noexcept {
   CAutoLock lock(&lock_);
   return size_;
 }
 
-HRESULT CHttpFileReader::GetLastModifiedTime(SYSTEMTIME* time) {
+HRESULT CHttpFileReader::GetLastModifiedTime(SYSTEMTIME* time) noexcept {
   CAutoLock lock(&lock_);
   if (!time) return E_POINTER;
   if (!lastModified_) return E_FAIL;
@@ -349,10 +351,12 @@ HRESULT CHttpFileReader::GetLastModifiedTime(SYSTEMTIME* time) {
   return S_OK;
 }
 
-HRESULT CHttpFileReader::Close() {
+HRESULT CHttpFileReader::Close() noexcept try {
   CAutoLock lock(&lock_);
   CloseTransfer();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CHttpFileReader::CloseTransfer() {

@@ -25,12 +25,12 @@ class CHttpFileReader final : public platform::ComObject<IRovaGenericFileReader>
   ~CHttpFileReader() override;
 
   HRESULT Open(const wchar_t* url) noexcept override;
-  HRESULT Close() override;
-  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
+  HRESULT Close() noexcept override;
+  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept override;
   HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept override;
-  INT64 GetFilePosition() override;
-  INT64 GetFileSize() override;
-  HRESULT GetLastModifiedTime(SYSTEMTIME* time) override;
+  INT64 GetFilePosition() noexcept override;
+  INT64 GetFileSize() noexcept override;
+  HRESULT GetLastModifiedTime(SYSTEMTIME* time) noexcept override;
 
  private:
   [[nodiscard]] HRESULT ReadHead();

@@ -70,10 +70,12 @@ bool CNativeApiFileReader::TakeRegularFile(int file, const wchar_t* path, struct
   return true;
 }
 
-HRESULT CNativeApiFileReader::Close() {
+HRESULT CNativeApiFileReader::Close() noexcept try {
   CAutoLock lock(&lock_);
   CloseFile();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CNativeApiFileReader::CloseFile() {
@@ -82,7 +84,7 @@ void CNativeApiFileReader::CloseFile() {
   size_ = 0;
 }
 
-HRESULT CNativeApiFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) {
+HRESULT CNativeApiFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept try {
   CAutoLock lock(&lock_);
   if (file_ < 0) {
     log_.Error(L"SetFilePosition() failed - file is not opend");
@@ -99,9 +101,11 @@ HRESULT CNativeApiFileReader::SetFilePosition(INT64 distance, INT64* newPosition
   }
   if (newPosition) *newPosition = position;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CNativeApiFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
+HRESULT CNativeApiFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept try {
   CAutoLock lock(&lock_);
   if (file_ < 0) {
     log_.Error(L"Read() failed - file is not opend");
@@ -120,9 +124,11 @@ HRESULT CNativeApiFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRea
   *bytesRead = static_cast<UINT>(got);
   if (got == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CNativeApiFileReader::GetFilePosition() {
+INT64 CNativeApiFileReader::GetFilePosition() noexcept {
   CAutoLock lock(&lock_);
   const off_t position = file_ < 0 ? (errno = EBADF, -1) : ::lseek(file_, 0, SEEK_CUR);
   if (position < 0) {
@@ -132,12 +138,12 @@ INT64 CNativeApiFileReader::GetFilePosition() {
   return position;
 }
 
-INT64 CNativeApiFileReader::GetFileSize() {
+INT64 CNativeApiFileReader::GetFileSize() noexcept {
   CAutoLock lock(&lock_);
   return size_;
 }
 
-HRESULT CNativeApiFileReader::GetLastModifiedTime(SYSTEMTIME* time) {
+HRESULT CNativeApiFileReader::GetLastModifiedTime(SYSTEMTIME* time) noexcept try {
   CAutoLock lock(&lock_);
   if (file_ < 0) {
     log_.Error(L"GetLastModifiedTime() failed - file is not opend");
@@ -152,4 +158,6 @@ HRESULT CNativeApiFileReader::GetLastModifiedTime(SYSTEMTIME* time) {
   }
   *time = platform::ToSystemTime(local, static_cast<WORD>(status.st_mtim.tv_nsec / 1000000));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -5,6 +5,7 @@
 #include "RovaTool/filereaders/CShareFileReader.h"
 #include "common/files/FileAccess.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ CRovaGenericFileReader::~CRovaGenericFileReader() {
   if (backEnd_) (void)backEnd_->Close();
 }
 
-HRESULT CRovaGenericFileReader::Open(const wchar_t* path) {
+HRESULT CRovaGenericFileReader::Open(const wchar_t* path) noexcept try {
   CAutoLock lock(&lock_);
   Close();
   platform::ComPtr<IRovaGenericFileReader> backEnd;
@@ -38,9 +39,11 @@ HRESULT CRovaGenericFileReader::Open(const wchar_t* path) {
   if (FAILED(opened)) return opened;
   backEnd_ = std::move(backEnd);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaGenericFileReader::Close() {
+HRESULT CRovaGenericFileReader::Close() noexcept {
   CAutoLock lock(&lock_);
   if (!backEnd_) return S_FALSE;
   const HRESULT hr = backEnd_->Close();
@@ -48,27 +51,27 @@ HRESULT CRovaGenericFileReader::Close() {
   return hr;
 }
 
-HRESULT CRovaGenericFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) {
+HRESULT CRovaGenericFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept {
   CAutoLock lock(&lock_);
   return backEnd_ ? backEnd_->SetFilePosition(distance, newPosition, moveMethod) : E_INVALIDARG;
 }
 
-HRESULT CRovaGenericFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
+HRESULT CRovaGenericFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept {
   CAutoLock lock(&lock_);
   return backEnd_ ? backEnd_->Read(buffer, bytesWanted, bytesRead) : E_INVALIDARG;
 }
 
-INT64 CRovaGenericFileReader::GetFilePosition() {
+INT64 CRovaGenericFileReader::GetFilePosition() noexcept {
   CAutoLock lock(&lock_);
   return backEnd_ ? backEnd_->GetFilePosition() : kNothingOpen;
 }
 
-INT64 CRovaGenericFileReader::GetFileSize() {
+INT64 CRovaGenericFileReader::GetFileSize() noexcept {
   CAutoLock lock(&lock_);
   return backEnd_ ? backEnd_->GetFileSize() : kNothingOpen;
 }
 
-HRESULT CRovaGenericFileReader::GetLastModifiedTime(SYSTEMTIME* time) {
+HRESULT CRovaGenericFileReader::GetLastModifiedTime(SYSTEMTIME* time) noexcept {
   CAutoLock lock(&lock_);
   return backEnd_ ? backEnd_->GetLastModifiedTime(time) : E_INVALIDARG;
 }

@@ -49,10 +49,12 @@ HRESULT CShareFileReader::Open(const wchar_t* path) noexcept {
   });
 }
 
-HRESULT CShareFileReader::Close() {
+HRESULT CShareFileReader::Close() noexcept try {
   CAutoLock lock(&lock_);
   CloseFile();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CShareFileReader::CloseFile() {
@@ -141,7 +143,7 @@ int CShareFileReader::TakeBlock(INT64 position) {
   return 0;
 }
 
-HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
+HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept {
   CAutoLock lock(&lock_);
   if (!file_) {
     log_.Error(L"Read() failed - file is not opend");
@@ -185,7 +187,7 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) {
   return S_OK;
 }
 
-HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) {
+HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept try {
   CAutoLock lock(&lock_);
   if (!file_) {
     log_.Error(L"SetFilePosition() failed - file is not opend");
@@ -205,19 +207,21 @@ HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, IN
   position_ = position;
   if (newPosition) *newPosition = position_;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CShareFileReader::GetFilePosition() {
+INT64 CShareFileReader::GetFilePosition() noexcept {
   CAutoLock lock(&lock_);
   return position_;
 }
 
-INT64 CShareFileReader::GetFileSize() {
+INT64 CShareFileReader::GetFileSize() noexcept {
   CAutoLock lock(&lock_);
   return size_;
 }
 
-HRESULT CShareFileReader::GetLastModifiedTime(SYSTEMTIME* time) {
+HRESULT CShareFileReader::GetLastModifiedTime(SYSTEMTIME* time) noexcept try {
   CAutoLock lock(&lock_);
   if (!file_) {
     log_.Error(L"GetLastModifiedTime() failed - file is not opend");
@@ -228,4 +232,6 @@ HRESULT CShareFileReader::GetLastModifiedTime(SYSTEMTIME* time) {
   if (!::localtime_r(&modified_.tv_sec, &local)) return E_FAIL;
   *time = platform::ToSystemTime(local, static_cast<WORD>(modified_.tv_nsec / 1000000));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

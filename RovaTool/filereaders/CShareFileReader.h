@@ -28,12 +28,12 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
   ~CShareFileReader() override;
 
   HRESULT Open(const wchar_t* path) noexcept override;
-  HRESULT Close() override;
-  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override;
-  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override;
-  INT64 GetFilePosition() override;
-  INT64 GetFileSize() override;
-  HRESULT GetLastModifiedTime(SYSTEMTIME* time) override;
+  HRESULT Close() noexcept override;
+  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept override;
+  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept override;
+  INT64 GetFilePosition() noexcept override;
+  INT64 GetFileSize() noexcept override;
+  HRESULT GetLastModifiedTime(SYSTEMTIME* time) noexcept override;
 
  private:
   struct Block {

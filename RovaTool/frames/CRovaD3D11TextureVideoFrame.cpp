@@ -62,7 +62,7 @@ HRESULT CRovaD3D11TextureVideoFrame::CheckSupport(IRovaVideoInfo* format, ID3D11
 CRovaD3D11TextureVideoFrame::CRovaD3D11TextureVideoFrame(ID3D11Device* device, IRovaLogger* logger)
     : CRovaVideoFrame(RovaVideoMemoryKind_D3D11Texture, logger), device_(device) {}
 
-void* CRovaD3D11TextureVideoFrame::FindInterface(REFIID iid) {
+void* CRovaD3D11TextureVideoFrame::FindInterface(REFIID iid) noexcept {
   if (iid == IID_IUnknown || iid == IID_IRovaD3D11TextureVideoFrame)
     return static_cast<IRovaD3D11TextureVideoFrame*>(this);
   if (iid == IID_IRovaRawVideoBuffer) return static_cast<IRovaRawVideoBuffer*>(this);
@@ -98,7 +98,7 @@ HRESULT CRovaD3D11TextureVideoFrame::CreateTexture2D(DXGI_FORMAT format, INT wid
 }
 
 HRESULT CRovaD3D11TextureVideoFrame::CreateTexture(UINT fourCC, INT width, INT height, INT textureWidth,
-                                                   INT textureHeight) {
+                                                   INT textureHeight) noexcept try {
   const DXGI_FORMAT format = TextureFormatFor(fourCC);
   // The record changes only with the texture, so that it always describes
   // the pixels the frame holds.
@@ -126,21 +126,23 @@ HRESULT CRovaD3D11TextureVideoFrame::CreateTexture(UINT fourCC, INT width, INT h
   texture_ = std::move(texture);
   describe();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaD3D11TextureVideoFrame::GetDevice(ID3D11Device** out) {
+HRESULT CRovaD3D11TextureVideoFrame::GetDevice(ID3D11Device** out) noexcept {
   if (!out) return E_POINTER;
   device_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CRovaD3D11TextureVideoFrame::GetTexture(ID3D11Texture2D** out) {
+HRESULT CRovaD3D11TextureVideoFrame::GetTexture(ID3D11Texture2D** out) noexcept {
   if (!out) return E_POINTER;
   texture_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CRovaD3D11TextureVideoFrame::Lock(BYTE** pointer, INT* pitch) {
+HRESULT CRovaD3D11TextureVideoFrame::Lock(BYTE** pointer, INT* pitch) noexcept try {
   if (!pointer || !pitch) return E_POINTER;
   D3D11_MAPPED_SUBRESOURCE mapped{};
   const HRESULT hr = ImmediateContext()->Map(texture_.Get(), 0, D3D11_MAP_WRITE, 0, &mapped);
@@ -148,14 +150,18 @@ HRESULT CRovaD3D11TextureVideoFrame::Lock(BYTE** pointer, INT* pitch) {
   *pointer = static_cast<BYTE*>(mapped.pData);
   *pitch = static_cast<INT>(mapped.RowPitch);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaD3D11TextureVideoFrame::Unlock() {
+HRESULT CRovaD3D11TextureVideoFrame::Unlock() noexcept try {
   ImmediateContext()->Unmap(texture_.Get(), 0);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaD3D11TextureVideoFrame::Clone(IRovaVideoFrame** out, INT copyPixels) {
+HRESULT CRovaD3D11TextureVideoFrame::Clone(IRovaVideoFrame** out, INT copyPixels) noexcept try {
   if (!out) return E_POINTER;
   platform::ComPtr<IRovaVideoInfo> format;
   HRESULT hr = Format()->Clone(format.ReleaseAndGetAddressOf());
@@ -165,9 +171,11 @@ HRESULT CRovaD3D11TextureVideoFrame::Clone(IRovaVideoFrame** out, INT copyPixels
   if (FAILED(hr)) return hr;
   *out = copy;
   return copyPixels ? CopyTo(copy) : hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaD3D11TextureVideoFrame::CopyTo(IRovaVideoFrame* destination) {
+HRESULT CRovaD3D11TextureVideoFrame::CopyTo(IRovaVideoFrame* destination) noexcept try {
   if (!destination) return E_POINTER;
   platform::ComPtr<IRovaD3D11TextureVideoFrame> target;
   if (FAILED(destination->QueryInterface(IID_IRovaD3D11TextureVideoFrame, target.ReleaseAndGetVoidAddress())))
@@ -186,6 +194,8 @@ HRESULT CRovaD3D11TextureVideoFrame::CopyTo(IRovaVideoFrame* destination) {
   if (DescriptionOf(targetTexture.Get()).Format != desc.Format) return E_FAIL;
   ImmediateContext()->CopyResource(targetTexture.Get(), texture_.Get());
   return CopyMetadataTo(destination);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 PLATFORM_EXPORT HRESULT CheckRovaD3D11TextureVideoFrameSupport(IRovaVideoInfo* format, ID3D11Device* device) {

@@ -18,18 +18,18 @@ class CRovaD3D11TextureVideoFrame final : public CRovaVideoFrame,
   ULONG AddRef() noexcept override { return CRovaVideoFrame::AddRef(); }
   ULONG Release() noexcept override { return CRovaVideoFrame::Release(); }
 
-  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override;
-  HRESULT CopyTo(IRovaVideoFrame* destination) override;
+  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) noexcept override;
+  HRESULT CopyTo(IRovaVideoFrame* destination) noexcept override;
 
-  HRESULT CreateTexture(UINT fourCC, INT width, INT height, INT textureWidth, INT textureHeight) override;
-  HRESULT GetDevice(ID3D11Device** out) override;
-  HRESULT GetTexture(ID3D11Texture2D** out) override;
+  HRESULT CreateTexture(UINT fourCC, INT width, INT height, INT textureWidth, INT textureHeight) noexcept override;
+  HRESULT GetDevice(ID3D11Device** out) noexcept override;
+  HRESULT GetTexture(ID3D11Texture2D** out) noexcept override;
 
-  HRESULT Lock(BYTE** pointer, INT* pitch) override;
-  HRESULT Unlock() override;
+  HRESULT Lock(BYTE** pointer, INT* pitch) noexcept override;
+  HRESULT Unlock() noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
   HRESULT RecreateStorage() override;
 
  private:

@@ -6,6 +6,7 @@
 
 #include "RovaTool/records/CRovaBuffer.h"
 #include "RovaTool/records/VideoPlaneLayout.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CRovaSystemMemoryVideoFrame::Create(IRovaVideoFrame** out, IRovaVideoInfo* format, IRovaLogger* logger) {
   return platform::CreateComObject<CRovaSystemMemoryVideoFrame>(
@@ -20,7 +21,7 @@ HRESULT CRovaSystemMemoryVideoFrame::Create(IRovaVideoFrame** out, IRovaVideoInf
 CRovaSystemMemoryVideoFrame::CRovaSystemMemoryVideoFrame(IRovaLogger* logger)
     : CRovaVideoFrame(RovaVideoMemoryKind_System, logger) {}
 
-void* CRovaSystemMemoryVideoFrame::FindInterface(REFIID iid) {
+void* CRovaSystemMemoryVideoFrame::FindInterface(REFIID iid) noexcept {
   if (iid == IID_IUnknown || iid == IID_IRovaSystemMemoryVideoFrame)
     return static_cast<IRovaSystemMemoryVideoFrame*>(this);
   if (iid == IID_IRovaRawVideoBuffer) return static_cast<IRovaRawVideoBuffer*>(this);
@@ -31,7 +32,7 @@ HRESULT CRovaSystemMemoryVideoFrame::RecreateStorage() {
   return Allocate(Format()->GetFourCC(), Format()->GetWidth(), Format()->GetHeight());
 }
 
-HRESULT CRovaSystemMemoryVideoFrame::Allocate(UINT fourCC, INT width, INT height) {
+HRESULT CRovaSystemMemoryVideoFrame::Allocate(UINT fourCC, INT width, INT height) noexcept try {
   if (width <= 0 || height <= 0) return E_INVALIDARG;
   const VideoPlaneLayout* layout = FindVideoPlaneLayout(fourCC);
   const INT64 bytes = layout ? layout->BufferBytes(width, height) : 0;
@@ -50,18 +51,20 @@ HRESULT CRovaSystemMemoryVideoFrame::Allocate(UINT fourCC, INT width, INT height
   if (buffer_ && buffer_->GetLength() >= bytes) return S_FALSE;
   buffer_ = nullptr;
   return CRovaBuffer::Create(buffer_.ReleaseAndGetAddressOf(), static_cast<INT>(bytes), 16, Log().Get());
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CRovaSystemMemoryVideoFrame::GetBufferSize() { return buffer_ ? buffer_->GetLength() : 0; }
+INT CRovaSystemMemoryVideoFrame::GetBufferSize() noexcept { return buffer_ ? buffer_->GetLength() : 0; }
 
-BYTE* CRovaSystemMemoryVideoFrame::GetBufferPointer() { return buffer_ ? buffer_->GetPointer() : nullptr; }
+BYTE* CRovaSystemMemoryVideoFrame::GetBufferPointer() noexcept { return buffer_ ? buffer_->GetPointer() : nullptr; }
 
-INT CRovaSystemMemoryVideoFrame::GetPlaneCount() {
+INT CRovaSystemMemoryVideoFrame::GetPlaneCount() noexcept {
   const VideoPlaneLayout* layout = FindVideoPlaneLayout(Format()->GetFourCC());
   return layout ? layout->PlaneCount() : 0;
 }
 
-HRESULT CRovaSystemMemoryVideoFrame::GetPlanePointer(INT plane, BYTE** pointer) {
+HRESULT CRovaSystemMemoryVideoFrame::GetPlanePointer(INT plane, BYTE** pointer) noexcept try {
   if (!pointer) return E_POINTER;
   BYTE* base = GetBufferPointer();
   if (!base) return E_FAIL;
@@ -76,9 +79,11 @@ HRESULT CRovaSystemMemoryVideoFrame::GetPlanePointer(INT plane, BYTE** pointer) 
   if (layout->StrideFor(width) > stride_ || !geometry.FitsIn(GetBufferSize())) return E_FAIL;
   *pointer = base + geometry.offset;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaSystemMemoryVideoFrame::GetPlaneLayout(INT plane, INT* width, INT* stride, INT* height) {
+HRESULT CRovaSystemMemoryVideoFrame::GetPlaneLayout(INT plane, INT* width, INT* stride, INT* height) noexcept {
   if (plane < 0 || plane >= GetPlaneCount()) return E_INVALIDARG;
   const VideoPlaneLayout* layout = FindVideoPlaneLayout(Format()->GetFourCC());
   const VideoPlane geometry = layout->Plane(plane, Format()->GetWidth(), Format()->GetHeight(), stride_);
@@ -88,20 +93,20 @@ HRESULT CRovaSystemMemoryVideoFrame::GetPlaneLayout(INT plane, INT* width, INT* 
   return S_OK;
 }
 
-HRESULT CRovaSystemMemoryVideoFrame::ExchangeBuffer(IRovaBuffer* buffer, IRovaBuffer** previous) {
+HRESULT CRovaSystemMemoryVideoFrame::ExchangeBuffer(IRovaBuffer* buffer, IRovaBuffer** previous) noexcept {
   if (previous) buffer_.CopyTo(previous);
   buffer_ = platform::ComPtr<IRovaBuffer>(buffer);
   return S_OK;
 }
 
-HRESULT CRovaSystemMemoryVideoFrame::GetBuffer(IRovaBuffer** out) {
+HRESULT CRovaSystemMemoryVideoFrame::GetBuffer(IRovaBuffer** out) noexcept {
   if (!out) return E_POINTER;
   if (!buffer_) return E_FAIL;
   buffer_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CRovaSystemMemoryVideoFrame::Lock(BYTE** pointer, INT* pitch) {
+HRESULT CRovaSystemMemoryVideoFrame::Lock(BYTE** pointer, INT* pitch) noexcept {
   if (!pointer || !pitch) return E_POINTER;
   *pointer = nullptr;
   // The caller writes every plane of the format from the pointer on: a
@@ -118,9 +123,9 @@ HRESULT CRovaSystemMemoryVideoFrame::Lock(BYTE** pointer, INT* pitch) {
   return hr;
 }
 
-HRESULT CRovaSystemMemoryVideoFrame::Unlock() { return S_OK; }
+HRESULT CRovaSystemMemoryVideoFrame::Unlock() noexcept { return S_OK; }
 
-HRESULT CRovaSystemMemoryVideoFrame::Clone(IRovaVideoFrame** out, INT copyPixels) {
+HRESULT CRovaSystemMemoryVideoFrame::Clone(IRovaVideoFrame** out, INT copyPixels) noexcept try {
   if (!out) return E_POINTER;
   platform::ComPtr<IRovaVideoInfo> format;
   HRESULT hr = Format()->Clone(format.ReleaseAndGetAddressOf());
@@ -130,9 +135,11 @@ HRESULT CRovaSystemMemoryVideoFrame::Clone(IRovaVideoFrame** out, INT copyPixels
   if (FAILED(hr)) return hr;
   *out = copy;
   return copyPixels ? CopyTo(copy) : hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaSystemMemoryVideoFrame::CopyTo(IRovaVideoFrame* destination) {
+HRESULT CRovaSystemMemoryVideoFrame::CopyTo(IRovaVideoFrame* destination) noexcept try {
   if (!destination) return E_POINTER;
   platform::ComPtr<IRovaSystemMemoryVideoFrame> target;
   if (FAILED(destination->QueryInterface(IID_IRovaSystemMemoryVideoFrame, target.ReleaseAndGetVoidAddress())))
@@ -147,6 +154,8 @@ HRESULT CRovaSystemMemoryVideoFrame::CopyTo(IRovaVideoFrame* destination) {
   const INT bytes = std::min(target->GetBufferSize(), GetBufferSize());
   if (bytes > 0) std::memcpy(to, from, static_cast<std::size_t>(bytes));
   return CopyMetadataTo(destination);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaSystemMemoryVideoFrame(IRovaVideoFrame** out, IRovaVideoInfo* format,

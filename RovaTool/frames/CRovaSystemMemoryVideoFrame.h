@@ -15,23 +15,23 @@ class CRovaSystemMemoryVideoFrame final : public CRovaVideoFrame,
   ULONG AddRef() noexcept override { return CRovaVideoFrame::AddRef(); }
   ULONG Release() noexcept override { return CRovaVideoFrame::Release(); }
 
-  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override;
-  HRESULT CopyTo(IRovaVideoFrame* destination) override;
+  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) noexcept override;
+  HRESULT CopyTo(IRovaVideoFrame* destination) noexcept override;
 
-  HRESULT Allocate(UINT fourCC, INT width, INT height) override;
-  INT GetBufferSize() override;
-  BYTE* GetBufferPointer() override;
-  INT GetPlaneCount() override;
-  HRESULT GetPlanePointer(INT plane, BYTE** pointer) override;
-  HRESULT GetPlaneLayout(INT plane, INT* width, INT* stride, INT* height) override;
-  HRESULT ExchangeBuffer(IRovaBuffer* buffer, IRovaBuffer** previous) override;
-  HRESULT GetBuffer(IRovaBuffer** out) override;
+  HRESULT Allocate(UINT fourCC, INT width, INT height) noexcept override;
+  INT GetBufferSize() noexcept override;
+  BYTE* GetBufferPointer() noexcept override;
+  INT GetPlaneCount() noexcept override;
+  HRESULT GetPlanePointer(INT plane, BYTE** pointer) noexcept override;
+  HRESULT GetPlaneLayout(INT plane, INT* width, INT* stride, INT* height) noexcept override;
+  HRESULT ExchangeBuffer(IRovaBuffer* buffer, IRovaBuffer** previous) noexcept override;
+  HRESULT GetBuffer(IRovaBuffer** out) noexcept override;
 
-  HRESULT Lock(BYTE** pointer, INT* pitch) override;
-  HRESULT Unlock() override;
+  HRESULT Lock(BYTE** pointer, INT* pitch) noexcept override;
+  HRESULT Unlock() noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
   HRESULT RecreateStorage() override;
 
  private:

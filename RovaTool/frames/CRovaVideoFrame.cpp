@@ -2,6 +2,7 @@
 
 #include "RovaTool/frames/CRovaVideoFrameOverlayControl.h"
 #include "RovaTool/records/CRovaUserData.h"
+#include "platform/com/Boundary.h"
 
 CRovaVideoFrame::CRovaVideoFrame(RovaVideoMemoryKind memoryKind, IRovaLogger* logger)
     : memoryKind_(memoryKind), log_(logger) {}
@@ -23,50 +24,50 @@ HRESULT CRovaVideoFrame::QueryInterface(REFIID iid, void** out) noexcept {
   return ComObject::QueryInterface(iid, out);
 }
 
-RovaTimeCode CRovaVideoFrame::GetTimeCode() { return timeCode_; }
+RovaTimeCode CRovaVideoFrame::GetTimeCode() noexcept { return timeCode_; }
 
-INT CRovaVideoFrame::GetAttrA() { return attrA_; }
+INT CRovaVideoFrame::GetAttrA() noexcept { return attrA_; }
 
-INT CRovaVideoFrame::GetAttrB() { return attrB_; }
+INT CRovaVideoFrame::GetAttrB() noexcept { return attrB_; }
 
-INT CRovaVideoFrame::GetAttrC() { return attrC_; }
+INT CRovaVideoFrame::GetAttrC() noexcept { return attrC_; }
 
-INT CRovaVideoFrame::GetMemoryKind() { return memoryKind_; }
+INT CRovaVideoFrame::GetMemoryKind() noexcept { return memoryKind_; }
 
-HRESULT CRovaVideoFrame::SetTimeCode(const RovaTimeCode* timeCode) {
+HRESULT CRovaVideoFrame::SetTimeCode(const RovaTimeCode* timeCode) noexcept {
   if (!timeCode) return E_POINTER;
   timeCode_ = *timeCode;
   return S_OK;
 }
 
-HRESULT CRovaVideoFrame::SetAttrA(INT value) {
+HRESULT CRovaVideoFrame::SetAttrA(INT value) noexcept {
   attrA_ = value;
   return S_OK;
 }
 
-HRESULT CRovaVideoFrame::SetAttrB(INT value) {
+HRESULT CRovaVideoFrame::SetAttrB(INT value) noexcept {
   attrB_ = value;
   return S_OK;
 }
 
-HRESULT CRovaVideoFrame::SetAttrC(INT value) {
+HRESULT CRovaVideoFrame::SetAttrC(INT value) noexcept {
   attrC_ = value;
   return S_OK;
 }
 
-HRESULT CRovaVideoFrame::GetUserData(IRovaUserData** out) {
+HRESULT CRovaVideoFrame::GetUserData(IRovaUserData** out) noexcept {
   if (!out) return E_POINTER;
   userData_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CRovaVideoFrame::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CRovaVideoFrame::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   format_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CRovaVideoFrame::ChangeFormat(IRovaVideoInfo* format) {
+HRESULT CRovaVideoFrame::ChangeFormat(IRovaVideoInfo* format) noexcept try {
   if (!format) return E_POINTER;
   // The frame's own record, changed through GetVideoInfo, is already the
   // format; copying a record onto itself would drop its attached records.
@@ -81,6 +82,8 @@ HRESULT CRovaVideoFrame::ChangeFormat(IRovaVideoInfo* format) {
   // Copying onto the frame's own record cannot fail.
   if (FAILED(hr)) (void)previous->CopyTo(format_.Get());
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRovaVideoFrame::CopyMetadataTo(IRovaVideoFrame* destination) {

@@ -13,19 +13,19 @@ class CRovaVideoFrame : public platform::ComObject<IRovaVideoFrame, IRovaVideoFr
   // The overlay list's IID gives the frame's list object itself.
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  RovaTimeCode GetTimeCode() override;
-  INT GetAttrA() override;
-  INT GetAttrB() override;
-  INT GetAttrC() override;
-  INT GetMemoryKind() override;
-  HRESULT SetTimeCode(const RovaTimeCode* timeCode) override;
-  HRESULT SetAttrA(INT value) override;
-  HRESULT SetAttrB(INT value) override;
-  HRESULT SetAttrC(INT value) override;
-  HRESULT GetUserData(IRovaUserData** out) override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
+  RovaTimeCode GetTimeCode() noexcept override;
+  INT GetAttrA() noexcept override;
+  INT GetAttrB() noexcept override;
+  INT GetAttrC() noexcept override;
+  INT GetMemoryKind() noexcept override;
+  HRESULT SetTimeCode(const RovaTimeCode* timeCode) noexcept override;
+  HRESULT SetAttrA(INT value) noexcept override;
+  HRESULT SetAttrB(INT value) noexcept override;
+  HRESULT SetAttrC(INT value) noexcept override;
+  HRESULT GetUserData(IRovaUserData** out) noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
 
-  HRESULT ChangeFormat(IRovaVideoInfo* format) override;
+  HRESULT ChangeFormat(IRovaVideoInfo* format) noexcept override;
 
  protected:
   CRovaVideoFrame(RovaVideoMemoryKind memoryKind, IRovaLogger* logger);

@@ -11,7 +11,7 @@ HRESULT CRovaVideoFrameFiller::Create(IRovaVideoFrameFiller** out) {
   return platform::CreateComObject<CRovaVideoFrameFiller>(out, platform::NoInit{});
 }
 
-HRESULT CRovaVideoFrameFiller::FillFrame(IRovaVideoFrame* frame, const RECT* rectangle) {
+HRESULT CRovaVideoFrameFiller::FillFrame(IRovaVideoFrame* frame, const RECT* rectangle) noexcept {
   if (!frame) return E_FAIL;
   return platform::GuardResult([&] {
     platform::ComPtr<IRovaVideoInfo> format;
@@ -72,9 +72,11 @@ HRESULT CRovaVideoFrameFiller::FillTexture(IRovaVideoFrame* frame, IRovaD3D11Tex
 }
 
 HRESULT CRovaVideoFrameFiller::FillRaw(UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height,
-                                       const RECT* rectangle) {
+                                       const RECT* rectangle) noexcept try {
   PaintVideoBlack({fourCC, pointer, width, pitch, height, height}, rectangle);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaVideoFrameFiller(IRovaVideoFrameFiller** out, IRovaLogger*) {

@@ -8,8 +8,9 @@ class CRovaVideoFrameFiller final : public platform::ComObject<IRovaVideoFrameFi
  public:
   [[nodiscard]] static HRESULT Create(IRovaVideoFrameFiller** out);
 
-  HRESULT FillFrame(IRovaVideoFrame* frame, const RECT* rectangle) override;
-  HRESULT FillRaw(UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height, const RECT* rectangle) override;
+  HRESULT FillFrame(IRovaVideoFrame* frame, const RECT* rectangle) noexcept override;
+  HRESULT FillRaw(UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height,
+                  const RECT* rectangle) noexcept override;
 
  private:
   static void FillSystemMemory(IRovaSystemMemoryVideoFrame* storage, IRovaVideoInfo* format, const RECT* rectangle);

@@ -20,33 +20,39 @@ HRESULT CRovaVideoFrameOverlayControl::Add(IRovaImageOverlay* overlay) noexcept 
   });
 }
 
-INT CRovaVideoFrameOverlayControl::GetCount() { return static_cast<INT>(overlays_.size()); }
+INT CRovaVideoFrameOverlayControl::GetCount() noexcept { return static_cast<INT>(overlays_.size()); }
 
-HRESULT CRovaVideoFrameOverlayControl::GetAt(INT index, IRovaImageOverlay** out) {
+HRESULT CRovaVideoFrameOverlayControl::GetAt(INT index, IRovaImageOverlay** out) noexcept try {
   if (!IsIndex(index)) return E_INVALIDARG;
   if (!overlays_[index]) return E_NOINTERFACE;
   if (!out) return E_POINTER;
   overlays_[index].CopyTo(out);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaVideoFrameOverlayControl::RemoveAt(INT index) {
+HRESULT CRovaVideoFrameOverlayControl::RemoveAt(INT index) noexcept try {
   if (!IsIndex(index)) return E_INVALIDARG;
   overlays_.erase(overlays_.begin() + index);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaVideoFrameOverlayControl::Clear() {
+HRESULT CRovaVideoFrameOverlayControl::Clear() noexcept {
   overlays_.clear();
   return S_OK;
 }
 
-HRESULT CRovaVideoFrameOverlayControl::Clone(IRovaVideoFrameOverlayControl** out) {
+HRESULT CRovaVideoFrameOverlayControl::Clone(IRovaVideoFrameOverlayControl** out) noexcept try {
   return CloneRecord<IRovaVideoFrameOverlayControl>(
       this, out, [this](IRovaVideoFrameOverlayControl** copy) { return Create(copy, log_.Get()); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaVideoFrameOverlayControl::CopyTo(IRovaVideoFrameOverlayControl* destination) {
+HRESULT CRovaVideoFrameOverlayControl::CopyTo(IRovaVideoFrameOverlayControl* destination) noexcept {
   if (!destination) return E_POINTER;
   // Copying a list onto itself would clear it before reading it.
   if (destination == this) return S_OK;

@@ -14,12 +14,12 @@ class CRovaVideoFrameOverlayControl final : public platform::ComObject<IRovaVide
   explicit CRovaVideoFrameOverlayControl(IRovaLogger* logger);
 
   HRESULT Add(IRovaImageOverlay* overlay) noexcept override;
-  INT GetCount() override;
-  HRESULT GetAt(INT index, IRovaImageOverlay** out) override;
-  HRESULT RemoveAt(INT index) override;
-  HRESULT Clear() override;
-  HRESULT Clone(IRovaVideoFrameOverlayControl** out) override;
-  HRESULT CopyTo(IRovaVideoFrameOverlayControl* destination) override;
+  INT GetCount() noexcept override;
+  HRESULT GetAt(INT index, IRovaImageOverlay** out) noexcept override;
+  HRESULT RemoveAt(INT index) noexcept override;
+  HRESULT Clear() noexcept override;
+  HRESULT Clone(IRovaVideoFrameOverlayControl** out) noexcept override;
+  HRESULT CopyTo(IRovaVideoFrameOverlayControl* destination) noexcept override;
 
  private:
   bool IsIndex(INT index) const;

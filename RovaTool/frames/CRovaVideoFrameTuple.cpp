@@ -21,9 +21,9 @@ HRESULT CRovaVideoFrameTuple::Initialise(INT count, IRovaVideoFrame** frames) {
   });
 }
 
-INT CRovaVideoFrameTuple::GetCount() { return static_cast<INT>(frames_.size()); }
+INT CRovaVideoFrameTuple::GetCount() noexcept { return static_cast<INT>(frames_.size()); }
 
-HRESULT CRovaVideoFrameTuple::GetAt(INT index, IRovaVideoFrame** out) {
+HRESULT CRovaVideoFrameTuple::GetAt(INT index, IRovaVideoFrame** out) noexcept {
   if (index < 0 || index >= GetCount()) return E_INVALIDARG;
   if (!frames_[index]) return E_NOINTERFACE;
   if (!out) return E_POINTER;
@@ -31,9 +31,9 @@ HRESULT CRovaVideoFrameTuple::GetAt(INT index, IRovaVideoFrame** out) {
   return S_OK;
 }
 
-UINT64 CRovaVideoFrameTuple::GetTag() { return tag_; }
+UINT64 CRovaVideoFrameTuple::GetTag() noexcept { return tag_; }
 
-HRESULT CRovaVideoFrameTuple::SetTag(UINT64 tag) {
+HRESULT CRovaVideoFrameTuple::SetTag(UINT64 tag) noexcept {
   tag_ = tag;
   return S_OK;
 }

@@ -14,10 +14,10 @@ class CRovaVideoFrameTuple final : public platform::ComObject<IRovaVideoFrameTup
 
   explicit CRovaVideoFrameTuple(IRovaLogger* logger);
 
-  INT GetCount() override;
-  HRESULT GetAt(INT index, IRovaVideoFrame** out) override;
-  UINT64 GetTag() override;
-  HRESULT SetTag(UINT64 tag) override;
+  INT GetCount() noexcept override;
+  HRESULT GetAt(INT index, IRovaVideoFrame** out) noexcept override;
+  UINT64 GetTag() noexcept override;
+  HRESULT SetTag(UINT64 tag) noexcept override;
 
  private:
   [[nodiscard]] HRESULT Initialise(INT count, IRovaVideoFrame** frames);

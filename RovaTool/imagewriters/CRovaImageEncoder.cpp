@@ -47,7 +47,7 @@ HRESULT CRovaImageEncoder::SaveFileFromVideoFrame(IRovaVideoFrame* frame, INT im
                                                   const RovaImageEncodeParam* parameters, const wchar_t* path,
                                                   const UINT64* destinationSize, INT colourPrimaries,
                                                   INT transferCharacteristics, INT matrixCoefficients, INT range,
-                                                  UINT64* writtenSize) {
+                                                  UINT64* writtenSize) noexcept {
   if (!frame || !path) return E_POINTER;
   return platform::GuardResult([&] {
     log_.Info(L"CRovaImageEncoder::SaveFileFromVideoFrame(type : %d, interpolation : %d, path : %s)", imageType,
@@ -87,7 +87,7 @@ HRESULT CRovaImageEncoder::SaveFileFromRawVideoBuffer(
     UINT fourCC, BYTE* pointer, INT width, INT pitch, INT height, UINT64 displayAspectRatio, INT fieldOrder,
     INT sourcePrimaries, INT sourceTransfer, INT sourceMatrix, INT sourceRange, INT imageType, INT interpolation,
     const RovaImageEncodeParam* parameters, const wchar_t* path, const UINT64* destinationSize, INT colourPrimaries,
-    INT transferCharacteristics, INT matrixCoefficients, INT range, UINT64* writtenSize) {
+    INT transferCharacteristics, INT matrixCoefficients, INT range, UINT64* writtenSize) noexcept {
   if (!pointer || !path) return E_POINTER;
   return platform::GuardResult([&] {
     log_.Info(L"CRovaImageEncoder::SaveFileFromRawVideoBuffer(type : %d, interpolation : %d, path : %s)", imageType,

@@ -51,26 +51,30 @@ CRovaPreview::CRovaPreview(INT flags, IRovaLogger* logger, TrackRendererCreators
 
 CRovaPreview::~CRovaPreview() { DestroyWindows(); }
 
-void* CRovaPreview::FindInterface(REFIID iid) {
+void* CRovaPreview::FindInterface(REFIID iid) noexcept {
   if (iid == IID_IRovaPreviewAspectControl) return static_cast<IRovaPreviewAspectControl*>(&aspectFace_);
   if (iid == IID_IRovaPreview3DControl) return static_cast<IRovaPreview3DControl*>(&threeDFace_);
   if (iid == IID_IRovaPreviewRotationControl) return static_cast<IRovaPreviewRotationControl*>(&rotationFace_);
   return ComObject::FindInterface(iid);
 }
 
-HRESULT CRovaPreview::SetParentWindow(HWND parent) {
+HRESULT CRovaPreview::SetParentWindow(HWND parent) noexcept try {
   CAutoLock hold(&lock_);
   if (!window_) return E_FAIL;
   platform::ui::SendMessage(window_->Handle(), PWM_SETPARENT, reinterpret_cast<WPARAM>(parent), 0);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaPreview::GetWindowRect(RECT* rect) {
+HRESULT CRovaPreview::GetWindowRect(RECT* rect) noexcept try {
   if (!rect) return E_POINTER;
   CAutoLock hold(&lock_);
   if (!window_) return E_FAIL;
   *rect = window_->ScreenRect();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 bool CRovaPreview::WindowSize(LONG* width, LONG* height) {
@@ -81,24 +85,28 @@ bool CRovaPreview::WindowSize(LONG* width, LONG* height) {
   return true;
 }
 
-HRESULT CRovaPreview::GetTrackRect(INT capacity, RECT* rects, INT* count) {
+HRESULT CRovaPreview::GetTrackRect(INT capacity, RECT* rects, INT* count) noexcept try {
   LONG width = 0;
   LONG height = 0;
   // Without a window every track is an empty rectangle.
   (void)WindowSize(&width, &height);
   return GetPreviewTrackRects(layout_, trackCount_, width, height, capacity, rects, count);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaPreview::TrackFromPoint(INT x, INT y, INT* track) {
+HRESULT CRovaPreview::TrackFromPoint(INT x, INT y, INT* track) noexcept try {
   if (!track) return E_POINTER;
   LONG width = 0;
   LONG height = 0;
   if (!WindowSize(&width, &height)) return E_FAIL;
   *track = 0;
   return PreviewTrackFromPoint(layout_, trackCount_, width, height, {x, y}, track);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaPreview::SetWindowPosition(INT x, INT y, INT width, INT height, INT keepAspect) {
+HRESULT CRovaPreview::SetWindowPosition(INT x, INT y, INT width, INT height, INT keepAspect) noexcept try {
   CAutoLock hold(&lock_);
   if (!window_) return E_FAIL;
   if (keepAspect && referenceFormat_) {
@@ -108,10 +116,12 @@ HRESULT CRovaPreview::SetWindowPosition(INT x, INT y, INT width, INT height, INT
   platform::ui::PostMessage(window_->Handle(), PWM_SETPOSITION, static_cast<WPARAM>(Pack32(x, y)),
                             static_cast<LPARAM>(Pack32(width, height)));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRovaPreview::CreatePreviewParentWindow(INT count, RovaPreviewTrackParam* params,
-                                                IRovaPreviewVideoCallback* source, void* data) {
+                                                IRovaPreviewVideoCallback* source, void* data) noexcept {
   return platform::GuardResult([&]() -> HRESULT {
     CAutoLock hold(&lock_);
     DestroyWindows();
@@ -146,7 +156,7 @@ HRESULT CRovaPreview::CreatePreviewParentWindow(INT count, RovaPreviewTrackParam
   });
 }
 
-HRESULT CRovaPreview::DestroyWindows() {
+HRESULT CRovaPreview::DestroyWindows() noexcept try {
   CAutoLock hold(&lock_);
   StopThread();
   trackCount_ = 0;
@@ -156,25 +166,33 @@ HRESULT CRovaPreview::DestroyWindows() {
   data_ = nullptr;
   referenceFormat_ = nullptr;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaPreview::StartThread() {
+HRESULT CRovaPreview::StartThread() noexcept try {
   return thread_.Start(source_.Get(), data_, static_cast<INT>(tracks_.size()), &layout_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaPreview::StopThread() {
+HRESULT CRovaPreview::StopThread() noexcept try {
   thread_.Stop();
   if (window_) platform::ui::PostMessage(window_->Handle(), PWM_FILLBLACK, 0, 0);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaPreview::SetLayout(INT code) {
+HRESULT CRovaPreview::SetLayout(INT code) noexcept try {
   layout_.exchange(NormalizePreviewLayout(code, trackCount_));
   PlaceTracks();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CRovaPreview::GetLayout() { return layout_; }
+INT CRovaPreview::GetLayout() noexcept { return layout_; }
 
 void CRovaPreview::PlaceTracks() {
   const INT code = layout_;
@@ -217,59 +235,73 @@ IRovaRenderer* CRovaPreview::RendererOf(INT track) {
   return tracks_[static_cast<std::size_t>(track)]->Renderer();
 }
 
-HRESULT CRovaPreview::SetA(INT track, INT code) {
+HRESULT CRovaPreview::SetA(INT track, INT code) noexcept try {
   if (!IsSlot(track)) return E_FAIL;
   deinterlace_[static_cast<std::size_t>(track)] = code;
   CAutoLock hold(&lock_);
   // A renderer without deinterlacing refuses the code; it stays for the next renderer.
   if (IRovaRenderer* renderer = RendererOf(track)) (void)renderer->SetDeinterlaceMode(code);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CRovaPreview::GetA(INT track) { return IsSlot(track) ? deinterlace_[static_cast<std::size_t>(track)].load() : -1; }
+INT CRovaPreview::GetA(INT track) noexcept {
+  return IsSlot(track) ? deinterlace_[static_cast<std::size_t>(track)].load() : -1;
+}
 
-HRESULT CRovaPreview::SetB(INT track, INT code) {
+HRESULT CRovaPreview::SetB(INT track, INT code) noexcept try {
   if (!IsSlot(track)) return E_FAIL;
   pauseField_[static_cast<std::size_t>(track)] = code;
   CAutoLock hold(&lock_);
   // A renderer without pause fields refuses the code; it stays for the next renderer.
   if (IRovaRenderer* renderer = RendererOf(track)) (void)renderer->SetPauseFieldMode(code);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CRovaPreview::GetB(INT track) { return IsSlot(track) ? pauseField_[static_cast<std::size_t>(track)].load() : -1; }
+INT CRovaPreview::GetB(INT track) noexcept {
+  return IsSlot(track) ? pauseField_[static_cast<std::size_t>(track)].load() : -1;
+}
 
-HRESULT CRovaPreview::AspectFace::Set(INT track, INT value) {
+HRESULT CRovaPreview::AspectFace::Set(INT track, INT value) noexcept try {
   if (!IsSlot(track)) return E_FAIL;
   preview_.aspect_[static_cast<std::size_t>(track)] = value;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CRovaPreview::AspectFace::Get(INT track) {
+INT CRovaPreview::AspectFace::Get(INT track) noexcept {
   return IsSlot(track) ? preview_.aspect_[static_cast<std::size_t>(track)].load() : -1;
 }
 
-HRESULT CRovaPreview::ThreeDFace::Set(INT track, INT mode) {
+HRESULT CRovaPreview::ThreeDFace::Set(INT track, INT mode) noexcept try {
   if (track < 0 || track >= preview_.trackCount_) return E_INVALIDARG;
   CAutoLock hold(&preview_.lock_);
   IRovaRenderer* renderer = preview_.RendererOf(track);
   return renderer ? renderer->Set3DMode(mode) : E_NOINTERFACE;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CRovaPreview::ThreeDFace::Get(INT track) {
+INT CRovaPreview::ThreeDFace::Get(INT track) noexcept {
   CAutoLock hold(&preview_.lock_);
   IRovaRenderer* renderer = preview_.RendererOf(track);
   return renderer ? renderer->Get3DMode() : -1;
 }
 
-HRESULT CRovaPreview::RotationFace::Set(INT track, INT degrees) {
+HRESULT CRovaPreview::RotationFace::Set(INT track, INT degrees) noexcept try {
   if (track < 0 || track >= preview_.trackCount_) return E_INVALIDARG;
   CAutoLock hold(&preview_.lock_);
   IRovaRenderer* renderer = preview_.RendererOf(track);
   return renderer ? renderer->SetRotation(degrees) : E_NOINTERFACE;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CRovaPreview::RotationFace::Get(INT track) {
+INT CRovaPreview::RotationFace::Get(INT track) noexcept {
   CAutoLock hold(&preview_.lock_);
   IRovaRenderer* renderer = preview_.RendererOf(track);
   return renderer ? renderer->GetRotation() : 0;

@@ -30,29 +30,29 @@ class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreview
   CRovaPreview(INT flags, IRovaLogger* logger, TrackRendererCreators renderers);
   ~CRovaPreview() override;
 
-  HRESULT SetParentWindow(HWND parent) override;
-  HRESULT GetWindowRect(RECT* rect) override;
-  HRESULT GetTrackRect(INT capacity, RECT* rects, INT* count) override;
-  HRESULT TrackFromPoint(INT x, INT y, INT* track) override;
-  HRESULT SetWindowPosition(INT x, INT y, INT width, INT height, INT keepAspect) override;
+  HRESULT SetParentWindow(HWND parent) noexcept override;
+  HRESULT GetWindowRect(RECT* rect) noexcept override;
+  HRESULT GetTrackRect(INT capacity, RECT* rects, INT* count) noexcept override;
+  HRESULT TrackFromPoint(INT x, INT y, INT* track) noexcept override;
+  HRESULT SetWindowPosition(INT x, INT y, INT width, INT height, INT keepAspect) noexcept override;
   HRESULT CreatePreviewParentWindow(INT count, RovaPreviewTrackParam* params, IRovaPreviewVideoCallback* source,
-                                    void* data) override;
-  HRESULT DestroyWindows() override;
-  HRESULT StartThread() override;
-  HRESULT StopThread() override;
-  HRESULT SetLayout(INT code) override;
-  INT GetLayout() override;
+                                    void* data) noexcept override;
+  HRESULT DestroyWindows() noexcept override;
+  HRESULT StartThread() noexcept override;
+  HRESULT StopThread() noexcept override;
+  HRESULT SetLayout(INT code) noexcept override;
+  INT GetLayout() noexcept override;
 
-  HRESULT SetA(INT track, INT code) override;
-  INT GetA(INT track) override;
-  HRESULT SetB(INT track, INT code) override;
-  INT GetB(INT track) override;
+  HRESULT SetA(INT track, INT code) noexcept override;
+  INT GetA(INT track) noexcept override;
+  HRESULT SetB(INT track, INT code) noexcept override;
+  INT GetB(INT track) noexcept override;
 
   // The preview window, null when none exists.
   QWidget* Window() const { return window_.data(); }
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   // The faces whose operations share names answer through small objects
@@ -71,20 +71,20 @@ class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreview
   class AspectFace final : public Face<IRovaPreviewAspectControl> {
    public:
     using Face::Face;
-    HRESULT Set(INT track, INT value) override;
-    INT Get(INT track) override;
+    HRESULT Set(INT track, INT value) noexcept override;
+    INT Get(INT track) noexcept override;
   };
   class ThreeDFace final : public Face<IRovaPreview3DControl> {
    public:
     using Face::Face;
-    HRESULT Set(INT track, INT mode) override;
-    INT Get(INT track) override;
+    HRESULT Set(INT track, INT mode) noexcept override;
+    INT Get(INT track) noexcept override;
   };
   class RotationFace final : public Face<IRovaPreviewRotationControl> {
    public:
     using Face::Face;
-    HRESULT Set(INT track, INT degrees) override;
-    INT Get(INT track) override;
+    HRESULT Set(INT track, INT degrees) noexcept override;
+    INT Get(INT track) noexcept override;
   };
 
   static bool IsSlot(INT track) { return track >= 0 && track < kPreviewMaxTracks; }

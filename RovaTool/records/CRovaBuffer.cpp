@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -20,23 +21,23 @@ HRESULT CRovaBuffer::Create(IRovaBuffer** out, INT size, INT alignment, IRovaLog
 CRovaBuffer::CRovaBuffer(INT alignment, IRovaLogger* logger)
     : alignment_(EffectiveAlignment(alignment)), log_(logger) {}
 
-BYTE* CRovaBuffer::GetPointer() { return data_ ? data_ + offset_ : nullptr; }
+BYTE* CRovaBuffer::GetPointer() noexcept { return data_ ? data_ + offset_ : nullptr; }
 
 // An offset past the length leaves nothing visible, never a negative length.
-INT CRovaBuffer::GetLength() { return length_ > offset_ ? length_ - offset_ : 0; }
+INT CRovaBuffer::GetLength() noexcept { return length_ > offset_ ? length_ - offset_ : 0; }
 
-INT CRovaBuffer::GetCapacity() { return capacity_; }
+INT CRovaBuffer::GetCapacity() noexcept { return capacity_; }
 
-HRESULT CRovaBuffer::SetOffset(INT offset) {
+HRESULT CRovaBuffer::SetOffset(INT offset) noexcept {
   // The visible content would start before the storage.
   if (offset < 0) return E_INVALIDARG;
   offset_ = offset;
   return S_OK;
 }
 
-INT CRovaBuffer::GetOffset() { return offset_; }
+INT CRovaBuffer::GetOffset() noexcept { return offset_; }
 
-HRESULT CRovaBuffer::SetLength(INT length) {
+HRESULT CRovaBuffer::SetLength(INT length) noexcept {
   if (length < 0) return E_INVALIDARG;
   if (length > capacity_) return Allocate(length);
   offset_ = 0;
@@ -44,7 +45,7 @@ HRESULT CRovaBuffer::SetLength(INT length) {
   return S_OK;
 }
 
-HRESULT CRovaBuffer::Allocate(INT length) {
+HRESULT CRovaBuffer::Allocate(INT length) noexcept try {
   if (length < 0) return E_INVALIDARG;
   Free();
   const std::size_t bytes = static_cast<std::size_t>(length) + static_cast<std::size_t>(alignment_) - 1;
@@ -55,20 +56,24 @@ HRESULT CRovaBuffer::Allocate(INT length) {
   data_ = storage_.get() + (((address + mask) & ~mask) - address);
   length_ = capacity_ = length;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-void CRovaBuffer::Free() {
+void CRovaBuffer::Free() noexcept {
   storage_.reset();
   data_ = nullptr;
   length_ = capacity_ = offset_ = 0;
 }
 
-HRESULT CRovaBuffer::Clone(IRovaBuffer** out) {
+HRESULT CRovaBuffer::Clone(IRovaBuffer** out) noexcept try {
   return CloneRecord<IRovaBuffer>(
       this, out, [this](IRovaBuffer** copy) { return Create(copy, capacity_, alignment_, log_.Get()); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaBuffer::CopyTo(IRovaBuffer* destination) {
+HRESULT CRovaBuffer::CopyTo(IRovaBuffer* destination) noexcept {
   if (!destination) return E_POINTER;
   const INT length = GetLength();
   // Taken before SetLength, which drops the offset when the destination is

@@ -13,16 +13,16 @@ class CRovaBuffer final : public platform::ComObject<IRovaBuffer> {
 
   CRovaBuffer(INT alignment, IRovaLogger* logger);
 
-  BYTE* GetPointer() override;
-  INT GetLength() override;
-  INT GetCapacity() override;
-  HRESULT SetOffset(INT offset) override;
-  INT GetOffset() override;
-  HRESULT SetLength(INT length) override;
-  HRESULT Allocate(INT length) override;
-  void Free() override;
-  HRESULT Clone(IRovaBuffer** out) override;
-  HRESULT CopyTo(IRovaBuffer* destination) override;
+  BYTE* GetPointer() noexcept override;
+  INT GetLength() noexcept override;
+  INT GetCapacity() noexcept override;
+  HRESULT SetOffset(INT offset) noexcept override;
+  INT GetOffset() noexcept override;
+  HRESULT SetLength(INT length) noexcept override;
+  HRESULT Allocate(INT length) noexcept override;
+  void Free() noexcept override;
+  HRESULT Clone(IRovaBuffer** out) noexcept override;
+  HRESULT CopyTo(IRovaBuffer* destination) noexcept override;
 
  private:
   const INT alignment_;

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <new>
+#include "platform/com/Boundary.h"
 
 HRESULT CRovaImageOverlay::Create(IRovaImageOverlay** out, IRovaLogger* logger) {
   return platform::CreateComObject<CRovaImageOverlay>(out, platform::NoInit{}, logger);
@@ -11,7 +12,7 @@ HRESULT CRovaImageOverlay::Create(IRovaImageOverlay** out, IRovaLogger* logger) 
 
 CRovaImageOverlay::CRovaImageOverlay(IRovaLogger* logger) : log_(logger) {}
 
-HRESULT CRovaImageOverlay::SetParam(const RovaImageOverlayParam* param) {
+HRESULT CRovaImageOverlay::SetParam(const RovaImageOverlayParam* param) noexcept try {
   if (!param) return S_OK;
   // A path that fills the whole field without a terminator would be cut to
   // another file's name.
@@ -27,21 +28,25 @@ HRESULT CRovaImageOverlay::SetParam(const RovaImageOverlayParam* param) {
   copy->enable = param->enable;
   param_ = std::move(copy);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaImageOverlay::GetParam(const RovaImageOverlayParam** param) {
+HRESULT CRovaImageOverlay::GetParam(const RovaImageOverlayParam** param) noexcept {
   if (!param) return E_POINTER;
   if (!param_) return E_NOINTERFACE;
   *param = param_.get();
   return S_OK;
 }
 
-HRESULT CRovaImageOverlay::Clone(IRovaImageOverlay** out) {
+HRESULT CRovaImageOverlay::Clone(IRovaImageOverlay** out) noexcept try {
   return CloneRecord<IRovaImageOverlay>(this, out,
                                         [this](IRovaImageOverlay** copy) { return Create(copy, log_.Get()); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaImageOverlay::CopyTo(IRovaImageOverlay* destination) {
+HRESULT CRovaImageOverlay::CopyTo(IRovaImageOverlay* destination) noexcept {
   if (!destination) return E_POINTER;
   return destination->SetParam(param_.get());
 }

@@ -12,10 +12,10 @@ class CRovaImageOverlay final : public platform::ComObject<IRovaImageOverlay> {
 
   explicit CRovaImageOverlay(IRovaLogger* logger);
 
-  HRESULT SetParam(const RovaImageOverlayParam* param) override;
-  HRESULT GetParam(const RovaImageOverlayParam** param) override;
-  HRESULT Clone(IRovaImageOverlay** out) override;
-  HRESULT CopyTo(IRovaImageOverlay* destination) override;
+  HRESULT SetParam(const RovaImageOverlayParam* param) noexcept override;
+  HRESULT GetParam(const RovaImageOverlayParam** param) noexcept override;
+  HRESULT Clone(IRovaImageOverlay** out) noexcept override;
+  HRESULT CopyTo(IRovaImageOverlay* destination) noexcept override;
 
  private:
   CRovaLog log_;

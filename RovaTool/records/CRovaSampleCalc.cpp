@@ -117,16 +117,16 @@ void CRovaSampleCalc::ChooseRule() {
   }
 }
 
-UINT CRovaSampleCalc::NextFrameSampleCount() {
+UINT CRovaSampleCalc::NextFrameSampleCount() noexcept {
   INT64 count = RuleCount(counter_);
   if (count == 0) count = GeneralCount(counter_);
   ++counter_;
   return static_cast<UINT>(count);
 }
 
-void CRovaSampleCalc::ResetCounter() { counter_ = 0; }
+void CRovaSampleCalc::ResetCounter() noexcept { counter_ = 0; }
 
-INT64 CRovaSampleCalc::SamplesBeforeFrame(INT n) {
+INT64 CRovaSampleCalc::SamplesBeforeFrame(INT n) noexcept {
   if (n <= 0) return 0;
   const INT64 total = RuleSamplesBefore(n);
   return total != 0 ? total : FloorOfShares(n);

@@ -12,9 +12,9 @@ class CRovaSampleCalc final : public platform::ComObject<IRovaSampleCalc> {
 
   CRovaSampleCalc(INT samplesPerSec, IRovaLogger* logger);
 
-  UINT NextFrameSampleCount() override;
-  void ResetCounter() override;
-  INT64 SamplesBeforeFrame(INT n) override;
+  UINT NextFrameSampleCount() noexcept override;
+  void ResetCounter() noexcept override;
+  INT64 SamplesBeforeFrame(INT n) noexcept override;
 
  private:
   // F floor of the exact share, C its ceiling, D the whole samples per

@@ -11,34 +11,40 @@ HRESULT CRovaUserData::Create(IRovaUserData** out, IRovaLogger* logger) {
 
 CRovaUserData::CRovaUserData(IRovaLogger* logger) : log_(logger) {}
 
-INT CRovaUserData::GetCount() { return static_cast<INT>(entries_.size()); }
+INT CRovaUserData::GetCount() noexcept { return static_cast<INT>(entries_.size()); }
 
 std::map<INT, UINT64>::iterator CRovaUserData::EntryAt(INT index) {
   if (index < 0 || index >= GetCount()) return entries_.end();
   return std::next(entries_.begin(), index);
 }
 
-HRESULT CRovaUserData::GetAt(INT index, INT* key, UINT64* value) {
+HRESULT CRovaUserData::GetAt(INT index, INT* key, UINT64* value) noexcept try {
   const auto entry = EntryAt(index);
   if (entry == entries_.end()) return E_INVALIDARG;
   if (key) *key = entry->first;
   if (value) *value = entry->second;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaUserData::RemoveAt(INT index) {
+HRESULT CRovaUserData::RemoveAt(INT index) noexcept try {
   const auto entry = EntryAt(index);
   if (entry == entries_.end()) return E_INVALIDARG;
   entries_.erase(entry);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaUserData::GetValue(INT key, UINT64* value) {
+HRESULT CRovaUserData::GetValue(INT key, UINT64* value) noexcept try {
   const auto entry = entries_.find(key);
   if (entry == entries_.end()) return E_INVALIDARG;
   if (!value) return E_POINTER;
   *value = entry->second;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRovaUserData::SetValue(INT key, UINT64 value) noexcept {
@@ -48,18 +54,22 @@ HRESULT CRovaUserData::SetValue(INT key, UINT64 value) noexcept {
   });
 }
 
-HRESULT CRovaUserData::Remove(INT key) { return entries_.erase(key) ? S_OK : S_FALSE; }
+HRESULT CRovaUserData::Remove(INT key) noexcept try { return entries_.erase(key) ? S_OK : S_FALSE; } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CRovaUserData::Clear() {
+HRESULT CRovaUserData::Clear() noexcept {
   entries_.clear();
   return S_OK;
 }
 
-HRESULT CRovaUserData::Clone(IRovaUserData** out) {
+HRESULT CRovaUserData::Clone(IRovaUserData** out) noexcept try {
   return CloneRecord<IRovaUserData>(this, out, [this](IRovaUserData** copy) { return Create(copy, log_.Get()); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaUserData::CopyTo(IRovaUserData* destination) {
+HRESULT CRovaUserData::CopyTo(IRovaUserData* destination) noexcept {
   if (!destination) return E_POINTER;
   // Copying a bag onto itself would clear it before reading it.
   if (destination == this) return S_OK;

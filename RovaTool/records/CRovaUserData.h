@@ -12,15 +12,15 @@ class CRovaUserData final : public platform::ComObject<IRovaUserData> {
 
   explicit CRovaUserData(IRovaLogger* logger);
 
-  INT GetCount() override;
-  HRESULT GetAt(INT index, INT* key, UINT64* value) override;
-  HRESULT RemoveAt(INT index) override;
-  HRESULT GetValue(INT key, UINT64* value) override;
+  INT GetCount() noexcept override;
+  HRESULT GetAt(INT index, INT* key, UINT64* value) noexcept override;
+  HRESULT RemoveAt(INT index) noexcept override;
+  HRESULT GetValue(INT key, UINT64* value) noexcept override;
   HRESULT SetValue(INT key, UINT64 value) noexcept override;
-  HRESULT Remove(INT key) override;
-  HRESULT Clear() override;
-  HRESULT Clone(IRovaUserData** out) override;
-  HRESULT CopyTo(IRovaUserData* destination) override;
+  HRESULT Remove(INT key) noexcept override;
+  HRESULT Clear() noexcept override;
+  HRESULT Clone(IRovaUserData** out) noexcept override;
+  HRESULT CopyTo(IRovaUserData* destination) noexcept override;
 
  private:
   std::map<INT, UINT64>::iterator EntryAt(INT index);

@@ -7,14 +7,14 @@ class CRovaVideoColorDescriptionInfo final : public platform::ComObject<IRovaVid
  public:
   [[nodiscard]] static HRESULT Create(IRovaVideoColorDescriptionInfo** out);
 
-  HRESULT SetColorPrimaries(INT value) override;
-  HRESULT SetTransferCharacteristics(INT value) override;
-  HRESULT SetMatrixCoefficients(INT value) override;
-  INT GetColorPrimaries() override;
-  INT GetTransferCharacteristics() override;
-  INT GetMatrixCoefficients() override;
-  HRESULT Clone(IRovaVideoColorDescriptionInfo** out) override;
-  HRESULT CopyTo(IRovaVideoColorDescriptionInfo* destination) override;
+  HRESULT SetColorPrimaries(INT value) noexcept override;
+  HRESULT SetTransferCharacteristics(INT value) noexcept override;
+  HRESULT SetMatrixCoefficients(INT value) noexcept override;
+  INT GetColorPrimaries() noexcept override;
+  INT GetTransferCharacteristics() noexcept override;
+  INT GetMatrixCoefficients() noexcept override;
+  HRESULT Clone(IRovaVideoColorDescriptionInfo** out) noexcept override;
+  HRESULT CopyTo(IRovaVideoColorDescriptionInfo* destination) noexcept override;
 
  private:
   INT colorPrimaries_ = -1;

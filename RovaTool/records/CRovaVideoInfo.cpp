@@ -2,6 +2,7 @@
 
 #include "RovaTool/records/CloneRecord.h"
 #include "RovaTool/records/VideoFormatTable.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ HRESULT CRovaVideoInfo::Create(IRovaVideoInfo** out) {
   return platform::CreateComObject<CRovaVideoInfo>(out, platform::NoInit{});
 }
 
-HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) {
+HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) noexcept try {
   fourCC_ = fourCC;
   const VideoFormatTraits* traits = FindVideoFormat(fourCC);
   if (!traits) {
@@ -33,24 +34,30 @@ HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) {
   canonicalFourCC_ = traits->canonicalFourCC;
   bitCount_ = traits->bitCount;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaVideoInfo::SetSize(UINT64 size) {
+HRESULT CRovaVideoInfo::SetSize(UINT64 size) noexcept try {
   width_ = static_cast<UINT>(size);
   height_ = static_cast<UINT>(size >> 32);
   DerivePixelAspectRatio();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaVideoInfo::SetDisplayAspectRatio(UINT64 ratio) {
+HRESULT CRovaVideoInfo::SetDisplayAspectRatio(UINT64 ratio) noexcept try {
   const AspectRatio display = Unpack(ratio);
   if (display.numerator == 0 || display.denominator == 0) return E_FAIL;
   displayAspect_ = display;
   DerivePixelAspectRatio();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRovaVideoInfo::SetPixelAspectRatio(UINT64 ratio) {
+HRESULT CRovaVideoInfo::SetPixelAspectRatio(UINT64 ratio) noexcept try {
   const AspectRatio pixel = Unpack(ratio);
   if (pixel.numerator == 0 || pixel.denominator == 0) return E_FAIL;
   pixelAspect_ = pixel;
@@ -58,87 +65,95 @@ HRESULT CRovaVideoInfo::SetPixelAspectRatio(UINT64 ratio) {
   // one stays.
   (void)DisplayAspectFromPixel(width_, height_, pixel, displayAspect_);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CRovaVideoInfo::DerivePixelAspectRatio() {
   pixelAspect_ = PixelAspectFromDisplay(width_, height_, displayAspect_);
 }
 
-HRESULT CRovaVideoInfo::SetFrameRate(UINT64 rate) {
+HRESULT CRovaVideoInfo::SetFrameRate(UINT64 rate) noexcept {
   frameRate_ = rate;
   return S_OK;
 }
 
-HRESULT CRovaVideoInfo::SetFieldOrder(INT fieldOrder) {
+HRESULT CRovaVideoInfo::SetFieldOrder(INT fieldOrder) noexcept {
   fieldOrder_ = fieldOrder;
   return S_OK;
 }
 
-HRESULT CRovaVideoInfo::SetChromaFormat(INT chromaFormat) {
+HRESULT CRovaVideoInfo::SetChromaFormat(INT chromaFormat) noexcept {
   chromaFormat_ = chromaFormat;
   return S_OK;
 }
 
-HRESULT CRovaVideoInfo::SetBitDepth(INT bitDepth) {
+HRESULT CRovaVideoInfo::SetBitDepth(INT bitDepth) noexcept {
   bitDepth_ = bitDepth;
   return S_OK;
 }
 
-HRESULT CRovaVideoInfo::SetRangeInfo(IRovaVideoRangeInfo* range) {
+HRESULT CRovaVideoInfo::SetRangeInfo(IRovaVideoRangeInfo* range) noexcept {
   range_ = platform::ComPtr(range);
   return S_OK;
 }
 
-HRESULT CRovaVideoInfo::SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) {
+HRESULT CRovaVideoInfo::SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) noexcept {
   colorDescription_ = platform::ComPtr(description);
   return S_OK;
 }
 
-HRESULT CRovaVideoInfo::SetExactFrameRate(const RovaExactFrameRate* rate) {
+HRESULT CRovaVideoInfo::SetExactFrameRate(const RovaExactFrameRate* rate) noexcept {
   if (!rate) return E_POINTER;
   exactFrameRate_ = *rate;
   return S_OK;
 }
 
-HRESULT CRovaVideoInfo::GetExactFrameRate(RovaExactFrameRate* rate) {
+HRESULT CRovaVideoInfo::GetExactFrameRate(RovaExactFrameRate* rate) noexcept {
   if (!exactFrameRate_) return E_FAIL;
   if (!rate) return E_POINTER;
   *rate = *exactFrameRate_;
   return S_OK;
 }
 
-UINT CRovaVideoInfo::GetFourCC() { return fourCC_; }
-UINT CRovaVideoInfo::GetCanonicalFourCC() { return canonicalFourCC_; }
-UINT64 CRovaVideoInfo::GetSize() { return RovaMakePair(width_, height_); }
-UINT64 CRovaVideoInfo::GetDisplayAspectRatio() { return Pack(displayAspect_); }
-UINT64 CRovaVideoInfo::GetPixelAspectRatio() { return Pack(pixelAspect_); }
-UINT64 CRovaVideoInfo::GetFrameRate() { return frameRate_; }
-INT CRovaVideoInfo::GetFieldOrder() { return fieldOrder_; }
-INT CRovaVideoInfo::GetWidth() { return static_cast<INT>(width_); }
-INT CRovaVideoInfo::GetHeight() { return static_cast<INT>(height_); }
-INT CRovaVideoInfo::GetBitCount() { return bitCount_; }
-INT CRovaVideoInfo::GetChromaFormat() { return chromaFormat_; }
-INT CRovaVideoInfo::GetBitDepth() { return bitDepth_; }
+UINT CRovaVideoInfo::GetFourCC() noexcept { return fourCC_; }
+UINT CRovaVideoInfo::GetCanonicalFourCC() noexcept { return canonicalFourCC_; }
+UINT64 CRovaVideoInfo::GetSize() noexcept { return RovaMakePair(width_, height_); }
+UINT64 CRovaVideoInfo::GetDisplayAspectRatio() noexcept { return Pack(displayAspect_); }
+UINT64 CRovaVideoInfo::GetPixelAspectRatio() noexcept { return Pack(pixelAspect_); }
+UINT64 CRovaVideoInfo::GetFrameRate() noexcept { return frameRate_; }
+INT CRovaVideoInfo::GetFieldOrder() noexcept { return fieldOrder_; }
+INT CRovaVideoInfo::GetWidth() noexcept { return static_cast<INT>(width_); }
+INT CRovaVideoInfo::GetHeight() noexcept { return static_cast<INT>(height_); }
+INT CRovaVideoInfo::GetBitCount() noexcept { return bitCount_; }
+INT CRovaVideoInfo::GetChromaFormat() noexcept { return chromaFormat_; }
+INT CRovaVideoInfo::GetBitDepth() noexcept { return bitDepth_; }
 
-INT CRovaVideoInfo::GetStride() {
+INT CRovaVideoInfo::GetStride() noexcept {
   const VideoFormatTraits* traits = FindVideoFormat(fourCC_);
   return traits ? traits->StrideFor(GetWidth()) : 0;
 }
 
-INT CRovaVideoInfo::GetFrameSize() {
+INT CRovaVideoInfo::GetFrameSize() noexcept {
   const VideoFormatTraits* traits = FindVideoFormat(fourCC_);
   return traits ? traits->FrameSizeFor(GetWidth(), GetHeight()) : 0;
 }
 
-HRESULT CRovaVideoInfo::GetRangeInfo(IRovaVideoRangeInfo** out) { return HandOut(range_, out); }
+HRESULT CRovaVideoInfo::GetRangeInfo(IRovaVideoRangeInfo** out) noexcept try {
+  return HandOut(range_, out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CRovaVideoInfo::GetColorDescriptionInfo(IRovaVideoColorDescriptionInfo** out) {
+HRESULT CRovaVideoInfo::GetColorDescriptionInfo(IRovaVideoColorDescriptionInfo** out) noexcept try {
   return HandOut(colorDescription_, out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // Pixel aspect ratio, bit depth, chroma format, range, colour description
 // and exact frame rate do not take part.
-INT CRovaVideoInfo::IsEqual(IRovaVideoInfo* other) {
+INT CRovaVideoInfo::IsEqual(IRovaVideoInfo* other) noexcept {
   if (!other) return 0;
   const UINT64 display = other->GetDisplayAspectRatio();
   const UINT64 rate = other->GetFrameRate();
@@ -151,11 +166,15 @@ INT CRovaVideoInfo::IsEqual(IRovaVideoInfo* other) {
   return equal ? 1 : 0;
 }
 
-HRESULT CRovaVideoInfo::Clone(IRovaVideoInfo** out) { return CloneRecord<IRovaVideoInfo>(this, out, Create); }
+HRESULT CRovaVideoInfo::Clone(IRovaVideoInfo** out) noexcept try {
+  return CloneRecord<IRovaVideoInfo>(this, out, Create);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
 // The destination derives its pixel aspect ratio again from the display
 // aspect ratio and size; it is not copied.
-HRESULT CRovaVideoInfo::CopyTo(IRovaVideoInfo* destination) {
+HRESULT CRovaVideoInfo::CopyTo(IRovaVideoInfo* destination) noexcept {
   if (!destination) return E_POINTER;
   // A code outside the table is kept by the destination as it was here, and
   // this record never holds a zero display aspect ratio.

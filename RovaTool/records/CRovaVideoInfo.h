@@ -11,39 +11,39 @@ class CRovaVideoInfo final : public platform::ComObject<IRovaVideoInfo, IRovaVid
  public:
   [[nodiscard]] static HRESULT Create(IRovaVideoInfo** out);
 
-  HRESULT SetFourCC(UINT fourCC) override;
-  HRESULT SetSize(UINT64 size) override;
-  HRESULT SetDisplayAspectRatio(UINT64 ratio) override;
-  HRESULT SetFrameRate(UINT64 rate) override;
-  HRESULT SetFieldOrder(INT fieldOrder) override;
-  HRESULT SetChromaFormat(INT chromaFormat) override;
-  HRESULT SetBitDepth(INT bitDepth) override;
-  HRESULT SetRangeInfo(IRovaVideoRangeInfo* range) override;
-  HRESULT SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) override;
-  UINT GetFourCC() override;
-  UINT GetCanonicalFourCC() override;
-  UINT64 GetSize() override;
-  UINT64 GetDisplayAspectRatio() override;
-  UINT64 GetPixelAspectRatio() override;
-  UINT64 GetFrameRate() override;
-  INT GetFieldOrder() override;
-  INT GetStride() override;
-  INT GetWidth() override;
-  INT GetHeight() override;
-  INT GetBitCount() override;
-  INT GetChromaFormat() override;
-  INT GetBitDepth() override;
-  HRESULT GetRangeInfo(IRovaVideoRangeInfo** out) override;
-  HRESULT GetColorDescriptionInfo(IRovaVideoColorDescriptionInfo** out) override;
-  INT GetFrameSize() override;
-  INT IsEqual(IRovaVideoInfo* other) override;
-  HRESULT Clone(IRovaVideoInfo** out) override;
-  HRESULT CopyTo(IRovaVideoInfo* destination) override;
+  HRESULT SetFourCC(UINT fourCC) noexcept override;
+  HRESULT SetSize(UINT64 size) noexcept override;
+  HRESULT SetDisplayAspectRatio(UINT64 ratio) noexcept override;
+  HRESULT SetFrameRate(UINT64 rate) noexcept override;
+  HRESULT SetFieldOrder(INT fieldOrder) noexcept override;
+  HRESULT SetChromaFormat(INT chromaFormat) noexcept override;
+  HRESULT SetBitDepth(INT bitDepth) noexcept override;
+  HRESULT SetRangeInfo(IRovaVideoRangeInfo* range) noexcept override;
+  HRESULT SetColorDescriptionInfo(IRovaVideoColorDescriptionInfo* description) noexcept override;
+  UINT GetFourCC() noexcept override;
+  UINT GetCanonicalFourCC() noexcept override;
+  UINT64 GetSize() noexcept override;
+  UINT64 GetDisplayAspectRatio() noexcept override;
+  UINT64 GetPixelAspectRatio() noexcept override;
+  UINT64 GetFrameRate() noexcept override;
+  INT GetFieldOrder() noexcept override;
+  INT GetStride() noexcept override;
+  INT GetWidth() noexcept override;
+  INT GetHeight() noexcept override;
+  INT GetBitCount() noexcept override;
+  INT GetChromaFormat() noexcept override;
+  INT GetBitDepth() noexcept override;
+  HRESULT GetRangeInfo(IRovaVideoRangeInfo** out) noexcept override;
+  HRESULT GetColorDescriptionInfo(IRovaVideoColorDescriptionInfo** out) noexcept override;
+  INT GetFrameSize() noexcept override;
+  INT IsEqual(IRovaVideoInfo* other) noexcept override;
+  HRESULT Clone(IRovaVideoInfo** out) noexcept override;
+  HRESULT CopyTo(IRovaVideoInfo* destination) noexcept override;
 
-  HRESULT SetPixelAspectRatio(UINT64 ratio) override;
+  HRESULT SetPixelAspectRatio(UINT64 ratio) noexcept override;
 
-  HRESULT SetExactFrameRate(const RovaExactFrameRate* rate) override;
-  HRESULT GetExactFrameRate(RovaExactFrameRate* rate) override;
+  HRESULT SetExactFrameRate(const RovaExactFrameRate* rate) noexcept override;
+  HRESULT GetExactFrameRate(RovaExactFrameRate* rate) noexcept override;
 
  private:
   void DerivePixelAspectRatio();

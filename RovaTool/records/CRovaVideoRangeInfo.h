@@ -7,10 +7,10 @@ class CRovaVideoRangeInfo final : public platform::ComObject<IRovaVideoRangeInfo
  public:
   [[nodiscard]] static HRESULT Create(IRovaVideoRangeInfo** out);
 
-  HRESULT SetRange(INT range) override;
-  INT GetRange() override;
-  HRESULT Clone(IRovaVideoRangeInfo** out) override;
-  HRESULT CopyTo(IRovaVideoRangeInfo* destination) override;
+  HRESULT SetRange(INT range) noexcept override;
+  INT GetRange() noexcept override;
+  HRESULT Clone(IRovaVideoRangeInfo** out) noexcept override;
+  HRESULT CopyTo(IRovaVideoRangeInfo* destination) noexcept override;
 
  private:
   INT range_ = 0;

@@ -7,12 +7,12 @@ class CRovaVideoStreamInfo final : public platform::ComObject<IRovaVideoStreamIn
  public:
   [[nodiscard]] static HRESULT Create(IRovaVideoStreamInfo** out);
 
-  HRESULT SetFormatCode(INT formatCode) override;
-  HRESULT SetBitrate(INT bitsPerSecond) override;
-  INT GetFormatCode() override;
-  INT GetBitrate() override;
-  HRESULT Clone(IRovaVideoStreamInfo** out) override;
-  HRESULT CopyTo(IRovaVideoStreamInfo* destination) override;
+  HRESULT SetFormatCode(INT formatCode) noexcept override;
+  HRESULT SetBitrate(INT bitsPerSecond) noexcept override;
+  INT GetFormatCode() noexcept override;
+  INT GetBitrate() noexcept override;
+  HRESULT Clone(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT CopyTo(IRovaVideoStreamInfo* destination) noexcept override;
 
  private:
   // The media format code for "no video format".

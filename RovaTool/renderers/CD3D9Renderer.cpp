@@ -5,6 +5,7 @@
 #include "RovaTool/renderers/RendererGeometry.h"
 #include "RovaTool/renderers/RotatedQuad.h"
 #include "RovaTool/renderers/TransformPicture.h"
+#include "platform/com/Boundary.h"
 #include "platform/gfx/PresentTarget.h"
 
 namespace {
@@ -41,13 +42,13 @@ CD3D9Renderer::CD3D9Renderer(IRovaLogger* logger, HWND window, IRovaVideoInfo* t
       trackFormat_(trackFormat),
       bridge_(logger) {}
 
-HRESULT CD3D9Renderer::SetDeinterlaceMode(INT) { return E_NOINTERFACE; }
+HRESULT CD3D9Renderer::SetDeinterlaceMode(INT) noexcept { return E_NOINTERFACE; }
 
-INT CD3D9Renderer::GetDeinterlaceMode() { return 0; }
+INT CD3D9Renderer::GetDeinterlaceMode() noexcept { return 0; }
 
-HRESULT CD3D9Renderer::SetPauseFieldMode(INT) { return E_NOINTERFACE; }
+HRESULT CD3D9Renderer::SetPauseFieldMode(INT) noexcept { return E_NOINTERFACE; }
 
-INT CD3D9Renderer::GetPauseFieldMode() { return kGenericPauseFieldMode; }
+INT CD3D9Renderer::GetPauseFieldMode() noexcept { return kGenericPauseFieldMode; }
 
 HRESULT CD3D9Renderer::CreateD3dDevice(INT flags) {
   converter_.reset(platform::codecsdk::UCC_Create(bridge_.Callbacks()));
@@ -86,7 +87,7 @@ HRESULT CD3D9Renderer::CreateD3dDevice(INT flags) {
   return E_FAIL;
 }
 
-HRESULT CD3D9Renderer::RenderFrame(IRovaVideoFrame* frame, UINT, UINT insetPixels) {
+HRESULT CD3D9Renderer::RenderFrame(IRovaVideoFrame* frame, UINT, UINT insetPixels) noexcept try {
   // A picture of no area has nothing to draw.
   if (frame && !HasArea(frame)) return S_FALSE;
   platform::ComPtr<IDirect3DSurface9> backBuffer;
@@ -104,6 +105,8 @@ HRESULT CD3D9Renderer::RenderFrame(IRovaVideoFrame* frame, UINT, UINT insetPixel
   hr = device_->Present(nullptr, nullptr, nullptr, nullptr);
   if (FAILED(hr)) log_.Error(L"IDirect3DSurface9::Present() failed : %08x", hr);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CD3D9Renderer::CopyToBackBufferSurface(IRovaVideoFrame* frame, UINT insetPixels,

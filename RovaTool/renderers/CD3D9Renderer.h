@@ -21,11 +21,11 @@ class CD3D9Renderer final : public CRovaRendererModes {
 
   CD3D9Renderer(IRovaLogger* logger, HWND window, IRovaVideoInfo* trackFormat);
 
-  HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) override;
-  HRESULT SetDeinterlaceMode(INT code) override;
-  INT GetDeinterlaceMode() override;
-  HRESULT SetPauseFieldMode(INT code) override;
-  INT GetPauseFieldMode() override;
+  HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) noexcept override;
+  HRESULT SetDeinterlaceMode(INT code) noexcept override;
+  INT GetDeinterlaceMode() noexcept override;
+  HRESULT SetPauseFieldMode(INT code) noexcept override;
+  INT GetPauseFieldMode() noexcept override;
 
  private:
   struct DestroyConverter {

@@ -8,6 +8,7 @@
 #include "RovaTool/records/CRovaVideoColorDescriptionInfo.h"
 #include "RovaTool/renderers/RendererFrames.h"
 #include "RovaTool/renderers/RendererGeometry.h"
+#include "platform/com/Boundary.h"
 #include "platform/gfx/PresentTarget.h"
 
 namespace {
@@ -361,7 +362,7 @@ HRESULT CDxgiRenderer::CreateVideoProcessor() {
   return hr;
 }
 
-HRESULT CDxgiRenderer::RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) {
+HRESULT CDxgiRenderer::RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) noexcept try {
   RECT window{};
   platform::gfx::GetWindowRect(window_, &window);
   const INT64 windowWidth = window.right - window.left;
@@ -395,6 +396,8 @@ HRESULT CDxgiRenderer::RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT i
   if (FAILED(hr)) return hr;
   BltAndPresent(reservoir, insetPixels, windowWidth, windowHeight);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 platform::ComPtr<IRovaVideoFrame> CDxgiRenderer::ConvertFrame(IRovaVideoFrame* frame) {

@@ -29,7 +29,7 @@ class CDxgiRenderer final : public CRovaRendererModes {
                 INT deinterlaceCode, INT pauseFieldCode, INT flags);
   ~CDxgiRenderer() override;
 
-  HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) override;
+  HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) noexcept override;
 
   // One shown picture: the processor's input texture, its view and the
   // picture's format. A borrowed texture reads the frame's own memory.

@@ -5,6 +5,7 @@
 #include "RovaTool/renderers/RendererFrames.h"
 #include "RovaTool/renderers/RendererGeometry.h"
 #include "RovaTool/renderers/RotatedQuad.h"
+#include "platform/com/Boundary.h"
 #include "platform/gfx/PresentTarget.h"
 
 namespace {
@@ -224,7 +225,7 @@ void CDxva2Renderer::ForgetPictures() {
   surfaceCache_.clear();
 }
 
-HRESULT CDxva2Renderer::RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) {
+HRESULT CDxva2Renderer::RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) noexcept try {
   RECT window{};
   platform::gfx::GetWindowRect(window_, &window);
   if (window.right - window.left < 1 || window.bottom - window.top < 1) return S_FALSE;
@@ -257,6 +258,8 @@ HRESULT CDxva2Renderer::RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT 
     return hr;
   }
   return BlitAndPresent(std::move(reservoir), parameters);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 platform::ComPtr<IRovaVideoFrame> CDxva2Renderer::Resized(IRovaVideoFrame* frame) {

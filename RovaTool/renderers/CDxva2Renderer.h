@@ -22,7 +22,7 @@ class CDxva2Renderer final : public CRovaRendererModes {
 
   CDxva2Renderer(IRovaLogger* logger, HWND window, INT deinterlaceCode, INT pauseFieldCode);
 
-  HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) override;
+  HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) noexcept override;
 
   // One uploaded picture and the sample that shows it.
   struct SAMPLE_RESERVOIR {

@@ -6,20 +6,31 @@
 #include <atomic>
 
 #include "RovaTool/renderers/IRovaRenderer.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 
 class CRovaRendererModes : public platform::ComObject<IRovaRenderer> {
  public:
-  HRESULT SetAspectMode(INT mode) override { return Store(aspectMode_, mode); }
-  INT GetAspectMode() override { return aspectMode_; }
-  HRESULT SetDeinterlaceMode(INT code) override { return Store(deinterlaceMode_, code); }
-  INT GetDeinterlaceMode() override { return deinterlaceMode_; }
-  HRESULT SetPauseFieldMode(INT code) override { return Store(pauseFieldMode_, code); }
-  INT GetPauseFieldMode() override { return pauseFieldMode_; }
-  HRESULT Set3DMode(INT mode) override { return Store(mode3D_, mode); }
-  INT Get3DMode() override { return mode3D_; }
-  HRESULT SetRotation(INT degrees) override { return Store(rotation_, degrees); }
-  INT GetRotation() override { return rotation_; }
+  HRESULT SetAspectMode(INT mode) noexcept override try { return Store(aspectMode_, mode); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  INT GetAspectMode() noexcept override { return aspectMode_; }
+  HRESULT SetDeinterlaceMode(INT code) noexcept override try { return Store(deinterlaceMode_, code); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  INT GetDeinterlaceMode() noexcept override { return deinterlaceMode_; }
+  HRESULT SetPauseFieldMode(INT code) noexcept override try { return Store(pauseFieldMode_, code); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  INT GetPauseFieldMode() noexcept override { return pauseFieldMode_; }
+  HRESULT Set3DMode(INT mode) noexcept override try { return Store(mode3D_, mode); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  INT Get3DMode() noexcept override { return mode3D_; }
+  HRESULT SetRotation(INT degrees) noexcept override try { return Store(rotation_, degrees); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  INT GetRotation() noexcept override { return rotation_; }
 
  protected:
   CRovaRendererModes(INT deinterlaceMode, INT pauseFieldMode)

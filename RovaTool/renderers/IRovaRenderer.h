@@ -11,17 +11,17 @@
 struct IRovaRenderer : IUnknown {
   // frame may be null (black is shown). repeated: the picture was shown last
   // time already. insetPixels: a margin in window pixels on every side.
-  [[nodiscard]] virtual HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) = 0;
-  [[nodiscard]] virtual HRESULT SetAspectMode(INT mode) = 0;
-  virtual INT GetAspectMode() = 0;
-  [[nodiscard]] virtual HRESULT SetDeinterlaceMode(INT code) = 0;
-  virtual INT GetDeinterlaceMode() = 0;
-  [[nodiscard]] virtual HRESULT SetPauseFieldMode(INT code) = 0;
-  virtual INT GetPauseFieldMode() = 0;
-  [[nodiscard]] virtual HRESULT Set3DMode(INT mode) = 0;
-  virtual INT Get3DMode() = 0;
-  [[nodiscard]] virtual HRESULT SetRotation(INT degrees) = 0;
-  virtual INT GetRotation() = 0;
-  virtual ~IRovaRenderer() = default;
+  [[nodiscard]] virtual HRESULT RenderFrame(IRovaVideoFrame* frame, UINT repeated, UINT insetPixels) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAspectMode(INT mode) noexcept = 0;
+  virtual INT GetAspectMode() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetDeinterlaceMode(INT code) noexcept = 0;
+  virtual INT GetDeinterlaceMode() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetPauseFieldMode(INT code) noexcept = 0;
+  virtual INT GetPauseFieldMode() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Set3DMode(INT mode) noexcept = 0;
+  virtual INT Get3DMode() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetRotation(INT degrees) noexcept = 0;
+  virtual INT GetRotation() noexcept = 0;
+  virtual ~IRovaRenderer() noexcept = default;
 };
 PLATFORM_INTERFACE_ID(IRovaRenderer, "864C8607-C479-4084-BA4F-A28D187036C7");

@@ -138,9 +138,9 @@ HRESULT CDBConfigSetting::ReadSetting(const CommonSettingKey& key, INT* value) {
   return S_OK;
 }
 
-#define CONFIG_SETTING(Name, Type, key)                                                \
-  HRESULT CDBConfigSetting::Set##Name(Type value) { return WriteSetting(key, value); } \
-  HRESULT CDBConfigSetting::Get##Name(Type* value) { return ReadSetting(key, value); }
+#define CONFIG_SETTING(Name, Type, key)                                                         \
+  HRESULT CDBConfigSetting::Set##Name(Type value) noexcept { return WriteSetting(key, value); } \
+  HRESULT CDBConfigSetting::Get##Name(Type* value) noexcept { return ReadSetting(key, value); }
 
 CONFIG_SETTING(MaxErrorRetryCount, INT, kMaxErrorRetryCount)
 CONFIG_SETTING(MaxEncodeProcessCount, INT, kMaxEncodeProcessCount)

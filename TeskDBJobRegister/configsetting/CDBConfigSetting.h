@@ -30,36 +30,36 @@ class CDBConfigSetting final : public ITeskDBConfigSetting,
   ULONG AddRef() noexcept override { return owner_->AddRef(); }
   ULONG Release() noexcept override { return owner_->Release(); }
 
-  HRESULT SetMaxErrorRetryCount(INT count) override;
-  HRESULT GetMaxErrorRetryCount(INT* count) override;
-  HRESULT SetMaxEncodeProcessCount(INT count) override;
-  HRESULT GetMaxEncodeProcessCount(INT* count) override;
-  HRESULT SetUseSurveillanceMail(BOOL use) override;
-  HRESULT GetUseSurveillanceMail(BOOL* use) override;
-  HRESULT SetFileReaderType(BOOL type) override;
-  HRESULT GetFileReaderType(BOOL* type) override;
-  HRESULT SetEncodeProcessPriority(INT priority) override;
-  HRESULT GetEncodeProcessPriority(INT* priority) override;
-  HRESULT SetEncodeFileOverwriteRule(INT rule) override;
-  HRESULT GetEncodeFileOverwriteRule(INT* rule) override;
-  HRESULT SetDeleteFileWhenErrorOccurred(INT remove) override;
-  HRESULT GetDeleteFileWhenErrorOccurred(INT* remove) override;
-  HRESULT SetRetryOnDecodeError(BOOL retry) override;
-  HRESULT GetRetryOnDecodeError(BOOL* retry) override;
-  HRESULT SetAllowIndexModeOnOpeningFile(BOOL allow) override;
-  HRESULT GetAllowIndexModeOnOpeningFile(BOOL* allow) override;
-  HRESULT SetFileReaderType2(INT type) override;
-  HRESULT GetFileReaderType2(INT* type) override;
-  HRESULT SetCpuUsageLimitation(INT percent) override;
-  HRESULT GetCpuUsageLimitation(INT* percent) override;
-  HRESULT SetUseNativeApiInFileReader(BOOL use) override;
-  HRESULT GetUseNativeApiInFileReader(BOOL* use) override;
-  HRESULT SetMaxFileReaderCacheCount(INT count) override;
-  HRESULT GetMaxFileReaderCacheCount(INT* count) override;
-  HRESULT SetUseTimestampsForFramePosition(BOOL use) override;
-  HRESULT GetUseTimestampsForFramePosition(BOOL* use) override;
-  HRESULT SetUseSuitableNetworkConnections(BOOL use) override;
-  HRESULT GetUseSuitableNetworkConnections(BOOL* use) override;
+  HRESULT SetMaxErrorRetryCount(INT count) noexcept override;
+  HRESULT GetMaxErrorRetryCount(INT* count) noexcept override;
+  HRESULT SetMaxEncodeProcessCount(INT count) noexcept override;
+  HRESULT GetMaxEncodeProcessCount(INT* count) noexcept override;
+  HRESULT SetUseSurveillanceMail(BOOL use) noexcept override;
+  HRESULT GetUseSurveillanceMail(BOOL* use) noexcept override;
+  HRESULT SetFileReaderType(BOOL type) noexcept override;
+  HRESULT GetFileReaderType(BOOL* type) noexcept override;
+  HRESULT SetEncodeProcessPriority(INT priority) noexcept override;
+  HRESULT GetEncodeProcessPriority(INT* priority) noexcept override;
+  HRESULT SetEncodeFileOverwriteRule(INT rule) noexcept override;
+  HRESULT GetEncodeFileOverwriteRule(INT* rule) noexcept override;
+  HRESULT SetDeleteFileWhenErrorOccurred(INT remove) noexcept override;
+  HRESULT GetDeleteFileWhenErrorOccurred(INT* remove) noexcept override;
+  HRESULT SetRetryOnDecodeError(BOOL retry) noexcept override;
+  HRESULT GetRetryOnDecodeError(BOOL* retry) noexcept override;
+  HRESULT SetAllowIndexModeOnOpeningFile(BOOL allow) noexcept override;
+  HRESULT GetAllowIndexModeOnOpeningFile(BOOL* allow) noexcept override;
+  HRESULT SetFileReaderType2(INT type) noexcept override;
+  HRESULT GetFileReaderType2(INT* type) noexcept override;
+  HRESULT SetCpuUsageLimitation(INT percent) noexcept override;
+  HRESULT GetCpuUsageLimitation(INT* percent) noexcept override;
+  HRESULT SetUseNativeApiInFileReader(BOOL use) noexcept override;
+  HRESULT GetUseNativeApiInFileReader(BOOL* use) noexcept override;
+  HRESULT SetMaxFileReaderCacheCount(INT count) noexcept override;
+  HRESULT GetMaxFileReaderCacheCount(INT* count) noexcept override;
+  HRESULT SetUseTimestampsForFramePosition(BOOL use) noexcept override;
+  HRESULT GetUseTimestampsForFramePosition(BOOL* use) noexcept override;
+  HRESULT SetUseSuitableNetworkConnections(BOOL use) noexcept override;
+  HRESULT GetUseSuitableNetworkConnections(BOOL* use) noexcept override;
 
  private:
   // Stores the key's clamp of value; E_FAIL unless a row was written.

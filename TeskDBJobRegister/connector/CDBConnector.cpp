@@ -49,13 +49,15 @@ CDBConnector::~CDBConnector() {
   ForgetPassword();
 }
 
-HRESULT CDBConnector::QueryInterface(REFIID iid, void** out) noexcept {
+HRESULT CDBConnector::QueryInterface(REFIID iid, void** out) noexcept try {
   if (!out) return E_POINTER;
   void* const face = FindFace(iid);
   *out = face;
   if (!face) return E_NOINTERFACE;
   AddRef();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void* CDBConnector::FindFace(REFIID iid) {
@@ -74,7 +76,7 @@ ULONG CDBConnector::Release() noexcept {
   return remaining;
 }
 
-HRESULT CDBConnector::SetLogWriter(ITeskLogger* logger) {
+HRESULT CDBConnector::SetLogWriter(ITeskLogger* logger) noexcept {
   hostLogger_ = platform::ComPtr<ITeskLogger>(logger);
   return S_OK;
 }
@@ -102,7 +104,7 @@ HRESULT CDBConnector::SetConnectInfo(LPCWSTR host, LPCWSTR database, LPCWSTR use
 
 void CDBConnector::ForgetPassword() { Wipe(values_.password); }
 
-HRESULT CDBConnector::Connect(ITeskDBAccessor** accessor) {
+HRESULT CDBConnector::Connect(ITeskDBAccessor** accessor) noexcept try {
   if (!accessor) return E_POINTER;
   *accessor = nullptr;
   ITeskLogger* const log = hostLogger_.Get();
@@ -112,6 +114,8 @@ HRESULT CDBConnector::Connect(ITeskDBAccessor** accessor) {
   ForgetPassword();
   if (FAILED(hr)) return hr;
   return QueryInterface(IID_ITeskDBAccessor, reinterpret_cast<void**>(accessor));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CDBConnector::ConnectLocked() {
@@ -198,7 +202,7 @@ void CDBConnector::Disconnect() {
   ++connectionNumber_;
 }
 
-HRESULT CDBConnector::CheckDBVersion() {
+HRESULT CDBConnector::CheckDBVersion() noexcept try {
   const std::lock_guard held(lock_);
   ITeskLogger* const log = hostLogger_.Get();
   if (!Connection()) {
@@ -226,6 +230,8 @@ HRESULT CDBConnector::CheckDBVersion() {
     if (log) log->ErrorLog(L"DB require version, %d.%d.0 or later", kRequiredMajor, kRequiredMinor);
     return E_FAIL;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 bool CDBConnector::CheckEncoderGroupTable() {
@@ -237,18 +243,20 @@ bool CDBConnector::CheckEncoderGroupTable() {
   return *hasEncoderGroupTable_;
 }
 
-HRESULT CDBConnector::GetLogger(ITeskLogger** logger) {
+HRESULT CDBConnector::GetLogger(ITeskLogger** logger) noexcept {
   if (!logger) return E_POINTER;
   if (!jobLogger_) return E_NOINTERFACE;
   return jobLogger_->QueryInterface(IID_ITeskLogger, reinterpret_cast<void**>(logger));
 }
 
-HRESULT CDBConnector::GetConfigSetting(ITeskDBConfigSetting** setting) {
+HRESULT CDBConnector::GetConfigSetting(ITeskDBConfigSetting** setting) noexcept try {
   if (!jobLogger_) return E_NOINTERFACE;
   return HandOut(configSetting_, setting, static_cast<ITeskDBAccessor*>(this), connection_.HandleLocation());
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBConnector::GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) {
+HRESULT CDBConnector::GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) noexcept try {
   const std::lock_guard held(lock_);
   if (!jobLogger_) return E_NOINTERFACE;
   if (!presets) return E_POINTER;
@@ -263,9 +271,11 @@ HRESULT CDBConnector::GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerato
     return encoderSettings_->QueryInterface(platform::IidOf<ITeskDBEncoderSettingEnumerator>(),
                                             reinterpret_cast<void**>(presets));
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBConnector::GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnumerator** actions) {
+HRESULT CDBConnector::GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnumerator** actions) noexcept try {
   const std::lock_guard held(lock_);
   if (!jobLogger_) return E_NOINTERFACE;
   if (!actions) return E_POINTER;
@@ -280,9 +290,11 @@ HRESULT CDBConnector::GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnu
     return postActions_->QueryInterface(platform::IidOf<ITeskDBPostActionSettingEnumerator>(),
                                         reinterpret_cast<void**>(actions));
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBConnector::GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettingEnumerator** groups) {
+HRESULT CDBConnector::GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettingEnumerator** groups) noexcept try {
   const std::lock_guard held(lock_);
   if (!jobLogger_) return E_NOINTERFACE;
   if (!groups) return E_POINTER;
@@ -301,4 +313,6 @@ HRESULT CDBConnector::GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettin
     return encoderGroups_->QueryInterface(platform::IidOf<ITeskDBEncoderGroupSettingEnumerator>(),
                                           reinterpret_cast<void**>(groups));
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -42,17 +42,17 @@ class CDBConnector : public ITeskDBConnector, public ITeskDBAccessor, public ITe
   ULONG AddRef() noexcept override;
   ULONG Release() noexcept override;
 
-  HRESULT SetLogWriter(ITeskLogger* logger) override;
+  HRESULT SetLogWriter(ITeskLogger* logger) noexcept override;
   INT FindInstallFolder() noexcept override;
   HRESULT SetConnectInfo(LPCWSTR host, LPCWSTR database, LPCWSTR user, LPCWSTR password) noexcept override;
-  HRESULT Connect(ITeskDBAccessor** accessor) override;
+  HRESULT Connect(ITeskDBAccessor** accessor) noexcept override;
 
-  HRESULT CheckDBVersion() override;
-  HRESULT GetLogger(ITeskLogger** logger) override;
-  HRESULT GetConfigSetting(ITeskDBConfigSetting** setting) override;
-  HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) override;
-  HRESULT GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnumerator** actions) override;
-  HRESULT GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettingEnumerator** groups) override;
+  HRESULT CheckDBVersion() noexcept override;
+  HRESULT GetLogger(ITeskLogger** logger) noexcept override;
+  HRESULT GetConfigSetting(ITeskDBConfigSetting** setting) noexcept override;
+  HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) noexcept override;
+  HRESULT GetPostActionSettingEnumerator(ITeskDBPostActionSettingEnumerator** actions) noexcept override;
+  HRESULT GetEncoderGroupSettingEnumerator(ITeskDBEncoderGroupSettingEnumerator** groups) noexcept override;
 
   // Drops the connection and the objects made over it.
   void Disconnect();

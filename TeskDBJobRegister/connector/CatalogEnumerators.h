@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TeskDBConnector.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
 template <typename List, typename Item>
@@ -21,7 +22,7 @@ class CatalogEnumerator final : public List {
   CatalogEnumerator(const CatalogEnumerator&) = delete;
   CatalogEnumerator& operator=(const CatalogEnumerator&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override try {
     if (!out) return E_POINTER;
     if (iid != IID_IUnknown && iid != platform::IidOf<List>()) {
       *out = nullptr;
@@ -30,15 +31,19 @@ class CatalogEnumerator final : public List {
     *out = static_cast<List*>(this);
     AddRef();
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
   ULONG AddRef() noexcept override { return owner_->AddRef(); }
   ULONG Release() noexcept override { return owner_->Release(); }
 
-  INT GetCount() override { return static_cast<INT>(items_.size()); }
-  HRESULT Get(INT index, Item** item) override {
+  INT GetCount() noexcept override { return static_cast<INT>(items_.size()); }
+  HRESULT Get(INT index, Item** item) noexcept override try {
     if (!item || index < 0 || static_cast<std::size_t>(index) >= items_.size()) return E_INVALIDARG;
     items_[static_cast<std::size_t>(index)].CopyTo(item);
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  private:

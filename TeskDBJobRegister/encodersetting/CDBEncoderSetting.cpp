@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RovaFileReader.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -111,62 +112,66 @@ void CDBEncoderSetting::KeepWorkFolder() {
   mp4->pWorkFolderPath = workFolder_.c_str();
 }
 
-void* CDBEncoderSetting::FindInterface(REFIID iid) {
+void* CDBEncoderSetting::FindInterface(REFIID iid) noexcept {
   if (iid == IID_ITeskDBEncoderSetting2 && !audioLevel_) return nullptr;
   if (iid == IID_ITeskDBEncoderSetting4 && !audioChannelMapping_) return nullptr;
   return ServerObject::FindInterface(iid);
 }
 
-HRESULT CDBEncoderSetting::GetEncoderTable(INT* table, INT* id) {
+HRESULT CDBEncoderSetting::GetEncoderTable(INT* table, INT* id) noexcept {
   if (!table || !id) return E_INVALIDARG;
   *table = table_;
   *id = id_;
   return S_OK;
 }
 
-HRESULT CDBEncoderSetting::GetName(LPCWSTR* name) {
+HRESULT CDBEncoderSetting::GetName(LPCWSTR* name) noexcept {
   if (!name) return E_INVALIDARG;
   *name = name_.c_str();
   return S_OK;
 }
 
-HRESULT CDBEncoderSetting::GetComment(LPCWSTR* comment) {
+HRESULT CDBEncoderSetting::GetComment(LPCWSTR* comment) noexcept {
   if (!comment) return E_INVALIDARG;
   *comment = comment_.c_str();
   return S_OK;
 }
 
-HRESULT CDBEncoderSetting::GetDisplayPriority(INT* priority) {
+HRESULT CDBEncoderSetting::GetDisplayPriority(INT* priority) noexcept {
   if (!priority) return E_INVALIDARG;
   *priority = displayPriority_;
   return S_OK;
 }
 
-HRESULT CDBEncoderSetting::GetVideoEncodeParam(INT* code, void** record) {
+HRESULT CDBEncoderSetting::GetVideoEncodeParam(INT* code, void** record) noexcept {
   if (!code || !record) return E_INVALIDARG;
   *code = video_.code;
   *record = video_.record.get();
   return *record ? S_OK : E_FAIL;
 }
 
-HRESULT CDBEncoderSetting::GetVideoFormat(_TeskEncodeVideoFormatInfo** record) {
+HRESULT CDBEncoderSetting::GetVideoFormat(_TeskEncodeVideoFormatInfo** record) noexcept try {
   return GetOptional(videoFormat_, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // A preset without an audio record answers S_FALSE, as database presets
 // always have; preset files answer E_FAIL (PresetAudioRecord hides both).
-HRESULT CDBEncoderSetting::GetAudioEncodeParam(INT* code, void** record) {
+HRESULT CDBEncoderSetting::GetAudioEncodeParam(INT* code, void** record) noexcept {
   if (!code || !record) return E_INVALIDARG;
   *code = audio_.code;
   *record = audio_.record.get();
   return *record ? S_OK : S_FALSE;
 }
 
-HRESULT CDBEncoderSetting::GetAudioFormat(_TeskEncodeAudioFormatInfo** record) {
+HRESULT CDBEncoderSetting::GetAudioFormat(_TeskEncodeAudioFormatInfo** record) noexcept try {
   return GetOptional(audioFormat_, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBEncoderSetting::GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) {
+HRESULT CDBEncoderSetting::GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) noexcept {
   if (!code || !record || !fileExt) return E_INVALIDARG;
   *code = container_.code;
   *fileExt = containerText_.c_str();
@@ -174,58 +179,80 @@ HRESULT CDBEncoderSetting::GetContainerParam(INT* code, void** record, LPCWSTR* 
   return *record ? S_OK : E_FAIL;
 }
 
-HRESULT CDBEncoderSetting::GetAudioLevel(INT** dBx10) { return GetOptional(audioLevel_, dBx10); }
+HRESULT CDBEncoderSetting::GetAudioLevel(INT** dBx10) noexcept try {
+  return GetOptional(audioLevel_, dBx10);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CDBEncoderSetting::GetFileDestination(_TeskEncodeFileDestInfo** record) {
+HRESULT CDBEncoderSetting::GetFileDestination(_TeskEncodeFileDestInfo** record) noexcept try {
   return GetOptional(fileDest_, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBEncoderSetting::GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) {
+HRESULT CDBEncoderSetting::GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) noexcept try {
   return GetOptional(audioChannelMapping_, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBEncoderSetting::GetWatermark(INT index, _TeskEncodeWatermarkInfo** record) {
+HRESULT CDBEncoderSetting::GetWatermark(INT index, _TeskEncodeWatermarkInfo** record) noexcept try {
   return GetListed(watermarks_, index, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBEncoderSetting::GetThumbnail(INT index, _TeskEncodeThumbnailInfo** record) {
+HRESULT CDBEncoderSetting::GetThumbnail(INT index, _TeskEncodeThumbnailInfo** record) noexcept try {
   return GetListed(thumbnails_, index, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBEncoderSetting::GetAudioFade(_TeskEncodeAudioFadeInfo** record) { return GetOptional(audioFade_, record); }
+HRESULT CDBEncoderSetting::GetAudioFade(_TeskEncodeAudioFadeInfo** record) noexcept try {
+  return GetOptional(audioFade_, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-INT CDBEncoderSetting::IsDestinationFolderRequired() {
+INT CDBEncoderSetting::IsDestinationFolderRequired() noexcept {
   if (fileDest_ && fileDest_->file_dest_folder[0]) return 0;
   return destinationFolderRequired_;
 }
 
-HRESULT CDBEncoderSetting::GetPostActionEnumerator(ITeskDBPostActionSettingEnumerator** postActions) {
+HRESULT CDBEncoderSetting::GetPostActionEnumerator(ITeskDBPostActionSettingEnumerator** postActions) noexcept {
   if (!postActions) return E_INVALIDARG;
   if (!postActions_) return E_NOINTERFACE;
   postActions_.CopyTo(postActions);
   return S_OK;
 }
 
-HRESULT CDBEncoderSetting::GetImageProcess(INT index, _TeskEncodeImageProcessInfo** record) {
+HRESULT CDBEncoderSetting::GetImageProcess(INT index, _TeskEncodeImageProcessInfo** record) noexcept try {
   return GetListed(imageProcesses_, index, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBEncoderSetting::GetImageManipulator(INT index, _TeskEncodeImageManipulatorInfo** record) {
+HRESULT CDBEncoderSetting::GetImageManipulator(INT index, _TeskEncodeImageManipulatorInfo** record) noexcept try {
   return GetListed(imageManipulators_, index, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBEncoderSetting::GetBurnInTimecodes(_TeskEncodeBurnInTimecodesInfo* record) {
+HRESULT CDBEncoderSetting::GetBurnInTimecodes(_TeskEncodeBurnInTimecodesInfo* record) noexcept {
   if (!record) return E_INVALIDARG;
   if (!burnInTimecodes_) return E_FAIL;
   *record = *burnInTimecodes_;
   return S_OK;
 }
 
-HRESULT CDBEncoderSetting::GetAudioLevelControl(_TeskEncodeAudioLevelControlInfo** record) {
+HRESULT CDBEncoderSetting::GetAudioLevelControl(_TeskEncodeAudioLevelControlInfo** record) noexcept try {
   return GetOptional(audioLevelControl_, record);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBEncoderSetting::GetFileNameTemplate(LPCWSTR* text) {
+HRESULT CDBEncoderSetting::GetFileNameTemplate(LPCWSTR* text) noexcept {
   if (!text) return E_INVALIDARG;
   *text = fileNameTemplate_.c_str();
   return S_OK;

@@ -59,40 +59,40 @@ class CDBEncoderSetting final
   [[nodiscard]] static HRESULT Create(const Fields& fields, ITeskDBPostActionSettingEnumerator* postActions,
                                       ITeskDBEncoderSetting** out);
 
-  HRESULT GetEncoderTable(INT* table, INT* id) override;
-  HRESULT GetName(LPCWSTR* name) override;
-  HRESULT GetComment(LPCWSTR* comment) override;
-  HRESULT GetDisplayPriority(INT* priority) override;
-  HRESULT GetVideoEncodeParam(INT* code, void** record) override;
-  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) override;
-  HRESULT GetAudioEncodeParam(INT* code, void** record) override;
-  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) override;
-  HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) override;
-  HRESULT GetAudioLevel(INT** dBx10) override;
-  HRESULT GetFileDestination(_TeskEncodeFileDestInfo** record) override;
-  HRESULT GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) override;
-  INT GetWatermarkCount() override { return static_cast<INT>(watermarks_.size()); }
-  HRESULT GetWatermark(INT index, _TeskEncodeWatermarkInfo** record) override;
-  INT GetThumbnailCount() override { return static_cast<INT>(thumbnails_.size()); }
-  HRESULT GetThumbnail(INT index, _TeskEncodeThumbnailInfo** record) override;
-  HRESULT GetAudioFade(_TeskEncodeAudioFadeInfo** record) override;
-  INT IsDestinationFolderRequired() override;
-  INT IsOutputFileProduced() override { return outputFileProduced_; }
-  INT HasPostActions() override { return postActions_ ? 1 : 0; }
-  HRESULT GetPostActionEnumerator(ITeskDBPostActionSettingEnumerator** postActions) override;
-  INT GetImageProcessCount() override { return static_cast<INT>(imageProcesses_.size()); }
-  HRESULT GetImageProcess(INT index, _TeskEncodeImageProcessInfo** record) override;
-  INT GetImageManipulatorCount() override { return static_cast<INT>(imageManipulators_.size()); }
-  HRESULT GetImageManipulator(INT index, _TeskEncodeImageManipulatorInfo** record) override;
-  INT HasBurnInTimecodes() override { return burnInTimecodes_ ? 1 : 0; }
-  HRESULT GetBurnInTimecodes(_TeskEncodeBurnInTimecodesInfo* record) override;
-  HRESULT GetAudioLevelControl(_TeskEncodeAudioLevelControlInfo** record) override;
-  HRESULT GetFileNameTemplate(LPCWSTR* text) override;
+  HRESULT GetEncoderTable(INT* table, INT* id) noexcept override;
+  HRESULT GetName(LPCWSTR* name) noexcept override;
+  HRESULT GetComment(LPCWSTR* comment) noexcept override;
+  HRESULT GetDisplayPriority(INT* priority) noexcept override;
+  HRESULT GetVideoEncodeParam(INT* code, void** record) noexcept override;
+  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) noexcept override;
+  HRESULT GetAudioEncodeParam(INT* code, void** record) noexcept override;
+  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) noexcept override;
+  HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) noexcept override;
+  HRESULT GetAudioLevel(INT** dBx10) noexcept override;
+  HRESULT GetFileDestination(_TeskEncodeFileDestInfo** record) noexcept override;
+  HRESULT GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) noexcept override;
+  INT GetWatermarkCount() noexcept override { return static_cast<INT>(watermarks_.size()); }
+  HRESULT GetWatermark(INT index, _TeskEncodeWatermarkInfo** record) noexcept override;
+  INT GetThumbnailCount() noexcept override { return static_cast<INT>(thumbnails_.size()); }
+  HRESULT GetThumbnail(INT index, _TeskEncodeThumbnailInfo** record) noexcept override;
+  HRESULT GetAudioFade(_TeskEncodeAudioFadeInfo** record) noexcept override;
+  INT IsDestinationFolderRequired() noexcept override;
+  INT IsOutputFileProduced() noexcept override { return outputFileProduced_; }
+  INT HasPostActions() noexcept override { return postActions_ ? 1 : 0; }
+  HRESULT GetPostActionEnumerator(ITeskDBPostActionSettingEnumerator** postActions) noexcept override;
+  INT GetImageProcessCount() noexcept override { return static_cast<INT>(imageProcesses_.size()); }
+  HRESULT GetImageProcess(INT index, _TeskEncodeImageProcessInfo** record) noexcept override;
+  INT GetImageManipulatorCount() noexcept override { return static_cast<INT>(imageManipulators_.size()); }
+  HRESULT GetImageManipulator(INT index, _TeskEncodeImageManipulatorInfo** record) noexcept override;
+  INT HasBurnInTimecodes() noexcept override { return burnInTimecodes_ ? 1 : 0; }
+  HRESULT GetBurnInTimecodes(_TeskEncodeBurnInTimecodesInfo* record) noexcept override;
+  HRESULT GetAudioLevelControl(_TeskEncodeAudioLevelControlInfo** record) noexcept override;
+  HRESULT GetFileNameTemplate(LPCWSTR* text) noexcept override;
 
  protected:
   // The audio level and channel mapping faces only for a preset that has
   // those records.
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   [[nodiscard]] HRESULT Fill(const Fields& fields,

@@ -32,63 +32,81 @@ HRESULT CRegisterJobInfo::Create(ITeskDBRegisterJobInfo** out) {
   return platform::CreateComObject<CRegisterJobInfo>(out, platform::NoInit{});
 }
 
-HRESULT CRegisterJobInfo::SetEncoder(INT table, INT id) {
+HRESULT CRegisterJobInfo::SetEncoder(INT table, INT id) noexcept {
   encoderTable_ = table;
   encoderId_ = id;
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetEncoder(INT* table, INT* id) {
+HRESULT CRegisterJobInfo::GetEncoder(INT* table, INT* id) noexcept {
   if (!table || !id) return E_INVALIDARG;
   *table = encoderTable_;
   *id = encoderId_;
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::SetDestination(LPCWSTR path, INT overwrite) {
+HRESULT CRegisterJobInfo::SetDestination(LPCWSTR path, INT overwrite) noexcept try {
   const HRESULT hr = destination_.Set(path);
   if (FAILED(hr)) return hr;
   overwrite_ = overwrite;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::GetDestination(LPCWSTR* path, INT* overwrite) {
+HRESULT CRegisterJobInfo::GetDestination(LPCWSTR* path, INT* overwrite) noexcept try {
   if (!path || !overwrite) return E_INVALIDARG;
   *path = destination_.Get();
   *overwrite = overwrite_;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::CreateSourceInfo(ITeskDBRegisterSourceInfo** source) {
+HRESULT CRegisterJobInfo::CreateSourceInfo(ITeskDBRegisterSourceInfo** source) noexcept try {
   return CRegisterSourceInfo::Create(source);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::AddSourceInfo(ITeskDBRegisterSourceInfo* source) { return Append(sources_, source); }
+HRESULT CRegisterJobInfo::AddSourceInfo(ITeskDBRegisterSourceInfo* source) noexcept try {
+  return Append(sources_, source);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CRegisterJobInfo::ClearSourceInfo() {
+HRESULT CRegisterJobInfo::ClearSourceInfo() noexcept {
   sources_.clear();
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetSourceInfo(INT index, ITeskDBRegisterSourceInfo** source) {
+HRESULT CRegisterJobInfo::GetSourceInfo(INT index, ITeskDBRegisterSourceInfo** source) noexcept try {
   return GetListed(sources_, index, source);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::CreateNetConnectionInfo(ITeskDBRegisterNetConnectionInfo** connection) {
+HRESULT CRegisterJobInfo::CreateNetConnectionInfo(ITeskDBRegisterNetConnectionInfo** connection) noexcept try {
   return CRegisterNetConnectionInfo::Create(connection);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::AddNetConnectionInfo(ITeskDBRegisterNetConnectionInfo* connection) {
+HRESULT CRegisterJobInfo::AddNetConnectionInfo(ITeskDBRegisterNetConnectionInfo* connection) noexcept try {
   return Append(connections_, connection);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::ClearNetConnectionInfo() {
+HRESULT CRegisterJobInfo::ClearNetConnectionInfo() noexcept {
   connections_.clear();
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetNetConnectionInfo(INT index, ITeskDBRegisterNetConnectionInfo** connection) {
+HRESULT CRegisterJobInfo::GetNetConnectionInfo(INT index, ITeskDBRegisterNetConnectionInfo** connection) noexcept try {
   return GetListed(connections_, index, connection);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterJobInfo::AddPostAction(INT table, INT id) noexcept {
@@ -98,17 +116,19 @@ HRESULT CRegisterJobInfo::AddPostAction(INT table, INT id) noexcept {
   });
 }
 
-HRESULT CRegisterJobInfo::ClearPostActions() {
+HRESULT CRegisterJobInfo::ClearPostActions() noexcept {
   postActions_.clear();
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetPostAction(INT index, INT* table, INT* id) {
+HRESULT CRegisterJobInfo::GetPostAction(INT index, INT* table, INT* id) noexcept try {
   if (!table || !id || !IsListIndex(index, postActions_.size())) return E_INVALIDARG;
   const PostAction& action = postActions_[static_cast<std::size_t>(index)];
   *table = action.table;
   *id = action.id;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterJobInfo::AddNetConnectionId(INT id) noexcept {
@@ -118,27 +138,31 @@ HRESULT CRegisterJobInfo::AddNetConnectionId(INT id) noexcept {
   });
 }
 
-HRESULT CRegisterJobInfo::ClearNetConnectionIds() {
+HRESULT CRegisterJobInfo::ClearNetConnectionIds() noexcept {
   connectionIds_.clear();
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetNetConnectionId(INT index, INT* id) {
+HRESULT CRegisterJobInfo::GetNetConnectionId(INT index, INT* id) noexcept try {
   if (!id || !IsListIndex(index, connectionIds_.size())) return E_INVALIDARG;
   *id = connectionIds_[static_cast<std::size_t>(index)];
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::CreateSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) {
+HRESULT CRegisterJobInfo::CreateSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) noexcept try {
   return CRegisterSovRegistrationInfo::Create(registration);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::SetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo* registration) {
+HRESULT CRegisterJobInfo::SetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo* registration) noexcept {
   registration_ = platform::ComPtr<ITeskDBRegisterSovRegistrationInfo>(registration);
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) {
+HRESULT CRegisterJobInfo::GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) noexcept {
   if (!registration) return E_INVALIDARG;
   if (!registration_) {
     *registration = nullptr;
@@ -148,7 +172,7 @@ HRESULT CRegisterJobInfo::GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationI
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::AddRelationalFile(LPCWSTR path, INT useFileCopy) noexcept {
+HRESULT CRegisterJobInfo::AddRelationalFile(LPCWSTR path, INT useFileCopy) noexcept try {
   if (!FitsJobText(path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     RelationalFile& file = relationalFiles_.emplace_back();
@@ -156,17 +180,21 @@ HRESULT CRegisterJobInfo::AddRelationalFile(LPCWSTR path, INT useFileCopy) noexc
     file.useFileCopy = useFileCopy;
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::ClearRelationalFiles() {
+HRESULT CRegisterJobInfo::ClearRelationalFiles() noexcept {
   relationalFiles_.clear();
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) {
+HRESULT CRegisterJobInfo::GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) noexcept try {
   if (!path || !useFileCopy || !IsListIndex(index, relationalFiles_.size())) return E_INVALIDARG;
   const RelationalFile& file = relationalFiles_[static_cast<std::size_t>(index)];
   *path = file.path.Get();
   *useFileCopy = file.useFileCopy;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TeskDBJobRegister/jobinfo/JobText.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ServerObject.h"
 
@@ -16,46 +17,52 @@ class CRegisterJobInfo final
  public:
   [[nodiscard]] static HRESULT Create(ITeskDBRegisterJobInfo** out);
 
-  HRESULT SetName(LPCWSTR name) override { return name_.Set(name); }
-  LPCWSTR GetName() override { return name_.Get(); }
-  HRESULT SetComment(LPCWSTR comment) override { return comment_.Set(comment); }
-  LPCWSTR GetComment() override { return comment_.Get(); }
-  HRESULT SetUserData(LPCWSTR userData) override { return userData_.Set(userData); }
-  LPCWSTR GetUserData() override { return userData_.Get(); }
-  HRESULT SetEncoder(INT table, INT id) override;
-  HRESULT GetEncoder(INT* table, INT* id) override;
-  HRESULT SetDestination(LPCWSTR path, INT overwrite) override;
-  HRESULT GetDestination(LPCWSTR* path, INT* overwrite) override;
+  HRESULT SetName(LPCWSTR name) noexcept override try { return name_.Set(name); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetName() noexcept override { return name_.Get(); }
+  HRESULT SetComment(LPCWSTR comment) noexcept override try { return comment_.Set(comment); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetComment() noexcept override { return comment_.Get(); }
+  HRESULT SetUserData(LPCWSTR userData) noexcept override try { return userData_.Set(userData); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetUserData() noexcept override { return userData_.Get(); }
+  HRESULT SetEncoder(INT table, INT id) noexcept override;
+  HRESULT GetEncoder(INT* table, INT* id) noexcept override;
+  HRESULT SetDestination(LPCWSTR path, INT overwrite) noexcept override;
+  HRESULT GetDestination(LPCWSTR* path, INT* overwrite) noexcept override;
 
-  HRESULT CreateSourceInfo(ITeskDBRegisterSourceInfo** source) override;
-  HRESULT AddSourceInfo(ITeskDBRegisterSourceInfo* source) override;
-  HRESULT ClearSourceInfo() override;
-  INT GetSourceInfoCount() override { return static_cast<INT>(sources_.size()); }
-  HRESULT GetSourceInfo(INT index, ITeskDBRegisterSourceInfo** source) override;
+  HRESULT CreateSourceInfo(ITeskDBRegisterSourceInfo** source) noexcept override;
+  HRESULT AddSourceInfo(ITeskDBRegisterSourceInfo* source) noexcept override;
+  HRESULT ClearSourceInfo() noexcept override;
+  INT GetSourceInfoCount() noexcept override { return static_cast<INT>(sources_.size()); }
+  HRESULT GetSourceInfo(INT index, ITeskDBRegisterSourceInfo** source) noexcept override;
 
-  HRESULT CreateNetConnectionInfo(ITeskDBRegisterNetConnectionInfo** connection) override;
-  HRESULT AddNetConnectionInfo(ITeskDBRegisterNetConnectionInfo* connection) override;
-  HRESULT ClearNetConnectionInfo() override;
-  INT GetNetConnectionInfoCount() override { return static_cast<INT>(connections_.size()); }
-  HRESULT GetNetConnectionInfo(INT index, ITeskDBRegisterNetConnectionInfo** connection) override;
+  HRESULT CreateNetConnectionInfo(ITeskDBRegisterNetConnectionInfo** connection) noexcept override;
+  HRESULT AddNetConnectionInfo(ITeskDBRegisterNetConnectionInfo* connection) noexcept override;
+  HRESULT ClearNetConnectionInfo() noexcept override;
+  INT GetNetConnectionInfoCount() noexcept override { return static_cast<INT>(connections_.size()); }
+  HRESULT GetNetConnectionInfo(INT index, ITeskDBRegisterNetConnectionInfo** connection) noexcept override;
 
   HRESULT AddPostAction(INT table, INT id) noexcept override;
-  HRESULT ClearPostActions() override;
-  INT GetPostActionCount() override { return static_cast<INT>(postActions_.size()); }
-  HRESULT GetPostAction(INT index, INT* table, INT* id) override;
+  HRESULT ClearPostActions() noexcept override;
+  INT GetPostActionCount() noexcept override { return static_cast<INT>(postActions_.size()); }
+  HRESULT GetPostAction(INT index, INT* table, INT* id) noexcept override;
 
   HRESULT AddNetConnectionId(INT id) noexcept override;
-  HRESULT ClearNetConnectionIds() override;
-  INT GetNetConnectionIdCount() override { return static_cast<INT>(connectionIds_.size()); }
-  HRESULT GetNetConnectionId(INT index, INT* id) override;
-  HRESULT CreateSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) override;
-  HRESULT SetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo* registration) override;
-  HRESULT GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) override;
+  HRESULT ClearNetConnectionIds() noexcept override;
+  INT GetNetConnectionIdCount() noexcept override { return static_cast<INT>(connectionIds_.size()); }
+  HRESULT GetNetConnectionId(INT index, INT* id) noexcept override;
+  HRESULT CreateSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) noexcept override;
+  HRESULT SetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo* registration) noexcept override;
+  HRESULT GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) noexcept override;
 
   HRESULT AddRelationalFile(LPCWSTR path, INT useFileCopy) noexcept override;
-  HRESULT ClearRelationalFiles() override;
-  INT GetRelationalFileCount() override { return static_cast<INT>(relationalFiles_.size()); }
-  HRESULT GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) override;
+  HRESULT ClearRelationalFiles() noexcept override;
+  INT GetRelationalFileCount() noexcept override { return static_cast<INT>(relationalFiles_.size()); }
+  HRESULT GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) noexcept override;
 
  private:
   struct PostAction {

@@ -9,8 +9,8 @@ class CRegisterNetConnectionInfo final : public platform::ServerObject<ITeskDBRe
   [[nodiscard]] static HRESULT Create(ITeskDBRegisterNetConnectionInfo** out);
 
   // All three texts or none.
-  HRESULT SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) override;
-  HRESULT GetConnection(LPCWSTR* host, LPCWSTR* user, LPCWSTR* password) override;
+  HRESULT SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) noexcept override;
+  HRESULT GetConnection(LPCWSTR* host, LPCWSTR* user, LPCWSTR* password) noexcept override;
 
  private:
   JobText host_;

@@ -14,67 +14,72 @@ HRESULT CRegisterSourceInfo::Create(ITeskDBRegisterSourceInfo** out) {
   return platform::CreateComObject<CRegisterSourceInfo>(out, platform::NoInit{});
 }
 
-HRESULT CRegisterSourceInfo::SetInOut(INT64 in, INT64 out) {
+HRESULT CRegisterSourceInfo::SetInOut(INT64 in, INT64 out) noexcept {
   in_ = in;
   out_ = out;
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::GetInOut(INT64* in, INT64* out) {
+HRESULT CRegisterSourceInfo::GetInOut(INT64* in, INT64* out) noexcept {
   if (!in || !out) return E_INVALIDARG;
   *in = in_;
   *out = out_;
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::SetCrop(const _TeskEncCrop* crop) {
+HRESULT CRegisterSourceInfo::SetCrop(const _TeskEncCrop* crop) noexcept {
   if (!crop) return E_INVALIDARG;
   crop_ = *crop;
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::GetCrop(_TeskEncCrop** crop) {
+HRESULT CRegisterSourceInfo::GetCrop(_TeskEncCrop** crop) noexcept {
   if (!crop) return E_INVALIDARG;
   *crop = &crop_;
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) {
+HRESULT CRegisterSourceInfo::SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) noexcept {
   if (!mapping) return E_INVALIDARG;
   mapping_ = *mapping;
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::GetAudioChannelMapping(RovaAudioChannelMapping** mapping) {
+HRESULT CRegisterSourceInfo::GetAudioChannelMapping(RovaAudioChannelMapping** mapping) noexcept {
   if (!mapping) return E_INVALIDARG;
   *mapping = &mapping_;
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::GetComposite(INT index, _TeskEncComposite** composite) {
+HRESULT CRegisterSourceInfo::GetComposite(INT index, _TeskEncComposite** composite) noexcept try {
   if (!composite || !IsListIndex(index, composites_.size())) return E_INVALIDARG;
   *composite = composites_[static_cast<std::size_t>(index)].get();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterSourceInfo::AddComposite(const _TeskEncComposite* composite) {
+HRESULT CRegisterSourceInfo::AddComposite(const _TeskEncComposite* composite) noexcept {
   return AddCompositeWithTiming(composite, TESK_DEFAULT_COMPOSITE_TIMING);
 }
 
-HRESULT CRegisterSourceInfo::ClearComposites() {
+HRESULT CRegisterSourceInfo::ClearComposites() noexcept {
   composites_.clear();
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::GetCompositeWithTiming(INT index, _TeskEncComposite** composite, INT* timing) {
+HRESULT CRegisterSourceInfo::GetCompositeWithTiming(INT index, _TeskEncComposite** composite, INT* timing) noexcept
+    try {
   if (!composite || !timing || !IsListIndex(index, composites_.size())) return E_INVALIDARG;
   TeskEncCompositeWithTiming* record = composites_[static_cast<std::size_t>(index)].get();
   *composite = record;
   *timing = record->timing;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterSourceInfo::AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) noexcept {
+HRESULT CRegisterSourceInfo::AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) noexcept try {
   if (!composite || !IsCompositeType(composite->type) || !FitsJobText(composite->path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     auto record = std::make_shared<TeskEncCompositeWithTiming>();
@@ -83,23 +88,29 @@ HRESULT CRegisterSourceInfo::AddCompositeWithTiming(const _TeskEncComposite* com
     composites_.push_back(std::move(record));
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterSourceInfo::GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) {
+HRESULT CRegisterSourceInfo::GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) noexcept try {
   if (!thumbnail || !IsListIndex(index, thumbnails_.size())) return E_INVALIDARG;
   *thumbnail = thumbnails_[static_cast<std::size_t>(index)].get();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterSourceInfo::AddThumbnail(const _TeskEncThumbnail* thumbnail) noexcept {
+HRESULT CRegisterSourceInfo::AddThumbnail(const _TeskEncThumbnail* thumbnail) noexcept try {
   if (!thumbnail || !FitsJobText(thumbnail->path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     thumbnails_.push_back(std::make_shared<_TeskEncThumbnail>(*thumbnail));
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterSourceInfo::ClearThumbnails() {
+HRESULT CRegisterSourceInfo::ClearThumbnails() noexcept {
   thumbnails_.clear();
   return S_OK;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TeskDBJobRegister/jobinfo/JobText.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ServerObject.h"
 
 class CRegisterSourceInfo final
@@ -15,28 +16,30 @@ class CRegisterSourceInfo final
  public:
   [[nodiscard]] static HRESULT Create(ITeskDBRegisterSourceInfo** out);
 
-  HRESULT SetFilePath(LPCWSTR path) override { return path_.Set(path); }
-  LPCWSTR GetFilePath() override { return path_.Get(); }
-  HRESULT SetInOut(INT64 in, INT64 out) override;
-  HRESULT GetInOut(INT64* in, INT64* out) override;
+  HRESULT SetFilePath(LPCWSTR path) noexcept override try { return path_.Set(path); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetFilePath() noexcept override { return path_.Get(); }
+  HRESULT SetInOut(INT64 in, INT64 out) noexcept override;
+  HRESULT GetInOut(INT64* in, INT64* out) noexcept override;
 
-  HRESULT SetCrop(const _TeskEncCrop* crop) override;
-  HRESULT GetCrop(_TeskEncCrop** crop) override;
+  HRESULT SetCrop(const _TeskEncCrop* crop) noexcept override;
+  HRESULT GetCrop(_TeskEncCrop** crop) noexcept override;
 
-  HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) override;
-  HRESULT GetAudioChannelMapping(RovaAudioChannelMapping** mapping) override;
+  HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) noexcept override;
+  HRESULT GetAudioChannelMapping(RovaAudioChannelMapping** mapping) noexcept override;
 
-  INT GetCompositeCount() override { return static_cast<INT>(composites_.size()); }
-  HRESULT GetComposite(INT index, _TeskEncComposite** composite) override;
-  HRESULT AddComposite(const _TeskEncComposite* composite) override;
-  HRESULT ClearComposites() override;
-  HRESULT GetCompositeWithTiming(INT index, _TeskEncComposite** composite, INT* timing) override;
+  INT GetCompositeCount() noexcept override { return static_cast<INT>(composites_.size()); }
+  HRESULT GetComposite(INT index, _TeskEncComposite** composite) noexcept override;
+  HRESULT AddComposite(const _TeskEncComposite* composite) noexcept override;
+  HRESULT ClearComposites() noexcept override;
+  HRESULT GetCompositeWithTiming(INT index, _TeskEncComposite** composite, INT* timing) noexcept override;
   HRESULT AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) noexcept override;
 
-  INT GetThumbnailCount() override { return static_cast<INT>(thumbnails_.size()); }
-  HRESULT GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) override;
+  INT GetThumbnailCount() noexcept override { return static_cast<INT>(thumbnails_.size()); }
+  HRESULT GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) noexcept override;
   HRESULT AddThumbnail(const _TeskEncThumbnail* thumbnail) noexcept override;
-  HRESULT ClearThumbnails() override;
+  HRESULT ClearThumbnails() noexcept override;
 
  private:
   JobText path_;

@@ -3,24 +3,37 @@
 // that go unchanged into the job's registration row.
 
 #include "TeskDBJobRegister/jobinfo/JobText.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ServerObject.h"
 
 class CRegisterSovRegistrationInfo final : public platform::ServerObject<ITeskDBRegisterSovRegistrationInfo> {
  public:
   [[nodiscard]] static HRESULT Create(ITeskDBRegisterSovRegistrationInfo** out);
 
-  HRESULT SetHdxFilePath(LPCWSTR text) override { return hdxFilePath_.Set(text); }
-  LPCWSTR GetHdxFilePath() override { return hdxFilePath_.Get(); }
-  HRESULT SetRecId(LPCWSTR text) override { return recId_.Set(text); }
-  LPCWSTR GetRecId() override { return recId_.Get(); }
-  HRESULT SetServerAddr(LPCWSTR text) override { return serverAddr_.Set(text); }
-  LPCWSTR GetServerAddr() override { return serverAddr_.Get(); }
-  HRESULT SetUserCode(LPCWSTR text) override { return userCode_.Set(text); }
-  LPCWSTR GetUserCode() override { return userCode_.Get(); }
-  HRESULT SetTicket(LPCWSTR text) override { return ticket_.Set(text); }
-  LPCWSTR GetTicket() override { return ticket_.Get(); }
-  HRESULT SetAdditionalOption(LPCWSTR text) override { return additionalOption_.Set(text); }
-  LPCWSTR GetAdditionalOption() override { return additionalOption_.Get(); }
+  HRESULT SetHdxFilePath(LPCWSTR text) noexcept override try { return hdxFilePath_.Set(text); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetHdxFilePath() noexcept override { return hdxFilePath_.Get(); }
+  HRESULT SetRecId(LPCWSTR text) noexcept override try { return recId_.Set(text); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetRecId() noexcept override { return recId_.Get(); }
+  HRESULT SetServerAddr(LPCWSTR text) noexcept override try { return serverAddr_.Set(text); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetServerAddr() noexcept override { return serverAddr_.Get(); }
+  HRESULT SetUserCode(LPCWSTR text) noexcept override try { return userCode_.Set(text); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetUserCode() noexcept override { return userCode_.Get(); }
+  HRESULT SetTicket(LPCWSTR text) noexcept override try { return ticket_.Set(text); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetTicket() noexcept override { return ticket_.Get(); }
+  HRESULT SetAdditionalOption(LPCWSTR text) noexcept override try { return additionalOption_.Set(text); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  LPCWSTR GetAdditionalOption() noexcept override { return additionalOption_.Get(); }
 
  private:
   JobText hdxFilePath_;

@@ -19,9 +19,13 @@ void* CDBJobRegister::FindFace(REFIID iid) {
   return CDBConnector::FindFace(iid);
 }
 
-HRESULT CDBJobRegister::CreateJobInfo(ITeskDBRegisterJobInfo** job) { return CRegisterJobInfo::Create(job); }
+HRESULT CDBJobRegister::CreateJobInfo(ITeskDBRegisterJobInfo** job) noexcept try {
+  return CRegisterJobInfo::Create(job);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job) {
+HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job) noexcept {
   INT jobId = -1;
   INT queueId = -1;
   return RegisterJob(job, &jobId, &queueId);

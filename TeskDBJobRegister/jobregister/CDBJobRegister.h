@@ -30,8 +30,8 @@ class CDBJobRegister final : public CDBConnector,
   ULONG AddRef() noexcept override { return CDBConnector::AddRef(); }
   ULONG Release() noexcept override { return CDBConnector::Release(); }
 
-  HRESULT CreateJobInfo(ITeskDBRegisterJobInfo** job) override;
-  HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) override;
+  HRESULT CreateJobInfo(ITeskDBRegisterJobInfo** job) noexcept override;
+  HRESULT RegisterJob(ITeskDBRegisterJobInfo* job) noexcept override;
   HRESULT RegisterJob(ITeskDBRegisterJobInfo* job, INT* jobId, INT* queueId) noexcept override;
 
  protected:

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/com/Boundary.h"
 #include "platform/text/Format.h"
 
 namespace {
@@ -58,26 +59,28 @@ HRESULT CDBLogger::QueryInterface(REFIID iid, void** out) noexcept {
   return S_OK;
 }
 
-#define CDB_LOGGER_LEVEL(Name, type)                    \
-  HRESULT CDBLogger::Name(const wchar_t* format, ...) { \
-    const std::lock_guard held(LoggerLock());           \
-    va_list args;                                       \
-    va_start(args, format);                             \
-    const HRESULT hr = Name##V(format, args);           \
-    va_end(args);                                       \
-    return hr;                                          \
-  }                                                     \
-  HRESULT CDBLogger::Name##V(const wchar_t* format, va_list args) { return Log(type, format, args); }
+#define CDB_LOGGER_LEVEL(Name, type)                             \
+  HRESULT CDBLogger::Name(const wchar_t* format, ...) noexcept { \
+    const std::lock_guard held(LoggerLock());                    \
+    va_list args;                                                \
+    va_start(args, format);                                      \
+    const HRESULT hr = Name##V(format, args);                    \
+    va_end(args);                                                \
+    return hr;                                                   \
+  }                                                              \
+  HRESULT CDBLogger::Name##V(const wchar_t* format, va_list args) noexcept { return Log(type, format, args); }
 
 CDB_LOGGER_LEVEL(InfoLog, Info)
 CDB_LOGGER_LEVEL(DebugLog, Debug)
 CDB_LOGGER_LEVEL(WarnLog, Warn)
 CDB_LOGGER_LEVEL(ErrorLog, Error)
 
-HRESULT CDBLogger::SetQueueId(INT queueId) {
+HRESULT CDBLogger::SetQueueId(INT queueId) noexcept try {
   const std::lock_guard held(LoggerLock());
   queueId_ = queueId;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CDBLogger::Log(LogType type, const wchar_t* format, va_list args) {

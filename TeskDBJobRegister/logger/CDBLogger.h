@@ -28,16 +28,16 @@ class CDBLogger final : public ITeskLogger, public ITeskLoggerV, public ITeskLog
   ULONG AddRef() noexcept override { return owner_->AddRef(); }
   ULONG Release() noexcept override { return owner_->Release(); }
 
-  HRESULT InfoLog(const wchar_t* format, ...) override;
-  HRESULT DebugLog(const wchar_t* format, ...) override;
-  HRESULT WarnLog(const wchar_t* format, ...) override;
-  HRESULT ErrorLog(const wchar_t* format, ...) override;
-  HRESULT InfoLogV(const wchar_t* format, va_list args) override;
-  HRESULT DebugLogV(const wchar_t* format, va_list args) override;
-  HRESULT WarnLogV(const wchar_t* format, va_list args) override;
-  HRESULT ErrorLogV(const wchar_t* format, va_list args) override;
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override;
+  HRESULT DebugLog(const wchar_t* format, ...) noexcept override;
+  HRESULT WarnLog(const wchar_t* format, ...) noexcept override;
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override;
+  HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept override;
+  HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept override;
+  HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept override;
+  HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept override;
 
-  HRESULT SetQueueId(INT queueId) override;
+  HRESULT SetQueueId(INT queueId) noexcept override;
 
   // The levels as t_log stores them.
   enum LogType : std::int32_t { Debug = 0, Info = 1, Warn = 2, Error = 3 };

@@ -15,26 +15,26 @@ HRESULT CDBPostActionSetting::Create(INT kind, INT actionId, INT actionType, con
                                                          comment, displayPriority);
 }
 
-HRESULT CDBPostActionSetting::GetPostActionTable(INT* table, INT* id) {
+HRESULT CDBPostActionSetting::GetPostActionTable(INT* table, INT* id) noexcept {
   if (!table || !id) return E_POINTER;
   *table = kind_;
   *id = actionId_;
   return S_OK;
 }
 
-HRESULT CDBPostActionSetting::GetName(LPCWSTR* name) {
+HRESULT CDBPostActionSetting::GetName(LPCWSTR* name) noexcept {
   if (!name) return E_POINTER;
   *name = name_.c_str();
   return S_OK;
 }
 
-HRESULT CDBPostActionSetting::GetComment(LPCWSTR* comment) {
+HRESULT CDBPostActionSetting::GetComment(LPCWSTR* comment) noexcept {
   if (!comment) return E_POINTER;
   *comment = comment_.c_str();
   return S_OK;
 }
 
-HRESULT CDBPostActionSetting::GetActionType(INT* type) {
+HRESULT CDBPostActionSetting::GetActionType(INT* type) noexcept {
   if (!type) return E_POINTER;
   *type = actionType_;
   return S_OK;

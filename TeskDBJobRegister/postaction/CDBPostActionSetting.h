@@ -15,10 +15,10 @@ class CDBPostActionSetting final : public platform::ServerObject<ITeskDBPostActi
   CDBPostActionSetting(INT kind, INT actionId, INT actionType, const std::wstring& name, const std::wstring& comment,
                        INT displayPriority);
 
-  HRESULT GetPostActionTable(INT* table, INT* id) override;
-  HRESULT GetName(LPCWSTR* name) override;
-  HRESULT GetComment(LPCWSTR* comment) override;
-  HRESULT GetActionType(INT* type) override;
+  HRESULT GetPostActionTable(INT* table, INT* id) noexcept override;
+  HRESULT GetName(LPCWSTR* name) noexcept override;
+  HRESULT GetComment(LPCWSTR* comment) noexcept override;
+  HRESULT GetActionType(INT* type) noexcept override;
 
  private:
   INT kind_;

@@ -8,9 +8,9 @@ HRESULT CEncoderSettingPostActionEnumerator::Create(ITeskDBPostActionSettingEnum
   return platform::CreateComObject<CEncoderSettingPostActionEnumerator>(out, platform::NoInit{}, actions);
 }
 
-INT CEncoderSettingPostActionEnumerator::GetCount() { return static_cast<INT>(actions_.size()); }
+INT CEncoderSettingPostActionEnumerator::GetCount() noexcept { return static_cast<INT>(actions_.size()); }
 
-HRESULT CEncoderSettingPostActionEnumerator::Get(INT index, ITeskDBPostActionSetting** item) {
+HRESULT CEncoderSettingPostActionEnumerator::Get(INT index, ITeskDBPostActionSetting** item) noexcept {
   // Compared unsigned, so a negative index is out of range too.
   if (static_cast<std::size_t>(static_cast<unsigned>(index)) >= actions_.size()) return E_INVALIDARG;
   if (!item) return E_POINTER;

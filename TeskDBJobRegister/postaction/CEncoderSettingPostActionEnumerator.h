@@ -17,8 +17,8 @@ class CEncoderSettingPostActionEnumerator final : public platform::ServerObject<
 
   explicit CEncoderSettingPostActionEnumerator(const PostActionList& actions) : actions_(actions) {}
 
-  INT GetCount() override;
-  HRESULT Get(INT index, ITeskDBPostActionSetting** item) override;
+  INT GetCount() noexcept override;
+  HRESULT Get(INT index, ITeskDBPostActionSetting** item) noexcept override;
 
  private:
   PostActionList actions_;

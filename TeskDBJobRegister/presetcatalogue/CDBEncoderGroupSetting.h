@@ -29,14 +29,14 @@ class CDBEncoderGroupSetting final
   // A face the group does not have gives E_NOINTERFACE and a null out.
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT GetGroupId(INT* id) override;
-  HRESULT GetName(LPCWSTR* name) override;
-  HRESULT GetComment(LPCWSTR* comment) override;
-  HRESULT GetDisplayPriority(INT* priority) override;
-  HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) override;
+  HRESULT GetGroupId(INT* id) noexcept override;
+  HRESULT GetName(LPCWSTR* name) noexcept override;
+  HRESULT GetComment(LPCWSTR* comment) noexcept override;
+  HRESULT GetDisplayPriority(INT* priority) noexcept override;
+  HRESULT GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) noexcept override;
 
-  INT GetCount() override;
-  HRESULT Get(INT index, ITeskDBEncoderSetting** preset) override;
+  INT GetCount() noexcept override;
+  HRESULT Get(INT index, ITeskDBEncoderSetting** preset) noexcept override;
 
  private:
   const Fields fields_;

@@ -4,6 +4,7 @@
 #include "TeskEncodeResult.h"
 #include "TeskMultiplexer.h"
 #include "common/log/TeskRovaLoggerHelper.h"
+#include "platform/com/Boundary.h"
 
 using platform::codecsdk::AacAudioUnitInfo;
 using platform::codecsdk::BufferStream;
@@ -75,23 +76,23 @@ HRESULT CMcAacEncoder::Init(IRovaAudioInfo* format, const TeskAacEncodeParam* pa
   return S_OK;
 }
 
-HRESULT CMcAacEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT CMcAacEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept {
   multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
 }
 
-HRESULT CMcAacEncoder::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CMcAacEncoder::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   format_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CMcAacEncoder::Open() {
+HRESULT CMcAacEncoder::Open() noexcept {
   return !instances_.empty() && format_ && splitter_ && multiplexer_ ? S_OK : TESK_E_INVALID_PARAMETER;
 }
 
-HRESULT CMcAacEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) {
+HRESULT CMcAacEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept try {
   if (!splitter_) return TESK_E_INVALID_PARAMETER;
   if (firstTime_ == std::numeric_limits<INT64>::min()) firstTime_ = time;
   const HRESULT split = splitter_->Split(data, length, [this](INT pair, const BYTE* samples, UINT bytes) -> HRESULT {
@@ -102,12 +103,16 @@ HRESULT CMcAacEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length)
   });
   if (FAILED(split)) return split;
   return TakeDeliveryFailure();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMcAacEncoder::Flush() {
+HRESULT CMcAacEncoder::Flush() noexcept try {
   log_.Info(L"CMcAacEncoder::Flush()");
   for (const auto& instance : instances_) aacOutAudioDone(instance->encoder, 0);
   return TakeDeliveryFailure();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMcAacEncoder::TakeDeliveryFailure() {
@@ -116,7 +121,7 @@ HRESULT CMcAacEncoder::TakeDeliveryFailure() {
   return failure;
 }
 
-HRESULT CMcAacEncoder::Close() {
+HRESULT CMcAacEncoder::Close() noexcept {
   splitter_.reset();
   settings_.reset();
   // The SDK encoders go before the bridge whose table they hold.
@@ -124,11 +129,13 @@ HRESULT CMcAacEncoder::Close() {
   return S_OK;
 }
 
-HRESULT CMcAacEncoder::Reopen() {
+HRESULT CMcAacEncoder::Reopen() noexcept try {
   const TeskAacEncodeParam kept = param_;
   const platform::ComPtr<IRovaAudioInfo> format = format_;
   Close();
   return Init(format.Get(), &kept);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 std::uint32_t CMcAacEncoder::FrameHook(BufferStream* reading, std::uint32_t, std::uint32_t identifier, void* data,

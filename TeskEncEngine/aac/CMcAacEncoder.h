@@ -52,15 +52,15 @@ class CMcAacEncoder final : public platform::ComObject<ITeskAudioEncoder> {
 
   [[nodiscard]] HRESULT Init(IRovaAudioInfo* format, const TeskAacEncodeParam* param);
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  TeskCodecType GetCodecType() override { return TeskCodec_Aac; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  INT GetBitrate() override { return param_.Bitrate; }
-  HRESULT Open() override;
-  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
-  HRESULT Reopen() override;
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Aac; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  INT GetBitrate() noexcept override { return param_.Bitrate; }
+  HRESULT Open() noexcept override;
+  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Reopen() noexcept override;
 
   // A frame report of instance's SDK encoder; answers 0.
   virtual std::uint32_t AuxInfoCallback(AAC_ENCODER_INSTANCE* instance, platform::codecsdk::BufferStream* reading,

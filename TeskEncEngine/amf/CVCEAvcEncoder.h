@@ -13,7 +13,7 @@ class CVCEAvcEncoder final : public CVCECodecEncoder<TeskAvcEncodeParam> {
   CVCEAvcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CVCECodecEncoder(logger, format, L"CVCEAvcEncoder::Init()", L"CVCEAvcEncoder::Init() exception : ") {}
 
-  TeskCodecType GetCodecType() override { return TeskCodec_H264; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_H264; }
 
  protected:
   HRESULT CreateAmfEncoder(TeskAvcEncodeParam& record) override;

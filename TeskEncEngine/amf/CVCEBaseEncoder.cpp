@@ -7,6 +7,7 @@
 
 #include "RovaVideoFrame.h"
 #include "common/log/TeskRovaLoggerHelper.h"
+#include "platform/com/Boundary.h"
 
 namespace hw = platform::hw;
 
@@ -29,12 +30,12 @@ CVCEBaseEncoder::~CVCEBaseEncoder() {
   watchdog_.reset();
 }
 
-HRESULT CVCEBaseEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT CVCEBaseEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept {
   if (multiplexer != multiplexer_.Get()) multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
 }
 
-HRESULT CVCEBaseEncoder::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CVCEBaseEncoder::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   *out = format_.Get();
@@ -66,7 +67,7 @@ HRESULT CVCEBaseEncoder::BaseInit() {
   return converter_.Create();
 }
 
-HRESULT CVCEBaseEncoder::Open() {
+HRESULT CVCEBaseEncoder::Open() noexcept try {
   SetStatus(L"CVCEBaseEncoder::Open()");
   if (!format_ || !multiplexer_) return TESK_E_INVALID_PARAMETER;
   if (!m_pAmfEncoder) {
@@ -88,13 +89,17 @@ HRESULT CVCEBaseEncoder::Open() {
   }
   SetStatus(L"");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CVCEBaseEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
+HRESULT CVCEBaseEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) noexcept try {
   SetStatus(L"CVCEBaseEncoder::SetVideoFrame()");
   const HRESULT hr = SubmitFrame(time, frame);
   SetStatus(L"");
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CVCEBaseEncoder::SubmitFrame(INT64 time, IRovaVideoFrame* frame) {
@@ -237,10 +242,12 @@ HRESULT CVCEBaseEncoder::StopRetrieveBitStreamThread() {
   return FAILED(failed) ? failed : S_OK;
 }
 
-HRESULT CVCEBaseEncoder::Close() {
+HRESULT CVCEBaseEncoder::Close() noexcept try {
   const HRESULT hr = CloseBase();
   ForgetSettings();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CVCEBaseEncoder::CloseBase() {

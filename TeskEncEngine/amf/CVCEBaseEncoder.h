@@ -20,6 +20,7 @@
 #include "common/engines/CCallStatusMonitor.h"
 #include "common/log/TeskLog.h"
 #include "common/media/CAMFFactoryHelper.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/hw/Amf.h"
 
@@ -32,13 +33,15 @@ class CVCEBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   CVCEBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format);
   ~CVCEBaseEncoder() override;
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT Open() override;
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) override;
-  HRESULT Flush() override { return StopRetrieveBitStreamThread(); }
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT Open() noexcept override;
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) noexcept override;
+  HRESULT Flush() noexcept override try { return StopRetrieveBitStreamThread(); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
   // The base's Close, then the codec class drops its kept record.
-  HRESULT Close() override;
+  HRESULT Close() noexcept override;
 
   // Tests shorten the waits.
   void SetWaitLimit(unsigned int limitMs) { waitLimitMs_ = limitMs; }

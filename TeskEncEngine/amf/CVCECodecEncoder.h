@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "TeskEncEngine/amf/CVCEBaseEncoder.h"
+#include "platform/com/Boundary.h"
 
 template <typename Record>
 class CVCECodecEncoder : public CVCEBaseEncoder {
@@ -32,13 +33,15 @@ class CVCECodecEncoder : public CVCEBaseEncoder {
     return hr;
   }
 
-  INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }
+  INT GetBitrate() noexcept override { return kept_ ? kept_->Bitrate : 0; }
 
-  HRESULT Reopen() override {
+  HRESULT Reopen() noexcept override try {
     std::unique_ptr<Record> taken = std::move(kept_);
     Close();
     if (!taken) return E_FAIL;
     return Init(taken.get());
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  protected:

@@ -13,7 +13,7 @@ class CVCEHevcEncoder final : public CVCECodecEncoder<TeskHevcEncodeParam> {
   CVCEHevcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CVCECodecEncoder(logger, format, L"CVCEHevcEncoder::Init()", L"CVCEHevcEncoder::Init() exception : ") {}
 
-  TeskCodecType GetCodecType() override { return TeskCodec_Hevc; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Hevc; }
 
  protected:
   HRESULT CreateAmfEncoder(TeskHevcEncodeParam& record) override;

@@ -16,26 +16,26 @@ HRESULT CPcmEncoder::CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger
   return platform::CreateComObject<CPcmEncoder, ITeskAudioEncoder>(out, platform::NoInit{}, logger, format);
 }
 
-HRESULT CPcmEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT CPcmEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept {
   multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
 }
 
-HRESULT CPcmEncoder::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CPcmEncoder::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   format_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CPcmEncoder::Open() { return format_ && multiplexer_ ? S_OK : TESK_E_INVALID_PARAMETER; }
+HRESULT CPcmEncoder::Open() noexcept { return format_ && multiplexer_ ? S_OK : TESK_E_INVALID_PARAMETER; }
 
-HRESULT CPcmEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) {
+HRESULT CPcmEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept {
   if (!multiplexer_) return TESK_E_AUDIO_ENCODE;
   return FAILED(multiplexer_->SetAudioEsBuffer(0, time, data, length)) ? TESK_E_AUDIO_ENCODE : S_OK;
 }
 
-HRESULT CPcmEncoder::Close() {
+HRESULT CPcmEncoder::Close() noexcept {
   format_.Reset();
   return S_OK;
 }

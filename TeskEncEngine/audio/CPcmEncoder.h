@@ -14,17 +14,17 @@ class CPcmEncoder final : public platform::ComObject<ITeskAudioEncoder> {
   [[nodiscard]] static HRESULT CreateInstance(ITeskAudioEncoder** out, ITeskLogger* logger, IRovaAudioInfo* format);
   CPcmEncoder(ITeskLogger* logger, IRovaAudioInfo* format);
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  TeskCodecType GetCodecType() override { return TeskCodec_Pcm; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override;
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Pcm; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  INT GetBitrate() noexcept override { return 0; }
+  HRESULT Open() noexcept override;
   // TESK_E_AUDIO_ENCODE when the multiplexer refuses the block or none is set.
-  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) override;
-  HRESULT Flush() override { return S_OK; }
+  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT Flush() noexcept override { return S_OK; }
   // Lets the source format go: GetAudioInfo and Open fail afterwards.
-  HRESULT Close() override;
-  HRESULT Reopen() override { return S_OK; }
+  HRESULT Close() noexcept override;
+  HRESULT Reopen() noexcept override { return S_OK; }
 
  private:
   platform::ComPtr<ITeskLogger> logger_;

@@ -6,6 +6,7 @@
 #include "RovaAudio.h"
 #include "TeskEncEngine/avi/AviTrailingChunks.h"
 #include "TeskEncodeResult.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ HRESULT CAviMultiplexer::BuildStreamHeaders(ITeskVideoEncoder* video, StreamHead
   return S_OK;
 }
 
-HRESULT CAviMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+HRESULT CAviMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept try {
   if (!hasContainer_ || !video) return TESK_E_INVALID_PARAMETER;
   StreamHeaders headers;
   if (FAILED(BuildStreamHeaders(video, headers))) return TESK_E_INVALID_PARAMETER;
@@ -141,6 +142,8 @@ HRESULT CAviMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio
   video_ = platform::ComPtr<ITeskVideoEncoder>(video);
   audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CAviMultiplexer::Keep(HRESULT result) {
@@ -148,31 +151,39 @@ HRESULT CAviMultiplexer::Keep(HRESULT result) {
   return status_;
 }
 
-HRESULT CAviMultiplexer::SetVideoEsBuffer(INT index, INT64, const BYTE* data, UINT length) {
+HRESULT CAviMultiplexer::SetVideoEsBuffer(INT index, INT64, const BYTE* data, UINT length) noexcept try {
   if (index != 0) return S_FALSE;
   const std::lock_guard guard(lock_);
   if (!writer_) return Keep(E_FAIL);
   return Keep(writer_->WriteVideoChunk(data, length));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CAviMultiplexer::SetAudioEsBuffer(INT index, INT64, const BYTE* data, UINT length) {
+HRESULT CAviMultiplexer::SetAudioEsBuffer(INT index, INT64, const BYTE* data, UINT length) noexcept try {
   if (index != 0) return S_FALSE;
   const std::lock_guard guard(lock_);
   if (!writer_) return Keep(E_FAIL);
   return Keep(writer_->WriteAudioChunk(data, length));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CAviMultiplexer::Close() {
+HRESULT CAviMultiplexer::Close() noexcept try {
   const std::lock_guard guard(lock_);
   return CloseLocked();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CAviMultiplexer::Abandon() {
+HRESULT CAviMultiplexer::Abandon() noexcept try {
   const std::lock_guard guard(lock_);
   if (!writer_) return S_OK;
   Keep(E_ABORT);
   (void)CloseLocked();  // an abandoned file is removed however its close went
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CAviMultiplexer::CloseLocked() {
@@ -189,26 +200,30 @@ HRESULT CAviMultiplexer::CloseLocked() {
   return files_.Prepared().Keep(log_.Get());
 }
 
-HRESULT CAviMultiplexer::ResetForSplit() {
+HRESULT CAviMultiplexer::ResetForSplit() noexcept try {
   {
     const std::lock_guard guard(lock_);
     if (const HRESULT closed = CloseLocked(); FAILED(closed)) return closed;
   }
   if (const HRESULT prepared = files_.PrepareNext(log_.Get()); FAILED(prepared)) return prepared;
   return Open(video_.Get(), audio_.Get());
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CAviMultiplexer::GetMuxErrorStatus() {
+HRESULT CAviMultiplexer::GetMuxErrorStatus() noexcept try {
   const std::lock_guard guard(lock_);
   return status_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CAviMultiplexer::GetCurrentOutputFileSize() {
+INT64 CAviMultiplexer::GetCurrentOutputFileSize() noexcept {
   const std::lock_guard guard(lock_);
   return writer_ ? static_cast<INT64>(writer_->FileSize()) : 0;
 }
 
-UINT CAviMultiplexer::GetCurrentOutputDurationSec() {
+UINT CAviMultiplexer::GetCurrentOutputDurationSec() noexcept {
   const std::lock_guard guard(lock_);
   if (!writer_) return 0;
   const _avistreamheader& video = writer_->VideoStreamHeader();
@@ -218,20 +233,24 @@ UINT CAviMultiplexer::GetCurrentOutputDurationSec() {
   return static_cast<UINT>(std::min<std::uint64_t>(seconds, std::numeric_limits<UINT>::max()));
 }
 
-HRESULT CAviMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CAviMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   *path = files_.CurrentPath();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CAviMultiplexer::GetResultOutputFileCount() {
+INT64 CAviMultiplexer::GetResultOutputFileCount() noexcept {
   const std::lock_guard guard(lock_);
   return files_.WrittenCount();
 }
 
-HRESULT CAviMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CAviMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   return files_.WrittenPath(index, path);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

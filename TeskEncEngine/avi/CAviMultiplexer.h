@@ -34,18 +34,18 @@ class CAviMultiplexer : public platform::ComObject<ITeskMultiplexer> {
 
   [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* container);
 
-  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
-  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
-  HRESULT Close() override;
-  HRESULT Abandon() override;
-  HRESULT ResetForSplit() override;
-  HRESULT GetMuxErrorStatus() override;
-  INT64 GetCurrentOutputFileSize() override;
-  UINT GetCurrentOutputDurationSec() override;
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT64 GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override;
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Abandon() noexcept override;
+  HRESULT ResetForSplit() noexcept override;
+  HRESULT GetMuxErrorStatus() noexcept override;
+  INT64 GetCurrentOutputFileSize() noexcept override;
+  UINT GetCurrentOutputDurationSec() noexcept override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT64 GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
  private:
   struct StreamHeaders {

@@ -6,6 +6,7 @@
 
 #include "TeskEncEngine/composite/CompositeParts.h"
 #include "TeskEncEngine/settings/SettingsDump.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ServerObject.h"
 
 template <typename Interface, typename Recipe>
@@ -15,17 +16,23 @@ class CComposite : public platform::ServerObject<Interface> {
   // Makes the source stream; the factory's initialisation step.
   [[nodiscard]] HRESULT Init() { return held_.Init(); }
 
-  HRESULT SetLogger(ITeskLogger* logger) override {
+  HRESULT SetLogger(ITeskLogger* logger) noexcept override try {
     held_.SetLogger(logger);
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
   HRESULT SetContainerParam(const wchar_t* path, INT overwrite,
-                            const typename Recipe::ContainerRecord* param) override {
+                            const typename Recipe::ContainerRecord* param) noexcept override try {
     if (!param) return E_POINTER;
     DumpContainerParam(held_.Logger(), path, overwrite, *param);
     return held_.MakeMultiplexer(Recipe::Multiplexer(parts_.multiplexers, *param), path, overwrite, param);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT PrepareEncode(ITeskEncOpeartor** out) override { return held_.Prepare(out); }
+  HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept override try { return held_.Prepare(out); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
 
  protected:
   template <typename Record>
@@ -57,11 +64,15 @@ template <typename Interface, typename Recipe>
 class CVideoAudioComposite : public CComposite<Interface, Recipe> {
  public:
   using CComposite<Interface, Recipe>::CComposite;
-  HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, typename Recipe::VideoRecord* param) override {
+  HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, typename Recipe::VideoRecord* param) noexcept override try {
     return this->Video(format, param);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const typename Recipe::AudioRecord* param) override {
+  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const typename Recipe::AudioRecord* param) noexcept override try {
     return this->Audio(format, param);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 };
 
@@ -69,18 +80,24 @@ template <typename Interface, typename Recipe>
 class CVideoPcmComposite : public CComposite<Interface, Recipe> {
  public:
   using CComposite<Interface, Recipe>::CComposite;
-  HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, typename Recipe::VideoRecord* param) override {
+  HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, typename Recipe::VideoRecord* param) noexcept override try {
     return this->Video(format, param);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format) override { return this->Pcm(format); }
+  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format) noexcept override try { return this->Pcm(format); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
 };
 
 template <typename Interface, typename Recipe>
 class CAudioComposite : public CComposite<Interface, Recipe> {
  public:
   using CComposite<Interface, Recipe>::CComposite;
-  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const typename Recipe::AudioRecord* param) override {
+  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const typename Recipe::AudioRecord* param) noexcept override try {
     return this->Audio(format, param);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 };
 
@@ -88,5 +105,7 @@ template <typename Interface, typename Recipe>
 class CPcmComposite : public CComposite<Interface, Recipe> {
  public:
   using CComposite<Interface, Recipe>::CComposite;
-  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format) override { return this->Pcm(format); }
+  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format) noexcept override try { return this->Pcm(format); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
 };

@@ -10,6 +10,7 @@
 #include "TeskEncEngine/mcmux/Mp4CloseProgress.h"
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
@@ -48,7 +49,7 @@ HRESULT CMcMp4Multiplexer::Init(const wchar_t* path, INT overwrite, const TeskMp
   return S_OK;
 }
 
-void* CMcMp4Multiplexer::FindInterface(REFIID iid) {
+void* CMcMp4Multiplexer::FindInterface(REFIID iid) noexcept {
   if (iid == platform::IidOf<ITeskMultiplexer4>()) return static_cast<ITeskMultiplexer4*>(this);
   return CMcMultiplexerBase::FindInterface(iid);
 }
@@ -114,9 +115,9 @@ void CMcMp4Multiplexer::SdkFree() {
   handle_ = nullptr;
 }
 
-HRESULT CMcMp4Multiplexer::Close() { return CloseWithProgress(0, nullptr, nullptr); }
+HRESULT CMcMp4Multiplexer::Close() noexcept { return CloseWithProgress(0, nullptr, nullptr); }
 
-INT64 CMcMp4Multiplexer::GetCurrentOutputFileSize() {
+INT64 CMcMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
   const std::lock_guard guard(lock_);
   if (!HasWriterLocked()) return 0;
   return fastStart_ ? totalBytes_ * 101 / 100 : WriterSizeLocked();
@@ -148,7 +149,8 @@ int CMcMp4Multiplexer::DoneWithProgress(TeskCloseProgressCallback callback, void
   return done;
 }
 
-HRESULT CMcMp4Multiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) {
+HRESULT CMcMp4Multiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) noexcept
+    try {
   log_.Info(L"CMcMp4Multiplexer::Close() begin");
   HRESULT result = S_OK;
   bool abandoned = false;
@@ -178,16 +180,20 @@ HRESULT CMcMp4Multiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallbac
   }
   log_.Info(L"CMcMp4Multiplexer::Close() end");
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMcMp4Multiplexer::Abandon() {
+HRESULT CMcMp4Multiplexer::Abandon() noexcept try {
   const std::lock_guard guard(lock_);
   (void)CloseLocked(false, S_OK, true);  // an abandoned file is removed however its close went
   fastStart_ = false;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMcMp4Multiplexer::GetWorkFolderPath(const wchar_t** path) {
+HRESULT CMcMp4Multiplexer::GetWorkFolderPath(const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   if (workFolder_.empty()) {
     *path = nullptr;

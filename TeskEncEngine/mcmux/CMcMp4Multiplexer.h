@@ -31,15 +31,15 @@ class CMcMp4Multiplexer final : public CMcMultiplexerBase, public ITeskMultiplex
   ULONG AddRef() noexcept override { return CMcMultiplexerBase::AddRef(); }
   ULONG Release() noexcept override { return CMcMultiplexerBase::Release(); }
 
-  HRESULT Close() override;
-  HRESULT Abandon() override;
+  HRESULT Close() noexcept override;
+  HRESULT Abandon() noexcept override;
   // Fast start: bytes pushed × 1.01, the finished file's size foreseen.
-  INT64 GetCurrentOutputFileSize() override;
-  HRESULT CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) override;
-  HRESULT GetWorkFolderPath(const wchar_t** path) override;
+  INT64 GetCurrentOutputFileSize() noexcept override;
+  HRESULT CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) noexcept override;
+  HRESULT GetWorkFolderPath(const wchar_t** path) noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   const wchar_t* SdkPrefix() const override { return L"mp4Mux"; }

@@ -2,6 +2,7 @@
 
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
 #include "TeskEncodeResult.h"
+#include "platform/com/Boundary.h"
 
 // A file its owner let go without closing it was not finished.
 CMcMpeg2MultiplexerBase::~CMcMpeg2MultiplexerBase() { Abandon(); }
@@ -54,7 +55,7 @@ void CMcMpeg2MultiplexerBase::SdkFree() {
   handle_ = nullptr;
 }
 
-HRESULT CMcMpeg2MultiplexerBase::Close() {
+HRESULT CMcMpeg2MultiplexerBase::Close() noexcept try {
   log_.Info(L"%s::Close() begin", name_.c_str());
   HRESULT result = S_OK;
   {
@@ -63,4 +64,6 @@ HRESULT CMcMpeg2MultiplexerBase::Close() {
   }
   log_.Info(L"%s::Close() end", name_.c_str());
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

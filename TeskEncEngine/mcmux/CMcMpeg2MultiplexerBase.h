@@ -10,7 +10,7 @@ class CMcMpeg2MultiplexerBase : public CMcMultiplexerBase {
  public:
   ~CMcMpeg2MultiplexerBase() override;
 
-  HRESULT Close() override;
+  HRESULT Close() noexcept override;
 
  protected:
   using CMcMultiplexerBase::CMcMultiplexerBase;

@@ -17,7 +17,7 @@ HRESULT CMcMptsMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskM
   return S_OK;
 }
 
-void* CMcMptsMultiplexer::FindInterface(REFIID iid) {
+void* CMcMptsMultiplexer::FindInterface(REFIID iid) noexcept {
   if (iid == platform::IidOf<ITeskMultiplexer2>()) return static_cast<ITeskMultiplexer2*>(this);
   return CMcMpeg2MultiplexerBase::FindInterface(iid);
 }
@@ -43,7 +43,7 @@ void CMcMptsMultiplexer::Counted(bool video, UINT length) {
   if (video) videoBytes_ += length;
 }
 
-double CMcMptsMultiplexer::GetOutputSizeRatio() {
+double CMcMptsMultiplexer::GetOutputSizeRatio() noexcept {
   const INT64 videoBytes = videoBytes_;
   if (videoBytes <= 0) return 1.0;
   return static_cast<double>(GetCurrentOutputFileSize()) / static_cast<double>(videoBytes);

@@ -24,10 +24,10 @@ class CMcMptsMultiplexer final : public CMcMpeg2MultiplexerBase, public ITeskMul
   }
   ULONG AddRef() noexcept override { return CMcMpeg2MultiplexerBase::AddRef(); }
   ULONG Release() noexcept override { return CMcMpeg2MultiplexerBase::Release(); }
-  double GetOutputSizeRatio() override;
+  double GetOutputSizeRatio() noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   bool HasContainer() const override { return hasContainer_; }

@@ -8,6 +8,7 @@
 #include "TeskEncodeResult.h"
 #include "common/log/TeskRovaLoggerHelper.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -57,12 +58,14 @@ HRESULT CMcMultiplexerBase::PrepareNextFile() {
   return PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
 }
 
-HRESULT CMcMultiplexerBase::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+HRESULT CMcMultiplexerBase::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept try {
   const std::lock_guard guard(lock_);
   const HRESULT opened = OpenLocked(video, audio);
   // A half-made multiplexer takes no units.
   if (FAILED(opened)) (void)CloseLocked(false, S_OK, true);
   return opened;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMcMultiplexerBase::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
@@ -104,13 +107,17 @@ HRESULT CMcMultiplexerBase::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncod
   return AfterStreams();
 }
 
-HRESULT CMcMultiplexerBase::SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+HRESULT CMcMultiplexerBase::SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept try {
   if (index != 0) return S_FALSE;
   return Push(true, index, time, data, length);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMcMultiplexerBase::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+HRESULT CMcMultiplexerBase::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept try {
   return Push(false, index, time, data, length);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMcMultiplexerBase::Keep(HRESULT failure) {
@@ -234,54 +241,62 @@ HRESULT CMcMultiplexerBase::CloseLocked(bool runDone, HRESULT result, bool aband
   return result;
 }
 
-HRESULT CMcMultiplexerBase::Abandon() {
+HRESULT CMcMultiplexerBase::Abandon() noexcept try {
   const std::lock_guard guard(lock_);
   (void)CloseLocked(false, S_OK, true);  // an abandoned file is removed however its close went
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMcMultiplexerBase::ResetForSplit() {
+HRESULT CMcMultiplexerBase::ResetForSplit() noexcept try {
   if (const HRESULT closed = Close(); FAILED(closed)) return closed;
   {
     const std::lock_guard guard(lock_);
     if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
   }
   return Open(video_.Get(), audio_.Get());
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMcMultiplexerBase::GetMuxErrorStatus() {
+HRESULT CMcMultiplexerBase::GetMuxErrorStatus() noexcept {
   if (FAILED(error_.load())) return error_;
   return status_;
 }
 
 INT64 CMcMultiplexerBase::WriterSizeLocked() const { return writer_ ? writer_->Size() : 0; }
 
-INT64 CMcMultiplexerBase::GetCurrentOutputFileSize() {
+INT64 CMcMultiplexerBase::GetCurrentOutputFileSize() noexcept {
   const std::lock_guard guard(lock_);
   return WriterSizeLocked();
 }
 
-UINT CMcMultiplexerBase::GetCurrentOutputDurationSec() {
+UINT CMcMultiplexerBase::GetCurrentOutputDurationSec() noexcept {
   return std::max(SecondsBetween(videoTimes_.first, videoTimes_.last),
                   SecondsBetween(audioTimes_.first, audioTimes_.last));
 }
 
-HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CMcMultiplexerBase::GetResultOutputFileCount() {
+INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept {
   const std::lock_guard guard(lock_);
   return static_cast<INT64>(results_.size());
 }
 
-HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
   *path = results_[static_cast<std::size_t>(index)].c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

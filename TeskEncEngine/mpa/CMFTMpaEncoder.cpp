@@ -3,6 +3,7 @@
 #include "TeskEncEngine/mpa/MpaTime.h"
 #include "TeskEncodeResult.h"
 #include "TeskMultiplexer.h"
+#include "platform/com/Boundary.h"
 
 namespace mf = platform::mf;
 
@@ -88,19 +89,19 @@ HRESULT CMFTMpaEncoder::CreateTransform(MPA_ENCODER_INSTANCE& instance, INT rate
   return S_OK;
 }
 
-HRESULT CMFTMpaEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT CMFTMpaEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept {
   multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
 }
 
-HRESULT CMFTMpaEncoder::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CMFTMpaEncoder::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   format_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CMFTMpaEncoder::Open() {
+HRESULT CMFTMpaEncoder::Open() noexcept {
   return !instances_.empty() && format_ && splitter_ && multiplexer_ ? S_OK : TESK_E_INVALID_PARAMETER;
 }
 
@@ -129,7 +130,7 @@ HRESULT CMFTMpaEncoder::PushEncoder(MPA_ENCODER_INSTANCE& instance, INT64 time, 
   return Drain(instance);
 }
 
-HRESULT CMFTMpaEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) {
+HRESULT CMFTMpaEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept try {
   if (!splitter_) return TESK_E_INVALID_PARAMETER;
   HRESULT failure = S_OK;
   const HRESULT split = splitter_->Split(data, length, [&](INT pair, const BYTE* samples, UINT bytes) {
@@ -139,9 +140,11 @@ HRESULT CMFTMpaEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length
   if (SUCCEEDED(split)) return S_OK;
   log_.Error(L"PushEncoder() error");
   return EncoderResult(failure);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMFTMpaEncoder::Flush() {
+HRESULT CMFTMpaEncoder::Flush() noexcept try {
   log_.Info(L"CMFTMpaEncoder::Flush()");
   HRESULT result = S_OK;
   for (const auto& instance : instances_) {
@@ -151,17 +154,21 @@ HRESULT CMFTMpaEncoder::Flush() {
   }
   if (FAILED(result)) log_.Error(L"CMFTMpaEncoder::Flush() error : %08x", static_cast<UINT>(result));
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMFTMpaEncoder::Close() {
+HRESULT CMFTMpaEncoder::Close() noexcept {
   splitter_.reset();
   instances_.clear();
   return S_OK;
 }
 
-HRESULT CMFTMpaEncoder::Reopen() {
+HRESULT CMFTMpaEncoder::Reopen() noexcept try {
   const TeskMpaEncodeParam kept = param_;
   const platform::ComPtr<IRovaAudioInfo> format = format_;
   Close();
   return Init(format.Get(), &kept);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

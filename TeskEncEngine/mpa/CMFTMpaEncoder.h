@@ -39,15 +39,15 @@ class CMFTMpaEncoder final : public platform::ComObject<ITeskAudioEncoder> {
 
   [[nodiscard]] HRESULT Init(IRovaAudioInfo* format, const TeskMpaEncodeParam* param);
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  TeskCodecType GetCodecType() override { return TeskCodec_MpegAudio; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  INT GetBitrate() override { return param_.Bitrate; }
-  HRESULT Open() override;
-  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
-  HRESULT Reopen() override;
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_MpegAudio; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  INT GetBitrate() noexcept override { return param_.Bitrate; }
+  HRESULT Open() noexcept override;
+  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Reopen() noexcept override;
 
  private:
   [[nodiscard]] HRESULT CreateTransform(MPA_ENCODER_INSTANCE& instance, INT rate);

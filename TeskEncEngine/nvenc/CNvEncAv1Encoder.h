@@ -12,5 +12,5 @@ class CNvEncAv1Encoder final : public CNvEncCodecEncoder<TeskAv1EncodeParam> {
   CNvEncAv1Encoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CNvEncCodecEncoder(logger, format, NvEncCodec::Av1, L"CNvEncAv1Encoder::Init()") {}
 
-  TeskCodecType GetCodecType() override { return TeskCodec_Av1; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Av1; }
 };

@@ -12,5 +12,5 @@ class CNvEncAvcEncoder final : public CNvEncCodecEncoder<TeskAvcEncodeParam> {
   CNvEncAvcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CNvEncCodecEncoder(logger, format, NvEncCodec::Avc, L"CNvEncAvcEncoder::Init()") {}
 
-  TeskCodecType GetCodecType() override { return TeskCodec_H264; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_H264; }
 };

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "TeskEncEngine/videoencoder/VideoEsDelivery.h"
+#include "platform/com/Boundary.h"
 #include "platform/hw/GpuAdapters.h"
 #include "platform/text/Utf.h"
 
@@ -92,12 +93,12 @@ CNvEncBaseEncoder::~CNvEncBaseEncoder() {
 
 void CNvEncBaseEncoder::SetStatus(const wchar_t* text) const { watchdog_->SetStatus(text); }
 
-HRESULT CNvEncBaseEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT CNvEncBaseEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept {
   if (multiplexer != multiplexer_.Get()) multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
 }
 
-HRESULT CNvEncBaseEncoder::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CNvEncBaseEncoder::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   *out = format_.Get();
@@ -364,7 +365,7 @@ void CNvEncBaseEncoder::ConfigureColour(NvEncCodec codec, const NvEncRecord& rec
   }
 }
 
-HRESULT CNvEncBaseEncoder::Open() {
+HRESULT CNvEncBaseEncoder::Open() noexcept try {
   SetStatus(L"CNvEncBaseEncoder::Open()");
   HRESULT hr = S_OK;
   if (!format_ || !multiplexer_) {
@@ -393,6 +394,8 @@ HRESULT CNvEncBaseEncoder::Open() {
   }
   SetStatus(L"");
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 bool CNvEncBaseEncoder::ConvertInto(IRovaVideoFrame* frame, const D3D11_MAPPED_SUBRESOURCE& mapped) {
@@ -411,11 +414,13 @@ bool CNvEncBaseEncoder::ConvertInto(IRovaVideoFrame* frame, const D3D11_MAPPED_S
   });
 }
 
-HRESULT CNvEncBaseEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
+HRESULT CNvEncBaseEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) noexcept try {
   SetStatus(L"CNvEncBaseEncoder::SetVideoFrame()");
   const HRESULT hr = SetVideoFrameImpl(time, frame);
   SetStatus(L"");
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CNvEncBaseEncoder::SetVideoFrameImpl(INT64 time, IRovaVideoFrame* frame) {
@@ -595,7 +600,7 @@ void CNvEncBaseEncoder::StopEncodeThread() {
   SetStatus(L"");
 }
 
-HRESULT CNvEncBaseEncoder::Flush() {
+HRESULT CNvEncBaseEncoder::Flush() noexcept try {
   SetStatus(L"CNvEncBaseEncoder::Flush()");
   StopEncodeThread();
   pool_.Clear();
@@ -604,6 +609,8 @@ HRESULT CNvEncBaseEncoder::Flush() {
   // is cut short.
   const HRESULT status = encodeStatus_.load();
   return FAILED(status) ? status : S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CNvEncBaseEncoder::CloseBase() {
@@ -623,8 +630,10 @@ HRESULT CNvEncBaseEncoder::CloseBase() {
   return S_OK;
 }
 
-HRESULT CNvEncBaseEncoder::Close() {
+HRESULT CNvEncBaseEncoder::Close() noexcept try {
   const HRESULT hr = CloseBase();
   ForgetSettings();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

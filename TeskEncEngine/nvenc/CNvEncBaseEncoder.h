@@ -62,13 +62,13 @@ class CNvEncBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   CNvEncBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format);
   ~CNvEncBaseEncoder() override;
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT Open() override;
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) override;
-  HRESULT Flush() override;
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT Open() noexcept override;
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) noexcept override;
+  HRESULT Flush() noexcept override;
   // The base's Close, then the codec class drops its kept record.
-  HRESULT Close() override;
+  HRESULT Close() noexcept override;
 
   // How long SetVideoFrame waits for a free picture (tests shorten it).
   void SetFreePictureLimit(unsigned int limitMs) { freePictureLimitMs_ = limitMs; }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "TeskEncEngine/nvenc/CNvEncBaseEncoder.h"
+#include "platform/com/Boundary.h"
 
 template <typename Record>
 class CNvEncCodecEncoder : public CNvEncBaseEncoder {
@@ -33,13 +34,15 @@ class CNvEncCodecEncoder : public CNvEncBaseEncoder {
     return hr;
   }
 
-  INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }
+  INT GetBitrate() noexcept override { return kept_ ? kept_->Bitrate : 0; }
 
-  HRESULT Reopen() override {
+  HRESULT Reopen() noexcept override try {
     std::unique_ptr<Record> taken = std::move(kept_);
     Close();
     if (!taken) return E_FAIL;
     return Init(taken.get());
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  protected:

@@ -12,5 +12,5 @@ class CNvEncHevcEncoder final : public CNvEncCodecEncoder<TeskHevcEncodeParam> {
   CNvEncHevcEncoder(ITeskLogger* logger, IRovaVideoInfo* format)
       : CNvEncCodecEncoder(logger, format, NvEncCodec::Hevc, L"CNvEncHevcEncoder::Init()") {}
 
-  TeskCodecType GetCodecType() override { return TeskCodec_Hevc; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Hevc; }
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "TeskEncodeResult.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ CEncOperator::Parts CEncOperator::CurrentParts() {
   return parts_;
 }
 
-HRESULT CEncOperator::StartEncode() { return StartEncodeThread(); }
+HRESULT CEncOperator::StartEncode() noexcept try { return StartEncodeThread(); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
 HRESULT CEncOperator::StartEncodeThread() {
   JoinEncodeThread();
@@ -71,22 +74,26 @@ void CEncOperator::JoinEncodeThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-HRESULT CEncOperator::SetVideoFrame(IRovaVideoFrame* frame, INT flags) {
+HRESULT CEncOperator::SetVideoFrame(IRovaVideoFrame* frame, INT flags) noexcept try {
   const Parts parts = CurrentParts();
   if (!parts.stream) return E_FAIL;
   if (!parts.video) return S_FALSE;
   const HRESULT status = errorStatus_.load();
   if (FAILED(status)) return status;
   return parts.stream->SetVideoFrame(frame, flags);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CEncOperator::SetAudioBuffer(const BYTE* data, UINT length, INT flags) {
+HRESULT CEncOperator::SetAudioBuffer(const BYTE* data, UINT length, INT flags) noexcept try {
   const Parts parts = CurrentParts();
   if (!parts.stream) return E_FAIL;
   if (!parts.audio) return S_FALSE;
   const HRESULT status = errorStatus_.load();
   if (FAILED(status)) return status;
   return parts.stream->SetAudioBuffer(data, length, flags);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CEncOperator::RunResult() const {
@@ -141,7 +148,7 @@ void CEncOperator::ReportDrain(ITeskSourceStream* stream) {
   }
 }
 
-HRESULT CEncOperator::ResetForSplit() {
+HRESULT CEncOperator::ResetForSplit() noexcept try {
   JoinEncodeThread();
   const HRESULT finished = RunResult();
   const Parts parts = CurrentParts();
@@ -154,29 +161,33 @@ HRESULT CEncOperator::ResetForSplit() {
   if (multiplexer_) keepFirst(multiplexer_->ResetForSplit());
   keepFirst(StartEncodeThread());
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CEncOperator::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CEncOperator::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
   return multiplexer_ ? multiplexer_->GetCurrentOutputFilePath(path) : E_FAIL;
 }
 
-INT64 CEncOperator::GetCurrentOutputFileSize() {
+INT64 CEncOperator::GetCurrentOutputFileSize() noexcept {
   const Parts parts = CurrentParts();
   const INT queued = parts.stream ? static_cast<INT>(parts.stream->GetQueuedFrameCount()) : 0;
   return (multiplexer_ ? multiplexer_->GetCurrentOutputFileSize() : 0) + EstimateOutputBytes(queued);
 }
 
-INT64 CEncOperator::GetResultOutputFileCount() { return multiplexer_ ? multiplexer_->GetResultOutputFileCount() : 0; }
+INT64 CEncOperator::GetResultOutputFileCount() noexcept {
+  return multiplexer_ ? multiplexer_->GetResultOutputFileCount() : 0;
+}
 
-HRESULT CEncOperator::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CEncOperator::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
   return multiplexer_ ? multiplexer_->GetResultOutputFilePath(index, path) : E_FAIL;
 }
 
-UINT CEncOperator::GetCurrentOutputDurationSec() {
+UINT CEncOperator::GetCurrentOutputDurationSec() noexcept {
   return multiplexer_ ? multiplexer_->GetCurrentOutputDurationSec() : 0;
 }
 
-INT64 CEncOperator::EstimateOutputBytes(INT frames) {
+INT64 CEncOperator::EstimateOutputBytes(INT frames) noexcept {
   const Parts parts = CurrentParts();
   if (!parts.stream || !parts.video) return 0;
   platform::ComPtr<IRovaVideoInfo> format;
@@ -191,13 +202,15 @@ INT64 CEncOperator::EstimateOutputBytes(INT frames) {
   return frames * (bytesPerSecond * denominator) / numerator;
 }
 
-HRESULT CEncOperator::StopEncodeWithProgress(TeskCloseProgressCallback callback, void* context) {
+HRESULT CEncOperator::StopEncodeWithProgress(TeskCloseProgressCallback callback, void* context) noexcept try {
   {
     std::lock_guard held(partsLock_);
     progress_ = callback;
     progressContext_ = context;
   }
   return StopEncode();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CreateEncOperator(ITeskEncOpeartor** out, ITeskLogger* logger, ITeskSourceStream* stream,

@@ -13,6 +13,7 @@
 #include "TeskEncOperator.h"
 #include "TeskSourceStream.h"
 #include "common/files/VolumeProbe.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
@@ -29,19 +30,23 @@ class CEncOperator final : public platform::ComObject<ITeskEncOpeartor, ITeskEnc
                ITeskMultiplexer* multiplexer, EncOperatorEnvironment environment);
   ~CEncOperator() override;
 
-  HRESULT StartEncode() override;
-  HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) override;
-  HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) override;
-  HRESULT StopEncode() override { return EndRun(false); }
-  HRESULT ResetForSplit() override;
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT64 GetCurrentOutputFileSize() override;
-  INT64 GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
-  UINT GetCurrentOutputDurationSec() override;
-  INT64 EstimateOutputBytes(INT frames) override;
-  HRESULT AbortEncode() override { return EndRun(true); }
-  HRESULT StopEncodeWithProgress(TeskCloseProgressCallback callback, void* context) override;
+  HRESULT StartEncode() noexcept override;
+  HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) noexcept override;
+  HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) noexcept override;
+  HRESULT StopEncode() noexcept override try { return EndRun(false); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT ResetForSplit() noexcept override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT64 GetCurrentOutputFileSize() noexcept override;
+  INT64 GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
+  UINT GetCurrentOutputDurationSec() noexcept override;
+  INT64 EstimateOutputBytes(INT frames) noexcept override;
+  HRESULT AbortEncode() noexcept override try { return EndRun(true); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT StopEncodeWithProgress(TeskCloseProgressCallback callback, void* context) noexcept override;
 
  private:
   struct Parts {

@@ -2,6 +2,7 @@
 
 #include "TeskEncodeResult.h"
 #include "TeskMultiplexer.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -51,19 +52,19 @@ HRESULT COpusEncoder::Init(IRovaAudioInfo* format, const TeskOpusEncodeParam* pa
   return S_OK;
 }
 
-HRESULT COpusEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT COpusEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept {
   multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
 }
 
-HRESULT COpusEncoder::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT COpusEncoder::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   format_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT COpusEncoder::Open() {
+HRESULT COpusEncoder::Open() noexcept {
   return !instances_.empty() && format_ && splitter_ && multiplexer_ ? S_OK : TESK_E_INVALID_PARAMETER;
 }
 
@@ -115,7 +116,7 @@ HRESULT COpusEncoder::EncodeRun(OPUS_ENCODER_INSTANCE& instance, const BYTE* dat
   return S_OK;
 }
 
-HRESULT COpusEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) {
+HRESULT COpusEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept try {
   if (!splitter_) return TESK_E_INVALID_PARAMETER;
   const HRESULT split = splitter_->Split(data, length, [&](INT pair, const BYTE* samples, UINT bytes) {
     const HRESULT encoded = EncodeRun(*instances_[static_cast<std::size_t>(pair)], samples, bytes, time);
@@ -123,9 +124,11 @@ HRESULT COpusEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) 
     return encoded;
   });
   return FAILED(split) ? TESK_E_AUDIO_ENCODE : S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT COpusEncoder::Flush() {
+HRESULT COpusEncoder::Flush() noexcept try {
   log_.Info(L"COpusEncoder::Flush()");
   HRESULT result = S_OK;
   for (const auto& instance : instances_) {
@@ -139,17 +142,21 @@ HRESULT COpusEncoder::Flush() {
     }
   }
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT COpusEncoder::Close() {
+HRESULT COpusEncoder::Close() noexcept {
   splitter_.reset();
   instances_.clear();
   return S_OK;
 }
 
-HRESULT COpusEncoder::Reopen() {
+HRESULT COpusEncoder::Reopen() noexcept try {
   const TeskOpusEncodeParam kept = param_;
   const platform::ComPtr<IRovaAudioInfo> format = format_;
   Close();
   return Init(format.Get(), &kept);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -47,17 +47,17 @@ class COpusEncoder final : public platform::ComObject<ITeskAudioEncoder> {
 
   [[nodiscard]] HRESULT Init(IRovaAudioInfo* format, const TeskOpusEncodeParam* param);
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  TeskCodecType GetCodecType() override { return TeskCodec_Opus; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  INT GetBitrate() override { return param_.Bitrate; }
-  HRESULT Open() override;
-  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) override;
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Opus; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  INT GetBitrate() noexcept override { return param_.Bitrate; }
+  HRESULT Open() noexcept override;
+  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept override;
   // Encodes what every pair holds as a last frame; the first failure of a
   // pair, after every pair has been flushed.
-  HRESULT Flush() override;
-  HRESULT Close() override;
-  HRESULT Reopen() override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Reopen() noexcept override;
 
  private:
   // Encodes a run of one pair's 16-bit stereo bytes starting at time.

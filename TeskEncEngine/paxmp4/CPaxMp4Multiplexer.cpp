@@ -10,6 +10,7 @@
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -54,7 +55,7 @@ HRESULT CPaxMp4Multiplexer::PrepareNextFile() {
   return PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
 }
 
-HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept try {
   if (!container_) return TESK_E_INVALID_PARAMETER;
   // A file still open is finished first, while its status still tells
   // whether it may be kept; it is written anew below.
@@ -87,6 +88,8 @@ HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
     return TESK_E_MUXER_START;
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CPaxMp4Multiplexer::OpenStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
@@ -115,18 +118,22 @@ HRESULT CPaxMp4Multiplexer::OpenStreams(ITeskVideoEncoder* video, ITeskAudioEnco
   return S_OK;
 }
 
-HRESULT CPaxMp4Multiplexer::SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+HRESULT CPaxMp4Multiplexer::SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept try {
   if (index != 0) return S_FALSE;
   return Push(true, time, data, length);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPaxMp4Multiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+HRESULT CPaxMp4Multiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept try {
   if (index != 0) {
     if (!droppedPairLogged_.exchange(true))
       log_.Warn(L"CPaxMp4Multiplexer writes only the first channel pair; pair %d is dropped", index);
     return S_FALSE;
   }
   return Push(false, time, data, length);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CPaxMp4Multiplexer::Push(bool video, INT64 time, const BYTE* data, UINT length) {
@@ -179,7 +186,7 @@ void CPaxMp4Multiplexer::CloseSizeHandle() {
   sizeHandleFailed_ = false;
 }
 
-HRESULT CPaxMp4Multiplexer::Abandon() {
+HRESULT CPaxMp4Multiplexer::Abandon() noexcept {
   if (!handle_.load()) return S_OK;
   HRESULT none = S_OK;
   status_.compare_exchange_strong(none, E_ABORT);
@@ -187,7 +194,7 @@ HRESULT CPaxMp4Multiplexer::Abandon() {
   return S_OK;
 }
 
-HRESULT CPaxMp4Multiplexer::Close() {
+HRESULT CPaxMp4Multiplexer::Close() noexcept try {
   log_.Info(L"CMp4Multiplexer::Close() begin");
   CloseSizeHandle();
   HRESULT result = S_OK;
@@ -217,17 +224,21 @@ HRESULT CPaxMp4Multiplexer::Close() {
   }
   log_.Info(L"CMp4Multiplexer::Close() end");
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPaxMp4Multiplexer::ResetForSplit() {
+HRESULT CPaxMp4Multiplexer::ResetForSplit() noexcept try {
   if (const HRESULT closed = Close(); FAILED(closed)) return closed;
   if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
   return Open(video_.Get(), audio_.Get());
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPaxMp4Multiplexer::GetMuxErrorStatus() { return status_; }
+HRESULT CPaxMp4Multiplexer::GetMuxErrorStatus() noexcept { return status_; }
 
-INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() {
+INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
   const std::lock_guard guard(lock_);
   // The file being written, under its hidden name until it is finished.
   if (sizeHandle_ < 0 && !sizeHandleFailed_ && !results_.empty() && !prepared_.WritePath().empty()) {
@@ -239,27 +250,31 @@ INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() {
   return static_cast<INT64>(status.st_size);
 }
 
-UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() {
+UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() noexcept {
   return std::max(SecondsBetween(videoTimes_.first, videoTimes_.last),
                   SecondsBetween(audioTimes_.first, audioTimes_.last));
 }
 
-HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() {
+INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept {
   const std::lock_guard guard(lock_);
   return static_cast<INT64>(results_.size());
 }
 
-HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
   *path = results_[static_cast<std::size_t>(index)].c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -15,8 +15,8 @@ class CQSVAv1Encoder final : public CQSVCodecEncoder<TeskAv1EncodeParam> {
 
   [[nodiscard]] HRESULT Init(TeskAv1EncodeParam* record) { return InitWith(record); }
 
-  TeskCodecType GetCodecType() override { return TeskCodec_Av1; }
-  INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Av1; }
+  INT GetBitrate() noexcept override { return kept_ ? kept_->Bitrate : 0; }
 
  protected:
   const wchar_t* ClassName() const override { return L"CQSVAv1Encoder"; }

@@ -19,8 +19,8 @@ class CQSVAvcEncoder final : public CQSVCodecEncoder<TeskAvcEncodeParam> {
   // Works on record: writes UsedEncodeDevice into it and keeps a copy.
   [[nodiscard]] HRESULT Init(TeskAvcEncodeParam* record) { return InitWith(record); }
 
-  TeskCodecType GetCodecType() override { return TeskCodec_H264; }
-  INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_H264; }
+  INT GetBitrate() noexcept override { return kept_ ? kept_->Bitrate : 0; }
 
  protected:
   const wchar_t* ClassName() const override { return L"CQSVAvcEncoder"; }

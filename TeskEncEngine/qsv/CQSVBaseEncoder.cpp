@@ -6,6 +6,7 @@
 
 #include "TeskEncEngine/qsv/QsvErrorLine.h"
 #include "TeskEncEngine/videoencoder/SourceFourCCs.h"
+#include "platform/com/Boundary.h"
 #include "platform/hw/VplImplementations.h"
 
 namespace {
@@ -44,12 +45,12 @@ CQSVBaseEncoder::~CQSVBaseEncoder() {
 
 void CQSVBaseEncoder::SetStatus(const wchar_t* text) const { watchdog_->SetStatus(text); }
 
-HRESULT CQSVBaseEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT CQSVBaseEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept {
   if (multiplexer != multiplexer_.Get()) multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
 }
 
-HRESULT CQSVBaseEncoder::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CQSVBaseEncoder::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   *out = format_.Get();
@@ -371,7 +372,7 @@ mfxStatus CQSVBaseEncoder::PrepareBuffer(mfxVideoParam& parameters) {
   return status;
 }
 
-HRESULT CQSVBaseEncoder::Open() {
+HRESULT CQSVBaseEncoder::Open() noexcept try {
   log_.Info(L"CQSVBaseEncoder::Open()");
   SetStatus(L"CQSVBaseEncoder::Open()");
   if (!format_ || !multiplexer_) {
@@ -381,6 +382,8 @@ HRESULT CQSVBaseEncoder::Open() {
   if (taskPool_) taskPool_->SetMultiplexer(multiplexer_.Get());
   SetStatus(L"");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 mfxStatus CQSVBaseEncoder::GetFreeTask(CQSVEncTask** task) {
@@ -515,7 +518,7 @@ mfxStatus CQSVBaseEncoder::EncodeFrame(mfxFrameSurface1* surface, CQSVEncTask& t
   return status;
 }
 
-HRESULT CQSVBaseEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
+HRESULT CQSVBaseEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) noexcept try {
   SetStatus(L"CQSVBaseEncoder::SetVideoFrame()");
   // A frame the conversion cannot take is refused before anything moves.
   platform::ComPtr<IRovaVideoInfo> frameFormat;
@@ -561,9 +564,11 @@ HRESULT CQSVBaseEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) 
   if (status >= MFX_ERR_NONE || status == MFX_ERR_MORE_DATA) return S_OK;
   log_.Error(L"CQSVBaseEncoder::SetVideoFrame() - EncodeFrame() failed %d", static_cast<int>(status));
   return TESK_E_ENCODER_RESOURCES;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CQSVBaseEncoder::Flush() {
+HRESULT CQSVBaseEncoder::Flush() noexcept try {
   if (!session_) return S_FALSE;
   if (!multiplexer_) return S_OK;
   log_.Info(L"CQSVBaseEncoder::Flush() being");
@@ -599,6 +604,8 @@ HRESULT CQSVBaseEncoder::Flush() {
   SetStatus(L"");
   log_.Info(L"CQSVBaseEncoder::Flush() end");
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CQSVBaseEncoder::CloseBase() {
@@ -622,8 +629,10 @@ HRESULT CQSVBaseEncoder::CloseBase() {
   return S_OK;
 }
 
-HRESULT CQSVBaseEncoder::Close() {
+HRESULT CQSVBaseEncoder::Close() noexcept try {
   const HRESULT hr = CloseBase();
   ForgetSettings();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

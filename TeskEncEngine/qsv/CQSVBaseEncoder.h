@@ -30,13 +30,13 @@ class CQSVBaseEncoder : public platform::ComObject<ITeskVideoEncoder> {
   CQSVBaseEncoder(ITeskLogger* logger, IRovaVideoInfo* format);
   ~CQSVBaseEncoder() override;
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT Open() override;
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) override;
-  HRESULT Flush() override;
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT Open() noexcept override;
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) noexcept override;
+  HRESULT Flush() noexcept override;
   // The base's Close, then the codec class drops its kept settings.
-  HRESULT Close() override;
+  HRESULT Close() noexcept override;
 
  protected:
   // Sample aspect ratio of the source's size and display ratio.

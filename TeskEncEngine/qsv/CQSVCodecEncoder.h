@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "TeskEncEngine/qsv/CQSVBaseEncoder.h"
+#include "platform/com/Boundary.h"
 
 template <typename Record>
 class CQSVCodecEncoder : public CQSVBaseEncoder {
@@ -14,12 +15,14 @@ class CQSVCodecEncoder : public CQSVBaseEncoder {
   CQSVCodecEncoder(ITeskLogger* logger, IRovaVideoInfo* format) : CQSVBaseEncoder(logger, format) {}
   ~CQSVCodecEncoder() override { Close(); }
 
-  HRESULT Reopen() override {
+  HRESULT Reopen() noexcept override try {
     std::unique_ptr<Record> taken = std::move(kept_);
     if (!taken) return TESK_E_INVALID_PARAMETER;
     const HRESULT closed = Close();
     if (FAILED(closed)) return closed;
     return InitWith(taken.get());
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  protected:

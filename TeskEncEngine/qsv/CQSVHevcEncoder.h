@@ -16,8 +16,8 @@ class CQSVHevcEncoder final : public CQSVCodecEncoder<TeskHevcEncodeParam> {
 
   [[nodiscard]] HRESULT Init(TeskHevcEncodeParam* record) { return InitWith(record); }
 
-  TeskCodecType GetCodecType() override { return TeskCodec_Hevc; }
-  INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Hevc; }
+  INT GetBitrate() noexcept override { return kept_ ? kept_->Bitrate : 0; }
 
  protected:
   const wchar_t* ClassName() const override { return L"CQSVHevcEncoder"; }

@@ -15,8 +15,8 @@ class CQSVM2vEncoder final : public CQSVCodecEncoder<TeskM2vEncodeParam> {
 
   [[nodiscard]] HRESULT Init(TeskM2vEncodeParam* record) { return InitWith(record); }
 
-  TeskCodecType GetCodecType() override { return TeskCodec_Mpeg2Video; }
-  INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Mpeg2Video; }
+  INT GetBitrate() noexcept override { return kept_ ? kept_->Bitrate : 0; }
 
  protected:
   const wchar_t* ClassName() const override { return L"CQSVM2vEncoder"; }

@@ -15,9 +15,9 @@ class CQSVMJpegEncoder final : public CQSVCodecEncoder<TeskMJpegEncodeParam> {
 
   [[nodiscard]] HRESULT Init(TeskMJpegEncodeParam* record) { return InitWith(record); }
 
-  TeskCodecType GetCodecType() override { return TeskCodec_MotionJpeg; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_MotionJpeg; }
   // Motion JPEG runs at a quality, not a bitrate.
-  INT GetBitrate() override { return 0; }
+  INT GetBitrate() noexcept override { return 0; }
 
  protected:
   const wchar_t* ClassName() const override { return L"CQSVMJpegEncoder"; }

@@ -15,8 +15,8 @@ class CQSVVp9Encoder final : public CQSVCodecEncoder<TeskVp9EncodeParam> {
 
   [[nodiscard]] HRESULT Init(TeskVp9EncodeParam* record) { return InitWith(record); }
 
-  TeskCodecType GetCodecType() override { return TeskCodec_Vp9; }
-  INT GetBitrate() override { return kept_ ? kept_->Bitrate : 0; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Vp9; }
+  INT GetBitrate() noexcept override { return kept_ ? kept_->Bitrate : 0; }
 
  protected:
   const wchar_t* ClassName() const override { return L"CQSVVp9Encoder"; }

@@ -5,25 +5,31 @@
 #include "TeskEncEngine/stills/CSequenceStillWriter.h"
 #include "TeskEncEngine/stream/CSourceStream.h"
 #include "TeskEncodeResult.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CSequenceStillEncoder::Init() { return CreateSourceStream(stream_.ReleaseAndGetAddressOf()); }
 
-HRESULT CSequenceStillEncoder::SetLogger(ITeskLogger* logger) {
+HRESULT CSequenceStillEncoder::SetLogger(ITeskLogger* logger) noexcept try {
   log_ = CTeskLog(logger);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSequenceStillEncoder::SetVideoEncodeParam(IRovaVideoInfo* format, const TeskStillEncodeParam* param) {
+HRESULT CSequenceStillEncoder::SetVideoEncodeParam(IRovaVideoInfo* format, const TeskStillEncodeParam* param) noexcept
+    try {
   if (!param) return E_POINTER;
   DumpVideoInfo(log_.Get(), format);
   DumpEncodeParam(log_.Get(), *param);
   format_ = platform::ComPtr(format);
   still_ = *param;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CSequenceStillEncoder::SetContainerParam(const wchar_t* path, INT overwrite,
-                                                 const TeskStillContainerParam* param) {
+                                                 const TeskStillContainerParam* param) noexcept try {
   if (!param || !path) return E_POINTER;
   DumpContainerParam(log_.Get(), path, overwrite, *param);
   outputPath_ = path;
@@ -31,9 +37,11 @@ HRESULT CSequenceStillEncoder::SetContainerParam(const wchar_t* path, INT overwr
   container_ = *param;
   haveContainer_ = true;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSequenceStillEncoder::PrepareEncode(ITeskEncOpeartor** out) {
+HRESULT CSequenceStillEncoder::PrepareEncode(ITeskEncOpeartor** out) noexcept try {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!format_ || !haveContainer_) {
@@ -50,4 +58,6 @@ HRESULT CSequenceStillEncoder::PrepareEncode(ITeskEncOpeartor** out) {
   }
   const auto multiplexer = platform::QueryAs<ITeskMultiplexer>(writer_.Get());
   return CreateEncOperator(out, log_.Get(), stream_.Get(), writer_.Get(), nullptr, multiplexer.Get());
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

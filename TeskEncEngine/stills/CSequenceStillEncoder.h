@@ -15,12 +15,12 @@ class CSequenceStillEncoder final : public platform::ServerObject<ITeskSequenceS
   // Makes the source stream; the factory's initialisation step.
   [[nodiscard]] HRESULT Init();
 
-  HRESULT SetLogger(ITeskLogger* logger) override;
-  HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, const TeskStillEncodeParam* param) override;
-  HRESULT SetContainerParam(const wchar_t* path, INT overwrite, const TeskStillContainerParam* param) override;
+  HRESULT SetLogger(ITeskLogger* logger) noexcept override;
+  HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, const TeskStillEncodeParam* param) noexcept override;
+  HRESULT SetContainerParam(const wchar_t* path, INT overwrite, const TeskStillContainerParam* param) noexcept override;
   // TESK_E_INVALID_PARAMETER, logged, before SetVideoEncodeParam and
   // SetContainerParam have succeeded.
-  HRESULT PrepareEncode(ITeskEncOpeartor** out) override;
+  HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept override;
 
  private:
   std::wstring outputPath_;

@@ -7,6 +7,7 @@
 #include "TeskEncodeResult.h"
 #include "common/log/TeskRovaLoggerHelper.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -74,7 +75,7 @@ HRESULT CSequenceStillWriter::Init(const TeskStillEncodeParam* still, const wcha
   return S_OK;
 }
 
-TeskCodecType CSequenceStillWriter::GetCodecType() {
+TeskCodecType CSequenceStillWriter::GetCodecType() noexcept {
   if (!InTable(still_.StillCodec)) {
     log_.Info(L"unknown codec : %d", still_.StillCodec);
     return TeskCodec_UnknownVideo;
@@ -82,14 +83,14 @@ TeskCodecType CSequenceStillWriter::GetCodecType() {
   return TeskStillCodecType(still_.StillCodec);
 }
 
-HRESULT CSequenceStillWriter::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CSequenceStillWriter::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   *out = platform::ComPtr(format_).Detach();
   return S_OK;
 }
 
-HRESULT CSequenceStillWriter::Open() {
+HRESULT CSequenceStillWriter::Open() noexcept try {
   monitor_->SetStatus(L"CSequenceStillWriter::Open()");
   if (!format_ || FAILED(CreateRovaImageEncoder(imageEncoder_.ReleaseAndGetAddressOf(), imageLogger_.Get()))) {
     monitor_->SetStatus(nullptr);
@@ -98,6 +99,8 @@ HRESULT CSequenceStillWriter::Open() {
   counter_ = 0;
   monitor_->SetStatus(nullptr);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 const RovaImageEncodeParam* CSequenceStillWriter::ImageParameters(RovaImageEncodeParam& storage) const {
@@ -115,7 +118,7 @@ const RovaImageEncodeParam* CSequenceStillWriter::ImageParameters(RovaImageEncod
   return nullptr;
 }
 
-HRESULT CSequenceStillWriter::SetVideoFrame(INT64, IRovaVideoFrame* frame, INT) {
+HRESULT CSequenceStillWriter::SetVideoFrame(INT64, IRovaVideoFrame* frame, INT) noexcept try {
   if (!frame) return E_POINTER;
   if (!imageEncoder_) return TESK_E_INVALID_PARAMETER;
   monitor_->SetStatus(L"CSequenceStillWriter::SetVideoFrame()");
@@ -153,33 +156,41 @@ HRESULT CSequenceStillWriter::SetVideoFrame(INT64, IRovaVideoFrame* frame, INT) 
   }
   monitor_->SetStatus(nullptr);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSequenceStillWriter::Close() {
+HRESULT CSequenceStillWriter::Close() noexcept try {
   log_.Info(L"CSequenceStillWriter::Close() begin");
   monitor_->SetStatus(L"CSequenceStillWriter::Close()");
   imageEncoder_.Reset();
   monitor_->SetStatus(nullptr);
   log_.Info(L"CSequenceStillWriter::Close() end");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSequenceStillWriter::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CSequenceStillWriter::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   std::lock_guard guard(pathsLock_);
   *path = currentPath_.c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CSequenceStillWriter::GetResultOutputFileCount() {
+INT64 CSequenceStillWriter::GetResultOutputFileCount() noexcept {
   std::lock_guard guard(pathsLock_);
   return anyWritten_ ? 1 : 0;
 }
 
-HRESULT CSequenceStillWriter::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CSequenceStillWriter::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   std::lock_guard guard(pathsLock_);
   resultPath_ = NumberedStillPath(naming_, index);
   *path = resultPath_.c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

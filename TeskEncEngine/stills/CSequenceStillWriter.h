@@ -35,29 +35,29 @@ class CSequenceStillWriter final : public platform::ComObject<ITeskVideoEncoder,
   CSequenceStillWriter(ITeskLogger* logger, IRovaVideoInfo* format, INT overwrite);
 
   // ITeskVideoEncoder
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override;
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT flags) override;
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override;
-  HRESULT Reopen() override { return S_FALSE; }
+  HRESULT SetMultiplexer(ITeskMultiplexer*) noexcept override { return S_OK; }
+  TeskCodecType GetCodecType() noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  INT GetBitrate() noexcept override { return 0; }
+  HRESULT Open() noexcept override;
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT flags) noexcept override;
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override;
+  HRESULT Reopen() noexcept override { return S_FALSE; }
 
   // ITeskMultiplexer
-  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) override { return E_NOTIMPL; }
-  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
-  HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
-  HRESULT ResetForSplit() override { return S_FALSE; }
+  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT ResetForSplit() noexcept override { return S_FALSE; }
   // Each still is whole once written; the run's stills stay.
-  HRESULT Abandon() override { return Close(); }
-  HRESULT GetMuxErrorStatus() override { return S_OK; }
-  INT64 GetCurrentOutputFileSize() override { return 0; }
-  UINT GetCurrentOutputDurationSec() override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT64 GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT Abandon() noexcept override { return Close(); }
+  HRESULT GetMuxErrorStatus() noexcept override { return S_OK; }
+  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
+  UINT GetCurrentOutputDurationSec() noexcept override { return 0; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT64 GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
  private:
   [[nodiscard]] HRESULT Init(const TeskStillEncodeParam* still, const wchar_t* path,

@@ -8,6 +8,7 @@
 #include "TeskEncEngine/stream/SourceFrameCopy.h"
 #include "TeskEncodeResult.h"
 #include "common/log/TeskRovaLoggerHelper.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ platform::ComPtr<ITeskLogger> CSourceStream::Logger() {
   return logger_;
 }
 
-HRESULT CSourceStream::PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) {
+HRESULT CSourceStream::PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) noexcept try {
   ResetStream();
   platform::ComPtr<IRovaLogger> rovaLogger;
   // A logger that cannot be made stays null, and nothing is logged.
@@ -66,9 +67,11 @@ HRESULT CSourceStream::PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video,
     readPosition_ = writePosition_ = 0;
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSourceStream::SetVideoFrame(IRovaVideoFrame* frame, INT flags) {
+HRESULT CSourceStream::SetVideoFrame(IRovaVideoFrame* frame, INT flags) noexcept try {
   const platform::ComPtr<ITeskLogger> logger = Logger();
   if (!frame) {
     if (logger) logger->ErrorLog(L"CSourceStream::SetVideoFrame() null frame");
@@ -104,9 +107,11 @@ HRESULT CSourceStream::SetVideoFrame(IRovaVideoFrame* frame, INT flags) {
     const HRESULT waited = wait.Next(flags);
     if (waited != S_OK) return waited;
   }
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSourceStream::SetAudioBuffer(const BYTE* data, UINT length, INT flags) {
+HRESULT CSourceStream::SetAudioBuffer(const BYTE* data, UINT length, INT flags) noexcept try {
   const platform::ComPtr<ITeskLogger> logger = Logger();
   if (!data && length > 0) {
     if (logger) logger->ErrorLog(L"CSourceStream::SetAudioBuffer() null data");
@@ -131,6 +136,8 @@ HRESULT CSourceStream::SetAudioBuffer(const BYTE* data, UINT length, INT flags) 
     done += piece;
   } while (done < length);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CSourceStream::AppendAudio(const BYTE* data, UINT length, INT flags) {
@@ -165,7 +172,7 @@ HRESULT CSourceStream::TryAppendAudio(const BYTE* data, UINT length) {
   return S_OK;
 }
 
-HRESULT CSourceStream::GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) {
+HRESULT CSourceStream::GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) noexcept try {
   if (!out) return E_POINTER;
   for (;;) {
     // The stop is read before the queue: a frame queued before the stop
@@ -187,18 +194,23 @@ HRESULT CSourceStream::GetVideoFrame(IRovaVideoFrame** out, INT flags, platform:
     }
     clock_->SleepMs(1);
   }
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSourceStream::ReleaseVideoFrame(IRovaVideoFrame* frame) {
+HRESULT CSourceStream::ReleaseVideoFrame(IRovaVideoFrame* frame) noexcept try {
   std::lock_guard held(videoLock_);
   const auto found = std::find_if(inUse_.begin(), inUse_.end(), [frame](const auto& f) { return f.Get() == frame; });
   if (!frame || found == inUse_.end()) return E_FAIL;
   pool_.push_back(std::move(*found));
   inUse_.erase(found);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSourceStream::GetAudioBuffer(BYTE* destination, UINT capacity, UINT* count, INT flags, platform::Event* stop) {
+HRESULT CSourceStream::GetAudioBuffer(BYTE* destination, UINT capacity, UINT* count, INT flags,
+                                      platform::Event* stop) noexcept try {
   if (!count || (!destination && capacity > 0)) return E_POINTER;
   *count = 0;
   for (;;) {
@@ -220,9 +232,11 @@ HRESULT CSourceStream::GetAudioBuffer(BYTE* destination, UINT capacity, UINT* co
     }
     clock_->SleepMs(1);
   }
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSourceStream::ResetStream() {
+HRESULT CSourceStream::ResetStream() noexcept try {
   {
     std::lock_guard held(videoLock_);
     pool_.clear();
@@ -237,14 +251,16 @@ HRESULT CSourceStream::ResetStream() {
   rovaLogger_.Reset();
   logger_.Reset();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSourceStream::SetErrorStatus(HRESULT status) {
+HRESULT CSourceStream::SetErrorStatus(HRESULT status) noexcept {
   errorStatus_.store(status);
   return S_OK;
 }
 
-UINT CSourceStream::GetQueuedFrameCount() {
+UINT CSourceStream::GetQueuedFrameCount() noexcept {
   std::lock_guard held(videoLock_);
   return static_cast<UINT>(queue_.size());
 }

@@ -21,15 +21,16 @@ class CSourceStream final : public platform::ComObject<ITeskSourceStream> {
   explicit CSourceStream(std::shared_ptr<PollingClock> clock);
   ~CSourceStream() override;
 
-  HRESULT PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) override;
-  HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) override;
-  HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) override;
-  HRESULT GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) override;
-  HRESULT ReleaseVideoFrame(IRovaVideoFrame* frame) override;
-  HRESULT GetAudioBuffer(BYTE* destination, UINT capacity, UINT* count, INT flags, platform::Event* stop) override;
-  HRESULT ResetStream() override;
-  HRESULT SetErrorStatus(HRESULT status) override;
-  UINT GetQueuedFrameCount() override;
+  HRESULT PrepareStream(ITeskLogger* logger, IRovaVideoInfo* video, IRovaAudioInfo* audio) noexcept override;
+  HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT flags) noexcept override;
+  HRESULT SetAudioBuffer(const BYTE* data, UINT length, INT flags) noexcept override;
+  HRESULT GetVideoFrame(IRovaVideoFrame** out, INT flags, platform::Event* stop) noexcept override;
+  HRESULT ReleaseVideoFrame(IRovaVideoFrame* frame) noexcept override;
+  HRESULT GetAudioBuffer(BYTE* destination, UINT capacity, UINT* count, INT flags,
+                         platform::Event* stop) noexcept override;
+  HRESULT ResetStream() noexcept override;
+  HRESULT SetErrorStatus(HRESULT status) noexcept override;
+  UINT GetQueuedFrameCount() noexcept override;
 
  private:
   using FrameList = std::deque<platform::ComPtr<IRovaVideoFrame>>;

@@ -8,6 +8,7 @@
 #include "TeskEncEngine/videoencoder/VideoBackEndFactory.h"
 #include "TeskEncodeResult.h"
 #include "common/log/TeskRovaLoggerHelper.h"
+#include "platform/com/Boundary.h"
 
 namespace mf = platform::mf;
 
@@ -65,12 +66,12 @@ HRESULT CVfwEncoder::Init(const TeskVfwEncodeParam* record) {
   return converter_.Create();
 }
 
-HRESULT CVfwEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT CVfwEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept {
   if (multiplexer != multiplexer_.Get()) multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
 }
 
-TeskCodecType CVfwEncoder::GetCodecType() {
+TeskCodecType CVfwEncoder::GetCodecType() noexcept {
   if (!kept_) return TeskCodec_UnknownVideo;
   const VfwCodec codec =
       ChooseVfwCodec(kept_->Codec, format_ ? format_->GetWidth() : 0, format_ ? format_->GetHeight() : 0);
@@ -78,7 +79,7 @@ TeskCodecType CVfwEncoder::GetCodecType() {
   return codec.codecType;
 }
 
-HRESULT CVfwEncoder::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CVfwEncoder::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   *out = format_.Get();
@@ -86,7 +87,7 @@ HRESULT CVfwEncoder::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-INT CVfwEncoder::GetBitrate() { return bitrate_.load(); }
+INT CVfwEncoder::GetBitrate() noexcept { return bitrate_.load(); }
 
 void CVfwEncoder::NoteCompressedSize(INT64 bytes) {
   sizes_.push_back(bytes);
@@ -98,13 +99,15 @@ void CVfwEncoder::NoteCompressedSize(INT64 bytes) {
   bitrate_ = denominator > 0 ? static_cast<INT>(average * numerator / denominator * 8) : 0;
 }
 
-HRESULT CVfwEncoder::Open() {
+HRESULT CVfwEncoder::Open() noexcept try {
   SetStatus(L"CVfwEncoder::Open()");
   const HRESULT hr = OpenCompressor();
   // Nothing stays half open: frames are refused until an Open succeeds.
   if (FAILED(hr)) ReleaseOpenState();
   SetStatus(L"");
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CVfwEncoder::OpenCompressor() {
@@ -171,7 +174,7 @@ HRESULT CVfwEncoder::MakeFormats() {
                           mediaLog_.Get());
 }
 
-HRESULT CVfwEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
+HRESULT CVfwEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) noexcept try {
   if (!compressor_ || !outputBuffer_ || !multiplexer_) return TESK_E_INVALID_PARAMETER;
   SetStatus(L"CVfwEncoder::SetVideoFrame()");
   HRESULT hr = E_FAIL;
@@ -196,6 +199,8 @@ HRESULT CVfwEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
   }
   SetStatus(L"");
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CVfwEncoder::CompressPicture(INT64 time) {
@@ -212,13 +217,15 @@ HRESULT CVfwEncoder::CompressPicture(INT64 time) {
   return multiplexer_->SetVideoEsBuffer(0, time, outputBuffer_->GetPointer(), length);
 }
 
-HRESULT CVfwEncoder::Close() {
+HRESULT CVfwEncoder::Close() noexcept try {
   log_.Info(L"CVfwEncoder::Close() begin");
   SetStatus(L"CVfwEncoder::Close()");
   ReleaseOpenState();
   SetStatus(L"");
   log_.Info(L"CVfwEncoder::Close() end");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CVfwEncoder::ReleaseOpenState() {
@@ -237,9 +244,11 @@ void CVfwEncoder::ReleaseOpenState() {
   bitrate_ = 0;
 }
 
-HRESULT CVfwEncoder::Reopen() {
+HRESULT CVfwEncoder::Reopen() noexcept try {
   if (!kept_) return TESK_E_INVALID_PARAMETER;
   const TeskVfwEncodeParam taken = *kept_;
   Close();
   return Init(&taken);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

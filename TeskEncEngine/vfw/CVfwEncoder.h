@@ -37,15 +37,15 @@ class CVfwEncoder final : public platform::ComObject<ITeskVideoEncoder> {
 
   [[nodiscard]] HRESULT Init(const TeskVfwEncodeParam* record);
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  TeskCodecType GetCodecType() override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  INT GetBitrate() override;
-  HRESULT Open() override;
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) override;
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override;
-  HRESULT Reopen() override;
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  TeskCodecType GetCodecType() noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  INT GetBitrate() noexcept override;
+  HRESULT Open() noexcept override;
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) noexcept override;
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override;
+  HRESULT Reopen() noexcept override;
 
  private:
   // The compressor for the kept record and the source size, logging the

@@ -8,6 +8,7 @@
 #include "TeskEncEngine/videoencoder/VideoEsDelivery.h"
 #include "TeskEncEngine/vp9/VpxConfig.h"
 #include "TeskEncodeResult.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CVpxEncoder::CreateInstance(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo* format,
                                     TeskVp9EncodeParam* record) {
@@ -73,13 +74,15 @@ HRESULT CVpxEncoder::InitLocked(const TeskVp9EncodeParam& record) {
   return S_OK;
 }
 
-HRESULT CVpxEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) {
+HRESULT CVpxEncoder::SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept try {
   std::lock_guard<std::mutex> guard(lock_);
   if (multiplexer != multiplexer_.Get()) multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CVpxEncoder::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CVpxEncoder::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   if (!format_) return E_FAIL;
   *out = format_.Get();
@@ -87,17 +90,19 @@ HRESULT CVpxEncoder::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-INT CVpxEncoder::GetBitrate() {
+INT CVpxEncoder::GetBitrate() noexcept {
   std::lock_guard<std::mutex> guard(lock_);
   return kept_ ? kept_->Bitrate : 0;
 }
 
-HRESULT CVpxEncoder::Open() {
+HRESULT CVpxEncoder::Open() noexcept try {
   std::lock_guard<std::mutex> guard(lock_);
   SetStatus(L"CVpxEncoder::Open()");
   if (!format_ || !multiplexer_) return TESK_E_INVALID_PARAMETER;
   SetStatus(L"");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CVpxEncoder::CopyVideoFrameToSurface(IRovaVideoFrame* frame) {
@@ -122,7 +127,7 @@ HRESULT CVpxEncoder::CopyVideoFrameToSurface(IRovaVideoFrame* frame) {
   return converted ? S_OK : E_FAIL;
 }
 
-HRESULT CVpxEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
+HRESULT CVpxEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) noexcept try {
   std::lock_guard<std::mutex> guard(lock_);
   if (!codec_ || !image_ || !multiplexer_) return TESK_E_INVALID_PARAMETER;
   SetStatus(L"CVpxEncoder::SetVideoFrame()");
@@ -134,6 +139,8 @@ HRESULT CVpxEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
   const vpx_codec_pts_t index = nextIndex_++;
   times_.emplace_back(index, time);
   return EncodeAndDeliver(image_, index);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CVpxEncoder::EncodeAndDeliver(const vpx_image_t* image, vpx_codec_pts_t index) {
@@ -167,7 +174,7 @@ HRESULT CVpxEncoder::EncodeAndDeliver(const vpx_image_t* image, vpx_codec_pts_t 
   return result;
 }
 
-HRESULT CVpxEncoder::Flush() {
+HRESULT CVpxEncoder::Flush() noexcept try {
   std::lock_guard<std::mutex> guard(lock_);
   if (!codec_ || !multiplexer_) return TESK_E_INVALID_PARAMETER;
   SetStatus(L"CVpxEncoder::Flush()");
@@ -176,11 +183,15 @@ HRESULT CVpxEncoder::Flush() {
     if (FAILED(hr)) return hr;
     if (hr == S_FALSE) return S_FALSE;
   }
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CVpxEncoder::Close() {
+HRESULT CVpxEncoder::Close() noexcept try {
   std::lock_guard<std::mutex> guard(lock_);
   return CloseLocked();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CVpxEncoder::CloseLocked() {
@@ -200,7 +211,7 @@ HRESULT CVpxEncoder::CloseLocked() {
   return S_OK;
 }
 
-HRESULT CVpxEncoder::Reopen() {
+HRESULT CVpxEncoder::Reopen() noexcept try {
   std::lock_guard<std::mutex> guard(lock_);
   std::unique_ptr<TeskVp9EncodeParam> taken = std::move(kept_);
   if (!taken) return TESK_E_INVALID_PARAMETER;
@@ -208,4 +219,6 @@ HRESULT CVpxEncoder::Reopen() {
   const HRESULT hr = InitLocked(*taken);
   if (FAILED(hr)) (void)CloseLocked();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

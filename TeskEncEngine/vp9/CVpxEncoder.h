@@ -34,15 +34,15 @@ class CVpxEncoder final : public platform::ComObject<ITeskVideoEncoder> {
 
   [[nodiscard]] HRESULT Init(TeskVp9EncodeParam* record);
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override;
-  TeskCodecType GetCodecType() override { return TeskCodec_Vp9; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  INT GetBitrate() override;
-  HRESULT Open() override;
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
-  HRESULT Reopen() override;
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override;
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Vp9; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  INT GetBitrate() noexcept override;
+  HRESULT Open() noexcept override;
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT reserved) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Reopen() noexcept override;
 
  private:
   [[nodiscard]] HRESULT InitLocked(const TeskVp9EncodeParam& record);

@@ -9,6 +9,7 @@
 
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -58,7 +59,7 @@ HRESULT CWaveMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWav
   return S_OK;
 }
 
-HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
+HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) noexcept try {
   if (!hasContainer_ || !audio) return TESK_E_INVALID_PARAMETER;
   platform::ComPtr<IRovaAudioInfo> format;
   if (FAILED(audio->GetAudioInfo(format.ReleaseAndGetAddressOf())) || !format) return TESK_E_INVALID_PARAMETER;
@@ -88,6 +89,8 @@ HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) {
   audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
   format_ = std::move(format);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CWaveMultiplexer::Keep(HRESULT result) {
@@ -95,7 +98,7 @@ HRESULT CWaveMultiplexer::Keep(HRESULT result) {
   return status_;
 }
 
-HRESULT CWaveMultiplexer::SetAudioEsBuffer(INT index, INT64, const BYTE* data, UINT length) {
+HRESULT CWaveMultiplexer::SetAudioEsBuffer(INT index, INT64, const BYTE* data, UINT length) noexcept try {
   if (index != 0) return S_FALSE;
   const std::lock_guard guard(lock_);
   if (FAILED(status_)) return status_;
@@ -118,11 +121,15 @@ HRESULT CWaveMultiplexer::SetAudioEsBuffer(INT index, INT64, const BYTE* data, U
   dataBytes_ += length;
   sampleFrames_ += length / static_cast<UINT>(format_->GetBlockAlign());
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWaveMultiplexer::Close() {
+HRESULT CWaveMultiplexer::Close() noexcept try {
   const std::lock_guard guard(lock_);
   return CloseLocked();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CWaveMultiplexer::Write(const BYTE* data, std::size_t length) {
@@ -158,12 +165,14 @@ HRESULT CWaveMultiplexer::WriteHeaderAndClose() {
   return WriteFailure(error);
 }
 
-HRESULT CWaveMultiplexer::Abandon() {
+HRESULT CWaveMultiplexer::Abandon() noexcept try {
   const std::lock_guard guard(lock_);
   if (fd_ < 0) return S_OK;
   Keep(E_ABORT);
   (void)CloseLocked();  // an abandoned file is removed however its close went
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CWaveMultiplexer::CloseLocked() {
@@ -179,46 +188,54 @@ HRESULT CWaveMultiplexer::CloseLocked() {
   return files_.Prepared().Keep(log_.Get());
 }
 
-HRESULT CWaveMultiplexer::ResetForSplit() {
+HRESULT CWaveMultiplexer::ResetForSplit() noexcept try {
   {
     const std::lock_guard guard(lock_);
     if (const HRESULT closed = CloseLocked(); FAILED(closed)) return closed;
   }
   if (const HRESULT prepared = files_.PrepareNext(log_.Get()); FAILED(prepared)) return prepared;
   return Open(nullptr, audio_.Get());
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWaveMultiplexer::GetMuxErrorStatus() {
+HRESULT CWaveMultiplexer::GetMuxErrorStatus() noexcept try {
   const std::lock_guard guard(lock_);
   return status_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CWaveMultiplexer::GetCurrentOutputFileSize() {
+INT64 CWaveMultiplexer::GetCurrentOutputFileSize() noexcept {
   const std::lock_guard guard(lock_);
   return static_cast<INT64>(wave::kHeaderBytes + dataBytes_);
 }
 
-UINT CWaveMultiplexer::GetCurrentOutputDurationSec() {
+UINT CWaveMultiplexer::GetCurrentOutputDurationSec() noexcept {
   const std::lock_guard guard(lock_);
   if (!format_) return 0;
   const std::uint64_t seconds = sampleFrames_ / static_cast<std::uint64_t>(format_->GetSamplesPerSec());
   return static_cast<UINT>(std::min<std::uint64_t>(seconds, std::numeric_limits<UINT>::max()));
 }
 
-HRESULT CWaveMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CWaveMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   *path = files_.CurrentPath();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CWaveMultiplexer::GetResultOutputFileCount() {
+INT64 CWaveMultiplexer::GetResultOutputFileCount() noexcept {
   const std::lock_guard guard(lock_);
   return files_.WrittenCount();
 }
 
-HRESULT CWaveMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CWaveMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   return files_.WrittenPath(index, path);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -36,20 +36,20 @@ class CWaveMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
   [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskWaveContainerParam* container);
 
   // The video encoder is not looked at; the audio encoder gives the format.
-  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override;
   // Accepts and drops every unit: a WAVE file has no video.
-  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return S_OK; }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
-  HRESULT Close() override;
-  HRESULT Abandon() override;
-  HRESULT ResetForSplit() override;
-  HRESULT GetMuxErrorStatus() override;
+  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return S_OK; }
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Abandon() noexcept override;
+  HRESULT ResetForSplit() noexcept override;
+  HRESULT GetMuxErrorStatus() noexcept override;
   // The data bytes of the current file and its header.
-  INT64 GetCurrentOutputFileSize() override;
-  UINT GetCurrentOutputDurationSec() override;
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT64 GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  INT64 GetCurrentOutputFileSize() noexcept override;
+  UINT GetCurrentOutputDurationSec() noexcept override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT64 GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
  private:
   [[nodiscard]] HRESULT CloseLocked();

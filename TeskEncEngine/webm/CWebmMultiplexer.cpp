@@ -5,6 +5,7 @@
 #include "TeskEncEngine/webm/OpusTrackHead.h"
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -63,7 +64,7 @@ HRESULT CWebmMultiplexer::OpenWriter() {
   return S_OK;
 }
 
-HRESULT CWebmMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+HRESULT CWebmMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept try {
   const std::lock_guard guard(lock_);
   if (segment_) {
     log_.Error(L"CWebmMultiplexer::Open() the file is open already");
@@ -77,6 +78,8 @@ HRESULT CWebmMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audi
     audioTracks_.clear();
   }
   return opened;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CWebmMultiplexer::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
@@ -167,7 +170,7 @@ HRESULT CWebmMultiplexer::Refused() {
 }
 
 HRESULT CWebmMultiplexer::SetVideoEsBuffer(INT index, INT64 presentationTime, INT64, INT pictureType, const BYTE* data,
-                                           UINT length) {
+                                           UINT length) noexcept try {
   if (index != 0) return S_FALSE;
   const std::lock_guard guard(lock_);
   if (!segment_) {
@@ -186,9 +189,11 @@ HRESULT CWebmMultiplexer::SetVideoEsBuffer(INT index, INT64 presentationTime, IN
   videoTimes_.first.compare_exchange_strong(none, presentationTime);
   videoTimes_.last = presentationTime + frameTicks_;
   return status_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWebmMultiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+HRESULT CWebmMultiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept try {
   const std::lock_guard guard(lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= audioTracks_.size()) {
     log_.Warn(L"CWebmMultiplexer::SetAudioEsBuffer() call but TrackNo is invalid range. fifo size is %d",
@@ -206,19 +211,25 @@ HRESULT CWebmMultiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* da
   audioTimes_.first.compare_exchange_strong(none, time);
   audioTimes_.last = time;
   return status_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWebmMultiplexer::Close() {
+HRESULT CWebmMultiplexer::Close() noexcept try {
   const std::lock_guard guard(lock_);
   return CloseLocked();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWebmMultiplexer::Abandon() {
+HRESULT CWebmMultiplexer::Abandon() noexcept try {
   const std::lock_guard guard(lock_);
   if (!segment_ && !writer_) return S_OK;
   KeepFailure(E_ABORT);
   (void)CloseLocked();  // an abandoned file is removed however its close went
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CWebmMultiplexer::CloseLocked() {
@@ -256,7 +267,7 @@ HRESULT CWebmMultiplexer::CloseLocked() {
   return status_;
 }
 
-HRESULT CWebmMultiplexer::ResetForSplit() {
+HRESULT CWebmMultiplexer::ResetForSplit() noexcept try {
   if (const HRESULT closed = Close(); FAILED(closed)) return closed;
   {
     const std::lock_guard guard(lock_);
@@ -267,34 +278,40 @@ HRESULT CWebmMultiplexer::ResetForSplit() {
     if (const HRESULT opened = OpenWriter(); FAILED(opened)) return opened;
   }
   return Open(video_.Get(), audio_.Get());
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CWebmMultiplexer::GetCurrentOutputFileSize() {
+INT64 CWebmMultiplexer::GetCurrentOutputFileSize() noexcept {
   const std::lock_guard guard(lock_);
   return writer_ ? writer_->Position() : 0;
 }
 
-UINT CWebmMultiplexer::GetCurrentOutputDurationSec() {
+UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept {
   return std::max(SecondsBetween(videoTimes_.first, videoTimes_.last),
                   SecondsBetween(audioTimes_.first, audioTimes_.last));
 }
 
-HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CWebmMultiplexer::GetResultOutputFileCount() {
+INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept {
   const std::lock_guard guard(lock_);
   return static_cast<INT64>(results_.size());
 }
 
-HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
   *path = results_[static_cast<std::size_t>(index)].c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -44,22 +44,22 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
 
   // The video encoder is required and must be VP9; the audio encoder, when
   // given, Opus. E_UNEXPECTED while a file is open.
-  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override;
   // Video comes through ITeskMultiplexer3: E_NOTIMPL.
-  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
+  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return E_NOTIMPL; }
   HRESULT SetVideoEsBuffer(INT index, INT64 presentationTime, INT64 decodeTime, INT pictureType, const BYTE* data,
-                           UINT length) override;
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
-  HRESULT Close() override;
-  HRESULT Abandon() override;
-  HRESULT ResetForSplit() override;
-  HRESULT GetMuxErrorStatus() override { return status_; }
+                           UINT length) noexcept override;
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Abandon() noexcept override;
+  HRESULT ResetForSplit() noexcept override;
+  HRESULT GetMuxErrorStatus() noexcept override { return status_; }
   // The writer's position; 0 without a writer.
-  INT64 GetCurrentOutputFileSize() override;
-  UINT GetCurrentOutputDurationSec() override;
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT64 GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  INT64 GetCurrentOutputFileSize() noexcept override;
+  UINT GetCurrentOutputDurationSec() noexcept override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT64 GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
  private:
   struct StreamTimes {

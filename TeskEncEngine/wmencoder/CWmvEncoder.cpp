@@ -13,6 +13,7 @@
 #include "TeskEncEngine/wmencoder/CWmvStreamEncoders.h"
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 
 using namespace platform::wmf;
@@ -153,7 +154,7 @@ HRESULT CWmvEncoder::Init() {
   return Run([this]() -> HRESULT { return CreateSourceStream(state_->stream.ReleaseAndGetAddressOf()); });
 }
 
-void* CWmvEncoder::FindInterface(REFIID iid) {
+void* CWmvEncoder::FindInterface(REFIID iid) noexcept {
   if (iid == platform::IidOf<ITeskWmvEncoder>() || iid == platform::IidOf<IUnknown>())
     return static_cast<ITeskWmvEncoder*>(this);
   return nullptr;
@@ -164,15 +165,17 @@ HRESULT CWmvEncoder::Run(Work work) {
   return invoker_ ? SubmitWmvCommand(*invoker_, std::move(work)) : E_FAIL;
 }
 
-HRESULT CWmvEncoder::SetLogger(ITeskLogger* logger) {
+HRESULT CWmvEncoder::SetLogger(ITeskLogger* logger) noexcept try {
   dumpLog_ = CTeskLog(logger);
   return Run([this, held = platform::ComPtr<ITeskLogger>(logger)]() -> HRESULT {
     state_->log = CTeskLog(held.Get());
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvEncoder::SetVideoEncodeParam(IRovaVideoInfo* format, const TeskWmvEncodeParam* param) {
+HRESULT CWmvEncoder::SetVideoEncodeParam(IRovaVideoInfo* format, const TeskWmvEncodeParam* param) noexcept try {
   if (!format || !param) return TESK_E_INVALID_PARAMETER;
   DumpVideoInfo(dumpLog_.Get(), format);
   dumpLog_.Info(L"--- TeskWmvEncodeParam ---");
@@ -191,9 +194,11 @@ HRESULT CWmvEncoder::SetVideoEncodeParam(IRovaVideoInfo* format, const TeskWmvEn
     if (FAILED(made)) state.log.Error(L"cannot create video encoder - CWmvVideoEncoder::CreateInstance()");
     return made;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvEncoder::SetAudioEncodeParam(IRovaAudioInfo* format, const TeskWmaEncodeParam* param) {
+HRESULT CWmvEncoder::SetAudioEncodeParam(IRovaAudioInfo* format, const TeskWmaEncodeParam* param) noexcept try {
   if (!format) return TESK_E_INVALID_PARAMETER;
   // A receiver's copy starts at 128 kbit/s before the caller's record.
   TeskWmaEncodeParam kept{};
@@ -210,9 +215,12 @@ HRESULT CWmvEncoder::SetAudioEncodeParam(IRovaAudioInfo* format, const TeskWmaEn
     if (FAILED(made)) state.log.Error(L"cannot create audio encoder - CWmvAudioEncoder::CreateInstance()");
     return made;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvEncoder::SetContainerParam(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* param) {
+HRESULT CWmvEncoder::SetContainerParam(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* param) noexcept
+    try {
   dumpLog_.Info(L"--- TeskWmvContainerParam ---");
   dumpLog_.Info(L"pOutputFilePath : %s", PathForLog(path ? path : L"").c_str());
   dumpLog_.Info(L"bOverWrite : %d", overwrite);
@@ -229,9 +237,11 @@ HRESULT CWmvEncoder::SetContainerParam(const wchar_t* path, INT overwrite, const
     state.basePath = kept;
     return state.PrepareFile();
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvEncoder::PrepareEncode(ITeskEncOpeartor** out) {
+HRESULT CWmvEncoder::PrepareEncode(ITeskEncOpeartor** out) noexcept try {
   if (!out) return E_POINTER;
   const HRESULT started = Run([this]() -> HRESULT {
     WmvEncodeState& state = *state_;
@@ -250,21 +260,27 @@ HRESULT CWmvEncoder::PrepareEncode(ITeskEncOpeartor** out) {
   // writer while it is made.
   return CreateEncOperator(out, state_->log.Get(), state_->stream.Get(), state_->video.Get(), state_->audio.Get(),
                            static_cast<ITeskMultiplexer*>(this));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvEncoder::Close() {
+HRESULT CWmvEncoder::Close() noexcept try {
   if (!invoker_) return S_FALSE;
   return Run([this]() -> HRESULT { return state_->CloseFile(); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvEncoder::Abandon() {
+HRESULT CWmvEncoder::Abandon() noexcept try {
   if (!invoker_) return S_OK;
   // An abandoned file is removed however its close went.
   (void)Run([this]() -> HRESULT { return state_->CloseFile(false); });
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvEncoder::ResetForSplit() {
+HRESULT CWmvEncoder::ResetForSplit() noexcept try {
   return Run([this]() -> HRESULT {
     WmvEncodeState& state = *state_;
     HRESULT result = state.CloseFile();
@@ -275,13 +291,17 @@ HRESULT CWmvEncoder::ResetForSplit() {
     if (SUCCEEDED(result)) result = state.StartWriting();
     return result;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CWmvEncoder::GetMuxErrorStatus() {
+HRESULT CWmvEncoder::GetMuxErrorStatus() noexcept try {
   return Run([]() -> HRESULT { return S_OK; });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CWmvEncoder::GetCurrentOutputFileSize() {
+INT64 CWmvEncoder::GetCurrentOutputFileSize() noexcept {
   INT64 size = 0;
   (void)Run([this, &size]() -> HRESULT {
     struct stat info {};
@@ -293,7 +313,7 @@ INT64 CWmvEncoder::GetCurrentOutputFileSize() {
   return size;
 }
 
-UINT CWmvEncoder::GetCurrentOutputDurationSec() {
+UINT CWmvEncoder::GetCurrentOutputDurationSec() noexcept {
   UINT seconds = 0;
   (void)Run([this, &seconds]() -> HRESULT {
     const WmvEncodeState& state = *state_;
@@ -303,15 +323,17 @@ UINT CWmvEncoder::GetCurrentOutputDurationSec() {
   return seconds;
 }
 
-HRESULT CWmvEncoder::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CWmvEncoder::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   return Run([this, path]() -> HRESULT {
     *path = state_->prepared.Path().c_str();
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT64 CWmvEncoder::GetResultOutputFileCount() {
+INT64 CWmvEncoder::GetResultOutputFileCount() noexcept {
   INT64 count = 0;
   (void)Run([this, &count]() -> HRESULT {
     count = static_cast<INT64>(state_->results.size());
@@ -320,11 +342,13 @@ INT64 CWmvEncoder::GetResultOutputFileCount() {
   return count;
 }
 
-HRESULT CWmvEncoder::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CWmvEncoder::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   return Run([this, index, path]() -> HRESULT {
     if (index < 0 || static_cast<std::size_t>(index) >= state_->results.size()) return E_INVALIDARG;
     *path = state_->results[static_cast<std::size_t>(index)].c_str();
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

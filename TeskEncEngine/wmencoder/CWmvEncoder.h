@@ -25,28 +25,28 @@ class CWmvEncoder final : public platform::ComObject<ITeskWmvEncoder, ITeskMulti
   CWmvEncoder();
   ~CWmvEncoder();
 
-  HRESULT SetLogger(ITeskLogger* logger) override;
-  HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, const TeskWmvEncodeParam* param) override;
-  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const TeskWmaEncodeParam* param) override;
-  HRESULT SetContainerParam(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* param) override;
-  HRESULT PrepareEncode(ITeskEncOpeartor** out) override;
+  HRESULT SetLogger(ITeskLogger* logger) noexcept override;
+  HRESULT SetVideoEncodeParam(IRovaVideoInfo* format, const TeskWmvEncodeParam* param) noexcept override;
+  HRESULT SetAudioEncodeParam(IRovaAudioInfo* format, const TeskWmaEncodeParam* param) noexcept override;
+  HRESULT SetContainerParam(const wchar_t* path, INT overwrite, const TeskWmvContainerParam* param) noexcept override;
+  HRESULT PrepareEncode(ITeskEncOpeartor** out) noexcept override;
 
-  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) override { return E_NOTIMPL; }
-  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
-  HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT) override { return E_NOTIMPL; }
-  HRESULT Close() override;
-  HRESULT Abandon() override;
-  HRESULT ResetForSplit() override;
-  HRESULT GetMuxErrorStatus() override;
-  INT64 GetCurrentOutputFileSize() override;
-  UINT GetCurrentOutputDurationSec() override;
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT64 GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override;
+  HRESULT Abandon() noexcept override;
+  HRESULT ResetForSplit() noexcept override;
+  HRESULT GetMuxErrorStatus() noexcept override;
+  INT64 GetCurrentOutputFileSize() noexcept override;
+  UINT GetCurrentOutputDurationSec() noexcept override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT64 GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
  protected:
   // Only the encoder's own interface is handed out by QueryInterface.
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   [[nodiscard]] HRESULT Init();

@@ -8,6 +8,7 @@
 #include "TeskEncEngine/wmencoder/WmvPictureCopy.h"
 #include "TeskEncEngine/wmencoder/WmvStreamFormats.h"
 #include "TeskEncodeResult.h"
+#include "platform/com/Boundary.h"
 
 using namespace platform::wmf;
 
@@ -122,7 +123,7 @@ HRESULT CWmvVideoEncoder::Configure(const TeskWmvEncodeParam& param) {
   return S_OK;
 }
 
-HRESULT CWmvVideoEncoder::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT CWmvVideoEncoder::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!out) return E_POINTER;
   format_.CopyTo(out);
   return S_OK;
@@ -215,8 +216,10 @@ HRESULT CWmvVideoEncoder::WriteFrame(INT64 time, IRovaVideoFrame* frame) {
   return S_OK;
 }
 
-HRESULT CWmvVideoEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) {
+HRESULT CWmvVideoEncoder::SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) noexcept try {
   return SubmitWmvCommand(*invoker_, [this, time, frame] { return WriteFrame(time, frame); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 CWmvAudioEncoder::CWmvAudioEncoder(ITeskLogger* logger, CWmvCommandInvoker* invoker, WmvUnitWritten* written,
@@ -273,15 +276,17 @@ HRESULT CWmvAudioEncoder::Configure(const TeskWmaEncodeParam& param) {
   return S_OK;
 }
 
-HRESULT CWmvAudioEncoder::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT CWmvAudioEncoder::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!out) return E_POINTER;
   format_.CopyTo(out);
   return S_OK;
 }
 
-HRESULT CWmvAudioEncoder::Open() {
+HRESULT CWmvAudioEncoder::Open() noexcept try {
   log_.Info(L"CWmvAudioEncoder::Open()");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CWmvAudioEncoder::SetInputProps(DWORD input, WmWriter& writer) {
@@ -320,6 +325,8 @@ HRESULT CWmvAudioEncoder::WriteBuffer(INT64 time, const BYTE* data, UINT length)
   return S_OK;
 }
 
-HRESULT CWmvAudioEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) {
+HRESULT CWmvAudioEncoder::SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept try {
   return SubmitWmvCommand(*invoker_, [this, time, data, length] { return WriteBuffer(time, data, length); });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

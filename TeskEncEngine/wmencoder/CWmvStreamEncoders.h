@@ -47,17 +47,17 @@ class CWmvVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
   CWmvVideoEncoder(ITeskLogger* logger, CWmvCommandInvoker* invoker, WmvUnitWritten* written, IRovaVideoInfo* format);
   ~CWmvVideoEncoder();
 
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_FALSE; }
-  TeskCodecType GetCodecType() override { return TeskCodec_WindowsMediaVideo; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  INT GetBitrate() override { return param_.Bitrate; }
-  HRESULT Open() override { return S_OK; }
+  HRESULT SetMultiplexer(ITeskMultiplexer*) noexcept override { return S_FALSE; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_WindowsMediaVideo; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  INT GetBitrate() noexcept override { return param_.Bitrate; }
+  HRESULT Open() noexcept override { return S_OK; }
   // Writes the picture on the command thread; TESK_E_FRAME_NOT_SUBMITTED
   // when it cannot be written.
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT flags) override;
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT flags) noexcept override;
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Reopen() noexcept override { return S_OK; }
 
   [[nodiscard]] HRESULT SetInputProps(DWORD input, platform::wmf::WmWriter& writer);
   // At a split: the stream again, in the new profile.
@@ -95,17 +95,17 @@ class CWmvAudioEncoder final : public platform::ComObject<ITeskAudioEncoder> {
                                               const TeskWmaEncodeParam& param);
   CWmvAudioEncoder(ITeskLogger* logger, CWmvCommandInvoker* invoker, WmvUnitWritten* written, IRovaAudioInfo* format);
 
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_FALSE; }
-  TeskCodecType GetCodecType() override { return TeskCodec_WindowsMediaAudio; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override;
+  HRESULT SetMultiplexer(ITeskMultiplexer*) noexcept override { return S_FALSE; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_WindowsMediaAudio; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  INT GetBitrate() noexcept override { return 0; }
+  HRESULT Open() noexcept override;
   // Writes the block on the command thread; TESK_E_AUDIO_ENCODE when it
   // cannot be written.
-  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) override;
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
+  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Reopen() noexcept override { return S_OK; }
 
   [[nodiscard]] HRESULT SetInputProps(DWORD input, platform::wmf::WmWriter& writer);
   [[nodiscard]] HRESULT ResetWriter(const WmvWriterSet& writer);

@@ -12,7 +12,7 @@ CGenericFileCopyEngine::CGenericFileCopyEngine(const RemuxEngineSettings& settin
 
 CGenericFileCopyEngine::~CGenericFileCopyEngine() { Stop(); }
 
-HRESULT CGenericFileCopyEngine::GetDuration(INT64*) { return E_NOINTERFACE; }
+HRESULT CGenericFileCopyEngine::GetDuration(INT64*) noexcept { return E_NOINTERFACE; }
 
 void CGenericFileCopyEngine::RunThread() {
   platform::SetCurrentThreadName(L"CopyThread");

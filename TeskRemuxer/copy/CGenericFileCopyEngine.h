@@ -8,7 +8,7 @@ class CGenericFileCopyEngine final : public CFileCopyEngine {
   CGenericFileCopyEngine(const RemuxEngineSettings& settings, const CopyEngineSystem& system);
   ~CGenericFileCopyEngine() override;
 
-  HRESULT GetDuration(INT64* duration) override;
+  HRESULT GetDuration(INT64* duration) noexcept override;
 
  private:
   void RunThread() override;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/com/Boundary.h"
 #include "platform/win/Thread.h"
 
 namespace {
@@ -17,16 +18,20 @@ constexpr DWORD kPausedWaitMs = 100;
 CRemuxerEngine::CRemuxerEngine(ITeskLogger* logger, Clock clock)
     : log_(logger), clock_(clock ? std::move(clock) : Clock([] { return platform::GetTickCount64(); })) {}
 
-HRESULT CRemuxerEngine::SetStatusCallback(TeskRemuxerEngineStatusCallback callback, void* context) {
+HRESULT CRemuxerEngine::SetStatusCallback(TeskRemuxerEngineStatusCallback callback, void* context) noexcept try {
   std::lock_guard hold(callbackLock_);
   callback_ = callback;
   context_ = context;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRemuxerEngine::Start() {
+HRESULT CRemuxerEngine::Start() noexcept try {
   log_.Info(L"start remux");
   return LaunchRun();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRemuxerEngine::LaunchRun() {
@@ -45,20 +50,22 @@ HRESULT CRemuxerEngine::LaunchRun() {
   return S_OK;
 }
 
-HRESULT CRemuxerEngine::Pause() {
+HRESULT CRemuxerEngine::Pause() noexcept {
   paused_.exchange(1);
   return S_OK;
 }
 
-HRESULT CRemuxerEngine::Resume() {
+HRESULT CRemuxerEngine::Resume() noexcept {
   paused_.exchange(0);
   return S_OK;
 }
 
-HRESULT CRemuxerEngine::Stop() {
+HRESULT CRemuxerEngine::Stop() noexcept try {
   std::lock_guard hold(control_);
   EndRun();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CRemuxerEngine::EndRun() {
@@ -69,24 +76,24 @@ void CRemuxerEngine::EndRun() {
   break_.reset();
 }
 
-HRESULT CRemuxerEngine::SetSplitSize(INT64 bytes) {
+HRESULT CRemuxerEngine::SetSplitSize(INT64 bytes) noexcept {
   INT64 threshold = 0;
   if (bytes > 0) threshold = bytes <= kSmallSplitLimit ? bytes * 95 / 100 : bytes - kLargeSplitMargin;
   splitThreshold_ = threshold;
   return S_OK;
 }
 
-INT CRemuxerEngine::GetState() {
+INT CRemuxerEngine::GetState() noexcept {
   CAutoLock hold(&stateLock_);
   return state_;
 }
 
-INT CRemuxerEngine::GetResultOutputFileCount() {
+INT CRemuxerEngine::GetResultOutputFileCount() noexcept {
   CAutoLock hold(&stateLock_);
   return static_cast<INT>(outputFiles_.size());
 }
 
-HRESULT CRemuxerEngine::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CRemuxerEngine::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   CAutoLock hold(&stateLock_);
   if (static_cast<std::size_t>(static_cast<UINT>(index)) >= outputFiles_.size()) return E_INVALIDARG;

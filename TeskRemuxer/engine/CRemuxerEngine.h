@@ -28,15 +28,15 @@ class CRemuxerEngine : public platform::ServerObject<ITeskFileRemuxerEngine> {
   // Milliseconds of a monotonic clock.
   using Clock = std::function<ULONGLONG()>;
 
-  HRESULT SetStatusCallback(TeskRemuxerEngineStatusCallback callback, void* context) override;
-  HRESULT Start() override;
-  HRESULT Pause() override;
-  HRESULT Resume() override;
-  HRESULT Stop() override;
-  HRESULT SetSplitSize(INT64 bytes) override;
-  INT GetState() override;
-  INT GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT SetStatusCallback(TeskRemuxerEngineStatusCallback callback, void* context) noexcept override;
+  HRESULT Start() noexcept override;
+  HRESULT Pause() noexcept override;
+  HRESULT Resume() noexcept override;
+  HRESULT Stop() noexcept override;
+  HRESULT SetSplitSize(INT64 bytes) noexcept override;
+  INT GetState() noexcept override;
+  INT GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
  protected:
   // A null clock is the system's tick count.

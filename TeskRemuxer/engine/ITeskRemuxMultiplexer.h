@@ -18,27 +18,27 @@ struct ITeskRemuxMultiplexer : IUnknown {
   // containerParam is a TeskMp4ContainerParam or a TeskMptsContainerParam,
   // by the implementation; it is copied.
   [[nodiscard]] virtual HRESULT Open(const wchar_t* basePath, INT sequence, INT overwrite,
-                                     const void* containerParam) = 0;
+                                     const void* containerParam) noexcept = 0;
   // video is the 384-byte video description, audio the 52-byte audio one.
-  [[nodiscard]] virtual HRESULT AddDemuxVideoInfo(INT mediaType, const void* video) = 0;
-  [[nodiscard]] virtual HRESULT AddDemuxAudioInfo(INT mediaType, const void* audio) = 0;
+  [[nodiscard]] virtual HRESULT AddDemuxVideoInfo(INT mediaType, const void* video) noexcept = 0;
+  [[nodiscard]] virtual HRESULT AddDemuxAudioInfo(INT mediaType, const void* audio) noexcept = 0;
   // 1 when the unit was not taken.
   [[nodiscard]] virtual HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length,
-                                                 UINT chunkFlags) = 0;
-  [[nodiscard]] virtual HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) = 0;
-  [[nodiscard]] virtual HRESULT Start() = 0;
-  [[nodiscard]] virtual HRESULT Close() = 0;
+                                                 UINT chunkFlags) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Start() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Close() noexcept = 0;
   // Ends the current file without keeping it, for a run that failed or was
   // stopped: what was written is removed and an old file of its name stays.
   // S_OK, also when no file is open.
-  [[nodiscard]] virtual HRESULT Abandon() = 0;
-  [[nodiscard]] virtual HRESULT ResetForSplit() = 0;
+  [[nodiscard]] virtual HRESULT Abandon() noexcept = 0;
+  [[nodiscard]] virtual HRESULT ResetForSplit() noexcept = 0;
   // 0 when unknown.
-  virtual std::int64_t GetCurrentOutputFileSize() = 0;
+  virtual std::int64_t GetCurrentOutputFileSize() noexcept = 0;
   // The texts stay owned by the multiplexer.
-  [[nodiscard]] virtual HRESULT GetCurrentOutputFilePath(const wchar_t** path) = 0;
-  virtual INT GetResultOutputFileCount() = 0;
-  [[nodiscard]] virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) = 0;
+  [[nodiscard]] virtual HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept = 0;
+  virtual INT GetResultOutputFileCount() noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept = 0;
 
  protected:
   ~ITeskRemuxMultiplexer() = default;
@@ -47,7 +47,7 @@ PLATFORM_INTERFACE_ID(ITeskRemuxMultiplexer, "0CC9DEFB-3C19-4F8C-A25A-0B513FF353
 
 // Offered by multiplexers whose closing reports progress.
 struct ITeskRemuxMultiplexer2 : IUnknown {
-  [[nodiscard]] virtual HRESULT Close(INT abort, TeskRemuxerEngineStatusCallback callback, void* context) = 0;
+  [[nodiscard]] virtual HRESULT Close(INT abort, TeskRemuxerEngineStatusCallback callback, void* context) noexcept = 0;
 
  protected:
   ~ITeskRemuxMultiplexer2() = default;

@@ -4,18 +4,21 @@
 #include "platform/com/Boundary.h"
 
 template <typename Primary, typename Second>
-HRESULT CFileCopier<Primary, Second>::SetOutputParam(const wchar_t* path, INT overwrite, const void* param) {
+HRESULT CFileCopier<Primary, Second>::SetOutputParam(const wchar_t* path, INT overwrite, const void* param) noexcept
+    try {
   if (param) return E_INVALIDARG;
   return platform::GuardResult([&] {
     Log().Info(L"set output filepath : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
     KeepOutput(path, 0, overwrite);
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 template <typename Primary, typename Second>
 HRESULT CFileCopier<Primary, Second>::SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite,
-                                                                 const void* param) {
+                                                                 const void* param) noexcept try {
   if (param) return E_INVALIDARG;
   return platform::GuardResult([&] {
     Log().Info(L"set base output filepath : %s, sequence :%d, overwrite : %d", PathForLog(path ? path : L"").c_str(),
@@ -23,6 +26,8 @@ HRESULT CFileCopier<Primary, Second>::SetOutputParamWithSequence(const wchar_t* 
     KeepOutput(path, sequence, overwrite);
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 template <typename Primary, typename Second>
@@ -59,15 +64,17 @@ HRESULT CMptsFilePartialCopier::SetSourceFile(const wchar_t* path, INT64 in, INT
   });
 }
 
-HRESULT CMptsFilePartialCopier::SetInOutMargin(INT64 inMargin, INT64 outMargin) {
+HRESULT CMptsFilePartialCopier::SetInOutMargin(INT64 inMargin, INT64 outMargin) noexcept {
   if (inMargin < 0 || outMargin < 0) return E_INVALIDARG;
   settings_.inMargin = inMargin;
   settings_.outMargin = outMargin;
   return S_OK;
 }
 
-HRESULT CMptsFilePartialCopier::PrepareFileCopy(ITeskFileRemuxerEngine** engine) {
+HRESULT CMptsFilePartialCopier::PrepareFileCopy(ITeskFileRemuxerEngine** engine) noexcept try {
   return MakeEngine(L"open mpts file copy engine", engine);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CGenericFileCopier::SetSourceFile(const wchar_t* path, INT64, INT64) noexcept {
@@ -78,6 +85,8 @@ HRESULT CGenericFileCopier::SetSourceFile(const wchar_t* path, INT64, INT64) noe
   });
 }
 
-HRESULT CGenericFileCopier::PrepareFileCopy(ITeskFileRemuxerEngine** engine) {
+HRESULT CGenericFileCopier::PrepareFileCopy(ITeskFileRemuxerEngine** engine) noexcept try {
   return MakeEngine(L"open generic file copy engine", engine);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -6,6 +6,7 @@
 
 #include "TeskRemuxer/engine/RemuxEngineSettings.h"
 #include "common/log/TeskLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ServerObject.h"
 
 // What both copiers share: the logger and the output settings.
@@ -13,16 +14,19 @@ template <typename Primary, typename Second>
 class CFileCopier : public platform::ServerObject<Primary, Second> {
  public:
   // A refused interface leaves a null out pointer, as COM callers expect.
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override try {
     if (out) *out = nullptr;
     return platform::ServerObject<Primary, Second>::QueryInterface(iid, out);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT SetLogger(ITeskLogger* logger) override {
+  HRESULT SetLogger(ITeskLogger* logger) noexcept override {
     if (logger != settings_.logger.Get()) settings_.logger = platform::ComPtr<ITeskLogger>(logger);
     return S_OK;
   }
-  HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) override;
-  HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite, const void* param) override;
+  HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const void* param) noexcept override;
+  HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite,
+                                     const void* param) noexcept override;
 
  protected:
   explicit CFileCopier(RemuxEngineMaker maker) : maker_(maker) {}
@@ -41,8 +45,8 @@ class CMptsFilePartialCopier final : public CFileCopier<ITeskMptsFilePartialCopi
  public:
   explicit CMptsFilePartialCopier(RemuxEngineMaker maker) : CFileCopier(maker) {}
   HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept override;
-  HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) override;
-  HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) override;
+  HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) noexcept override;
+  HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) noexcept override;
 };
 
 class CGenericFileCopier final : public CFileCopier<ITeskGenericFileCopier, ITeskGenericFileCopier2> {
@@ -50,5 +54,5 @@ class CGenericFileCopier final : public CFileCopier<ITeskGenericFileCopier, ITes
   explicit CGenericFileCopier(RemuxEngineMaker maker) : CFileCopier(maker) {}
   // IN and OUT are ignored: the whole file is copied.
   HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept override;
-  HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) override;
+  HRESULT PrepareFileCopy(ITeskFileRemuxerEngine** engine) noexcept override;
 };

@@ -20,17 +20,19 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
   explicit CFileRemuxer(const RemuxEngineMakers& makers) : makers_(makers) {}
 
   // A refused interface leaves a null out pointer, as COM callers expect.
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override try {
     if (out) *out = nullptr;
     return platform::ServerObject<Interfaces...>::QueryInterface(iid, out);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT SetLogger(ITeskLogger* logger) override {
+  HRESULT SetLogger(ITeskLogger* logger) noexcept override {
     if (logger != settings_.logger.Get()) settings_.logger = platform::ComPtr<ITeskLogger>(logger);
     return S_OK;
   }
 
-  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) override {
+  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept override {
     return platform::GuardResult([&] {
       settings_.sourcePath = path ? path : L"";
       Log().Info(L"set source file : %s, IN : %I64d, OUT : %I64d", PathForLog(settings_.sourcePath.c_str()).c_str(), in,
@@ -41,56 +43,65 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
     });
   }
 
-  HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const Param* param) override {
+  HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const Param* param) noexcept override try {
     if (!param) return E_POINTER;
     return platform::GuardResult([&] {
       Log().Info(L"set output filepath : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
       return KeepOutput(path, 0, overwrite, *param);
     });
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite, const Param* param) override {
+  HRESULT SetOutputParamWithSequence(const wchar_t* path, INT sequence, INT overwrite,
+                                     const Param* param) noexcept override try {
     if (!param) return E_POINTER;
     return platform::GuardResult([&] {
       Log().Info(L"set base output filepath : %s, sequence :%d, overwrite : %d", PathForLog(path ? path : L"").c_str(),
                  sequence, overwrite);
       return KeepOutput(path, sequence, overwrite, *param);
     });
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) override {
+  HRESULT SetInOutMargin(INT64 inMargin, INT64 outMargin) noexcept override {
     if (inMargin < 0 || outMargin < 0) return E_INVALIDARG;
     settings_.inMargin = inMargin;
     settings_.outMargin = outMargin;
     return S_OK;
   }
 
-  HRESULT SetAudioLevel(INT level) override {
+  HRESULT SetAudioLevel(INT level) noexcept override {
     settings_.audioLevel = level;
     return S_OK;
   }
 
-  HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) override {
+  HRESULT SetAudioChannelMapping(const RovaAudioChannelMapping* mapping) noexcept override try {
     if (!mapping) return E_POINTER;
     return platform::GuardResult([&] {
       settings_.channelMapping = std::make_shared<const RovaAudioChannelMapping>(*mapping);
       return S_OK;
     });
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT SetIgnoreVideo(INT ignore) override {
+  HRESULT SetIgnoreVideo(INT ignore) noexcept override {
     settings_.ignoreVideo = ignore;
     return S_OK;
   }
 
-  HRESULT SetIgnoreAudio(INT ignore) override {
+  HRESULT SetIgnoreAudio(INT ignore) noexcept override {
     settings_.ignoreAudio = ignore;
     return S_OK;
   }
 
-  HRESULT PrepareFileRemux(ITeskFileRemuxerEngine** engine) override {
+  HRESULT PrepareFileRemux(ITeskFileRemuxerEngine** engine) noexcept override try {
     if (!engine) return E_POINTER;
     return platform::GuardResult([&] { return PrepareRemuxEngine(kKind, settings_, makers_, engine); });
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  private:

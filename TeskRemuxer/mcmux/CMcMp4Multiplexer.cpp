@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "TeskRemuxer/streams/DemuxRecords.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
@@ -34,12 +35,12 @@ CMcMp4Multiplexer::CMcMp4Multiplexer(platform::Event* stop, ITeskLogger* logger,
 
 CMcMp4Multiplexer::~CMcMp4Multiplexer() { Abandon(); }
 
-HRESULT CMcMp4Multiplexer::Abandon() {
+HRESULT CMcMp4Multiplexer::Abandon() noexcept {
   Close(1, nullptr, nullptr);
   return S_OK;
 }
 
-void* CMcMp4Multiplexer::FindInterface(REFIID iid) {
+void* CMcMp4Multiplexer::FindInterface(REFIID iid) noexcept {
   if (iid == platform::IidOf<ITeskRemuxMultiplexer2>()) return static_cast<ITeskRemuxMultiplexer2*>(this);
   if (iid == platform::IidOf<ITeskRemuxMultiplexer3>()) return static_cast<ITeskRemuxMultiplexer3*>(this);
   return CMcRemuxMultiplexerBase::FindInterface(iid);
@@ -122,7 +123,7 @@ void CMcMp4Multiplexer::PrepareSample(SAMPLE_INFO& sample) {
   sample.rtShownUntil += timeShift_;
 }
 
-std::int64_t CMcMp4Multiplexer::GetCurrentOutputFileSize() {
+std::int64_t CMcMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
   if (!HasSdkMultiplexer() && WriterSize() == 0) return 0;
   return fastStart_ ? pushed_.load() * 101 / 100 : WriterSize();
 }
@@ -173,7 +174,7 @@ int CMcMp4Multiplexer::DoneWithProgress(TeskRemuxerEngineStatusCallback callback
   return done;
 }
 
-HRESULT CMcMp4Multiplexer::Close(INT abort, TeskRemuxerEngineStatusCallback callback, void* context) {
+HRESULT CMcMp4Multiplexer::Close(INT abort, TeskRemuxerEngineStatusCallback callback, void* context) noexcept try {
   log_.Info(L"CMcMp4Multiplexer::Close() begin");
   HRESULT result = S_OK;
   if (handle_) {
@@ -200,4 +201,6 @@ HRESULT CMcMp4Multiplexer::Close(INT abort, TeskRemuxerEngineStatusCallback call
   pushed_ = 0;
   log_.Info(L"CMcMp4Multiplexer::Close() end");
   return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

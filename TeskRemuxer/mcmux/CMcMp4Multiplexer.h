@@ -37,15 +37,15 @@ class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase,
   ULONG AddRef() noexcept override { return CMcRemuxMultiplexerBase::AddRef(); }
   ULONG Release() noexcept override { return CMcRemuxMultiplexerBase::Release(); }
 
-  HRESULT Close() override { return Close(0, nullptr, nullptr); }
+  HRESULT Close() noexcept override { return Close(0, nullptr, nullptr); }
   // An abort leaves the file unfinished and removes it.
-  HRESULT Close(INT abort, TeskRemuxerEngineStatusCallback callback, void* context) override;
-  HRESULT Abandon() override;
+  HRESULT Close(INT abort, TeskRemuxerEngineStatusCallback callback, void* context) noexcept override;
+  HRESULT Abandon() noexcept override;
   // Fast start: bytes pushed × 1.01, the finished file's size foreseen.
-  std::int64_t GetCurrentOutputFileSize() override;
+  std::int64_t GetCurrentOutputFileSize() noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   const wchar_t* SdkPrefix() const override { return L"mp4Mux"; }

@@ -1,6 +1,7 @@
 #include "TeskRemuxer/mcmux/CMcMptsMultiplexer.h"
 
 #include <cwchar>
+#include "platform/com/Boundary.h"
 
 using namespace platform::codecsdk;
 
@@ -72,11 +73,15 @@ HRESULT CMcMptsMultiplexer::AddSdkStream(bool video, INT mediaType, FifoBuf* fif
   return S_OK;
 }
 
-HRESULT CMcMptsMultiplexer::Close() { return CloseFile(false); }
+HRESULT CMcMptsMultiplexer::Close() noexcept try { return CloseFile(false); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CMcMptsMultiplexer::Abandon() {
+HRESULT CMcMptsMultiplexer::Abandon() noexcept try {
   (void)CloseFile(true);  // an abandoned file is removed however its close went
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMcMptsMultiplexer::CloseFile(bool abandoned) {

@@ -15,8 +15,8 @@ class CMcMptsMultiplexer final : public CMcRemuxMultiplexerBase {
   CMcMptsMultiplexer(platform::Event* stop, ITeskLogger* logger, Clock clock = nullptr);
   ~CMcMptsMultiplexer() override;
 
-  HRESULT Close() override;
-  HRESULT Abandon() override;
+  HRESULT Close() noexcept override;
+  HRESULT Abandon() noexcept override;
 
  private:
   [[nodiscard]] HRESULT CloseFile(bool abandoned);

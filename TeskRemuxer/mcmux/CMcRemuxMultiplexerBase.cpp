@@ -7,6 +7,7 @@
 #include "common/log/TeskRovaLoggerHelper.h"
 #include "common/log/UrlForLog.h"
 #include "platform/codecsdk/Mp4Mux.h"
+#include "platform/com/Boundary.h"
 #include "platform/win/Thread.h"
 
 namespace {
@@ -33,7 +34,7 @@ CMcRemuxMultiplexerBase::CMcRemuxMultiplexerBase(const wchar_t* name, platform::
 }
 
 HRESULT CMcRemuxMultiplexerBase::Open(const wchar_t* basePath, INT sequence, INT overwrite,
-                                      const void* containerParam) {
+                                      const void* containerParam) noexcept try {
   if (!basePath) return E_INVALIDARG;
   if (HasSdkMultiplexer()) return E_UNEXPECTED;
   basePath_ = basePath;
@@ -60,6 +61,8 @@ HRESULT CMcRemuxMultiplexerBase::Open(const wchar_t* basePath, INT sequence, INT
     return TESK_REMUX_E_MUXER_SETUP;
   }
   return AfterInit();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMcRemuxMultiplexerBase::AddStream(bool video, INT mediaType) {
@@ -70,17 +73,30 @@ HRESULT CMcRemuxMultiplexerBase::AddStream(bool video, INT mediaType) {
   return S_OK;
 }
 
-HRESULT CMcRemuxMultiplexerBase::AddDemuxVideoInfo(INT mediaType, const void*) { return AddStream(true, mediaType); }
-
-HRESULT CMcRemuxMultiplexerBase::AddDemuxAudioInfo(INT mediaType, const void*) { return AddStream(false, mediaType); }
-
-HRESULT CMcRemuxMultiplexerBase::SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length,
-                                                  UINT chunkFlags) {
-  return Put(true, sample, data, length, chunkFlags);
+HRESULT CMcRemuxMultiplexerBase::AddDemuxVideoInfo(INT mediaType, const void*) noexcept try {
+  return AddStream(true, mediaType);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMcRemuxMultiplexerBase::SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) {
+HRESULT CMcRemuxMultiplexerBase::AddDemuxAudioInfo(INT mediaType, const void*) noexcept try {
+  return AddStream(false, mediaType);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+
+HRESULT CMcRemuxMultiplexerBase::SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length,
+                                                  UINT chunkFlags) noexcept try {
+  return Put(true, sample, data, length, chunkFlags);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+
+HRESULT CMcRemuxMultiplexerBase::SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) noexcept
+    try {
   return Put(false, sample, data, length, 0);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMcRemuxMultiplexerBase::Put(bool video, const SAMPLE_INFO* sample, const BYTE* data, UINT length,
@@ -151,7 +167,7 @@ HRESULT CMcRemuxMultiplexerBase::ReleaseOutput(HRESULT result, bool abandoned) {
   return result;
 }
 
-HRESULT CMcRemuxMultiplexerBase::ResetForSplit() {
+HRESULT CMcRemuxMultiplexerBase::ResetForSplit() noexcept try {
   if (const HRESULT closed = Close(); FAILED(closed)) return closed;
   const INT video = videoType_;
   const INT audio = audioType_;
@@ -167,21 +183,25 @@ HRESULT CMcRemuxMultiplexerBase::ResetForSplit() {
     return added;
   }
   return opened;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 std::int64_t CMcRemuxMultiplexerBase::WriterSize() const { return writer_ ? writer_->Size() : 0; }
 
-std::int64_t CMcRemuxMultiplexerBase::GetCurrentOutputFileSize() { return WriterSize(); }
+std::int64_t CMcRemuxMultiplexerBase::GetCurrentOutputFileSize() noexcept { return WriterSize(); }
 
-HRESULT CMcRemuxMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CMcRemuxMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   *path = CurrentPath().c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CMcRemuxMultiplexerBase::GetResultOutputFileCount() { return static_cast<INT>(results_.size()); }
+INT CMcRemuxMultiplexerBase::GetResultOutputFileCount() noexcept { return static_cast<INT>(results_.size()); }
 
-HRESULT CMcRemuxMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CMcRemuxMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   if (static_cast<std::size_t>(static_cast<UINT>(index)) >= results_.size()) return E_INVALIDARG;
   *path = results_[static_cast<std::size_t>(index)].c_str();

@@ -38,17 +38,17 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   // Milliseconds of a monotonic clock.
   using Clock = std::function<ULONGLONG()>;
 
-  HRESULT Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) override;
-  HRESULT AddDemuxVideoInfo(INT mediaType, const void* video) override;
-  HRESULT AddDemuxAudioInfo(INT mediaType, const void* audio) override;
-  HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags) override;
-  HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) override;
-  HRESULT Start() override { return S_OK; }
-  HRESULT ResetForSplit() override;
-  std::int64_t GetCurrentOutputFileSize() override;
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) noexcept override;
+  HRESULT AddDemuxVideoInfo(INT mediaType, const void* video) noexcept override;
+  HRESULT AddDemuxAudioInfo(INT mediaType, const void* audio) noexcept override;
+  HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags) noexcept override;
+  HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) noexcept override;
+  HRESULT Start() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override;
+  std::int64_t GetCurrentOutputFileSize() noexcept override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
  protected:
   // name is the class name of the log texts; stop the run's manual-reset

@@ -6,6 +6,7 @@
 #include "TeskRemuxer/mptscopy/NearestPat.h"
 #include "TeskRemuxer/sourceio/SourceIo.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Thread.h"
 
@@ -79,13 +80,13 @@ HRESULT CMptsFileCopyEngine::OpenSource() {
   return S_OK;
 }
 
-HRESULT CMptsFileCopyEngine::GetDuration(INT64* duration) {
+HRESULT CMptsFileCopyEngine::GetDuration(INT64* duration) noexcept {
   if (!duration) return E_POINTER;
   *duration = duration_;
   return S_OK;
 }
 
-HRESULT CMptsFileCopyEngine::Start() {
+HRESULT CMptsFileCopyEngine::Start() noexcept try {
   Log().Info(L"start remux");
   // The earlier run ends first, so that its final state cannot follow this
   // run's first statuses.
@@ -100,6 +101,8 @@ HRESULT CMptsFileCopyEngine::Start() {
   SendStatus(TeskRemuxerEngineStatus_InOutSearchDone);
   if (FAILED(hr)) return FailAnalysis(hr);
   return LaunchRun();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMptsFileCopyEngine::FailAnalysis(HRESULT hr) {

@@ -30,8 +30,8 @@ class CMptsFileCopyEngine final : public CFileCopyEngine {
   // stream with a program that has streams.
   [[nodiscard]] HRESULT Create();
 
-  HRESULT GetDuration(INT64* duration) override;
-  HRESULT Start() override;
+  HRESULT GetDuration(INT64* duration) noexcept override;
+  HRESULT Start() noexcept override;
 
  private:
   struct ChosenStream {

@@ -11,6 +11,7 @@
 #include "TeskRemuxer/paxmp4/ZemRecords.h"
 #include "common/engines/OutputFileNaming.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -32,7 +33,8 @@ CPaxMp4Multiplexer::CPaxMp4Multiplexer(platform::Event* stop, ITeskLogger* logge
 
 CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Abandon(); }
 
-HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) {
+HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT overwrite,
+                                 const void* containerParam) noexcept try {
   if (!basePath || !containerParam) return E_POINTER;
   if (handle_) return E_UNEXPECTED;
   basePath_ = basePath;
@@ -58,9 +60,11 @@ HRESULT CPaxMp4Multiplexer::Open(const wchar_t* basePath, INT sequence, INT over
   handle_ = handle;
   results_.push_back(prepared_.Path());
   return opened;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPaxMp4Multiplexer::AddDemuxVideoInfo(INT mediaType, const void* video) {
+HRESULT CPaxMp4Multiplexer::AddDemuxVideoInfo(INT mediaType, const void* video) noexcept try {
   log_.Info(L"CPaxMp4Multiplexer::AddDemuxVideoInfo()");
   if (!video) return E_POINTER;
   RemuxVideoInfo description = *static_cast<const RemuxVideoInfo*>(video);
@@ -77,9 +81,11 @@ HRESULT CPaxMp4Multiplexer::AddDemuxVideoInfo(INT mediaType, const void* video) 
   const HRESULT added = handle_ ? api_->addVideo(handle_, 0, &info) : E_UNEXPECTED;
   if (FAILED(added)) log_.Error(L"ZemMuxerAddVideoStream() error : %08x", static_cast<UINT>(added));
   return added;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPaxMp4Multiplexer::AddDemuxAudioInfo(INT mediaType, const void* audio) {
+HRESULT CPaxMp4Multiplexer::AddDemuxAudioInfo(INT mediaType, const void* audio) noexcept try {
   log_.Info(L"CPaxMp4Multiplexer::AddDemuxAudioInfo()");
   if (!audio) return E_POINTER;
   const RemuxAudioInfo description = *static_cast<const RemuxAudioInfo*>(audio);
@@ -93,16 +99,23 @@ HRESULT CPaxMp4Multiplexer::AddDemuxAudioInfo(INT mediaType, const void* audio) 
   const HRESULT added = handle_ ? api_->addAudio(handle_, 0, &info) : E_UNEXPECTED;
   if (FAILED(added)) log_.Error(L"ZemMuxerAddAudioStream() error : %08x", static_cast<UINT>(added));
   return added;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPaxMp4Multiplexer::SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT) {
+HRESULT CPaxMp4Multiplexer::SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT) noexcept
+    try {
   if (!sample) return E_POINTER;
   return Put(true, *sample, data, length);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CPaxMp4Multiplexer::SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) {
+HRESULT CPaxMp4Multiplexer::SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) noexcept try {
   if (!sample) return E_POINTER;
   return Put(false, *sample, data, length);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CPaxMp4Multiplexer::Put(bool video, const SAMPLE_INFO& sample, const BYTE* data, UINT length) {
@@ -156,13 +169,19 @@ HRESULT CPaxMp4Multiplexer::Put(bool video, const SAMPLE_INFO& sample, const BYT
   return result;
 }
 
-HRESULT CPaxMp4Multiplexer::Start() { return handle_ ? api_->start(handle_) : E_UNEXPECTED; }
+HRESULT CPaxMp4Multiplexer::Start() noexcept try { return handle_ ? api_->start(handle_) : E_UNEXPECTED; } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CPaxMp4Multiplexer::Close() { return CloseFile(false); }
+HRESULT CPaxMp4Multiplexer::Close() noexcept try { return CloseFile(false); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CPaxMp4Multiplexer::Abandon() {
+HRESULT CPaxMp4Multiplexer::Abandon() noexcept try {
   (void)CloseFile(true);  // an abandoned file is removed however its close went
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CPaxMp4Multiplexer::CloseFile(bool abandoned) {
@@ -187,7 +206,7 @@ HRESULT CPaxMp4Multiplexer::CloseFile(bool abandoned) {
   return result;
 }
 
-HRESULT CPaxMp4Multiplexer::ResetForSplit() {
+HRESULT CPaxMp4Multiplexer::ResetForSplit() noexcept {
   if (const HRESULT closed = Close(); FAILED(closed)) return closed;
   const TeskMp4ContainerParam container = container_;
   if (const HRESULT opened = Open(basePath_.c_str(), sequence_ + 1, overwrite_, &container); FAILED(opened))
@@ -201,7 +220,7 @@ HRESULT CPaxMp4Multiplexer::ResetForSplit() {
   return Start();
 }
 
-std::int64_t CPaxMp4Multiplexer::GetCurrentOutputFileSize() {
+std::int64_t CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
   if (sizeHandle_ < 0 && !sizeHandleFailed_) {
     // The file being written, under its hidden name until it is finished.
     sizeHandle_ = ::open(platform::PathFromWide(prepared_.WritePath()).c_str(), O_RDONLY | O_CLOEXEC);
@@ -220,15 +239,17 @@ void CPaxMp4Multiplexer::CloseSizeHandle() {
   sizeHandle_ = -1;
 }
 
-HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   *path = prepared_.Path().c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CPaxMp4Multiplexer::GetResultOutputFileCount() { return static_cast<INT>(results_.size()); }
+INT CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept { return static_cast<INT>(results_.size()); }
 
-HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
   if (!path) return E_POINTER;
   if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
   *path = results_[static_cast<std::size_t>(index)].c_str();

@@ -40,19 +40,19 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskRemuxMultiplexe
   ~CPaxMp4Multiplexer() override;
 
   // containerParam is a TeskMp4ContainerParam.
-  HRESULT Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) override;
-  HRESULT AddDemuxVideoInfo(INT mediaType, const void* video) override;
-  HRESULT AddDemuxAudioInfo(INT mediaType, const void* audio) override;
-  HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags) override;
-  HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) override;
-  HRESULT Start() override;
-  HRESULT Close() override;
-  HRESULT Abandon() override;
-  HRESULT ResetForSplit() override;
-  std::int64_t GetCurrentOutputFileSize() override;
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT Open(const wchar_t* basePath, INT sequence, INT overwrite, const void* containerParam) noexcept override;
+  HRESULT AddDemuxVideoInfo(INT mediaType, const void* video) noexcept override;
+  HRESULT AddDemuxAudioInfo(INT mediaType, const void* audio) noexcept override;
+  HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags) noexcept override;
+  HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) noexcept override;
+  HRESULT Start() noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Abandon() noexcept override;
+  HRESULT ResetForSplit() noexcept override;
+  std::int64_t GetCurrentOutputFileSize() noexcept override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
   // The library's status callback; context is the multiplexer. Answers 1.
   static int ZemmuxCallback(void* context, std::int32_t status, std::uint64_t value);

@@ -12,6 +12,7 @@
 #include "TeskRemuxer/mcmux/CMcMptsMultiplexer.h"
 #include "TeskRemuxer/paxmp4/CPaxMp4Multiplexer.h"
 #include "TeskRemuxer/transcode/CAacTranscodeAudioStream.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
@@ -56,20 +57,24 @@ HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, p
 CSourceRemuxEngine::CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume)
     : CRemuxerEngine(settings.logger.Get(), std::move(clock)), settings_(settings), volume_(volume) {}
 
-HRESULT CSourceRemuxEngine::GetDuration(INT64* duration) {
+HRESULT CSourceRemuxEngine::GetDuration(INT64* duration) noexcept {
   if (!duration) return E_POINTER;
   *duration = duration_;
   return S_OK;
 }
 
-HRESULT CSourceRemuxEngine::Start() {
+HRESULT CSourceRemuxEngine::Start() noexcept try {
   stopEvent_.Reset();
   return CRemuxerEngine::Start();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSourceRemuxEngine::Stop() {
+HRESULT CSourceRemuxEngine::Stop() noexcept try {
   stopEvent_.Set();
   return CRemuxerEngine::Stop();
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CSourceRemuxEngine::OpenMultiplexer(bool h264) {

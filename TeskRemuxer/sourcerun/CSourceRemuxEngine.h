@@ -29,9 +29,9 @@
 
 class CSourceRemuxEngine : public CRemuxerEngine {
  public:
-  HRESULT GetDuration(INT64* duration) override;
-  HRESULT Start() override;
-  HRESULT Stop() override;
+  HRESULT GetDuration(INT64* duration) noexcept override;
+  HRESULT Start() noexcept override;
+  HRESULT Stop() noexcept override;
 
  protected:
   // A step's answer: bytes read, 0 at the stream's end, or a failure.

@@ -5,6 +5,7 @@
 
 #include "TeskRemuxer.h"
 #include "TeskRemuxer/transcode/PcmSamples.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 constexpr std::int64_t CLOCK = 27000000;
@@ -59,19 +60,21 @@ HRESULT CMcAacEncoder::Init(IRovaAudioInfo* format) {
   return S_OK;
 }
 
-HRESULT CMcAacEncoder::SetOutputCallback(TeskAacOutputCallback callback, void* context) {
+HRESULT CMcAacEncoder::SetOutputCallback(TeskAacOutputCallback callback, void* context) noexcept {
   callback_ = callback;
   context_ = context;
   return S_OK;
 }
 
-HRESULT CMcAacEncoder::Close() {
+HRESULT CMcAacEncoder::Close() noexcept try {
   if (encoder_) aacOutAudioFree(encoder_);
   encoder_ = nullptr;
   free_fifo_buf(output_);
   output_ = nullptr;
   callback_ = nullptr;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMcAacEncoder::Encode(const std::uint8_t* stereo, std::uint32_t length) {
@@ -84,7 +87,7 @@ HRESULT CMcAacEncoder::Encode(const std::uint8_t* stereo, std::uint32_t length) 
   return S_OK;
 }
 
-HRESULT CMcAacEncoder::PutAudio(std::int64_t time, const BYTE* pcm, UINT length) {
+HRESULT CMcAacEncoder::PutAudio(std::int64_t time, const BYTE* pcm, UINT length) noexcept try {
   if (!encoder_) return E_UNEXPECTED;
   if (FAILED(callbackFailure_)) return callbackFailure_;
   if (!timed_) {
@@ -128,13 +131,17 @@ HRESULT CMcAacEncoder::PutAudio(std::int64_t time, const BYTE* pcm, UINT length)
   }
   if (const HRESULT hr = Encode(stereo_.data(), static_cast<std::uint32_t>(stereo_.size())); FAILED(hr)) return hr;
   return callbackFailure_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMcAacEncoder::Flush() {
+HRESULT CMcAacEncoder::Flush() noexcept try {
   log_.Info(L"CMcAacEncoder::Flush()");
   if (!encoder_) return S_OK;
   if (aacOutAudioDone(encoder_, 0) != 0) return TESK_REMUX_E_AAC_INPUT;
   return callbackFailure_;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 std::uint32_t CMcAacEncoder::AuxInfoCallback(platform::codecsdk::BufferStream* face, std::uint32_t,

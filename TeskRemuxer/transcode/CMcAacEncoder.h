@@ -27,12 +27,12 @@ class CMcAacEncoder final : public platform::ComObject<ITeskAacEncoder> {
   // TESK_REMUX_E_AAC_SETTINGS when the SDK refuses the format.
   [[nodiscard]] HRESULT Init(IRovaAudioInfo* format);
 
-  HRESULT SetOutputCallback(TeskAacOutputCallback callback, void* context) override;
+  HRESULT SetOutputCallback(TeskAacOutputCallback callback, void* context) noexcept override;
   // TESK_REMUX_E_AAC_INPUT when the SDK refuses the PCM, E_UNEXPECTED after
   // Close, else the callback's first failure.
-  HRESULT PutAudio(std::int64_t time, const BYTE* pcm, UINT length) override;
-  HRESULT Flush() override;
-  HRESULT Close() override;
+  HRESULT PutAudio(std::int64_t time, const BYTE* pcm, UINT length) noexcept override;
+  HRESULT Flush() noexcept override;
+  HRESULT Close() noexcept override;
 
  private:
   static std::uint32_t AuxInfoCallback(platform::codecsdk::BufferStream* face, std::uint32_t offset,

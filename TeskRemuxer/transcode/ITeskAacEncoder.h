@@ -20,10 +20,10 @@ using TeskAacOutputCallback = HRESULT (*)(void* context, std::int64_t time, cons
 
 struct ITeskAacEncoder : IUnknown {
   // A null callback hands nothing out.
-  [[nodiscard]] virtual HRESULT SetOutputCallback(TeskAacOutputCallback callback, void* context) = 0;
-  [[nodiscard]] virtual HRESULT PutAudio(std::int64_t time, const BYTE* pcm, UINT length) = 0;
-  [[nodiscard]] virtual HRESULT Flush() = 0;
-  [[nodiscard]] virtual HRESULT Close() = 0;
+  [[nodiscard]] virtual HRESULT SetOutputCallback(TeskAacOutputCallback callback, void* context) noexcept = 0;
+  [[nodiscard]] virtual HRESULT PutAudio(std::int64_t time, const BYTE* pcm, UINT length) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Flush() noexcept = 0;
+  [[nodiscard]] virtual HRESULT Close() noexcept = 0;
 
  protected:
   ~ITeskAacEncoder() = default;

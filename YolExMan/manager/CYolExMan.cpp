@@ -32,9 +32,9 @@ void CYolExMan::Scan(const std::filesystem::path& folder) {
   }
 }
 
-INT CYolExMan::GetCount() { return static_cast<INT>(records_.size()); }
+INT CYolExMan::GetCount() noexcept { return static_cast<INT>(records_.size()); }
 
-HRESULT CYolExMan::GetInfo(UINT index, _YOL_EXPORTER_INFO* info) {
+HRESULT CYolExMan::GetInfo(UINT index, _YOL_EXPORTER_INFO* info) noexcept {
   if (!info || index >= records_.size()) return E_FAIL;
   const ExporterRecord& record = records_[index];
   info->name = record.name.c_str();
@@ -45,7 +45,7 @@ HRESULT CYolExMan::GetInfo(UINT index, _YOL_EXPORTER_INFO* info) {
   return S_OK;
 }
 
-HRESULT CYolExMan::CreateExporter(const wchar_t* name, IUnknown** exporter) {
+HRESULT CYolExMan::CreateExporter(const wchar_t* name, IUnknown** exporter) noexcept {
   if (!name || !exporter) return E_INVALIDARG;
   *exporter = nullptr;
   return platform::GuardResult([&] {

@@ -23,9 +23,9 @@ class CYolExMan final : public platform::ServerObject<IYolExporterManager> {
   [[nodiscard]] static HRESULT Create(IJovLogWriter* logWriter, const std::filesystem::path& folder, REFIID iid,
                                       void** out) noexcept;
 
-  INT GetCount() override;
-  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) override;
-  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) override;
+  INT GetCount() noexcept override;
+  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) noexcept override;
+  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) noexcept override;
 
  private:
   explicit CYolExMan(IJovLogWriter* logWriter) : log_(logWriter) {}

@@ -3,7 +3,7 @@
 #include "YolExMan/manager/CYolExMan.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
+HRESULT CClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
@@ -15,12 +15,14 @@ HRESULT CClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
-HRESULT CClassFactory::LockServer(BOOL lock) {
+HRESULT CClassFactory::LockServer(BOOL lock) noexcept try {
   platform::LockServer(lock != FALSE);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClassFactory::SetLogWriter(IJovLogWriter* log) {
+HRESULT CClassFactory::SetLogWriter(IJovLogWriter* log) noexcept {
   if (log != log_.Get()) log_ = platform::ComPtr<IJovLogWriter>(log);
   return S_OK;
 }

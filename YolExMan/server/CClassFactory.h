@@ -18,10 +18,10 @@ class CClassFactory final : public platform::ServerObject<IClassFactory, IYolExp
 
   // Refuses aggregation (CLASS_E_NOAGGREGATION); any other failure leaves
   // out null and gives E_NOINTERFACE.
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override;
-  HRESULT LockServer(BOOL lock) override;
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override;
+  HRESULT LockServer(BOOL lock) noexcept override;
   // Managers made afterwards pass the writer to their plug-ins.
-  HRESULT SetLogWriter(IJovLogWriter* log) override;
+  HRESULT SetLogWriter(IJovLogWriter* log) noexcept override;
 
  private:
   const std::filesystem::path pluginFolder_;

@@ -144,18 +144,18 @@ Result CCatalogInfoManager::WithDatabase(Result closed, Result notBegun, Body bo
   return result;
 }
 
-HRESULT CCatalogInfoManager::GetCatalogInfoManagerClsId(GUID* clsid) {
+HRESULT CCatalogInfoManager::GetCatalogInfoManagerClsId(GUID* clsid) noexcept {
   if (!clsid) return E_POINTER;
   *clsid = arguments_.clsid;
   return S_OK;
 }
 
-INT CCatalogInfoManager::IsOpen() {
+INT CCatalogInfoManager::IsOpen() noexcept {
   CAutoLock hold(&lock_);
   return impl_ ? 1 : 0;
 }
 
-void CCatalogInfoManager::CloseIfFileMissing() {
+void CCatalogInfoManager::CloseIfFileMissing() noexcept {
   CAutoLock hold(&lock_);
   struct stat status {};
   // An unlinked SQLite file goes on working on Linux: only the path tells.
@@ -163,14 +163,14 @@ void CCatalogInfoManager::CloseIfFileMissing() {
   if (impl_ && ::stat(platform::WideToUtf8(databasePath_).c_str(), &status) != 0) (void)Close();
 }
 
-INT CCatalogInfoManager::GetImageIndex(INT category) {
+INT CCatalogInfoManager::GetImageIndex(INT category) noexcept {
   static constexpr INT kIndexes[] = {0, 1, 4, 5, 6, 7, 10, 11, 8, 9};
   if (category < 0 || category > 9) return 0;
   if (category <= 1 && arguments_.clsid != CLSID_YolLocalCatalogInfoManager) return category + 2;
   return kIndexes[category];
 }
 
-HRESULT CCatalogInfoManager::IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* exists) {
+HRESULT CCatalogInfoManager::IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* exists) noexcept try {
   if (!name || !exists) return E_POINTER;
   *exists = FALSE;
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
@@ -186,15 +186,19 @@ HRESULT CCatalogInfoManager::IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* e
     }
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfoManager::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) {
+HRESULT CCatalogInfoManager::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) noexcept try {
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     return impl.GetCatalogInfo(name, preset);
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfoManager::GetLibraryCatalogInfo(IYolCatalogInfo** preset) {
+HRESULT CCatalogInfoManager::GetLibraryCatalogInfo(IYolCatalogInfo** preset) noexcept try {
   if (!preset) return E_POINTER;
   CAutoLock hold(&lock_);
   CloseIfFileMissing();
@@ -210,37 +214,45 @@ HRESULT CCatalogInfoManager::GetLibraryCatalogInfo(IYolCatalogInfo** preset) {
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     return impl.LoadDbCatalogInfo(preset, kCatalogTypeLibrary, 0);
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfoManager::GetFavoritesCatalogInfo(IYolCatalogInfo** preset) {
+HRESULT CCatalogInfoManager::GetFavoritesCatalogInfo(IYolCatalogInfo** preset) noexcept try {
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     return impl.LoadDbCatalogInfo(preset, kCatalogKindFavorites, 0);
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-ULONG CCatalogInfoManager::GetUserCatalogInfoCount() {
+ULONG CCatalogInfoManager::GetUserCatalogInfoCount() noexcept {
   return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     return impl.LoadDbCatalogInfoCount(kCatalogTypeUser);
   });
 }
 
-HRESULT CCatalogInfoManager::GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) {
+HRESULT CCatalogInfoManager::GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept try {
   const INT kinds[] = {kCatalogTypeUser};
   return PresetAt(kinds, 1, index, preset);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-ULONG CCatalogInfoManager::GetRemovableCatalogInfoCount() {
+ULONG CCatalogInfoManager::GetRemovableCatalogInfoCount() noexcept {
   return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     return impl.LoadDbCatalogInfoCount(kCatalogTypeRemovable);
   });
 }
 
-HRESULT CCatalogInfoManager::GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) {
+HRESULT CCatalogInfoManager::GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept try {
   const INT kinds[] = {kCatalogTypeRemovable};
   return PresetAt(kinds, 1, index, preset);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-ULONG CCatalogInfoManager::GetSmartCatalogInfoCount() {
+ULONG CCatalogInfoManager::GetSmartCatalogInfoCount() noexcept {
   return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     ULONG count = 0;
     for (INT kind : kSmartKinds) count += impl.LoadDbCatalogInfoCount(kind);
@@ -248,8 +260,10 @@ ULONG CCatalogInfoManager::GetSmartCatalogInfoCount() {
   });
 }
 
-HRESULT CCatalogInfoManager::GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) {
+HRESULT CCatalogInfoManager::GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept try {
   return PresetAt(kSmartKinds, std::size(kSmartKinds), index, preset);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // The index counts through the kinds in order.
@@ -265,7 +279,7 @@ HRESULT CCatalogInfoManager::PresetAt(const INT* kinds, size_t kindCount, ULONG 
   });
 }
 
-HRESULT CCatalogInfoManager::SortUserCatalogInfo(ULONG count, const LPCWSTR* names) {
+HRESULT CCatalogInfoManager::SortUserCatalogInfo(ULONG count, const LPCWSTR* names) noexcept try {
   if (count > 0 && !names) return E_POINTER;
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
     constexpr const wchar_t* kPhrase = L"update t_catalog in SortUserCatalogInfo";
@@ -284,9 +298,11 @@ HRESULT CCatalogInfoManager::SortUserCatalogInfo(ULONG count, const LPCWSTR* nam
     }
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfoManager::AddCatalogInfo(IYolCatalogInfo* preset) {
+HRESULT CCatalogInfoManager::AddCatalogInfo(IYolCatalogInfo* preset) noexcept try {
   if (!preset) return E_POINTER;
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
     if (HRESULT hr = impl.SaveDbCatalogInfo(preset); FAILED(hr)) {
@@ -306,17 +322,21 @@ HRESULT CCatalogInfoManager::AddCatalogInfo(IYolCatalogInfo* preset) {
       log_.Warn(L"the clip cache did not register the new preset's id");
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfoManager::UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) {
+HRESULT CCatalogInfoManager::UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) noexcept try {
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
     const HRESULT updated = impl.UpdateDbCatalogInfo(oldName, preset);
     if (FAILED(updated)) transaction.MarkFailed();
     return updated;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfoManager::DeleteCatalogInfo(LPCWSTR name) {
+HRESULT CCatalogInfoManager::DeleteCatalogInfo(LPCWSTR name) noexcept try {
   if (!name) return E_POINTER;
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction& transaction) {
     std::optional<GUID> cachedPreset;
@@ -332,9 +352,11 @@ HRESULT CCatalogInfoManager::DeleteCatalogInfo(LPCWSTR name) {
       log_.Warn(L"the clip cache did not forget the removed preset's id");
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfoManager::ResetParseStatus() {
+HRESULT CCatalogInfoManager::ResetParseStatus() noexcept try {
   return WithDatabase(E_FAIL, E_FAIL, [&](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     constexpr const wchar_t* kPhrase = L"update t_catalog in ResetParseStatus";
     SqliteStatement statement =
@@ -343,9 +365,11 @@ HRESULT CCatalogInfoManager::ResetParseStatus() {
     sqlite3_bind_int(statement.get(), 1, 0);
     return StepClipCacheStatement(statement.get(), log_, kPhrase) == SQLITE_DONE ? S_OK : E_FAIL;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfoManager::GetSaveStillSetting(IYolSaveStillSetting** setting) {
+HRESULT CCatalogInfoManager::GetSaveStillSetting(IYolSaveStillSetting** setting) noexcept {
   CAutoLock hold(&lock_);
   return QueryInterface(IID_IYolSaveStillSetting, reinterpret_cast<void**>(setting));
 }
@@ -358,7 +382,9 @@ HRESULT CCatalogInfoManager::GetStillFolder(LPWSTR buffer, ULONG* length) noexce
   });
 }
 
-HRESULT CCatalogInfoManager::GetThumbnailFolder(LPWSTR buffer, ULONG* length) {
+HRESULT CCatalogInfoManager::GetThumbnailFolder(LPWSTR buffer, ULONG* length) noexcept try {
   CAutoLock hold(&lock_);
   return CopyOut(arguments_.thumbnailFolder, buffer, length);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -55,32 +55,32 @@ class CCatalogInfoManager
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT GetCatalogInfoManagerClsId(GUID* clsid) override;
-  INT IsOpen() override;
-  void CloseIfFileMissing() override;
-  INT GetImageIndex(INT category) override;
-  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* exists) override;
-  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) override;
-  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo** preset) override;
-  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo** preset) override;
-  ULONG GetUserCatalogInfoCount() override;
-  HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) override;
-  ULONG GetRemovableCatalogInfoCount() override;
-  HRESULT GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) override;
-  ULONG GetSmartCatalogInfoCount() override;
-  HRESULT GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) override;
-  HRESULT SortUserCatalogInfo(ULONG count, const LPCWSTR* names) override;
-  HRESULT AddCatalogInfo(IYolCatalogInfo* preset) override;
-  HRESULT UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) override;
-  HRESULT DeleteCatalogInfo(LPCWSTR name) override;
-  HRESULT ResetParseStatus() override;
-  HRESULT GetSaveStillSetting(IYolSaveStillSetting** setting) override;
+  HRESULT GetCatalogInfoManagerClsId(GUID* clsid) noexcept override;
+  INT IsOpen() noexcept override;
+  void CloseIfFileMissing() noexcept override;
+  INT GetImageIndex(INT category) noexcept override;
+  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR name, BOOL* exists) noexcept override;
+  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) noexcept override;
+  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo** preset) noexcept override;
+  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo** preset) noexcept override;
+  ULONG GetUserCatalogInfoCount() noexcept override;
+  HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept override;
+  ULONG GetRemovableCatalogInfoCount() noexcept override;
+  HRESULT GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept override;
+  ULONG GetSmartCatalogInfoCount() noexcept override;
+  HRESULT GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept override;
+  HRESULT SortUserCatalogInfo(ULONG count, const LPCWSTR* names) noexcept override;
+  HRESULT AddCatalogInfo(IYolCatalogInfo* preset) noexcept override;
+  HRESULT UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) noexcept override;
+  HRESULT DeleteCatalogInfo(LPCWSTR name) noexcept override;
+  HRESULT ResetParseStatus() noexcept override;
+  HRESULT GetSaveStillSetting(IYolSaveStillSetting** setting) noexcept override;
 
-  LPCWSTR GetLibraryName() override { return arguments_.libraryName.c_str(); }
-  LPCWSTR GetFavoritesName() override { return arguments_.favoritesName.c_str(); }
+  LPCWSTR GetLibraryName() noexcept override { return arguments_.libraryName.c_str(); }
+  LPCWSTR GetFavoritesName() noexcept override { return arguments_.favoritesName.c_str(); }
 
   HRESULT GetStillFolder(LPWSTR buffer, ULONG* length) noexcept override;
-  HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) override;
+  HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) noexcept override;
 
   [[nodiscard]] virtual HRESULT Open(const std::wstring& dataFolder) noexcept;
   [[nodiscard]] virtual HRESULT Close();

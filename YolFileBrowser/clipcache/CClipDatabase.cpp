@@ -69,11 +69,11 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     return ComObject::QueryInterface(iid, out);
   }
 
-  HRESULT RegisterCatalogId(REFGUID preset) override {
+  HRESULT RegisterCatalogId(REFGUID preset) noexcept override {
     return Run([&](CClipDatabaseImpl& impl) { return impl.RegisterCatalogId(preset); }, OnFailure::Keep);
   }
 
-  HRESULT RegisterCatalogIds(const std::vector<GUID>& presets) override {
+  HRESULT RegisterCatalogIds(const std::vector<GUID>& presets) noexcept override {
     return Run(
         [&](CClipDatabaseImpl& impl) {
           // Each preset that can be registered is, whatever the others do.
@@ -85,11 +85,11 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
         OnFailure::Keep);
   }
 
-  HRESULT DeleteCatalogId(REFGUID preset) override {
+  HRESULT DeleteCatalogId(REFGUID preset) noexcept override {
     return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteCatalogId(preset); }, OnFailure::Undo);
   }
 
-  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo* preset, const YolClipInfoList& clips) noexcept override {
+  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo* preset, const YolClipInfoList& clips) noexcept override try {
     if (!preset || !preset->GetCatalogGuid() || HoldsNull(clips)) return E_POINTER;
     return platform::GuardResult([&] {
       ComPtr<IYolWatchFolderSetting> setting;
@@ -114,6 +114,8 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
           },
           OnFailure::Undo);
     });
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT LoadCatalogClipInfoList(IYolCatalogInfo* preset, YolClipInfoList& clips) noexcept override {
@@ -122,7 +124,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
         [&] { return LoadCatalogClipInfoList(YolCatalogInfoList{ComPtr<IYolCatalogInfo>(preset)}, clips); });
   }
 
-  HRESULT AddCatalogClipInfoList(REFGUID preset, const YolClipInfoList& clips) override {
+  HRESULT AddCatalogClipInfoList(REFGUID preset, const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
     LoadDeferredDetails(clips);
     // The clips' stored versions are deleted and the clips stored afresh:
@@ -137,58 +139,82 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
           return impl.UpdateClipCache(catalogId, clipIds, true);
         },
         OnFailure::Undo);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT DeleteClipInfoList(REFGUID preset, const YolClipInfoList& clips) override {
+  HRESULT DeleteClipInfoList(REFGUID preset, const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
     LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteClipInfoList(preset, clips); }, OnFailure::Undo);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT LoadUserChapter(IYolClipInfo* clip) override {
+  HRESULT LoadUserChapter(IYolClipInfo* clip) noexcept override try {
     return RunOnClip(clip, &CClipDatabaseImpl::LoadUserChapter, OnFailure::Keep, Access::Read);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT LoadUserInOut(IYolClipInfo* clip) override {
+  HRESULT LoadUserInOut(IYolClipInfo* clip) noexcept override try {
     return RunOnClip(clip, &CClipDatabaseImpl::LoadUserInOut, OnFailure::Keep, Access::Read);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   // An edit of several clips is kept for all of them or for none, so that
   // the caller can put back what it shows.
-  HRESULT UpdateTitle(const YolClipInfoList& clips) override {
+  HRESULT UpdateTitle(const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
     LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Undo);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT UpdateComment(const YolClipInfoList& clips) override {
+  HRESULT UpdateComment(const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
     LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Undo);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   // A sync deletes rows before it inserts their successors: a failed
   // insert must not leave the clip without them.
-  HRESULT UpdateChapter(IYolClipInfo* clip) override {
+  HRESULT UpdateChapter(IYolClipInfo* clip) noexcept override try {
     return RunOnClip(clip, &CClipDatabaseImpl::UpdateClipChapter, OnFailure::Undo);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT UpdateUserInOut(IYolClipInfo* clip) override {
+  HRESULT UpdateUserInOut(IYolClipInfo* clip) noexcept override try {
     return RunOnClip(clip, &CClipDatabaseImpl::UpdateClipInOut, OnFailure::Undo);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT UpdateLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) override {
+  HRESULT UpdateLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) noexcept override try {
     return UpdateLabelWord(clips, set, mask, CClipDatabaseImpl::LabelWord::Label);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT UpdateSpecialLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) override {
+  HRESULT UpdateSpecialLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) noexcept override try {
     return UpdateLabelWord(clips, set, mask, CClipDatabaseImpl::LabelWord::SpecialLabel);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip) override {
+  HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip) noexcept override try {
     return RunOnClip(clip, &CClipDatabaseImpl::UpdataThumbnailFilePath, OnFailure::Keep);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT UpdatePosterFrame(IYolClipInfo* clip) override {
+  HRESULT UpdatePosterFrame(IYolClipInfo* clip) noexcept override try {
     return RunOnClip(clip, &CClipDatabaseImpl::UpdatePosterFrame, OnFailure::Keep);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT LoadCatalogClipInfoList(const YolCatalogInfoList& presets, YolClipInfoList& clips) override {
+  HRESULT LoadCatalogClipInfoList(const YolCatalogInfoList& presets, YolClipInfoList& clips) noexcept override try {
     if (std::any_of(presets.begin(), presets.end(),
                     [](const auto& preset) { return !preset || !preset->GetCatalogGuid(); }))
       return E_POINTER;
@@ -202,6 +228,8 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
           return hr;
         },
         OnFailure::Keep, Access::Read);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  private:

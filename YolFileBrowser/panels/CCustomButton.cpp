@@ -22,7 +22,7 @@ HRESULT CreateCustomButton(ICustomButtonInfo** out, const std::filesystem::path&
   return platform::CreateComObject<CCustomButton>(out, platform::NoInit{}, programFolder);
 }
 
-HRESULT CCustomButton::SetLayout(LPCWSTR layout) {
+HRESULT CCustomButton::SetLayout(LPCWSTR layout) noexcept try {
   const std::wstring_view text = layout ? layout : L"";
   if (EqualsNoCase(text, L"Upper")) {
     layout_ = kCustomButtonUpper;
@@ -32,9 +32,11 @@ HRESULT CCustomButton::SetLayout(LPCWSTR layout) {
     layout_ = kCustomButtonAtOffset;
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCustomButton::SetTopOffset(int offset) {
+HRESULT CCustomButton::SetTopOffset(int offset) noexcept {
   topOffset_ = offset;
   return S_OK;
 }

@@ -17,27 +17,27 @@ class CCustomButton final : public platform::ComObject<ICustomButtonInfo, ICusto
  public:
   explicit CCustomButton(std::filesystem::path programFolder) : programFolder_(std::move(programFolder)) {}
 
-  int GetLayout() override { return layout_; }
-  int GetTopOffset() override { return topOffset_; }
-  LPCWSTR GetNormalImage() override { return OrNull(normalImage_); }
-  LPCWSTR GetSelectImage() override { return OrNull(selectImage_); }
-  LPCWSTR GetOverImage() override { return OrNull(overImage_); }
-  LPCWSTR GetDisableImage() override { return OrNull(disableImage_); }
-  LPCWSTR GetTitle() override { return OrNull(title_); }
-  LPCWSTR GetComment() override { return OrNull(comment_); }
-  LPCWSTR GetTargetPath() override { return OrNull(targetPath_); }
-  LPCWSTR GetTargetOption() override { return OrNull(targetOption_); }
+  int GetLayout() noexcept override { return layout_; }
+  int GetTopOffset() noexcept override { return topOffset_; }
+  LPCWSTR GetNormalImage() noexcept override { return OrNull(normalImage_); }
+  LPCWSTR GetSelectImage() noexcept override { return OrNull(selectImage_); }
+  LPCWSTR GetOverImage() noexcept override { return OrNull(overImage_); }
+  LPCWSTR GetDisableImage() noexcept override { return OrNull(disableImage_); }
+  LPCWSTR GetTitle() noexcept override { return OrNull(title_); }
+  LPCWSTR GetComment() noexcept override { return OrNull(comment_); }
+  LPCWSTR GetTargetPath() noexcept override { return OrNull(targetPath_); }
+  LPCWSTR GetTargetOption() noexcept override { return OrNull(targetOption_); }
 
-  HRESULT SetLayout(LPCWSTR layout) override;
-  HRESULT SetTopOffset(int offset) override;
-  HRESULT SetNormalImage(LPCWSTR path) override { return SetPicture(normalImage_, path); }
-  HRESULT SetSelectImage(LPCWSTR path) override { return SetPicture(selectImage_, path); }
-  HRESULT SetOverImage(LPCWSTR path) override { return SetPicture(overImage_, path); }
-  HRESULT SetDisableImage(LPCWSTR path) override { return SetPicture(disableImage_, path); }
-  HRESULT SetTitle(LPCWSTR text) override { return SetText(title_, text); }
-  HRESULT SetComment(LPCWSTR text) override { return SetText(comment_, text); }
-  HRESULT SetTargetPath(LPCWSTR text) override { return SetText(targetPath_, text); }
-  HRESULT SetTargetOption(LPCWSTR text) override { return SetText(targetOption_, text); }
+  HRESULT SetLayout(LPCWSTR layout) noexcept override;
+  HRESULT SetTopOffset(int offset) noexcept override;
+  HRESULT SetNormalImage(LPCWSTR path) noexcept override { return SetPicture(normalImage_, path); }
+  HRESULT SetSelectImage(LPCWSTR path) noexcept override { return SetPicture(selectImage_, path); }
+  HRESULT SetOverImage(LPCWSTR path) noexcept override { return SetPicture(overImage_, path); }
+  HRESULT SetDisableImage(LPCWSTR path) noexcept override { return SetPicture(disableImage_, path); }
+  HRESULT SetTitle(LPCWSTR text) noexcept override { return SetText(title_, text); }
+  HRESULT SetComment(LPCWSTR text) noexcept override { return SetText(comment_, text); }
+  HRESULT SetTargetPath(LPCWSTR text) noexcept override { return SetText(targetPath_, text); }
+  HRESULT SetTargetOption(LPCWSTR text) noexcept override { return SetText(targetOption_, text); }
 
  private:
   static LPCWSTR OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }

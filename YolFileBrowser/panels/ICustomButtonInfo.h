@@ -17,17 +17,17 @@ inline constexpr int kCustomButtonUpper = 1;
 inline constexpr int kCustomButtonLower = 2;
 
 struct ICustomButtonInfo : IUnknown {
-  virtual int GetLayout() = 0;
-  virtual int GetTopOffset() = 0;
+  virtual int GetLayout() noexcept = 0;
+  virtual int GetTopOffset() noexcept = 0;
   // Each text is null when it is empty. Picture paths are absolute.
-  virtual LPCWSTR GetNormalImage() = 0;
-  virtual LPCWSTR GetSelectImage() = 0;
-  virtual LPCWSTR GetOverImage() = 0;
-  virtual LPCWSTR GetDisableImage() = 0;
-  virtual LPCWSTR GetTitle() = 0;
-  virtual LPCWSTR GetComment() = 0;
-  virtual LPCWSTR GetTargetPath() = 0;
-  virtual LPCWSTR GetTargetOption() = 0;
+  virtual LPCWSTR GetNormalImage() noexcept = 0;
+  virtual LPCWSTR GetSelectImage() noexcept = 0;
+  virtual LPCWSTR GetOverImage() noexcept = 0;
+  virtual LPCWSTR GetDisableImage() noexcept = 0;
+  virtual LPCWSTR GetTitle() noexcept = 0;
+  virtual LPCWSTR GetComment() noexcept = 0;
+  virtual LPCWSTR GetTargetPath() noexcept = 0;
+  virtual LPCWSTR GetTargetOption() noexcept = 0;
 
  protected:
   ~ICustomButtonInfo() = default;
@@ -37,17 +37,17 @@ PLATFORM_INTERFACE_ID(ICustomButtonInfo, "B16C0A63-E1AD-4B42-921F-AEEF99D20EFF")
 struct ICustomButtonInfoSetter : IUnknown {
   // "Upper" or "Lower" in any letter case; any other text places the button
   // at its offset.
-  [[nodiscard]] virtual HRESULT SetLayout(LPCWSTR layout) = 0;
-  [[nodiscard]] virtual HRESULT SetTopOffset(int offset) = 0;
+  [[nodiscard]] virtual HRESULT SetLayout(LPCWSTR layout) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTopOffset(int offset) noexcept = 0;
   // A relative path is taken inside the program folder.
-  [[nodiscard]] virtual HRESULT SetNormalImage(LPCWSTR path) = 0;
-  [[nodiscard]] virtual HRESULT SetSelectImage(LPCWSTR path) = 0;
-  [[nodiscard]] virtual HRESULT SetOverImage(LPCWSTR path) = 0;
-  [[nodiscard]] virtual HRESULT SetDisableImage(LPCWSTR path) = 0;
-  [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR text) = 0;
-  [[nodiscard]] virtual HRESULT SetComment(LPCWSTR text) = 0;
-  [[nodiscard]] virtual HRESULT SetTargetPath(LPCWSTR text) = 0;
-  [[nodiscard]] virtual HRESULT SetTargetOption(LPCWSTR text) = 0;
+  [[nodiscard]] virtual HRESULT SetNormalImage(LPCWSTR path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetSelectImage(LPCWSTR path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetOverImage(LPCWSTR path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetDisableImage(LPCWSTR path) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTitle(LPCWSTR text) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetComment(LPCWSTR text) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTargetPath(LPCWSTR text) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetTargetOption(LPCWSTR text) noexcept = 0;
 
  protected:
   ~ICustomButtonInfoSetter() = default;

@@ -6,7 +6,7 @@
 #include "YolFileBrowser/player/ClipContentDocument.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CreateClipInfoHdxWriter(IYolClipInfoHdxWriter** writer) {
+HRESULT CreateClipInfoHdxWriter(IYolClipInfoHdxWriter** writer) noexcept {
   if (!writer) return E_POINTER;
   return platform::GuardResult([&] {
     auto parser = std::make_shared<CContentParserClient>();

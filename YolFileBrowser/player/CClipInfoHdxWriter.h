@@ -16,8 +16,8 @@ class CClipInfoHdxWriter final : public platform::ComObject<IYolClipInfoHdxWrite
   HRESULT GetContentFileName(LPCWSTR moviePath, LPWSTR buffer, ULONG* length) noexcept override;
   HRESULT WriteContentFile(LPCWSTR path, BOOL version) noexcept override;
   HRESULT SetTexts(LPCWSTR first, LPCWSTR second) noexcept override;
-  HRESULT SetClipInfo(IYolClipInfo* clip) override;
-  HRESULT SetFullPath(BOOL fullPath) override;
+  HRESULT SetClipInfo(IYolClipInfo* clip) noexcept override;
+  HRESULT SetFullPath(BOOL fullPath) noexcept override;
   HRESULT SetUserNamePassword(LPCWSTR userName, LPCWSTR password) noexcept override;
 
  private:

@@ -40,12 +40,14 @@ CSovBrwApi::CSovBrwApi(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter*
 
 CSovBrwApi::~CSovBrwApi() = default;
 
-HRESULT CSovBrwApi::QueryInterface(REFIID iid, void** out) noexcept {
+HRESULT CSovBrwApi::QueryInterface(REFIID iid, void** out) noexcept try {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (iid == platform::IidOf<IServerApiClipComment>() && !IsPlayerFeatureEnabled(kFeatureClipComment))
     return E_NOINTERFACE;
   return ComObject::QueryInterface(iid, out);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 bool CSovBrwApi::IsPlayerFeatureEnabled(INT id) {
@@ -53,43 +55,55 @@ bool CSovBrwApi::IsPlayerFeatureEnabled(INT id) {
   return player && player->IsPlayerFeatureEnabled(id);
 }
 
-HRESULT CSovBrwApi::SetFrameWindow(HWND) { return S_OK; }
-HRESULT CSovBrwApi::Reserved1(void*) { return S_OK; }
-HRESULT CSovBrwApi::Reserved2(IUnknown*, IUnknown*, INT) { return S_OK; }
-HRESULT CSovBrwApi::NotifyStartupOpenDone() { return S_OK; }
+HRESULT CSovBrwApi::SetFrameWindow(HWND) noexcept { return S_OK; }
+HRESULT CSovBrwApi::Reserved1(void*) noexcept { return S_OK; }
+HRESULT CSovBrwApi::Reserved2(IUnknown*, IUnknown*, INT) noexcept { return S_OK; }
+HRESULT CSovBrwApi::NotifyStartupOpenDone() noexcept { return S_OK; }
 
-HRESULT CSovBrwApi::SetContentParser(IUnknown*) {
+HRESULT CSovBrwApi::SetContentParser(IUnknown*) noexcept try {
   log_.Info(L"CSovBrwApi::SetContentParser()");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::WritePlayStartLog() {
+HRESULT CSovBrwApi::WritePlayStartLog() noexcept try {
   log_.Info(L"CSovBrwApi::WritePlayStartLog()");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::WritePlayEndLog() {
+HRESULT CSovBrwApi::WritePlayEndLog() noexcept try {
   log_.Info(L"CSovBrwApi::WritePlayEndLog()");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID*) {
+HRESULT CSovBrwApi::WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID*) noexcept try {
   log_.Info(L"CSovBrwApi::WriteEncodeStartLog()");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) {
+HRESULT CSovBrwApi::WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) noexcept try {
   log_.Info(L"CSovBrwApi::WriteEncodeEndLog()");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::GetUserRoles(INT* first, INT* second, INT* third) {
+HRESULT CSovBrwApi::GetUserRoles(INT* first, INT* second, INT* third) noexcept try {
   log_.Info(L"CSovBrwApi::GetUserRoles()");
   if (!first || !second || !third) return E_POINTER;
   *first = IsPlayerFeatureEnabled(kFeatureFirstRole) ? 1 : 0;
   *second = 1;
   *third = 0;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CSovBrwApi::PrepareExchangeFolder(LPCWSTR path) {
@@ -139,12 +153,12 @@ HRESULT CSovBrwApi::UploadUserMarker(LPCWSTR path) noexcept {
   });
 }
 
-HRESULT CSovBrwApi::DownloadMaskPreset(LPCWSTR) { return S_FALSE; }
-BOOL CSovBrwApi::IsMaskPresetUploadUsed() { return FALSE; }
-HRESULT CSovBrwApi::UploadMaskPreset(LPCWSTR) { return E_NOTIMPL; }
-HRESULT CSovBrwApi::DownloadExporterSetting(LPCWSTR, LPCWSTR) { return S_FALSE; }
-BOOL CSovBrwApi::IsExporterSettingUploadUsed() { return FALSE; }
-HRESULT CSovBrwApi::UploadExporterSetting(LPCWSTR, LPCWSTR) { return E_NOTIMPL; }
+HRESULT CSovBrwApi::DownloadMaskPreset(LPCWSTR) noexcept { return S_FALSE; }
+BOOL CSovBrwApi::IsMaskPresetUploadUsed() noexcept { return FALSE; }
+HRESULT CSovBrwApi::UploadMaskPreset(LPCWSTR) noexcept { return E_NOTIMPL; }
+HRESULT CSovBrwApi::DownloadExporterSetting(LPCWSTR, LPCWSTR) noexcept { return S_FALSE; }
+BOOL CSovBrwApi::IsExporterSettingUploadUsed() noexcept { return FALSE; }
+HRESULT CSovBrwApi::UploadExporterSetting(LPCWSTR, LPCWSTR) noexcept { return E_NOTIMPL; }
 
 HRESULT CSovBrwApi::GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) noexcept {
   if (!folder) return E_POINTER;
@@ -161,9 +175,11 @@ HRESULT CSovBrwApi::GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* fold
   });
 }
 
-BOOL CSovBrwApi::IsMedicalInfoMaskUsed() { return settings_ && settings_->GetUseMedicalInfoMask() != 0; }
+BOOL CSovBrwApi::IsMedicalInfoMaskUsed() noexcept { return settings_ && settings_->GetUseMedicalInfoMask() != 0; }
 
-BOOL CSovBrwApi::IsMedicalInfoMasked(INT column) { return settings_ && settings_->GetMedicalInfoMask(column) != 0; }
+BOOL CSovBrwApi::IsMedicalInfoMasked(INT column) noexcept {
+  return settings_ && settings_->GetMedicalInfoMask(column) != 0;
+}
 
 HRESULT CSovBrwApi::GetClipComment(std::wstring* comment) noexcept {
   if (!comment) return E_POINTER;

@@ -30,31 +30,31 @@ class CSovBrwApi final : public platform::ComObject<IServerApi, IServerApiMedica
   // Sets out to null for every interface it does not give.
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT SetFrameWindow(HWND frame) override;
-  HRESULT Reserved1(void* value) override;
-  HRESULT Reserved2(IUnknown* first, IUnknown* second, INT mode) override;
-  HRESULT NotifyStartupOpenDone() override;
-  HRESULT SetContentParser(IUnknown* parser) override;
-  HRESULT WritePlayStartLog() override;
-  HRESULT WritePlayEndLog() override;
+  HRESULT SetFrameWindow(HWND frame) noexcept override;
+  HRESULT Reserved1(void* value) noexcept override;
+  HRESULT Reserved2(IUnknown* first, IUnknown* second, INT mode) noexcept override;
+  HRESULT NotifyStartupOpenDone() noexcept override;
+  HRESULT SetContentParser(IUnknown* parser) noexcept override;
+  HRESULT WritePlayStartLog() noexcept override;
+  HRESULT WritePlayEndLog() noexcept override;
   HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
-                              RECORD_LOG_ID* record) override;
-  HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) override;
-  HRESULT GetUserRoles(INT* first, INT* second, INT* third) override;
+                              RECORD_LOG_ID* record) noexcept override;
+  HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) noexcept override;
+  HRESULT GetUserRoles(INT* first, INT* second, INT* third) noexcept override;
   HRESULT DownloadInout(LPCWSTR path) noexcept override;
   HRESULT UploadInout(LPCWSTR path) noexcept override;
   HRESULT DownloadUserMarker(LPCWSTR path) noexcept override;
   HRESULT UploadUserMarker(LPCWSTR path) noexcept override;
-  HRESULT DownloadMaskPreset(LPCWSTR path) override;
-  BOOL IsMaskPresetUploadUsed() override;
-  HRESULT UploadMaskPreset(LPCWSTR path) override;
-  HRESULT DownloadExporterSetting(LPCWSTR path, LPCWSTR exporterId) override;
-  BOOL IsExporterSettingUploadUsed() override;
-  HRESULT UploadExporterSetting(LPCWSTR path, LPCWSTR exporterId) override;
+  HRESULT DownloadMaskPreset(LPCWSTR path) noexcept override;
+  BOOL IsMaskPresetUploadUsed() noexcept override;
+  HRESULT UploadMaskPreset(LPCWSTR path) noexcept override;
+  HRESULT DownloadExporterSetting(LPCWSTR path, LPCWSTR exporterId) noexcept override;
+  BOOL IsExporterSettingUploadUsed() noexcept override;
+  HRESULT UploadExporterSetting(LPCWSTR path, LPCWSTR exporterId) noexcept override;
   HRESULT GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) noexcept override;
 
-  BOOL IsMedicalInfoMaskUsed() override;
-  BOOL IsMedicalInfoMasked(INT column) override;
+  BOOL IsMedicalInfoMaskUsed() noexcept override;
+  BOOL IsMedicalInfoMasked(INT column) noexcept override;
 
   HRESULT GetClipComment(std::wstring* comment) noexcept override;
   HRESULT SetClipComment(LPCWSTR comment) noexcept override;

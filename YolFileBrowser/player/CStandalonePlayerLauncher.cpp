@@ -78,7 +78,7 @@ CStandalonePlayerLauncher::CStandalonePlayerLauncher(std::shared_ptr<CBrowserSet
                                                      IYolProductBrowserSetting* product)
     : settings_(std::move(settings)), log_(log), product_(product) {}
 
-HRESULT CStandalonePlayerLauncher::ShowPlayerSettings(HWND, BOOL) { return E_NOTIMPL; }
+HRESULT CStandalonePlayerLauncher::ShowPlayerSettings(HWND, BOOL) noexcept { return E_NOTIMPL; }
 
 HRESULT CStandalonePlayerLauncher::StartPlayer(std::shared_ptr<PlayerLaunchParam> param) noexcept {
   if (!param || !param->clip) return E_INVALIDARG;

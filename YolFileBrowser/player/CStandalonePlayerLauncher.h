@@ -19,7 +19,7 @@ class CStandalonePlayerLauncher final : public platform::ComObject<IYolPlayerLau
                             IYolProductBrowserSetting* product);
 
   HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) noexcept override;
-  HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) override;
+  HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) noexcept override;
 
  private:
   [[nodiscard]] HRESULT Start(const PlayerLaunchParam& param);

@@ -45,8 +45,8 @@ struct PlayerLaunchParam {
 };
 
 struct IYolPlayerLauncher : IUnknown {
-  [[nodiscard]] virtual HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) = 0;
-  [[nodiscard]] virtual HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) = 0;
+  [[nodiscard]] virtual HRESULT StartPlayer(std::shared_ptr<PlayerLaunchParam> param) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ShowPlayerSettings(HWND parent, BOOL disableExporter) noexcept = 0;
 
  protected:
   ~IYolPlayerLauncher() = default;

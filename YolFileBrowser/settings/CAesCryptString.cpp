@@ -8,7 +8,7 @@ HRESULT CreateAesCryptString(IYolCryptString** out) {
 
 HRESULT CAesCryptString::LoadKey() { return LoadPasswordCipherKey(pair_); }
 
-std::wstring CAesCryptString::Encrypt(LPCWSTR text) {
+std::wstring CAesCryptString::Encrypt(LPCWSTR text) noexcept {
   try {
     const std::lock_guard<std::mutex> held(lock_);
     return EncipherStoredPassword(context_, pair_, text ? text : L"").value_or(std::wstring());
@@ -17,7 +17,7 @@ std::wstring CAesCryptString::Encrypt(LPCWSTR text) {
   }
 }
 
-std::wstring CAesCryptString::Decrypt(LPCWSTR text) {
+std::wstring CAesCryptString::Decrypt(LPCWSTR text) noexcept {
   if (!text) return std::wstring();
   try {
     const std::lock_guard<std::mutex> held(lock_);

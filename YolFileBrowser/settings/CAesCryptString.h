@@ -27,9 +27,9 @@ class CAesCryptString final : public CPlainTextString {
   [[nodiscard]] HRESULT LoadKey();
 
   // The empty text enciphers too (one block of padding, 24 characters).
-  std::wstring Encrypt(LPCWSTR text) override;
+  std::wstring Encrypt(LPCWSTR text) noexcept override;
   // An empty text gives an empty text.
-  std::wstring Decrypt(LPCWSTR text) override;
+  std::wstring Decrypt(LPCWSTR text) noexcept override;
 
  private:
   PasswordCipherKey pair_;

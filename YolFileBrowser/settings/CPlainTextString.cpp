@@ -12,6 +12,6 @@ std::wstring Copy(LPCWSTR text) noexcept {
 
 }  // namespace
 
-std::wstring CPlainTextString::Encrypt(LPCWSTR text) { return Copy(text); }
+std::wstring CPlainTextString::Encrypt(LPCWSTR text) noexcept { return Copy(text); }
 
-std::wstring CPlainTextString::Decrypt(LPCWSTR text) { return Copy(text); }
+std::wstring CPlainTextString::Decrypt(LPCWSTR text) noexcept { return Copy(text); }

@@ -12,6 +12,6 @@ class CPlainTextString : public platform::ComObject<IYolCryptString> {
   CPlainTextString() = default;
 
   // A null text gives an empty one.
-  std::wstring Encrypt(LPCWSTR text) override;
-  std::wstring Decrypt(LPCWSTR text) override;
+  std::wstring Encrypt(LPCWSTR text) noexcept override;
+  std::wstring Decrypt(LPCWSTR text) noexcept override;
 };

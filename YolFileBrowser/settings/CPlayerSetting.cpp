@@ -45,7 +45,7 @@ HRESULT CPlayerSetting::Load(const MonitorSource& monitors) {
   return S_OK;
 }
 
-HRESULT CPlayerSetting::Save() { return document_.Save(); }
+HRESULT CPlayerSetting::Save() noexcept { return document_.Save(); }
 
 INT CPlayerSetting::DefaultOn(INT id) const { return product_->IsPlayerSubFeatureEnabled(id) ? 1 : 0; }
 
@@ -66,17 +66,19 @@ LPCWSTR CPlayerSetting::ReadTextInto(std::wstring& cache, const char* key, std::
   return cache.c_str();
 }
 
-LPCWSTR CPlayerSetting::GetWorkingFolder() { return ReadTextInto(workingFolder_, "workingFolder", workingFolder_); }
+LPCWSTR CPlayerSetting::GetWorkingFolder() noexcept {
+  return ReadTextInto(workingFolder_, "workingFolder", workingFolder_);
+}
 
-LPCWSTR CPlayerSetting::GetFixedDestFolderAppName() {
+LPCWSTR CPlayerSetting::GetFixedDestFolderAppName() noexcept {
   return ReadTextInto(fixedDestFolderAppName_, "fixedDestFolderAppName", L"Client");
 }
 
-HRESULT CPlayerSetting::SetDisplayTimecodeMode(INT value) {
+HRESULT CPlayerSetting::SetDisplayTimecodeMode(INT value) noexcept {
   return document_.WriteInt("general", kDisplayTimecodeModeKey, value);
 }
 
-INT CPlayerSetting::GetDisplayTimecodeMode() {
+INT CPlayerSetting::GetDisplayTimecodeMode() noexcept {
   if (document_.HasKey("general", kDisplayTimecodeModeKey))
     return document_.ReadInt("general", kDisplayTimecodeModeKey, 0);
   // A file of an older version keeps the mode as a relative flag; reading
@@ -85,11 +87,11 @@ INT CPlayerSetting::GetDisplayTimecodeMode() {
   return document_.ReadInt("general", kDisplayTimecodeModeKey, relative == 0 ? 1 : 0);
 }
 
-HRESULT CPlayerSetting::SetStillFileFormatType(INT value) {
+HRESULT CPlayerSetting::SetStillFileFormatType(INT value) noexcept {
   return document_.WriteInt("general", kStillFileFormatTypeKey, value);
 }
 
-INT CPlayerSetting::GetStillFileFormatType() {
+INT CPlayerSetting::GetStillFileFormatType() noexcept {
   const bool formats = product_->IsPlayerFeatureEnabled(kStillFormatsFeature) != FALSE;
   const bool moreFormats = product_->IsPlayerFeatureEnabled(kMoreStillFormatsFeature) != FALSE;
   INT format = document_.ReadInt("general", kStillFileFormatTypeKey, formats ? 5 : 1);

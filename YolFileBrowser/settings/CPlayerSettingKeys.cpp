@@ -1,6 +1,7 @@
 // The accessors that read or write one key as it is; the others are in
 // CPlayerSetting.cpp.
 #include "YolFileBrowser/settings/CPlayerSetting.h"
+#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -86,188 +87,450 @@ INT CPlayerSetting::ReadKey(const IntSettingKey& key) {
 HRESULT CPlayerSetting::WriteKey(const IntSettingKey& key, INT value) {
   return document_.WriteInt(key.section, key.key, value);
 }
-HRESULT CPlayerSetting::SetMainWindowRect(const RECT* rect) { return WriteWindowRect("mainWindow", rect); }
-RECT CPlayerSetting::GetMainWindowRect() { return ReadWindowRect("mainWindow"); }
-HRESULT CPlayerSetting::SetMaximize(INT value) { return WriteKey(kMaximize, value); }
-INT CPlayerSetting::GetMaximize() { return ReadKey(kMaximize); }
-HRESULT CPlayerSetting::SetMaskPresetWindowRect(const RECT* rect) { return WriteWindowRect("maskPreset", rect); }
-RECT CPlayerSetting::GetMaskPresetWindowRect() { return ReadWindowRect("maskPreset"); }
-HRESULT CPlayerSetting::SetMaskEditWindowRect(const RECT* rect) { return WriteWindowRect("maskEdit", rect); }
-RECT CPlayerSetting::GetMaskEditWindowRect() { return ReadWindowRect("maskEdit"); }
-HRESULT CPlayerSetting::SetOverlaySettingWindowRect(const RECT* rect) {
+HRESULT CPlayerSetting::SetMainWindowRect(const RECT* rect) noexcept try {
+  return WriteWindowRect("mainWindow", rect);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+RECT CPlayerSetting::GetMainWindowRect() noexcept { return ReadWindowRect("mainWindow"); }
+HRESULT CPlayerSetting::SetMaximize(INT value) noexcept try { return WriteKey(kMaximize, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetMaximize() noexcept { return ReadKey(kMaximize); }
+HRESULT CPlayerSetting::SetMaskPresetWindowRect(const RECT* rect) noexcept try {
+  return WriteWindowRect("maskPreset", rect);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+RECT CPlayerSetting::GetMaskPresetWindowRect() noexcept { return ReadWindowRect("maskPreset"); }
+HRESULT CPlayerSetting::SetMaskEditWindowRect(const RECT* rect) noexcept try {
+  return WriteWindowRect("maskEdit", rect);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+RECT CPlayerSetting::GetMaskEditWindowRect() noexcept { return ReadWindowRect("maskEdit"); }
+HRESULT CPlayerSetting::SetOverlaySettingWindowRect(const RECT* rect) noexcept try {
   return WriteWindowRect("overlaySetting", rect);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-RECT CPlayerSetting::GetOverlaySettingWindowRect() { return ReadWindowRect("overlaySetting"); }
-HRESULT CPlayerSetting::SetContentWindowShow(INT value) { return WriteKey(kContentWindowShow, value); }
-INT CPlayerSetting::GetContentWindowShow() { return ReadKey(kContentWindowShow); }
-HRESULT CPlayerSetting::SetContentWindowWidth(INT value) { return WriteKey(kContentWindowWidth, value); }
-INT CPlayerSetting::GetContentWindowWidth() { return ReadKey(kContentWindowWidth); }
-HRESULT CPlayerSetting::SetUseMovieExportSelectedInOut(INT value) {
+RECT CPlayerSetting::GetOverlaySettingWindowRect() noexcept { return ReadWindowRect("overlaySetting"); }
+HRESULT CPlayerSetting::SetContentWindowShow(INT value) noexcept try {
+  return WriteKey(kContentWindowShow, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetContentWindowShow() noexcept { return ReadKey(kContentWindowShow); }
+HRESULT CPlayerSetting::SetContentWindowWidth(INT value) noexcept try {
+  return WriteKey(kContentWindowWidth, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetContentWindowWidth() noexcept { return ReadKey(kContentWindowWidth); }
+HRESULT CPlayerSetting::SetUseMovieExportSelectedInOut(INT value) noexcept try {
   return WriteKey(kUseMovieExportSelectedInOut, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-INT CPlayerSetting::GetUseMovieExportSelectedInOut() { return ReadKey(kUseMovieExportSelectedInOut); }
-HRESULT CPlayerSetting::SetUseMovieListCheckBox(INT value) { return WriteKey(kUseMovieListCheckBox, value); }
-INT CPlayerSetting::GetUseMovieListCheckBox() { return ReadKey(kUseMovieListCheckBox); }
-HRESULT CPlayerSetting::SetUseMultiEditingPreset(INT value) { return WriteKey(kUseMultiEditingPreset, value); }
-INT CPlayerSetting::GetUseMultiEditingPreset() { return ReadKey(kUseMultiEditingPreset); }
-HRESULT CPlayerSetting::SetStillListViewType(INT value) { return WriteKey(kStillListViewType, value); }
-INT CPlayerSetting::GetStillListViewType() { return ReadKey(kStillListViewType); }
-HRESULT CPlayerSetting::SetUseStillListCheckBox(INT value) { return WriteKey(kUseStillListCheckBox, value); }
-INT CPlayerSetting::GetUseStillListCheckBox() { return ReadKey(kUseStillListCheckBox); }
-HRESULT CPlayerSetting::SetWorkingFolder(LPCWSTR text) {
+INT CPlayerSetting::GetUseMovieExportSelectedInOut() noexcept { return ReadKey(kUseMovieExportSelectedInOut); }
+HRESULT CPlayerSetting::SetUseMovieListCheckBox(INT value) noexcept try {
+  return WriteKey(kUseMovieListCheckBox, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetUseMovieListCheckBox() noexcept { return ReadKey(kUseMovieListCheckBox); }
+HRESULT CPlayerSetting::SetUseMultiEditingPreset(INT value) noexcept try {
+  return WriteKey(kUseMultiEditingPreset, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetUseMultiEditingPreset() noexcept { return ReadKey(kUseMultiEditingPreset); }
+HRESULT CPlayerSetting::SetStillListViewType(INT value) noexcept try {
+  return WriteKey(kStillListViewType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetStillListViewType() noexcept { return ReadKey(kStillListViewType); }
+HRESULT CPlayerSetting::SetUseStillListCheckBox(INT value) noexcept try {
+  return WriteKey(kUseStillListCheckBox, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetUseStillListCheckBox() noexcept { return ReadKey(kUseStillListCheckBox); }
+HRESULT CPlayerSetting::SetWorkingFolder(LPCWSTR text) noexcept {
   return document_.WriteText("general", "workingFolder", text ? text : L"");
 }
-HRESULT CPlayerSetting::SetUseAutoTermination(INT value) { return WriteKey(kUseAutoTermination, value); }
-INT CPlayerSetting::GetUseAutoTermination() { return ReadKey(kUseAutoTermination); }
-HRESULT CPlayerSetting::SetAutoTerminationTimeSec(INT value) { return WriteKey(kAutoTerminationTimeSec, value); }
-INT CPlayerSetting::GetAutoTerminationTimeSec() { return ReadKey(kAutoTerminationTimeSec); }
-HRESULT CPlayerSetting::SetPauseOnFileOpen(INT value) { return WriteKey(kPauseOnFileOpen, value); }
-INT CPlayerSetting::GetPauseOnFileOpen() { return ReadKey(kPauseOnFileOpen); }
-HRESULT CPlayerSetting::SetPauseAfterSeek(INT value) { return WriteKey(kPauseAfterSeek, value); }
-INT CPlayerSetting::GetPauseAfterSeek() { return ReadKey(kPauseAfterSeek); }
-HRESULT CPlayerSetting::SetTimelineJumpPeriodSec(INT value) { return WriteKey(kTimelineJumpPeriodSec, value); }
-INT CPlayerSetting::GetTimelineJumpPeriodSec() { return ReadKey(kTimelineJumpPeriodSec); }
-HRESULT CPlayerSetting::SetPlayInOutPrerollSec(INT value) { return WriteKey(kPlayInOutPrerollSec, value); }
-INT CPlayerSetting::GetPlayInOutPrerollSec() { return ReadKey(kPlayInOutPrerollSec); }
-HRESULT CPlayerSetting::SetAudioVolume(INT value) { return WriteKey(kAudioVolume, value); }
-INT CPlayerSetting::GetAudioVolume() { return ReadKey(kAudioVolume); }
-HRESULT CPlayerSetting::SetAudioMute(INT value) { return WriteKey(kAudioMute, value); }
-INT CPlayerSetting::GetAudioMute() { return ReadKey(kAudioMute); }
-HRESULT CPlayerSetting::SetUseHigherFrameRateInMixed(INT value) { return WriteKey(kUseHigherFrameRateInMixed, value); }
-INT CPlayerSetting::GetUseHigherFrameRateInMixed() { return ReadKey(kUseHigherFrameRateInMixed); }
-HRESULT CPlayerSetting::SetHdxTimeLineApplySection(INT value) { return WriteKey(kHdxTimeLineApplySection, value); }
-INT CPlayerSetting::GetHdxTimeLineApplySection() { return ReadKey(kHdxTimeLineApplySection); }
-HRESULT CPlayerSetting::SetTcDropFrame(INT value) { return WriteKey(kTcDropFrame, value); }
-INT CPlayerSetting::GetTcDropFrame() { return ReadKey(kTcDropFrame); }
-HRESULT CPlayerSetting::SetTcRound24H(INT value) { return WriteKey(kTcRound24H, value); }
-INT CPlayerSetting::GetTcRound24H() { return ReadKey(kTcRound24H); }
-HRESULT CPlayerSetting::SetRcCounterFrame(INT value) { return WriteKey(kRcCounterFrame, value); }
-INT CPlayerSetting::GetRcCounterFrame() { return ReadKey(kRcCounterFrame); }
-HRESULT CPlayerSetting::SetUseProxyMode(INT value) { return WriteKey(kUseProxyMode, value); }
-INT CPlayerSetting::GetUseProxyMode() { return ProxyKeysOffered() ? ReadKey(kUseProxyMode) : 0; }
-HRESULT CPlayerSetting::SetUseProxyFile(INT value) { return WriteKey(kUseProxyFile, value); }
-INT CPlayerSetting::GetUseProxyFile() { return ProxyKeysOffered() ? ReadKey(kUseProxyFile) : 0; }
-HRESULT CPlayerSetting::SetIsAgeAtRecordDate(INT value) { return WriteKey(kIsAgeAtRecordDate, value); }
-INT CPlayerSetting::GetIsAgeAtRecordDate() { return ReadKey(kIsAgeAtRecordDate); }
-HRESULT CPlayerSetting::SetFileReaderHWDecodeTrackSel(INT value) {
+HRESULT CPlayerSetting::SetUseAutoTermination(INT value) noexcept try {
+  return WriteKey(kUseAutoTermination, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetUseAutoTermination() noexcept { return ReadKey(kUseAutoTermination); }
+HRESULT CPlayerSetting::SetAutoTerminationTimeSec(INT value) noexcept try {
+  return WriteKey(kAutoTerminationTimeSec, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetAutoTerminationTimeSec() noexcept { return ReadKey(kAutoTerminationTimeSec); }
+HRESULT CPlayerSetting::SetPauseOnFileOpen(INT value) noexcept try {
+  return WriteKey(kPauseOnFileOpen, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetPauseOnFileOpen() noexcept { return ReadKey(kPauseOnFileOpen); }
+HRESULT CPlayerSetting::SetPauseAfterSeek(INT value) noexcept try {
+  return WriteKey(kPauseAfterSeek, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetPauseAfterSeek() noexcept { return ReadKey(kPauseAfterSeek); }
+HRESULT CPlayerSetting::SetTimelineJumpPeriodSec(INT value) noexcept try {
+  return WriteKey(kTimelineJumpPeriodSec, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetTimelineJumpPeriodSec() noexcept { return ReadKey(kTimelineJumpPeriodSec); }
+HRESULT CPlayerSetting::SetPlayInOutPrerollSec(INT value) noexcept try {
+  return WriteKey(kPlayInOutPrerollSec, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetPlayInOutPrerollSec() noexcept { return ReadKey(kPlayInOutPrerollSec); }
+HRESULT CPlayerSetting::SetAudioVolume(INT value) noexcept try { return WriteKey(kAudioVolume, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetAudioVolume() noexcept { return ReadKey(kAudioVolume); }
+HRESULT CPlayerSetting::SetAudioMute(INT value) noexcept try { return WriteKey(kAudioMute, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetAudioMute() noexcept { return ReadKey(kAudioMute); }
+HRESULT CPlayerSetting::SetUseHigherFrameRateInMixed(INT value) noexcept try {
+  return WriteKey(kUseHigherFrameRateInMixed, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetUseHigherFrameRateInMixed() noexcept { return ReadKey(kUseHigherFrameRateInMixed); }
+HRESULT CPlayerSetting::SetHdxTimeLineApplySection(INT value) noexcept try {
+  return WriteKey(kHdxTimeLineApplySection, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetHdxTimeLineApplySection() noexcept { return ReadKey(kHdxTimeLineApplySection); }
+HRESULT CPlayerSetting::SetTcDropFrame(INT value) noexcept try { return WriteKey(kTcDropFrame, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetTcDropFrame() noexcept { return ReadKey(kTcDropFrame); }
+HRESULT CPlayerSetting::SetTcRound24H(INT value) noexcept try { return WriteKey(kTcRound24H, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetTcRound24H() noexcept { return ReadKey(kTcRound24H); }
+HRESULT CPlayerSetting::SetRcCounterFrame(INT value) noexcept try {
+  return WriteKey(kRcCounterFrame, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetRcCounterFrame() noexcept { return ReadKey(kRcCounterFrame); }
+HRESULT CPlayerSetting::SetUseProxyMode(INT value) noexcept try { return WriteKey(kUseProxyMode, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetUseProxyMode() noexcept { return ProxyKeysOffered() ? ReadKey(kUseProxyMode) : 0; }
+HRESULT CPlayerSetting::SetUseProxyFile(INT value) noexcept try { return WriteKey(kUseProxyFile, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetUseProxyFile() noexcept { return ProxyKeysOffered() ? ReadKey(kUseProxyFile) : 0; }
+HRESULT CPlayerSetting::SetIsAgeAtRecordDate(INT value) noexcept try {
+  return WriteKey(kIsAgeAtRecordDate, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetIsAgeAtRecordDate() noexcept { return ReadKey(kIsAgeAtRecordDate); }
+HRESULT CPlayerSetting::SetFileReaderHWDecodeTrackSel(INT value) noexcept try {
   return WriteKey(kFileReaderHWDecodeTrackSel, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-INT CPlayerSetting::GetFileReaderHWDecodeTrackSel() { return ReadKey(kFileReaderHWDecodeTrackSel); }
-HRESULT CPlayerSetting::SetRovaFileReaderType(INT value) { return WriteKey(kRovaFileReaderType, value); }
-INT CPlayerSetting::GetRovaFileReaderType() { return ReadKey(kRovaFileReaderType); }
-HRESULT CPlayerSetting::SetPlayerBufferType(INT value) { return WriteKey(kPlayerBufferType, value); }
-INT CPlayerSetting::GetPlayerBufferType() { return ReadKey(kPlayerBufferType); }
-HRESULT CPlayerSetting::SetFileReaderUseTimeBasedSeek(INT value) {
+INT CPlayerSetting::GetFileReaderHWDecodeTrackSel() noexcept { return ReadKey(kFileReaderHWDecodeTrackSel); }
+HRESULT CPlayerSetting::SetRovaFileReaderType(INT value) noexcept try {
+  return WriteKey(kRovaFileReaderType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetRovaFileReaderType() noexcept { return ReadKey(kRovaFileReaderType); }
+HRESULT CPlayerSetting::SetPlayerBufferType(INT value) noexcept try {
+  return WriteKey(kPlayerBufferType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetPlayerBufferType() noexcept { return ReadKey(kPlayerBufferType); }
+HRESULT CPlayerSetting::SetFileReaderUseTimeBasedSeek(INT value) noexcept try {
   return WriteKey(kFileReaderUseTimeBasedSeek, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-INT CPlayerSetting::GetFileReaderUseTimeBasedSeek() { return ReadKey(kFileReaderUseTimeBasedSeek); }
-HRESULT CPlayerSetting::SetFileReaderUseIndexMode(INT value) { return WriteKey(kFileReaderUseIndexMode, value); }
-INT CPlayerSetting::GetFileReaderUseIndexMode() { return ReadKey(kFileReaderUseIndexMode); }
-HRESULT CPlayerSetting::SetFileReaderUseComputeFrameRateForVyra1(INT value) {
+INT CPlayerSetting::GetFileReaderUseTimeBasedSeek() noexcept { return ReadKey(kFileReaderUseTimeBasedSeek); }
+HRESULT CPlayerSetting::SetFileReaderUseIndexMode(INT value) noexcept try {
+  return WriteKey(kFileReaderUseIndexMode, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetFileReaderUseIndexMode() noexcept { return ReadKey(kFileReaderUseIndexMode); }
+HRESULT CPlayerSetting::SetFileReaderUseComputeFrameRateForVyra1(INT value) noexcept try {
   return WriteKey(kFileReaderUseComputeFrameRateForVyra1, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-INT CPlayerSetting::GetFileReaderUseComputeFrameRateForVyra1() {
+INT CPlayerSetting::GetFileReaderUseComputeFrameRateForVyra1() noexcept {
   return ReadKey(kFileReaderUseComputeFrameRateForVyra1);
 }
-HRESULT CPlayerSetting::SetStartupPreviewLayoutMode(INT value) { return WriteKey(kStartupPreviewLayoutMode, value); }
-INT CPlayerSetting::GetStartupPreviewLayoutMode() { return ReadKey(kStartupPreviewLayoutMode); }
-HRESULT CPlayerSetting::SetStartupPreviewTrackNo(INT value) { return WriteKey(kStartupPreviewTrackNo, value); }
-INT CPlayerSetting::GetStartupPreviewTrackNo() { return ReadKey(kStartupPreviewTrackNo); }
-HRESULT CPlayerSetting::SetActualStartupPreviewLayoutType(INT value) {
+HRESULT CPlayerSetting::SetStartupPreviewLayoutMode(INT value) noexcept try {
+  return WriteKey(kStartupPreviewLayoutMode, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetStartupPreviewLayoutMode() noexcept { return ReadKey(kStartupPreviewLayoutMode); }
+HRESULT CPlayerSetting::SetStartupPreviewTrackNo(INT value) noexcept try {
+  return WriteKey(kStartupPreviewTrackNo, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetStartupPreviewTrackNo() noexcept { return ReadKey(kStartupPreviewTrackNo); }
+HRESULT CPlayerSetting::SetActualStartupPreviewLayoutType(INT value) noexcept try {
   return WriteKey(kActualStartupPreviewLayoutType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-INT CPlayerSetting::GetActualStartupPreviewLayoutType() { return ReadKey(kActualStartupPreviewLayoutType); }
-HRESULT CPlayerSetting::SetPauseFieldType(INT value) { return WriteKey(kPauseFieldType, value); }
-INT CPlayerSetting::GetPauseFieldType() { return ReadKey(kPauseFieldType); }
-HRESULT CPlayerSetting::SetDeinterlaceType(INT value) { return WriteKey(kDeinterlaceType, value); }
-INT CPlayerSetting::GetDeinterlaceType() { return ReadKey(kDeinterlaceType); }
-HRESULT CPlayerSetting::SetColorConvertPreview(INT value) { return WriteKey(kColorConvertPreview, value); }
-INT CPlayerSetting::GetColorConvertPreview() { return ReadKey(kColorConvertPreview); }
-HRESULT CPlayerSetting::SetVsyncPreview(INT value) { return WriteKey(kVsyncPreview, value); }
-INT CPlayerSetting::GetVsyncPreview() { return ReadKey(kVsyncPreview); }
-HRESULT CPlayerSetting::SetTimelineHeightType(INT value) { return WriteKey(kTimelineHeightType, value); }
-INT CPlayerSetting::GetTimelineHeightType() { return ReadKey(kTimelineHeightType); }
-HRESULT CPlayerSetting::SetTimelineThumbnailType(INT value) { return WriteKey(kTimelineThumbnailType, value); }
-INT CPlayerSetting::GetTimelineThumbnailType() { return ReadKey(kTimelineThumbnailType); }
-HRESULT CPlayerSetting::SetProjectFileDestType(INT value) { return WriteKey(kProjectFileDestType, value); }
-INT CPlayerSetting::GetProjectFileDestType() { return ReadKey(kProjectFileDestType); }
-HRESULT CPlayerSetting::SetWaveformFileDestType(INT value) { return WriteKey(kWaveformFileDestType, value); }
-INT CPlayerSetting::GetWaveformFileDestType() { return ReadKey(kWaveformFileDestType); }
-HRESULT CPlayerSetting::SetWaveformHeightType(INT value) { return WriteKey(kWaveformHeightType, value); }
-INT CPlayerSetting::GetWaveformHeightType() { return ReadKey(kWaveformHeightType); }
-HRESULT CPlayerSetting::SetWaveformShowType(INT value) { return WriteKey(kWaveformShowType, value); }
-INT CPlayerSetting::GetWaveformShowType() { return ReadKey(kWaveformShowType); }
-HRESULT CPlayerSetting::SetRecordIndicatePreviewOSD(INT value) { return WriteKey(kRecordIndicatePreviewOSD, value); }
-INT CPlayerSetting::GetRecordIndicatePreviewOSD() { return ReadKey(kRecordIndicatePreviewOSD); }
-HRESULT CPlayerSetting::SetRecordIndicateTimeCodeBG(INT value) { return WriteKey(kRecordIndicateTimeCodeBG, value); }
-INT CPlayerSetting::GetRecordIndicateTimeCodeBG() { return ReadKey(kRecordIndicateTimeCodeBG); }
-HRESULT CPlayerSetting::SetRecordIndicateTLClipColor(INT value) { return WriteKey(kRecordIndicateTLClipColor, value); }
-INT CPlayerSetting::GetRecordIndicateTLClipColor() { return ReadKey(kRecordIndicateTLClipColor); }
-HRESULT CPlayerSetting::SetSeekNearEndAtOpen(INT value) { return WriteKey(kSeekNearEndAtOpen, value); }
-INT CPlayerSetting::GetSeekNearEndAtOpen() { return ReadKey(kSeekNearEndAtOpen); }
-HRESULT CPlayerSetting::SetSeekNearEndTimeSecAtOpen(INT value) { return WriteKey(kSeekNearEndTimeSecAtOpen, value); }
-INT CPlayerSetting::GetSeekNearEndTimeSecAtOpen() { return ReadKey(kSeekNearEndTimeSecAtOpen); }
-HRESULT CPlayerSetting::SetAutoRefreshAtReachEnd(INT value) { return WriteKey(kAutoRefreshAtReachEnd, value); }
-INT CPlayerSetting::GetAutoRefreshAtReachEnd() { return ReadKey(kAutoRefreshAtReachEnd); }
-HRESULT CPlayerSetting::SetChangeTabPageStill(INT value) { return WriteKey(kChangeTabPageStill, value); }
-INT CPlayerSetting::GetChangeTabPageStill() { return ReadKey(kChangeTabPageStill); }
-HRESULT CPlayerSetting::SetChangeTabPageInOut(INT value) { return WriteKey(kChangeTabPageInOut, value); }
-INT CPlayerSetting::GetChangeTabPageInOut() { return ReadKey(kChangeTabPageInOut); }
-HRESULT CPlayerSetting::SetStillTextType(INT value) { return WriteKey(kStillTextType, value); }
-INT CPlayerSetting::GetStillTextType() { return ReadKey(kStillTextType); }
-HRESULT CPlayerSetting::SetStillInterpolationType(INT value) { return WriteKey(kStillInterpolationType, value); }
-INT CPlayerSetting::GetStillInterpolationType() { return ReadKey(kStillInterpolationType); }
-HRESULT CPlayerSetting::SetStillConvertBT2020toBT709(INT value) { return WriteKey(kStillConvertBT2020toBT709, value); }
-INT CPlayerSetting::GetStillConvertBT2020toBT709() { return ReadKey(kStillConvertBT2020toBT709); }
-HRESULT CPlayerSetting::SetMultipleStartup(INT value) { return WriteKey(kMultipleStartup, value); }
-INT CPlayerSetting::GetMultipleStartup() { return ReadKey(kMultipleStartup); }
-HRESULT CPlayerSetting::SetMultipleStartupCount(INT value) { return WriteKey(kMultipleStartupCount, value); }
-INT CPlayerSetting::GetMultipleStartupCount() { return ReadKey(kMultipleStartupCount); }
-HRESULT CPlayerSetting::SetServerSaveUserMark(INT value) { return WriteKey(kServerSaveUserMark, value); }
-INT CPlayerSetting::GetServerSaveUserMark() { return ReadKey(kServerSaveUserMark); }
-HRESULT CPlayerSetting::SetRecreateUserMarkStillFile(INT value) { return WriteKey(kRecreateUserMarkStillFile, value); }
-INT CPlayerSetting::GetRecreateUserMarkStillFile() { return ReadKey(kRecreateUserMarkStillFile); }
-HRESULT CPlayerSetting::SetServerSaveInOut(INT value) { return WriteKey(kServerSaveInOut, value); }
-INT CPlayerSetting::GetServerSaveInOut() { return ReadKey(kServerSaveInOut); }
-HRESULT CPlayerSetting::SetTimeLineMaxDurationHour(INT value) { return WriteKey(kTimeLineMaxDurationHour, value); }
-INT CPlayerSetting::GetTimeLineMaxDurationHour() { return ReadKey(kTimeLineMaxDurationHour); }
-INT CPlayerSetting::GetIsTempFilePreserved() { return ReadKey(kIsTempFilePreserved); }
-HRESULT CPlayerSetting::GetOldThumbnailFileDeleteSetting(INT* days, LONGLONG* timeout) {
+INT CPlayerSetting::GetActualStartupPreviewLayoutType() noexcept { return ReadKey(kActualStartupPreviewLayoutType); }
+HRESULT CPlayerSetting::SetPauseFieldType(INT value) noexcept try {
+  return WriteKey(kPauseFieldType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetPauseFieldType() noexcept { return ReadKey(kPauseFieldType); }
+HRESULT CPlayerSetting::SetDeinterlaceType(INT value) noexcept try {
+  return WriteKey(kDeinterlaceType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetDeinterlaceType() noexcept { return ReadKey(kDeinterlaceType); }
+HRESULT CPlayerSetting::SetColorConvertPreview(INT value) noexcept try {
+  return WriteKey(kColorConvertPreview, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetColorConvertPreview() noexcept { return ReadKey(kColorConvertPreview); }
+HRESULT CPlayerSetting::SetVsyncPreview(INT value) noexcept try { return WriteKey(kVsyncPreview, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetVsyncPreview() noexcept { return ReadKey(kVsyncPreview); }
+HRESULT CPlayerSetting::SetTimelineHeightType(INT value) noexcept try {
+  return WriteKey(kTimelineHeightType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetTimelineHeightType() noexcept { return ReadKey(kTimelineHeightType); }
+HRESULT CPlayerSetting::SetTimelineThumbnailType(INT value) noexcept try {
+  return WriteKey(kTimelineThumbnailType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetTimelineThumbnailType() noexcept { return ReadKey(kTimelineThumbnailType); }
+HRESULT CPlayerSetting::SetProjectFileDestType(INT value) noexcept try {
+  return WriteKey(kProjectFileDestType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetProjectFileDestType() noexcept { return ReadKey(kProjectFileDestType); }
+HRESULT CPlayerSetting::SetWaveformFileDestType(INT value) noexcept try {
+  return WriteKey(kWaveformFileDestType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetWaveformFileDestType() noexcept { return ReadKey(kWaveformFileDestType); }
+HRESULT CPlayerSetting::SetWaveformHeightType(INT value) noexcept try {
+  return WriteKey(kWaveformHeightType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetWaveformHeightType() noexcept { return ReadKey(kWaveformHeightType); }
+HRESULT CPlayerSetting::SetWaveformShowType(INT value) noexcept try {
+  return WriteKey(kWaveformShowType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetWaveformShowType() noexcept { return ReadKey(kWaveformShowType); }
+HRESULT CPlayerSetting::SetRecordIndicatePreviewOSD(INT value) noexcept try {
+  return WriteKey(kRecordIndicatePreviewOSD, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetRecordIndicatePreviewOSD() noexcept { return ReadKey(kRecordIndicatePreviewOSD); }
+HRESULT CPlayerSetting::SetRecordIndicateTimeCodeBG(INT value) noexcept try {
+  return WriteKey(kRecordIndicateTimeCodeBG, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetRecordIndicateTimeCodeBG() noexcept { return ReadKey(kRecordIndicateTimeCodeBG); }
+HRESULT CPlayerSetting::SetRecordIndicateTLClipColor(INT value) noexcept try {
+  return WriteKey(kRecordIndicateTLClipColor, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetRecordIndicateTLClipColor() noexcept { return ReadKey(kRecordIndicateTLClipColor); }
+HRESULT CPlayerSetting::SetSeekNearEndAtOpen(INT value) noexcept try {
+  return WriteKey(kSeekNearEndAtOpen, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetSeekNearEndAtOpen() noexcept { return ReadKey(kSeekNearEndAtOpen); }
+HRESULT CPlayerSetting::SetSeekNearEndTimeSecAtOpen(INT value) noexcept try {
+  return WriteKey(kSeekNearEndTimeSecAtOpen, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetSeekNearEndTimeSecAtOpen() noexcept { return ReadKey(kSeekNearEndTimeSecAtOpen); }
+HRESULT CPlayerSetting::SetAutoRefreshAtReachEnd(INT value) noexcept try {
+  return WriteKey(kAutoRefreshAtReachEnd, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetAutoRefreshAtReachEnd() noexcept { return ReadKey(kAutoRefreshAtReachEnd); }
+HRESULT CPlayerSetting::SetChangeTabPageStill(INT value) noexcept try {
+  return WriteKey(kChangeTabPageStill, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetChangeTabPageStill() noexcept { return ReadKey(kChangeTabPageStill); }
+HRESULT CPlayerSetting::SetChangeTabPageInOut(INT value) noexcept try {
+  return WriteKey(kChangeTabPageInOut, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetChangeTabPageInOut() noexcept { return ReadKey(kChangeTabPageInOut); }
+HRESULT CPlayerSetting::SetStillTextType(INT value) noexcept try {
+  return WriteKey(kStillTextType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetStillTextType() noexcept { return ReadKey(kStillTextType); }
+HRESULT CPlayerSetting::SetStillInterpolationType(INT value) noexcept try {
+  return WriteKey(kStillInterpolationType, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetStillInterpolationType() noexcept { return ReadKey(kStillInterpolationType); }
+HRESULT CPlayerSetting::SetStillConvertBT2020toBT709(INT value) noexcept try {
+  return WriteKey(kStillConvertBT2020toBT709, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetStillConvertBT2020toBT709() noexcept { return ReadKey(kStillConvertBT2020toBT709); }
+HRESULT CPlayerSetting::SetMultipleStartup(INT value) noexcept try {
+  return WriteKey(kMultipleStartup, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetMultipleStartup() noexcept { return ReadKey(kMultipleStartup); }
+HRESULT CPlayerSetting::SetMultipleStartupCount(INT value) noexcept try {
+  return WriteKey(kMultipleStartupCount, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetMultipleStartupCount() noexcept { return ReadKey(kMultipleStartupCount); }
+HRESULT CPlayerSetting::SetServerSaveUserMark(INT value) noexcept try {
+  return WriteKey(kServerSaveUserMark, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetServerSaveUserMark() noexcept { return ReadKey(kServerSaveUserMark); }
+HRESULT CPlayerSetting::SetRecreateUserMarkStillFile(INT value) noexcept try {
+  return WriteKey(kRecreateUserMarkStillFile, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetRecreateUserMarkStillFile() noexcept { return ReadKey(kRecreateUserMarkStillFile); }
+HRESULT CPlayerSetting::SetServerSaveInOut(INT value) noexcept try {
+  return WriteKey(kServerSaveInOut, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetServerSaveInOut() noexcept { return ReadKey(kServerSaveInOut); }
+HRESULT CPlayerSetting::SetTimeLineMaxDurationHour(INT value) noexcept try {
+  return WriteKey(kTimeLineMaxDurationHour, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetTimeLineMaxDurationHour() noexcept { return ReadKey(kTimeLineMaxDurationHour); }
+INT CPlayerSetting::GetIsTempFilePreserved() noexcept { return ReadKey(kIsTempFilePreserved); }
+HRESULT CPlayerSetting::GetOldThumbnailFileDeleteSetting(INT* days, LONGLONG* timeout) noexcept try {
   return ReadCleanUpSetting("oldThumbnailFileDeleteDays", "oldThumbnailFileDeleteTimeout", days, timeout);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-HRESULT CPlayerSetting::GetOldWaveformCacheFileDeleteSetting(INT* days, LONGLONG* timeout) {
+HRESULT CPlayerSetting::GetOldWaveformCacheFileDeleteSetting(INT* days, LONGLONG* timeout) noexcept try {
   return ReadCleanUpSetting("oldWaveformCacheFileDeleteDays", "oldWaveformCacheFileDeleteTimeout", days, timeout);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
-HRESULT CPlayerSetting::SetLastStillExporter(REFGUID guid) {
+HRESULT CPlayerSetting::SetLastStillExporter(REFGUID guid) noexcept {
   return document_.WriteGuid("general", "lastStillExporter", guid);
 }
-GUID CPlayerSetting::GetLastStillExporter() { return document_.ReadGuid("general", "lastStillExporter"); }
-HRESULT CPlayerSetting::SetLastMovieExporter(REFGUID guid) {
+GUID CPlayerSetting::GetLastStillExporter() noexcept { return document_.ReadGuid("general", "lastStillExporter"); }
+HRESULT CPlayerSetting::SetLastMovieExporter(REFGUID guid) noexcept {
   return document_.WriteGuid("general", "lastMovieExporter", guid);
 }
-GUID CPlayerSetting::GetLastMovieExporter() { return document_.ReadGuid("general", "lastMovieExporter"); }
-HRESULT CPlayerSetting::SetFixedDestFolderAppName(LPCWSTR text) {
+GUID CPlayerSetting::GetLastMovieExporter() noexcept { return document_.ReadGuid("general", "lastMovieExporter"); }
+HRESULT CPlayerSetting::SetFixedDestFolderAppName(LPCWSTR text) noexcept {
   return document_.WriteText("general", "fixedDestFolderAppName", text ? text : L"");
 }
-HRESULT CPlayerSetting::SetStrokeMode(INT value) { return WriteKey(kStrokeMode, value); }
-INT CPlayerSetting::GetStrokeMode() { return ReadKey(kStrokeMode); }
-HRESULT CPlayerSetting::SetInkColor(INT value) { return WriteKey(kInkColor, value); }
-INT CPlayerSetting::GetInkColor() { return ReadKey(kInkColor); }
-HRESULT CPlayerSetting::SetPenThickness(INT value) { return WriteKey(kPenThickness, value); }
-INT CPlayerSetting::GetPenThickness() { return ReadKey(kPenThickness); }
-HRESULT CPlayerSetting::SetIsStrokeAutoClear(INT value) { return WriteKey(kIsStrokeAutoClear, value); }
-INT CPlayerSetting::GetIsStrokeAutoClear() { return ReadKey(kIsStrokeAutoClear); }
-HRESULT CPlayerSetting::SetIsHighlight(INT value) { return WriteKey(kIsHighlight, value); }
-INT CPlayerSetting::GetIsHighlight() { return ReadKey(kIsHighlight); }
-HRESULT CPlayerSetting::SetIsStrokeTransparent(INT value) { return WriteKey(kIsStrokeTransparent, value); }
-INT CPlayerSetting::GetIsStrokeTransparent() { return ReadKey(kIsStrokeTransparent); }
-HRESULT CPlayerSetting::SetStillFrameWindowRect(const RECT* rect) { return WriteWindowRect("stillFrame", rect); }
-RECT CPlayerSetting::GetStillFrameWindowRect() { return ReadWindowRect("stillFrame"); }
-HRESULT CPlayerSetting::SetInitialStillSizefitToWindow(INT value) {
-  return WriteKey(kInitialStillSizefitToWindow, value);
+HRESULT CPlayerSetting::SetStrokeMode(INT value) noexcept try { return WriteKey(kStrokeMode, value); } catch (...) {
+  return platform::ResultOfCurrentException();
 }
-INT CPlayerSetting::GetInitialStillSizefitToWindow() { return ReadKey(kInitialStillSizefitToWindow); }
-HRESULT CPlayerSetting::SetUseStillClipping(INT value) { return WriteKey(kUseStillClipping, value); }
-INT CPlayerSetting::GetUseStillClipping() { return ReadKey(kUseStillClipping); }
-HRESULT CPlayerSetting::SetChapterMarkOriginalOnly(INT value) { return WriteKey(kChapterMarkOriginalOnly, value); }
-INT CPlayerSetting::GetChapterMarkOriginalOnly() { return ReadKey(kChapterMarkOriginalOnly); }
+INT CPlayerSetting::GetStrokeMode() noexcept { return ReadKey(kStrokeMode); }
+HRESULT CPlayerSetting::SetInkColor(INT value) noexcept try { return WriteKey(kInkColor, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetInkColor() noexcept { return ReadKey(kInkColor); }
+HRESULT CPlayerSetting::SetPenThickness(INT value) noexcept try { return WriteKey(kPenThickness, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetPenThickness() noexcept { return ReadKey(kPenThickness); }
+HRESULT CPlayerSetting::SetIsStrokeAutoClear(INT value) noexcept try {
+  return WriteKey(kIsStrokeAutoClear, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetIsStrokeAutoClear() noexcept { return ReadKey(kIsStrokeAutoClear); }
+HRESULT CPlayerSetting::SetIsHighlight(INT value) noexcept try { return WriteKey(kIsHighlight, value); } catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetIsHighlight() noexcept { return ReadKey(kIsHighlight); }
+HRESULT CPlayerSetting::SetIsStrokeTransparent(INT value) noexcept try {
+  return WriteKey(kIsStrokeTransparent, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetIsStrokeTransparent() noexcept { return ReadKey(kIsStrokeTransparent); }
+HRESULT CPlayerSetting::SetStillFrameWindowRect(const RECT* rect) noexcept try {
+  return WriteWindowRect("stillFrame", rect);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+RECT CPlayerSetting::GetStillFrameWindowRect() noexcept { return ReadWindowRect("stillFrame"); }
+HRESULT CPlayerSetting::SetInitialStillSizefitToWindow(INT value) noexcept try {
+  return WriteKey(kInitialStillSizefitToWindow, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetInitialStillSizefitToWindow() noexcept { return ReadKey(kInitialStillSizefitToWindow); }
+HRESULT CPlayerSetting::SetUseStillClipping(INT value) noexcept try {
+  return WriteKey(kUseStillClipping, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetUseStillClipping() noexcept { return ReadKey(kUseStillClipping); }
+HRESULT CPlayerSetting::SetChapterMarkOriginalOnly(INT value) noexcept try {
+  return WriteKey(kChapterMarkOriginalOnly, value);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+INT CPlayerSetting::GetChapterMarkOriginalOnly() noexcept { return ReadKey(kChapterMarkOriginalOnly); }

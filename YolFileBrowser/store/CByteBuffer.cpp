@@ -2,19 +2,20 @@
 
 #include <cstdint>
 #include <new>
+#include "platform/com/Boundary.h"
 
 HRESULT CreateByteBuffer(IByteBuffer** out, ULONG size) {
   return platform::CreateComObject<CByteBuffer>(out, [size](CByteBuffer& buffer) { return buffer.Allocate(size); });
 }
 
-HRESULT CByteBuffer::SetOffset(ULONG offset) {
+HRESULT CByteBuffer::SetOffset(ULONG offset) noexcept {
   // Past the size the visible length would wrap to nearly 4 GiB.
   if (offset > size_) return E_INVALIDARG;
   offset_ = offset;
   return S_OK;
 }
 
-HRESULT CByteBuffer::SetSize(ULONG size) {
+HRESULT CByteBuffer::SetSize(ULONG size) noexcept {
   if (data_ && size <= capacity_) {
     offset_ = 0;
     size_ = size;
@@ -23,7 +24,7 @@ HRESULT CByteBuffer::SetSize(ULONG size) {
   return Allocate(size);
 }
 
-HRESULT CByteBuffer::Allocate(ULONG size) {
+HRESULT CByteBuffer::Allocate(ULONG size) noexcept try {
   Free();
   const std::size_t blockSize = kAlignment + std::size_t{size} - 1;
   std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[blockSize]());
@@ -35,9 +36,11 @@ HRESULT CByteBuffer::Allocate(ULONG size) {
   size_ = size;
   capacity_ = size;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-void CByteBuffer::Free() {
+void CByteBuffer::Free() noexcept {
   block_.reset();
   data_ = nullptr;
   size_ = 0;

@@ -15,14 +15,14 @@ class CByteBuffer final : public platform::ComObject<IByteBuffer> {
  public:
   static constexpr std::size_t kAlignment = 16;
 
-  BYTE* GetData() override { return data_ ? data_ + offset_ : nullptr; }
-  ULONG GetLength() override { return size_ - offset_; }
-  ULONG GetCapacity() override { return capacity_; }
-  HRESULT SetOffset(ULONG offset) override;
-  ULONG GetOffset() override { return offset_; }
-  HRESULT SetSize(ULONG size) override;
-  HRESULT Allocate(ULONG size) override;
-  void Free() override;
+  BYTE* GetData() noexcept override { return data_ ? data_ + offset_ : nullptr; }
+  ULONG GetLength() noexcept override { return size_ - offset_; }
+  ULONG GetCapacity() noexcept override { return capacity_; }
+  HRESULT SetOffset(ULONG offset) noexcept override;
+  ULONG GetOffset() noexcept override { return offset_; }
+  HRESULT SetSize(ULONG size) noexcept override;
+  HRESULT Allocate(ULONG size) noexcept override;
+  void Free() noexcept override;
 
  private:
   std::unique_ptr<BYTE[]> block_;

@@ -28,17 +28,17 @@ HRESULT CCatalogInfo::QueryInterface(REFIID iid, void** out) noexcept {
   return hr;
 }
 
-HRESULT CCatalogInfo::SetEnabled(INT enabled) {
+HRESULT CCatalogInfo::SetEnabled(INT enabled) noexcept {
   enabled_ = enabled;
   return S_OK;
 }
 
-HRESULT CCatalogInfo::SetParseDone(INT parseDone) {
+HRESULT CCatalogInfo::SetParseDone(INT parseDone) noexcept {
   parseDone_ = parseDone;
   return S_OK;
 }
 
-HRESULT CCatalogInfo::GetCatalogInfoManager(IYolCatalogInfoManager** manager) {
+HRESULT CCatalogInfo::GetCatalogInfoManager(IYolCatalogInfoManager** manager) noexcept {
   if (!manager) return E_POINTER;
   if (!owner_) return E_FAIL;
   owner_->AddRef();
@@ -46,7 +46,7 @@ HRESULT CCatalogInfo::GetCatalogInfoManager(IYolCatalogInfoManager** manager) {
   return S_OK;
 }
 
-HRESULT CCatalogInfo::SetCatalogType(INT kind) {
+HRESULT CCatalogInfo::SetCatalogType(INT kind) noexcept {
   kind_ = kind;
   return S_OK;
 }
@@ -59,13 +59,13 @@ HRESULT CCatalogInfo::SetCatalogName(LPCWSTR name) noexcept {
   });
 }
 
-HRESULT CCatalogInfo::SetCatalogGuid(const GUID* guid) {
+HRESULT CCatalogInfo::SetCatalogGuid(const GUID* guid) noexcept {
   if (!guid) return E_POINTER;
   guid_ = *guid;
   return S_OK;
 }
 
-HRESULT CCatalogInfo::SetWatchFolderSetting(IYolWatchFolderSetting* setting) {
+HRESULT CCatalogInfo::SetWatchFolderSetting(IYolWatchFolderSetting* setting) noexcept {
   if (!setting) return E_POINTER;
   HRESULT hr = setting->SetCatalogName(name_.c_str());
   if (SUCCEEDED(hr)) hr = setting->SetCatalogGuid(&guid_);
@@ -75,14 +75,14 @@ HRESULT CCatalogInfo::SetWatchFolderSetting(IYolWatchFolderSetting* setting) {
   return S_OK;
 }
 
-HRESULT CCatalogInfo::GetWatchFolderSetting(IYolWatchFolderSetting** setting) {
+HRESULT CCatalogInfo::GetWatchFolderSetting(IYolWatchFolderSetting** setting) noexcept {
   if (!setting) return E_POINTER;
   if (!setting_) return E_FAIL;
   setting_.CopyTo(setting);
   return S_OK;
 }
 
-HRESULT CCatalogInfo::CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** smart) {
+HRESULT CCatalogInfo::CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** smart) noexcept try {
   if (!smart) return E_POINTER;
   const INT kind = (kind_ & ~(kCatalogFavoriteFlag | kCatalogSmartFlag)) | kCatalogSmartFlag;
   const SYSTEMTIME now = LocalTimeNow();
@@ -102,16 +102,18 @@ HRESULT CCatalogInfo::CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** sma
   }
   created.CopyTo(smart);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CCatalogInfo::GetCreateDate(SYSTEMTIME* date) {
+HRESULT CCatalogInfo::GetCreateDate(SYSTEMTIME* date) noexcept {
   if (!date) return E_POINTER;
   if (!createDate_) return E_FAIL;
   *date = *createDate_;
   return S_OK;
 }
 
-HRESULT CCatalogInfo::SetExtraValue(INT value) {
+HRESULT CCatalogInfo::SetExtraValue(INT value) noexcept {
   extraValue_ = value;
   return S_OK;
 }

@@ -24,26 +24,26 @@ class CCatalogInfo final : public platform::ComObject<IYolCatalogInfo, IYolCatal
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT SetEnabled(INT enabled) override;
-  INT GetEnabled() override { return enabled_; }
-  HRESULT SetParseDone(INT parseDone) override;
-  INT GetParseDone() override { return parseDone_; }
-  HRESULT GetCatalogInfoManager(IYolCatalogInfoManager** manager) override;
-  HRESULT SetCatalogType(INT kind) override;
-  INT GetCatalogType() override { return kind_; }
+  HRESULT SetEnabled(INT enabled) noexcept override;
+  INT GetEnabled() noexcept override { return enabled_; }
+  HRESULT SetParseDone(INT parseDone) noexcept override;
+  INT GetParseDone() noexcept override { return parseDone_; }
+  HRESULT GetCatalogInfoManager(IYolCatalogInfoManager** manager) noexcept override;
+  HRESULT SetCatalogType(INT kind) noexcept override;
+  INT GetCatalogType() noexcept override { return kind_; }
   HRESULT SetCatalogName(LPCWSTR name) noexcept override;
-  LPCWSTR GetCatalogName() override { return name_.c_str(); }
-  HRESULT SetCatalogGuid(const GUID* guid) override;
-  const GUID* GetCatalogGuid() override { return &guid_; }
-  HRESULT SetWatchFolderSetting(IYolWatchFolderSetting* setting) override;
-  HRESULT GetWatchFolderSetting(IYolWatchFolderSetting** setting) override;
-  HRESULT CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** smart) override;
+  LPCWSTR GetCatalogName() noexcept override { return name_.c_str(); }
+  HRESULT SetCatalogGuid(const GUID* guid) noexcept override;
+  const GUID* GetCatalogGuid() noexcept override { return &guid_; }
+  HRESULT SetWatchFolderSetting(IYolWatchFolderSetting* setting) noexcept override;
+  HRESULT GetWatchFolderSetting(IYolWatchFolderSetting** setting) noexcept override;
+  HRESULT CreateSmartCatalogInfo(LPCWSTR name, IYolCatalogInfo** smart) noexcept override;
 
-  HRESULT GetCreateDate(SYSTEMTIME* date) override;
-  INT GetReservedValue() override { return 0; }
+  HRESULT GetCreateDate(SYSTEMTIME* date) noexcept override;
+  INT GetReservedValue() noexcept override { return 0; }
 
-  HRESULT SetExtraValue(INT value) override;
-  INT GetExtraValue() override { return extraValue_; }
+  HRESULT SetExtraValue(INT value) noexcept override;
+  INT GetExtraValue() noexcept override { return extraValue_; }
 
  private:
   INT enabled_ = 1;

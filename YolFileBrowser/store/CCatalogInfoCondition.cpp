@@ -12,11 +12,11 @@ HRESULT CCatalogInfoCondition::QueryInterface(REFIID iid, void** out) noexcept {
   return hr;
 }
 
-IYolCatalogInfoCondition::FINDER_CONDITION_INFO* CCatalogInfoCondition::GetCondition(ULONG index) {
+IYolCatalogInfoCondition::FINDER_CONDITION_INFO* CCatalogInfoCondition::GetCondition(ULONG index) noexcept {
   return index < conditions_.size() ? conditions_[index].get() : nullptr;
 }
 
-HRESULT CCatalogInfoCondition::ClearCondition() {
+HRESULT CCatalogInfoCondition::ClearCondition() noexcept {
   conditions_.clear();
   return S_OK;
 }

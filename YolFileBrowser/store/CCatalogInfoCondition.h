@@ -17,9 +17,9 @@ class CCatalogInfoCondition final : public platform::ComObject<IYolCatalogInfoCo
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  ULONG GetConditionCount() override { return static_cast<ULONG>(conditions_.size()); }
-  FINDER_CONDITION_INFO* GetCondition(ULONG index) override;
-  HRESULT ClearCondition() override;
+  ULONG GetConditionCount() noexcept override { return static_cast<ULONG>(conditions_.size()); }
+  FINDER_CONDITION_INFO* GetCondition(ULONG index) noexcept override;
+  HRESULT ClearCondition() noexcept override;
   HRESULT AddCondition(std::shared_ptr<FINDER_CONDITION_INFO> condition) noexcept override;
 
  private:

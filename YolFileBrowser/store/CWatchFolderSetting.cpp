@@ -39,7 +39,7 @@ HRESULT CWatchFolderSetting::QueryInterface(REFIID iid, void** out) noexcept {
   return hr;
 }
 
-HRESULT CWatchFolderSetting::SetCatalogInfoManager(IYolCatalogInfoManager* manager) {
+HRESULT CWatchFolderSetting::SetCatalogInfoManager(IYolCatalogInfoManager* manager) noexcept {
   catalogInfoManager_ = manager;
   return S_OK;
 }
@@ -53,14 +53,14 @@ HRESULT CWatchFolderSetting::SetUserNamePassword(LPCWSTR user, LPCWSTR password)
   });
 }
 
-HRESULT CWatchFolderSetting::GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) {
+HRESULT CWatchFolderSetting::GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) noexcept {
   if (!user || !password) return E_POINTER;
   *user = userName_.c_str();
   *password = password_.c_str();
   return S_OK;
 }
 
-HRESULT CWatchFolderSetting::SetSearchSubFolder(INT search) {
+HRESULT CWatchFolderSetting::SetSearchSubFolder(INT search) noexcept {
   searchSubFolder_ = search;
   return S_OK;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "YolWatchFolderSetting.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 
 // A setting with the defaults: empty texts, all-zero GUIDs, no store,
@@ -21,26 +22,32 @@ class CWatchFolderSetting final : public platform::ComObject<IYolWatchFolderSett
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
-  HRESULT SetCatalogName(LPCWSTR name) override { return SetText(catalogName_, name); }
-  LPCWSTR GetCatalogName() override { return catalogName_.c_str(); }
-  HRESULT SetCatalogGuid(const GUID* guid) override { return SetGuid(catalogGuid_, guid); }
-  const GUID* GetCatalogGuid() override { return &catalogGuid_; }
-  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) override;
-  IYolCatalogInfoManager* GetCatalogInfoManager() override { return catalogInfoManager_; }
-  HRESULT SetImporterName(LPCWSTR name) override { return SetText(importerName_, name); }
-  LPCWSTR GetImporterName() override { return importerName_.c_str(); }
-  HRESULT SetImporterGuid(const GUID* guid) override { return SetGuid(importerGuid_, guid); }
-  const GUID* GetImporterGuid() override { return &importerGuid_; }
-  HRESULT SetFolderPath(LPCWSTR path) override { return SetText(folderPath_, path); }
-  LPCWSTR GetFolderPath() override { return folderPath_.c_str(); }
+  HRESULT SetCatalogName(LPCWSTR name) noexcept override { return SetText(catalogName_, name); }
+  LPCWSTR GetCatalogName() noexcept override { return catalogName_.c_str(); }
+  HRESULT SetCatalogGuid(const GUID* guid) noexcept override try { return SetGuid(catalogGuid_, guid); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  const GUID* GetCatalogGuid() noexcept override { return &catalogGuid_; }
+  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) noexcept override;
+  IYolCatalogInfoManager* GetCatalogInfoManager() noexcept override { return catalogInfoManager_; }
+  HRESULT SetImporterName(LPCWSTR name) noexcept override { return SetText(importerName_, name); }
+  LPCWSTR GetImporterName() noexcept override { return importerName_.c_str(); }
+  HRESULT SetImporterGuid(const GUID* guid) noexcept override try { return SetGuid(importerGuid_, guid); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  const GUID* GetImporterGuid() noexcept override { return &importerGuid_; }
+  HRESULT SetFolderPath(LPCWSTR path) noexcept override { return SetText(folderPath_, path); }
+  LPCWSTR GetFolderPath() noexcept override { return folderPath_.c_str(); }
   HRESULT SetUserNamePassword(LPCWSTR user, LPCWSTR password) noexcept override;
-  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) override;
-  HRESULT SetSearchSubFolder(INT search) override;
-  INT GetSearchSubFolder() override { return searchSubFolder_; }
-  HRESULT SetUserEncryptionPassword(LPCWSTR password) override { return SetText(userEncryptionPassword_, password); }
-  LPCWSTR GetUserEncryptionPassword() override { return userEncryptionPassword_.c_str(); }
-  HRESULT SetAnalysisPluginName(LPCWSTR name) override { return SetText(analysisPluginName_, name); }
-  LPCWSTR GetAnalysisPluginName() override { return analysisPluginName_.c_str(); }
+  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) noexcept override;
+  HRESULT SetSearchSubFolder(INT search) noexcept override;
+  INT GetSearchSubFolder() noexcept override { return searchSubFolder_; }
+  HRESULT SetUserEncryptionPassword(LPCWSTR password) noexcept override {
+    return SetText(userEncryptionPassword_, password);
+  }
+  LPCWSTR GetUserEncryptionPassword() noexcept override { return userEncryptionPassword_.c_str(); }
+  HRESULT SetAnalysisPluginName(LPCWSTR name) noexcept override { return SetText(analysisPluginName_, name); }
+  LPCWSTR GetAnalysisPluginName() noexcept override { return analysisPluginName_.c_str(); }
 
  private:
   [[nodiscard]] static HRESULT SetText(std::wstring& field, LPCWSTR text) noexcept;

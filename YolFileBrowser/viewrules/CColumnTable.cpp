@@ -72,7 +72,7 @@ void CColumnTable::InitDefaultColumns() {
     columns_.try_emplace(column.id, COLUMN_STRING_INFO{column.shownByDefault, column.caption, std::wstring()});
 }
 
-BOOL CColumnTable::IsColumnValid(INT id) {
+BOOL CColumnTable::IsColumnValid(INT id) noexcept {
   if (NeedsFeature(id) && !product_->IsFeatureEnabled(kFeatureCountColumns)) return FALSE;
   const auto found = columns_.find(id);
   return found == columns_.end() || found->second.valid ? TRUE : FALSE;
@@ -85,15 +85,15 @@ std::wstring CColumnTable::ShownCaption(INT id) const {
   return column.aliasName.empty() ? column.caption : column.aliasName;
 }
 
-HRESULT CColumnTable::GetCaption(INT id, std::wstring* text) {
+HRESULT CColumnTable::GetCaption(INT id, std::wstring* text) noexcept {
   return ReturnText(text, [&] { return ShownCaption(id); });
 }
 
-HRESULT CColumnTable::GetGroupCaption(INT id, std::wstring* text) {
+HRESULT CColumnTable::GetGroupCaption(INT id, std::wstring* text) noexcept {
   return ReturnText(text, [&] { return IsNumbered(id) ? StripTrailingDigits(ShownCaption(id)) : ShownCaption(id); });
 }
 
-HRESULT CColumnTable::GetLabelCaption(INT id, std::wstring* text) {
+HRESULT CColumnTable::GetLabelCaption(INT id, std::wstring* text) noexcept {
   return ReturnText(text, [&] {
     std::wstring caption = ShownCaption(id);
     if (!caption.empty()) caption += kLabelSeparator;
@@ -109,10 +109,14 @@ HRESULT CColumnTable::SuffixedCaption(INT id, const wchar_t* suffix, const wchar
   });
 }
 
-HRESULT CColumnTable::GetAscendingCaption(INT id, std::wstring* text) {
+HRESULT CColumnTable::GetAscendingCaption(INT id, std::wstring* text) noexcept try {
   return SuffixedCaption(id, kAscendingSuffix, kOldestFirstSuffix, text);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CColumnTable::GetDescendingCaption(INT id, std::wstring* text) {
+HRESULT CColumnTable::GetDescendingCaption(INT id, std::wstring* text) noexcept try {
   return SuffixedCaption(id, kDescendingSuffix, kNewestFirstSuffix, text);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

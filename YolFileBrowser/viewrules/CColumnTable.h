@@ -40,12 +40,12 @@ class CColumnTable final : public platform::ComObject<IYolColumnTable> {
   // settings.
   void MarkComplete() { complete_ = true; }
 
-  BOOL IsColumnValid(INT id) override;
-  HRESULT GetCaption(INT id, std::wstring* text) override;
-  HRESULT GetGroupCaption(INT id, std::wstring* text) override;
-  HRESULT GetLabelCaption(INT id, std::wstring* text) override;
-  HRESULT GetAscendingCaption(INT id, std::wstring* text) override;
-  HRESULT GetDescendingCaption(INT id, std::wstring* text) override;
+  BOOL IsColumnValid(INT id) noexcept override;
+  HRESULT GetCaption(INT id, std::wstring* text) noexcept override;
+  HRESULT GetGroupCaption(INT id, std::wstring* text) noexcept override;
+  HRESULT GetLabelCaption(INT id, std::wstring* text) noexcept override;
+  HRESULT GetAscendingCaption(INT id, std::wstring* text) noexcept override;
+  HRESULT GetDescendingCaption(INT id, std::wstring* text) noexcept override;
 
  private:
   struct COLUMN_STRING_INFO {

@@ -69,20 +69,20 @@ enum ColumnId : INT {
 struct IYolColumnTable : IUnknown {
   // FALSE for a hidden column, and for the chapter, channel, tag and movie
   // file columns while the product lacks feature 0; TRUE for an unknown id.
-  virtual BOOL IsColumnValid(INT id) = 0;
+  virtual BOOL IsColumnValid(INT id) noexcept = 0;
   // The user's alias, else the built-in caption.
-  [[nodiscard]] virtual HRESULT GetCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetCaption(INT id, std::wstring* text) noexcept = 0;
   // The caption of the group a numbered column belongs to ("Surgeon 1"
   // gives "Surgeon "); other columns give their caption.
-  [[nodiscard]] virtual HRESULT GetGroupCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetGroupCaption(INT id, std::wstring* text) noexcept = 0;
   // The caption followed by " :  ", empty when the caption is.
-  [[nodiscard]] virtual HRESULT GetLabelCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetLabelCaption(INT id, std::wstring* text) noexcept = 0;
   // The caption followed by " (ascending order)", or " (oldest first)" for
   // the date columns.
-  [[nodiscard]] virtual HRESULT GetAscendingCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetAscendingCaption(INT id, std::wstring* text) noexcept = 0;
   // The caption followed by " (descending order)", or " (most recent)" for
   // the date columns.
-  [[nodiscard]] virtual HRESULT GetDescendingCaption(INT id, std::wstring* text) = 0;
+  [[nodiscard]] virtual HRESULT GetDescendingCaption(INT id, std::wstring* text) noexcept = 0;
 
  protected:
   ~IYolColumnTable() = default;

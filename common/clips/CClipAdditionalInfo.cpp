@@ -47,72 +47,72 @@ void CClipAdditionalInfo::LoadDeferredDetails() {
   detailsPending_.store(false, std::memory_order_release);
 }
 
-LONG CClipAdditionalInfo::GetClipValid() {
+LONG CClipAdditionalInfo::GetClipValid() noexcept {
   CAutoLock hold(&lock_);
   return clipValid_;
 }
 
-HRESULT CClipAdditionalInfo::SetClipValid(LONG valid) {
+HRESULT CClipAdditionalInfo::SetClipValid(LONG valid) noexcept {
   CAutoLock hold(&lock_);
   clipValid_ = valid;
   return S_OK;
 }
 
-LONG CClipAdditionalInfo::GetHideFlag() { return hideFlag_.load(); }
+LONG CClipAdditionalInfo::GetHideFlag() noexcept { return hideFlag_.load(); }
 
-HRESULT CClipAdditionalInfo::SetHideFlag(LONG hide) {
+HRESULT CClipAdditionalInfo::SetHideFlag(LONG hide) noexcept {
   CAutoLock hold(&lock_);
   hideFlag_ = hide;
   return S_OK;
 }
 
-LPCWSTR CClipAdditionalInfo::GetSingleThumbnail() {
+LPCWSTR CClipAdditionalInfo::GetSingleThumbnail() noexcept {
   CAutoLock hold(&lock_);
   return singleThumbnail_.c_str();
 }
 
-HRESULT CClipAdditionalInfo::SetSingleThumbnail(LPCWSTR path) { return SetText(singleThumbnail_, path); }
+HRESULT CClipAdditionalInfo::SetSingleThumbnail(LPCWSTR path) noexcept { return SetText(singleThumbnail_, path); }
 
-LPCWSTR CClipAdditionalInfo::GetMultipleThumbnail() {
+LPCWSTR CClipAdditionalInfo::GetMultipleThumbnail() noexcept {
   CAutoLock hold(&lock_);
   return multipleThumbnail_.c_str();
 }
 
-HRESULT CClipAdditionalInfo::SetMultipleThumbnail(LPCWSTR path) { return SetText(multipleThumbnail_, path); }
+HRESULT CClipAdditionalInfo::SetMultipleThumbnail(LPCWSTR path) noexcept { return SetText(multipleThumbnail_, path); }
 
-LPCWSTR CClipAdditionalInfo::GetExtraText() {
+LPCWSTR CClipAdditionalInfo::GetExtraText() noexcept {
   CAutoLock hold(&lock_);
   return extraText_.c_str();
 }
 
-HRESULT CClipAdditionalInfo::SetExtraText(LPCWSTR text) {
+HRESULT CClipAdditionalInfo::SetExtraText(LPCWSTR text) noexcept {
   if (!text) return E_POINTER;
   return SetText(extraText_, text);
 }
 
-DWORD CClipAdditionalInfo::GetLabel() {
+DWORD CClipAdditionalInfo::GetLabel() noexcept {
   CAutoLock hold(&lock_);
   return label_;
 }
 
-HRESULT CClipAdditionalInfo::SetLabel(DWORD label) {
+HRESULT CClipAdditionalInfo::SetLabel(DWORD label) noexcept {
   CAutoLock hold(&lock_);
   label_ = label;
   return S_OK;
 }
 
-DWORD CClipAdditionalInfo::GetSpecialLabel() {
+DWORD CClipAdditionalInfo::GetSpecialLabel() noexcept {
   CAutoLock hold(&lock_);
   return specialLabel_;
 }
 
-HRESULT CClipAdditionalInfo::SetSpecialLabel(DWORD label) {
+HRESULT CClipAdditionalInfo::SetSpecialLabel(DWORD label) noexcept {
   CAutoLock hold(&lock_);
   specialLabel_ = label;
   return S_OK;
 }
 
-HRESULT CClipAdditionalInfo::GetRegisterDate(SYSTEMTIME* date) {
+HRESULT CClipAdditionalInfo::GetRegisterDate(SYSTEMTIME* date) noexcept {
   CAutoLock hold(&lock_);
   if (!registerDate_) return E_FAIL;
   if (!date) return E_POINTER;
@@ -120,30 +120,30 @@ HRESULT CClipAdditionalInfo::GetRegisterDate(SYSTEMTIME* date) {
   return S_OK;
 }
 
-HRESULT CClipAdditionalInfo::SetRegisterDate(const SYSTEMTIME* date) {
+HRESULT CClipAdditionalInfo::SetRegisterDate(const SYSTEMTIME* date) noexcept {
   if (!date) return E_POINTER;
   CAutoLock hold(&lock_);
   registerDate_ = *date;
   return S_OK;
 }
 
-LONG CClipAdditionalInfo::GetPosterFrame() {
+LONG CClipAdditionalInfo::GetPosterFrame() noexcept {
   CAutoLock hold(&lock_);
   return posterFrame_;
 }
 
-HRESULT CClipAdditionalInfo::SetPosterFrame(LONG frame) {
+HRESULT CClipAdditionalInfo::SetPosterFrame(LONG frame) noexcept {
   CAutoLock hold(&lock_);
   posterFrame_ = frame;
   return S_OK;
 }
 
-LPCWSTR CClipAdditionalInfo::GetComment() {
+LPCWSTR CClipAdditionalInfo::GetComment() noexcept {
   CAutoLock hold(&lock_);
   return comment_.c_str();
 }
 
-HRESULT CClipAdditionalInfo::SetComment(LPCWSTR comment) { return SetText(comment_, comment); }
+HRESULT CClipAdditionalInfo::SetComment(LPCWSTR comment) noexcept { return SetText(comment_, comment); }
 
 HRESULT CClipAdditionalInfo::SetText(std::wstring& field, LPCWSTR value) noexcept {
   return platform::GuardResult([&] {
@@ -153,13 +153,15 @@ HRESULT CClipAdditionalInfo::SetText(std::wstring& field, LPCWSTR value) noexcep
   });
 }
 
-HRESULT CClipAdditionalInfo::Clone(IYolClipAdditionalInfo** copy) {
+HRESULT CClipAdditionalInfo::Clone(IYolClipAdditionalInfo** copy) noexcept try {
   if (!copy) return E_POINTER;
   platform::ComPtr<IYolClipAdditionalInfo> made;
   HRESULT hr = CreateClipAdditionalInfo(made.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
   if (SUCCEEDED(hr)) *copy = made.Detach();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // The values are taken under the lock and written after it is left: the

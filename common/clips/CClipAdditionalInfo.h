@@ -33,59 +33,59 @@ class CClipAdditionalInfo
   explicit CClipAdditionalInfo(const ClipDetailLink& details);
 
   // IYolClipAdditionalInfo
-  LONG GetClipValid() override;
-  HRESULT SetClipValid(LONG valid) override;
-  LONG GetHideFlag() override;
-  HRESULT SetHideFlag(LONG hide) override;
-  LPCWSTR GetSingleThumbnail() override;
-  HRESULT SetSingleThumbnail(LPCWSTR path) override;
-  LPCWSTR GetMultipleThumbnail() override;
-  HRESULT SetMultipleThumbnail(LPCWSTR path) override;
-  LPCWSTR GetExtraText() override;
-  HRESULT SetExtraText(LPCWSTR text) override;
-  DWORD GetLabel() override;
-  HRESULT SetLabel(DWORD label) override;
-  DWORD GetSpecialLabel() override;
-  HRESULT SetSpecialLabel(DWORD label) override;
-  HRESULT GetRegisterDate(SYSTEMTIME* date) override;
-  HRESULT SetRegisterDate(const SYSTEMTIME* date) override;
-  LONG GetPosterFrame() override;
-  HRESULT SetPosterFrame(LONG frame) override;
-  LPCWSTR GetComment() override;
-  HRESULT SetComment(LPCWSTR comment) override;
-  HRESULT Clone(IYolClipAdditionalInfo** copy) override;
+  LONG GetClipValid() noexcept override;
+  HRESULT SetClipValid(LONG valid) noexcept override;
+  LONG GetHideFlag() noexcept override;
+  HRESULT SetHideFlag(LONG hide) noexcept override;
+  LPCWSTR GetSingleThumbnail() noexcept override;
+  HRESULT SetSingleThumbnail(LPCWSTR path) noexcept override;
+  LPCWSTR GetMultipleThumbnail() noexcept override;
+  HRESULT SetMultipleThumbnail(LPCWSTR path) noexcept override;
+  LPCWSTR GetExtraText() noexcept override;
+  HRESULT SetExtraText(LPCWSTR text) noexcept override;
+  DWORD GetLabel() noexcept override;
+  HRESULT SetLabel(DWORD label) noexcept override;
+  DWORD GetSpecialLabel() noexcept override;
+  HRESULT SetSpecialLabel(DWORD label) noexcept override;
+  HRESULT GetRegisterDate(SYSTEMTIME* date) noexcept override;
+  HRESULT SetRegisterDate(const SYSTEMTIME* date) noexcept override;
+  LONG GetPosterFrame() noexcept override;
+  HRESULT SetPosterFrame(LONG frame) noexcept override;
+  LPCWSTR GetComment() noexcept override;
+  HRESULT SetComment(LPCWSTR comment) noexcept override;
+  HRESULT Clone(IYolClipAdditionalInfo** copy) noexcept override;
   HRESULT CopyTo(IYolClipAdditionalInfo* destination) noexcept override;
 
   // IYolClipUserMovieChapterInfo2
-  HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) override;
+  HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) noexcept override;
   HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
-              LPCWSTR* comment) override;
+              LPCWSTR* comment) noexcept override;
 
   // IYolClipUserMovieInOutInfo
-  HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) override;
-  HRESULT AddInOutRange(LONG track, LONG in, LONG out) override;
-  HRESULT RemoveInOut(LONG track, LONG in, LONG out) override;
-  LONG GetInOutCount() override;
+  HRESULT AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) noexcept override;
+  HRESULT AddInOutRange(LONG track, LONG in, LONG out) noexcept override;
+  HRESULT RemoveInOut(LONG track, LONG in, LONG out) noexcept override;
+  LONG GetInOutCount() noexcept override;
   HRESULT GetInOut(ULONG index, LONG* track, LONG* in, LONG* out, LPWSTR inStillPath, ULONG* inStillLength,
-                   LPWSTR outStillPath, ULONG* outStillLength) override;
-  HRESULT GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) override;
+                   LPWSTR outStillPath, ULONG* outStillLength) noexcept override;
+  HRESULT GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) noexcept override;
 
   // IYolClipUserMovieInOutPresetInfo
-  HRESULT ClearPreset(LONG preset) override;
+  HRESULT ClearPreset(LONG preset) noexcept override;
   HRESULT AddPresetInOut(LONG preset, LONG track, LONG in, LONG out, LONGLONG in27MHz, LONGLONG out27MHz,
-                         LPCWSTR inStillPath, LPCWSTR outStillPath, LPCWSTR overlayParam) override;
-  HRESULT RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) override;
-  LONG GetPresetInOutCount(LONG preset) override;
+                         LPCWSTR inStillPath, LPCWSTR outStillPath, LPCWSTR overlayParam) noexcept override;
+  HRESULT RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) noexcept override;
+  LONG GetPresetInOutCount(LONG preset) noexcept override;
   HRESULT GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out, LONGLONG* in27MHz,
                          LONGLONG* out27MHz, LPWSTR inStillPath, ULONG* inStillLength, LPWSTR outStillPath,
-                         ULONG* outStillLength, LPWSTR overlayParam, ULONG* overlayParamLength) override;
+                         ULONG* outStillLength, LPWSTR overlayParam, ULONG* overlayParamLength) noexcept override;
 
   // IYolClipChapterCommentForSearch
-  LPCWSTR GetSearchText() override;
+  LPCWSTR GetSearchText() noexcept override;
 
   // IClipSearchTexts: the comment, then the chapter comments' search text,
   // under one hold of the lock.
-  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept override;
 
  protected:
   // User chapters

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool EqualIgnoringCase(const std::wstring& a, LPCWSTR b) {
+bool EqualIgnoringCase(const std::wstring& a, LPCWSTR b) noexcept {
   const std::wstring_view other(b);
   return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](wchar_t x, wchar_t y) {
            return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));

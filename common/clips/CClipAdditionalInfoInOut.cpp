@@ -41,18 +41,20 @@ CClipAdditionalInfo::InOutList& CClipAdditionalInfo::StoredInOutsOf(LONG preset)
   return inOuts_[index];
 }
 
-HRESULT CClipAdditionalInfo::ClearPreset(LONG preset) {
+HRESULT CClipAdditionalInfo::ClearPreset(LONG preset) noexcept try {
   Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   onlyPlaceholder_[static_cast<std::size_t>(preset)] = false;
   inOuts_[static_cast<std::size_t>(preset)].clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipAdditionalInfo::AddPresetInOut(LONG preset, LONG track, LONG in, LONG out, LONGLONG in27MHz,
                                             LONGLONG out27MHz, LPCWSTR inStillPath, LPCWSTR outStillPath,
-                                            LPCWSTR overlayParam) {
+                                            LPCWSTR overlayParam) noexcept try {
   Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   return platform::GuardResult([&] {
@@ -77,9 +79,11 @@ HRESULT CClipAdditionalInfo::AddPresetInOut(LONG preset, LONG track, LONG in, LO
     if (onlyPlaceholder) list.erase(list.begin());
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipAdditionalInfo::RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) {
+HRESULT CClipAdditionalInfo::RemovePresetInOut(LONG preset, LONG track, LONG in, LONG out) noexcept try {
   Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   CAutoLock hold(&lock_);
@@ -87,9 +91,11 @@ HRESULT CClipAdditionalInfo::RemovePresetInOut(LONG preset, LONG track, LONG in,
     return entry.track == track && entry.in == in && entry.out == out;
   });
   return removed ? S_OK : S_FALSE;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-LONG CClipAdditionalInfo::GetPresetInOutCount(LONG preset) {
+LONG CClipAdditionalInfo::GetPresetInOutCount(LONG preset) noexcept {
   Details();
   if (!IsPreset(preset)) return 0;
   CAutoLock hold(&lock_);
@@ -99,7 +105,7 @@ LONG CClipAdditionalInfo::GetPresetInOutCount(LONG preset) {
 HRESULT CClipAdditionalInfo::GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out,
                                             LONGLONG* in27MHz, LONGLONG* out27MHz, LPWSTR inStillPath,
                                             ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength,
-                                            LPWSTR overlayParam, ULONG* overlayParamLength) {
+                                            LPWSTR overlayParam, ULONG* overlayParamLength) noexcept try {
   Details();
   if (!IsPreset(preset)) return E_INVALIDARG;
   if (!track || !in || !out) return E_POINTER;
@@ -118,27 +124,34 @@ HRESULT CClipAdditionalInfo::GetPresetInOut(LONG preset, ULONG index, LONG* trac
   CopyOut(entry.outStillPath, outStillPath, outStillLength);
   CopyOut(entry.overlayParam, overlayParam, overlayParamLength);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipAdditionalInfo::ClearInOuts() { return ClearPreset(0); }
 
-HRESULT CClipAdditionalInfo::AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath, LPCWSTR outStillPath) {
+HRESULT CClipAdditionalInfo::AddInOut(LONG track, LONG in, LONG out, LPCWSTR inStillPath,
+                                      LPCWSTR outStillPath) noexcept {
   return AddPresetInOut(0, track, in, out, -1, -1, inStillPath, outStillPath, L"");
 }
 
-HRESULT CClipAdditionalInfo::AddInOutRange(LONG track, LONG in, LONG out) { return AddInOut(track, in, out, L"", L""); }
+HRESULT CClipAdditionalInfo::AddInOutRange(LONG track, LONG in, LONG out) noexcept {
+  return AddInOut(track, in, out, L"", L"");
+}
 
-HRESULT CClipAdditionalInfo::RemoveInOut(LONG track, LONG in, LONG out) { return RemovePresetInOut(0, track, in, out); }
+HRESULT CClipAdditionalInfo::RemoveInOut(LONG track, LONG in, LONG out) noexcept {
+  return RemovePresetInOut(0, track, in, out);
+}
 
-LONG CClipAdditionalInfo::GetInOutCount() { return GetPresetInOutCount(0); }
+LONG CClipAdditionalInfo::GetInOutCount() noexcept { return GetPresetInOutCount(0); }
 
 HRESULT CClipAdditionalInfo::GetInOut(ULONG index, LONG* track, LONG* in, LONG* out, LPWSTR inStillPath,
-                                      ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength) {
+                                      ULONG* inStillLength, LPWSTR outStillPath, ULONG* outStillLength) noexcept {
   return GetPresetInOut(0, index, track, in, out, nullptr, nullptr, inStillPath, inStillLength, outStillPath,
                         outStillLength, nullptr, nullptr);
 }
 
-HRESULT CClipAdditionalInfo::GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) {
+HRESULT CClipAdditionalInfo::GetInOutRange(ULONG index, LONG* track, LONG* in, LONG* out) noexcept {
   return GetInOut(index, track, in, out, nullptr, nullptr, nullptr, nullptr);
 }
 

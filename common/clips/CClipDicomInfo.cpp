@@ -35,13 +35,13 @@ HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info) {
 
 // The item list is built before the object is shared, but it is guarded all
 // the same: a copy running on another thread reads it.
-LONG CClipDicomInfo::GetScheduledProcedureStepSequenceCount() {
+LONG CClipDicomInfo::GetScheduledProcedureStepSequenceCount() noexcept {
   CAutoLock hold(&lock_);
   return static_cast<LONG>(items_.size());
 }
 
 HRESULT CClipDicomInfo::GetScheduledProcedureStepSequence(LONG index,
-                                                          IYolClipDicomScheduledProcedureStepSequence** item) {
+                                                          IYolClipDicomScheduledProcedureStepSequence** item) noexcept {
   if (!item) return E_POINTER;
   CAutoLock hold(&lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return E_INVALIDARG;
@@ -49,8 +49,11 @@ HRESULT CClipDicomInfo::GetScheduledProcedureStepSequence(LONG index,
   return S_OK;
 }
 
-HRESULT CClipDicomInfo::CreateScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item) {
+HRESULT CClipDicomInfo::CreateScheduledProcedureStepSequence(
+    IYolClipDicomScheduledProcedureStepSequence** item) noexcept try {
   return CreateClipDicomScheduledProcedureStepSequence(item);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipDicomInfo::AddScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) noexcept {
@@ -62,13 +65,16 @@ HRESULT CClipDicomInfo::AddScheduledProcedureStepSequence(IYolClipDicomScheduled
   });
 }
 
-HRESULT CClipDicomInfo::RemoveScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) {
+HRESULT CClipDicomInfo::RemoveScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) noexcept
+    try {
   CAutoLock hold(&lock_);
   const auto found =
       std::find_if(items_.begin(), items_.end(), [item](const auto& listed) { return listed.Get() == item; });
   if (found == items_.end()) return S_FALSE;
   items_.erase(found);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 LPCWSTR CClipDicomInfo::Text(Field field) {
@@ -84,7 +90,7 @@ HRESULT CClipDicomInfo::SetText(Field field, LPCWSTR value) noexcept {
   });
 }
 
-HRESULT CClipDicomInfo::Clone(IYolClipDicomInfo** copy) {
+HRESULT CClipDicomInfo::Clone(IYolClipDicomInfo** copy) noexcept try {
   if (!copy) return E_POINTER;
   CAutoLock hold(&lock_);
   platform::ComPtr<IYolClipDicomInfo> made;
@@ -92,12 +98,14 @@ HRESULT CClipDicomInfo::Clone(IYolClipDicomInfo** copy) {
   if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
   if (SUCCEEDED(hr)) *copy = made.Detach();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // The lock is held across the whole copy, so the destination receives one
 // consistent state of this object. The destination gets copies of the
 // items behind its own; an item that cannot be copied is left out.
-HRESULT CClipDicomInfo::CopyTo(IYolClipDicomInfo* destination) {
+HRESULT CClipDicomInfo::CopyTo(IYolClipDicomInfo* destination) noexcept try {
   if (!destination) return E_POINTER;
   CAutoLock hold(&lock_);
   for (const auto& [get, set] : kTexts) {
@@ -113,4 +121,6 @@ HRESULT CClipDicomInfo::CopyTo(IYolClipDicomInfo* destination) {
     if (FAILED(hr)) return hr;
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -17,47 +17,52 @@ class CClipDicomInfo : public platform::ComObject<IYolClipDicomInfo> {
  public:
   CClipDicomInfo() = default;
 
-  LONG GetScheduledProcedureStepSequenceCount() override;
-  HRESULT GetScheduledProcedureStepSequence(LONG index, IYolClipDicomScheduledProcedureStepSequence** item) override;
-  HRESULT CreateScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item) override;
+  LONG GetScheduledProcedureStepSequenceCount() noexcept override;
+  HRESULT GetScheduledProcedureStepSequence(LONG index,
+                                            IYolClipDicomScheduledProcedureStepSequence** item) noexcept override;
+  HRESULT CreateScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item) noexcept override;
   HRESULT AddScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) noexcept override;
-  HRESULT RemoveScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) override;
-  LPCWSTR GetRequestedProcedureID() override { return Text(Field::RequestedProcedureID); }
-  HRESULT SetRequestedProcedureID(LPCWSTR value) override { return SetText(Field::RequestedProcedureID, value); }
-  LPCWSTR GetRequestedProcedureDescription() override { return Text(Field::RequestedProcedureDescription); }
-  HRESULT SetRequestedProcedureDescription(LPCWSTR value) override {
+  HRESULT RemoveScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) noexcept override;
+  LPCWSTR GetRequestedProcedureID() noexcept override { return Text(Field::RequestedProcedureID); }
+  HRESULT SetRequestedProcedureID(LPCWSTR value) noexcept override {
+    return SetText(Field::RequestedProcedureID, value);
+  }
+  LPCWSTR GetRequestedProcedureDescription() noexcept override { return Text(Field::RequestedProcedureDescription); }
+  HRESULT SetRequestedProcedureDescription(LPCWSTR value) noexcept override {
     return SetText(Field::RequestedProcedureDescription, value);
   }
-  LPCWSTR GetStudyInstanceUID() override { return Text(Field::StudyInstanceUID); }
-  HRESULT SetStudyInstanceUID(LPCWSTR value) override { return SetText(Field::StudyInstanceUID, value); }
-  LPCWSTR GetAccessionNumber() override { return Text(Field::AccessionNumber); }
-  HRESULT SetAccessionNumber(LPCWSTR value) override { return SetText(Field::AccessionNumber, value); }
-  LPCWSTR GetRequestingPhysician() override { return Text(Field::RequestingPhysician); }
-  HRESULT SetRequestingPhysician(LPCWSTR value) override { return SetText(Field::RequestingPhysician, value); }
-  LPCWSTR GetReferringPhysicianName() override { return Text(Field::ReferringPhysicianName); }
-  HRESULT SetReferringPhysicianName(LPCWSTR value) override { return SetText(Field::ReferringPhysicianName, value); }
-  LPCWSTR GetPatientName() override { return Text(Field::PatientName); }
-  HRESULT SetPatientName(LPCWSTR value) override { return SetText(Field::PatientName, value); }
-  LPCWSTR GetPatientID() override { return Text(Field::PatientID); }
-  HRESULT SetPatientID(LPCWSTR value) override { return SetText(Field::PatientID, value); }
-  LPCWSTR GetPatientBirthDate() override { return Text(Field::PatientBirthDate); }
-  HRESULT SetPatientBirthDate(LPCWSTR value) override { return SetText(Field::PatientBirthDate, value); }
-  LPCWSTR GetPatientSex() override { return Text(Field::PatientSex); }
-  HRESULT SetPatientSex(LPCWSTR value) override { return SetText(Field::PatientSex, value); }
-  LPCWSTR GetPatientWeight() override { return Text(Field::PatientWeight); }
-  HRESULT SetPatientWeight(LPCWSTR value) override { return SetText(Field::PatientWeight, value); }
-  LPCWSTR GetPatientState() override { return Text(Field::PatientState); }
-  HRESULT SetPatientState(LPCWSTR value) override { return SetText(Field::PatientState, value); }
-  LPCWSTR GetPregnancyStatus() override { return Text(Field::PregnancyStatus); }
-  HRESULT SetPregnancyStatus(LPCWSTR value) override { return SetText(Field::PregnancyStatus, value); }
-  LPCWSTR GetMedicalAlerts() override { return Text(Field::MedicalAlerts); }
-  HRESULT SetMedicalAlerts(LPCWSTR value) override { return SetText(Field::MedicalAlerts, value); }
-  LPCWSTR GetAllergies() override { return Text(Field::Allergies); }
-  HRESULT SetAllergies(LPCWSTR value) override { return SetText(Field::Allergies, value); }
-  LPCWSTR GetSpecialNeeds() override { return Text(Field::SpecialNeeds); }
-  HRESULT SetSpecialNeeds(LPCWSTR value) override { return SetText(Field::SpecialNeeds, value); }
-  HRESULT Clone(IYolClipDicomInfo** copy) override;
-  HRESULT CopyTo(IYolClipDicomInfo* destination) override;
+  LPCWSTR GetStudyInstanceUID() noexcept override { return Text(Field::StudyInstanceUID); }
+  HRESULT SetStudyInstanceUID(LPCWSTR value) noexcept override { return SetText(Field::StudyInstanceUID, value); }
+  LPCWSTR GetAccessionNumber() noexcept override { return Text(Field::AccessionNumber); }
+  HRESULT SetAccessionNumber(LPCWSTR value) noexcept override { return SetText(Field::AccessionNumber, value); }
+  LPCWSTR GetRequestingPhysician() noexcept override { return Text(Field::RequestingPhysician); }
+  HRESULT SetRequestingPhysician(LPCWSTR value) noexcept override { return SetText(Field::RequestingPhysician, value); }
+  LPCWSTR GetReferringPhysicianName() noexcept override { return Text(Field::ReferringPhysicianName); }
+  HRESULT SetReferringPhysicianName(LPCWSTR value) noexcept override {
+    return SetText(Field::ReferringPhysicianName, value);
+  }
+  LPCWSTR GetPatientName() noexcept override { return Text(Field::PatientName); }
+  HRESULT SetPatientName(LPCWSTR value) noexcept override { return SetText(Field::PatientName, value); }
+  LPCWSTR GetPatientID() noexcept override { return Text(Field::PatientID); }
+  HRESULT SetPatientID(LPCWSTR value) noexcept override { return SetText(Field::PatientID, value); }
+  LPCWSTR GetPatientBirthDate() noexcept override { return Text(Field::PatientBirthDate); }
+  HRESULT SetPatientBirthDate(LPCWSTR value) noexcept override { return SetText(Field::PatientBirthDate, value); }
+  LPCWSTR GetPatientSex() noexcept override { return Text(Field::PatientSex); }
+  HRESULT SetPatientSex(LPCWSTR value) noexcept override { return SetText(Field::PatientSex, value); }
+  LPCWSTR GetPatientWeight() noexcept override { return Text(Field::PatientWeight); }
+  HRESULT SetPatientWeight(LPCWSTR value) noexcept override { return SetText(Field::PatientWeight, value); }
+  LPCWSTR GetPatientState() noexcept override { return Text(Field::PatientState); }
+  HRESULT SetPatientState(LPCWSTR value) noexcept override { return SetText(Field::PatientState, value); }
+  LPCWSTR GetPregnancyStatus() noexcept override { return Text(Field::PregnancyStatus); }
+  HRESULT SetPregnancyStatus(LPCWSTR value) noexcept override { return SetText(Field::PregnancyStatus, value); }
+  LPCWSTR GetMedicalAlerts() noexcept override { return Text(Field::MedicalAlerts); }
+  HRESULT SetMedicalAlerts(LPCWSTR value) noexcept override { return SetText(Field::MedicalAlerts, value); }
+  LPCWSTR GetAllergies() noexcept override { return Text(Field::Allergies); }
+  HRESULT SetAllergies(LPCWSTR value) noexcept override { return SetText(Field::Allergies, value); }
+  LPCWSTR GetSpecialNeeds() noexcept override { return Text(Field::SpecialNeeds); }
+  HRESULT SetSpecialNeeds(LPCWSTR value) noexcept override { return SetText(Field::SpecialNeeds, value); }
+  HRESULT Clone(IYolClipDicomInfo** copy) noexcept override;
+  HRESULT CopyTo(IYolClipDicomInfo* destination) noexcept override;
 
  private:
   enum class Field {

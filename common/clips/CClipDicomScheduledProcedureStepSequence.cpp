@@ -40,7 +40,7 @@ HRESULT CClipDicomScheduledProcedureStepSequence::SetText(Field field, LPCWSTR v
   });
 }
 
-HRESULT CClipDicomScheduledProcedureStepSequence::Clone(IYolClipDicomScheduledProcedureStepSequence** copy) {
+HRESULT CClipDicomScheduledProcedureStepSequence::Clone(IYolClipDicomScheduledProcedureStepSequence** copy) noexcept {
   if (!copy) return E_POINTER;
   CAutoLock hold(&lock_);
   platform::ComPtr<Item> made;
@@ -50,7 +50,8 @@ HRESULT CClipDicomScheduledProcedureStepSequence::Clone(IYolClipDicomScheduledPr
   return hr;
 }
 
-HRESULT CClipDicomScheduledProcedureStepSequence::CopyTo(IYolClipDicomScheduledProcedureStepSequence* destination) {
+HRESULT CClipDicomScheduledProcedureStepSequence::CopyTo(
+    IYolClipDicomScheduledProcedureStepSequence* destination) noexcept try {
   if (!destination) return E_POINTER;
   CAutoLock hold(&lock_);
   for (const auto& [get, set] : kTexts) {
@@ -58,4 +59,6 @@ HRESULT CClipDicomScheduledProcedureStepSequence::CopyTo(IYolClipDicomScheduledP
     if (FAILED(hr)) return hr;
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

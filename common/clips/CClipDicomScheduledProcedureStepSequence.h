@@ -16,38 +16,50 @@ class CClipDicomScheduledProcedureStepSequence
  public:
   CClipDicomScheduledProcedureStepSequence() = default;
 
-  LPCWSTR GetScheduledStationAETitle() override { return Text(Field::ScheduledStationAETitle); }
-  HRESULT SetScheduledStationAETitle(LPCWSTR value) override { return SetText(Field::ScheduledStationAETitle, value); }
-  LPCWSTR GetScheduledProcedureStepStartDate() override { return Text(Field::ScheduledProcedureStepStartDate); }
-  HRESULT SetScheduledProcedureStepStartDate(LPCWSTR value) override {
+  LPCWSTR GetScheduledStationAETitle() noexcept override { return Text(Field::ScheduledStationAETitle); }
+  HRESULT SetScheduledStationAETitle(LPCWSTR value) noexcept override {
+    return SetText(Field::ScheduledStationAETitle, value);
+  }
+  LPCWSTR GetScheduledProcedureStepStartDate() noexcept override {
+    return Text(Field::ScheduledProcedureStepStartDate);
+  }
+  HRESULT SetScheduledProcedureStepStartDate(LPCWSTR value) noexcept override {
     return SetText(Field::ScheduledProcedureStepStartDate, value);
   }
-  LPCWSTR GetScheduledProcedureStepStartTime() override { return Text(Field::ScheduledProcedureStepStartTime); }
-  HRESULT SetScheduledProcedureStepStartTime(LPCWSTR value) override {
+  LPCWSTR GetScheduledProcedureStepStartTime() noexcept override {
+    return Text(Field::ScheduledProcedureStepStartTime);
+  }
+  HRESULT SetScheduledProcedureStepStartTime(LPCWSTR value) noexcept override {
     return SetText(Field::ScheduledProcedureStepStartTime, value);
   }
-  LPCWSTR GetModality() override { return Text(Field::Modality); }
-  HRESULT SetModality(LPCWSTR value) override { return SetText(Field::Modality, value); }
-  LPCWSTR GetScheduledPerformingPhysicianName() override { return Text(Field::ScheduledPerformingPhysicianName); }
-  HRESULT SetScheduledPerformingPhysicianName(LPCWSTR value) override {
+  LPCWSTR GetModality() noexcept override { return Text(Field::Modality); }
+  HRESULT SetModality(LPCWSTR value) noexcept override { return SetText(Field::Modality, value); }
+  LPCWSTR GetScheduledPerformingPhysicianName() noexcept override {
+    return Text(Field::ScheduledPerformingPhysicianName);
+  }
+  HRESULT SetScheduledPerformingPhysicianName(LPCWSTR value) noexcept override {
     return SetText(Field::ScheduledPerformingPhysicianName, value);
   }
-  LPCWSTR GetScheduledProcedureStepDescription() override { return Text(Field::ScheduledProcedureStepDescription); }
-  HRESULT SetScheduledProcedureStepDescription(LPCWSTR value) override {
+  LPCWSTR GetScheduledProcedureStepDescription() noexcept override {
+    return Text(Field::ScheduledProcedureStepDescription);
+  }
+  HRESULT SetScheduledProcedureStepDescription(LPCWSTR value) noexcept override {
     return SetText(Field::ScheduledProcedureStepDescription, value);
   }
-  LPCWSTR GetScheduledStationName() override { return Text(Field::ScheduledStationName); }
-  HRESULT SetScheduledStationName(LPCWSTR value) override { return SetText(Field::ScheduledStationName, value); }
-  LPCWSTR GetScheduledProcedureStepLocation() override { return Text(Field::ScheduledProcedureStepLocation); }
-  HRESULT SetScheduledProcedureStepLocation(LPCWSTR value) override {
+  LPCWSTR GetScheduledStationName() noexcept override { return Text(Field::ScheduledStationName); }
+  HRESULT SetScheduledStationName(LPCWSTR value) noexcept override {
+    return SetText(Field::ScheduledStationName, value);
+  }
+  LPCWSTR GetScheduledProcedureStepLocation() noexcept override { return Text(Field::ScheduledProcedureStepLocation); }
+  HRESULT SetScheduledProcedureStepLocation(LPCWSTR value) noexcept override {
     return SetText(Field::ScheduledProcedureStepLocation, value);
   }
-  LPCWSTR GetScheduledProcedureStepID() override { return Text(Field::ScheduledProcedureStepID); }
-  HRESULT SetScheduledProcedureStepID(LPCWSTR value) override {
+  LPCWSTR GetScheduledProcedureStepID() noexcept override { return Text(Field::ScheduledProcedureStepID); }
+  HRESULT SetScheduledProcedureStepID(LPCWSTR value) noexcept override {
     return SetText(Field::ScheduledProcedureStepID, value);
   }
-  HRESULT Clone(IYolClipDicomScheduledProcedureStepSequence** copy) override;
-  HRESULT CopyTo(IYolClipDicomScheduledProcedureStepSequence* destination) override;
+  HRESULT Clone(IYolClipDicomScheduledProcedureStepSequence** copy) noexcept override;
+  HRESULT CopyTo(IYolClipDicomScheduledProcedureStepSequence* destination) noexcept override;
 
  private:
   enum class Field {

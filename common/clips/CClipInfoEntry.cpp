@@ -69,7 +69,7 @@ void CClipInfoEntry::LoadDeferredDetails() {
   detailsPending_.store(false, std::memory_order_release);
 }
 
-HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) noexcept {
+HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) noexcept try {
   const auto passOn = [&](IUnknown* holder) {
     if (!holder) {
       *out = nullptr;
@@ -88,13 +88,15 @@ HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) noexcept {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   if (FAILED(hr)) *out = nullptr;
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-LPCWSTR CClipInfoEntry::GetPresetName(ULONG index) { return presets_.Name(index); }
+LPCWSTR CClipInfoEntry::GetPresetName(ULONG index) noexcept { return presets_.Name(index); }
 
-const GUID* CClipInfoEntry::GetPresetGuid(ULONG index) { return presets_.Id(index); }
+const GUID* CClipInfoEntry::GetPresetGuid(ULONG index) noexcept { return presets_.Id(index); }
 
-HRESULT CClipInfoEntry::GetRecordDate(SYSTEMTIME* date) {
+HRESULT CClipInfoEntry::GetRecordDate(SYSTEMTIME* date) noexcept {
   if (!recordDate_) return E_FAIL;
   if (!date) return E_POINTER;
   *date = *recordDate_;
@@ -102,18 +104,18 @@ HRESULT CClipInfoEntry::GetRecordDate(SYSTEMTIME* date) {
 }
 
 // The single-channel view of channel 0.
-LONG CClipInfoEntry::GetMovieFileCount() {
+LONG CClipInfoEntry::GetMovieFileCount() noexcept {
   LONG count = 0;
   if (GetChannelCount() != 0) GetMovieCount(0, &count);
   return count;
 }
 
-LPCWSTR CClipInfoEntry::GetMovieFilePath(ULONG index) {
+LPCWSTR CClipInfoEntry::GetMovieFilePath(ULONG index) noexcept {
   LPCWSTR path = nullptr;
   return SUCCEEDED(GetMoviePath(0, index, &path)) ? path : nullptr;
 }
 
-LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) {
+LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) noexcept {
   Details();
   if (index >= chapters_.size()) return -1;
   const Chapter& chapter = *chapters_[index];
@@ -127,41 +129,51 @@ const CClipInfoEntry::_FILE_INFO* CClipInfoEntry::FindMovie(ULONG channel, ULONG
   return channels_[channel].files[index].get();
 }
 
-HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) {
+HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) noexcept try {
   Details();
   if (channel >= channels_.size()) return E_INVALIDARG;
   if (!duration) return E_POINTER;
   *duration = channels_[channel].duration;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::GetMovieCount(ULONG channel, LONG* count) {
+HRESULT CClipInfoEntry::GetMovieCount(ULONG channel, LONG* count) noexcept try {
   Details();
   if (channel >= channels_.size()) return E_INVALIDARG;
   if (!count) return E_POINTER;
   *count = static_cast<LONG>(channels_[channel].files.size());
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) {
+HRESULT CClipInfoEntry::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) noexcept try {
   const _FILE_INFO* movie = FindMovie(channel, index);
   if (!movie) return E_INVALIDARG;
   if (!path) return E_POINTER;
   *path = movie->path.c_str();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) {
+HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) noexcept try {
   const _FILE_INFO* movie = FindMovie(channel, index);
   if (!movie) return E_INVALIDARG;
   if (!duration) return E_POINTER;
   *duration = movie->duration;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::ClearPresets() {
+HRESULT CClipInfoEntry::ClearPresets() noexcept try {
   presets_.Clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) noexcept {
@@ -180,32 +192,32 @@ HRESULT CClipInfoEntry::SetTitle(LPCWSTR title) noexcept {
   });
 }
 
-HRESULT CClipInfoEntry::SetCheckSum(LONG checkSum) {
+HRESULT CClipInfoEntry::SetCheckSum(LONG checkSum) noexcept {
   checkSum_ = checkSum;
   return S_OK;
 }
 
-HRESULT CClipInfoEntry::SetFileSize(LONGLONG size) {
+HRESULT CClipInfoEntry::SetFileSize(LONGLONG size) noexcept {
   fileSize_ = size;
   return S_OK;
 }
 
-HRESULT CClipInfoEntry::SetClipType(DWORD type) {
+HRESULT CClipInfoEntry::SetClipType(DWORD type) noexcept {
   clipType_ = type;
   return S_OK;
 }
 
-LPCWSTR CClipInfoEntry::GetCopyPath(ULONG index) {
+LPCWSTR CClipInfoEntry::GetCopyPath(ULONG index) noexcept {
   Details();
   return index < copyPaths_.size() ? copyPaths_[index]->c_str() : nullptr;
 }
 
-LONG CClipInfoEntry::GetTagType(ULONG index) {
+LONG CClipInfoEntry::GetTagType(ULONG index) noexcept {
   Details();
   return index < tags_.size() ? tags_[index]->type : -1;
 }
 
-LPCWSTR CClipInfoEntry::GetTagText(ULONG index) {
+LPCWSTR CClipInfoEntry::GetTagText(ULONG index) noexcept {
   Details();
   return index < tags_.size() ? tags_[index]->text.c_str() : nullptr;
 }
@@ -219,7 +231,7 @@ HRESULT CClipInfoEntry::SetImporter(LPCWSTR name, const GUID* guid) noexcept {
   });
 }
 
-HRESULT CClipInfoEntry::SetOwner(void* owner) {
+HRESULT CClipInfoEntry::SetOwner(void* owner) noexcept {
   owner_ = owner;
   return S_OK;
 }
@@ -231,27 +243,29 @@ HRESULT CClipInfoEntry::SetProjectPath(LPCWSTR path) noexcept {
   });
 }
 
-HRESULT CClipInfoEntry::SetDuration(LONG seconds) {
+HRESULT CClipInfoEntry::SetDuration(LONG seconds) noexcept {
   duration_ = seconds;
   return S_OK;
 }
 
-HRESULT CClipInfoEntry::SetRecordDate(const SYSTEMTIME* date) {
+HRESULT CClipInfoEntry::SetRecordDate(const SYSTEMTIME* date) noexcept {
   if (!date) return E_POINTER;
   recordDate_ = *date;
   return S_OK;
 }
 
-HRESULT CClipInfoEntry::ClearChannelMovies() {
+HRESULT CClipInfoEntry::ClearChannelMovies() noexcept try {
   Details();
   channels_.clear();
   SearchTextsChanged();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // A file on channel N makes channels 0 to N exist, those below it possibly
 // without files.
-HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) {
+HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) noexcept try {
   if (channel > kClipLastChannel) return E_INVALIDARG;
   if (!path) return E_POINTER;
   Details();
@@ -264,57 +278,79 @@ HRESULT CClipInfoEntry::AddChannelMovie(ULONG channel, LPCWSTR path, LONG durati
     SearchTextsChanged();
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::ClearChapters() {
+HRESULT CClipInfoEntry::ClearChapters() noexcept try {
   Details();
   chapters_.clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::AddChapter(LONG time, LPCWSTR stillPath) {
+HRESULT CClipInfoEntry::AddChapter(LONG time, LPCWSTR stillPath) noexcept try {
   Details();
   return platform::GuardResult([&] {
     chapters_.push_back(std::make_unique<Chapter>(Chapter{stillPath ? stillPath : L"", time}));
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::ClearCopyPaths() {
+HRESULT CClipInfoEntry::ClearCopyPaths() noexcept try {
   Details();
   copyPaths_.clear();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::AddCopyPath(LPCWSTR path) {
+HRESULT CClipInfoEntry::AddCopyPath(LPCWSTR path) noexcept try {
   if (!path) return S_OK;
   Details();
   return platform::GuardResult([&] {
     copyPaths_.push_back(std::make_unique<std::wstring>(path));
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::SetAdditionalInfo(IYolClipAdditionalInfo* info) { return Hold(additionalInfo_, info); }
+HRESULT CClipInfoEntry::SetAdditionalInfo(IYolClipAdditionalInfo* info) noexcept try {
+  return Hold(additionalInfo_, info);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CClipInfoEntry::SetMedicalInfo(IYolClipMedicalInfo* info) {
+HRESULT CClipInfoEntry::SetMedicalInfo(IYolClipMedicalInfo* info) noexcept try {
   Details();
   return Hold(medicalInfo_, info);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::SetDicomInfo(IYolClipDicomInfo* info) {
+HRESULT CClipInfoEntry::SetDicomInfo(IYolClipDicomInfo* info) noexcept try {
   Details();
   return Hold(dicomInfo_, info);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::SetClipCaps(DWORD caps) {
+HRESULT CClipInfoEntry::SetClipCaps(DWORD caps) noexcept {
   clipCaps_ = caps;
   return S_OK;
 }
 
-HRESULT CClipInfoEntry::SetLogWriter(IJovLogWriter* writer) { return Hold(logWriter_, writer); }
+HRESULT CClipInfoEntry::SetLogWriter(IJovLogWriter* writer) noexcept try {
+  return Hold(logWriter_, writer);
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
 
-HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
+HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) noexcept try {
   if (!text) return E_POINTER;
   Details();
   return platform::GuardResult([&] {
@@ -322,6 +358,8 @@ HRESULT CClipInfoEntry::AddTagText(LONG type, LPCWSTR text) {
     SearchTextsChanged();
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) noexcept {
@@ -334,7 +372,7 @@ HRESULT CClipInfoEntry::SetMovieFilePath(ULONG index, LPCWSTR path) noexcept {
   });
 }
 
-HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) {
+HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) noexcept try {
   Details();
   if (index >= copyPaths_.size()) return E_INVALIDARG;
   if (!path) return E_POINTER;
@@ -342,6 +380,8 @@ HRESULT CClipInfoEntry::SetCopyPath(ULONG index, LPCWSTR path) {
     *copyPaths_[index] = path;
     return S_OK;
   });
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CClipInfoEntry::BuildSearchTexts() {
@@ -356,7 +396,8 @@ void CClipInfoEntry::BuildSearchTexts() {
   for (const auto& tag : tags_) add(tag->text);
 }
 
-HRESULT CClipInfoEntry::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
+HRESULT CClipInfoEntry::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept
+    try {
   if (!visited) return E_POINTER;
   Details();
   if (!searchTextsValid_.load(std::memory_order_acquire)) {
@@ -378,4 +419,6 @@ HRESULT CClipInfoEntry::VisitSearchTexts(const std::function<bool(std::wstring_v
     at += 1 + length;
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

@@ -42,88 +42,88 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
 
   // IYolClipInfo
-  LPCWSTR GetImporterName() override { return importerName_.c_str(); }
-  const GUID* GetImporterGuid() override { return &importerGuid_; }
-  void* GetOwner() override { return owner_; }
-  ULONG GetPresetCount() override { return presets_.Count(); }
-  LPCWSTR GetPresetName(ULONG index) override;
-  const GUID* GetPresetGuid(ULONG index) override;
-  LONG GetCheckSum() override { return checkSum_; }
-  LPCWSTR GetProjectPath() override { return projectPath_.c_str(); }
-  LPCWSTR GetTitle() override { return title_.c_str(); }
-  HRESULT GetRecordDate(SYSTEMTIME* date) override;
-  LONG GetDuration() override { return duration_; }
-  LONG GetMovieFileCount() override;
-  LPCWSTR GetMovieFilePath(ULONG index) override;
-  ULONG GetChapterCount() override {
+  LPCWSTR GetImporterName() noexcept override { return importerName_.c_str(); }
+  const GUID* GetImporterGuid() noexcept override { return &importerGuid_; }
+  void* GetOwner() noexcept override { return owner_; }
+  ULONG GetPresetCount() noexcept override { return presets_.Count(); }
+  LPCWSTR GetPresetName(ULONG index) noexcept override;
+  const GUID* GetPresetGuid(ULONG index) noexcept override;
+  LONG GetCheckSum() noexcept override { return checkSum_; }
+  LPCWSTR GetProjectPath() noexcept override { return projectPath_.c_str(); }
+  LPCWSTR GetTitle() noexcept override { return title_.c_str(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override;
+  LONG GetDuration() noexcept override { return duration_; }
+  LONG GetMovieFileCount() noexcept override;
+  LPCWSTR GetMovieFilePath(ULONG index) noexcept override;
+  ULONG GetChapterCount() noexcept override {
     Details();
     return static_cast<ULONG>(chapters_.size());
   }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override;
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  DWORD GetClipCaps() override { return clipCaps_; }
-  LONGLONG GetFileSize() override { return fileSize_; }
-  DWORD GetClipType() override { return clipType_; }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override;
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  DWORD GetClipCaps() noexcept override { return clipCaps_; }
+  LONGLONG GetFileSize() noexcept override { return fileSize_; }
+  DWORD GetClipType() noexcept override { return clipType_; }
 
   // IYolClipMultiChannelMovieInfo
-  ULONG GetChannelCount() override {
+  ULONG GetChannelCount() noexcept override {
     Details();
     return static_cast<ULONG>(channels_.size());
   }
-  HRESULT GetChannelDuration(ULONG channel, LONG* duration) override;
-  HRESULT GetMovieCount(ULONG channel, LONG* count) override;
-  HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) override;
-  HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) override;
+  HRESULT GetChannelDuration(ULONG channel, LONG* duration) noexcept override;
+  HRESULT GetMovieCount(ULONG channel, LONG* count) noexcept override;
+  HRESULT GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) noexcept override;
+  HRESULT GetMovieDuration(ULONG channel, ULONG index, LONG* duration) noexcept override;
 
   // IYolClipInfoSetter
-  HRESULT ClearPresets() override;
+  HRESULT ClearPresets() noexcept override;
   HRESULT AddPreset(LPCWSTR name, const GUID* guid) noexcept override;
   HRESULT SetTitle(LPCWSTR title) noexcept override;
-  HRESULT SetCheckSum(LONG checkSum) override;
-  HRESULT SetFileSize(LONGLONG size) override;
-  HRESULT SetClipType(DWORD type) override;
+  HRESULT SetCheckSum(LONG checkSum) noexcept override;
+  HRESULT SetFileSize(LONGLONG size) noexcept override;
+  HRESULT SetClipType(DWORD type) noexcept override;
 
   // IYolClipCopyInfo
-  ULONG GetCopyPathCount() override {
+  ULONG GetCopyPathCount() noexcept override {
     Details();
     return static_cast<ULONG>(copyPaths_.size());
   }
-  LPCWSTR GetCopyPath(ULONG index) override;
+  LPCWSTR GetCopyPath(ULONG index) noexcept override;
 
   // IYolClipTagTextInfo
-  ULONG GetTagCount() override {
+  ULONG GetTagCount() noexcept override {
     Details();
     return static_cast<ULONG>(tags_.size());
   }
-  LONG GetTagType(ULONG index) override;
-  LPCWSTR GetTagText(ULONG index) override;
+  LONG GetTagType(ULONG index) noexcept override;
+  LPCWSTR GetTagText(ULONG index) noexcept override;
 
   // IYolClosedClipInfoSetter
   HRESULT SetImporter(LPCWSTR name, const GUID* guid) noexcept override;
-  HRESULT SetOwner(void* owner) override;
+  HRESULT SetOwner(void* owner) noexcept override;
   HRESULT SetProjectPath(LPCWSTR path) noexcept override;
-  HRESULT SetDuration(LONG seconds) override;
-  HRESULT SetRecordDate(const SYSTEMTIME* date) override;
-  HRESULT ClearChannelMovies() override;
-  HRESULT AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) override;
-  HRESULT ClearChapters() override;
-  HRESULT AddChapter(LONG time, LPCWSTR stillPath) override;
-  HRESULT ClearCopyPaths() override;
-  HRESULT AddCopyPath(LPCWSTR path) override;
-  HRESULT SetAdditionalInfo(IYolClipAdditionalInfo* info) override;
-  HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) override;
-  HRESULT SetDicomInfo(IYolClipDicomInfo* info) override;
-  HRESULT SetClipCaps(DWORD caps) override;
-  HRESULT SetLogWriter(IJovLogWriter* writer) override;
-  HRESULT AddTagText(LONG type, LPCWSTR text) override;
+  HRESULT SetDuration(LONG seconds) noexcept override;
+  HRESULT SetRecordDate(const SYSTEMTIME* date) noexcept override;
+  HRESULT ClearChannelMovies() noexcept override;
+  HRESULT AddChannelMovie(ULONG channel, LPCWSTR path, LONG duration) noexcept override;
+  HRESULT ClearChapters() noexcept override;
+  HRESULT AddChapter(LONG time, LPCWSTR stillPath) noexcept override;
+  HRESULT ClearCopyPaths() noexcept override;
+  HRESULT AddCopyPath(LPCWSTR path) noexcept override;
+  HRESULT SetAdditionalInfo(IYolClipAdditionalInfo* info) noexcept override;
+  HRESULT SetMedicalInfo(IYolClipMedicalInfo* info) noexcept override;
+  HRESULT SetDicomInfo(IYolClipDicomInfo* info) noexcept override;
+  HRESULT SetClipCaps(DWORD caps) noexcept override;
+  HRESULT SetLogWriter(IJovLogWriter* writer) noexcept override;
+  HRESULT AddTagText(LONG type, LPCWSTR text) noexcept override;
 
   // IYolClipInfoPathSetter
   HRESULT SetMovieFilePath(ULONG index, LPCWSTR path) noexcept override;
-  HRESULT SetCopyPath(ULONG index, LPCWSTR path) override;
+  HRESULT SetCopyPath(ULONG index, LPCWSTR path) noexcept override;
 
   // IClipSearchTexts: the title, the path of the first movie file of
   // channel 0 (when there is one) and each tag text, in that order.
-  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) override;
+  HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept override;
 
  private:
   // The lists only grow or are emptied (a path may be replaced). Each entry

@@ -50,18 +50,18 @@ HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info) {
   return platform::CreateComObject<CClipMedicalInfo>(info, platform::NoInit{});
 }
 
-LONG CClipMedicalInfo::GetSex() {
+LONG CClipMedicalInfo::GetSex() noexcept {
   CAutoLock hold(&lock_);
   return sex_;
 }
 
-HRESULT CClipMedicalInfo::SetSex(LONG sex) {
+HRESULT CClipMedicalInfo::SetSex(LONG sex) noexcept {
   CAutoLock hold(&lock_);
   sex_ = sex;
   return S_OK;
 }
 
-HRESULT CClipMedicalInfo::GetDateOfBirth(SYSTEMTIME* date) {
+HRESULT CClipMedicalInfo::GetDateOfBirth(SYSTEMTIME* date) noexcept {
   CAutoLock hold(&lock_);
   if (!dateOfBirth_) return E_FAIL;
   if (!date) return E_POINTER;
@@ -69,7 +69,7 @@ HRESULT CClipMedicalInfo::GetDateOfBirth(SYSTEMTIME* date) {
   return S_OK;
 }
 
-HRESULT CClipMedicalInfo::SetDateOfBirth(const SYSTEMTIME* date) {
+HRESULT CClipMedicalInfo::SetDateOfBirth(const SYSTEMTIME* date) noexcept {
   if (!date) return E_POINTER;
   CAutoLock hold(&lock_);
   dateOfBirth_ = *date;
@@ -81,7 +81,8 @@ LPCWSTR CClipMedicalInfo::Text(Field field) {
   return texts_[static_cast<std::size_t>(field)].c_str();
 }
 
-HRESULT CClipMedicalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
+HRESULT CClipMedicalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept
+    try {
   if (!visited) return E_POINTER;
   CAutoLock hold(&lock_);
   bool matched = false;
@@ -89,6 +90,8 @@ HRESULT CClipMedicalInfo::VisitSearchTexts(const std::function<bool(std::wstring
     matched = visit(texts_[static_cast<std::size_t>(std::countr_zero(rest))]);
   *visited = matched;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipMedicalInfo::SetText(Field field, LPCWSTR value) noexcept {
@@ -102,7 +105,7 @@ HRESULT CClipMedicalInfo::SetText(Field field, LPCWSTR value) noexcept {
   });
 }
 
-HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) {
+HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) noexcept try {
   if (!copy) return E_POINTER;
   CAutoLock hold(&lock_);
   platform::ComPtr<IYolClipMedicalInfo> made;
@@ -110,11 +113,13 @@ HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) {
   if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
   if (SUCCEEDED(hr)) *copy = made.Detach();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // The lock is held across the whole copy, so the destination receives one
 // consistent state of this object.
-HRESULT CClipMedicalInfo::CopyTo(IYolClipMedicalInfo* destination) {
+HRESULT CClipMedicalInfo::CopyTo(IYolClipMedicalInfo* destination) noexcept try {
   if (!destination) return E_POINTER;
   CAutoLock hold(&lock_);
   const auto copyTexts = [&](const auto& texts) {
@@ -130,4 +135,6 @@ HRESULT CClipMedicalInfo::CopyTo(IYolClipMedicalInfo* destination) {
   if (SUCCEEDED(hr)) hr = copyTexts(kOperationTexts);
   if (SUCCEEDED(hr) && dateOfBirth_) hr = destination->SetDateOfBirth(&*dateOfBirth_);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

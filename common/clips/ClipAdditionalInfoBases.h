@@ -4,20 +4,37 @@
 // Get) with different meanings, and one class implements them all.
 
 #include "YolClipAdditionalInfo.h"
+#include "platform/com/Boundary.h"
 
 class CClipUserChapterBase : public IYolClipUserMovieChapterInfo {
  public:
-  HRESULT Clear() final { return ClearUserChapters(); }
-  HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time) final { return AddUserChapter(stillPath, channel, time); }
-  HRESULT Remove(LPCWSTR stillPath, LONG channel, LONG time) final {
+  HRESULT Clear() noexcept final try { return ClearUserChapters(); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT Add(LPCWSTR stillPath, LONG channel, LONG time) noexcept final try {
+    return AddUserChapter(stillPath, channel, time);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT Remove(LPCWSTR stillPath, LONG channel, LONG time) noexcept final try {
     return RemoveUserChapter(stillPath, channel, time);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  ULONG GetCount() final { return GetUserChapterCount(); }
-  HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) final {
+  ULONG GetCount() noexcept final { return GetUserChapterCount(); }
+  HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) noexcept final try {
     return GetUserChapter(index, stillPath, channel, time);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT Clone(void** copy) final { return CloneUserChapters(copy); }
-  HRESULT CopyTo(IYolClipUserMovieChapterInfo* destination) final { return CopyUserChaptersTo(destination); }
+  HRESULT Clone(void** copy) noexcept final try { return CloneUserChapters(copy); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT CopyTo(IYolClipUserMovieChapterInfo* destination) noexcept final try {
+    return CopyUserChaptersTo(destination);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
 
  protected:
   ~CClipUserChapterBase() = default;
@@ -34,9 +51,17 @@ struct platform::InterfaceId<CClipUserChapterBase> : platform::InterfaceId<IYolC
 
 class CClipInOutBase : public IYolClipUserMovieInOutInfo {
  public:
-  HRESULT Clear() final { return ClearInOuts(); }
-  HRESULT Clone(void** copy) final { return CloneInOuts(copy); }
-  HRESULT CopyTo(IYolClipUserMovieInOutInfo* destination) final { return CopyInOutsTo(destination); }
+  HRESULT Clear() noexcept final try { return ClearInOuts(); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT Clone(void** copy) noexcept final try { return CloneInOuts(copy); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT CopyTo(IYolClipUserMovieInOutInfo* destination) noexcept final try {
+    return CopyInOutsTo(destination);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
 
  protected:
   ~CClipInOutBase() = default;
@@ -49,13 +74,29 @@ struct platform::InterfaceId<CClipInOutBase> : platform::InterfaceId<IYolClipUse
 
 class CClipSceneChapterBase : public IYolClipSceneMovieChapterInfo {
  public:
-  HRESULT Clear() final { return ClearSceneChapters(); }
-  HRESULT Add(LPCWSTR stillPath, const LONG* time) final { return AddSceneChapter(stillPath, time); }
-  HRESULT Remove(LPCWSTR stillPath, const LONG* time) final { return RemoveSceneChapter(stillPath, time); }
-  ULONG GetCount() final { return GetSceneChapterCount(); }
-  LONG Get(ULONG index, LPCWSTR* stillPath) final { return GetSceneChapter(index, stillPath); }
-  HRESULT Clone(void** copy) final { return CloneSceneChapters(copy); }
-  HRESULT CopyTo(IYolClipSceneMovieChapterInfo* destination) final { return CopySceneChaptersTo(destination); }
+  HRESULT Clear() noexcept final try { return ClearSceneChapters(); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT Add(LPCWSTR stillPath, const LONG* time) noexcept final try {
+    return AddSceneChapter(stillPath, time);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT Remove(LPCWSTR stillPath, const LONG* time) noexcept final try {
+    return RemoveSceneChapter(stillPath, time);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  ULONG GetCount() noexcept final { return GetSceneChapterCount(); }
+  LONG Get(ULONG index, LPCWSTR* stillPath) noexcept final { return GetSceneChapter(index, stillPath); }
+  HRESULT Clone(void** copy) noexcept final try { return CloneSceneChapters(copy); } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT CopyTo(IYolClipSceneMovieChapterInfo* destination) noexcept final try {
+    return CopySceneChaptersTo(destination);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
 
  protected:
   ~CClipSceneChapterBase() = default;

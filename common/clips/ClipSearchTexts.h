@@ -19,7 +19,7 @@ struct IClipSearchTexts : IUnknown {
   // when the texts cannot be gathered. visit must not call back into the
   // object.
   [[nodiscard]] virtual HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit,
-                                                 bool* visited) = 0;
+                                                 bool* visited) noexcept = 0;
 
  protected:
   ~IClipSearchTexts() = default;

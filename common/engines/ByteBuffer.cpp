@@ -12,18 +12,18 @@ class CByteBuffer final : public platform::ComObject<IByteBuffer> {
  public:
   ~CByteBuffer() override { Free(); }
 
-  BYTE* GetPointer() override { return data_ ? data_ + offset_ : nullptr; }
-  INT GetLength() override { return length_ - offset_; }
-  INT GetCapacity() override { return capacity_; }
-  INT GetOffset() override { return offset_; }
+  BYTE* GetPointer() noexcept override { return data_ ? data_ + offset_ : nullptr; }
+  INT GetLength() noexcept override { return length_ - offset_; }
+  INT GetCapacity() noexcept override { return capacity_; }
+  INT GetOffset() noexcept override { return offset_; }
 
-  HRESULT SetOffset(INT offset) override {
+  HRESULT SetOffset(INT offset) noexcept override {
     if (offset < 0 || offset > length_) return E_INVALIDARG;
     offset_ = offset;
     return S_OK;
   }
 
-  HRESULT SetLength(INT length) override {
+  HRESULT SetLength(INT length) noexcept override {
     if (length > capacity_) return Allocate(length);
     if (length < 0) return E_INVALIDARG;
     length_ = length;
@@ -31,7 +31,7 @@ class CByteBuffer final : public platform::ComObject<IByteBuffer> {
     return S_OK;
   }
 
-  HRESULT Allocate(INT size) override {
+  HRESULT Allocate(INT size) noexcept override {
     constexpr INT kLargest = std::numeric_limits<INT>::max() / BYTE_BUFFER_GRANULARITY * BYTE_BUFFER_GRANULARITY;
     if (size < 0 || size > kLargest) return E_INVALIDARG;
     Free();
@@ -46,7 +46,7 @@ class CByteBuffer final : public platform::ComObject<IByteBuffer> {
     return S_OK;
   }
 
-  HRESULT Free() override {
+  HRESULT Free() noexcept override {
     if (data_) munmap(data_, static_cast<std::size_t>(capacity_));
     data_ = nullptr;
     length_ = capacity_ = offset_ = 0;

@@ -13,20 +13,20 @@
 constexpr INT BYTE_BUFFER_GRANULARITY = 65536;
 
 struct IByteBuffer : IUnknown {
-  virtual BYTE* GetPointer() = 0;
-  virtual INT GetLength() = 0;
-  virtual INT GetCapacity() = 0;
+  virtual BYTE* GetPointer() noexcept = 0;
+  virtual INT GetLength() noexcept = 0;
+  virtual INT GetCapacity() noexcept = 0;
   // E_INVALIDARG, nothing changed, outside 0 to the length.
-  [[nodiscard]] virtual HRESULT SetOffset(INT offset) = 0;
-  virtual INT GetOffset() = 0;
+  [[nodiscard]] virtual HRESULT SetOffset(INT offset) noexcept = 0;
+  virtual INT GetOffset() noexcept = 0;
   // Within the capacity: keeps the contents, the offset becomes 0. Above it:
   // allocates anew without keeping the contents. E_INVALIDARG for a negative
   // length or one whose rounding overflows.
-  [[nodiscard]] virtual HRESULT SetLength(INT length) = 0;
+  [[nodiscard]] virtual HRESULT SetLength(INT length) noexcept = 0;
   // Frees any memory and reserves the size rounded up to whole units;
   // E_INVALIDARG as SetLength, E_OUTOFMEMORY when the system refuses.
-  [[nodiscard]] virtual HRESULT Allocate(INT size) = 0;
-  [[nodiscard]] virtual HRESULT Free() = 0;
+  [[nodiscard]] virtual HRESULT Allocate(INT size) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Free() noexcept = 0;
 
  protected:
   ~IByteBuffer() = default;

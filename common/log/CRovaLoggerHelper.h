@@ -14,6 +14,7 @@
 
 #include "RovaLogger.h"
 #include "common/threads/CritSec.h"
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
@@ -25,43 +26,67 @@ class CRovaLoggerHelper final : public platform::ComObject<IRovaLogger, IRovaLog
  public:
   explicit CRovaLoggerHelper(platform::ComPtr<Sink> sink) : sink_(std::move(sink)) {}
 
-  HRESULT InfoLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override try {
     CAutoLock held(&RovaLoggerHelperLock());
     va_list args;
     va_start(args, format);
     const HRESULT hr = InfoLogV(format, args);
     va_end(args);
     return hr;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT DebugLog(const wchar_t* format, ...) override {
+  HRESULT DebugLog(const wchar_t* format, ...) noexcept override try {
     CAutoLock held(&RovaLoggerHelperLock());
     va_list args;
     va_start(args, format);
     const HRESULT hr = DebugLogV(format, args);
     va_end(args);
     return hr;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT WarnLog(const wchar_t* format, ...) override {
+  HRESULT WarnLog(const wchar_t* format, ...) noexcept override try {
     CAutoLock held(&RovaLoggerHelperLock());
     va_list args;
     va_start(args, format);
     const HRESULT hr = WarnLogV(format, args);
     va_end(args);
     return hr;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT ErrorLog(const wchar_t* format, ...) override {
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override try {
     CAutoLock held(&RovaLoggerHelperLock());
     va_list args;
     va_start(args, format);
     const HRESULT hr = ErrorLogV(format, args);
     va_end(args);
     return hr;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT InfoLogV(const wchar_t* format, va_list args) override { return Forward(&Sink::InfoLogV, format, args); }
-  HRESULT DebugLogV(const wchar_t* format, va_list args) override { return Forward(&Sink::DebugLogV, format, args); }
-  HRESULT WarnLogV(const wchar_t* format, va_list args) override { return Forward(&Sink::WarnLogV, format, args); }
-  HRESULT ErrorLogV(const wchar_t* format, va_list args) override { return Forward(&Sink::ErrorLogV, format, args); }
+  HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept override try {
+    return Forward(&Sink::InfoLogV, format, args);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept override try {
+    return Forward(&Sink::DebugLogV, format, args);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept override try {
+    return Forward(&Sink::WarnLogV, format, args);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
+  HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept override try {
+    return Forward(&Sink::ErrorLogV, format, args);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
+  }
 
  private:
   template <typename Method>

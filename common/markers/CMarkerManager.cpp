@@ -8,6 +8,7 @@
 #include "RovaVideoInfo.h"
 #include "common/markers/ContentMarkers.h"
 #include "common/time/CivilDate.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Format.h"
 #include "platform/text/Path.h"
 #include "platform/text/WideField.h"
@@ -112,13 +113,15 @@ CMarkerManager::CMarkerManager(IJovLogWriter* log, IJovPlayerSetting* settings, 
       stillFolder_(platform::WideFromPath(platform::PathFromWide(stillRootFolder_) /
                                           platform::PathFromWide(stillSubFolderName_))) {}
 
-HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) {
+HRESULT CMarkerManager::LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) noexcept try {
   CAutoLock held(&lock_);
   const HRESULT loaded = ContentParserMarkerHelper::LoadFromContentParser(
       log_, content, contentPath ? contentPath : L"", player_.Get(), recordStart27MHz_, presets_[0]);
   SortCurrent();
   Refresh();
   return loaded;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 bool CMarkerManager::Timeline(UserMarkerTimeline& timeline) {
@@ -142,7 +145,7 @@ bool CMarkerManager::Timeline(UserMarkerTimeline& timeline) {
 
 // The user marker documents hold timeline positions, which only a bound
 // timeline player can give; the still viewer's manager has none.
-HRESULT CMarkerManager::LoadUserMarkerFile(LPCWSTR path) {
+HRESULT CMarkerManager::LoadUserMarkerFile(LPCWSTR path) noexcept try {
   UserMarkerTimeline timeline;
   if (!Timeline(timeline)) return E_NOTIMPL;
   CAutoLock held(&lock_);
@@ -151,17 +154,21 @@ HRESULT CMarkerManager::LoadUserMarkerFile(LPCWSTR path) {
   SortCurrent();
   Refresh();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMarkerManager::SaveUserMarkerFile(LPCWSTR path) {
+HRESULT CMarkerManager::SaveUserMarkerFile(LPCWSTR path) noexcept try {
   UserMarkerTimeline timeline;
   if (!Timeline(timeline)) return E_NOTIMPL;
   CAutoLock held(&lock_);
   return UserMarkerFileHelper::SaveUserMarkerFile(log_, path ? path : L"", timeline, stillRootFolder_, presets_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMarkerManager::LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&,
-                                          tinyxml2::XMLElement* element) {
+                                          tinyxml2::XMLElement* element) noexcept try {
   UserMarkerTimeline timeline;
   if (!Timeline(timeline)) return E_NOTIMPL;
   CAutoLock held(&lock_);
@@ -169,18 +176,22 @@ HRESULT CMarkerManager::LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDoc
   SortCurrent();
   Refresh();
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMarkerManager::SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&,
-                                          tinyxml2::XMLElement* element) {
+                                          tinyxml2::XMLElement* element) noexcept try {
   UserMarkerTimeline timeline;
   if (!Timeline(timeline)) return E_NOTIMPL;
   CAutoLock held(&lock_);
   return UserMarkerFileHelper::WriteMarkerXml(log_, element, timeline, stillRootFolder_, presets_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMarkerManager::AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
-                                  INT previewLayout) {
+                                  INT previewLayout) noexcept try {
   log_.Info(L"CMarkerManager::AddMarker()");
   auto marker = std::make_shared<_JOV_UI_STATE_MARKER_INFO>();
   if (path && !platform::CopyToWideField(marker->filePath, path)) {
@@ -196,11 +207,13 @@ HRESULT CMarkerManager::AddMarker(INT markerType, INT trackID, INT trackNo, INT 
   log_.Info(L"add marker. track : %d, pos : %d, detail type : %08x, layout : %08x", trackNo, frame,
             static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
   return Append(marker);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMarkerManager::AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription, INT trackID,
                                         INT trackNo, INT frame, LPCWSTR path, INT detailType, INT previewLayout,
-                                        LPCWSTR markComment) {
+                                        LPCWSTR markComment) noexcept try {
   log_.Info(L"CMarkerManager::AddCustomMarker()");
   auto marker = std::make_shared<_JOV_UI_STATE_MARKER_INFO>();
   if ((path && !platform::CopyToWideField(marker->filePath, path)) ||
@@ -223,6 +236,8 @@ HRESULT CMarkerManager::AddCustomMarker(INT markerType, LPCWSTR markerName, LPCW
       marker->markerName.c_str(), static_cast<INT>(std::wcslen(marker->markComment)), trackNo, frame,
       static_cast<UINT>(detailType), static_cast<UINT>(previewLayout));
   return Append(marker);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
@@ -265,35 +280,39 @@ HRESULT CMarkerManager::Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker) {
   return S_OK;
 }
 
-HRESULT CMarkerManager::ClearCustomMarker() {
+HRESULT CMarkerManager::ClearCustomMarker() noexcept try {
   CAutoLock held(&lock_);
   log_.Info(L"CMarkerManager::ClearCustomMarker()");
   std::erase_if(Current(), [](const auto& marker) { return marker->markerType == JOV_MARKER_TYPE_CUSTOM; });
   SortCurrent();
   if (!ChapterMarksOnly()) Refresh();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMarkerManager::SelectPreset(INT index) {
+HRESULT CMarkerManager::SelectPreset(INT index) noexcept try {
   if (index < 0 || index >= kPresetCount) return E_INVALIDARG;
   CAutoLock held(&lock_);
   currentPreset_ = index;
   SortCurrent();
   Refresh();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CMarkerManager::GetCurrentPreset() {
+INT CMarkerManager::GetCurrentPreset() noexcept {
   CAutoLock held(&lock_);
   return currentPreset_;
 }
 
-MarkerPositions CMarkerManager::GetMarkerPositions() {
+MarkerPositions CMarkerManager::GetMarkerPositions() noexcept {
   CAutoLock held(&lock_);
   return positions_;
 }
 
-HRESULT CMarkerManager::Refresh() {
+HRESULT CMarkerManager::Refresh() noexcept try {
   CAutoLock held(&lock_);
   auto positions = std::make_shared<std::vector<MarkerPosition>>();
   const bool clipOnly = ChapterMarksOnly();
@@ -307,21 +326,25 @@ HRESULT CMarkerManager::Refresh() {
   positions->erase(std::unique(positions->begin(), positions->end()), positions->end());
   positions_ = std::move(positions);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-INT CMarkerManager::GetMarkerCount() {
+INT CMarkerManager::GetMarkerCount() noexcept {
   CAutoLock held(&lock_);
   return static_cast<INT>(Current().size());
 }
 
-HRESULT CMarkerManager::GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) {
+HRESULT CMarkerManager::GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) noexcept try {
   CAutoLock held(&lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= Current().size()) return E_INVALIDARG;
   marker = Current()[static_cast<std::size_t>(index)];
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMarkerManager::DeleteMarker(INT index, BOOL deleteFile) {
+HRESULT CMarkerManager::DeleteMarker(INT index, BOOL deleteFile) noexcept try {
   CAutoLock held(&lock_);
   log_.Info(L"CMarkerManager::DeleteMarker(Index : %d, bDelete : %d)", index, deleteFile);
   if (index < 0 || static_cast<std::size_t>(index) >= Current().size()) return E_INVALIDARG;
@@ -345,22 +368,27 @@ HRESULT CMarkerManager::DeleteMarker(INT index, BOOL deleteFile) {
   }
   if (!ChapterMarksOnly()) Refresh();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMarkerManager::SetSortOrder(INT sortKey, INT ascending) {
+HRESULT CMarkerManager::SetSortOrder(INT sortKey, INT ascending) noexcept try {
   CAutoLock held(&lock_);
   sortKey_ = sortKey;
   sortAscending_ = ascending;
   SortCurrent();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CMarkerManager::MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) {
+HRESULT CMarkerManager::MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType,
+                                          std::wstring& path) noexcept {
   return MakeStillFilePathWithBase(stillSubFolderName_.c_str(), sequence, trackNo, frame, stillFileType, path);
 }
 
 HRESULT CMarkerManager::MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame,
-                                                  INT stillFileType, std::wstring& path) {
+                                                  INT stillFileType, std::wstring& path) noexcept try {
   const wchar_t* extension = StillFileExtension(stillFileType);
   // A base name comes from an analysis result's display name: a separator in
   // it must not lead the still out of the still folder.
@@ -394,3 +422,6 @@ void CMarkerManager::SortCurrent() {
 }
 
 bool CMarkerManager::ChapterMarksOnly() const { return settings_ && settings_->GetChapterMarkOriginalOnly() != 0; }
+catch (...) {
+  return platform::ResultOfCurrentException();
+}

@@ -41,34 +41,36 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
                  std::wstring stillSubFolderName, IRovaTimeLineFilePlayer* player = nullptr,
                  INT64 recordStart27MHz = 0);
 
-  HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) override;
-  HRESULT LoadUserMarkerFile(LPCWSTR path) override;
-  HRESULT SaveUserMarkerFile(LPCWSTR path) override;
+  HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR contentPath) noexcept override;
+  HRESULT LoadUserMarkerFile(LPCWSTR path) noexcept override;
+  HRESULT SaveUserMarkerFile(LPCWSTR path) noexcept override;
   HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
-                            tinyxml2::XMLElement* element) override;
+                            tinyxml2::XMLElement* element) noexcept override;
   HRESULT SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
-                            tinyxml2::XMLElement* element) override;
+                            tinyxml2::XMLElement* element) noexcept override;
   HRESULT AddMarker(INT markerType, INT trackID, INT trackNo, INT frame, LPCWSTR path, INT detailType,
-                    INT previewLayout) override;
-  HRESULT Refresh() override;
-  INT GetMarkerCount() override;
-  HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) override;
-  HRESULT DeleteMarker(INT index, BOOL deleteFile) override;
-  HRESULT SetSortOrder(INT sortKey, INT ascending) override;
-  INT GetSortKey() override { return sortKey_; }
-  INT IsSortAscending() override { return sortAscending_; }
-  MarkerPositions GetMarkerPositions() override;
-  HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType, std::wstring& path) override;
-  std::wstring GetStillFolder() override { return stillFolder_; }
+                    INT previewLayout) noexcept override;
+  HRESULT Refresh() noexcept override;
+  INT GetMarkerCount() noexcept override;
+  HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) noexcept override;
+  HRESULT DeleteMarker(INT index, BOOL deleteFile) noexcept override;
+  HRESULT SetSortOrder(INT sortKey, INT ascending) noexcept override;
+  INT GetSortKey() noexcept override { return sortKey_; }
+  INT IsSortAscending() noexcept override { return sortAscending_; }
+  MarkerPositions GetMarkerPositions() noexcept override;
+  HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType,
+                            std::wstring& path) noexcept override;
+  std::wstring GetStillFolder() noexcept override { return stillFolder_; }
 
   HRESULT MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame, INT stillFileType,
-                                    std::wstring& path) override;
-  HRESULT ClearCustomMarker() override;
+                                    std::wstring& path) noexcept override;
+  HRESULT ClearCustomMarker() noexcept override;
   HRESULT AddCustomMarker(INT markerType, LPCWSTR markerName, LPCWSTR markerDescription, INT trackID, INT trackNo,
-                          INT frame, LPCWSTR path, INT detailType, INT previewLayout, LPCWSTR markComment) override;
+                          INT frame, LPCWSTR path, INT detailType, INT previewLayout,
+                          LPCWSTR markComment) noexcept override;
 
-  HRESULT SelectPreset(INT index) override;
-  INT GetCurrentPreset() override;
+  HRESULT SelectPreset(INT index) noexcept override;
+  INT GetCurrentPreset() noexcept override;
 
  private:
   std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& Current() { return presets_[currentPreset_]; }

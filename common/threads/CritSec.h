@@ -12,8 +12,10 @@ class CCritSec {
   CCritSec& operator=(const CCritSec&) = delete;
   virtual ~CCritSec() = default;
 
-  void Lock() { mutex_.lock(); }
-  void Unlock() { mutex_.unlock(); }
+  // A recursive mutex fails to lock only past its nesting limit or on a
+  // broken system; a critical section does not fail, so neither does this.
+  void Lock() noexcept { mutex_.lock(); }
+  void Unlock() noexcept { mutex_.unlock(); }
 
  private:
   std::recursive_mutex mutex_;
@@ -22,7 +24,7 @@ class CCritSec {
 // Holds a CCritSec for its own lifetime; a null lock is ignored.
 class CAutoLock {
  public:
-  explicit CAutoLock(CCritSec* lock) : lock_(lock) {
+  explicit CAutoLock(CCritSec* lock) noexcept : lock_(lock) {
     if (lock_) lock_->Lock();
   }
   CAutoLock(const CAutoLock&) = delete;

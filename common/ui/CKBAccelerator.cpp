@@ -9,6 +9,7 @@
 #include "common/files/RefusedFile.h"
 #include "common/ui/KeyNames.h"
 #include "common/xml/XmlDocFile.h"
+#include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
@@ -77,13 +78,15 @@ CKBAccelerator::CKBAccelerator(IJovProductPlayerSetting* product, IJovLogWriter*
   ResetToDefault();
 }
 
-HRESULT CKBAccelerator::Load() {
+HRESULT CKBAccelerator::Load() noexcept try {
   ResetToDefault();
   // A file that cannot be read is logged there, and the defaults stay.
   (void)LoadXml();
   RefreshKeyNames();
   RebuildShortcutTextMap();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CKBAccelerator::LoadXml() {
@@ -161,7 +164,7 @@ void CKBAccelerator::KeepRefusedFile() {
   }
 }
 
-HRESULT CKBAccelerator::Save() {
+HRESULT CKBAccelerator::Save() noexcept try {
   log_.Info(L"CKBAccelerator::SaveXml(%s)", path_.c_str());
   if (fileLeftAlone_) {
     log_.Error(L"KBAccelerator file not saved, it was neither read nor kept : %s", path_.c_str());
@@ -185,36 +188,46 @@ HRESULT CKBAccelerator::Save() {
     item->InsertNewChildElement("category")->SetText(record->category);
   }
   return XmlDocSaveToFile(log_.Get(), document, path_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CKBAccelerator::ResetToDefault() {
+HRESULT CKBAccelerator::ResetToDefault() noexcept try {
   current_.clear();
   for (const auto& record : defaults_) current_.push_back(CopyOf(*record));
   RefreshKeyNames();
   RebuildShortcutTextMap();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CKBAccelerator::SetSettings(const JOV_KB_ACCEL_SETTING_LIST& list) {
+HRESULT CKBAccelerator::SetSettings(const JOV_KB_ACCEL_SETTING_LIST& list) noexcept try {
   current_ = list;
   RebuildShortcutTextMap();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CKBAccelerator::GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) {
+HRESULT CKBAccelerator::GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) noexcept try {
   list = current_;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CKBAccelerator::GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) {
+HRESULT CKBAccelerator::GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) noexcept try {
   accelerators.clear();
   for (const auto& record : current_) {
     if (static_cast<UINT>(record->category) & categoryMask) accelerators.push_back(record->accel);
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CKBAccelerator::UpdateMenuText(QMenu* menu) {
+HRESULT CKBAccelerator::UpdateMenuText(QMenu* menu) noexcept try {
   if (!menu) return S_FALSE;
   for (QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
@@ -229,14 +242,16 @@ HRESULT CKBAccelerator::UpdateMenuText(QMenu* menu) {
     action->setText(plain + u'\t' + QString::fromStdWString(found->second));
   }
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-std::wstring CKBAccelerator::GetKeyText(UINT command) {
+std::wstring CKBAccelerator::GetKeyText(UINT command) noexcept {
   const auto found = shortcutTexts_.find(command);
   return found == shortcutTexts_.end() ? std::wstring() : found->second;
 }
 
-HRESULT CKBAccelerator::Clone(IJovKBAccelerator** copy) {
+HRESULT CKBAccelerator::Clone(IJovKBAccelerator** copy) noexcept try {
   if (!copy) return E_POINTER;
   platform::ComPtr<IJovKBAccelerator> made;
   const HRESULT created =
@@ -247,13 +262,17 @@ HRESULT CKBAccelerator::Clone(IJovKBAccelerator** copy) {
   if (FAILED(copied)) return copied;
   *copy = made.Detach();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CKBAccelerator::CopySettingsTo(IJovKBAccelerator* other) {
+HRESULT CKBAccelerator::CopySettingsTo(IJovKBAccelerator* other) noexcept try {
   if (!other) return E_POINTER;
   JOV_KB_ACCEL_SETTING_LIST copies;
   for (const auto& record : current_) copies.push_back(CopyOf(*record));
   return other->SetSettings(copies);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CKBAccelerator::RefreshKeyNames() {

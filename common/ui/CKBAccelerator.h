@@ -36,16 +36,16 @@ class CKBAccelerator final : public platform::ComObject<IJovKBAccelerator> {
   CKBAccelerator(IJovProductPlayerSetting* product, IJovLogWriter* log, std::wstring path,
                  JOV_KB_ACCEL_SETTING_LIST defaults);
 
-  HRESULT Load() override;
-  HRESULT Save() override;
-  HRESULT ResetToDefault() override;
-  HRESULT SetSettings(const JOV_KB_ACCEL_SETTING_LIST& list) override;
-  HRESULT GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) override;
-  HRESULT GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) override;
-  HRESULT UpdateMenuText(QMenu* menu) override;
-  std::wstring GetKeyText(UINT command) override;
-  HRESULT Clone(IJovKBAccelerator** copy) override;
-  HRESULT CopySettingsTo(IJovKBAccelerator* other) override;
+  HRESULT Load() noexcept override;
+  HRESULT Save() noexcept override;
+  HRESULT ResetToDefault() noexcept override;
+  HRESULT SetSettings(const JOV_KB_ACCEL_SETTING_LIST& list) noexcept override;
+  HRESULT GetSettings(JOV_KB_ACCEL_SETTING_LIST& list) noexcept override;
+  HRESULT GetAccelerators(UINT categoryMask, std::vector<ACCEL>& accelerators) noexcept override;
+  HRESULT UpdateMenuText(QMenu* menu) noexcept override;
+  std::wstring GetKeyText(UINT command) noexcept override;
+  HRESULT Clone(IJovKBAccelerator** copy) noexcept override;
+  HRESULT CopySettingsTo(IJovKBAccelerator* other) noexcept override;
 
   const std::wstring& Path() const { return path_; }
 

@@ -25,9 +25,9 @@ class ClassFactory final : public ServerObject<IClassFactory> {
 
   // Refuses aggregation (CLASS_E_NOAGGREGATION); an exception of the
   // creation function becomes E_OUTOFMEMORY or E_FAIL.
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override;
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override;
   // A non-zero argument takes a server lock, zero gives one back.
-  HRESULT LockServer(BOOL lock) override;
+  HRESULT LockServer(BOOL lock) noexcept override;
 
  private:
   const ServerClass class_;

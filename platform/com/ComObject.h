@@ -47,7 +47,7 @@ class ComObject : public Primary, public Others... {
 
   // The object's interface for iid, or null. A class with further faces
   // (such as a forwarded one) overrides this and falls back on it.
-  virtual void* FindInterface(REFIID iid) {
+  virtual void* FindInterface(REFIID iid) noexcept {
     if (iid == IidOf<IUnknown>() || iid == IidOf<Primary>()) return static_cast<Primary*>(this);
     void* found = nullptr;
     ((found = found ? found : (iid == IidOf<Others>() ? static_cast<Others*>(this) : nullptr)), ...);
@@ -61,7 +61,7 @@ class ComObject : public Primary, public Others... {
 // An initialisation step that does nothing.
 struct NoInit {
   template <typename Object>
-  HRESULT operator()(Object&) const {
+  HRESULT operator()(Object&) const noexcept {
     return S_OK;
   }
 };
@@ -71,7 +71,8 @@ struct NoInit {
 // half-built object and leaves out untouched; allocation failure during
 // construction gives E_OUTOFMEMORY, any other exception E_FAIL.
 template <typename Object, typename Interface, typename Init, typename... Args>
-requires std::invocable<Init, Object&> HRESULT CreateComObject(Interface** out, Init&& init, Args&&... args) {
+requires std::invocable<Init, Object&> HRESULT CreateComObject(Interface** out, Init&& init, Args&&... args)
+noexcept {
   if (!out) return E_POINTER;
   Object* object = nullptr;
   try {

@@ -15,7 +15,7 @@ struct GUID {
   std::uint16_t Data3;
   std::uint8_t Data4[8];
 
-  friend constexpr bool operator==(const GUID& a, const GUID& b) {
+  friend constexpr bool operator==(const GUID& a, const GUID& b) noexcept {
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
     for (int i = 0; i < 8; ++i)
       if (a.Data4[i] != b.Data4[i]) return false;
@@ -108,7 +108,7 @@ template <typename Interface>
 struct InterfaceId;
 
 template <typename Interface>
-constexpr const IID& IidOf() {
+constexpr const IID& IidOf() noexcept {
   return InterfaceId<Interface>::value;
 }
 

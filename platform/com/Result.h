@@ -25,8 +25,8 @@ constexpr int FACILITY_WIN32 = 7;
 constexpr int SEVERITY_SUCCESS = 0;
 constexpr int SEVERITY_ERROR = 1;
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) noexcept { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) noexcept { return hr < 0; }
 
 [[nodiscard]] constexpr HRESULT MAKE_HRESULT(int severity, int facility, int code) {
   return static_cast<HRESULT>((static_cast<std::uint32_t>(severity) << 31) |

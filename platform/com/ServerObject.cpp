@@ -16,7 +16,7 @@ void Decrement(std::atomic<LONG>& count) {
 }  // namespace
 
 void ServerObjectCreated() { ++liveObjects; }
-void ServerObjectDestroyed() { Decrement(liveObjects); }
+void ServerObjectDestroyed() noexcept { Decrement(liveObjects); }
 
 void LockServer(bool lock) {
   if (lock)

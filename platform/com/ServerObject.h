@@ -15,7 +15,7 @@ namespace platform {
 void ServerObjectCreated();
 // An unbalanced decrement is clamped at 0, so that it cannot make the
 // server look busy for ever.
-void ServerObjectDestroyed();
+void ServerObjectDestroyed() noexcept;
 void LockServer(bool lock);
 // No live object and no lock.
 bool ServerCanUnload();

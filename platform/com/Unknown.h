@@ -16,8 +16,8 @@ struct IUnknown {
 PLATFORM_INTERFACE_ID(IUnknown, "00000000-0000-0000-C000-000000000046");
 
 struct IClassFactory : IUnknown {
-  [[nodiscard]] virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
-  virtual HRESULT LockServer(BOOL lock) = 0;
+  [[nodiscard]] virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept = 0;
+  virtual HRESULT LockServer(BOOL lock) noexcept = 0;
 
  protected:
   ~IClassFactory() = default;

@@ -80,7 +80,7 @@ struct ID3D11Resource : IUnknown {
 PLATFORM_INTERFACE_ID(ID3D11Resource, "DC8E63F3-D12B-4952-B47B-5E45026A862D");
 
 struct ID3D11Texture2D : ID3D11Resource {
-  virtual void GetDesc(D3D11_TEXTURE2D_DESC* desc) = 0;
+  virtual void GetDesc(D3D11_TEXTURE2D_DESC* desc) noexcept = 0;
 
  protected:
   ~ID3D11Texture2D() = default;
@@ -91,14 +91,14 @@ struct ID3D11DeviceContext : IUnknown {
   // Only subresource 0 exists. The mapping type must match the texture's
   // CPU access flags.
   [[nodiscard]] virtual HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
-                                    D3D11_MAPPED_SUBRESOURCE* mapped) = 0;
-  virtual void Unmap(ID3D11Resource* resource, UINT subresource) = 0;
+                                    D3D11_MAPPED_SUBRESOURCE* mapped) noexcept = 0;
+  virtual void Unmap(ID3D11Resource* resource, UINT subresource) noexcept = 0;
   // Copies nothing unless both textures have the same size and format.
-  virtual void CopyResource(ID3D11Resource* destination, ID3D11Resource* source) = 0;
+  virtual void CopyResource(ID3D11Resource* destination, ID3D11Resource* source) noexcept = 0;
   // Writes the whole of subresource 0 (box null) from rows pitch apart,
   // planar chroma rows following the luma rows; a box is not supported.
   virtual void UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box, const void* data,
-                                 UINT rowPitch, UINT depthPitch) = 0;
+                                 UINT rowPitch, UINT depthPitch) noexcept = 0;
 
  protected:
   ~ID3D11DeviceContext() = default;
@@ -108,11 +108,11 @@ PLATFORM_INTERFACE_ID(ID3D11DeviceContext, "C0BFA96C-E089-44FB-8EAF-26F8796190DA
 struct ID3D11Device : IUnknown {
   [[nodiscard]] virtual HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
                                                 const D3D11_SUBRESOURCE_DATA* initialData,
-                                                ID3D11Texture2D** texture) = 0;
+                                                ID3D11Texture2D** texture) noexcept = 0;
   // E_FAIL with support 0 for a format the device cannot hold.
-  [[nodiscard]] virtual HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) = 0;
-  virtual void GetImmediateContext(ID3D11DeviceContext** context) = 0;
-  [[nodiscard]] virtual HRESULT GetDeviceRemovedReason() = 0;
+  [[nodiscard]] virtual HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) noexcept = 0;
+  virtual void GetImmediateContext(ID3D11DeviceContext** context) noexcept = 0;
+  [[nodiscard]] virtual HRESULT GetDeviceRemovedReason() noexcept = 0;
 
  protected:
   ~ID3D11Device() = default;
@@ -122,8 +122,8 @@ PLATFORM_INTERFACE_ID(ID3D11Device, "DB6F6DDB-AC77-4E88-8253-819DF9BBF140");
 // The lock a device's immediate context takes around each call when asked
 // to; the host context runs every call at once, so it only keeps the flag.
 struct ID3D10Multithread : IUnknown {
-  virtual BOOL SetMultithreadProtected(BOOL protect) = 0;
-  virtual BOOL GetMultithreadProtected() = 0;
+  virtual BOOL SetMultithreadProtected(BOOL protect) noexcept = 0;
+  virtual BOOL GetMultithreadProtected() noexcept = 0;
 
  protected:
   ~ID3D10Multithread() = default;

@@ -157,10 +157,10 @@ struct D3D11_VIDEO_PROCESSOR_STREAM {
 };
 
 struct ID3D11VideoProcessorEnumerator : IUnknown {
-  [[nodiscard]] virtual HRESULT GetVideoProcessorContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) = 0;
-  virtual HRESULT GetVideoProcessorCaps(D3D11_VIDEO_PROCESSOR_CAPS* caps) = 0;
+  [[nodiscard]] virtual HRESULT GetVideoProcessorContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) noexcept = 0;
+  virtual HRESULT GetVideoProcessorCaps(D3D11_VIDEO_PROCESSOR_CAPS* caps) noexcept = 0;
   [[nodiscard]] virtual HRESULT GetVideoProcessorRateConversionCaps(
-      UINT index, D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) = 0;
+      UINT index, D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) noexcept = 0;
 
  protected:
   ~ID3D11VideoProcessorEnumerator() = default;
@@ -172,7 +172,7 @@ struct ID3D11VideoProcessorEnumerator1 : ID3D11VideoProcessorEnumerator {
                                                                     DXGI_COLOR_SPACE_TYPE inputColorSpace,
                                                                     DXGI_FORMAT outputFormat,
                                                                     DXGI_COLOR_SPACE_TYPE outputColorSpace,
-                                                                    BOOL* supported) = 0;
+                                                                    BOOL* supported) noexcept = 0;
 
  protected:
   ~ID3D11VideoProcessorEnumerator1() = default;
@@ -180,8 +180,8 @@ struct ID3D11VideoProcessorEnumerator1 : ID3D11VideoProcessorEnumerator {
 PLATFORM_INTERFACE_ID(ID3D11VideoProcessorEnumerator1, "465217F2-5568-43CF-B5B9-F61D54531CA1");
 
 struct ID3D11VideoProcessor : IUnknown {
-  virtual void GetContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) = 0;
-  virtual void GetRateConversionCaps(D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) = 0;
+  virtual void GetContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) noexcept = 0;
+  virtual void GetRateConversionCaps(D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) noexcept = 0;
 
  protected:
   ~ID3D11VideoProcessor() = default;
@@ -189,8 +189,8 @@ struct ID3D11VideoProcessor : IUnknown {
 PLATFORM_INTERFACE_ID(ID3D11VideoProcessor, "1D7B0652-185F-41C6-85CE-0C5BE3D4AE6C");
 
 struct ID3D11VideoProcessorInputView : IUnknown {
-  virtual void GetResource(ID3D11Resource** resource) = 0;
-  virtual void GetDesc(D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc) = 0;
+  virtual void GetResource(ID3D11Resource** resource) noexcept = 0;
+  virtual void GetDesc(D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc) noexcept = 0;
 
  protected:
   ~ID3D11VideoProcessorInputView() = default;
@@ -198,8 +198,8 @@ struct ID3D11VideoProcessorInputView : IUnknown {
 PLATFORM_INTERFACE_ID(ID3D11VideoProcessorInputView, "11EC5A5F-51DC-4945-AB34-6E8C21300EA5");
 
 struct ID3D11VideoProcessorOutputView : IUnknown {
-  virtual void GetResource(ID3D11Resource** resource) = 0;
-  virtual void GetDesc(D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc) = 0;
+  virtual void GetResource(ID3D11Resource** resource) noexcept = 0;
+  virtual void GetDesc(D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc) noexcept = 0;
 
  protected:
   ~ID3D11VideoProcessorOutputView() = default;
@@ -207,18 +207,19 @@ struct ID3D11VideoProcessorOutputView : IUnknown {
 PLATFORM_INTERFACE_ID(ID3D11VideoProcessorOutputView, "A048285E-25A9-4527-BD93-D68B68C44254");
 
 struct ID3D11VideoDevice : IUnknown {
-  [[nodiscard]] virtual HRESULT CreateVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc,
-                                                               ID3D11VideoProcessorEnumerator** enumerator) = 0;
+  [[nodiscard]] virtual HRESULT CreateVideoProcessorEnumerator(
+      const D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc, ID3D11VideoProcessorEnumerator** enumerator) noexcept = 0;
   [[nodiscard]] virtual HRESULT CreateVideoProcessor(ID3D11VideoProcessorEnumerator* enumerator,
-                                                     UINT rateConversionIndex, ID3D11VideoProcessor** processor) = 0;
+                                                     UINT rateConversionIndex,
+                                                     ID3D11VideoProcessor** processor) noexcept = 0;
   [[nodiscard]] virtual HRESULT CreateVideoProcessorInputView(ID3D11Resource* resource,
                                                               ID3D11VideoProcessorEnumerator* enumerator,
                                                               const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc,
-                                                              ID3D11VideoProcessorInputView** view) = 0;
+                                                              ID3D11VideoProcessorInputView** view) noexcept = 0;
   [[nodiscard]] virtual HRESULT CreateVideoProcessorOutputView(ID3D11Resource* resource,
                                                                ID3D11VideoProcessorEnumerator* enumerator,
                                                                const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc,
-                                                               ID3D11VideoProcessorOutputView** view) = 0;
+                                                               ID3D11VideoProcessorOutputView** view) noexcept = 0;
 
  protected:
   ~ID3D11VideoDevice() = default;
@@ -226,24 +227,25 @@ struct ID3D11VideoDevice : IUnknown {
 PLATFORM_INTERFACE_ID(ID3D11VideoDevice, "10EC4D5B-975A-4689-B9E4-D0AAC30FE333");
 
 struct ID3D11VideoContext : IUnknown {
-  virtual void VideoProcessorSetOutputTargetRect(ID3D11VideoProcessor* processor, BOOL enable, const RECT* rect) = 0;
+  virtual void VideoProcessorSetOutputTargetRect(ID3D11VideoProcessor* processor, BOOL enable,
+                                                 const RECT* rect) noexcept = 0;
   virtual void VideoProcessorSetOutputBackgroundColor(ID3D11VideoProcessor* processor, BOOL yCbCr,
-                                                      const D3D11_VIDEO_COLOR* color) = 0;
+                                                      const D3D11_VIDEO_COLOR* color) noexcept = 0;
   virtual void VideoProcessorSetOutputColorSpace(ID3D11VideoProcessor* processor,
-                                                 const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) = 0;
+                                                 const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) noexcept = 0;
   virtual void VideoProcessorSetStreamFrameFormat(ID3D11VideoProcessor* processor, UINT stream,
-                                                  D3D11_VIDEO_FRAME_FORMAT format) = 0;
+                                                  D3D11_VIDEO_FRAME_FORMAT format) noexcept = 0;
   virtual void VideoProcessorSetStreamColorSpace(ID3D11VideoProcessor* processor, UINT stream,
-                                                 const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) = 0;
+                                                 const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) noexcept = 0;
   virtual void VideoProcessorSetStreamSourceRect(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
-                                                 const RECT* rect) = 0;
+                                                 const RECT* rect) noexcept = 0;
   virtual void VideoProcessorSetStreamDestRect(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
-                                               const RECT* rect) = 0;
+                                               const RECT* rect) noexcept = 0;
   virtual void VideoProcessorSetStreamRotation(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
-                                               D3D11_VIDEO_PROCESSOR_ROTATION rotation) = 0;
+                                               D3D11_VIDEO_PROCESSOR_ROTATION rotation) noexcept = 0;
   [[nodiscard]] virtual HRESULT VideoProcessorBlt(ID3D11VideoProcessor* processor, ID3D11VideoProcessorOutputView* view,
                                                   UINT outputFrame, UINT streamCount,
-                                                  const D3D11_VIDEO_PROCESSOR_STREAM* streams) = 0;
+                                                  const D3D11_VIDEO_PROCESSOR_STREAM* streams) noexcept = 0;
 
  protected:
   ~ID3D11VideoContext() = default;
@@ -252,10 +254,10 @@ PLATFORM_INTERFACE_ID(ID3D11VideoContext, "61F21C45-3C0E-4A74-9CEA-67100D9AD5E4"
 
 struct ID3D11VideoContext1 : ID3D11VideoContext {
   virtual void VideoProcessorSetStreamColorSpace1(ID3D11VideoProcessor* processor, UINT stream,
-                                                  DXGI_COLOR_SPACE_TYPE colorSpace) = 0;
+                                                  DXGI_COLOR_SPACE_TYPE colorSpace) noexcept = 0;
   virtual void VideoProcessorSetOutputColorSpace1(ID3D11VideoProcessor* processor,
-                                                  DXGI_COLOR_SPACE_TYPE colorSpace) = 0;
-  virtual void VideoProcessorSetOutputShaderUsage(ID3D11VideoProcessor* processor, BOOL shaderUsage) = 0;
+                                                  DXGI_COLOR_SPACE_TYPE colorSpace) noexcept = 0;
+  virtual void VideoProcessorSetOutputShaderUsage(ID3D11VideoProcessor* processor, BOOL shaderUsage) noexcept = 0;
 
  protected:
   ~ID3D11VideoContext1() = default;

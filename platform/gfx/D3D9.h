@@ -149,10 +149,10 @@ struct D3DLOCKED_RECT {
 };
 
 struct IDirect3DSurface9 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
+  [[nodiscard]] virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) noexcept = 0;
   // rect null locks the whole surface; only whole-surface locks are made.
-  [[nodiscard]] virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
-  virtual HRESULT UnlockRect() = 0;
+  [[nodiscard]] virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) noexcept = 0;
+  virtual HRESULT UnlockRect() noexcept = 0;
 
  protected:
   ~IDirect3DSurface9() = default;
@@ -166,7 +166,7 @@ struct IDirect3DBaseTexture9 : IUnknown {
 PLATFORM_INTERFACE_ID(IDirect3DBaseTexture9, "580CA87E-1D3C-4D54-991D-B7D3E3C298CE");
 
 struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
-  [[nodiscard]] virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
+  [[nodiscard]] virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) noexcept = 0;
 
  protected:
   ~IDirect3DTexture9() = default;
@@ -175,24 +175,27 @@ PLATFORM_INTERFACE_ID(IDirect3DTexture9, "85C31227-3DE5-4F00-9B3A-F11AC38C18B5")
 
 struct IDirect3DDevice9Ex : IUnknown {
   [[nodiscard]] virtual HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
-                                              IDirect3DSurface9** backBuffer) = 0;
+                                              IDirect3DSurface9** backBuffer) noexcept = 0;
   [[nodiscard]] virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                              D3DPOOL pool, IDirect3DTexture9** texture, void** sharedHandle) = 0;
+                                              D3DPOOL pool, IDirect3DTexture9** texture,
+                                              void** sharedHandle) noexcept = 0;
   [[nodiscard]] virtual HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-                                                            IDirect3DSurface9** surface, void** sharedHandle) = 0;
+                                                            IDirect3DSurface9** surface,
+                                                            void** sharedHandle) noexcept = 0;
   [[nodiscard]] virtual HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                                             IDirect3DSurface9* destination, const RECT* destinationRect,
-                                            D3DTEXTUREFILTERTYPE filter) = 0;
-  [[nodiscard]] virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) = 0;
-  virtual HRESULT BeginScene() = 0;
-  [[nodiscard]] virtual HRESULT EndScene() = 0;
-  virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
-  [[nodiscard]] virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
-  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
-  [[nodiscard]] virtual HRESULT SetFVF(DWORD fvf) = 0;
-  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) = 0;
+                                            D3DTEXTUREFILTERTYPE filter) noexcept = 0;
+  [[nodiscard]] virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) noexcept = 0;
+  virtual HRESULT BeginScene() noexcept = 0;
+  [[nodiscard]] virtual HRESULT EndScene() noexcept = 0;
+  virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) noexcept = 0;
+  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetFVF(DWORD fvf) noexcept = 0;
+  virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                  UINT stride) noexcept = 0;
   [[nodiscard]] virtual HRESULT Present(const RECT* sourceRect, const RECT* destinationRect, HWND destinationWindow,
-                                        const void* dirtyRegion) = 0;
+                                        const void* dirtyRegion) noexcept = 0;
 
  protected:
   ~IDirect3DDevice9Ex() = default;
@@ -200,10 +203,10 @@ struct IDirect3DDevice9Ex : IUnknown {
 PLATFORM_INTERFACE_ID(IDirect3DDevice9Ex, "B18B10CE-2649-405A-870F-95F777D4313A");
 
 struct IDirect3D9Ex : IUnknown {
-  [[nodiscard]] virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
+  [[nodiscard]] virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) noexcept = 0;
   virtual HRESULT CreateDeviceEx(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
                                  D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* fullScreenMode,
-                                 IDirect3DDevice9Ex** device) = 0;
+                                 IDirect3DDevice9Ex** device) noexcept = 0;
 
  protected:
   ~IDirect3D9Ex() = default;

@@ -14,25 +14,25 @@ struct D3DXVECTOR2 {
 struct ID3DXLine : IUnknown {
   // Begin and End bracket several Draw calls; a Draw outside them brackets
   // itself.
-  [[nodiscard]] virtual HRESULT Begin() = 0;
+  [[nodiscard]] virtual HRESULT Begin() noexcept = 0;
   // One connected polyline through count (at least 2) points in 0xAARRGGBB.
-  [[nodiscard]] virtual HRESULT Draw(const D3DXVECTOR2* vertices, DWORD count, D3DCOLOR colour) = 0;
-  virtual HRESULT End() = 0;
+  [[nodiscard]] virtual HRESULT Draw(const D3DXVECTOR2* vertices, DWORD count, D3DCOLOR colour) noexcept = 0;
+  virtual HRESULT End() noexcept = 0;
   // 32 bits from the lowest, each drawn (1) or left (0) for the pattern
   // scale's length in pixels; 0xFFFFFFFF is solid.
-  [[nodiscard]] virtual HRESULT SetPattern(DWORD pattern) = 0;
-  virtual DWORD GetPattern() = 0;
-  [[nodiscard]] virtual HRESULT SetPatternScale(float scale) = 0;
-  virtual float GetPatternScale() = 0;
+  [[nodiscard]] virtual HRESULT SetPattern(DWORD pattern) noexcept = 0;
+  virtual DWORD GetPattern() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetPatternScale(float scale) noexcept = 0;
+  virtual float GetPatternScale() noexcept = 0;
   // The width in pixels, above 0.
-  [[nodiscard]] virtual HRESULT SetWidth(float width) = 0;
-  virtual float GetWidth() = 0;
-  [[nodiscard]] virtual HRESULT SetAntialias(BOOL on) = 0;
-  virtual BOOL GetAntialias() = 0;
+  [[nodiscard]] virtual HRESULT SetWidth(float width) noexcept = 0;
+  virtual float GetWidth() noexcept = 0;
+  [[nodiscard]] virtual HRESULT SetAntialias(BOOL on) noexcept = 0;
+  virtual BOOL GetAntialias() noexcept = 0;
   // OpenGL-style wide lines. QPainter always measures the width across the
   // line, so the flag is kept for the caller and changes nothing drawn.
-  [[nodiscard]] virtual HRESULT SetGLLines(BOOL on) = 0;
-  virtual BOOL GetGLLines() = 0;
+  [[nodiscard]] virtual HRESULT SetGLLines(BOOL on) noexcept = 0;
+  virtual BOOL GetGLLines() noexcept = 0;
 
  protected:
   ~ID3DXLine() = default;

@@ -100,7 +100,7 @@ static_assert(sizeof(DXGI_HDR_METADATA_HDR10) == 28);
 
 struct IDXGIOutput : IUnknown {
   // The adapter the output belongs to.
-  [[nodiscard]] virtual HRESULT GetParent(REFIID iid, void** parent) = 0;
+  [[nodiscard]] virtual HRESULT GetParent(REFIID iid, void** parent) noexcept = 0;
 
  protected:
   ~IDXGIOutput() = default;
@@ -108,7 +108,7 @@ struct IDXGIOutput : IUnknown {
 PLATFORM_INTERFACE_ID(IDXGIOutput, "AE02EEDB-C735-4690-8D52-5A8DC20213AA");
 
 struct IDXGIOutput6 : IDXGIOutput {
-  [[nodiscard]] virtual HRESULT GetDesc1(DXGI_OUTPUT_DESC1* desc) = 0;
+  [[nodiscard]] virtual HRESULT GetDesc1(DXGI_OUTPUT_DESC1* desc) noexcept = 0;
 
  protected:
   ~IDXGIOutput6() = default;
@@ -116,8 +116,8 @@ struct IDXGIOutput6 : IDXGIOutput {
 PLATFORM_INTERFACE_ID(IDXGIOutput6, "068346E8-AAEC-4B84-ADD7-137F513F77A1");
 
 struct IDXGIAdapter : IUnknown {
-  [[nodiscard]] virtual HRESULT EnumOutputs(UINT index, IDXGIOutput** output) = 0;
-  virtual HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) = 0;
+  [[nodiscard]] virtual HRESULT EnumOutputs(UINT index, IDXGIOutput** output) noexcept = 0;
+  virtual HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) noexcept = 0;
 
  protected:
   ~IDXGIAdapter() = default;
@@ -131,10 +131,11 @@ struct IDXGIAdapter1 : IDXGIAdapter {
 PLATFORM_INTERFACE_ID(IDXGIAdapter1, "29038F61-3839-4626-91FD-086879011A05");
 
 struct IDXGISwapChain1 : IUnknown {
-  [[nodiscard]] virtual HRESULT GetBuffer(UINT buffer, REFIID iid, void** surface) = 0;
-  virtual HRESULT GetDesc1(DXGI_SWAP_CHAIN_DESC1* desc) = 0;
-  [[nodiscard]] virtual HRESULT Present1(UINT syncInterval, UINT flags, const DXGI_PRESENT_PARAMETERS* parameters) = 0;
-  virtual HRESULT GetContainingOutput(IDXGIOutput** output) = 0;
+  [[nodiscard]] virtual HRESULT GetBuffer(UINT buffer, REFIID iid, void** surface) noexcept = 0;
+  virtual HRESULT GetDesc1(DXGI_SWAP_CHAIN_DESC1* desc) noexcept = 0;
+  [[nodiscard]] virtual HRESULT Present1(UINT syncInterval, UINT flags,
+                                         const DXGI_PRESENT_PARAMETERS* parameters) noexcept = 0;
+  virtual HRESULT GetContainingOutput(IDXGIOutput** output) noexcept = 0;
 
  protected:
   ~IDXGISwapChain1() = default;
@@ -142,7 +143,7 @@ struct IDXGISwapChain1 : IUnknown {
 PLATFORM_INTERFACE_ID(IDXGISwapChain1, "790A45F7-0D42-4876-983A-0A55CFE6F4AA");
 
 struct IDXGISwapChain3 : IDXGISwapChain1 {
-  [[nodiscard]] virtual HRESULT SetColorSpace1(DXGI_COLOR_SPACE_TYPE colorSpace) = 0;
+  [[nodiscard]] virtual HRESULT SetColorSpace1(DXGI_COLOR_SPACE_TYPE colorSpace) noexcept = 0;
 
  protected:
   ~IDXGISwapChain3() = default;
@@ -150,7 +151,7 @@ struct IDXGISwapChain3 : IDXGISwapChain1 {
 PLATFORM_INTERFACE_ID(IDXGISwapChain3, "94D99BDB-F1F8-4AB0-B236-7DA0170EDAB1");
 
 struct IDXGISwapChain4 : IDXGISwapChain3 {
-  [[nodiscard]] virtual HRESULT SetHDRMetaData(DXGI_HDR_METADATA_TYPE type, UINT size, void* metadata) = 0;
+  [[nodiscard]] virtual HRESULT SetHDRMetaData(DXGI_HDR_METADATA_TYPE type, UINT size, void* metadata) noexcept = 0;
 
  protected:
   ~IDXGISwapChain4() = default;
@@ -158,10 +159,10 @@ struct IDXGISwapChain4 : IDXGISwapChain3 {
 PLATFORM_INTERFACE_ID(IDXGISwapChain4, "3D585D5A-BD4A-489E-B1F4-3DBCB6452FFB");
 
 struct IDXGIFactory2 : IUnknown {
-  [[nodiscard]] virtual HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) = 0;
+  [[nodiscard]] virtual HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) noexcept = 0;
   virtual HRESULT CreateSwapChainForHwnd(IUnknown* device, HWND window, const DXGI_SWAP_CHAIN_DESC1* desc,
                                          const void* fullscreenDesc, IDXGIOutput* restrictToOutput,
-                                         IDXGISwapChain1** swapChain) = 0;
+                                         IDXGISwapChain1** swapChain) noexcept = 0;
 
  protected:
   ~IDXGIFactory2() = default;

@@ -143,7 +143,7 @@ struct IDirectXVideoProcessor : IUnknown {
   [[nodiscard]] virtual HRESULT VideoProcessBlt(IDirect3DSurface9* renderTarget,
                                                 const DXVA2_VideoProcessBltParams* parameters,
                                                 const DXVA2_VideoSample* samples, UINT sampleCount,
-                                                void** complete) = 0;
+                                                void** complete) noexcept = 0;
 
  protected:
   ~IDirectXVideoProcessor() = default;
@@ -153,21 +153,22 @@ PLATFORM_INTERFACE_ID(IDirectXVideoProcessor, "8C3A39F0-916E-4690-804F-4C8001355
 struct IDirectXVideoProcessorService : IUnknown {
   [[nodiscard]] virtual HRESULT CreateSurface(UINT width, UINT height, UINT backBuffers, D3DFORMAT format, D3DPOOL pool,
                                               DWORD usage, DWORD dxvaType, IDirect3DSurface9** surface,
-                                              void** sharedHandle) = 0;
+                                              void** sharedHandle) noexcept = 0;
   // The GUID array is the caller's, freed with CoTaskMemFree.
   [[nodiscard]] virtual HRESULT GetVideoProcessorDeviceGuids(const DXVA2_VideoDesc* desc, UINT* count,
-                                                             GUID** guids) = 0;
+                                                             GUID** guids) noexcept = 0;
   // The format array is the caller's, freed with CoTaskMemFree.
   [[nodiscard]] virtual HRESULT GetVideoProcessorRenderTargets(REFGUID device, const DXVA2_VideoDesc* desc, UINT* count,
-                                                               D3DFORMAT** formats) = 0;
+                                                               D3DFORMAT** formats) noexcept = 0;
   [[nodiscard]] virtual HRESULT GetVideoProcessorCaps(REFGUID device, const DXVA2_VideoDesc* desc,
-                                                      D3DFORMAT renderTargetFormat, DXVA2_VideoProcessorCaps* caps) = 0;
+                                                      D3DFORMAT renderTargetFormat,
+                                                      DXVA2_VideoProcessorCaps* caps) noexcept = 0;
   [[nodiscard]] virtual HRESULT GetProcAmpRange(REFGUID device, const DXVA2_VideoDesc* desc,
                                                 D3DFORMAT renderTargetFormat, UINT control,
-                                                DXVA2_ValueRange* range) = 0;
+                                                DXVA2_ValueRange* range) noexcept = 0;
   [[nodiscard]] virtual HRESULT CreateVideoProcessor(REFGUID device, const DXVA2_VideoDesc* desc,
                                                      D3DFORMAT renderTargetFormat, UINT maxSubStreams,
-                                                     IDirectXVideoProcessor** processor) = 0;
+                                                     IDirectXVideoProcessor** processor) noexcept = 0;
 
  protected:
   ~IDirectXVideoProcessorService() = default;

@@ -14,15 +14,15 @@ constexpr HRESULT DXVA2_E_VIDEO_DEVICE_LOCKED = static_cast<HRESULT>(0x80041002)
 
 struct IDirect3DDeviceManager9 : IUnknown {
   // Sets the managed device; token is the one the manager was made with.
-  [[nodiscard]] virtual HRESULT ResetDevice(IDirect3DDevice9Ex* device, UINT resetToken) = 0;
-  virtual HRESULT OpenDeviceHandle(HANDLE* handle) = 0;
-  [[nodiscard]] virtual HRESULT CloseDeviceHandle(HANDLE handle) = 0;
+  [[nodiscard]] virtual HRESULT ResetDevice(IDirect3DDevice9Ex* device, UINT resetToken) noexcept = 0;
+  virtual HRESULT OpenDeviceHandle(HANDLE* handle) noexcept = 0;
+  [[nodiscard]] virtual HRESULT CloseDeviceHandle(HANDLE handle) noexcept = 0;
   // Hands out the device with a reference added, locked for handle. With
   // block set, waits while another handle holds the lock; without it, that
   // gives DXVA2_E_VIDEO_DEVICE_LOCKED, as does locking twice through one
   // handle.
-  [[nodiscard]] virtual HRESULT LockDevice(HANDLE handle, IDirect3DDevice9Ex** device, BOOL block) = 0;
-  virtual HRESULT UnlockDevice(HANDLE handle, BOOL saveState) = 0;
+  [[nodiscard]] virtual HRESULT LockDevice(HANDLE handle, IDirect3DDevice9Ex** device, BOOL block) noexcept = 0;
+  virtual HRESULT UnlockDevice(HANDLE handle, BOOL saveState) noexcept = 0;
 
  protected:
   ~IDirect3DDeviceManager9() = default;

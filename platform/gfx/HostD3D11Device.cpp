@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/com/Boundary.h"
 #include "platform/gfx/HostD3D11DeviceContext.h"
 #include "platform/gfx/HostTexture2D.h"
 #include "platform/gfx/HostTextureLayout.h"
@@ -32,23 +33,27 @@ std::optional<HostTextureLayout> HostD3D11Device::LayoutOf(const D3D11_TEXTURE2D
 }
 
 HRESULT HostD3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
-                                         ID3D11Texture2D** texture) {
+                                         ID3D11Texture2D** texture) noexcept try {
   if (!desc || !texture) return E_INVALIDARG;
   const auto layout = LayoutOf(*desc);
   if (!layout) return E_INVALIDARG;
   return HostTexture2D::Create(texture, *desc, *layout, initialData);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT HostD3D11Device::BorrowTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA& pixels,
-                                       IUnknown* owner, ID3D11Texture2D** texture) {
+                                       IUnknown* owner, ID3D11Texture2D** texture) noexcept try {
   if (!texture || !owner || !pixels.pSysMem || desc.CPUAccessFlags != 0) return E_INVALIDARG;
   auto layout = LayoutOf(desc);
   if (!layout || pixels.SysMemPitch < layout->rowBytes) return E_INVALIDARG;
   layout->rowPitch = pixels.SysMemPitch;
   return HostTexture2D::Borrow(texture, desc, *layout, static_cast<const BYTE*>(pixels.pSysMem), ComPtr(owner));
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT HostD3D11Device::CheckFormatSupport(DXGI_FORMAT format, UINT* support) {
+HRESULT HostD3D11Device::CheckFormatSupport(DXGI_FORMAT format, UINT* support) noexcept try {
   if (!support) return E_INVALIDARG;
   if (!Holds(format)) {
     *support = 0;
@@ -56,17 +61,21 @@ HRESULT HostD3D11Device::CheckFormatSupport(DXGI_FORMAT format, UINT* support) {
   }
   *support = D3D11_FORMAT_SUPPORT_TEXTURE2D | D3D11_FORMAT_SUPPORT_CPU_LOCKABLE;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-void HostD3D11Device::GetImmediateContext(ID3D11DeviceContext** context) {
+void HostD3D11Device::GetImmediateContext(ID3D11DeviceContext** context) noexcept {
   if (context) context_.CopyTo(context);
 }
 
-HRESULT HostD3D11Device::GetDeviceRemovedReason() { return S_OK; }
+HRESULT HostD3D11Device::GetDeviceRemovedReason() noexcept { return S_OK; }
 
-HRESULT HostD3D11Device::QueryInterface(REFIID iid, void** out) noexcept {
+HRESULT HostD3D11Device::QueryInterface(REFIID iid, void** out) noexcept try {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   return hr == E_NOINTERFACE ? MakeHostVideoInterface(static_cast<ID3D11Device*>(this), iid, out) : hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 }  // namespace platform

@@ -22,12 +22,12 @@ class HostD3D11Device final : public ComObject<ID3D11Device, IHostTextureBorrowi
   explicit HostD3D11Device(std::vector<DXGI_FORMAT> refusedFormats);
 
   HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
-                          ID3D11Texture2D** texture) override;
-  HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) override;
-  void GetImmediateContext(ID3D11DeviceContext** context) override;
-  HRESULT GetDeviceRemovedReason() override;
+                          ID3D11Texture2D** texture) noexcept override;
+  HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support) noexcept override;
+  void GetImmediateContext(ID3D11DeviceContext** context) noexcept override;
+  HRESULT GetDeviceRemovedReason() noexcept override;
   HRESULT BorrowTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA& pixels, IUnknown* owner,
-                        ID3D11Texture2D** texture) override;
+                        ID3D11Texture2D** texture) noexcept override;
   // Also the video device, once the graphics library offers it
   // (HostVideoHook.h).
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/HostTexture2D.h"
 #include "platform/gfx/HostVideoHook.h"
@@ -38,7 +39,7 @@ HRESULT HostD3D11DeviceContext::Create(ID3D11DeviceContext** out) {
 }
 
 HRESULT HostD3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT /*flags*/,
-                                    D3D11_MAPPED_SUBRESOURCE* mapped) {
+                                    D3D11_MAPPED_SUBRESOURCE* mapped) noexcept try {
   const auto memory = MemoryOf(resource);
   if (!memory || !mapped || subresource != 0) return E_INVALIDARG;
   const UINT needed = AccessNeeded(type);
@@ -47,11 +48,13 @@ HRESULT HostD3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, 
   mapped->RowPitch = memory->Layout().rowPitch;
   mapped->DepthPitch = static_cast<UINT>(memory->Layout().Size());
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-void HostD3D11DeviceContext::Unmap(ID3D11Resource* /*resource*/, UINT /*subresource*/) {}
+void HostD3D11DeviceContext::Unmap(ID3D11Resource* /*resource*/, UINT /*subresource*/) noexcept {}
 
-void HostD3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source) {
+void HostD3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source) noexcept {
   const auto to = MemoryOf(destination);
   const auto from = MemoryOf(source);
   if (!to || !from || to == from || to->Desc().Usage == D3D11_USAGE_IMMUTABLE) return;
@@ -72,7 +75,7 @@ void HostD3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Res
 }
 
 void HostD3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination, UINT subresource, const D3D11_BOX* box,
-                                               const void* data, UINT rowPitch, UINT /*depthPitch*/) {
+                                               const void* data, UINT rowPitch, UINT /*depthPitch*/) noexcept {
   const auto to = MemoryOf(destination);
   if (!to || subresource != 0 || box || !data || to->Desc().Usage == D3D11_USAGE_IMMUTABLE) return;
   const HostTextureLayout& layout = to->Layout();
@@ -85,13 +88,15 @@ void HostD3D11DeviceContext::UpdateSubresource(ID3D11Resource* destination, UINT
     std::memcpy(memory + UINT64{row} * layout.rowPitch, source + UINT64{row} * rowPitch, layout.rowBytes);
 }
 
-BOOL HostD3D11DeviceContext::SetMultithreadProtected(BOOL protect) { return protected_.exchange(protect); }
+BOOL HostD3D11DeviceContext::SetMultithreadProtected(BOOL protect) noexcept { return protected_.exchange(protect); }
 
-BOOL HostD3D11DeviceContext::GetMultithreadProtected() { return protected_.load(); }
+BOOL HostD3D11DeviceContext::GetMultithreadProtected() noexcept { return protected_.load(); }
 
-HRESULT HostD3D11DeviceContext::QueryInterface(REFIID iid, void** out) noexcept {
+HRESULT HostD3D11DeviceContext::QueryInterface(REFIID iid, void** out) noexcept try {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   return hr == E_NOINTERFACE ? MakeHostVideoInterface(static_cast<ID3D11DeviceContext*>(this), iid, out) : hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D11Video.h"
 #include "platform/gfx/HostAdapter.h"
@@ -257,12 +258,12 @@ class HostVideoProcessorEnumerator final : public ComObject<ID3D11VideoProcessor
   HostVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC& desc, HostAdapterOffer offer)
       : desc_(desc), offer_(std::move(offer)) {}
 
-  HRESULT GetVideoProcessorContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) override {
+  HRESULT GetVideoProcessorContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) noexcept override {
     if (!desc) return E_INVALIDARG;
     *desc = desc_;
     return S_OK;
   }
-  HRESULT GetVideoProcessorCaps(D3D11_VIDEO_PROCESSOR_CAPS* caps) override {
+  HRESULT GetVideoProcessorCaps(D3D11_VIDEO_PROCESSOR_CAPS* caps) noexcept override {
     if (!caps) return E_INVALIDARG;
     *caps = {};
     caps->RateConversionCapsCount = static_cast<UINT>(offer_.rateConversionCaps.size());
@@ -270,22 +271,25 @@ class HostVideoProcessorEnumerator final : public ComObject<ID3D11VideoProcessor
     caps->MaxStreamStates = 1;
     return S_OK;
   }
-  HRESULT GetVideoProcessorRateConversionCaps(UINT index, D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) override {
+  HRESULT GetVideoProcessorRateConversionCaps(UINT index,
+                                              D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) noexcept override {
     if (!caps || index >= offer_.rateConversionCaps.size()) return E_INVALIDARG;
     *caps = offer_.rateConversionCaps[index];
     return S_OK;
   }
   HRESULT CheckVideoProcessorFormatConversion(DXGI_FORMAT inputFormat, DXGI_COLOR_SPACE_TYPE, DXGI_FORMAT outputFormat,
-                                              DXGI_COLOR_SPACE_TYPE inputSpace, BOOL* supported) override {
+                                              DXGI_COLOR_SPACE_TYPE inputSpace, BOOL* supported) noexcept override try {
     (void)inputSpace;
     if (!supported) return E_INVALIDARG;
     *supported = SurfaceFormatOf(inputFormat) && SurfaceFormatOf(outputFormat) && offer_.hlgConversion;
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
   const HostAdapterOffer& Offer() const { return offer_; }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == IID_ID3D11VideoProcessorEnumerator)
       return static_cast<ID3D11VideoProcessorEnumerator*>(static_cast<ID3D11VideoProcessorEnumerator1*>(this));
     return ComObject::FindInterface(iid);
@@ -302,10 +306,10 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
                      const D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS& caps)
       : desc_(desc), caps_(caps) {}
 
-  void GetContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) override {
+  void GetContentDesc(D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc) noexcept override {
     if (desc) *desc = desc_;
   }
-  void GetRateConversionCaps(D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) override {
+  void GetRateConversionCaps(D3D11_VIDEO_PROCESSOR_RATE_CONVERSION_CAPS* caps) noexcept override {
     if (caps) *caps = caps_;
   }
 
@@ -587,10 +591,10 @@ class HostInputView final : public ComObject<ID3D11VideoProcessorInputView> {
  public:
   HostInputView(ComPtr<ID3D11Resource> resource, const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC& desc)
       : resource_(std::move(resource)), desc_(desc) {}
-  void GetResource(ID3D11Resource** resource) override {
+  void GetResource(ID3D11Resource** resource) noexcept override {
     if (resource) resource_.CopyTo(resource);
   }
-  void GetDesc(D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc) override {
+  void GetDesc(D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc) noexcept override {
     if (desc) *desc = desc_;
   }
 
@@ -603,10 +607,10 @@ class HostOutputView final : public ComObject<ID3D11VideoProcessorOutputView> {
  public:
   HostOutputView(ComPtr<ID3D11Resource> resource, const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC& desc)
       : resource_(std::move(resource)), desc_(desc) {}
-  void GetResource(ID3D11Resource** resource) override {
+  void GetResource(ID3D11Resource** resource) noexcept override {
     if (resource) resource_.CopyTo(resource);
   }
-  void GetDesc(D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc) override {
+  void GetDesc(D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc) noexcept override {
     if (desc) *desc = desc_;
   }
 
@@ -626,58 +630,67 @@ HostVideoProcessor* HostProcessorOf(ID3D11VideoProcessor* processor) {
 class HostVideoDevice final : public ComObject<ID3D11VideoDevice> {
  public:
   HRESULT CreateVideoProcessorEnumerator(const D3D11_VIDEO_PROCESSOR_CONTENT_DESC* desc,
-                                         ID3D11VideoProcessorEnumerator** enumerator) override {
+                                         ID3D11VideoProcessorEnumerator** enumerator) noexcept override try {
     if (!desc || !enumerator) return E_INVALIDARG;
     if (desc->InputWidth == 0 || desc->InputHeight == 0 || desc->OutputWidth == 0 || desc->OutputHeight == 0)
       return E_INVALIDARG;
     return CreateComObject<HostVideoProcessorEnumerator>(enumerator, NoInit{}, *desc, CurrentHostAdapterOffer());
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT CreateVideoProcessor(ID3D11VideoProcessorEnumerator* enumerator, UINT index,
-                               ID3D11VideoProcessor** processor) override {
+                               ID3D11VideoProcessor** processor) noexcept override try {
     HostVideoProcessorEnumerator* host = HostEnumeratorOf(enumerator);
     if (!host || !processor || index >= host->Offer().rateConversionCaps.size()) return E_INVALIDARG;
     D3D11_VIDEO_PROCESSOR_CONTENT_DESC desc{};
     host->GetVideoProcessorContentDesc(&desc);
     return CreateComObject<HostVideoProcessor>(processor, NoInit{}, desc, host->Offer().rateConversionCaps[index]);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT CreateVideoProcessorInputView(ID3D11Resource* resource, ID3D11VideoProcessorEnumerator* enumerator,
                                         const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC* desc,
-                                        ID3D11VideoProcessorInputView** view) override {
+                                        ID3D11VideoProcessorInputView** view) noexcept override try {
     const ComPtr<IHostTextureMemory> memory = TextureMemoryOf(resource);
     if (!memory || !HostEnumeratorOf(enumerator) || !desc || !view) return E_INVALIDARG;
     if (desc->ViewDimension != D3D11_VPIV_DIMENSION_TEXTURE2D || !SurfaceFormatOf(memory->Desc().Format))
       return E_INVALIDARG;
     return CreateComObject<HostInputView>(view, NoInit{}, ComPtr<ID3D11Resource>(resource), *desc);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT CreateVideoProcessorOutputView(ID3D11Resource* resource, ID3D11VideoProcessorEnumerator* enumerator,
                                          const D3D11_VIDEO_PROCESSOR_OUTPUT_VIEW_DESC* desc,
-                                         ID3D11VideoProcessorOutputView** view) override {
+                                         ID3D11VideoProcessorOutputView** view) noexcept override try {
     const ComPtr<IHostTextureMemory> memory = TextureMemoryOf(resource);
     if (!memory || !HostEnumeratorOf(enumerator) || !desc || !view) return E_INVALIDARG;
     if (desc->ViewDimension != D3D11_VPOV_DIMENSION_TEXTURE2D || !IsOutputFormat(memory->Desc().Format))
       return E_INVALIDARG;
     return CreateComObject<HostOutputView>(view, NoInit{}, ComPtr<ID3D11Resource>(resource), *desc);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 };
 
 class HostVideoContext final : public ComObject<ID3D11VideoContext1> {
  public:
-  void VideoProcessorSetOutputTargetRect(ID3D11VideoProcessor* processor, BOOL enable, const RECT* rect) override {
+  void VideoProcessorSetOutputTargetRect(ID3D11VideoProcessor* processor, BOOL enable,
+                                         const RECT* rect) noexcept override {
     Change(processor, [&](ProcessorState& state) {
       state.targetRectSet = enable && rect;
       if (rect) state.targetRect = *rect;
     });
   }
   void VideoProcessorSetOutputBackgroundColor(ID3D11VideoProcessor* processor, BOOL yCbCr,
-                                              const D3D11_VIDEO_COLOR* color) override {
+                                              const D3D11_VIDEO_COLOR* color) noexcept override {
     if (!color || yCbCr) return;
     Change(processor, [&](ProcessorState& state) { state.background = color->RGBA; });
   }
   void VideoProcessorSetOutputColorSpace(ID3D11VideoProcessor* processor,
-                                         const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) override {
+                                         const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) noexcept override {
     if (!colorSpace) return;
     Change(processor, [&](ProcessorState& state) {
       state.outputColorSpace =
@@ -685,17 +698,17 @@ class HostVideoContext final : public ComObject<ID3D11VideoContext1> {
     });
   }
   void VideoProcessorSetStreamFrameFormat(ID3D11VideoProcessor* processor, UINT stream,
-                                          D3D11_VIDEO_FRAME_FORMAT format) override {
+                                          D3D11_VIDEO_FRAME_FORMAT format) noexcept override {
     if (stream != 0) return;
     Change(processor, [&](ProcessorState& state) { state.frameFormat = format; });
   }
   void VideoProcessorSetStreamColorSpace(ID3D11VideoProcessor* processor, UINT stream,
-                                         const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) override {
+                                         const D3D11_VIDEO_PROCESSOR_COLOR_SPACE* colorSpace) noexcept override {
     if (stream != 0 || !colorSpace) return;
     Change(processor, [&](ProcessorState& state) { state.streamColorSpace = FromLegacy(*colorSpace); });
   }
   void VideoProcessorSetStreamSourceRect(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
-                                         const RECT* rect) override {
+                                         const RECT* rect) noexcept override {
     if (stream != 0) return;
     Change(processor, [&](ProcessorState& state) {
       state.sourceRectSet = enable && rect;
@@ -703,7 +716,7 @@ class HostVideoContext final : public ComObject<ID3D11VideoContext1> {
     });
   }
   void VideoProcessorSetStreamDestRect(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
-                                       const RECT* rect) override {
+                                       const RECT* rect) noexcept override {
     if (stream != 0) return;
     Change(processor, [&](ProcessorState& state) {
       state.destRectSet = enable && rect;
@@ -711,31 +724,34 @@ class HostVideoContext final : public ComObject<ID3D11VideoContext1> {
     });
   }
   void VideoProcessorSetStreamRotation(ID3D11VideoProcessor* processor, UINT stream, BOOL enable,
-                                       D3D11_VIDEO_PROCESSOR_ROTATION rotation) override {
+                                       D3D11_VIDEO_PROCESSOR_ROTATION rotation) noexcept override {
     if (stream != 0) return;
     Change(processor, [&](ProcessorState& state) {
       state.rotation = enable ? rotation : D3D11_VIDEO_PROCESSOR_ROTATION_IDENTITY;
     });
   }
   void VideoProcessorSetStreamColorSpace1(ID3D11VideoProcessor* processor, UINT stream,
-                                          DXGI_COLOR_SPACE_TYPE colorSpace) override {
+                                          DXGI_COLOR_SPACE_TYPE colorSpace) noexcept override {
     if (stream != 0) return;
     Change(processor, [&](ProcessorState& state) { state.streamColorSpace = colorSpace; });
   }
-  void VideoProcessorSetOutputColorSpace1(ID3D11VideoProcessor* processor, DXGI_COLOR_SPACE_TYPE colorSpace) override {
+  void VideoProcessorSetOutputColorSpace1(ID3D11VideoProcessor* processor,
+                                          DXGI_COLOR_SPACE_TYPE colorSpace) noexcept override {
     Change(processor, [&](ProcessorState& state) { state.outputColorSpace = colorSpace; });
   }
-  void VideoProcessorSetOutputShaderUsage(ID3D11VideoProcessor*, BOOL) override {}
+  void VideoProcessorSetOutputShaderUsage(ID3D11VideoProcessor*, BOOL) noexcept override {}
 
   HRESULT VideoProcessorBlt(ID3D11VideoProcessor* processor, ID3D11VideoProcessorOutputView* view, UINT outputFrame,
-                            UINT streamCount, const D3D11_VIDEO_PROCESSOR_STREAM* streams) override {
+                            UINT streamCount, const D3D11_VIDEO_PROCESSOR_STREAM* streams) noexcept override try {
     HostVideoProcessor* host = HostProcessorOf(processor);
     if (!host || !view || streamCount != 1 || !streams) return E_INVALIDARG;
     return host->Blit(view, outputFrame, streams[0]);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == IID_ID3D11VideoContext) return static_cast<ID3D11VideoContext*>(static_cast<ID3D11VideoContext1*>(this));
     return ComObject::FindInterface(iid);
   }

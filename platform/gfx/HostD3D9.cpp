@@ -1,5 +1,6 @@
 #include "platform/gfx/HostD3D9.h"
 
+#include "platform/com/Boundary.h"
 #include "platform/gfx/HostDevice9.h"
 
 namespace platform::gfx {
@@ -9,14 +10,14 @@ class HostDirect3D9 final : public ComObject<IDirect3D9Ex> {
  public:
   explicit HostDirect3D9(HostAdapterOffer offer) : offer_(std::move(offer)) {}
 
-  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override {
+  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) noexcept override {
     if (!caps || adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
     *caps = {type, adapter, offer_.maxTextureWidth, offer_.maxTextureHeight};
     return S_OK;
   }
 
   HRESULT CreateDeviceEx(UINT adapter, D3DDEVTYPE type, HWND, DWORD behaviour, D3DPRESENT_PARAMETERS* parameters,
-                         D3DDISPLAYMODEEX* fullScreenMode, IDirect3DDevice9Ex** device) override {
+                         D3DDISPLAYMODEEX* fullScreenMode, IDirect3DDevice9Ex** device) noexcept override try {
     WriteHostAdapterJournal([&](HostAdapterJournal& journal) { journal.deviceAttempts.emplace_back(type, behaviour); });
     if (!parameters || !device || fullScreenMode || adapter != D3DADAPTER_DEFAULT || !parameters->Windowed)
       return D3DERR_INVALIDCALL;
@@ -25,6 +26,8 @@ class HostDirect3D9 final : public ComObject<IDirect3D9Ex> {
     const HRESULT hr = GetDeviceCaps(adapter, type, &caps);
     if (FAILED(hr)) return hr;
     return HostDevice9::Create(device, caps, *parameters);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  private:

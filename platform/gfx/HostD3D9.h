@@ -10,7 +10,7 @@
 
 // The device's capabilities, reachable by the video service made on it.
 struct IHostDevice9 : IUnknown {
-  virtual const D3DCAPS9& Caps() = 0;
+  virtual const D3DCAPS9& Caps() noexcept = 0;
 
  protected:
   ~IHostDevice9() = default;

@@ -3,6 +3,7 @@
 #include <QPolygonF>
 #include <optional>
 
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3DX9Line.h"
@@ -46,7 +47,7 @@ class HostD3DXLine final : public ComObject<ID3DXLine> {
  public:
   explicit HostD3DXLine(IDirect3DDevice9Ex* device) : device_(device) {}
 
-  HRESULT Begin() override {
+  HRESULT Begin() noexcept override try {
     if (painter_) return D3DERR_INVALIDCALL;
     ComPtr<IDirect3DSurface9> backBuffer;
     HRESULT hr = device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.ReleaseAndGetAddressOf());
@@ -64,9 +65,11 @@ class HostD3DXLine final : public ComObject<ID3DXLine> {
     // pixel further on.
     painter_->translate(0.5, 0.5);
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT Draw(const D3DXVECTOR2* vertices, DWORD count, D3DCOLOR colour) override {
+  HRESULT Draw(const D3DXVECTOR2* vertices, DWORD count, D3DCOLOR colour) noexcept override try {
     if (!vertices || count < 2) return D3DERR_INVALIDCALL;
     const bool bracketed = painter_.has_value();
     if (!bracketed) {
@@ -87,9 +90,11 @@ class HostD3DXLine final : public ComObject<ID3DXLine> {
       painter_->drawPolyline(polyline);
     }
     return bracketed ? S_OK : End();
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT End() override {
+  HRESULT End() noexcept override {
     if (!painter_) return D3DERR_INVALIDCALL;
     painter_.reset();
     target_ = QImage();
@@ -97,38 +102,40 @@ class HostD3DXLine final : public ComObject<ID3DXLine> {
     return S_OK;
   }
 
-  HRESULT SetPattern(DWORD pattern) override {
+  HRESULT SetPattern(DWORD pattern) noexcept override {
     pattern_ = pattern;
     return S_OK;
   }
-  DWORD GetPattern() override { return pattern_; }
+  DWORD GetPattern() noexcept override { return pattern_; }
 
-  HRESULT SetPatternScale(float scale) override {
+  HRESULT SetPatternScale(float scale) noexcept override {
     if (!(scale > 0.0f)) return D3DERR_INVALIDCALL;
     patternScale_ = scale;
     return S_OK;
   }
-  float GetPatternScale() override { return patternScale_; }
+  float GetPatternScale() noexcept override { return patternScale_; }
 
-  HRESULT SetWidth(float width) override {
+  HRESULT SetWidth(float width) noexcept override {
     if (!(width > 0.0f)) return D3DERR_INVALIDCALL;
     width_ = width;
     return S_OK;
   }
-  float GetWidth() override { return width_; }
+  float GetWidth() noexcept override { return width_; }
 
-  HRESULT SetAntialias(BOOL on) override {
+  HRESULT SetAntialias(BOOL on) noexcept override try {
     antialias_ = on;
     if (painter_) painter_->setRenderHint(QPainter::Antialiasing, on != FALSE);
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  BOOL GetAntialias() override { return antialias_; }
+  BOOL GetAntialias() noexcept override { return antialias_; }
 
-  HRESULT SetGLLines(BOOL on) override {
+  HRESULT SetGLLines(BOOL on) noexcept override {
     glLines_ = on;
     return S_OK;
   }
-  BOOL GetGLLines() override { return glLines_; }
+  BOOL GetGLLines() noexcept override { return glLines_; }
 
  private:
   const ComPtr<IDirect3DDevice9Ex> device_;

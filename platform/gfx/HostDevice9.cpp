@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/com/Boundary.h"
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/HostTexture9.h"
 #include "platform/gfx/HostTriangleFan.h"
@@ -72,27 +73,31 @@ HRESULT HostDevice9::Initialise() {
 }
 
 HRESULT HostDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
-                                   IDirect3DSurface9** backBuffer) {
+                                   IDirect3DSurface9** backBuffer) noexcept {
   if (!backBuffer || swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
   backBuffer_.CopyTo(backBuffer);
   return S_OK;
 }
 
 HRESULT HostDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL,
-                                   IDirect3DTexture9** texture, void** sharedHandle) {
+                                   IDirect3DTexture9** texture, void** sharedHandle) noexcept try {
   if (!texture || sharedHandle || levels != 1) return D3DERR_INVALIDCALL;
   if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight) return D3DERR_INVALIDCALL;
   return HostTexture9::Create(texture, format, width, height, usage);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT HostDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL,
-                                                 IDirect3DSurface9** surface, void** sharedHandle) {
+                                                 IDirect3DSurface9** surface, void** sharedHandle) noexcept try {
   if (!surface || sharedHandle) return D3DERR_INVALIDCALL;
   return HostSurface9::Create(surface, format, width, height, 0);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT HostDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
-                                 const RECT* destinationRect, D3DTEXTUREFILTERTYPE) {
+                                 const RECT* destinationRect, D3DTEXTUREFILTERTYPE) noexcept try {
   ComPtr<IHostSurfaceMemory> sourceHolder;
   ComPtr<IHostSurfaceMemory> destinationHolder;
   IHostSurfaceMemory* from = HostMemoryOf(source, sourceHolder);
@@ -113,9 +118,11 @@ HRESULT HostDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRe
     if (FAILED(hr)) return hr;
   }
   return StretchRgb({from->Data(), from->Layout()}, fromRect, {to->Data(), to->Layout()}, toRect);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT HostDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) {
+HRESULT HostDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) noexcept try {
   ComPtr<IHostSurfaceMemory> holder;
   IHostSurfaceMemory* memory = HostMemoryOf(surface, holder);
   if (!memory) return D3DERR_INVALIDCALL;
@@ -123,21 +130,23 @@ HRESULT HostDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3D
   RECT filled = rect ? *rect : WholeOf(memory->Layout());
   if (ClipToSurface(filled, memory->Layout())) memory->DeferFill(filled, colour);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT HostDevice9::BeginScene() {
+HRESULT HostDevice9::BeginScene() noexcept {
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
   return S_OK;
 }
 
-HRESULT HostDevice9::EndScene() {
+HRESULT HostDevice9::EndScene() noexcept {
   if (!inScene_) return D3DERR_INVALIDCALL;
   inScene_ = false;
   return S_OK;
 }
 
-HRESULT HostDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+HRESULT HostDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) noexcept {
   if (stage != 0) return D3DERR_INVALIDCALL;
   texture_ = nullptr;
   if (texture && FAILED(texture->QueryInterface(IID_IDirect3DTexture9, texture_.ReleaseAndGetVoidAddress())))
@@ -147,16 +156,17 @@ HRESULT HostDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 
 // The strip is always sampled bilinearly with clamped coordinates, the only
 // states the renderers set.
-HRESULT HostDevice9::SetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD) { return S_OK; }
+HRESULT HostDevice9::SetSamplerState(DWORD, D3DSAMPLERSTATETYPE, DWORD) noexcept { return S_OK; }
 
-HRESULT HostDevice9::SetRenderState(D3DRENDERSTATETYPE, DWORD) { return S_OK; }
+HRESULT HostDevice9::SetRenderState(D3DRENDERSTATETYPE, DWORD) noexcept { return S_OK; }
 
-HRESULT HostDevice9::SetFVF(DWORD fvf) {
+HRESULT HostDevice9::SetFVF(DWORD fvf) noexcept {
   fvf_ = fvf;
   return S_OK;
 }
 
-HRESULT HostDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+HRESULT HostDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                     UINT stride) noexcept try {
   if (type == D3DPT_TRIANGLEFAN) {
     if (!inScene_ || primitiveCount == 0 || !vertices || stride != sizeof(ColouredVertex) || fvf_ != kColouredVertexFvf)
       return D3DERR_INVALIDCALL;
@@ -192,10 +202,12 @@ HRESULT HostDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
   }
   return DrawTexturedStrip({textureMemory->Data(), textureMemory->Layout()},
                            {targetMemory->Data(), targetMemory->Layout()}, corners, stripScratch_);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT HostDevice9::Present(const RECT* sourceRect, const RECT* destinationRect, HWND destinationWindow,
-                             const void* dirtyRegion) {
+                             const void* dirtyRegion) noexcept try {
   if (sourceRect || destinationRect || dirtyRegion || inScene_) return D3DERR_INVALIDCALL;
   ComPtr<IHostSurfaceMemory> holder;
   IHostSurfaceMemory* memory = HostMemoryOf(backBuffer_.Get(), holder);
@@ -211,6 +223,8 @@ HRESULT HostDevice9::Present(const RECT* sourceRect, const RECT* destinationRect
   if (!CopyOut({memory->Data(), memory->Layout()}, image)) return E_OUTOFMEMORY;
   return PresentToWindow(destinationWindow ? destinationWindow : parameters_.hDeviceWindow, image,
                          parameters_.PresentationInterval == D3DPRESENT_INTERVAL_DEFAULT);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 // A discarded back buffer need not keep its pixels: the drawn memory goes
@@ -243,6 +257,6 @@ HRESULT HostDevice9::FlipOut(QImage& image) {
   return S_OK;
 }
 
-const D3DCAPS9& HostDevice9::Caps() { return caps_; }
+const D3DCAPS9& HostDevice9::Caps() noexcept { return caps_; }
 
 }  // namespace platform::gfx

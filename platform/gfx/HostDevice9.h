@@ -17,24 +17,26 @@ class HostDevice9 final : public ComObject<IDirect3DDevice9Ex, IHostDevice9> {
 
   HostDevice9(const D3DCAPS9& caps, const D3DPRESENT_PARAMETERS& parameters);
 
-  HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** backBuffer) override;
+  HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                        IDirect3DSurface9** backBuffer) noexcept override;
   HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                        IDirect3DTexture9** texture, void** sharedHandle) override;
+                        IDirect3DTexture9** texture, void** sharedHandle) noexcept override;
   HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-                                      IDirect3DSurface9** surface, void** sharedHandle) override;
+                                      IDirect3DSurface9** surface, void** sharedHandle) noexcept override;
   HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
-                      const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) override;
-  HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) override;
-  HRESULT BeginScene() override;
-  HRESULT EndScene() override;
-  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
-  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
-  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-  HRESULT SetFVF(DWORD fvf) override;
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+                      const RECT* destinationRect, D3DTEXTUREFILTERTYPE filter) noexcept override;
+  HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour) noexcept override;
+  HRESULT BeginScene() noexcept override;
+  HRESULT EndScene() noexcept override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) noexcept override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) noexcept override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) noexcept override;
+  HRESULT SetFVF(DWORD fvf) noexcept override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                          UINT stride) noexcept override;
   HRESULT Present(const RECT* sourceRect, const RECT* destinationRect, HWND destinationWindow,
-                  const void* dirtyRegion) override;
-  const D3DCAPS9& Caps() override;
+                  const void* dirtyRegion) noexcept override;
+  const D3DCAPS9& Caps() noexcept override;
 
  private:
   [[nodiscard]] HRESULT Initialise();

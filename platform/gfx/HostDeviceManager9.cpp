@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/Dxva2DeviceManager.h"
@@ -16,15 +17,17 @@ class HostDeviceManager9 final : public ComObject<IDirect3DDeviceManager9> {
  public:
   explicit HostDeviceManager9(UINT token) : token_(token) {}
 
-  HRESULT ResetDevice(IDirect3DDevice9Ex* device, UINT resetToken) override {
+  HRESULT ResetDevice(IDirect3DDevice9Ex* device, UINT resetToken) noexcept override try {
     if (!device || resetToken != token_) return E_INVALIDARG;
     std::lock_guard lock(mutex_);
     device_ = ComPtr<IDirect3DDevice9Ex>(device);
     ++generation_;
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT OpenDeviceHandle(HANDLE* handle) override {
+  HRESULT OpenDeviceHandle(HANDLE* handle) noexcept override try {
     if (!handle) return E_POINTER;
     std::lock_guard lock(mutex_);
     if (!device_) return DXVA2_E_NOT_INITIALIZED;
@@ -32,18 +35,22 @@ class HostDeviceManager9 final : public ComObject<IDirect3DDeviceManager9> {
     handles_[id] = generation_;
     *handle = reinterpret_cast<HANDLE>(id);
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT CloseDeviceHandle(HANDLE handle) override {
+  HRESULT CloseDeviceHandle(HANDLE handle) noexcept override try {
     std::lock_guard lock(mutex_);
     const auto found = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
     if (found == handles_.end()) return E_HANDLE;
     handles_.erase(found);
     if (owner_ == reinterpret_cast<std::uintptr_t>(handle)) ReleaseLock();
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT LockDevice(HANDLE handle, IDirect3DDevice9Ex** device, BOOL block) override {
+  HRESULT LockDevice(HANDLE handle, IDirect3DDevice9Ex** device, BOOL block) noexcept override try {
     if (!device) return E_POINTER;
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
     std::unique_lock lock(mutex_);
@@ -58,13 +65,17 @@ class HostDeviceManager9 final : public ComObject<IDirect3DDeviceManager9> {
     owner_ = id;
     device_.CopyTo(device);
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT UnlockDevice(HANDLE handle, BOOL) override {
+  HRESULT UnlockDevice(HANDLE handle, BOOL) noexcept override try {
     std::lock_guard lock(mutex_);
     if (owner_ == 0 || owner_ != reinterpret_cast<std::uintptr_t>(handle)) return E_INVALIDARG;
     ReleaseLock();
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  private:

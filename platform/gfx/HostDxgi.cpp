@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/DxgiFactory.h"
@@ -82,18 +83,18 @@ class HostDxgiOutput final : public ComObject<IDXGIOutput6> {
   HostDxgiOutput(ComPtr<IDXGIAdapter1> adapter, const DXGI_OUTPUT_DESC1& desc)
       : adapter_(std::move(adapter)), desc_(desc) {}
 
-  HRESULT GetParent(REFIID iid, void** parent) override {
+  HRESULT GetParent(REFIID iid, void** parent) noexcept override {
     if (!parent) return E_INVALIDARG;
     return adapter_->QueryInterface(iid, parent);
   }
-  HRESULT GetDesc1(DXGI_OUTPUT_DESC1* desc) override {
+  HRESULT GetDesc1(DXGI_OUTPUT_DESC1* desc) noexcept override {
     if (!desc) return E_INVALIDARG;
     *desc = desc_;
     return S_OK;
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == IID_IDXGIOutput) return static_cast<IDXGIOutput*>(static_cast<IDXGIOutput6*>(this));
     return ComObject::FindInterface(iid);
   }
@@ -108,7 +109,7 @@ class HostDxgiAdapter final : public ComObject<IDXGIAdapter1> {
   HostDxgiAdapter(std::vector<DXGI_OUTPUT_DESC1> outputs, UINT vendorId)
       : outputs_(std::move(outputs)), vendorId_(vendorId) {}
 
-  HRESULT EnumOutputs(UINT index, IDXGIOutput** output) override {
+  HRESULT EnumOutputs(UINT index, IDXGIOutput** output) noexcept override {
     if (!output) return E_INVALIDARG;
     if (index >= outputs_.size()) return DXGI_ERROR_NOT_FOUND;
     ComPtr<IDXGIOutput6> made;
@@ -116,12 +117,14 @@ class HostDxgiAdapter final : public ComObject<IDXGIAdapter1> {
                                                        ComPtr<IDXGIAdapter1>(this), outputs_[index]);
     return SUCCEEDED(hr) ? made->QueryInterface(IID_IDXGIOutput, reinterpret_cast<void**>(output)) : hr;
   }
-  HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) override {
+  HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) noexcept override try {
     if (!desc) return E_INVALIDARG;
     *desc = {};
     CopyName(QStringLiteral("Host video adapter"), desc->Description, std::size(desc->Description));
     desc->VendorId = vendorId_;
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   // The first output whose desktop area meets rect.
@@ -132,7 +135,7 @@ class HostDxgiAdapter final : public ComObject<IDXGIAdapter1> {
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == IID_IDXGIAdapter) return static_cast<IDXGIAdapter*>(static_cast<IDXGIAdapter1*>(this));
     return ComObject::FindInterface(iid);
   }
@@ -174,12 +177,12 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
     return memory_ ? S_OK : E_OUTOFMEMORY;
   }
 
-  void GetDesc(D3D11_TEXTURE2D_DESC* desc) override {
+  void GetDesc(D3D11_TEXTURE2D_DESC* desc) noexcept override {
     if (desc) *desc = desc_;
   }
   // Once read, and perhaps written, the buffer's own pixels are what a
   // present shows.
-  BYTE* Data() override {
+  BYTE* Data() noexcept override {
     std::lock_guard lock(screenLock_);
     if (drawExact_) {
       const HostSurfaceLayout surface{D3DFMT_A8R8G8B8,
@@ -194,10 +197,10 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
     }
     return memory_.get();
   }
-  const HostTextureLayout& Layout() override { return layout_; }
-  const D3D11_TEXTURE2D_DESC& Desc() override { return desc_; }
+  const HostTextureLayout& Layout() noexcept override { return layout_; }
+  const D3D11_TEXTURE2D_DESC& Desc() noexcept override { return desc_; }
 
-  std::optional<SIZE> ShownSize() override {
+  std::optional<SIZE> ShownSize() noexcept override {
     RECT window{};
     if (desc_.Format != DXGI_FORMAT_B8G8R8A8_UNORM || !GetWindowRect(window_, &window)) return std::nullopt;
     const SIZE shown{window.right - window.left, window.bottom - window.top};
@@ -206,7 +209,7 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
       return std::nullopt;
     return shown;
   }
-  void SetScreenPicture(QImage screen, std::function<HRESULT(const SurfaceView&)> drawExact) override {
+  void SetScreenPicture(QImage screen, std::function<HRESULT(const SurfaceView&)> drawExact) noexcept override {
     std::lock_guard lock(screenLock_);
     screen_ = std::move(screen);
     drawExact_ = std::move(drawExact);
@@ -248,7 +251,7 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == IID_ID3D11Resource) return static_cast<ID3D11Resource*>(static_cast<ID3D11Texture2D*>(this));
     return ComObject::FindInterface(iid);
   }
@@ -281,16 +284,16 @@ class HostSwapChain final : public ComObject<IDXGISwapChain4> {
         *layout, window_);
   }
 
-  HRESULT GetBuffer(UINT buffer, REFIID iid, void** surface) override {
+  HRESULT GetBuffer(UINT buffer, REFIID iid, void** surface) noexcept override {
     if (!surface || buffer != 0) return DXGI_ERROR_INVALID_CALL;
     return backBuffer_->QueryInterface(iid, surface);
   }
-  HRESULT GetDesc1(DXGI_SWAP_CHAIN_DESC1* desc) override {
+  HRESULT GetDesc1(DXGI_SWAP_CHAIN_DESC1* desc) noexcept override {
     if (!desc) return E_INVALIDARG;
     *desc = desc_;
     return S_OK;
   }
-  HRESULT Present1(UINT syncInterval, UINT flags, const DXGI_PRESENT_PARAMETERS* parameters) override {
+  HRESULT Present1(UINT syncInterval, UINT flags, const DXGI_PRESENT_PARAMETERS* parameters) noexcept override try {
     if (!parameters || flags != 0) return DXGI_ERROR_INVALID_CALL;
     const QImage::Format format =
         desc_.Format == DXGI_FORMAT_R10G10B10A2_UNORM ? QImage::Format_BGR30 : QImage::Format_RGB32;
@@ -300,28 +303,36 @@ class HostSwapChain final : public ComObject<IDXGISwapChain4> {
     WriteHostAdapterJournal([](HostAdapterJournal& journal) { ++journal.presents; });
     const HRESULT hr = PresentToWindow(window_, std::move(image), syncInterval > 0);
     return hr == S_PRESENT_OCCLUDED ? DXGI_STATUS_OCCLUDED : hr;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT GetContainingOutput(IDXGIOutput** output) override {
+  HRESULT GetContainingOutput(IDXGIOutput** output) noexcept override try {
     if (!output) return E_INVALIDARG;
     RECT rect{};
     if (!GetWindowRect(window_, &rect)) return DXGI_ERROR_INVALID_CALL;
     return adapter_->OutputMeeting(rect, output);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT SetColorSpace1(DXGI_COLOR_SPACE_TYPE colorSpace) override {
+  HRESULT SetColorSpace1(DXGI_COLOR_SPACE_TYPE colorSpace) noexcept override try {
     WriteHostAdapterJournal([&](HostAdapterJournal& journal) { journal.swapChainColorSpaces.push_back(colorSpace); });
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
-  HRESULT SetHDRMetaData(DXGI_HDR_METADATA_TYPE type, UINT size, void* metadata) override {
+  HRESULT SetHDRMetaData(DXGI_HDR_METADATA_TYPE type, UINT size, void* metadata) noexcept override try {
     if (type == DXGI_HDR_METADATA_TYPE_NONE) return S_OK;
     if (type != DXGI_HDR_METADATA_TYPE_HDR10 || size != sizeof(DXGI_HDR_METADATA_HDR10) || !metadata)
       return DXGI_ERROR_INVALID_CALL;
     const auto hdr10 = *static_cast<const DXGI_HDR_METADATA_HDR10*>(metadata);
     WriteHostAdapterJournal([&](HostAdapterJournal& journal) { journal.hdrMetadata.push_back(hdr10); });
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == IID_IDXGISwapChain1) return static_cast<IDXGISwapChain1*>(static_cast<IDXGISwapChain4*>(this));
     if (iid == IID_IDXGISwapChain3) return static_cast<IDXGISwapChain3*>(static_cast<IDXGISwapChain4*>(this));
     return ComObject::FindInterface(iid);
@@ -343,7 +354,7 @@ class HostDxgiFactory final : public ComObject<IDXGIFactory2> {
                                             ScreenOutputs(offer_.hdrOutputs), offer_.dxgiVendorId);
   }
 
-  HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) override {
+  HRESULT EnumAdapters1(UINT index, IDXGIAdapter1** adapter) noexcept override {
     if (!adapter) return E_INVALIDARG;
     if (index > 0) return DXGI_ERROR_NOT_FOUND;
     adapter_.CopyTo(adapter);
@@ -352,7 +363,7 @@ class HostDxgiFactory final : public ComObject<IDXGIFactory2> {
 
   HRESULT CreateSwapChainForHwnd(IUnknown* device, HWND window, const DXGI_SWAP_CHAIN_DESC1* desc,
                                  const void* fullscreenDesc, IDXGIOutput* restrictToOutput,
-                                 IDXGISwapChain1** swapChain) override {
+                                 IDXGISwapChain1** swapChain) noexcept override try {
     if (!device || !desc || !swapChain || fullscreenDesc || restrictToOutput) return DXGI_ERROR_INVALID_CALL;
     RECT windowRect{};
     if (!QueryAs<ID3D11Device>(device) || !GetWindowRect(window, &windowRect)) return DXGI_ERROR_INVALID_CALL;
@@ -369,6 +380,8 @@ class HostDxgiFactory final : public ComObject<IDXGIFactory2> {
     if (FAILED(hr)) return hr;
     WriteHostAdapterJournal([&](HostAdapterJournal& journal) { journal.swapChains.push_back(*desc); });
     return made->QueryInterface(IID_IDXGISwapChain1, reinterpret_cast<void**>(swapChain));
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  private:

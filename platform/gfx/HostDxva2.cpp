@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/com/Boundary.h"
 #include "platform/gfx/HostD3D9.h"
 #include "platform/gfx/HostPictureOps.h"
 
@@ -39,7 +40,7 @@ class HostVideoProcessor final : public ComObject<IDirectXVideoProcessor> {
   HostVideoProcessor(REFGUID device, const DXVA2_VideoDesc& desc) : device_(device), desc_(desc) {}
 
   HRESULT VideoProcessBlt(IDirect3DSurface9* renderTarget, const DXVA2_VideoProcessBltParams* parameters,
-                          const DXVA2_VideoSample* samples, UINT sampleCount, void** complete) override {
+                          const DXVA2_VideoSample* samples, UINT sampleCount, void** complete) noexcept override try {
     if (!renderTarget || !parameters || !samples || sampleCount == 0 || complete) return E_INVALIDARG;
     const DXVA2_VideoSample& current = samples[sampleCount - 1];
     ComPtr<IHostSurfaceMemory> targetHolder;
@@ -84,6 +85,8 @@ class HostVideoProcessor final : public ComObject<IDirectXVideoProcessor> {
           {device_, parameters->TargetFrame, sampleCount, current, parameters->ProcAmpValues, secondField});
     });
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  private:
@@ -97,13 +100,15 @@ class HostVideoService final : public ComObject<IDirectXVideoProcessorService> {
   HostVideoService(const D3DCAPS9& caps, HostAdapterOffer offer) : caps_(caps), offer_(std::move(offer)) {}
 
   HRESULT CreateSurface(UINT width, UINT height, UINT backBuffers, D3DFORMAT format, D3DPOOL, DWORD, DWORD,
-                        IDirect3DSurface9** surface, void** sharedHandle) override {
+                        IDirect3DSurface9** surface, void** sharedHandle) noexcept override try {
     if (!surface || sharedHandle || backBuffers != 0) return E_INVALIDARG;
     if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight) return D3DERR_INVALIDCALL;
     return HostSurface9::Create(surface, format, width, height, 0);
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
-  HRESULT GetVideoProcessorDeviceGuids(const DXVA2_VideoDesc* desc, UINT* count, GUID** guids) override {
+  HRESULT GetVideoProcessorDeviceGuids(const DXVA2_VideoDesc* desc, UINT* count, GUID** guids) noexcept override try {
     if (!desc || !count || !guids) return E_INVALIDARG;
     WriteHostAdapterJournal([&](HostAdapterJournal& journal) { journal.processorDescriptions.push_back(*desc); });
     *count = 0;
@@ -116,10 +121,12 @@ class HostVideoService final : public ComObject<IDirectXVideoProcessorService> {
     std::copy(devices.begin(), devices.end(), *guids);
     *count = static_cast<UINT>(devices.size());
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT GetVideoProcessorRenderTargets(REFGUID device, const DXVA2_VideoDesc* desc, UINT* count,
-                                         D3DFORMAT** formats) override {
+                                         D3DFORMAT** formats) noexcept override try {
     if (!desc || !count || !formats) return E_INVALIDARG;
     if (!Knows(device)) return E_INVALIDARG;
     *formats = static_cast<D3DFORMAT*>(CoTaskMemAlloc(sizeof(D3DFORMAT)));
@@ -127,10 +134,12 @@ class HostVideoService final : public ComObject<IDirectXVideoProcessorService> {
     **formats = D3DFMT_X8R8G8B8;
     *count = 1;
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT GetVideoProcessorCaps(REFGUID device, const DXVA2_VideoDesc* desc, D3DFORMAT renderTargetFormat,
-                                DXVA2_VideoProcessorCaps* caps) override {
+                                DXVA2_VideoProcessorCaps* caps) noexcept override try {
     if (!desc || !caps || !Knows(device) || renderTargetFormat != D3DFMT_X8R8G8B8) return E_INVALIDARG;
     *caps = {};
     caps->InputPool = D3DPOOL_DEFAULT;
@@ -138,10 +147,12 @@ class HostVideoService final : public ComObject<IDirectXVideoProcessorService> {
     caps->ProcAmpControlCaps = offer_.procAmpControls;
     caps->VideoProcessorOperations = offer_.processorOperations;
     return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT GetProcAmpRange(REFGUID device, const DXVA2_VideoDesc* desc, D3DFORMAT renderTargetFormat, UINT control,
-                          DXVA2_ValueRange* range) override {
+                          DXVA2_ValueRange* range) noexcept override try {
     if (!desc || !range || !Knows(device) || renderTargetFormat != D3DFMT_X8R8G8B8) return E_INVALIDARG;
     for (int k = 0; k < 4; ++k) {
       if (control != kProcAmpBits[k]) continue;
@@ -150,10 +161,12 @@ class HostVideoService final : public ComObject<IDirectXVideoProcessorService> {
       return S_OK;
     }
     return E_INVALIDARG;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT CreateVideoProcessor(REFGUID device, const DXVA2_VideoDesc* desc, D3DFORMAT renderTargetFormat, UINT,
-                               IDirectXVideoProcessor** processor) override {
+                               IDirectXVideoProcessor** processor) noexcept override try {
     WriteHostAdapterJournal([&](HostAdapterJournal& journal) { journal.processorAttempts.push_back(device); });
     if (!desc || !processor || renderTargetFormat != D3DFMT_X8R8G8B8) return E_INVALIDARG;
     if (!Knows(device) || Offers(offer_.refusedProcessors, device)) return E_FAIL;
@@ -161,6 +174,8 @@ class HostVideoService final : public ComObject<IDirectXVideoProcessorService> {
     if (SUCCEEDED(hr))
       WriteHostAdapterJournal([&](HostAdapterJournal& journal) { journal.processorsMade.push_back(device); });
     return hr;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
  private:

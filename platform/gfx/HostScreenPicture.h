@@ -16,10 +16,11 @@
 struct IHostScreenPicture : IUnknown {
   // The size the window shows the buffer at, when it is larger in neither
   // direction; none otherwise.
-  virtual std::optional<SIZE> ShownSize() = 0;
+  virtual std::optional<SIZE> ShownSize() noexcept = 0;
   // screen: the whole buffer as the window shows it; drawExact draws the
   // whole buffer at its own size into the view it is given.
-  virtual void SetScreenPicture(QImage screen, std::function<HRESULT(const platform::gfx::SurfaceView&)> drawExact) = 0;
+  virtual void SetScreenPicture(QImage screen,
+                                std::function<HRESULT(const platform::gfx::SurfaceView&)> drawExact) noexcept = 0;
 
  protected:
   ~IHostScreenPicture() = default;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/com/Boundary.h"
 #include "platform/gfx/HostPictureOps.h"
 
 namespace platform::gfx {
@@ -94,7 +95,7 @@ HRESULT HostSurface9::Initialise() {
   return S_OK;
 }
 
-HRESULT HostSurface9::GetDesc(D3DSURFACE_DESC* desc) {
+HRESULT HostSurface9::GetDesc(D3DSURFACE_DESC* desc) noexcept {
   if (!desc) return D3DERR_INVALIDCALL;
   *desc = {};
   desc->Format = layout_.format;
@@ -105,32 +106,34 @@ HRESULT HostSurface9::GetDesc(D3DSURFACE_DESC* desc) {
   return S_OK;
 }
 
-HRESULT HostSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+HRESULT HostSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) noexcept try {
   if (!locked || rect || locked_) return D3DERR_INVALIDCALL;
   DoDeferredFill();
   locked_ = true;
   locked->pBits = data_.get();
   locked->Pitch = layout_.pitch;
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT HostSurface9::UnlockRect() {
+HRESULT HostSurface9::UnlockRect() noexcept {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
   return S_OK;
 }
 
-BYTE* HostSurface9::Data() {
+BYTE* HostSurface9::Data() noexcept {
   DoDeferredFill();
   return data_.get();
 }
 
-void HostSurface9::DeferFill(const RECT& rect, D3DCOLOR colour) {
+void HostSurface9::DeferFill(const RECT& rect, D3DCOLOR colour) noexcept {
   DoDeferredFill();
   deferredFill_ = Fill{rect, colour};
 }
 
-bool HostSurface9::TakeDeferredFill(RECT& rect, D3DCOLOR& colour) {
+bool HostSurface9::TakeDeferredFill(RECT& rect, D3DCOLOR& colour) noexcept {
   if (!deferredFill_) return false;
   rect = deferredFill_->rect;
   colour = deferredFill_->colour;
@@ -146,7 +149,7 @@ void HostSurface9::DoDeferredFill() {
   (void)FillRgb({data_.get(), layout_}, fill.rect, fill.colour);
 }
 
-const HostSurfaceLayout& HostSurface9::Layout() { return layout_; }
+const HostSurfaceLayout& HostSurface9::Layout() noexcept { return layout_; }
 
 bool HostSurface9::ExchangeData(std::unique_ptr<BYTE[]>& memory) {
   if (locked_ || !memory) return false;

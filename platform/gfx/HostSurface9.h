@@ -32,14 +32,14 @@ std::optional<HostSurfaceLayout> LayoutSurface(D3DFORMAT format, UINT width, UIN
 // next needed (Data, a lock), so that a draw over most of the surface can
 // fill only what it leaves.
 struct IHostSurfaceMemory : IUnknown {
-  virtual BYTE* Data() = 0;
-  virtual const platform::gfx::HostSurfaceLayout& Layout() = 0;
+  virtual BYTE* Data() noexcept = 0;
+  virtual const platform::gfx::HostSurfaceLayout& Layout() noexcept = 0;
   // Fills rect (inside the surface) with colour later; a fill that was
   // waiting is done first.
-  virtual void DeferFill(const RECT& rect, D3DCOLOR colour) = 0;
+  virtual void DeferFill(const RECT& rect, D3DCOLOR colour) noexcept = 0;
   // Hands over the waiting fill, which the caller now does; false when none
   // waits.
-  [[nodiscard]] virtual bool TakeDeferredFill(RECT& rect, D3DCOLOR& colour) = 0;
+  [[nodiscard]] virtual bool TakeDeferredFill(RECT& rect, D3DCOLOR& colour) noexcept = 0;
 
  protected:
   ~IHostSurfaceMemory() = default;
@@ -55,13 +55,13 @@ class HostSurface9 final : public ComObject<IDirect3DSurface9, IHostSurfaceMemor
 
   HostSurface9(const HostSurfaceLayout& layout, DWORD usage);
 
-  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
-  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
-  HRESULT UnlockRect() override;
-  BYTE* Data() override;
-  const HostSurfaceLayout& Layout() override;
-  void DeferFill(const RECT& rect, D3DCOLOR colour) override;
-  bool TakeDeferredFill(RECT& rect, D3DCOLOR& colour) override;
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) noexcept override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) noexcept override;
+  HRESULT UnlockRect() noexcept override;
+  BYTE* Data() noexcept override;
+  const HostSurfaceLayout& Layout() noexcept override;
+  void DeferFill(const RECT& rect, D3DCOLOR colour) noexcept override;
+  bool TakeDeferredFill(RECT& rect, D3DCOLOR& colour) noexcept override;
 
   // Swaps memory (of Layout().size bytes) with the surface's own; false,
   // changing nothing, while the surface is locked.

@@ -45,26 +45,26 @@ HRESULT HostTexture2D::Initialise(const D3D11_SUBRESOURCE_DATA* initialData) {
   return S_OK;
 }
 
-void HostTexture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) {
+void HostTexture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) noexcept {
   if (desc) *desc = desc_;
 }
 
-BYTE* HostTexture2D::Data() {
+BYTE* HostTexture2D::Data() noexcept {
   std::lock_guard hold(keepLock_);
   if (keep_) std::exchange(keep_, nullptr)(data_);
   return data_;
 }
 
-void HostTexture2D::KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) {
+void HostTexture2D::KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) noexcept {
   std::lock_guard hold(keepLock_);
   keep_ = std::move(keep);
 }
 
-const HostTextureLayout& HostTexture2D::Layout() { return layout_; }
+const HostTextureLayout& HostTexture2D::Layout() noexcept { return layout_; }
 
-const D3D11_TEXTURE2D_DESC& HostTexture2D::Desc() { return desc_; }
+const D3D11_TEXTURE2D_DESC& HostTexture2D::Desc() noexcept { return desc_; }
 
-void* HostTexture2D::FindInterface(REFIID iid) {
+void* HostTexture2D::FindInterface(REFIID iid) noexcept {
   if (iid == IID_ID3D11Resource) return static_cast<ID3D11Resource*>(static_cast<ID3D11Texture2D*>(this));
   return ComObject::FindInterface(iid);
 }

@@ -11,9 +11,9 @@
 
 // How the host context reaches the memory behind a resource it is handed.
 struct IHostTextureMemory : IUnknown {
-  virtual BYTE* Data() = 0;
-  virtual const platform::HostTextureLayout& Layout() = 0;
-  virtual const D3D11_TEXTURE2D_DESC& Desc() = 0;
+  virtual BYTE* Data() noexcept = 0;
+  virtual const platform::HostTextureLayout& Layout() noexcept = 0;
+  virtual const D3D11_TEXTURE2D_DESC& Desc() noexcept = 0;
 
  protected:
   ~IHostTextureMemory() = default;
@@ -25,7 +25,7 @@ PLATFORM_INTERFACE_ID(IHostTextureMemory, "4084304D-5417-4807-8CD4-818DDECED048"
 // memory is next handed to anyone (who may write it), on that caller's
 // thread; a later call replaces a keep not yet run.
 struct IHostTextureKeeping : IUnknown {
-  virtual void KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) = 0;
+  virtual void KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) noexcept = 0;
 
  protected:
   ~IHostTextureKeeping() = default;
@@ -47,14 +47,14 @@ class HostTexture2D final : public ComObject<ID3D11Texture2D, IHostTextureMemory
 
   HostTexture2D(const D3D11_TEXTURE2D_DESC& desc, const HostTextureLayout& layout);
 
-  void GetDesc(D3D11_TEXTURE2D_DESC* desc) override;
-  BYTE* Data() override;
-  const HostTextureLayout& Layout() override;
-  const D3D11_TEXTURE2D_DESC& Desc() override;
-  void KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) override;
+  void GetDesc(D3D11_TEXTURE2D_DESC* desc) noexcept override;
+  BYTE* Data() noexcept override;
+  const HostTextureLayout& Layout() noexcept override;
+  const D3D11_TEXTURE2D_DESC& Desc() noexcept override;
+  void KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   [[nodiscard]] HRESULT Initialise(const D3D11_SUBRESOURCE_DATA* initialData);

@@ -13,14 +13,14 @@ HRESULT HostTexture9::Create(IDirect3DTexture9** out, D3DFORMAT format, UINT wid
 
 HostTexture9::HostTexture9(ComPtr<IDirect3DSurface9> level) : level_(std::move(level)) {}
 
-HRESULT HostTexture9::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+HRESULT HostTexture9::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) noexcept {
   if (!surface || level != 0) return D3DERR_INVALIDCALL;
   *surface = level_.Get();
   (*surface)->AddRef();
   return S_OK;
 }
 
-void* HostTexture9::FindInterface(REFIID iid) {
+void* HostTexture9::FindInterface(REFIID iid) noexcept {
   if (iid == IID_IDirect3DBaseTexture9) return static_cast<IDirect3DBaseTexture9*>(this);
   return ComObject::FindInterface(iid);
 }

@@ -13,10 +13,10 @@ class HostTexture9 final : public ComObject<IDirect3DTexture9> {
 
   explicit HostTexture9(ComPtr<IDirect3DSurface9> level);
 
-  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) noexcept override;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   const ComPtr<IDirect3DSurface9> level_;

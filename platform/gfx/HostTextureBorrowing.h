@@ -9,7 +9,7 @@
 // immutable). The pixels must not change while the texture lives.
 struct IHostTextureBorrowing : IUnknown {
   [[nodiscard]] virtual HRESULT BorrowTexture(const D3D11_TEXTURE2D_DESC& desc, const D3D11_SUBRESOURCE_DATA& pixels,
-                                              IUnknown* owner, ID3D11Texture2D** texture) = 0;
+                                              IUnknown* owner, ID3D11Texture2D** texture) noexcept = 0;
 
  protected:
   ~IHostTextureBorrowing() = default;

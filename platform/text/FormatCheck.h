@@ -84,7 +84,7 @@ class CheckedWideFormat {
       WideFormatArgumentsDoNotMatchTheFormat();
   }
 
-  const wchar_t* Text() const { return text_; }
+  const wchar_t* Text() const noexcept { return text_; }
 
  private:
   const wchar_t* text_;

@@ -66,9 +66,9 @@ class ScriptedFixedDestinations final : public platform::ComObject<IJovFixedDest
   };
   std::optional<Choice> choice;
 
-  HRESULT SetLastPresetName(const wchar_t*) override { return S_OK; }
+  HRESULT SetLastPresetName(const wchar_t*) noexcept override { return S_OK; }
   HRESULT SelectDestFolder(HWND, const wchar_t** presetName, const wchar_t** path, const wchar_t** userName,
-                           const wchar_t** password) override {
+                           const wchar_t** password) noexcept override {
     if (!choice) return E_ABORT;
     *presetName = choice->presetName.c_str();
     *path = choice->path.c_str();

@@ -33,9 +33,9 @@ class ScriptedFixedDestinations final : public platform::ComObject<IJovFixedDest
   const wchar_t* path = L"";
   const wchar_t* user = L"";
   const wchar_t* password = L"";
-  HRESULT SetLastPresetName(const wchar_t*) override { return S_OK; }
+  HRESULT SetLastPresetName(const wchar_t*) noexcept override { return S_OK; }
   HRESULT SelectDestFolder(HWND, const wchar_t** presetName, const wchar_t** presetPath, const wchar_t** userName,
-                           const wchar_t** presetPassword) override {
+                           const wchar_t** presetPassword) noexcept override {
     *presetName = L"Ward";
     *presetPath = path;
     *userName = user;

@@ -14,15 +14,15 @@ class UserDataKeepingItsValues final : public platform::ComObject<IRovaUserData>
  public:
   explicit UserDataKeepingItsValues(platform::ComPtr<IRovaUserData> inner) : inner_(std::move(inner)) {}
 
-  INT GetCount() override { return inner_->GetCount(); }
-  HRESULT GetAt(INT index, INT* key, UINT64* value) override { return inner_->GetAt(index, key, value); }
-  HRESULT RemoveAt(INT index) override { return inner_->RemoveAt(index); }
-  HRESULT GetValue(INT key, UINT64* value) override { return inner_->GetValue(key, value); }
-  HRESULT SetValue(INT, UINT64) override { return E_OUTOFMEMORY; }
-  HRESULT Remove(INT key) override { return inner_->Remove(key); }
-  HRESULT Clear() override { return inner_->Clear(); }
-  HRESULT Clone(IRovaUserData** out) override { return inner_->Clone(out); }
-  HRESULT CopyTo(IRovaUserData* destination) override { return inner_->CopyTo(destination); }
+  INT GetCount() noexcept override { return inner_->GetCount(); }
+  HRESULT GetAt(INT index, INT* key, UINT64* value) noexcept override { return inner_->GetAt(index, key, value); }
+  HRESULT RemoveAt(INT index) noexcept override { return inner_->RemoveAt(index); }
+  HRESULT GetValue(INT key, UINT64* value) noexcept override { return inner_->GetValue(key, value); }
+  HRESULT SetValue(INT, UINT64) noexcept override { return E_OUTOFMEMORY; }
+  HRESULT Remove(INT key) noexcept override { return inner_->Remove(key); }
+  HRESULT Clear() noexcept override { return inner_->Clear(); }
+  HRESULT Clone(IRovaUserData** out) noexcept override { return inner_->Clone(out); }
+  HRESULT CopyTo(IRovaUserData* destination) noexcept override { return inner_->CopyTo(destination); }
 
  private:
   const platform::ComPtr<IRovaUserData> inner_;
@@ -33,7 +33,7 @@ class FrameKeepingItsTime final : public ForwardingVideoFrame {
   using ForwardingVideoFrame::ForwardingVideoFrame;
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
-  HRESULT GetUserData(IRovaUserData** out) override {
+  HRESULT GetUserData(IRovaUserData** out) noexcept override {
     platform::ComPtr<IRovaUserData> own;
     const HRESULT hr = inner_->GetUserData(own.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;

@@ -9,5 +9,5 @@ class FrameWithoutUserData final : public ForwardingVideoFrame {
   using ForwardingVideoFrame::ForwardingVideoFrame;
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 };

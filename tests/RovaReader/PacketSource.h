@@ -27,8 +27,8 @@ class PacketSource final : public platform::ComObject<IMCLLDemuxerCallback> {
   PacketSource(std::vector<SourcePacket> packets, bool endsWithEmptySample)
       : packets_(std::move(packets)), endsWithEmptySample_(endsWithEmptySample) {}
 
-  INT ReadVideoSample(McSampleRecord* sample) override { return Next(sample); }
-  INT ReadAudioSample(void*, McSampleRecord* sample) override { return Next(sample); }
+  INT ReadVideoSample(McSampleRecord* sample) noexcept override { return Next(sample); }
+  INT ReadAudioSample(void*, McSampleRecord* sample) noexcept override { return Next(sample); }
 
   // Runs before each read with the index of the packet about to be read.
   std::function<void(std::size_t)> beforeRead;

@@ -33,26 +33,26 @@ class StatedReader final : public platform::ComObject<IRovaFileReader> {
     return reader;
   }
 
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t**) override { return E_NOTIMPL; }
-  HRESULT GetStreamFormat(RovaStreamFormat* format) override {
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept override {
     *format = {videoCode_, RovaAudio_None, RovaContainer_Mp4};
     return S_OK;
   }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override { return video_.CopyTo(out), S_OK; }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT* frames) override {
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override { return video_.CopyTo(out), S_OK; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT* frames) noexcept override {
     *frames = frames_;
     return S_OK;
   }
-  HRESULT GetAudioInfo(IRovaAudioInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64*) override { return E_NOTIMPL; }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) override { return E_NOTIMPL; }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
  private:
   INT frames_ = 0;

@@ -38,7 +38,7 @@ class HaltingImporter final : public CYolImBaseMovieFile {
  public:
   explicit HaltingImporter(IJovLogWriter* log) : CYolImBaseMovieFile(nullptr, log) {}
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = {L"Halting", platform::MakeGuid("5E6F7081-92A3-44B5-86C7-D8E9FA0B1C2D"), 0, 0, L"", L""};
     return S_OK;
   }

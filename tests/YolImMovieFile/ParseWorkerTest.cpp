@@ -32,7 +32,7 @@ class StallingImporter final : public CYolImBaseMovieFile {
     Term();
   }
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = {L"Stalling", platform::MakeGuid("0B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9"), 0, 0, L"", L""};
     return S_OK;
   }

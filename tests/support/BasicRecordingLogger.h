@@ -24,38 +24,42 @@ class BasicRecordingLogger final : public platform::ComObject<Logger, LoggerV> {
 
   static platform::ComPtr<BasicRecordingLogger> Create() { return platform::ComPtr(new BasicRecordingLogger); }
 
-  HRESULT InfoLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = Record(Level::Info, format, args);
     va_end(args);
     return hr;
   }
-  HRESULT DebugLog(const wchar_t* format, ...) override {
+  HRESULT DebugLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = Record(Level::Debug, format, args);
     va_end(args);
     return hr;
   }
-  HRESULT WarnLog(const wchar_t* format, ...) override {
+  HRESULT WarnLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = Record(Level::Warn, format, args);
     va_end(args);
     return hr;
   }
-  HRESULT ErrorLog(const wchar_t* format, ...) override {
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = Record(Level::Error, format, args);
     va_end(args);
     return hr;
   }
-  HRESULT InfoLogV(const wchar_t* format, va_list args) override { return Record(Level::Info, format, args); }
-  HRESULT DebugLogV(const wchar_t* format, va_list args) override { return Record(Level::Debug, format, args); }
-  HRESULT WarnLogV(const wchar_t* format, va_list args) override { return Record(Level::Warn, format, args); }
-  HRESULT ErrorLogV(const wchar_t* format, va_list args) override { return Record(Level::Error, format, args); }
+  HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept override { return Record(Level::Info, format, args); }
+  HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept override {
+    return Record(Level::Debug, format, args);
+  }
+  HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept override { return Record(Level::Warn, format, args); }
+  HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept override {
+    return Record(Level::Error, format, args);
+  }
 
   std::vector<Line> Lines() const {
     std::lock_guard guard(lock_);

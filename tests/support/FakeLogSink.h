@@ -52,28 +52,28 @@ class FakeLogSink final : public platform::ComObject<Logger, LoggerV...> {
     return this->Release();
   }
 
-  HRESULT InfoLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = Record(SinkLevel::Info, format, args);
     va_end(args);
     return hr;
   }
-  HRESULT DebugLog(const wchar_t* format, ...) override {
+  HRESULT DebugLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = Record(SinkLevel::Debug, format, args);
     va_end(args);
     return hr;
   }
-  HRESULT WarnLog(const wchar_t* format, ...) override {
+  HRESULT WarnLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = Record(SinkLevel::Warn, format, args);
     va_end(args);
     return hr;
   }
-  HRESULT ErrorLog(const wchar_t* format, ...) override {
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = Record(SinkLevel::Error, format, args);
@@ -81,10 +81,10 @@ class FakeLogSink final : public platform::ComObject<Logger, LoggerV...> {
     return hr;
   }
 
-  HRESULT InfoLogV(const wchar_t* format, va_list args) { return Record(SinkLevel::Info, format, args); }
-  HRESULT DebugLogV(const wchar_t* format, va_list args) { return Record(SinkLevel::Debug, format, args); }
-  HRESULT WarnLogV(const wchar_t* format, va_list args) { return Record(SinkLevel::Warn, format, args); }
-  HRESULT ErrorLogV(const wchar_t* format, va_list args) { return Record(SinkLevel::Error, format, args); }
+  HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept { return Record(SinkLevel::Info, format, args); }
+  HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept { return Record(SinkLevel::Debug, format, args); }
+  HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept { return Record(SinkLevel::Warn, format, args); }
+  HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept { return Record(SinkLevel::Error, format, args); }
 
  private:
   FakeLogSink() = default;

@@ -33,29 +33,29 @@ class FakeProduct final : public platform::ComObject<IYolProductBrowserSetting, 
   INT playerExtraValue = 0;
 
   // Both faces.
-  const wchar_t* GetProductName() override { return L"Test Product"; }
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
-  const wchar_t* GetManualFileName() override { return manualFileName.c_str(); }
-  const wchar_t* GetExeFileName() override { return exeFileName.c_str(); }
-  const wchar_t* GetDataFolder() override { return dataFolder.c_str(); }
-  const wchar_t* GetTempFolder() override { return tempFolder.c_str(); }
+  const wchar_t* GetProductName() noexcept override { return L"Test Product"; }
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) noexcept override { return E_NOTIMPL; }
+  const wchar_t* GetManualFileName() noexcept override { return manualFileName.c_str(); }
+  const wchar_t* GetExeFileName() noexcept override { return exeFileName.c_str(); }
+  const wchar_t* GetDataFolder() noexcept override { return dataFolder.c_str(); }
+  const wchar_t* GetTempFolder() noexcept override { return tempFolder.c_str(); }
 
   // Browser face.
-  const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return browserThumbnailFolder.c_str(); }
-  const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return editorExeName.c_str(); }
-  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
-  BOOL IsFeatureEnabled(INT id) override { return browserFeatures.contains(id); }
+  const wchar_t* GetSettingsFileName() noexcept override { return L"BrowserSettings.xml"; }
+  const wchar_t* GetBrowserThumbnailFolder() noexcept override { return browserThumbnailFolder.c_str(); }
+  const wchar_t* GetIdentityString() noexcept override { return L""; }
+  const wchar_t* GetEditorExeName() noexcept override { return editorExeName.c_str(); }
+  const wchar_t* GetStandalonePlayerExeName() noexcept override { return L""; }
+  BOOL IsFeatureEnabled(INT id) noexcept override { return browserFeatures.contains(id); }
 
   // Player face.
-  const wchar_t* GetThumbnailFolder() override { return thumbnailFolder.c_str(); }
-  const wchar_t* GetStillImageFolder() override { return stillImageFolder.c_str(); }
-  const wchar_t* GetPlayerSettingsFileName() override { return L"PlayerSettings.xml"; }
-  const wchar_t* GetPlayerIdentityString() override { return L""; }
-  BOOL IsPlayerFeatureEnabled(INT id) override { return playerFeatures.contains(id); }
-  BOOL IsPlayerSubFeatureEnabled(INT id) override { return playerDefaultsOn.contains(id); }
-  INT GetPlayerExtraValue() override { return playerExtraValue; }
+  const wchar_t* GetThumbnailFolder() noexcept override { return thumbnailFolder.c_str(); }
+  const wchar_t* GetStillImageFolder() noexcept override { return stillImageFolder.c_str(); }
+  const wchar_t* GetPlayerSettingsFileName() noexcept override { return L"PlayerSettings.xml"; }
+  const wchar_t* GetPlayerIdentityString() noexcept override { return L""; }
+  BOOL IsPlayerFeatureEnabled(INT id) noexcept override { return playerFeatures.contains(id); }
+  BOOL IsPlayerSubFeatureEnabled(INT id) noexcept override { return playerDefaultsOn.contains(id); }
+  INT GetPlayerExtraValue() noexcept override { return playerExtraValue; }
 
  private:
   explicit FakeProduct(std::wstring folder) : dataFolder(std::move(folder)) {}

@@ -17,40 +17,40 @@ class FakeWatchFolder final : public platform::ComObject<IYolWatchFolderSetting>
     return folder;
   }
 
-  HRESULT SetCatalogName(LPCWSTR name) override { return Set(catalogName_, name); }
-  LPCWSTR GetCatalogName() override { return catalogName_.c_str(); }
-  HRESULT SetCatalogGuid(const GUID* guid) override {
+  HRESULT SetCatalogName(LPCWSTR name) noexcept override { return Set(catalogName_, name); }
+  LPCWSTR GetCatalogName() noexcept override { return catalogName_.c_str(); }
+  HRESULT SetCatalogGuid(const GUID* guid) noexcept override {
     catalogGuid_ = guid ? *guid : GUID{};
     return S_OK;
   }
-  const GUID* GetCatalogGuid() override { return &catalogGuid_; }
-  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) override {
+  const GUID* GetCatalogGuid() noexcept override { return &catalogGuid_; }
+  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) noexcept override {
     manager_ = manager;
     return S_OK;
   }
-  IYolCatalogInfoManager* GetCatalogInfoManager() override { return manager_; }
-  HRESULT SetImporterName(LPCWSTR name) override { return Set(importerName_, name); }
-  LPCWSTR GetImporterName() override { return importerName_.c_str(); }
-  HRESULT SetImporterGuid(const GUID*) override { return S_OK; }
-  const GUID* GetImporterGuid() override { return &catalogGuid_; }
-  HRESULT SetFolderPath(LPCWSTR path) override { return Set(path_, path); }
-  LPCWSTR GetFolderPath() override { return path_.c_str(); }
-  HRESULT SetUserNamePassword(LPCWSTR, LPCWSTR) override { return S_OK; }
-  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) override {
+  IYolCatalogInfoManager* GetCatalogInfoManager() noexcept override { return manager_; }
+  HRESULT SetImporterName(LPCWSTR name) noexcept override { return Set(importerName_, name); }
+  LPCWSTR GetImporterName() noexcept override { return importerName_.c_str(); }
+  HRESULT SetImporterGuid(const GUID*) noexcept override { return S_OK; }
+  const GUID* GetImporterGuid() noexcept override { return &catalogGuid_; }
+  HRESULT SetFolderPath(LPCWSTR path) noexcept override { return Set(path_, path); }
+  LPCWSTR GetFolderPath() noexcept override { return path_.c_str(); }
+  HRESULT SetUserNamePassword(LPCWSTR, LPCWSTR) noexcept override { return S_OK; }
+  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) noexcept override {
     if (!user || !password) return E_POINTER;
     *user = L"";
     *password = L"";
     return S_OK;
   }
-  HRESULT SetSearchSubFolder(INT search) override {
+  HRESULT SetSearchSubFolder(INT search) noexcept override {
     subFolders_ = search;
     return S_OK;
   }
-  INT GetSearchSubFolder() override { return subFolders_; }
-  HRESULT SetUserEncryptionPassword(LPCWSTR password) override { return Set(password_, password); }
-  LPCWSTR GetUserEncryptionPassword() override { return password_.c_str(); }
-  HRESULT SetAnalysisPluginName(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetAnalysisPluginName() override { return L""; }
+  INT GetSearchSubFolder() noexcept override { return subFolders_; }
+  HRESULT SetUserEncryptionPassword(LPCWSTR password) noexcept override { return Set(password_, password); }
+  LPCWSTR GetUserEncryptionPassword() noexcept override { return password_.c_str(); }
+  HRESULT SetAnalysisPluginName(LPCWSTR) noexcept override { return S_OK; }
+  LPCWSTR GetAnalysisPluginName() noexcept override { return L""; }
 
  private:
   FakeWatchFolder() = default;

@@ -11,18 +11,18 @@ class FormatOnlyVideoEncoder final : public platform::ComObject<ITeskVideoEncode
  public:
   FormatOnlyVideoEncoder(TeskCodecType codec, IRovaVideoInfo* format, INT bitrate = 0)
       : codec_(codec), format_(format), bitrate_(bitrate) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT SetMultiplexer(ITeskMultiplexer*) noexcept override { return S_OK; }
+  TeskCodecType GetCodecType() noexcept override { return codec_; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     format_.CopyTo(out);
     return S_OK;
   }
-  INT GetBitrate() override { return bitrate_; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
+  INT GetBitrate() noexcept override { return bitrate_; }
+  HRESULT Open() noexcept override { return S_OK; }
+  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) noexcept override { return S_OK; }
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Reopen() noexcept override { return S_OK; }
 
  private:
   const TeskCodecType codec_;
@@ -34,18 +34,18 @@ class FormatOnlyAudioEncoder final : public platform::ComObject<ITeskAudioEncode
  public:
   FormatOnlyAudioEncoder(TeskCodecType codec, IRovaAudioInfo* format, INT bitrate = 0)
       : codec_(codec), format_(format), bitrate_(bitrate) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return codec_; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
+  HRESULT SetMultiplexer(ITeskMultiplexer*) noexcept override { return S_OK; }
+  TeskCodecType GetCodecType() noexcept override { return codec_; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override {
     format_.CopyTo(out);
     return S_OK;
   }
-  INT GetBitrate() override { return bitrate_; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetAudioBuffer(INT64, const BYTE*, UINT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
+  INT GetBitrate() noexcept override { return bitrate_; }
+  HRESULT Open() noexcept override { return S_OK; }
+  HRESULT SetAudioBuffer(INT64, const BYTE*, UINT) noexcept override { return S_OK; }
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Reopen() noexcept override { return S_OK; }
 
  private:
   const TeskCodecType codec_;

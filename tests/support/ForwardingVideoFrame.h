@@ -12,19 +12,19 @@ class ForwardingVideoFrame : public platform::ComObject<IRovaVideoFrame> {
  public:
   explicit ForwardingVideoFrame(platform::ComPtr<IRovaVideoFrame> inner) : inner_(std::move(inner)) {}
 
-  RovaTimeCode GetTimeCode() override { return inner_->GetTimeCode(); }
-  INT GetAttrA() override { return inner_->GetAttrA(); }
-  INT GetAttrB() override { return inner_->GetAttrB(); }
-  INT GetAttrC() override { return inner_->GetAttrC(); }
-  INT GetMemoryKind() override { return inner_->GetMemoryKind(); }
-  HRESULT SetTimeCode(const RovaTimeCode* timeCode) override { return inner_->SetTimeCode(timeCode); }
-  HRESULT SetAttrA(INT value) override { return inner_->SetAttrA(value); }
-  HRESULT SetAttrB(INT value) override { return inner_->SetAttrB(value); }
-  HRESULT SetAttrC(INT value) override { return inner_->SetAttrC(value); }
-  HRESULT GetUserData(IRovaUserData** out) override { return inner_->GetUserData(out); }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override { return inner_->GetVideoInfo(out); }
-  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) override { return inner_->Clone(out, copyPixels); }
-  HRESULT CopyTo(IRovaVideoFrame* destination) override { return inner_->CopyTo(destination); }
+  RovaTimeCode GetTimeCode() noexcept override { return inner_->GetTimeCode(); }
+  INT GetAttrA() noexcept override { return inner_->GetAttrA(); }
+  INT GetAttrB() noexcept override { return inner_->GetAttrB(); }
+  INT GetAttrC() noexcept override { return inner_->GetAttrC(); }
+  INT GetMemoryKind() noexcept override { return inner_->GetMemoryKind(); }
+  HRESULT SetTimeCode(const RovaTimeCode* timeCode) noexcept override { return inner_->SetTimeCode(timeCode); }
+  HRESULT SetAttrA(INT value) noexcept override { return inner_->SetAttrA(value); }
+  HRESULT SetAttrB(INT value) noexcept override { return inner_->SetAttrB(value); }
+  HRESULT SetAttrC(INT value) noexcept override { return inner_->SetAttrC(value); }
+  HRESULT GetUserData(IRovaUserData** out) noexcept override { return inner_->GetUserData(out); }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override { return inner_->GetVideoInfo(out); }
+  HRESULT Clone(IRovaVideoFrame** out, INT copyPixels) noexcept override { return inner_->Clone(out, copyPixels); }
+  HRESULT CopyTo(IRovaVideoFrame* destination) noexcept override { return inner_->CopyTo(destination); }
 
  protected:
   // Answers the interfaces the wrapped frame has besides this one's.

@@ -59,20 +59,20 @@ class LibavVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
     return Prepare();
   }
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override {
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override {
     multiplexer_ = ComPtr<ITeskMultiplexer>(multiplexer);
     return S_OK;
   }
-  TeskCodecType GetCodecType() override { return choice_.type; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  TeskCodecType GetCodecType() noexcept override { return choice_.type; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     if (!out) return E_POINTER;
     source_.CopyTo(out);
     return S_OK;
   }
-  INT GetBitrate() override { return bitrate_; }
-  HRESULT Open() override { return context_ ? S_OK : TESK_E_INVALID_PARAMETER; }
+  INT GetBitrate() noexcept override { return bitrate_; }
+  HRESULT Open() noexcept override { return context_ ? S_OK : TESK_E_INVALID_PARAMETER; }
 
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) override {
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) noexcept override {
     const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
     if (!memory || !context_) return TESK_E_INVALID_PARAMETER;
     const uint8_t* planes[3] = {};
@@ -92,12 +92,12 @@ class LibavVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
     return Send(picture_.get());
   }
 
-  HRESULT Flush() override { return context_ ? Send(nullptr) : S_OK; }
-  HRESULT Close() override {
+  HRESULT Flush() noexcept override { return context_ ? Send(nullptr) : S_OK; }
+  HRESULT Close() noexcept override {
     context_.reset();
     return S_OK;
   }
-  HRESULT Reopen() override {
+  HRESULT Reopen() noexcept override {
     Close();
     return Prepare();
   }

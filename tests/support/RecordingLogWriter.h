@@ -23,28 +23,28 @@ class RecordingLogWriter final : public platform::ComObject<IJovLogWriter> {
     return platform::ComPtr<RecordingLogWriter>(new RecordingLogWriter());
   }
 
-  LONG InfoLog(const wchar_t* format, ...) override {
+  LONG InfoLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Record(Level::Info, format, args);
     va_end(args);
     return 0;
   }
-  LONG DebugLog(const wchar_t* format, ...) override {
+  LONG DebugLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Record(Level::Debug, format, args);
     va_end(args);
     return 0;
   }
-  LONG WarnLog(const wchar_t* format, ...) override {
+  LONG WarnLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Record(Level::Warn, format, args);
     va_end(args);
     return 0;
   }
-  LONG ErrorLog(const wchar_t* format, ...) override {
+  LONG ErrorLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Record(Level::Error, format, args);

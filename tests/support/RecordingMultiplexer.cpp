@@ -16,13 +16,13 @@ platform::ComPtr<RecordingMultiplexer> RecordingMultiplexer::Create(Faces faces)
   return platform::ComPtr(new RecordingMultiplexer(faces));
 }
 
-void* RecordingMultiplexer::FindInterface(REFIID iid) {
+void* RecordingMultiplexer::FindInterface(REFIID iid) noexcept {
   if (iid == IID_ITeskMultiplexer3 && !faces_.pictureTypes) return nullptr;
   if (iid == IID_ITeskMultiplexer4 && !faces_.closeWithProgress) return nullptr;
   return ComObject::FindInterface(iid);
 }
 
-HRESULT RecordingMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+HRESULT RecordingMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept {
   std::lock_guard held(lock_);
   calls_.push_back("Open");
   return OpenLocked(video, audio);
@@ -37,18 +37,18 @@ HRESULT RecordingMultiplexer::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEnc
   return S_OK;
 }
 
-HRESULT RecordingMultiplexer::SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+HRESULT RecordingMultiplexer::SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept {
   if (index != 0) return S_FALSE;
   return Push({Kind::Video, index, time, time, TeskPicture_Unknown, {}}, data, length);
 }
 
 HRESULT RecordingMultiplexer::SetVideoEsBuffer(INT index, INT64 presentationTime, INT64 decodeTime, INT pictureType,
-                                               const BYTE* data, UINT length) {
+                                               const BYTE* data, UINT length) noexcept {
   if (index != 0) return S_FALSE;
   return Push({Kind::Video, index, presentationTime, decodeTime, pictureType, {}}, data, length);
 }
 
-HRESULT RecordingMultiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) {
+HRESULT RecordingMultiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept {
   return Push({Kind::Audio, index, time, time, TeskPicture_Unknown, {}}, data, length);
 }
 
@@ -60,26 +60,26 @@ HRESULT RecordingMultiplexer::Push(Unit unit, const BYTE* data, UINT length) {
   return pushAnswer_;
 }
 
-HRESULT RecordingMultiplexer::Close() {
+HRESULT RecordingMultiplexer::Close() noexcept {
   std::lock_guard held(lock_);
   calls_.push_back("Close");
   return closeAnswer_;
 }
 
-HRESULT RecordingMultiplexer::Abandon() {
+HRESULT RecordingMultiplexer::Abandon() noexcept {
   std::lock_guard held(lock_);
   calls_.push_back("Abandon");
   return S_OK;
 }
 
-HRESULT RecordingMultiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) {
+HRESULT RecordingMultiplexer::CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) noexcept {
   if (callback) callback(1, 1000, 0, context);
   std::lock_guard held(lock_);
   calls_.push_back("CloseWithProgress(" + std::to_string(abort) + ")");
   return closeAnswer_;
 }
 
-HRESULT RecordingMultiplexer::GetWorkFolderPath(const wchar_t** path) {
+HRESULT RecordingMultiplexer::GetWorkFolderPath(const wchar_t** path) noexcept {
   std::lock_guard held(lock_);
   if (!path) return E_POINTER;
   *path = workFolder_.empty() ? nullptr : workFolder_.c_str();
@@ -96,23 +96,23 @@ void RecordingMultiplexer::SetWorkFolder(std::wstring folder) {
   workFolder_ = std::move(folder);
 }
 
-HRESULT RecordingMultiplexer::ResetForSplit() {
+HRESULT RecordingMultiplexer::ResetForSplit() noexcept {
   std::lock_guard held(lock_);
   calls_.push_back("ResetForSplit");
   return OpenLocked(video_.Get(), audio_.Get());
 }
 
-HRESULT RecordingMultiplexer::GetMuxErrorStatus() {
+HRESULT RecordingMultiplexer::GetMuxErrorStatus() noexcept {
   std::lock_guard held(lock_);
   return errorStatus_;
 }
 
-INT64 RecordingMultiplexer::GetCurrentOutputFileSize() {
+INT64 RecordingMultiplexer::GetCurrentOutputFileSize() noexcept {
   std::lock_guard held(lock_);
   return bytes_;
 }
 
-UINT RecordingMultiplexer::GetCurrentOutputDurationSec() {
+UINT RecordingMultiplexer::GetCurrentOutputDurationSec() noexcept {
   std::lock_guard held(lock_);
   INT64 longest = 0;
   for (Kind kind : {Kind::Video, Kind::Audio}) {
@@ -124,19 +124,19 @@ UINT RecordingMultiplexer::GetCurrentOutputDurationSec() {
   return static_cast<UINT>(longest);
 }
 
-HRESULT RecordingMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) {
+HRESULT RecordingMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
   std::lock_guard held(lock_);
   if (!path) return E_POINTER;
   *path = paths_.empty() ? nullptr : paths_.back().c_str();
   return paths_.empty() ? E_FAIL : S_OK;
 }
 
-INT64 RecordingMultiplexer::GetResultOutputFileCount() {
+INT64 RecordingMultiplexer::GetResultOutputFileCount() noexcept {
   std::lock_guard held(lock_);
   return static_cast<INT64>(paths_.size());
 }
 
-HRESULT RecordingMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) {
+HRESULT RecordingMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
   std::lock_guard held(lock_);
   if (!path) return E_POINTER;
   if (index < 0 || static_cast<std::size_t>(index) >= paths_.size()) return E_INVALIDARG;

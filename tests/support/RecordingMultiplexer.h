@@ -34,23 +34,23 @@ class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, 
   static platform::ComPtr<RecordingMultiplexer> Create();
   static platform::ComPtr<RecordingMultiplexer> Create(Faces faces);
 
-  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override;
-  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override;
-  HRESULT Close() override;
-  HRESULT Abandon() override;
-  HRESULT ResetForSplit() override;
-  HRESULT GetMuxErrorStatus() override;
-  INT64 GetCurrentOutputFileSize() override;
-  UINT GetCurrentOutputDurationSec() override;
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override;
-  INT64 GetResultOutputFileCount() override;
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override;
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override;
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT Abandon() noexcept override;
+  HRESULT ResetForSplit() noexcept override;
+  HRESULT GetMuxErrorStatus() noexcept override;
+  INT64 GetCurrentOutputFileSize() noexcept override;
+  UINT GetCurrentOutputDurationSec() noexcept override;
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override;
+  INT64 GetResultOutputFileCount() noexcept override;
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
   HRESULT SetVideoEsBuffer(INT index, INT64 presentationTime, INT64 decodeTime, INT pictureType, const BYTE* data,
-                           UINT length) override;
-  HRESULT CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) override;
+                           UINT length) noexcept override;
+  HRESULT CloseWithProgress(INT abort, TeskCloseProgressCallback callback, void* context) noexcept override;
   // The folder set with SetWorkFolder, or null and S_FALSE.
-  HRESULT GetWorkFolderPath(const wchar_t** path) override;
+  HRESULT GetWorkFolderPath(const wchar_t** path) noexcept override;
 
   // What pushes answer from now on (S_OK at first), and the error status.
   void AnswerPushesWith(HRESULT result);
@@ -67,7 +67,7 @@ class RecordingMultiplexer final : public platform::ComObject<ITeskMultiplexer, 
   ITeskAudioEncoder* OpenedAudio() const;
 
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) noexcept override;
 
  private:
   explicit RecordingMultiplexer(Faces faces) : faces_(faces) {}

@@ -14,23 +14,27 @@ class VideoCopyingMultiplexer final : public platform::ComObject<ITeskMultiplexe
   explicit VideoCopyingMultiplexer(ITeskMultiplexer* inner) : inner_(inner) {}
   const std::string& VideoBytes() const { return video_; }
 
-  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override { return inner_->Open(video, audio); }
-  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override {
+    return inner_->Open(video, audio);
+  }
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
     video_.append(reinterpret_cast<const char*>(data), length);
     return inner_->SetVideoEsBuffer(index, time, data, length);
   }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
     return inner_->SetAudioEsBuffer(index, time, data, length);
   }
-  HRESULT Close() override { return inner_->Close(); }
-  HRESULT Abandon() override { return inner_->Abandon(); }
-  HRESULT ResetForSplit() override { return inner_->ResetForSplit(); }
-  HRESULT GetMuxErrorStatus() override { return inner_->GetMuxErrorStatus(); }
-  INT64 GetCurrentOutputFileSize() override { return inner_->GetCurrentOutputFileSize(); }
-  UINT GetCurrentOutputDurationSec() override { return inner_->GetCurrentOutputDurationSec(); }
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override { return inner_->GetCurrentOutputFilePath(path); }
-  INT64 GetResultOutputFileCount() override { return inner_->GetResultOutputFileCount(); }
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
+  HRESULT Close() noexcept override { return inner_->Close(); }
+  HRESULT Abandon() noexcept override { return inner_->Abandon(); }
+  HRESULT ResetForSplit() noexcept override { return inner_->ResetForSplit(); }
+  HRESULT GetMuxErrorStatus() noexcept override { return inner_->GetMuxErrorStatus(); }
+  INT64 GetCurrentOutputFileSize() noexcept override { return inner_->GetCurrentOutputFileSize(); }
+  UINT GetCurrentOutputDurationSec() noexcept override { return inner_->GetCurrentOutputDurationSec(); }
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override {
+    return inner_->GetCurrentOutputFilePath(path);
+  }
+  INT64 GetResultOutputFileCount() noexcept override { return inner_->GetResultOutputFileCount(); }
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override {
     return inner_->GetResultOutputFilePath(index, path);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/com/Boundary.h"
 #include "platform/gfx/HostTriangleFan.h"
 
 namespace {
@@ -65,7 +66,7 @@ HRESULT CreateD3dLineTool(ID3dLineTool** tool, IDirect3DDeviceManager9* manager)
 
 CD3dLineTool::CD3dLineTool(IDirect3DDeviceManager9* manager) : manager_(manager) {}
 
-HRESULT CD3dLineTool::Recreate() {
+HRESULT CD3dLineTool::Recreate() noexcept try {
   {
     const LockedDevice locked(manager_.Get());
     if (FAILED(locked.Result())) return locked.Result();
@@ -79,9 +80,11 @@ HRESULT CD3dLineTool::Recreate() {
   if (SUCCEEDED(hr)) hr = line_->SetGLLines(TRUE);
   if (SUCCEEDED(hr)) hr = line_->SetPattern(kSolidPattern);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CD3dLineTool::GetLine(ID3DXLine** line) {
+HRESULT CD3dLineTool::GetLine(ID3DXLine** line) noexcept {
   if (!line) return E_POINTER;
   if (!line_) return E_FAIL;
   line_.CopyTo(line);
@@ -89,7 +92,7 @@ HRESULT CD3dLineTool::GetLine(ID3DXLine** line) {
 }
 
 HRESULT CD3dLineTool::DrawPolyline(const D3DXVECTOR2* points, UINT count, DWORD colour, float width, BOOL dashed,
-                                   float offsetX, float offsetY) {
+                                   float offsetX, float offsetY) noexcept try {
   if (!line_) return E_FAIL;
   if (!points) return E_POINTER;
   shifted_.resize(count);
@@ -105,16 +108,23 @@ HRESULT CD3dLineTool::DrawPolyline(const D3DXVECTOR2* points, UINT count, DWORD 
   hr = line_->Draw(shifted_.data(), count, DeviceColourOf(colour));
   const HRESULT ended = line_->End();
   return FAILED(hr) ? hr : ended;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CD3dLineTool::FillPolygon(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX, float offsetY) {
+HRESULT CD3dLineTool::FillPolygon(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX,
+                                  float offsetY) noexcept try {
   return Fill(points, count, 0xFF000000u | DeviceColourOf(colour & 0x00FFFFFFu), offsetX, offsetY);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CD3dLineTool::FillPolygonAlpha(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX,
-                                       float offsetY, float alpha) {
+                                       float offsetY, float alpha) noexcept try {
   const auto alphaByte = static_cast<DWORD>(std::clamp(static_cast<int>(alpha * 255.0f), 0, 255));
   return Fill(points, count, alphaByte << 24 | DeviceColourOf(colour & 0x00FFFFFFu), offsetX, offsetY);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CD3dLineTool::Fill(const D3DXVECTOR2* points, UINT count, DWORD diffuse, float offsetX, float offsetY) {

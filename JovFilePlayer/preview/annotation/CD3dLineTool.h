@@ -13,13 +13,14 @@ class CD3dLineTool final : public platform::ComObject<ID3dLineTool> {
  public:
   explicit CD3dLineTool(IDirect3DDeviceManager9* manager);
 
-  HRESULT Recreate() override;
-  HRESULT GetLine(ID3DXLine** line) override;
+  HRESULT Recreate() noexcept override;
+  HRESULT GetLine(ID3DXLine** line) noexcept override;
   HRESULT DrawPolyline(const D3DXVECTOR2* points, UINT count, DWORD colour, float width, BOOL dashed, float offsetX,
-                       float offsetY) override;
-  HRESULT FillPolygon(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX, float offsetY) override;
+                       float offsetY) noexcept override;
+  HRESULT FillPolygon(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX,
+                      float offsetY) noexcept override;
   HRESULT FillPolygonAlpha(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX, float offsetY,
-                           float alpha) override;
+                           float alpha) noexcept override;
 
  private:
   [[nodiscard]] HRESULT Fill(const D3DXVECTOR2* points, UINT count, DWORD diffuse, float offsetX, float offsetY);

@@ -9,7 +9,7 @@
 
 struct ID3dDrawTool : IUnknown {
   // Makes the line object anew on the manager's current device.
-  [[nodiscard]] virtual HRESULT Recreate() = 0;
+  [[nodiscard]] virtual HRESULT Recreate() noexcept = 0;
 
  protected:
   ~ID3dDrawTool() = default;
@@ -20,19 +20,19 @@ struct ID3dDrawTool : IUnknown {
 // shifted by the offset.
 struct ID3dLineTool : ID3dDrawTool {
   // S_OK with a reference added; E_FAIL without a line object.
-  [[nodiscard]] virtual HRESULT GetLine(ID3DXLine** line) = 0;
+  [[nodiscard]] virtual HRESULT GetLine(ID3DXLine** line) noexcept = 0;
   // One connected polyline of width pixels, dashed 10 on, 10 off when
   // asked, blended over the pixels beneath. Returns what the line object
   // answered.
   [[nodiscard]] virtual HRESULT DrawPolyline(const D3DXVECTOR2* points, UINT count, DWORD colour, float width,
-                                             BOOL dashed, float offsetX, float offsetY) = 0;
+                                             BOOL dashed, float offsetX, float offsetY) noexcept = 0;
   // The polygon as a fan around its first point, opaque, written over the
   // pixels beneath (alpha included).
   [[nodiscard]] virtual HRESULT FillPolygon(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX,
-                                            float offsetY) = 0;
+                                            float offsetY) noexcept = 0;
   // The same with the alpha (0 to 1) written in place of the pixels' own.
   [[nodiscard]] virtual HRESULT FillPolygonAlpha(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX,
-                                                 float offsetY, float alpha) = 0;
+                                                 float offsetY, float alpha) noexcept = 0;
 
  protected:
   ~ID3dLineTool() = default;

@@ -1,4 +1,5 @@
 #include "JovFilePlayer/services/exporterhost/CEncodeNotifyCallback.h"
+#include "platform/com/Boundary.h"
 
 HRESULT CEncodeNotifyCallback::Init(IJovEncodeNotifyCallback** out, IJovLogWriter* log, IServerApi* server) {
   const HRESULT hr =
@@ -10,7 +11,7 @@ HRESULT CEncodeNotifyCallback::Init(IJovEncodeNotifyCallback** out, IJovLogWrite
 CEncodeNotifyCallback::CEncodeNotifyCallback(IJovLogWriter* log, IServerApi* server) : log_(log), server_(server) {}
 
 HRESULT CEncodeNotifyCallback::WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
-                                                   RECORD_LOG_ID** record) {
+                                                   RECORD_LOG_ID** record) noexcept try {
   if (!record) return E_POINTER;
   *record = nullptr;
   if (!server_) return E_FAIL;
@@ -20,12 +21,16 @@ HRESULT CEncodeNotifyCallback::WriteEncodeStartLog(std::int32_t channelCount, co
   *record = entry.get();
   openEntries_.emplace(entry.get(), std::move(entry));
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CEncodeNotifyCallback::WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) {
+HRESULT CEncodeNotifyCallback::WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) noexcept try {
   if (!record) return E_INVALIDARG;
   if (!server_) return E_FAIL;
   const HRESULT hr = server_->WriteEncodeEndLog(record, result);
   openEntries_.erase(record);
   return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

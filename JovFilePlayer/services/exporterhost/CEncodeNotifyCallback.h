@@ -24,8 +24,8 @@ class CEncodeNotifyCallback final : public platform::ComObject<IJovEncodeNotifyC
   CEncodeNotifyCallback(IJovLogWriter* log, IServerApi* server);
 
   HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
-                              RECORD_LOG_ID** record) override;
-  HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) override;
+                              RECORD_LOG_ID** record) noexcept override;
+  HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) noexcept override;
 
  private:
   CJovLog log_;

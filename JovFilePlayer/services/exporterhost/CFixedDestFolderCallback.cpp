@@ -1,6 +1,7 @@
 #include "JovFilePlayer/services/exporterhost/CFixedDestFolderCallback.h"
 
 #include "JovFilePlayer/dialogs/input/CDlgSelectFixedDestFolder.h"
+#include "platform/com/Boundary.h"
 #include "platform/ui/Handle.h"
 #include "platform/ui/MessageBox.h"
 
@@ -21,13 +22,15 @@ HRESULT CFixedDestFolderCallback::Init(IJovFixedDestFolderCallback** out, IJovLo
 CFixedDestFolderCallback::CFixedDestFolderCallback(IJovLogWriter* log, IServerApi* server, FixedDestFolderList list)
     : log_(log), server_(server), list_(std::move(list)) {}
 
-HRESULT CFixedDestFolderCallback::SetLastPresetName(const wchar_t* name) {
+HRESULT CFixedDestFolderCallback::SetLastPresetName(const wchar_t* name) noexcept try {
   lastPresetName_ = name ? name : L"";
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CFixedDestFolderCallback::SelectDestFolder(HWND owner, const wchar_t** presetName, const wchar_t** path,
-                                                   const wchar_t** userName, const wchar_t** password) {
+                                                   const wchar_t** userName, const wchar_t** password) noexcept try {
   if (!presetName || !path || !userName || !password) return E_POINTER;
   log_.Info(L"CFixedDestFolderCallback::SelectDestFolder()");
   CDlgSelectFixedDestFolder dialog(platform::ui::WidgetOf(owner), list_, lastPresetName_);
@@ -52,4 +55,6 @@ HRESULT CFixedDestFolderCallback::SelectDestFolder(HWND owner, const wchar_t** p
   *password = chosen_->password.c_str();
   log_.Info(L"PresetName : %s, Path : %s, UserName : %s, Password : %s", *presetName, *path, *userName, kPasswordMask);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }

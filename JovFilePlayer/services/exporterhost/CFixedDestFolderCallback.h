@@ -24,10 +24,10 @@ class CFixedDestFolderCallback final : public platform::ComObject<IJovFixedDestF
 
   CFixedDestFolderCallback(IJovLogWriter* log, IServerApi* server, FixedDestFolderList list);
 
-  HRESULT SetLastPresetName(const wchar_t* name) override;
+  HRESULT SetLastPresetName(const wchar_t* name) noexcept override;
   // The four texts stay valid until the next choice or the callback's end.
   HRESULT SelectDestFolder(HWND owner, const wchar_t** presetName, const wchar_t** path, const wchar_t** userName,
-                           const wchar_t** password) override;
+                           const wchar_t** password) noexcept override;
 
  private:
   CJovLog log_;

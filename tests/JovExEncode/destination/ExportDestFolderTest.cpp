@@ -38,12 +38,12 @@ class ScriptedFixedDestinations final : public platform::ComObject<IJovFixedDest
   std::wstring lastPresetName;
   int selections = 0;
 
-  HRESULT SetLastPresetName(const wchar_t* name) override {
+  HRESULT SetLastPresetName(const wchar_t* name) noexcept override {
     lastPresetName = name;
     return S_OK;
   }
   HRESULT SelectDestFolder(HWND, const wchar_t** presetName, const wchar_t** path, const wchar_t** userName,
-                           const wchar_t** password) override {
+                           const wchar_t** password) noexcept override {
     ++selections;
     if (!choice) return E_ABORT;
     *presetName = choice->presetName.c_str();

@@ -249,7 +249,7 @@ class StopOnStep final : public platform::ComObject<ITeskLogger> {
   void Join() {
     if (stopper_.joinable()) stopper_.join();
   }
-  HRESULT InfoLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
     if (std::wstring(format) == step_ && !stopper_.joinable()) {
       std::atomic<pid_t> stopper{0};
       stopper_ = std::thread([this, &stopper] {
@@ -262,9 +262,9 @@ class StopOnStep final : public platform::ComObject<ITeskLogger> {
     }
     return S_OK;
   }
-  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT ErrorLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT DebugLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t*, ...) noexcept override { return S_OK; }
 
  private:
   const std::wstring step_;

@@ -29,22 +29,22 @@ class AnsweringOperator final : public platform::ComObject<ITeskEncOpeartor, ITe
   int aborts = 0;
   std::vector<std::wstring> files;
 
-  HRESULT StartEncode() override { return S_OK; }
-  HRESULT SetVideoFrame(IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) override { return S_OK; }
-  HRESULT StopEncode() override {
+  HRESULT StartEncode() noexcept override { return S_OK; }
+  HRESULT SetVideoFrame(IRovaVideoFrame*, INT) noexcept override { return S_OK; }
+  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) noexcept override { return S_OK; }
+  HRESULT StopEncode() noexcept override {
     ++stops;
     return stopAnswer;
   }
-  HRESULT AbortEncode() override {
+  HRESULT AbortEncode() noexcept override {
     ++aborts;
     return stopAnswer;
   }
-  HRESULT ResetForSplit() override { return S_OK; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
-  INT64 GetCurrentOutputFileSize() override { return 0; }
-  INT64 GetResultOutputFileCount() override { return static_cast<INT64>(files.size()); }
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
+  HRESULT ResetForSplit() noexcept override { return S_OK; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
+  INT64 GetResultOutputFileCount() noexcept override { return static_cast<INT64>(files.size()); }
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override {
     *path = files[static_cast<std::size_t>(index)].c_str();
     return S_OK;
   }

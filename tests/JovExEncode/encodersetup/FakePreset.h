@@ -27,47 +27,47 @@ class FakePreset final
   std::optional<_TeskEncodeAudioFadeInfo> fade;
   std::optional<INT> speed;
 
-  HRESULT GetEncoderTable(INT* table, INT* id) override {
+  HRESULT GetEncoderTable(INT* table, INT* id) noexcept override {
     *table = encoderTable;
     *id = 1;
     return S_OK;
   }
-  HRESULT GetName(LPCWSTR* name) override {
+  HRESULT GetName(LPCWSTR* name) noexcept override {
     *name = L"test preset";
     return S_OK;
   }
-  HRESULT GetComment(LPCWSTR* comment) override {
+  HRESULT GetComment(LPCWSTR* comment) noexcept override {
     *comment = L"";
     return S_OK;
   }
-  HRESULT GetDisplayPriority(INT* priority) override {
+  HRESULT GetDisplayPriority(INT* priority) noexcept override {
     *priority = 0;
     return S_OK;
   }
-  HRESULT GetVideoEncodeParam(INT* code, void** record) override {
+  HRESULT GetVideoEncodeParam(INT* code, void** record) noexcept override {
     return Answer(code, videoCode, record, videoRecord);
   }
-  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) override {
+  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo** record) noexcept override {
     *record = videoFormat ? &*videoFormat : nullptr;
     return videoFormat ? S_OK : E_FAIL;
   }
-  HRESULT GetAudioEncodeParam(INT* code, void** record) override {
+  HRESULT GetAudioEncodeParam(INT* code, void** record) noexcept override {
     return Answer(code, audioCode, record, audioRecord);
   }
-  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) override {
+  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo** record) noexcept override {
     *record = audioFormat ? &*audioFormat : nullptr;
     return audioFormat ? S_OK : E_FAIL;
   }
-  HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) override {
+  HRESULT GetContainerParam(INT* code, void** record, LPCWSTR* fileExt) noexcept override {
     *fileExt = L"";
     return Answer(code, containerCode, record, containerRecord);
   }
-  HRESULT GetAudioLevel(INT** dBx10) override { return Optional(audioLevel, dBx10); }
-  HRESULT GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) override {
+  HRESULT GetAudioLevel(INT** dBx10) noexcept override { return Optional(audioLevel, dBx10); }
+  HRESULT GetAudioChannelMapping(_TeskEncodeAudioChannelMappingInfo** record) noexcept override {
     return Optional(channelMapping, record);
   }
-  HRESULT GetAudioFade(_TeskEncodeAudioFadeInfo** record) override { return Optional(fade, record); }
-  HRESULT GetPlaybackSpeedRate(INT* percent) override {
+  HRESULT GetAudioFade(_TeskEncodeAudioFadeInfo** record) noexcept override { return Optional(fade, record); }
+  HRESULT GetPlaybackSpeedRate(INT* percent) noexcept override {
     if (!speed) return E_FAIL;
     *percent = *speed;
     return S_OK;

@@ -38,28 +38,28 @@ class SlowSplittingOperator final : public platform::ComObject<ITeskEncOpeartor,
   std::atomic<bool> ended{false};
   std::atomic<int> afterEnd{0};
 
-  HRESULT StartEncode() override { return S_OK; }
-  HRESULT SetVideoFrame(IRovaVideoFrame*, INT) override {
+  HRESULT StartEncode() noexcept override { return S_OK; }
+  HRESULT SetVideoFrame(IRovaVideoFrame*, INT) noexcept override {
     if (ended) ++afterEnd;
     std::this_thread::sleep_for(std::chrono::microseconds(300));
     ++frames;
     ++framesSinceSplit;
     return S_OK;
   }
-  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) override { return S_OK; }
-  HRESULT StopEncode() override { return S_OK; }
-  HRESULT ResetForSplit() override {
+  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) noexcept override { return S_OK; }
+  HRESULT StopEncode() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     framesSinceSplit = 0;
     ++splits;
     return S_OK;
   }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
-  INT64 GetCurrentOutputFileSize() override { return 0; }
-  INT64 GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
+  INT64 GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
   // Each frame handed makes a second of output: a split is due after it.
-  UINT GetCurrentOutputDurationSec() override { return static_cast<UINT>(framesSinceSplit.load()); }
+  UINT GetCurrentOutputDurationSec() noexcept override { return static_cast<UINT>(framesSinceSplit.load()); }
 };
 
 TEST(EncodeVideoStress, AStopAtAnyMomentEndsTheRunAndNothingIsHandedOverAfterIt) {

@@ -18,19 +18,19 @@ class SizedOperator final : public platform::ComObject<ITeskEncOpeartor, ITeskEn
   UINT seconds = 0;
   int splits = 0;
 
-  HRESULT StartEncode() override { return S_OK; }
-  HRESULT SetVideoFrame(IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) override { return S_OK; }
-  HRESULT StopEncode() override { return S_OK; }
-  HRESULT ResetForSplit() override {
+  HRESULT StartEncode() noexcept override { return S_OK; }
+  HRESULT SetVideoFrame(IRovaVideoFrame*, INT) noexcept override { return S_OK; }
+  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) noexcept override { return S_OK; }
+  HRESULT StopEncode() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override {
     ++splits;
     return S_OK;
   }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
-  INT64 GetCurrentOutputFileSize() override { return bytes; }
-  INT64 GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
-  UINT GetCurrentOutputDurationSec() override { return seconds; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  INT64 GetCurrentOutputFileSize() noexcept override { return bytes; }
+  INT64 GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
+  UINT GetCurrentOutputDurationSec() noexcept override { return seconds; }
 };
 
 TEST(RunSteps, SplitsBySizeAtTheLimitOfEachSize) {

@@ -31,12 +31,12 @@ class RecordingNotify final : public platform::ComObject<IJovEncodeNotifyCallbac
   std::vector<std::int32_t> endResults;
   RECORD_LOG_ID* record = reinterpret_cast<RECORD_LOG_ID*>(&started);
 
-  HRESULT WriteEncodeStartLog(std::int32_t count, const std::int32_t* indexes, RECORD_LOG_ID** out) override {
+  HRESULT WriteEncodeStartLog(std::int32_t count, const std::int32_t* indexes, RECORD_LOG_ID** out) noexcept override {
     started.assign(indexes, indexes + count);
     *out = record;
     return S_OK;
   }
-  HRESULT WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t result) override {
+  HRESULT WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t result) noexcept override {
     endResults.push_back(result);
     return S_OK;
   }

@@ -67,8 +67,8 @@ platform::ComPtr<ITeskDBEncoderSetting> Preset(const wchar_t* name, INT table, I
 
 class NoChoice final : public platform::ComObject<IJovFixedDestFolderCallback> {
  public:
-  HRESULT SetLastPresetName(const wchar_t*) override { return S_OK; }
-  HRESULT SelectDestFolder(HWND, const wchar_t**, const wchar_t**, const wchar_t**, const wchar_t**) override {
+  HRESULT SetLastPresetName(const wchar_t*) noexcept override { return S_OK; }
+  HRESULT SelectDestFolder(HWND, const wchar_t**, const wchar_t**, const wchar_t**, const wchar_t**) noexcept override {
     return E_ABORT;
   }
 };

@@ -39,7 +39,7 @@ ScriptedCodingProcess::ScriptedCodingProcess(std::vector<ProcessStep> script, st
 
 ScriptedCodingProcess::~ScriptedCodingProcess() { delete stepper_; }
 
-HRESULT ScriptedCodingProcess::Start(HWND progressWindow) {
+HRESULT ScriptedCodingProcess::Start(HWND progressWindow) noexcept {
   // A start that fails has posted all it posts before it returns.
   if (FAILED(startResult_)) {
     for (const ProcessStep& step : script_) step(progressWindow);
@@ -50,19 +50,19 @@ HRESULT ScriptedCodingProcess::Start(HWND progressWindow) {
   return S_OK;
 }
 
-HRESULT ScriptedCodingProcess::Stop() {
+HRESULT ScriptedCodingProcess::Stop() noexcept {
   ++stops;
   return S_OK;
 }
 
-HRESULT ScriptedCodingProcess::GetResultFiles(std::vector<std::wstring>* files) {
+HRESULT ScriptedCodingProcess::GetResultFiles(std::vector<std::wstring>* files) noexcept {
   *files = files_;
   return S_OK;
 }
 
 PostingCodingProcess::~PostingCodingProcess() { Join(); }
 
-HRESULT PostingCodingProcess::Start(HWND progressWindow) {
+HRESULT PostingCodingProcess::Start(HWND progressWindow) noexcept {
   worker_ = std::thread([this, progressWindow] {
     for (int i = 0; i < progressMessages_; ++i)
       platform::ui::PostMessage(progressWindow, WM_ENCODE_PROGRESS, static_cast<WPARAM>(i % 1001), 0);

@@ -29,10 +29,10 @@ class ScriptedCodingProcess final : public platform::ComObject<ICodingProcess> {
   ScriptedCodingProcess(std::vector<ProcessStep> script, std::vector<std::wstring> files, HRESULT startResult);
   ~ScriptedCodingProcess() override;
 
-  HRESULT Start(HWND progressWindow) override;
-  HRESULT Stop() override;
-  HRESULT UpdateActivityTime() override { return S_OK; }
-  HRESULT GetResultFiles(std::vector<std::wstring>* files) override;
+  HRESULT Start(HWND progressWindow) noexcept override;
+  HRESULT Stop() noexcept override;
+  HRESULT UpdateActivityTime() noexcept override { return S_OK; }
+  HRESULT GetResultFiles(std::vector<std::wstring>* files) noexcept override;
 
   int stops = 0;
 
@@ -52,10 +52,10 @@ class PostingCodingProcess final : public platform::ComObject<ICodingProcess> {
 
   // Posts its progress and WM_ENCODE_FINISHED from a worker, which Stop
   // does not wait for.
-  HRESULT Start(HWND progressWindow) override;
-  HRESULT Stop() override { return S_OK; }
-  HRESULT UpdateActivityTime() override { return S_OK; }
-  HRESULT GetResultFiles(std::vector<std::wstring>*) override { return S_OK; }
+  HRESULT Start(HWND progressWindow) noexcept override;
+  HRESULT Stop() noexcept override { return S_OK; }
+  HRESULT UpdateActivityTime() noexcept override { return S_OK; }
+  HRESULT GetResultFiles(std::vector<std::wstring>*) noexcept override { return S_OK; }
 
   void Join();
 

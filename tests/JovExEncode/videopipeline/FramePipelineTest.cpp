@@ -45,20 +45,20 @@ class KeepingOperator final : public platform::ComObject<ITeskEncOpeartor> {
   std::vector<IRovaVideoFrame*> handed;
   HRESULT refusal = S_OK;
 
-  HRESULT StartEncode() override { return S_OK; }
-  HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT) override {
+  HRESULT StartEncode() noexcept override { return S_OK; }
+  HRESULT SetVideoFrame(IRovaVideoFrame* frame, INT) noexcept override {
     if (FAILED(refusal)) return refusal;
     handed.push_back(frame);
     frames.push_back(LumaOf(frame));
     return S_OK;
   }
-  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) override { return S_OK; }
-  HRESULT StopEncode() override { return S_OK; }
-  HRESULT ResetForSplit() override { return S_OK; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
-  INT64 GetCurrentOutputFileSize() override { return 0; }
-  INT64 GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
+  HRESULT SetAudioBuffer(const BYTE*, UINT, INT) noexcept override { return S_OK; }
+  HRESULT StopEncode() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override { return S_OK; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
+  INT64 GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
 };
 
 ComPtr<IRovaVideoInfo> Format(INT width, INT height, INT fieldOrder = 2) {

@@ -41,37 +41,37 @@ class FakeFileReader final : public platform::ComObject<IRovaFileReader, IRovaFi
   AUDIO_CHANNEL_MAP map{};
   int setCount = 0;
 
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t** path) override {
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) noexcept override {
     *path = path_.c_str();
     return S_OK;
   }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
-  HRESULT GetAudioInfo(IRovaAudioInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64*) override { return E_NOTIMPL; }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) override { return E_NOTIMPL; }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
-  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* value) override {
+  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* value) noexcept override {
     map = *value;
     ++setCount;
     return S_OK;
   }
-  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* value) override {
+  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* value) noexcept override {
     *value = map;
     return S_OK;
   }
-  HRESULT Reset() override { return S_OK; }
+  HRESULT Reset() noexcept override { return S_OK; }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>() && !hasMap_) return nullptr;
     return ComObject::FindInterface(iid);
   }
@@ -156,39 +156,41 @@ class RecordingMarkerManager final : public platform::ComObject<IJovMarkerManage
   // Sees the file LoadUserMarkerFile is given.
   std::function<void(const std::wstring&)> onLoadFile;
 
-  HRESULT LoadFromContentParser(IPaxContentParser*, LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT LoadUserMarkerFile(LPCWSTR path) override {
+  HRESULT LoadFromContentParser(IPaxContentParser*, LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT LoadUserMarkerFile(LPCWSTR path) noexcept override {
     calls_.push_back(L"Marker.LoadUserMarkerFile");
     if (onLoadFile) onLoadFile(path);
     return result;
   }
-  HRESULT SaveUserMarkerFile(LPCWSTR path) override {
+  HRESULT SaveUserMarkerFile(LPCWSTR path) noexcept override {
     calls_.push_back(L"Marker.SaveUserMarkerFile");
     return FAILED(result) ? result : SaveSmallXml(path, "sov5client", fileText);
   }
-  HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement* element) override {
+  HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&,
+                            tinyxml2::XMLElement* element) noexcept override {
     calls_.push_back(element->FirstChildElement("markerList") ? L"Marker.LoadUserMarkerXml(markerList)"
                                                               : L"Marker.LoadUserMarkerXml()");
     return result;
   }
-  HRESULT SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&, tinyxml2::XMLElement* element) override {
+  HRESULT SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>&,
+                            tinyxml2::XMLElement* element) noexcept override {
     calls_.push_back(L"Marker.SaveUserMarkerXml");
     element->InsertNewChildElement("markerList")->InsertNewChildElement("marker")->SetText("Müller");
     return result;
   }
-  HRESULT AddMarker(INT, INT, INT, INT, LPCWSTR, INT, INT) override { return E_NOTIMPL; }
-  HRESULT Refresh() override { return S_OK; }
-  INT GetMarkerCount() override { return 0; }
-  HRESULT GetMarker(INT, JOV_UI_STATE_MARKER_INFO_PTR&) override { return E_INVALIDARG; }
-  HRESULT DeleteMarker(INT, BOOL) override { return E_INVALIDARG; }
-  HRESULT SetSortOrder(INT, INT) override { return S_OK; }
-  INT GetSortKey() override { return 0; }
-  INT IsSortAscending() override { return 1; }
-  MarkerPositions GetMarkerPositions() override {
+  HRESULT AddMarker(INT, INT, INT, INT, LPCWSTR, INT, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Refresh() noexcept override { return S_OK; }
+  INT GetMarkerCount() noexcept override { return 0; }
+  HRESULT GetMarker(INT, JOV_UI_STATE_MARKER_INFO_PTR&) noexcept override { return E_INVALIDARG; }
+  HRESULT DeleteMarker(INT, BOOL) noexcept override { return E_INVALIDARG; }
+  HRESULT SetSortOrder(INT, INT) noexcept override { return S_OK; }
+  INT GetSortKey() noexcept override { return 0; }
+  INT IsSortAscending() noexcept override { return 1; }
+  MarkerPositions GetMarkerPositions() noexcept override {
     return std::make_shared<const std::vector<MarkerPosition>>(positions_);
   }
-  HRESULT MakeStillFilePath(INT, INT, INT, INT, std::wstring&) override { return E_NOTIMPL; }
-  std::wstring GetStillFolder() override { return {}; }
+  HRESULT MakeStillFilePath(INT, INT, INT, INT, std::wstring&) noexcept override { return E_NOTIMPL; }
+  std::wstring GetStillFolder() noexcept override { return {}; }
 
  private:
   explicit RecordingMarkerManager(CallList& calls) : calls_(calls) {}

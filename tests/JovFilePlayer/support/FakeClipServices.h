@@ -23,38 +23,38 @@ class FakeClipServices final
   BOOL maskUsed = FALSE;
   std::set<INT> maskedColumns;
 
-  HRESULT GetClipComment(std::wstring* out) override {
+  HRESULT GetClipComment(std::wstring* out) noexcept override {
     *out = comment;
     return S_OK;
   }
-  HRESULT SetClipComment(LPCWSTR text) override {
+  HRESULT SetClipComment(LPCWSTR text) noexcept override {
     comment = text ? text : L"";
     stored.push_back(comment);
     return S_OK;
   }
-  BOOL IsMedicalInfoMaskUsed() override { return maskUsed; }
-  BOOL IsMedicalInfoMasked(INT column) override { return maskedColumns.contains(column) ? TRUE : FALSE; }
+  BOOL IsMedicalInfoMaskUsed() noexcept override { return maskUsed; }
+  BOOL IsMedicalInfoMasked(INT column) noexcept override { return maskedColumns.contains(column) ? TRUE : FALSE; }
 
   // The rest of the server interface is not used by the information tab.
-  HRESULT SetFrameWindow(HWND) override { return E_NOTIMPL; }
-  HRESULT Reserved1(void*) override { return E_NOTIMPL; }
-  HRESULT Reserved2(IUnknown*, IUnknown*, INT) override { return E_NOTIMPL; }
-  HRESULT NotifyStartupOpenDone() override { return E_NOTIMPL; }
-  HRESULT SetContentParser(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT WritePlayStartLog() override { return E_NOTIMPL; }
-  HRESULT WritePlayEndLog() override { return E_NOTIMPL; }
-  HRESULT WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID*) override { return E_NOTIMPL; }
-  HRESULT WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) override { return E_NOTIMPL; }
-  HRESULT GetUserRoles(INT*, INT*, INT*) override { return E_NOTIMPL; }
-  HRESULT DownloadInout(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT UploadInout(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT DownloadUserMarker(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT UploadUserMarker(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT DownloadMaskPreset(LPCWSTR) override { return E_NOTIMPL; }
-  BOOL IsMaskPresetUploadUsed() override { return FALSE; }
-  HRESULT UploadMaskPreset(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT DownloadExporterSetting(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
-  BOOL IsExporterSettingUploadUsed() override { return FALSE; }
-  HRESULT UploadExporterSetting(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT GetStillFolderPath(LPCWSTR, std::wstring*) override { return E_NOTIMPL; }
+  HRESULT SetFrameWindow(HWND) noexcept override { return E_NOTIMPL; }
+  HRESULT Reserved1(void*) noexcept override { return E_NOTIMPL; }
+  HRESULT Reserved2(IUnknown*, IUnknown*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT NotifyStartupOpenDone() noexcept override { return E_NOTIMPL; }
+  HRESULT SetContentParser(IUnknown*) noexcept override { return E_NOTIMPL; }
+  HRESULT WritePlayStartLog() noexcept override { return E_NOTIMPL; }
+  HRESULT WritePlayEndLog() noexcept override { return E_NOTIMPL; }
+  HRESULT WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID*) noexcept override { return E_NOTIMPL; }
+  HRESULT WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) noexcept override { return E_NOTIMPL; }
+  HRESULT GetUserRoles(INT*, INT*, INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT DownloadInout(LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT UploadInout(LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT DownloadUserMarker(LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT UploadUserMarker(LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT DownloadMaskPreset(LPCWSTR) noexcept override { return E_NOTIMPL; }
+  BOOL IsMaskPresetUploadUsed() noexcept override { return FALSE; }
+  HRESULT UploadMaskPreset(LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT DownloadExporterSetting(LPCWSTR, LPCWSTR) noexcept override { return E_NOTIMPL; }
+  BOOL IsExporterSettingUploadUsed() noexcept override { return FALSE; }
+  HRESULT UploadExporterSetting(LPCWSTR, LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT GetStillFolderPath(LPCWSTR, std::wstring*) noexcept override { return E_NOTIMPL; }
 };

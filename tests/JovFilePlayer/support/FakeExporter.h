@@ -32,45 +32,46 @@ class FakeExporter final
   platform::ComPtr<IJovFixedDestFolderCallback> fixedDestFolder;
   HRESULT shareSettingResult = S_OK;
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     *out = {id_, name_.c_str(), localizedName_.c_str(), L"", JOV_EXPORTER_KIND_MOVIE};
     return S_OK;
   }
-  HRESULT SetCallback(IJovEncodeNotifyCallback* callback) override {
+  HRESULT SetCallback(IJovEncodeNotifyCallback* callback) noexcept override {
     calls.push_back(L"SetEncodeNotifyCallback()");
     encodeNotify = platform::ComPtr<IJovEncodeNotifyCallback>(callback);
     return S_OK;
   }
-  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) override {
+  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) noexcept override {
     calls.push_back(L"SetFixedDestFolderCallback()");
     fixedDestFolder = platform::ComPtr<IJovFixedDestFolderCallback>(callback);
     return S_OK;
   }
-  HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3, const wchar_t* text4) override {
+  HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3,
+              const wchar_t* text4) noexcept override {
     calls.push_back(std::wstring(L"SetSorvandInfo(") + text1 + L"," + text2 + L"," + text3 + L"," + text4 + L")");
     return S_OK;
   }
-  HRESULT SetHostValue(std::int32_t value) override {
+  HRESULT SetHostValue(std::int32_t value) noexcept override {
     calls.push_back(L"SetHostValue(" + std::to_wstring(value) + L")");
     return S_OK;
   }
-  BOOL IsAvailable() override { return TRUE; }
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  HRESULT SetHostText(const wchar_t* text) override {
+  BOOL IsAvailable() noexcept override { return TRUE; }
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  HRESULT SetHostText(const wchar_t* text) noexcept override {
     calls.push_back(std::wstring(L"SetHostText(") + text + L")");
     return S_OK;
   }
-  HRESULT SaveShareSetting(const wchar_t* filePath) override {
+  HRESULT SaveShareSetting(const wchar_t* filePath) noexcept override {
     calls.push_back(std::wstring(L"SaveShareSetting(") + filePath + L")");
     return shareSettingResult;
   }
-  HRESULT LoadShareSetting(const wchar_t* filePath) override {
+  HRESULT LoadShareSetting(const wchar_t* filePath) noexcept override {
     calls.push_back(std::wstring(L"LoadShareSetting(") + filePath + L")");
     return shareSettingResult;
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if ((iid == platform::IidOf<IJovExporterEncodeNotify>() && !faces_.encodeNotify) ||
         (iid == platform::IidOf<IJovExporterFixedDestFolder>() && !faces_.fixedDestFolder) ||
         (iid == platform::IidOf<IJovExporterSorvandInfo>() && !faces_.sorvandInfo) ||

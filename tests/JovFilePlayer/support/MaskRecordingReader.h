@@ -22,14 +22,14 @@ class MaskRecordingReader final : public platform::ComObject<IRovaFileReader, IR
   int clears = 0;
 
   // IRovaFileReader
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t** path) override {
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) noexcept override {
     *path = L"";
     return S_OK;
   }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     if (!out) return E_POINTER;
     if (width_ <= 0 || height_ <= 0) return E_FAIL;
     HRESULT hr = CreateRovaVideoInfo(out, nullptr);
@@ -38,36 +38,36 @@ class MaskRecordingReader final : public platform::ComObject<IRovaFileReader, IR
     if (const auto info2 = platform::QueryAs<IRovaVideoInfo2>(*out)) info2->SetPixelAspectRatio(pixelAspect_);
     return S_OK;
   }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
-  HRESULT GetAudioInfo(IRovaAudioInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64*) override { return E_NOTIMPL; }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) override { return E_NOTIMPL; }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
   // IRovaFileReaderMaskControl
-  HRESULT AddMask(const MASK_INFO* mask, INT) override {
+  HRESULT AddMask(const MASK_INFO* mask, INT) noexcept override {
     masks.push_back(*mask);
     return S_OK;
   }
-  INT GetMaskCount() override { return static_cast<INT>(masks.size()); }
-  HRESULT GetMask(INT index, const MASK_INFO** mask) override {
+  INT GetMaskCount() noexcept override { return static_cast<INT>(masks.size()); }
+  HRESULT GetMask(INT index, const MASK_INFO** mask) noexcept override {
     if (index < 0 || index >= GetMaskCount()) return E_INVALIDARG;
     *mask = &masks[static_cast<size_t>(index)];
     return S_OK;
   }
-  HRESULT RemoveMask(INT) override { return E_NOTIMPL; }
-  HRESULT ClearMasks() override {
+  HRESULT RemoveMask(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT ClearMasks() noexcept override {
     masks.clear();
     ++clears;
     return S_OK;
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == platform::IidOf<IRovaFileReaderMaskControl>() && !maskControl_) return nullptr;
     return ComObject::FindInterface(iid);
   }

@@ -36,15 +36,15 @@ class RecordingServerApi final : public platform::ComObject<IServerApi, IServerA
   BOOL maskPresetUploadUsed = FALSE;
   BOOL exporterSettingUploadUsed = FALSE;
 
-  HRESULT SetFrameWindow(HWND) override { return Call(L"SetFrameWindow()"); }
-  HRESULT Reserved1(void*) override { return Call(L"Reserved1()"); }
-  HRESULT Reserved2(IUnknown*, IUnknown*, INT) override { return Call(L"Reserved2()"); }
-  HRESULT NotifyStartupOpenDone() override { return Call(L"NotifyStartupOpenDone()"); }
-  HRESULT SetContentParser(IUnknown*) override { return Call(L"SetContentParser()"); }
-  HRESULT WritePlayStartLog() override { return Call(L"WritePlayStartLog()"); }
-  HRESULT WritePlayEndLog() override { return Call(L"WritePlayEndLog()"); }
+  HRESULT SetFrameWindow(HWND) noexcept override { return Call(L"SetFrameWindow()"); }
+  HRESULT Reserved1(void*) noexcept override { return Call(L"Reserved1()"); }
+  HRESULT Reserved2(IUnknown*, IUnknown*, INT) noexcept override { return Call(L"Reserved2()"); }
+  HRESULT NotifyStartupOpenDone() noexcept override { return Call(L"NotifyStartupOpenDone()"); }
+  HRESULT SetContentParser(IUnknown*) noexcept override { return Call(L"SetContentParser()"); }
+  HRESULT WritePlayStartLog() noexcept override { return Call(L"WritePlayStartLog()"); }
+  HRESULT WritePlayEndLog() noexcept override { return Call(L"WritePlayEndLog()"); }
   HRESULT WriteEncodeStartLog(std::int32_t channelCount, const std::int32_t* channelIndexes,
-                              RECORD_LOG_ID* record) override {
+                              RECORD_LOG_ID* record) noexcept override {
     std::wstring channels;
     for (std::int32_t i = 0; channelIndexes && i < channelCount; ++i)
       channels += (i ? L"," : L"") + std::to_wstring(channelIndexes[i]);
@@ -52,65 +52,66 @@ class RecordingServerApi final : public platform::ComObject<IServerApi, IServerA
     if (SUCCEEDED(hr) && record) record->id = ++lastRecordId;
     return hr;
   }
-  HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) override {
+  HRESULT WriteEncodeEndLog(RECORD_LOG_ID* record, std::int32_t result) noexcept override {
     return Call(L"WriteEncodeEndLog(" + std::to_wstring(record ? record->id : -1) + L"," + std::to_wstring(result) +
                 L")");
   }
-  HRESULT GetUserRoles(INT* first, INT* second, INT* third) override {
+  HRESULT GetUserRoles(INT* first, INT* second, INT* third) noexcept override {
     *first = 1;
     *second = 1;
     *third = 0;
     return Call(L"GetUserRoles()");
   }
-  HRESULT DownloadInout(LPCWSTR path) override { return Transfer(L"DownloadInout", path); }
-  HRESULT UploadInout(LPCWSTR path) override { return Transfer(L"UploadInout", path); }
-  HRESULT DownloadUserMarker(LPCWSTR path) override { return Transfer(L"DownloadUserMarker", path); }
-  HRESULT UploadUserMarker(LPCWSTR path) override { return Transfer(L"UploadUserMarker", path); }
-  HRESULT DownloadMaskPreset(LPCWSTR path) override { return Transfer(L"DownloadMaskPreset", path); }
-  BOOL IsMaskPresetUploadUsed() override {
+  HRESULT DownloadInout(LPCWSTR path) noexcept override { return Transfer(L"DownloadInout", path); }
+  HRESULT UploadInout(LPCWSTR path) noexcept override { return Transfer(L"UploadInout", path); }
+  HRESULT DownloadUserMarker(LPCWSTR path) noexcept override { return Transfer(L"DownloadUserMarker", path); }
+  HRESULT UploadUserMarker(LPCWSTR path) noexcept override { return Transfer(L"UploadUserMarker", path); }
+  HRESULT DownloadMaskPreset(LPCWSTR path) noexcept override { return Transfer(L"DownloadMaskPreset", path); }
+  BOOL IsMaskPresetUploadUsed() noexcept override {
     calls.push_back(L"IsMaskPresetUploadUsed()");
     return maskPresetUploadUsed;
   }
-  HRESULT UploadMaskPreset(LPCWSTR path) override { return Transfer(L"UploadMaskPreset", path); }
-  HRESULT DownloadExporterSetting(LPCWSTR path, LPCWSTR exporterId) override {
+  HRESULT UploadMaskPreset(LPCWSTR path) noexcept override { return Transfer(L"UploadMaskPreset", path); }
+  HRESULT DownloadExporterSetting(LPCWSTR path, LPCWSTR exporterId) noexcept override {
     return Transfer(L"DownloadExporterSetting", path, exporterId);
   }
-  BOOL IsExporterSettingUploadUsed() override {
+  BOOL IsExporterSettingUploadUsed() noexcept override {
     calls.push_back(L"IsExporterSettingUploadUsed()");
     return exporterSettingUploadUsed;
   }
-  HRESULT UploadExporterSetting(LPCWSTR path, LPCWSTR exporterId) override {
+  HRESULT UploadExporterSetting(LPCWSTR path, LPCWSTR exporterId) noexcept override {
     return Transfer(L"UploadExporterSetting", path, exporterId);
   }
-  HRESULT GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) override {
+  HRESULT GetStillFolderPath(LPCWSTR defaultFolder, std::wstring* folder) noexcept override {
     *folder = defaultFolder;
     return Call(L"GetStillFolderPath()");
   }
 
-  BOOL IsFixedDestFolderUsed() override {
+  BOOL IsFixedDestFolderUsed() noexcept override {
     calls.push_back(L"IsFixedDestFolderUsed()");
     return fixedDestFolderUsed;
   }
-  HRESULT GetFixedDestFolderList(FixedDestFolderList* list) override {
+  HRESULT GetFixedDestFolderList(FixedDestFolderList* list) noexcept override {
     *list = fixedDestFolders;
     return Call(L"GetFixedDestFolderList()");
   }
-  HRESULT ResolveDestFolder(LPCWSTR destination, std::wstring* resolvedPath) override {
+  HRESULT ResolveDestFolder(LPCWSTR destination, std::wstring* resolvedPath) noexcept override {
     *resolvedPath = std::wstring(L"/resolved/") + destination;
     return Call(L"ResolveDestFolder(" + std::wstring(destination) + L")");
   }
-  HRESULT GetSorvandInfo(std::wstring* text1, std::wstring* text2, std::wstring* text3, std::wstring* text4) override {
+  HRESULT GetSorvandInfo(std::wstring* text1, std::wstring* text2, std::wstring* text3,
+                         std::wstring* text4) noexcept override {
     *text1 = sorvandTexts[0];
     *text2 = sorvandTexts[1];
     *text3 = sorvandTexts[2];
     *text4 = sorvandTexts[3];
     return Call(L"GetSorvandInfo()");
   }
-  BOOL IsExporterOptionEnabled() override {
+  BOOL IsExporterOptionEnabled() noexcept override {
     calls.push_back(L"IsExporterOptionEnabled()");
     return exporterOptionEnabled;
   }
-  HRESULT GetExporterOptionText(std::wstring* text) override {
+  HRESULT GetExporterOptionText(std::wstring* text) noexcept override {
     *text = exporterOptionText;
     return Call(L"GetExporterOptionText()");
   }
@@ -122,7 +123,7 @@ class RecordingServerApi final : public platform::ComObject<IServerApi, IServerA
   std::vector<std::wstring> paths;
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if ((iid == platform::IidOf<IServerApiFixedDestFolder>() && !offersFixedDestFolder) ||
         (iid == platform::IidOf<IServerApiSorvandInfo>() && !offersSorvandInfo) ||
         (iid == platform::IidOf<IServerApiExporterOption>() && !offersExporterOption))

@@ -68,67 +68,67 @@ class WindowTestPlayer final
   std::atomic<int> levelReads{0};
 
   // IRovaTimeLineFilePlayer
-  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) override { return E_NOTIMPL; }
-  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT CreatePreview() override { return E_NOTIMPL; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetTrackCount(INT* count) override {
+  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) noexcept override { return E_NOTIMPL; }
+  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT CreatePreview() noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetTrackCount(INT* count) noexcept override {
     if (count) *count = trackCount;
     return S_OK;
   }
-  HRESULT GetFileCount(INT, INT* count) override {
+  HRESULT GetFileCount(INT, INT* count) noexcept override {
     if (count) *count = 0;
     return S_OK;
   }
-  HRESULT GetFileInfo(INT, INT, INT*, INT*, IRovaFileReader**, UINT64*) override { return E_INVALIDARG; }
-  HRESULT SetParentWindow(HWND window) override {
+  HRESULT GetFileInfo(INT, INT, INT*, INT*, IRovaFileReader**, UINT64*) noexcept override { return E_INVALIDARG; }
+  HRESULT SetParentWindow(HWND window) noexcept override {
     parent = window;
     return S_OK;
   }
-  HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) override {
+  HRESULT SetPreviewPosition(INT x, INT y, INT width, INT height) noexcept override {
     lastPreviewPosition = RECT{x, y, x + width, y + height};
     return S_OK;
   }
-  HRESULT GetPreviewWindowRect(RECT* rect) override {
+  HRESULT GetPreviewWindowRect(RECT* rect) noexcept override {
     if (!rect) return E_POINTER;
     if (!previewRect) return E_FAIL;
     *rect = *previewRect;
     return S_OK;
   }
-  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) override { return S_OK; }
-  HRESULT SetMode(INT) override { return S_OK; }
-  HRESULT GetMode(INT* mode) override {
+  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) noexcept override { return S_OK; }
+  HRESULT SetMode(INT) noexcept override { return S_OK; }
+  HRESULT GetMode(INT* mode) noexcept override {
     if (mode) *mode = 0;
     return S_OK;
   }
-  HRESULT SetPlaySpeed(INT) override { return S_OK; }
-  HRESULT GetPlaySpeed(INT* code) override {
+  HRESULT SetPlaySpeed(INT) noexcept override { return S_OK; }
+  HRESULT GetPlaySpeed(INT* code) noexcept override {
     if (code) *code = PlaySpeed_Forward;
     return S_OK;
   }
-  HRESULT Play() override { return S_OK; }
-  HRESULT PlayPause(INT) override { return S_OK; }
-  HRESULT Stop() override { return S_OK; }
-  HRESULT GetPlayState(PlayState* state) override {
+  HRESULT Play() noexcept override { return S_OK; }
+  HRESULT PlayPause(INT) noexcept override { return S_OK; }
+  HRESULT Stop() noexcept override { return S_OK; }
+  HRESULT GetPlayState(PlayState* state) noexcept override {
     if (state) *state = PlayState_Paused;
     return S_OK;
   }
-  HRESULT SetCurrentFrame(INT frame, INT) override {
+  HRESULT SetCurrentFrame(INT frame, INT) noexcept override {
     if (frame >= totalFrames) return E_FAIL;
     currentFrame = frame;
     return S_OK;
   }
-  HRESULT GetCurrentFrame(INT* frame) override {
+  HRESULT GetCurrentFrame(INT* frame) noexcept override {
     if (frame) *frame = currentFrame;
     return S_OK;
   }
-  HRESULT SelectSingleTrack(INT track) override {
+  HRESULT SelectSingleTrack(INT track) noexcept override {
     if (track < 0 || track >= trackCount) return E_INVALIDARG;
     selection = {track};
     return S_OK;
   }
-  INT GetFirstSelectedTrack() override { return selection.empty() ? -1 : selection.front(); }
-  HRESULT GetTrackFrame(INT track, INT timelineFrame, UINT, IRovaVideoFrame** out) override {
+  INT GetFirstSelectedTrack() noexcept override { return selection.empty() ? -1 : selection.front(); }
+  HRESULT GetTrackFrame(INT track, INT timelineFrame, UINT, IRovaVideoFrame** out) noexcept override {
     if (!out || track < 0 || track >= trackCount) return E_INVALIDARG;
     if (const int wait = pictureMilliseconds.load()) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     platform::ComPtr<IRovaVideoInfo> format;
@@ -158,24 +158,24 @@ class WindowTestPlayer final
     *out = frame.Detach();
     return S_OK;
   }
-  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) override { return E_NOTIMPL; }
-  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) noexcept override {
     if (!out) return E_POINTER;
     HRESULT hr = CreateRovaVideoInfo(out, nullptr);
     if (SUCCEEDED(hr)) (*out)->SetFrameRate(RovaMakePair(rateNumerator, rateDenominator));
     return hr;
   }
-  HRESULT GetTotalFrameCount(INT* count) override {
+  HRESULT GetTotalFrameCount(INT* count) noexcept override {
     if (count) *count = totalFrames;
     return S_OK;
   }
-  HRESULT SetLayout(INT code) override {
+  HRESULT SetLayout(INT code) noexcept override {
     layoutsSet.push_back(code);
     layout = code;
     return S_OK;
   }
-  INT GetLayout() override { return layout; }
-  HRESULT TrackFromPoint(INT x, INT y, INT* track) override {
+  INT GetLayout() noexcept override { return layout; }
+  HRESULT TrackFromPoint(INT x, INT y, INT* track) noexcept override {
     for (size_t index = trackRects.size(); index-- > 0;) {
       const RECT& rect = trackRects[index];
       if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) {
@@ -185,14 +185,14 @@ class WindowTestPlayer final
     }
     return E_FAIL;
   }
-  HRESULT Set3DMode(INT, INT) override { return S_OK; }
-  INT Get3DMode(INT) override { return 0; }
-  HRESULT SetAudioTrack(INT track) override {
+  HRESULT Set3DMode(INT, INT) noexcept override { return S_OK; }
+  INT Get3DMode(INT) noexcept override { return 0; }
+  HRESULT SetAudioTrack(INT track) noexcept override {
     audioTrack = track;
     return S_OK;
   }
-  INT GetAudioTrack() override { return audioTrack; }
-  HRESULT GetAudioLevel(INT channel, double* level, double* peak) override {
+  INT GetAudioTrack() noexcept override { return audioTrack; }
+  HRESULT GetAudioLevel(INT channel, double* level, double* peak) noexcept override {
     ++levelReads;
     if (channel < 0 || channel > 1) {
       if (level) *level = -10000000.0;
@@ -203,49 +203,49 @@ class WindowTestPlayer final
     if (peak) *peak = peaks[static_cast<size_t>(channel)].load();
     return 0;
   }
-  INT IsFrameAvailable(INT, INT frame) override { return frame >= 0 && frame < totalFrames; }
-  HRESULT SetTrackCount(INT) override { return S_OK; }
-  HRESULT SetTrackTag(INT, UINT64) override { return S_OK; }
-  HRESULT GetTrackTag(INT, UINT64* value) override {
+  INT IsFrameAvailable(INT, INT frame) noexcept override { return frame >= 0 && frame < totalFrames; }
+  HRESULT SetTrackCount(INT) noexcept override { return S_OK; }
+  HRESULT SetTrackTag(INT, UINT64) noexcept override { return S_OK; }
+  HRESULT GetTrackTag(INT, UINT64* value) noexcept override {
     if (value) *value = 0;
     return S_OK;
   }
 
   // IRovaPlayerTrackSelection
-  HRESULT SelectTrack(INT track) override {
+  HRESULT SelectTrack(INT track) noexcept override {
     if (track < 0 || track >= trackCount) return E_INVALIDARG;
     if (IsSelected(track)) return S_FALSE;
     selection.push_back(track);
     return S_OK;
   }
-  HRESULT DeselectTrack(INT track) override {
+  HRESULT DeselectTrack(INT track) noexcept override {
     if (!IsSelected(track) || selection.size() == 1) return S_FALSE;
     std::erase(selection, track);
     return S_OK;
   }
-  INT GetSelectedTrackCount() override { return static_cast<INT>(selection.size()); }
-  INT GetSelectedTrack(INT index) override {
+  INT GetSelectedTrackCount() noexcept override { return static_cast<INT>(selection.size()); }
+  INT GetSelectedTrack(INT index) noexcept override {
     if (selection.empty()) return -1;
     if (index < 0 || static_cast<size_t>(index) >= selection.size()) return selection.front();
     return selection[static_cast<size_t>(index)];
   }
 
   // IRovaPlayerAudioControl
-  HRESULT SetVolume(INT percent) override {
+  HRESULT SetVolume(INT percent) noexcept override {
     volume = percent;
     return S_OK;
   }
-  INT GetVolume() override { return volume; }
-  HRESULT SetMute(INT mute) override {
+  INT GetVolume() noexcept override { return volume; }
+  HRESULT SetMute(INT mute) noexcept override {
     muted = mute ? 1 : 0;
     return S_OK;
   }
-  INT GetMute() override { return muted; }
+  INT GetMute() noexcept override { return muted; }
 
   bool IsSelected(INT track) const { return std::find(selection.begin(), selection.end(), track) != selection.end(); }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == platform::IidOf<IRovaPlayerTrackSelection>() && !offersSelection) return nullptr;
     return ComObject::FindInterface(iid);
   }

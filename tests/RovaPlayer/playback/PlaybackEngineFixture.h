@@ -20,31 +20,31 @@
 
 class RecordingPreview final : public platform::ComObject<IRovaPreview> {
  public:
-  HRESULT SetParentWindow(HWND) override { return S_OK; }
-  HRESULT GetWindowRect(RECT*) override { return E_FAIL; }
-  HRESULT GetTrackRect(INT, RECT*, INT*) override { return E_FAIL; }
-  HRESULT TrackFromPoint(INT, INT, INT*) override { return E_FAIL; }
-  HRESULT SetWindowPosition(INT, INT, INT, INT, INT) override { return E_FAIL; }
+  HRESULT SetParentWindow(HWND) noexcept override { return S_OK; }
+  HRESULT GetWindowRect(RECT*) noexcept override { return E_FAIL; }
+  HRESULT GetTrackRect(INT, RECT*, INT*) noexcept override { return E_FAIL; }
+  HRESULT TrackFromPoint(INT, INT, INT*) noexcept override { return E_FAIL; }
+  HRESULT SetWindowPosition(INT, INT, INT, INT, INT) noexcept override { return E_FAIL; }
   HRESULT CreatePreviewParentWindow(INT count, RovaPreviewTrackParam*, IRovaPreviewVideoCallback* callback,
-                                    void*) override {
+                                    void*) noexcept override {
     tracks = count;
     source = callback;
     return S_OK;
   }
-  HRESULT DestroyWindows() override {
+  HRESULT DestroyWindows() noexcept override {
     ++destroyed;
     return S_OK;
   }
-  HRESULT StartThread() override {
+  HRESULT StartThread() noexcept override {
     ++threadStarts;
     return S_OK;
   }
-  HRESULT StopThread() override {
+  HRESULT StopThread() noexcept override {
     ++threadStops;
     return S_OK;
   }
-  HRESULT SetLayout(INT) override { return S_OK; }
-  INT GetLayout() override { return 0; }
+  HRESULT SetLayout(INT) noexcept override { return S_OK; }
+  INT GetLayout() noexcept override { return 0; }
 
   INT tracks = -1;
   IRovaPreviewVideoCallback* source = nullptr;
@@ -59,17 +59,18 @@ class PullingPreview final : public platform::ComObject<IRovaPreview> {
  public:
   ~PullingPreview() override { StopThread(); }
 
-  HRESULT SetParentWindow(HWND) override { return S_OK; }
-  HRESULT GetWindowRect(RECT*) override { return E_FAIL; }
-  HRESULT GetTrackRect(INT, RECT*, INT*) override { return E_FAIL; }
-  HRESULT TrackFromPoint(INT, INT, INT*) override { return E_FAIL; }
-  HRESULT SetWindowPosition(INT, INT, INT, INT, INT) override { return E_FAIL; }
-  HRESULT CreatePreviewParentWindow(INT, RovaPreviewTrackParam*, IRovaPreviewVideoCallback* callback, void*) override {
+  HRESULT SetParentWindow(HWND) noexcept override { return S_OK; }
+  HRESULT GetWindowRect(RECT*) noexcept override { return E_FAIL; }
+  HRESULT GetTrackRect(INT, RECT*, INT*) noexcept override { return E_FAIL; }
+  HRESULT TrackFromPoint(INT, INT, INT*) noexcept override { return E_FAIL; }
+  HRESULT SetWindowPosition(INT, INT, INT, INT, INT) noexcept override { return E_FAIL; }
+  HRESULT CreatePreviewParentWindow(INT, RovaPreviewTrackParam*, IRovaPreviewVideoCallback* callback,
+                                    void*) noexcept override {
     source_ = callback;
     return S_OK;
   }
-  HRESULT DestroyWindows() override { return S_OK; }
-  HRESULT StartThread() override {
+  HRESULT DestroyWindows() noexcept override { return S_OK; }
+  HRESULT StartThread() noexcept override {
     stop_ = false;
     thread_ = std::thread([this] {
       while (!stop_) {
@@ -88,13 +89,13 @@ class PullingPreview final : public platform::ComObject<IRovaPreview> {
     });
     return S_OK;
   }
-  HRESULT StopThread() override {
+  HRESULT StopThread() noexcept override {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     return S_OK;
   }
-  HRESULT SetLayout(INT) override { return S_OK; }
-  INT GetLayout() override { return 0; }
+  HRESULT SetLayout(INT) noexcept override { return S_OK; }
+  INT GetLayout() noexcept override { return 0; }
 
   std::vector<UINT64> Drawn() {
     std::lock_guard hold(lock_);

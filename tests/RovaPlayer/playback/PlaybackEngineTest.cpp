@@ -106,25 +106,25 @@ TEST_F(PlaybackEngineTest, APictureIsOnTheScreenOnceThePreviewHasDrawnIt) {
 // before it has ended.
 class SteppedOutput final : public platform::ComObject<IAudioPlayer> {
  public:
-  HRESULT StartMonitor() override { return S_OK; }
-  HRESULT StopMonitor() override { return S_OK; }
-  HRESULT Play(INT) override { return S_OK; }
-  HRESULT DropQueued(INT, INT* dropped) override {
+  HRESULT StartMonitor() noexcept override { return S_OK; }
+  HRESULT StopMonitor() noexcept override { return S_OK; }
+  HRESULT Play(INT) noexcept override { return S_OK; }
+  HRESULT DropQueued(INT, INT* dropped) noexcept override {
     if (dropped) *dropped = 0;
     return S_OK;
   }
-  HRESULT Stop() override { return S_OK; }
-  HRESULT Reset() override { return S_OK; }
-  HRESULT PushFrame(IRovaAudioFrame*, INT) override { return S_OK; }
-  INT GetCapacity() override { return 64; }
-  INT GetQueuedCount() override { return 0; }
-  INT GetFreeCount() override { return 64; }
-  INT GetPlayedFrameCount() override { return played; }
-  INT GetStartedFrameCount() override { return started; }
+  HRESULT Stop() noexcept override { return S_OK; }
+  HRESULT Reset() noexcept override { return S_OK; }
+  HRESULT PushFrame(IRovaAudioFrame*, INT) noexcept override { return S_OK; }
+  INT GetCapacity() noexcept override { return 64; }
+  INT GetQueuedCount() noexcept override { return 0; }
+  INT GetFreeCount() noexcept override { return 64; }
+  INT GetPlayedFrameCount() noexcept override { return played; }
+  INT GetStartedFrameCount() noexcept override { return started; }
   // The counts move only between the test's reads, which do not wait.
-  void SetProgressSignal(ProgressSignal*) override {}
-  HRESULT SetVolume(INT) override { return S_OK; }
-  INT GetVolume() override { return 100; }
+  void SetProgressSignal(ProgressSignal*) noexcept override {}
+  HRESULT SetVolume(INT) noexcept override { return S_OK; }
+  INT GetVolume() noexcept override { return 100; }
 
   std::atomic<INT> played{0};
   std::atomic<INT> started{0};
@@ -274,19 +274,19 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
     hook_ = std::move(hook);
   }
 
-  HRESULT StartMonitor() override { return silent_->StartMonitor(); }
-  HRESULT StopMonitor() override { return silent_->StopMonitor(); }
-  HRESULT Play(INT preroll) override { return silent_->Play(preroll); }
-  HRESULT DropQueued(INT keep, INT* dropped) override { return silent_->DropQueued(keep, dropped); }
-  HRESULT Stop() override { return silent_->Stop(); }
-  HRESULT Reset() override { return silent_->Reset(); }
-  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override {
+  HRESULT StartMonitor() noexcept override { return silent_->StartMonitor(); }
+  HRESULT StopMonitor() noexcept override { return silent_->StopMonitor(); }
+  HRESULT Play(INT preroll) noexcept override { return silent_->Play(preroll); }
+  HRESULT DropQueued(INT keep, INT* dropped) noexcept override { return silent_->DropQueued(keep, dropped); }
+  HRESULT Stop() noexcept override { return silent_->Stop(); }
+  HRESULT Reset() noexcept override { return silent_->Reset(); }
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) noexcept override {
     return refusing ? E_FAIL : silent_->PushFrame(frame, wait);
   }
-  INT GetCapacity() override { return silent_->GetCapacity(); }
-  INT GetQueuedCount() override { return silent_->GetQueuedCount(); }
-  INT GetFreeCount() override { return silent_->GetFreeCount(); }
-  INT GetPlayedFrameCount() override {
+  INT GetCapacity() noexcept override { return silent_->GetCapacity(); }
+  INT GetQueuedCount() noexcept override { return silent_->GetQueuedCount(); }
+  INT GetFreeCount() noexcept override { return silent_->GetFreeCount(); }
+  INT GetPlayedFrameCount() noexcept override {
     std::function<void()> hook;
     {
       std::lock_guard hold(lock_);
@@ -295,10 +295,10 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
     if (hook) hook();
     return silent_->GetPlayedFrameCount();
   }
-  INT GetStartedFrameCount() override { return silent_->GetStartedFrameCount(); }
-  void SetProgressSignal(ProgressSignal* signal) override { silent_->SetProgressSignal(signal); }
-  HRESULT SetVolume(INT percent) override { return silent_->SetVolume(percent); }
-  INT GetVolume() override { return silent_->GetVolume(); }
+  INT GetStartedFrameCount() noexcept override { return silent_->GetStartedFrameCount(); }
+  void SetProgressSignal(ProgressSignal* signal) noexcept override { silent_->SetProgressSignal(signal); }
+  HRESULT SetVolume(INT percent) noexcept override { return silent_->SetVolume(percent); }
+  INT GetVolume() noexcept override { return silent_->GetVolume(); }
 
   std::atomic<bool> refusing{false};
 

@@ -65,13 +65,13 @@ class CountingReader final : public platform::ComObject<IRovaFileReader> {
  public:
   explicit CountingReader(IRovaFileReader* reader) : reader_(reader) {}
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override {
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override {
     return reader_->Open(path, flags, device, cancel);
   }
-  HRESULT Close() override { return reader_->Close(); }
-  HRESULT GetPath(const wchar_t** path) override { return reader_->GetPath(path); }
-  HRESULT GetStreamFormat(RovaStreamFormat* format) override { return reader_->GetStreamFormat(format); }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT Close() noexcept override { return reader_->Close(); }
+  HRESULT GetPath(const wchar_t** path) noexcept override { return reader_->GetPath(path); }
+  HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept override { return reader_->GetStreamFormat(format); }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     if (!zeroRate) return reader_->GetVideoInfo(out);
     ComPtr<IRovaVideoInfo> format;
     const HRESULT hr = reader_->GetVideoInfo(format.ReleaseAndGetAddressOf());
@@ -79,12 +79,12 @@ class CountingReader final : public platform::ComObject<IRovaFileReader> {
     format->Clone(out);
     return (*out)->SetFrameRate(RovaMakePair(0, 1));
   }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override { return reader_->GetVideoStreamInfo(out); }
-  HRESULT GetTotalFrames(INT* frames) override { return reader_->GetTotalFrames(frames); }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override { return reader_->GetAudioInfo(out); }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override { return reader_->GetAudioStreamInfo(out); }
-  HRESULT GetAudioLength(INT64* sampleFrames) override { return reader_->GetAudioLength(sampleFrames); }
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override {
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override { return reader_->GetVideoStreamInfo(out); }
+  HRESULT GetTotalFrames(INT* frames) noexcept override { return reader_->GetTotalFrames(frames); }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override { return reader_->GetAudioInfo(out); }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override { return reader_->GetAudioStreamInfo(out); }
+  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override { return reader_->GetAudioLength(sampleFrames); }
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override {
     ++decodes;
     if (frame <= lastAsked.exchange(frame)) ++backward;
     if (++inside > 1) overlapped = true;
@@ -94,11 +94,11 @@ class CountingReader final : public platform::ComObject<IRovaFileReader> {
     --inside;
     return hr;
   }
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override {
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override {
     return reader_->GetAudioBuffer(position, buffer, count, delivered, option);
   }
-  HRESULT Activate(INT active) override { return reader_->Activate(active); }
-  HRESULT GetUserData(IRovaUserData** out) override { return reader_->GetUserData(out); }
+  HRESULT Activate(INT active) noexcept override { return reader_->Activate(active); }
+  HRESULT GetUserData(IRovaUserData** out) noexcept override { return reader_->GetUserData(out); }
 
   std::atomic<int> decodes{0};
   // Decodes of a frame not after the one asked before, which a reader

@@ -256,7 +256,7 @@ class StuckAudioDecoder final : public CMCLLAudioDecoderBase {
  public:
   StuckAudioDecoder(IMCLLDemuxerCallback* source, IRovaLogger* logger)
       : CMCLLAudioDecoderBase(RovaAudio_Aac, source, nullptr, logger) {}
-  HRESULT UpdateBitrate() override { return S_OK; }
+  HRESULT UpdateBitrate() noexcept override { return S_OK; }
 
  protected:
   platform::codecsdk::BufferStream* CreateSdkDecoder() override {

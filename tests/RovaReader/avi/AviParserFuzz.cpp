@@ -26,16 +26,16 @@ namespace {
 class MemoryFile final : public platform::ComObject<IRovaGenericFileReader> {
  public:
   explicit MemoryFile(const Bytes& bytes) : bytes_(bytes) {}
-  HRESULT Open(const wchar_t*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) override {
+  HRESULT Open(const wchar_t*) noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept override {
     const INT64 target = moveMethod == 1 ? position_ + distance : distance;
     if (target < 0) return E_INVALIDARG;
     position_ = target;
     if (newPosition) *newPosition = position_;
     return S_OK;
   }
-  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) override {
+  HRESULT Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept override {
     *bytesRead = 0;
     if (bytesWanted < 0) return E_INVALIDARG;
     if (position_ >= static_cast<INT64>(bytes_.size())) return S_OK;
@@ -46,9 +46,9 @@ class MemoryFile final : public platform::ComObject<IRovaGenericFileReader> {
     *bytesRead = static_cast<UINT>(count);
     return S_OK;
   }
-  INT64 GetFilePosition() override { return position_; }
-  INT64 GetFileSize() override { return static_cast<INT64>(bytes_.size()); }
-  HRESULT GetLastModifiedTime(SYSTEMTIME*) override { return E_FAIL; }
+  INT64 GetFilePosition() noexcept override { return position_; }
+  INT64 GetFileSize() noexcept override { return static_cast<INT64>(bytes_.size()); }
+  HRESULT GetLastModifiedTime(SYSTEMTIME*) noexcept override { return E_FAIL; }
 
  private:
   const Bytes& bytes_;

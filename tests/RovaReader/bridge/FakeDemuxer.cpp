@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-HRESULT FakeDemuxer::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) {
+HRESULT FakeDemuxer::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept {
   if (SUCCEEDED(script_.openResult)) active_ = 1;
   return script_.openResult;
 }
 
-HRESULT FakeDemuxer::Close() {
+HRESULT FakeDemuxer::Close() noexcept {
   ++journal_->closes;
   active_ = 0;
   return S_OK;
 }
 
-HRESULT FakeDemuxer::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT FakeDemuxer::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (!script_.hasVideo) return E_INVALIDARG;
   platform::ComPtr<IRovaVideoInfo> info;
   HRESULT hr = CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr);
@@ -25,7 +25,7 @@ HRESULT FakeDemuxer::GetVideoInfo(IRovaVideoInfo** out) {
   return S_OK;
 }
 
-HRESULT FakeDemuxer::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT FakeDemuxer::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (script_.blockAlign == 0) return E_INVALIDARG;
   platform::ComPtr<IRovaAudioInfo> info;
   HRESULT hr = CreateRovaAudioInfo(info.ReleaseAndGetAddressOf(), nullptr);
@@ -37,7 +37,7 @@ HRESULT FakeDemuxer::GetAudioInfo(IRovaAudioInfo** out) {
   return S_OK;
 }
 
-HRESULT FakeDemuxer::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
+HRESULT FakeDemuxer::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
   if (!script_.hasVideo) return E_INVALIDARG;
   platform::ComPtr<IRovaVideoStreamInfo> info;
   HRESULT hr = CreateRovaVideoStreamInfo(info.ReleaseAndGetAddressOf(), nullptr);
@@ -47,7 +47,7 @@ HRESULT FakeDemuxer::GetVideoStreamInfo(IRovaVideoStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT FakeDemuxer::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
+HRESULT FakeDemuxer::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
   if (script_.blockAlign == 0) return E_FAIL;
   platform::ComPtr<IRovaAudioStreamInfo> info;
   HRESULT hr = CreateRovaAudioStreamInfo(info.ReleaseAndGetAddressOf(), nullptr);
@@ -57,31 +57,31 @@ HRESULT FakeDemuxer::GetAudioStreamInfo(IRovaAudioStreamInfo** out) {
   return S_OK;
 }
 
-HRESULT FakeDemuxer::UpdateAudioBitrate() {
+HRESULT FakeDemuxer::UpdateAudioBitrate() noexcept {
   ++journal_->bitrateUpdates;
   return S_OK;
 }
 
-HRESULT FakeDemuxer::GetTotalFrames(INT* frames) {
+HRESULT FakeDemuxer::GetTotalFrames(INT* frames) noexcept {
   if (!script_.hasVideo) return E_INVALIDARG;
   *frames = script_.totalFrames;
   return S_OK;
 }
 
-HRESULT FakeDemuxer::GetAudioLength(INT64* sampleFrames) {
+HRESULT FakeDemuxer::GetAudioLength(INT64* sampleFrames) noexcept {
   if (script_.blockAlign == 0) return E_INVALIDARG;
   *sampleFrames = script_.audioLength;
   return S_OK;
 }
 
-HRESULT FakeDemuxer::GetVideoFrame(INT frame, UINT, IRovaVideoFrame*, UINT) {
+HRESULT FakeDemuxer::GetVideoFrame(INT frame, UINT, IRovaVideoFrame*, UINT) noexcept {
   journal_->videoFrames.push_back(frame);
   if (script_.insideVideoRead) script_.insideVideoRead();
   const auto found = script_.frameResults.find(frame);
   return found == script_.frameResults.end() ? S_OK : found->second;
 }
 
-HRESULT FakeDemuxer::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT) {
+HRESULT FakeDemuxer::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT) noexcept {
   journal_->audioPositions.push_back(position);
   const auto found = script_.audioResults.find(position);
   if (found != script_.audioResults.end() && FAILED(found->second)) return found->second;
@@ -91,9 +91,9 @@ HRESULT FakeDemuxer::GetAudioSamples(INT64 position, BYTE* destination, UINT wan
   return S_OK;
 }
 
-HRESULT FakeDemuxer::Activate(INT on) {
+HRESULT FakeDemuxer::Activate(INT on) noexcept {
   active_ = on ? 1 : 0;
   return S_OK;
 }
 
-INT FakeDemuxer::IsActive() { return active_; }
+INT FakeDemuxer::IsActive() noexcept { return active_; }

@@ -36,19 +36,19 @@ class FakeDemuxer : public platform::ComObject<IMCLLDemuxer> {
  public:
   FakeDemuxer(FakeDemuxerScript script, FakeDemuxerJournal* journal) : script_(std::move(script)), journal_(journal) {}
 
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override;
-  HRESULT Close() override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
-  HRESULT UpdateAudioBitrate() override;
-  HRESULT GetTotalFrames(INT* frames) override;
-  HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
-  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) override;
-  HRESULT Activate(INT on) override;
-  INT IsActive() override;
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
+  HRESULT UpdateAudioBitrate() noexcept override;
+  HRESULT GetTotalFrames(INT* frames) noexcept override;
+  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
+  HRESULT GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
+  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) noexcept override;
+  HRESULT Activate(INT on) noexcept override;
+  INT IsActive() noexcept override;
 
  private:
   const FakeDemuxerScript script_;
@@ -64,22 +64,22 @@ class FakeDemuxer2 final : public FakeDemuxer, public IMCLLDemuxer2 {
   ULONG AddRef() noexcept override { return FakeDemuxer::AddRef(); }
   ULONG Release() noexcept override { return FakeDemuxer::Release(); }
 
-  HRESULT GetVideoKeyFrame(INT, UINT, IRovaVideoFrame*, UINT, INT* frame, INT64* time) override {
+  HRESULT GetVideoKeyFrame(INT, UINT, IRovaVideoFrame*, UINT, INT* frame, INT64* time) noexcept override {
     *frame = 7;
     *time = 42;
     return S_OK;
   }
-  HRESULT GetVideoFrameByTime(INT64, UINT, IRovaVideoFrame*, UINT, INT64* time) override {
+  HRESULT GetVideoFrameByTime(INT64, UINT, IRovaVideoFrame*, UINT, INT64* time) noexcept override {
     *time = 42;
     return S_OK;
   }
-  HRESULT GetVideoDuration(INT64* duration) override {
+  HRESULT GetVideoDuration(INT64* duration) noexcept override {
     *duration = 0;
     return S_OK;
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (iid == platform::IidOf<IMCLLDemuxer2>()) return static_cast<IMCLLDemuxer2*>(this);
     return FakeDemuxer::FindInterface(iid);
   }

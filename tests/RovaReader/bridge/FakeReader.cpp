@@ -27,11 +27,10 @@ FakeReader::~FakeReader() {
   world_.calls.push_back(L"Destroyed");
 }
 
-HRESULT FakeReader::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event*) {
+HRESULT FakeReader::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event*) noexcept {
   world_.opens.push_back({kind_, flags});
   world_.calls.push_back(L"Open");
   const FakeScript& script = world_.Script(kind_);
-  if (script.throwOnOpen) throw std::runtime_error("broken file");
   if (SUCCEEDED(script.openResult)) {
     path_ = path;
     active_ = 1;
@@ -39,41 +38,41 @@ HRESULT FakeReader::Open(const wchar_t* path, UINT flags, ID3D11Device*, platfor
   return script.openResult;
 }
 
-HRESULT FakeReader::Close() {
+HRESULT FakeReader::Close() noexcept {
   world_.calls.push_back(L"Close");
   path_.clear();
   return S_OK;
 }
 
-HRESULT FakeReader::GetPath(const wchar_t** path) {
+HRESULT FakeReader::GetPath(const wchar_t** path) noexcept {
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT FakeReader::GetStreamFormat(RovaStreamFormat* format) {
+HRESULT FakeReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   const FakeScript& script = world_.Script(kind_);
   if (SUCCEEDED(script.streamFormatResult)) *format = script.format;
   return script.streamFormatResult;
 }
 
-HRESULT FakeReader::GetVideoInfo(IRovaVideoInfo**) { return E_NOTIMPL; }
-HRESULT FakeReader::GetVideoStreamInfo(IRovaVideoStreamInfo**) { return E_NOTIMPL; }
+HRESULT FakeReader::GetVideoInfo(IRovaVideoInfo**) noexcept { return E_NOTIMPL; }
+HRESULT FakeReader::GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept { return E_NOTIMPL; }
 
-HRESULT FakeReader::GetTotalFrames(INT* frames) {
+HRESULT FakeReader::GetTotalFrames(INT* frames) noexcept {
   *frames = 300;
   return S_OK;
 }
 
-HRESULT FakeReader::GetAudioInfo(IRovaAudioInfo**) { return E_NOTIMPL; }
-HRESULT FakeReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) { return E_NOTIMPL; }
+HRESULT FakeReader::GetAudioInfo(IRovaAudioInfo**) noexcept { return E_NOTIMPL; }
+HRESULT FakeReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept { return E_NOTIMPL; }
 
-HRESULT FakeReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT FakeReader::GetAudioLength(INT64* sampleFrames) noexcept {
   *sampleFrames = 48000;
   return S_OK;
 }
 
 // A sleeping reader has let its decoders go and cannot deliver.
-HRESULT FakeReader::GetVideoBuffer(INT frame, UINT, IRovaVideoFrame* destination, UINT flags) {
+HRESULT FakeReader::GetVideoBuffer(INT frame, UINT, IRovaVideoFrame* destination, UINT flags) noexcept {
   world_.calls.push_back(platform::FormatWide(L"GetVideoBuffer(%d, %d)", frame, static_cast<INT>(flags)));
   if (!active_) return E_FAIL;
   const FakeScript& script = world_.Script(kind_);
@@ -96,23 +95,23 @@ HRESULT FakeReader::GetVideoBuffer(INT frame, UINT, IRovaVideoFrame* destination
   return S_OK;
 }
 
-HRESULT FakeReader::GetAudioBuffer(INT64, BYTE*, INT, INT* delivered, INT) {
+HRESULT FakeReader::GetAudioBuffer(INT64, BYTE*, INT, INT* delivered, INT) noexcept {
   world_.calls.push_back(L"GetAudioBuffer");
   if (!active_) return E_FAIL;
   if (delivered) *delivered = 0;
   return S_OK;
 }
 
-HRESULT FakeReader::Activate(INT active) {
+HRESULT FakeReader::Activate(INT active) noexcept {
   world_.calls.push_back(platform::FormatWide(L"Activate(%d)", active));
   active_ = active;
   return S_OK;
 }
 
-HRESULT FakeReader::GetUserData(IRovaUserData**) { return E_NOTIMPL; }
+HRESULT FakeReader::GetUserData(IRovaUserData**) noexcept { return E_NOTIMPL; }
 
-INT FakeReader::IsActive() { return active_; }
+INT FakeReader::IsActive() noexcept { return active_; }
 
-HRESULT FakeReader::GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT FakeReader::GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept {
   return GetVideoBuffer(frame, fourCC, destination, flags);
 }

@@ -55,33 +55,33 @@ PictureListReader::PictureListReader(UINT64 frameRate, INT fieldOrder, INT width
   format->SetFieldOrder(fieldOrder);
 }
 
-HRESULT PictureListReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) { return E_UNEXPECTED; }
-HRESULT PictureListReader::Close() { return S_OK; }
+HRESULT PictureListReader::Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept { return E_UNEXPECTED; }
+HRESULT PictureListReader::Close() noexcept { return S_OK; }
 
-HRESULT PictureListReader::GetPath(const wchar_t** out) {
+HRESULT PictureListReader::GetPath(const wchar_t** out) noexcept {
   *out = path.c_str();
   return S_OK;
 }
 
-HRESULT PictureListReader::GetStreamFormat(RovaStreamFormat* out) {
+HRESULT PictureListReader::GetStreamFormat(RovaStreamFormat* out) noexcept {
   *out = {RovaVideo_H264, audioLength ? RovaAudio_Aac : RovaAudio_None, RovaContainer_Mp4};
   return S_OK;
 }
 
-HRESULT PictureListReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT PictureListReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   if (FAILED(videoInfoResult)) return videoInfoResult;
   format.CopyTo(out);
   return S_OK;
 }
 
-HRESULT PictureListReader::GetVideoStreamInfo(IRovaVideoStreamInfo**) { return E_NOTIMPL; }
+HRESULT PictureListReader::GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept { return E_NOTIMPL; }
 
-HRESULT PictureListReader::GetTotalFrames(INT* frames) {
+HRESULT PictureListReader::GetTotalFrames(INT* frames) noexcept {
   *frames = totalFrames;
   return S_OK;
 }
 
-HRESULT PictureListReader::GetAudioInfo(IRovaAudioInfo** out) {
+HRESULT PictureListReader::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   if (!audioLength) return E_FAIL;
   ComPtr<IRovaAudioInfo> info;
   HRESULT hr = CreateRovaAudioInfo(info.ReleaseAndGetAddressOf(), nullptr);
@@ -93,15 +93,15 @@ HRESULT PictureListReader::GetAudioInfo(IRovaAudioInfo** out) {
   return S_OK;
 }
 
-HRESULT PictureListReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) { return E_NOTIMPL; }
+HRESULT PictureListReader::GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept { return E_NOTIMPL; }
 
-HRESULT PictureListReader::GetAudioLength(INT64* sampleFrames) {
+HRESULT PictureListReader::GetAudioLength(INT64* sampleFrames) noexcept {
   if (!audioLength) return E_FAIL;
   *sampleFrames = *audioLength;
   return S_OK;
 }
 
-HRESULT PictureListReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT PictureListReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept {
   pictureRequests.push_back({frame, fourCC, flags});
   if (FAILED(pictureResult)) return pictureResult;
   if (fourCC != 0 && fourCC != VideoFourCC_I420) return E_NOTIMPL;
@@ -116,7 +116,7 @@ HRESULT PictureListReader::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFram
   return memory->ExchangeBuffer(nullptr, storage.ReleaseAndGetAddressOf());
 }
 
-HRESULT PictureListReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) {
+HRESULT PictureListReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) noexcept {
   soundRequests.push_back({position, count});
   if (!audioLength) return E_FAIL;
   std::memset(buffer, kSoundByte, static_cast<std::size_t>(count) * kBlockAlign);
@@ -124,16 +124,16 @@ HRESULT PictureListReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT coun
   return S_OK;
 }
 
-HRESULT PictureListReader::Activate(INT value) {
+HRESULT PictureListReader::Activate(INT value) noexcept {
   active = value;
   return S_OK;
 }
 
-HRESULT PictureListReader::GetUserData(IRovaUserData**) { return E_NOTIMPL; }
+HRESULT PictureListReader::GetUserData(IRovaUserData**) noexcept { return E_NOTIMPL; }
 
-INT PictureListReader::IsActive() { return active; }
+INT PictureListReader::IsActive() noexcept { return active; }
 
-HRESULT PictureListReader::GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) {
+HRESULT PictureListReader::GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept {
   return GetVideoBuffer(frame, fourCC, destination, flags);
 }
 

@@ -36,22 +36,22 @@ class PictureListReader final : public platform::ComObject<IRovaFileReader, IRov
 
   PictureListReader(UINT64 frameRate, INT fieldOrder, INT width, INT height, std::vector<Bytes> pictures);
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) override;
-  HRESULT Close() override;
-  HRESULT GetPath(const wchar_t** path) override;
-  HRESULT GetStreamFormat(RovaStreamFormat* format) override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override;
-  HRESULT GetTotalFrames(INT* frames) override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override;
-  HRESULT GetAudioLength(INT64* sampleFrames) override;
-  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override;
-  HRESULT Activate(INT active) override;
-  HRESULT GetUserData(IRovaUserData** out) override;
-  INT IsActive() override;
-  HRESULT GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) override;
+  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
+  HRESULT Close() noexcept override;
+  HRESULT GetPath(const wchar_t** path) noexcept override;
+  HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept override;
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
+  HRESULT GetTotalFrames(INT* frames) noexcept override;
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
+  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
+  HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
+  HRESULT Activate(INT active) noexcept override;
+  HRESULT GetUserData(IRovaUserData** out) noexcept override;
+  INT IsActive() noexcept override;
+  HRESULT GetVideoBufferEx(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
 
   // The format GetVideoInfo hands out; tests may change it.
   platform::ComPtr<IRovaVideoInfo> format;

@@ -198,14 +198,14 @@ TEST_F(BridgeTest, ReaderFactoryFailureMovesOnAndIsReported) {
   EXPECT_EQ(LinesAt(RecordingLogger::Level::Warn), std::vector<std::wstring>{kSdkThenLowLevel});
 }
 
-TEST_F(BridgeTest, ReaderThatThrowsFailsItsOpenAndTheNextIsTried) {
-  world_.Script(K::SdkImportFrame).throwOnOpen = true;
+TEST_F(BridgeTest, AReaderWhoseMakingThrowsFailsItsOpenAndTheNextIsTried) {
+  world_.Script(K::SdkImportFrame).throwOnCreate = true;
   EXPECT_EQ(bridge_->Open(L"/m/a.mp4", 0, nullptr, nullptr), S_OK);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Error, L"file parsing exception detected"));
   EXPECT_EQ(world_.opens.back(), (FakeOpen{K::LowLevel, 0}));
   EXPECT_EQ(world_.alive, 1);
 
-  world_.Script(K::LowLevel).throwOnOpen = true;
+  world_.Script(K::LowLevel).throwOnCreate = true;
   EXPECT_EQ(bridge_->Open(L"/m/a.mkv", 0, nullptr, nullptr), E_FAIL);
   EXPECT_EQ(world_.alive, 0);
 

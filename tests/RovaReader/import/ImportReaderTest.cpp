@@ -213,7 +213,7 @@ class HeldFrame final : public ForwardingVideoFrame {
   platform::Event release{platform::Event::ResetMode::Manual};
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     reached.Set();
     release.Wait();
     return inner_->GetVideoInfo(out);

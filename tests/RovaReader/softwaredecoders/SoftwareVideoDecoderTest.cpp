@@ -470,7 +470,7 @@ class FillerSource final : public platform::ComObject<IMCLLDemuxerCallback> {
   FillerSource(std::vector<SourcePacket> prefix, Bytes filler, std::vector<SourcePacket> packets)
       : prefix_(std::move(prefix)), filler_(std::move(filler)), packets_(std::move(packets)) {}
 
-  INT ReadVideoSample(McSampleRecord* sample) override {
+  INT ReadVideoSample(McSampleRecord* sample) noexcept override {
     if (!switched_ && next_ >= prefix_.size()) {
       ++fillerReads_;
       sample->SetData(filler_.data());
@@ -485,7 +485,7 @@ class FillerSource final : public platform::ComObject<IMCLLDemuxerCallback> {
     sample->SetTimeStamp(packet.time);
     return 0;
   }
-  INT ReadAudioSample(void*, McSampleRecord*) override { return -1; }
+  INT ReadAudioSample(void*, McSampleRecord*) noexcept override { return -1; }
 
   // Called only while no request runs.
   void Switch() {
@@ -692,7 +692,7 @@ class ThrowingLogger final : public platform::ComObject<IRovaLogger> {
  public:
   explicit ThrowingLogger(const wchar_t* throwAt) : throwAt_(throwAt) {}
 
-  HRESULT InfoLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
     if (std::wcsstr(format, throwAt_)) throw std::runtime_error("logger failed");
     va_list args;
     va_start(args, format);
@@ -700,9 +700,9 @@ class ThrowingLogger final : public platform::ComObject<IRovaLogger> {
     va_end(args);
     return hr;
   }
-  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT ErrorLog(const wchar_t* format, ...) override {
+  HRESULT DebugLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = lines_->ErrorLogV(format, args);

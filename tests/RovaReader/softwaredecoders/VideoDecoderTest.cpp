@@ -363,7 +363,7 @@ class WritingWaitsForARead final : public ForwardingVideoFrame {
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
   // The first call of a delivery, before any pixel is written.
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     const int reads = source_->Reads();
     readWhileWriting_ = WaitFor([&] { return source_->Reads() > reads; });
     return inner_->GetVideoInfo(out);

@@ -91,8 +91,8 @@ TEST(StillDeliveryTest, TheConverterReadsNothingPastTheKeptRows) {
 
 class FillerThatCannotPaint final : public platform::ComObject<IRovaVideoFrameFiller> {
  public:
-  HRESULT FillFrame(IRovaVideoFrame*, const RECT*) override { return E_FAIL; }
-  HRESULT FillRaw(UINT, BYTE*, INT, INT, INT, const RECT*) override { return S_OK; }
+  HRESULT FillFrame(IRovaVideoFrame*, const RECT*) noexcept override { return E_FAIL; }
+  HRESULT FillRaw(UINT, BYTE*, INT, INT, INT, const RECT*) noexcept override { return S_OK; }
 };
 
 // A YUV frame of a still of odd size takes its last column and row from the

@@ -407,7 +407,7 @@ TEST_F(StillWicReaderTest, TheLibrarysBridgeOpensStillsOnlyWhenAllowed) {
 // while Open is still running.
 class UserDataProbe final : public platform::ComObject<IRovaLogger> {
  public:
-  HRESULT InfoLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
     if (std::wstring(format) != L"CheckDecoder()" || !reader || asker_.joinable()) return S_OK;
     asker_ = std::thread([this] {
       platform::ComPtr<IRovaUserData> userData;
@@ -420,9 +420,9 @@ class UserDataProbe final : public platform::ComObject<IRovaLogger> {
     answeredDuringOpen = changed_.wait_for(hold, std::chrono::milliseconds(500), [this] { return answered_; });
     return S_OK;
   }
-  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT ErrorLog(const wchar_t*, ...) override { return S_OK; }
+  HRESULT DebugLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t*, ...) noexcept override { return S_OK; }
 
   void Join() {
     if (asker_.joinable()) asker_.join();

@@ -45,11 +45,12 @@ class FieldSpreadingStretch final : public platform::ComObject<IRovaStretch> {
     return platform::CreateComObject<FieldSpreadingStretch>(out, platform::NoInit{});
   }
 
-  HRESULT StretchFrame(IRovaVideoFrame*, IRovaVideoFrame*, INT) override { return E_NOTIMPL; }
-  HRESULT StretchRaw(UINT, BYTE*, INT, INT, INT, UINT64, INT, UINT, BYTE*, INT, INT, INT, UINT64, INT, INT) override {
+  HRESULT StretchFrame(IRovaVideoFrame*, IRovaVideoFrame*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT StretchRaw(UINT, BYTE*, INT, INT, INT, UINT64, INT, UINT, BYTE*, INT, INT, INT, UINT64, INT,
+                     INT) noexcept override {
     return E_NOTIMPL;
   }
-  HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) override {
+  HRESULT DeinterlaceFrame(IRovaVideoFrame* source, IRovaVideoFrame* destination, INT method) noexcept override {
     {
       std::lock_guard hold(lock);
       methods.push_back(method);
@@ -62,7 +63,7 @@ class FieldSpreadingStretch final : public platform::ComObject<IRovaStretch> {
     });
     return S_OK;
   }
-  HRESULT DeinterlaceRaw(UINT, BYTE*, INT, INT, INT, BYTE*, INT) override { return E_NOTIMPL; }
+  HRESULT DeinterlaceRaw(UINT, BYTE*, INT, INT, INT, BYTE*, INT) noexcept override { return E_NOTIMPL; }
 };
 std::mutex FieldSpreadingStretch::lock;
 std::vector<INT> FieldSpreadingStretch::methods;

@@ -28,7 +28,7 @@ class CountingRenderer final : public CRovaRendererModes {
  public:
   CountingRenderer() : CRovaRendererModes(0, 0) {}
 
-  HRESULT RenderFrame(IRovaVideoFrame* frame, UINT, UINT) override {
+  HRESULT RenderFrame(IRovaVideoFrame* frame, UINT, UINT) noexcept override {
     std::lock_guard lock(mutex_);
     drawn_.push_back(frame);
     if (closed_) ++late_;

@@ -30,7 +30,7 @@ class NumberedSource final : public IRovaPreviewVideoCallback {
     return remaining;
   }
 
-  HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT, INT* repeated, void*) override {
+  HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT, INT* repeated, void*) noexcept override {
     *repeated = 0;
     std::vector<IRovaVideoFrame*> none(static_cast<size_t>(tracks_), nullptr);
     HRESULT hr = CreateRovaVideoFrameTuple(tuple, tracks_, none.data(), nullptr);
@@ -39,7 +39,7 @@ class NumberedSource final : public IRovaPreviewVideoCallback {
     std::this_thread::yield();
     return S_OK;
   }
-  HRESULT FrameShown() override {
+  HRESULT FrameShown() noexcept override {
     shown = handedOut.load();
     return S_OK;
   }

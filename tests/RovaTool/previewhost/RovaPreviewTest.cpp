@@ -34,7 +34,7 @@ class ColourRenderer final : public CRovaRendererModes {
  public:
   ColourRenderer(HWND window, int track) : CRovaRendererModes(0, 0), window_(window), track_(track) {}
 
-  HRESULT RenderFrame(IRovaVideoFrame*, UINT, UINT) override {
+  HRESULT RenderFrame(IRovaVideoFrame*, UINT, UINT) noexcept override {
     std::this_thread::sleep_for(std::chrono::milliseconds(track_));
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(kTrackColours[track_ % 4]);
@@ -94,7 +94,7 @@ class CountingSource final : public IRovaPreviewVideoCallback {
     return left;
   }
 
-  HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT, INT* repeated, void*) override {
+  HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT, INT* repeated, void*) noexcept override {
     for (int i = 0; i < tracks_; ++i)
       if (renderers_.Drawn(static_cast<size_t>(i)) != given_) ++ranAhead;
     std::vector<ComPtr<IRovaVideoFrame>> frames(static_cast<size_t>(tracks_));
@@ -108,7 +108,7 @@ class CountingSource final : public IRovaPreviewVideoCallback {
     ++given_;
     return CreateRovaVideoFrameTuple(tuple, tracks_, pointers.data(), nullptr);
   }
-  HRESULT FrameShown() override {
+  HRESULT FrameShown() noexcept override {
     ++shown;
     return S_OK;
   }

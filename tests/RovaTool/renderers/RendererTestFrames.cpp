@@ -161,7 +161,7 @@ namespace {
 class UnknownKindFrame final : public ForwardingVideoFrame {
  public:
   explicit UnknownKindFrame(IRovaVideoFrame* wrapped) : ForwardingVideoFrame(ComPtr<IRovaVideoFrame>(wrapped)) {}
-  INT GetMemoryKind() override { return 7; }
+  INT GetMemoryKind() noexcept override { return 7; }
 };
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 // A post-action list that holds nothing; only its references matter here.
 class EmptyPostActions final : public platform::ComObject<ITeskDBPostActionSettingEnumerator> {
  public:
-  INT GetCount() override { return 0; }
-  HRESULT Get(INT, ITeskDBPostActionSetting**) override { return E_INVALIDARG; }
+  INT GetCount() noexcept override { return 0; }
+  HRESULT Get(INT, ITeskDBPostActionSetting**) noexcept override { return E_INVALIDARG; }
 };
 
 ComPtr<ITeskDBPostActionSettingEnumerator> NewPostActions() {

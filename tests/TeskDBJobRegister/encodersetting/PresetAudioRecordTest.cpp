@@ -12,19 +12,19 @@ class ScriptedPreset final : public platform::ComObject<ITeskDBEncoderSetting> {
  public:
   ScriptedPreset(HRESULT answer, void* record) : answer_(answer), record_(record) {}
 
-  HRESULT GetAudioEncodeParam(INT* code, void** record) override {
+  HRESULT GetAudioEncodeParam(INT* code, void** record) noexcept override {
     *code = 0x20000002;
     *record = record_;
     return answer_;
   }
-  HRESULT GetEncoderTable(INT*, INT*) override { return E_NOTIMPL; }
-  HRESULT GetName(LPCWSTR*) override { return E_NOTIMPL; }
-  HRESULT GetComment(LPCWSTR*) override { return E_NOTIMPL; }
-  HRESULT GetDisplayPriority(INT*) override { return E_NOTIMPL; }
-  HRESULT GetVideoEncodeParam(INT*, void**) override { return E_NOTIMPL; }
-  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo**) override { return E_NOTIMPL; }
-  HRESULT GetContainerParam(INT*, void**, LPCWSTR*) override { return E_NOTIMPL; }
+  HRESULT GetEncoderTable(INT*, INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetName(LPCWSTR*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetComment(LPCWSTR*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetDisplayPriority(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoEncodeParam(INT*, void**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoFormat(_TeskEncodeVideoFormatInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioFormat(_TeskEncodeAudioFormatInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetContainerParam(INT*, void**, LPCWSTR*) noexcept override { return E_NOTIMPL; }
 
  private:
   HRESULT answer_;

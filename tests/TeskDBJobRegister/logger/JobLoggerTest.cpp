@@ -21,10 +21,10 @@ namespace {
 // Keeps the error lines a host logger is given.
 class HostLog final : public platform::ComObject<ITeskLogger> {
  public:
-  HRESULT InfoLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT ErrorLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT DebugLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     errors.push_back(platform::FormatWideV(format, args));

@@ -28,28 +28,28 @@ namespace {
 // Keeps every line with its level: "I", "D", "W" or "E".
 class LogLines final : public platform::ComObject<ITeskLogger> {
  public:
-  HRESULT InfoLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Record(L"I ", format, args);
     va_end(args);
     return S_OK;
   }
-  HRESULT DebugLog(const wchar_t* format, ...) override {
+  HRESULT DebugLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Record(L"D ", format, args);
     va_end(args);
     return S_OK;
   }
-  HRESULT WarnLog(const wchar_t* format, ...) override {
+  HRESULT WarnLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Record(L"W ", format, args);
     va_end(args);
     return S_OK;
   }
-  HRESULT ErrorLog(const wchar_t* format, ...) override {
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Record(L"E ", format, args);

@@ -17,29 +17,33 @@ class TeeMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITeskM
   TeeMultiplexer(ITeskMultiplexer* next, std::shared_ptr<std::vector<BYTE>> kept)
       : next_(next), next3_(platform::QueryAs<ITeskMultiplexer3>(next)), kept_(std::move(kept)) {}
 
-  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override { return next_->Open(video, audio); }
-  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override {
+    return next_->Open(video, audio);
+  }
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
     kept_->insert(kept_->end(), data, data + length);
     return next_->SetVideoEsBuffer(index, time, data, length);
   }
   HRESULT SetVideoEsBuffer(INT index, INT64 presentationTime, INT64 decodeTime, INT pictureType, const BYTE* data,
-                           UINT length) override {
+                           UINT length) noexcept override {
     if (!next3_) return SetVideoEsBuffer(index, presentationTime, data, length);
     kept_->insert(kept_->end(), data, data + length);
     return next3_->SetVideoEsBuffer(index, presentationTime, decodeTime, pictureType, data, length);
   }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
     return next_->SetAudioEsBuffer(index, time, data, length);
   }
-  HRESULT Close() override { return next_->Close(); }
-  HRESULT Abandon() override { return next_->Abandon(); }
-  HRESULT ResetForSplit() override { return next_->ResetForSplit(); }
-  HRESULT GetMuxErrorStatus() override { return next_->GetMuxErrorStatus(); }
-  INT64 GetCurrentOutputFileSize() override { return next_->GetCurrentOutputFileSize(); }
-  UINT GetCurrentOutputDurationSec() override { return next_->GetCurrentOutputDurationSec(); }
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override { return next_->GetCurrentOutputFilePath(path); }
-  INT64 GetResultOutputFileCount() override { return next_->GetResultOutputFileCount(); }
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
+  HRESULT Close() noexcept override { return next_->Close(); }
+  HRESULT Abandon() noexcept override { return next_->Abandon(); }
+  HRESULT ResetForSplit() noexcept override { return next_->ResetForSplit(); }
+  HRESULT GetMuxErrorStatus() noexcept override { return next_->GetMuxErrorStatus(); }
+  INT64 GetCurrentOutputFileSize() noexcept override { return next_->GetCurrentOutputFileSize(); }
+  UINT GetCurrentOutputDurationSec() noexcept override { return next_->GetCurrentOutputDurationSec(); }
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override {
+    return next_->GetCurrentOutputFilePath(path);
+  }
+  INT64 GetResultOutputFileCount() noexcept override { return next_->GetResultOutputFileCount(); }
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override {
     return next_->GetResultOutputFilePath(index, path);
   }
 
@@ -54,21 +58,21 @@ class TeeVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
   TeeVideoEncoder(ITeskVideoEncoder* next, std::shared_ptr<std::vector<BYTE>> kept)
       : next_(next), kept_(std::move(kept)) {}
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override {
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override {
     if (!multiplexer) return next_->SetMultiplexer(nullptr);
     const platform::ComPtr<ITeskMultiplexer> tee(new TeeMultiplexer(multiplexer, kept_));
     return next_->SetMultiplexer(tee.Get());
   }
-  TeskCodecType GetCodecType() override { return next_->GetCodecType(); }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override { return next_->GetVideoInfo(out); }
-  INT GetBitrate() override { return next_->GetBitrate(); }
-  HRESULT Open() override { return next_->Open(); }
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT flags) override {
+  TeskCodecType GetCodecType() noexcept override { return next_->GetCodecType(); }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override { return next_->GetVideoInfo(out); }
+  INT GetBitrate() noexcept override { return next_->GetBitrate(); }
+  HRESULT Open() noexcept override { return next_->Open(); }
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT flags) noexcept override {
     return next_->SetVideoFrame(time, frame, flags);
   }
-  HRESULT Flush() override { return next_->Flush(); }
-  HRESULT Close() override { return next_->Close(); }
-  HRESULT Reopen() override { return next_->Reopen(); }
+  HRESULT Flush() noexcept override { return next_->Flush(); }
+  HRESULT Close() noexcept override { return next_->Close(); }
+  HRESULT Reopen() noexcept override { return next_->Reopen(); }
 
  private:
   platform::ComPtr<ITeskVideoEncoder> next_;

@@ -38,28 +38,28 @@ class Collector final : public platform::ComObject<ITeskMultiplexer, ITeskMultip
  public:
   std::vector<Unit> video, audio;
 
-  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) override { return S_OK; }
-  HRESULT SetVideoEsBuffer(INT, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) noexcept override { return S_OK; }
+  HRESULT SetVideoEsBuffer(INT, INT64 time, const BYTE* data, UINT length) noexcept override {
     video.push_back({time, TeskPicture_Unknown, std::string(reinterpret_cast<const char*>(data), length)});
     return S_OK;
   }
-  HRESULT SetVideoEsBuffer(INT, INT64 time, INT64, INT kind, const BYTE* data, UINT length) override {
+  HRESULT SetVideoEsBuffer(INT, INT64 time, INT64, INT kind, const BYTE* data, UINT length) noexcept override {
     video.push_back({time, kind, std::string(reinterpret_cast<const char*>(data), length)});
     return S_OK;
   }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
     if (index == 0) audio.push_back({time, 0, std::string(reinterpret_cast<const char*>(data), length)});
     return S_OK;
   }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Abandon() override { return S_OK; }
-  HRESULT ResetForSplit() override { return S_OK; }
-  HRESULT GetMuxErrorStatus() override { return S_OK; }
-  INT64 GetCurrentOutputFileSize() override { return 0; }
-  UINT GetCurrentOutputDurationSec() override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
-  INT64 GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Abandon() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override { return S_OK; }
+  HRESULT GetMuxErrorStatus() noexcept override { return S_OK; }
+  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
+  UINT GetCurrentOutputDurationSec() noexcept override { return 0; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  INT64 GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
 };
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {

@@ -25,22 +25,22 @@ class FakeVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
     return encoder;
   }
 
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override {
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override {
     std::lock_guard held(lock_);
     multiplexer_ = platform::ComPtr<ITeskMultiplexer>(multiplexer);
     return S_OK;
   }
-  TeskCodecType GetCodecType() override { return TeskCodec_H264; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_H264; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     format_.CopyTo(out);
     return S_OK;
   }
-  INT GetBitrate() override { return 8000000; }
-  HRESULT Open() override {
+  INT GetBitrate() noexcept override { return 8000000; }
+  HRESULT Open() noexcept override {
     ++opens;
     return S_OK;
   }
-  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) override {
+  HRESULT SetVideoFrame(INT64 time, IRovaVideoFrame* frame, INT) noexcept override {
     if (beforeFrame) beforeFrame(static_cast<int>(times.size()));
     const BYTE first = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame)->GetBufferPointer()[0];
     std::lock_guard held(lock_);
@@ -49,15 +49,15 @@ class FakeVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
     if (failAtFrame == static_cast<int>(times.size()) - 1) return E_UNEXPECTED;
     return multiplexer_ ? multiplexer_->SetVideoEsBuffer(0, time, &first, 1) : S_OK;
   }
-  HRESULT Flush() override {
+  HRESULT Flush() noexcept override {
     ++flushes;
     return S_OK;
   }
-  HRESULT Close() override {
+  HRESULT Close() noexcept override {
     ++closes;
     return S_OK;
   }
-  HRESULT Reopen() override {
+  HRESULT Reopen() noexcept override {
     ++reopens;
     return S_OK;
   }

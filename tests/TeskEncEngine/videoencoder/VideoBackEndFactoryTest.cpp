@@ -29,18 +29,18 @@ class ScriptedBackEnd final : public platform::ComObject<ITeskVideoEncoder> {
     if (record->throws) throw std::runtime_error("settings");
     return record->answer;
   }
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return TeskCodec_H264; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_FAIL; }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override {
+  HRESULT SetMultiplexer(ITeskMultiplexer*) noexcept override { return S_OK; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_H264; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_FAIL; }
+  INT GetBitrate() noexcept override { return 0; }
+  HRESULT Open() noexcept override { return S_OK; }
+  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) noexcept override { return S_OK; }
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override {
     ++closes;
     return S_OK;
   }
-  HRESULT Reopen() override { return S_OK; }
+  HRESULT Reopen() noexcept override { return S_OK; }
 };
 
 TEST(VideoBackEndFactory, FailuresDestroyAndCloseTheObjectAndLeaveOutUnwritten) {

@@ -24,31 +24,31 @@ class ReadOnlyTextureFrame final : public platform::ComObject<IRovaVideoFrame, I
   ReadOnlyTextureFrame(IRovaVideoInfo* format, ID3D11Device* device, ID3D11Texture2D* texture)
       : format_(format), device_(device), texture_(texture) {}
 
-  RovaTimeCode GetTimeCode() override { return {}; }
-  INT GetAttrA() override { return 0; }
-  INT GetAttrB() override { return 0; }
-  INT GetAttrC() override { return 0; }
-  INT GetMemoryKind() override { return RovaVideoMemoryKind_D3D11Texture; }
-  HRESULT SetTimeCode(const RovaTimeCode*) override { return E_NOTIMPL; }
-  HRESULT SetAttrA(INT) override { return E_NOTIMPL; }
-  HRESULT SetAttrB(INT) override { return E_NOTIMPL; }
-  HRESULT SetAttrC(INT) override { return E_NOTIMPL; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  RovaTimeCode GetTimeCode() noexcept override { return {}; }
+  INT GetAttrA() noexcept override { return 0; }
+  INT GetAttrB() noexcept override { return 0; }
+  INT GetAttrC() noexcept override { return 0; }
+  INT GetMemoryKind() noexcept override { return RovaVideoMemoryKind_D3D11Texture; }
+  HRESULT SetTimeCode(const RovaTimeCode*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetAttrA(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetAttrB(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetAttrC(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     *out = format_.Get();
     (*out)->AddRef();
     return S_OK;
   }
-  HRESULT Clone(IRovaVideoFrame**, INT) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IRovaVideoFrame*) override { return E_NOTIMPL; }
+  HRESULT Clone(IRovaVideoFrame**, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT CopyTo(IRovaVideoFrame*) noexcept override { return E_NOTIMPL; }
 
-  HRESULT CreateTexture(UINT, INT, INT, INT, INT) override { return E_NOTIMPL; }
-  HRESULT GetDevice(ID3D11Device** out) override {
+  HRESULT CreateTexture(UINT, INT, INT, INT, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetDevice(ID3D11Device** out) noexcept override {
     *out = device_.Get();
     (*out)->AddRef();
     return S_OK;
   }
-  HRESULT GetTexture(ID3D11Texture2D** out) override {
+  HRESULT GetTexture(ID3D11Texture2D** out) noexcept override {
     *out = texture_.Get();
     (*out)->AddRef();
     return S_OK;

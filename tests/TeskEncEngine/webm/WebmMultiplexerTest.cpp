@@ -77,27 +77,32 @@ class VideoCopy final : public platform::ComObject<ITeskMultiplexer, ITeskMultip
   std::vector<std::string> units;
   std::vector<INT> kinds;
 
-  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) override { return inner_->Open(video, audio); }
-  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override {
+    return inner_->Open(video, audio);
+  }
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
     return inner_->SetVideoEsBuffer(index, time, data, length);
   }
-  HRESULT SetVideoEsBuffer(INT index, INT64 time, INT64 decode, INT kind, const BYTE* data, UINT length) override {
+  HRESULT SetVideoEsBuffer(INT index, INT64 time, INT64 decode, INT kind, const BYTE* data,
+                           UINT length) noexcept override {
     units.emplace_back(reinterpret_cast<const char*>(data), length);
     kinds.push_back(kind);
     return typed_->SetVideoEsBuffer(index, time, decode, kind, data, length);
   }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
     return inner_->SetAudioEsBuffer(index, time, data, length);
   }
-  HRESULT Close() override { return inner_->Close(); }
-  HRESULT Abandon() override { return inner_->Abandon(); }
-  HRESULT ResetForSplit() override { return inner_->ResetForSplit(); }
-  HRESULT GetMuxErrorStatus() override { return inner_->GetMuxErrorStatus(); }
-  INT64 GetCurrentOutputFileSize() override { return inner_->GetCurrentOutputFileSize(); }
-  UINT GetCurrentOutputDurationSec() override { return inner_->GetCurrentOutputDurationSec(); }
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override { return inner_->GetCurrentOutputFilePath(path); }
-  INT64 GetResultOutputFileCount() override { return inner_->GetResultOutputFileCount(); }
-  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) override {
+  HRESULT Close() noexcept override { return inner_->Close(); }
+  HRESULT Abandon() noexcept override { return inner_->Abandon(); }
+  HRESULT ResetForSplit() noexcept override { return inner_->ResetForSplit(); }
+  HRESULT GetMuxErrorStatus() noexcept override { return inner_->GetMuxErrorStatus(); }
+  INT64 GetCurrentOutputFileSize() noexcept override { return inner_->GetCurrentOutputFileSize(); }
+  UINT GetCurrentOutputDurationSec() noexcept override { return inner_->GetCurrentOutputDurationSec(); }
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override {
+    return inner_->GetCurrentOutputFilePath(path);
+  }
+  INT64 GetResultOutputFileCount() noexcept override { return inner_->GetResultOutputFileCount(); }
+  HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override {
     return inner_->GetResultOutputFilePath(index, path);
   }
 
@@ -114,17 +119,17 @@ class PairwiseOpus final : public platform::ComObject<ITeskAudioEncoder> {
   ~PairwiseOpus() override {
     for (OpusEncoder* encoder : encoders_) opus_encoder_destroy(encoder);
   }
-  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) override {
+  HRESULT SetMultiplexer(ITeskMultiplexer* multiplexer) noexcept override {
     multiplexer_ = ComPtr<ITeskMultiplexer>(multiplexer);
     return S_OK;
   }
-  TeskCodecType GetCodecType() override { return TeskCodec_Opus; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_Opus; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override {
     format_.CopyTo(out);
     return S_OK;
   }
-  INT GetBitrate() override { return 96000; }
-  HRESULT Open() override {
+  INT GetBitrate() noexcept override { return 96000; }
+  HRESULT Open() noexcept override {
     for (INT first = 0; first < format_->GetChannels(); first += 2) {
       int error = 0;
       encoders_.push_back(
@@ -133,7 +138,7 @@ class PairwiseOpus final : public platform::ComObject<ITeskAudioEncoder> {
     return S_OK;
   }
   // Whole 20 ms frames only.
-  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) override {
+  HRESULT SetAudioBuffer(INT64 time, const BYTE* data, UINT length) noexcept override {
     const INT channels = format_->GetChannels();
     const std::size_t samples = length / (static_cast<std::size_t>(channels) * 2);
     for (std::size_t offset = 0; offset + 960 <= samples; offset += 960) {
@@ -158,9 +163,9 @@ class PairwiseOpus final : public platform::ComObject<ITeskAudioEncoder> {
     }
     return S_OK;
   }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Reopen() noexcept override { return S_OK; }
 
  private:
   const ComPtr<IRovaAudioInfo> format_;

@@ -21,7 +21,7 @@ class TurningEngine final : public CRemuxerEngine {
  public:
   explicit TurningEngine(int turns) : CRemuxerEngine(nullptr, nullptr), turns_(turns) {}
   ~TurningEngine() override { Stop(); }
-  HRESULT GetDuration(INT64*) override { return E_NOTIMPL; }
+  HRESULT GetDuration(INT64*) noexcept override { return E_NOTIMPL; }
   INT64 Threshold() const { return SplitThreshold(); }
 
  private:

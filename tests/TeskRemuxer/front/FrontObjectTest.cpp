@@ -36,16 +36,16 @@ MakerScript script;
 // A stand-in engine for a maker that succeeds.
 class IdleEngine final : public platform::ComObject<ITeskFileRemuxerEngine> {
  public:
-  HRESULT SetStatusCallback(TeskRemuxerEngineStatusCallback, void*) override { return S_OK; }
-  HRESULT GetDuration(INT64*) override { return E_NOTIMPL; }
-  HRESULT Start() override { return S_OK; }
-  HRESULT Pause() override { return S_OK; }
-  HRESULT Resume() override { return S_OK; }
-  HRESULT Stop() override { return S_OK; }
-  HRESULT SetSplitSize(INT64) override { return S_OK; }
-  INT GetState() override { return -1; }
-  INT GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_INVALIDARG; }
+  HRESULT SetStatusCallback(TeskRemuxerEngineStatusCallback, void*) noexcept override { return S_OK; }
+  HRESULT GetDuration(INT64*) noexcept override { return E_NOTIMPL; }
+  HRESULT Start() noexcept override { return S_OK; }
+  HRESULT Pause() noexcept override { return S_OK; }
+  HRESULT Resume() noexcept override { return S_OK; }
+  HRESULT Stop() noexcept override { return S_OK; }
+  HRESULT SetSplitSize(INT64) noexcept override { return S_OK; }
+  INT GetState() noexcept override { return -1; }
+  INT GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_INVALIDARG; }
 };
 
 HRESULT Answer(const char* name, HRESULT hr, const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out) {
@@ -155,9 +155,9 @@ TEST_F(FrontObjectTest, TheEngineGetsCopiesOfTheLastValuesSet) {
   EXPECT_EQ(remuxer->SetInOutMargin(0, -1), E_INVALIDARG);
   ASSERT_EQ(remuxer->SetAudioLevel(-35), S_OK);
   // The map a job description holds is the one the remuxer takes.
-  static_assert(
-      std::is_same_v<decltype(&ITeskDBRegisterSourceAudioChannelMappingInfo::SetAudioChannelMapping),
-                     HRESULT (ITeskDBRegisterSourceAudioChannelMappingInfo::*)(const RovaAudioChannelMapping*)>);
+  static_assert(std::is_same_v<decltype(&ITeskDBRegisterSourceAudioChannelMappingInfo::SetAudioChannelMapping),
+                               HRESULT (ITeskDBRegisterSourceAudioChannelMappingInfo::*)(
+                                   const RovaAudioChannelMapping*) noexcept>);
   RovaAudioChannelMapping mapping{1, 2, {0x1, 0x6}};
   ASSERT_EQ(remuxer->SetAudioChannelMapping(&mapping), S_OK);
   EXPECT_EQ(remuxer->SetAudioChannelMapping(nullptr), E_POINTER);

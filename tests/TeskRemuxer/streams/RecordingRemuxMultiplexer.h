@@ -22,35 +22,36 @@ class RecordingRemuxMultiplexer final : public platform::ComObject<ITeskRemuxMul
     return platform::ComPtr(new RecordingRemuxMultiplexer);
   }
 
-  HRESULT Open(const wchar_t*, INT, INT, const void*) override { return S_OK; }
-  HRESULT AddDemuxVideoInfo(INT mediaType, const void*) override {
+  HRESULT Open(const wchar_t*, INT, INT, const void*) noexcept override { return S_OK; }
+  HRESULT AddDemuxVideoInfo(INT mediaType, const void*) noexcept override {
     videoTypes.push_back(mediaType);
     return addResult;
   }
-  HRESULT AddDemuxAudioInfo(INT mediaType, const void* description) override {
+  HRESULT AddDemuxAudioInfo(INT mediaType, const void* description) noexcept override {
     audioTypes.push_back(mediaType);
     audioInfo = *static_cast<const RemuxAudioInfo*>(description);
     return addResult;
   }
-  HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length, UINT chunkFlags) override {
+  HRESULT SetVideoEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length,
+                           UINT chunkFlags) noexcept override {
     video.push_back({*sample, {data, data + length}, chunkFlags});
     return unitResult;
   }
-  HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) override {
+  HRESULT SetAudioEsBuffer(const SAMPLE_INFO* sample, const BYTE* data, UINT length) noexcept override {
     audio.push_back({*sample, {data, data + length}, 0});
     return unitResult;
   }
-  HRESULT Start() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Abandon() override { return S_OK; }
-  HRESULT ResetForSplit() override { return S_OK; }
-  std::int64_t GetCurrentOutputFileSize() override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t** path) override {
+  HRESULT Start() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Abandon() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override { return S_OK; }
+  std::int64_t GetCurrentOutputFileSize() noexcept override { return 0; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t** path) noexcept override {
     *path = L"";
     return S_OK;
   }
-  INT GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_INVALIDARG; }
+  INT GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_INVALIDARG; }
 
   HRESULT addResult = S_OK;
   HRESULT unitResult = S_OK;

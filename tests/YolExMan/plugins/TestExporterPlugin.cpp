@@ -57,7 +57,7 @@ class TestExporter final : public platform::ServerObject<IYolExporterPluginExpor
  public:
   explicit TestExporter(const Offer& offer) : offer_(offer) {}
 
-  HRESULT GetDesc(_YOL_EXPORTER_INFO* desc) override {
+  HRESULT GetDesc(_YOL_EXPORTER_INFO* desc) noexcept override {
     desc->name = offer_.name;
     desc->id = offer_.id;
     desc->flags = offer_.flags;
@@ -80,14 +80,14 @@ IUnknown* NewExporter(const Offer& offer) {
 
 class TestEnumerator final : public platform::ServerObject<IYolExporterPluginEnumerator> {
  public:
-  HRESULT Next(IUnknown** exporter) override {
+  HRESULT Next(IUnknown** exporter) noexcept override {
     if (next_ == std::size(kEnumeratorOffers)) return E_FAIL;
     *exporter = NewExporter(kEnumeratorOffers[next_++]);
     return S_OK;
   }
   // Lenient about letter case, as a plug-in may be: the manager keeps
   // names exact.
-  HRESULT FindByName(const wchar_t* name, IUnknown** exporter) override {
+  HRESULT FindByName(const wchar_t* name, IUnknown** exporter) noexcept override {
     for (const Offer& offer : kEnumeratorOffers) {
       if (!offer.name || wcscasecmp(offer.name, name) != 0) continue;
       *exporter = NewExporter(offer);
@@ -102,7 +102,7 @@ class TestEnumerator final : public platform::ServerObject<IYolExporterPluginEnu
 
 class TestLogWriterAdapter final : public platform::ServerObject<IYolExporterPluginLogWriterAdapter> {
  public:
-  HRESULT SetLogWriter(IUnknown* logWriter) override {
+  HRESULT SetLogWriter(IUnknown* logWriter) noexcept override {
     if (const auto log = platform::QueryAs<IJovLogWriter>(logWriter))
       log->InfoLog(L"exporter plug-in (%s) got the log writer", kKind);
     return S_OK;

@@ -141,25 +141,25 @@ class ClipWithoutChannels final : public platform::ComObject<IYolClipInfo> {
       return platform::ComObject<IYolClipInfo>::QueryInterface(iid, out);
     return inner_->QueryInterface(iid, out);
   }
-  LPCWSTR GetImporterName() override { return inner_->GetImporterName(); }
-  const GUID* GetImporterGuid() override { return inner_->GetImporterGuid(); }
-  void* GetOwner() override { return inner_->GetOwner(); }
-  ULONG GetPresetCount() override { return inner_->GetPresetCount(); }
-  LPCWSTR GetPresetName(ULONG index) override { return inner_->GetPresetName(index); }
-  const GUID* GetPresetGuid(ULONG index) override { return inner_->GetPresetGuid(index); }
-  LONG GetCheckSum() override { return inner_->GetCheckSum(); }
-  LPCWSTR GetProjectPath() override { return inner_->GetProjectPath(); }
-  LPCWSTR GetTitle() override { return inner_->GetTitle(); }
-  HRESULT GetRecordDate(SYSTEMTIME* date) override { return inner_->GetRecordDate(date); }
-  LONG GetDuration() override { return inner_->GetDuration(); }
-  LONG GetMovieFileCount() override { return inner_->GetMovieFileCount(); }
-  LPCWSTR GetMovieFilePath(ULONG index) override { return inner_->GetMovieFilePath(index); }
-  ULONG GetChapterCount() override { return inner_->GetChapterCount(); }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override { return inner_->GetChapter(index, stillPath); }
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  DWORD GetClipCaps() override { return inner_->GetClipCaps(); }
-  LONGLONG GetFileSize() override { return inner_->GetFileSize(); }
-  DWORD GetClipType() override { return inner_->GetClipType(); }
+  LPCWSTR GetImporterName() noexcept override { return inner_->GetImporterName(); }
+  const GUID* GetImporterGuid() noexcept override { return inner_->GetImporterGuid(); }
+  void* GetOwner() noexcept override { return inner_->GetOwner(); }
+  ULONG GetPresetCount() noexcept override { return inner_->GetPresetCount(); }
+  LPCWSTR GetPresetName(ULONG index) noexcept override { return inner_->GetPresetName(index); }
+  const GUID* GetPresetGuid(ULONG index) noexcept override { return inner_->GetPresetGuid(index); }
+  LONG GetCheckSum() noexcept override { return inner_->GetCheckSum(); }
+  LPCWSTR GetProjectPath() noexcept override { return inner_->GetProjectPath(); }
+  LPCWSTR GetTitle() noexcept override { return inner_->GetTitle(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override { return inner_->GetRecordDate(date); }
+  LONG GetDuration() noexcept override { return inner_->GetDuration(); }
+  LONG GetMovieFileCount() noexcept override { return inner_->GetMovieFileCount(); }
+  LPCWSTR GetMovieFilePath(ULONG index) noexcept override { return inner_->GetMovieFilePath(index); }
+  ULONG GetChapterCount() noexcept override { return inner_->GetChapterCount(); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override { return inner_->GetChapter(index, stillPath); }
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  DWORD GetClipCaps() noexcept override { return inner_->GetClipCaps(); }
+  LONGLONG GetFileSize() noexcept override { return inner_->GetFileSize(); }
+  DWORD GetClipType() noexcept override { return inner_->GetClipType(); }
 
  private:
   ComPtr<IYolClipInfo> inner_;

@@ -41,40 +41,40 @@ class CommandTestImporter final : public platform::ComObject<IYolImporter, IYolI
   static platform::ComPtr<CommandTestImporter> Create() {
     return platform::ComPtr<CommandTestImporter>(new CommandTestImporter());
   }
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = IMPORTER_DESC{L"Command test", kCommandImporterId, 0, 0, L"Command test", L""};
     return S_OK;
   }
-  HRESULT ClearClips() override {
+  HRESULT ClearClips() noexcept override {
     ++cleared;
     published.clear();
     return S_OK;
   }
-  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override {
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) noexcept override {
     for (ULONG i = 0; i < count; ++i)
       if (std::none_of(published.begin(), published.end(),
                        [&](const auto& clip) { return clip->GetCheckSum() == clips[i]->GetCheckSum(); }))
         published.emplace_back(clips[i]);
     return S_OK;
   }
-  HRESULT RemoveClip(IYolClipInfo* clip) override {
+  HRESULT RemoveClip(IYolClipInfo* clip) noexcept override {
     removed.push_back(clip->GetCheckSum());
     std::erase_if(published, [&](const auto& each) { return each->GetCheckSum() == clip->GetCheckSum(); });
     return S_OK;
   }
-  ULONG GetClipCount() override { return static_cast<ULONG>(published.size()); }
-  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override {
+  ULONG GetClipCount() noexcept override { return static_cast<ULONG>(published.size()); }
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) noexcept override {
     if (index >= published.size()) return E_INVALIDARG;
     *clip = published[index].Get();
     (*clip)->AddRef();
     return S_OK;
   }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
-  HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG*) override {
+  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) noexcept override { return S_OK; }
+  HRESULT StopCheck() noexcept override { return S_OK; }
+  HRESULT CommitCheck() noexcept override { return S_OK; }
+  HRESULT AddFolder(IYolWatchFolderSetting*) noexcept override { return S_OK; }
+  HRESULT ClearFolders() noexcept override { return S_OK; }
+  HRESULT Rename(IYolClipInfo* clip, const wchar_t* newName, ULONG count, const LONG*) noexcept override {
     renamedWithCheckSums = count;
     const std::filesystem::path project(platform::WideToUtf8(clip->GetProjectPath()));
     const std::filesystem::path renamed = project.parent_path() / (platform::WideToUtf8(newName) + ".hdx");

@@ -177,15 +177,15 @@ class DvdExporter final : public IYolDvdVideoExporter {
     if (left == 0) delete this;
     return left;
   }
-  HRESULT ExporterOperation3() override { return Unexpected(); }
-  HRESULT ExporterOperation4() override { return Unexpected(); }
-  HRESULT ExporterOperation5() override { return Unexpected(); }
-  HRESULT SetClips(INT count, IYolClipInfo** clips) override {
+  HRESULT ExporterOperation3() noexcept override { return Unexpected(); }
+  HRESULT ExporterOperation4() noexcept override { return Unexpected(); }
+  HRESULT ExporterOperation5() noexcept override { return Unexpected(); }
+  HRESULT SetClips(INT count, IYolClipInfo** clips) noexcept override {
     for (INT i = 0; i < count; ++i) handed.emplace_back(clips[i]);
     return S_OK;
   }
-  HRESULT ExporterOperation7() override { return Unexpected(); }
-  HRESULT Run(INT argument) override {
+  HRESULT ExporterOperation7() noexcept override { return Unexpected(); }
+  HRESULT Run(INT argument) noexcept override {
     runs.push_back(argument);
     return S_OK;
   }
@@ -202,8 +202,8 @@ class DvdExporter final : public IYolDvdVideoExporter {
 
 class ExporterManagerDouble final : public platform::ComObject<IYolExporterManager> {
  public:
-  INT GetCount() override { return 2; }
-  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) override {
+  INT GetCount() noexcept override { return 2; }
+  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) noexcept override {
     asked.push_back(index);
     if (index >= 2) return E_FAIL;
     info->name = index == 0 ? L"Disc label" : L"DVD video";
@@ -211,7 +211,7 @@ class ExporterManagerDouble final : public platform::ComObject<IYolExporterManag
         index == 0 || !offersDvd ? platform::MakeGuid("11111111-2222-3333-4444-555555555555") : kDvdVideoExporterId;
     return S_OK;
   }
-  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) override {
+  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) noexcept override {
     created.push_back(name);
     *exporter = dvd.Get();
     dvd->AddRef();

@@ -73,25 +73,25 @@ class FrameStandIn final : public QWidget, public platform::ui::MessageTarget {
 class CountingImporter final : public platform::ComObject<IYolImporter> {
  public:
   explicit CountingImporter(ComPtr<IYolImporter> inner) : inner_(std::move(inner)) {}
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override { return inner_->GetImporterDesc(desc); }
-  HRESULT ClearClips() override { return inner_->ClearClips(); }
-  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override { return inner_->GetImporterDesc(desc); }
+  HRESULT ClearClips() noexcept override { return inner_->ClearClips(); }
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) noexcept override {
     ++registrations;
     return inner_->RegisterClips(count, clips);
   }
-  HRESULT RemoveClip(IYolClipInfo* clip) override { return inner_->RemoveClip(clip); }
-  ULONG GetClipCount() override { return inner_->GetClipCount(); }
-  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override { return inner_->GetClip(index, clip); }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override {
+  HRESULT RemoveClip(IYolClipInfo* clip) noexcept override { return inner_->RemoveClip(clip); }
+  ULONG GetClipCount() noexcept override { return inner_->GetClipCount(); }
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) noexcept override { return inner_->GetClip(index, clip); }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept override {
     return inner_->StartCheck(callback, context);
   }
-  HRESULT StopCheck() override { return inner_->StopCheck(); }
-  HRESULT CommitCheck() override { return inner_->CommitCheck(); }
-  HRESULT AddFolder(IYolWatchFolderSetting* folder) override {
+  HRESULT StopCheck() noexcept override { return inner_->StopCheck(); }
+  HRESULT CommitCheck() noexcept override { return inner_->CommitCheck(); }
+  HRESULT AddFolder(IYolWatchFolderSetting* folder) noexcept override {
     ++folders;
     return inner_->AddFolder(folder);
   }
-  HRESULT ClearFolders() override { return inner_->ClearFolders(); }
+  HRESULT ClearFolders() noexcept override { return inner_->ClearFolders(); }
 
   int registrations = 0;
   int folders = 0;
@@ -103,11 +103,11 @@ class CountingImporter final : public platform::ComObject<IYolImporter> {
 // An importer whose checks never start.
 class RefusingImporter final : public IdleImporter<> {
  public:
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = {L"Refusing", platform::MakeGuid("0B7C54E2-6A1D-4F38-9E25-C3D81A6F4B90"), 0, 0, L"Refusing", L""};
     return S_OK;
   }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return E_FAIL; }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) noexcept override { return E_FAIL; }
 };
 
 // An importer that, like the movie importer, answers S_FALSE to a start while
@@ -115,18 +115,18 @@ class RefusingImporter final : public IdleImporter<> {
 // then reports under the context it was started with.
 class KeepingImporter final : public IdleImporter<> {
  public:
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = {L"Keeping", platform::MakeGuid("7E2A9C14-3B5D-4F60-8A17-D4C2E9B0F635"), 0, 0, L"Keeping", L""};
     return S_OK;
   }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override {
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (callback_) return S_FALSE;
     callback_ = callback;
     context_ = context;
     return S_OK;
   }
-  HRESULT StopCheck() override {
+  HRESULT StopCheck() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     callback_ = nullptr;
     return S_OK;
@@ -614,7 +614,7 @@ TEST_F(ContentWndTest, TheDeleteMenuCommandRunsOnlyWhileTheDeleteButtonIsEnabled
 // A customisation plug-in that sets the idle logout.
 class IdleLogoutPlugin final : public platform::ComObject<IYolPluginLogoutSetting> {
  public:
-  HRESULT GetLogoutSetting(INT* enabled, INT* seconds) override {
+  HRESULT GetLogoutSetting(INT* enabled, INT* seconds) noexcept override {
     *enabled = 1;
     *seconds = 90;
     return answer;

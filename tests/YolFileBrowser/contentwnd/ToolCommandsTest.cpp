@@ -180,8 +180,8 @@ TEST_F(ToolCommands, TheOptionsSheetReturnsToTheFrameAlsoAfterCancel) {
 // A customisation plug-in that counts how often it is told of the options.
 class OptionsPlugin final : public platform::ComObject<IYolBrowserPlugin> {
  public:
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  HRESULT OptionsApplied() override {
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  HRESULT OptionsApplied() noexcept override {
     ++told;
     return S_OK;
   }

@@ -99,11 +99,11 @@ class CopyTestImporter final : public IdleImporter<IYolImporterClipCheckSumUpdat
   static ComPtr<CopyTestImporter> Create(const GUID& id, INT flags = 0) {
     return ComPtr<CopyTestImporter>(new CopyTestImporter(id, flags));
   }
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = IMPORTER_DESC{L"Movie", id_, 0, flags_, L"Movie files", L""};
     return S_OK;
   }
-  HRESULT UpdateCheckSum(IYolClipInfo* copy, ULONG count, const LONG* inUse) override {
+  HRESULT UpdateCheckSum(IYolClipInfo* copy, ULONG count, const LONG* inUse) noexcept override {
     LONG next = 1000;
     for (ULONG i = 0; i < count; ++i) next = std::max(next, inUse[i] + 1);
     return QueryAs<IYolClipInfoSetter>(copy)->SetCheckSum(next);
@@ -121,12 +121,12 @@ class RedirectingImporter final : public IdleImporter<IYolImporterCopyTargetList
   static ComPtr<RedirectingImporter> Create(const GUID& id, std::vector<GUID> targets) {
     return ComPtr<RedirectingImporter>(new RedirectingImporter(id, std::move(targets)));
   }
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = IMPORTER_DESC{L"Package", id_, 0, kImporterFlagCopyTargets, L"Packages", L""};
     return S_OK;
   }
-  ULONG GetCount() override { return static_cast<ULONG>(targets_.size()); }
-  HRESULT GetGuid(ULONG index, GUID* importer) override {
+  ULONG GetCount() noexcept override { return static_cast<ULONG>(targets_.size()); }
+  HRESULT GetGuid(ULONG index, GUID* importer) noexcept override {
     if (index >= targets_.size()) return E_INVALIDARG;
     *importer = targets_[index];
     return S_OK;

@@ -29,15 +29,15 @@ class PreviousVersion final : public platform::ComObject<IYolProductPreviousVers
   // Pairs the identity cannot supply.
   INT failingFolder = -1;
 
-  const wchar_t* GetPreviousVersionFolder() override { return L"/old"; }
-  BOOL HasPreviousVersion() override { return TRUE; }
-  INT GetFolderCount() override { return static_cast<INT>(folders.size()); }
-  HRESULT GetFolderPair(INT index, wchar_t* oldPath, DWORD oldSize, wchar_t* newPath, DWORD newSize) override {
+  const wchar_t* GetPreviousVersionFolder() noexcept override { return L"/old"; }
+  BOOL HasPreviousVersion() noexcept override { return TRUE; }
+  INT GetFolderCount() noexcept override { return static_cast<INT>(folders.size()); }
+  HRESULT GetFolderPair(INT index, wchar_t* oldPath, DWORD oldSize, wchar_t* newPath, DWORD newSize) noexcept override {
     if (index == failingFolder) return E_INVALIDARG;
     return Fill(folders.at(static_cast<std::size_t>(index)), oldPath, oldSize, newPath, newSize);
   }
-  INT GetFileCount() override { return static_cast<INT>(files.size()); }
-  HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldSize, wchar_t* newPath, DWORD newSize) override {
+  INT GetFileCount() noexcept override { return static_cast<INT>(files.size()); }
+  HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldSize, wchar_t* newPath, DWORD newSize) noexcept override {
     return Fill(files.at(static_cast<std::size_t>(index)), oldPath, oldSize, newPath, newSize);
   }
 

@@ -49,7 +49,7 @@ class DescribedImporter final : public IdleImporter<> {
         flags_(flags),
         description_(std::move(description)) {}
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = IMPORTER_DESC{name_.c_str(), id_, 0, flags_, localized_.c_str(), description_.c_str()};
     return S_OK;
   }
@@ -472,11 +472,13 @@ class NamingImporter final : public IdleImporter<IYolImporterFileNames> {
  public:
   NamingImporter(std::wstring name, const GUID& id, std::wstring suffix)
       : name_(std::move(name)), id_(id), suffix_(std::move(suffix)) {}
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = IMPORTER_DESC{name_.c_str(), id_, 0, 0, name_.c_str(), L""};
     return S_OK;
   }
-  BOOL TakesFileName(LPCWSTR name) override { return std::wstring_view(name).ends_with(suffix_) ? TRUE : FALSE; }
+  BOOL TakesFileName(LPCWSTR name) noexcept override {
+    return std::wstring_view(name).ends_with(suffix_) ? TRUE : FALSE;
+  }
 
  private:
   std::wstring name_;

@@ -29,7 +29,7 @@ struct RenameCall {
 class Importer : public IdleImporter<> {
  public:
   explicit Importer(const GUID& id) : id_(id) {}
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = IMPORTER_DESC{L"Importer", id_, 0, 0, L"Importer", L""};
     return S_OK;
   }
@@ -41,9 +41,9 @@ class Importer : public IdleImporter<> {
 class RenamingImporter final : public IdleImporter<IYolImporterClipRename> {
  public:
   explicit RenamingImporter(const GUID& id) : plain_(id) {}
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override { return plain_.GetImporterDesc(desc); }
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override { return plain_.GetImporterDesc(desc); }
 
-  HRESULT Rename(IYolClipInfo*, const wchar_t* newName, ULONG count, const LONG* checkSums) override {
+  HRESULT Rename(IYolClipInfo*, const wchar_t* newName, ULONG count, const LONG* checkSums) noexcept override {
     calls.push_back({newName, checkSums ? std::vector<LONG>(checkSums, checkSums + count) : std::vector<LONG>{},
                      checkSums == nullptr});
     return taken.count(newName) ? E_FAIL : S_OK;

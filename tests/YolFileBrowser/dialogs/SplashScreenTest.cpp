@@ -17,21 +17,21 @@ namespace {
 class DisplayedProduct final : public platform::ComObject<IYolProductBrowserSetting> {
  public:
   explicit DisplayedProduct(INT textLayout) : textLayout_(textLayout) {}
-  const wchar_t* GetProductName() override { return L"Vyra Viewer"; }
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) override {
+  const wchar_t* GetProductName() noexcept override { return L"Vyra Viewer"; }
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) noexcept override {
     *info = PRODUCT_DISPLAY_INFO{L"Vyra Viewer", L"", L"", textLayout_};
     return S_OK;
   }
-  const wchar_t* GetManualFileName() override { return L""; }
-  const wchar_t* GetExeFileName() override { return L""; }
-  const wchar_t* GetDataFolder() override { return L""; }
-  const wchar_t* GetTempFolder() override { return L""; }
-  const wchar_t* GetSettingsFileName() override { return L""; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return L""; }
-  const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return L""; }
-  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
-  BOOL IsFeatureEnabled(INT) override { return FALSE; }
+  const wchar_t* GetManualFileName() noexcept override { return L""; }
+  const wchar_t* GetExeFileName() noexcept override { return L""; }
+  const wchar_t* GetDataFolder() noexcept override { return L""; }
+  const wchar_t* GetTempFolder() noexcept override { return L""; }
+  const wchar_t* GetSettingsFileName() noexcept override { return L""; }
+  const wchar_t* GetBrowserThumbnailFolder() noexcept override { return L""; }
+  const wchar_t* GetIdentityString() noexcept override { return L""; }
+  const wchar_t* GetEditorExeName() noexcept override { return L""; }
+  const wchar_t* GetStandalonePlayerExeName() noexcept override { return L""; }
+  BOOL IsFeatureEnabled(INT) noexcept override { return FALSE; }
 
  private:
   INT textLayout_;

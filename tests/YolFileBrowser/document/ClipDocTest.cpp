@@ -19,12 +19,12 @@ using Table = std::vector<INT>;
 class FakeColumnTable final : public platform::ComObject<IYolColumnTable> {
  public:
   std::set<INT> hidden;
-  BOOL IsColumnValid(INT id) override { return !hidden.contains(id); }
-  HRESULT GetCaption(INT id, std::wstring* text) override { return Caption(id, L"", text); }
-  HRESULT GetGroupCaption(INT id, std::wstring* text) override { return Caption(id, L"", text); }
-  HRESULT GetLabelCaption(INT id, std::wstring* text) override { return Caption(id, L" :  ", text); }
-  HRESULT GetAscendingCaption(INT id, std::wstring* text) override { return Caption(id, L"+", text); }
-  HRESULT GetDescendingCaption(INT id, std::wstring* text) override { return Caption(id, L"-", text); }
+  BOOL IsColumnValid(INT id) noexcept override { return !hidden.contains(id); }
+  HRESULT GetCaption(INT id, std::wstring* text) noexcept override { return Caption(id, L"", text); }
+  HRESULT GetGroupCaption(INT id, std::wstring* text) noexcept override { return Caption(id, L"", text); }
+  HRESULT GetLabelCaption(INT id, std::wstring* text) noexcept override { return Caption(id, L" :  ", text); }
+  HRESULT GetAscendingCaption(INT id, std::wstring* text) noexcept override { return Caption(id, L"+", text); }
+  HRESULT GetDescendingCaption(INT id, std::wstring* text) noexcept override { return Caption(id, L"-", text); }
 
  private:
   static HRESULT Caption(INT id, const wchar_t* suffix, std::wstring* text) {
@@ -206,28 +206,28 @@ TEST_F(ClipDocTest, UngroupedSortDropsTheGroupTables) {
 class ShiftingDateClip final : public platform::ComObject<IYolClipInfo> {
  public:
   explicit ShiftingDateClip(ComPtr<IYolClipInfo> inner) : inner_(std::move(inner)) {}
-  LPCWSTR GetImporterName() override { return L""; }
-  const GUID* GetImporterGuid() override { return inner_->GetImporterGuid(); }
-  void* GetOwner() override { return nullptr; }
-  ULONG GetPresetCount() override { return 0; }
-  LPCWSTR GetPresetName(ULONG) override { return nullptr; }
-  const GUID* GetPresetGuid(ULONG index) override { return inner_->GetPresetGuid(index); }
-  LONG GetCheckSum() override { return 7; }
-  LPCWSTR GetProjectPath() override { return L""; }
-  LPCWSTR GetTitle() override { return L""; }
-  HRESULT GetRecordDate(SYSTEMTIME* date) override {
+  LPCWSTR GetImporterName() noexcept override { return L""; }
+  const GUID* GetImporterGuid() noexcept override { return inner_->GetImporterGuid(); }
+  void* GetOwner() noexcept override { return nullptr; }
+  ULONG GetPresetCount() noexcept override { return 0; }
+  LPCWSTR GetPresetName(ULONG) noexcept override { return nullptr; }
+  const GUID* GetPresetGuid(ULONG index) noexcept override { return inner_->GetPresetGuid(index); }
+  LONG GetCheckSum() noexcept override { return 7; }
+  LPCWSTR GetProjectPath() noexcept override { return L""; }
+  LPCWSTR GetTitle() noexcept override { return L""; }
+  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override {
     *date = calls_++ == 0 ? Date(2030, 1, 1) : Date(2000, 1, 1);
     return S_OK;
   }
-  LONG GetDuration() override { return 0; }
-  LONG GetMovieFileCount() override { return 0; }
-  LPCWSTR GetMovieFilePath(ULONG) override { return nullptr; }
-  ULONG GetChapterCount() override { return 0; }
-  LONG GetChapter(ULONG, LPCWSTR*) override { return -1; }
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  DWORD GetClipCaps() override { return 0; }
-  LONGLONG GetFileSize() override { return 0; }
-  DWORD GetClipType() override { return 0; }
+  LONG GetDuration() noexcept override { return 0; }
+  LONG GetMovieFileCount() noexcept override { return 0; }
+  LPCWSTR GetMovieFilePath(ULONG) noexcept override { return nullptr; }
+  ULONG GetChapterCount() noexcept override { return 0; }
+  LONG GetChapter(ULONG, LPCWSTR*) noexcept override { return -1; }
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  DWORD GetClipCaps() noexcept override { return 0; }
+  LONGLONG GetFileSize() noexcept override { return 0; }
+  DWORD GetClipType() noexcept override { return 0; }
 
  private:
   ComPtr<IYolClipInfo> inner_;

@@ -17,12 +17,12 @@ using platform::ComPtr;
 
 class NoColumns final : public platform::ComObject<IYolColumnTable> {
  public:
-  BOOL IsColumnValid(INT) override { return TRUE; }
-  HRESULT GetCaption(INT, std::wstring* text) override { return Clear(text); }
-  HRESULT GetGroupCaption(INT, std::wstring* text) override { return Clear(text); }
-  HRESULT GetLabelCaption(INT, std::wstring* text) override { return Clear(text); }
-  HRESULT GetAscendingCaption(INT, std::wstring* text) override { return Clear(text); }
-  HRESULT GetDescendingCaption(INT, std::wstring* text) override { return Clear(text); }
+  BOOL IsColumnValid(INT) noexcept override { return TRUE; }
+  HRESULT GetCaption(INT, std::wstring* text) noexcept override { return Clear(text); }
+  HRESULT GetGroupCaption(INT, std::wstring* text) noexcept override { return Clear(text); }
+  HRESULT GetLabelCaption(INT, std::wstring* text) noexcept override { return Clear(text); }
+  HRESULT GetAscendingCaption(INT, std::wstring* text) noexcept override { return Clear(text); }
+  HRESULT GetDescendingCaption(INT, std::wstring* text) noexcept override { return Clear(text); }
 
  private:
   static HRESULT Clear(std::wstring* text) {

@@ -37,12 +37,16 @@ class HidingColumnTable final : public platform::ComObject<IYolColumnTable> {
  public:
   HidingColumnTable(ComPtr<IYolColumnTable> table, std::set<INT> hidden)
       : table_(std::move(table)), hidden_(std::move(hidden)) {}
-  BOOL IsColumnValid(INT id) override { return hidden_.contains(id) ? FALSE : table_->IsColumnValid(id); }
-  HRESULT GetCaption(INT id, std::wstring* text) override { return table_->GetCaption(id, text); }
-  HRESULT GetGroupCaption(INT id, std::wstring* text) override { return table_->GetGroupCaption(id, text); }
-  HRESULT GetLabelCaption(INT id, std::wstring* text) override { return table_->GetLabelCaption(id, text); }
-  HRESULT GetAscendingCaption(INT id, std::wstring* text) override { return table_->GetAscendingCaption(id, text); }
-  HRESULT GetDescendingCaption(INT id, std::wstring* text) override { return table_->GetDescendingCaption(id, text); }
+  BOOL IsColumnValid(INT id) noexcept override { return hidden_.contains(id) ? FALSE : table_->IsColumnValid(id); }
+  HRESULT GetCaption(INT id, std::wstring* text) noexcept override { return table_->GetCaption(id, text); }
+  HRESULT GetGroupCaption(INT id, std::wstring* text) noexcept override { return table_->GetGroupCaption(id, text); }
+  HRESULT GetLabelCaption(INT id, std::wstring* text) noexcept override { return table_->GetLabelCaption(id, text); }
+  HRESULT GetAscendingCaption(INT id, std::wstring* text) noexcept override {
+    return table_->GetAscendingCaption(id, text);
+  }
+  HRESULT GetDescendingCaption(INT id, std::wstring* text) noexcept override {
+    return table_->GetDescendingCaption(id, text);
+  }
 
  private:
   ComPtr<IYolColumnTable> table_;

@@ -13,18 +13,18 @@ class ImporterTestProduct final : public platform::ComObject<IYolProductBrowserS
     return platform::ComPtr<ImporterTestProduct>(new ImporterTestProduct(importerCount, endCode));
   }
 
-  const wchar_t* GetProductName() override { return L"Test Product"; }
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
-  const wchar_t* GetManualFileName() override { return L""; }
-  const wchar_t* GetExeFileName() override { return L""; }
-  const wchar_t* GetDataFolder() override { return L""; }
-  const wchar_t* GetTempFolder() override { return L""; }
-  const wchar_t* GetSettingsFileName() override { return L""; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return L""; }
-  const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return L""; }
-  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
-  BOOL IsFeatureEnabled(INT) override { return FALSE; }
+  const wchar_t* GetProductName() noexcept override { return L"Test Product"; }
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) noexcept override { return E_NOTIMPL; }
+  const wchar_t* GetManualFileName() noexcept override { return L""; }
+  const wchar_t* GetExeFileName() noexcept override { return L""; }
+  const wchar_t* GetDataFolder() noexcept override { return L""; }
+  const wchar_t* GetTempFolder() noexcept override { return L""; }
+  const wchar_t* GetSettingsFileName() noexcept override { return L""; }
+  const wchar_t* GetBrowserThumbnailFolder() noexcept override { return L""; }
+  const wchar_t* GetIdentityString() noexcept override { return L""; }
+  const wchar_t* GetEditorExeName() noexcept override { return L""; }
+  const wchar_t* GetStandalonePlayerExeName() noexcept override { return L""; }
+  BOOL IsFeatureEnabled(INT) noexcept override { return FALSE; }
 
   ULONG ImporterCount() override { return importerCount_; }
   HRESULT EndCode() override { return endCode_; }

@@ -340,23 +340,23 @@ TEST_F(MainFrameCommands, IdleLogoutStaysQuietWhileDisabledHiddenOrSwitchedOff) 
 class CrowdedExporter final : public platform::ComObject<IYolExporterMenu, IYolExporterManager> {
  public:
   static constexpr INT kItems = 103;
-  INT GetMenuItemCount() override { return kItems; }
-  HRESULT GetMenuItemText(INT index, const wchar_t** text) override {
+  INT GetMenuItemCount() noexcept override { return kItems; }
+  HRESULT GetMenuItemText(INT index, const wchar_t** text) noexcept override {
     texts_[static_cast<std::size_t>(index)] = L"Item " + std::to_wstring(index);
     *text = texts_[static_cast<std::size_t>(index)].c_str();
     return S_OK;
   }
-  HRESULT InvokeMenuItem(INT index) override {
+  HRESULT InvokeMenuItem(INT index) noexcept override {
     invoked.push_back(index);
     return S_OK;
   }
-  INT GetCount() override { return 1; }
-  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) override {
+  INT GetCount() noexcept override { return 1; }
+  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) noexcept override {
     if (!info || index != 0) return E_FAIL;
     info->name = L"crowded";
     return S_OK;
   }
-  HRESULT CreateExporter(const wchar_t*, IUnknown** exporter) override {
+  HRESULT CreateExporter(const wchar_t*, IUnknown** exporter) noexcept override {
     *exporter = static_cast<IYolExporterMenu*>(this);
     AddRef();
     return S_OK;

@@ -9,12 +9,12 @@ namespace {
 
 class FakeMenuExporter final : public platform::ComObject<IYolExporterMenu> {
  public:
-  INT GetMenuItemCount() override { return 2; }
-  HRESULT GetMenuItemText(INT index, const wchar_t** text) override {
+  INT GetMenuItemCount() noexcept override { return 2; }
+  HRESULT GetMenuItemText(INT index, const wchar_t** text) noexcept override {
     *text = index == 0 ? L"Send to archive" : L"Send to PACS";
     return S_OK;
   }
-  HRESULT InvokeMenuItem(INT) override { return S_OK; }
+  HRESULT InvokeMenuItem(INT) noexcept override { return S_OK; }
 };
 
 class FakePlainExporter final : public platform::ComObject<IUnknown> {};
@@ -22,13 +22,13 @@ class FakePlainExporter final : public platform::ComObject<IUnknown> {};
 // Two exporters: one with two menu items, one without a menu.
 class FakeExporterManager final : public platform::ComObject<IYolExporterManager> {
  public:
-  INT GetCount() override { return 2; }
-  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) override {
+  INT GetCount() noexcept override { return 2; }
+  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) noexcept override {
     if (!info || index >= 2) return E_FAIL;
     info->name = index == 0 ? L"menu" : L"plain";
     return S_OK;
   }
-  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) override {
+  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) noexcept override {
     created.push_back(name);
     if (created.back() == L"menu") {
       *exporter = static_cast<IYolExporterMenu*>(menuExporter.Get());

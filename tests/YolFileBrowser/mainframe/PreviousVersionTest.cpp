@@ -26,25 +26,25 @@ class PreviousVersionProduct final
   PreviousVersionProduct(bool hasPrevious, std::wstring oldFile, std::wstring newFile)
       : hasPrevious_(hasPrevious), oldFile_(std::move(oldFile)), newFile_(std::move(newFile)) {}
 
-  const wchar_t* GetProductName() override { return L"Test Product"; }
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
-  const wchar_t* GetManualFileName() override { return L""; }
-  const wchar_t* GetExeFileName() override { return L""; }
-  const wchar_t* GetDataFolder() override { return L""; }
-  const wchar_t* GetTempFolder() override { return L""; }
-  const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return L""; }
-  const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return L""; }
-  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
-  BOOL IsFeatureEnabled(INT) override { return FALSE; }
+  const wchar_t* GetProductName() noexcept override { return L"Test Product"; }
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) noexcept override { return E_NOTIMPL; }
+  const wchar_t* GetManualFileName() noexcept override { return L""; }
+  const wchar_t* GetExeFileName() noexcept override { return L""; }
+  const wchar_t* GetDataFolder() noexcept override { return L""; }
+  const wchar_t* GetTempFolder() noexcept override { return L""; }
+  const wchar_t* GetSettingsFileName() noexcept override { return L"BrowserSettings.xml"; }
+  const wchar_t* GetBrowserThumbnailFolder() noexcept override { return L""; }
+  const wchar_t* GetIdentityString() noexcept override { return L""; }
+  const wchar_t* GetEditorExeName() noexcept override { return L""; }
+  const wchar_t* GetStandalonePlayerExeName() noexcept override { return L""; }
+  BOOL IsFeatureEnabled(INT) noexcept override { return FALSE; }
 
-  const wchar_t* GetPreviousVersionFolder() override { return L""; }
-  BOOL HasPreviousVersion() override { return hasPrevious_ ? TRUE : FALSE; }
-  INT GetFolderCount() override { return 0; }
-  HRESULT GetFolderPair(INT, wchar_t*, DWORD, wchar_t*, DWORD) override { return E_INVALIDARG; }
-  INT GetFileCount() override { return 1; }
-  HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldSize, wchar_t* newPath, DWORD newSize) override {
+  const wchar_t* GetPreviousVersionFolder() noexcept override { return L""; }
+  BOOL HasPreviousVersion() noexcept override { return hasPrevious_ ? TRUE : FALSE; }
+  INT GetFolderCount() noexcept override { return 0; }
+  HRESULT GetFolderPair(INT, wchar_t*, DWORD, wchar_t*, DWORD) noexcept override { return E_INVALIDARG; }
+  INT GetFileCount() noexcept override { return 1; }
+  HRESULT GetFilePair(INT index, wchar_t* oldPath, DWORD oldSize, wchar_t* newPath, DWORD newSize) noexcept override {
     if (index != 0) return E_INVALIDARG;
     if (oldFile_.size() >= oldSize || newFile_.size() >= newSize) return E_FAIL;
     std::wcscpy(oldPath, oldFile_.c_str());

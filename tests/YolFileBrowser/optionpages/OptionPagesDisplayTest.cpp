@@ -32,18 +32,18 @@ class GroupCaptionTable final : public platform::ComObject<IYolColumnTable> {
     return platform::ComPtr<GroupCaptionTable>(new GroupCaptionTable);
   }
 
-  BOOL IsColumnValid(INT) override { return TRUE; }
-  HRESULT GetCaption(INT id, std::wstring* text) override {
+  BOOL IsColumnValid(INT) noexcept override { return TRUE; }
+  HRESULT GetCaption(INT id, std::wstring* text) noexcept override {
     *text = L"Caption " + std::to_wstring(id);
     return S_OK;
   }
-  HRESULT GetGroupCaption(INT id, std::wstring* text) override {
+  HRESULT GetGroupCaption(INT id, std::wstring* text) noexcept override {
     *text = L"Group " + std::to_wstring(id);
     return S_OK;
   }
-  HRESULT GetLabelCaption(INT id, std::wstring* text) override { return GetCaption(id, text); }
-  HRESULT GetAscendingCaption(INT id, std::wstring* text) override { return GetCaption(id, text); }
-  HRESULT GetDescendingCaption(INT id, std::wstring* text) override { return GetCaption(id, text); }
+  HRESULT GetLabelCaption(INT id, std::wstring* text) noexcept override { return GetCaption(id, text); }
+  HRESULT GetAscendingCaption(INT id, std::wstring* text) noexcept override { return GetCaption(id, text); }
+  HRESULT GetDescendingCaption(INT id, std::wstring* text) noexcept override { return GetCaption(id, text); }
 
  private:
   GroupCaptionTable() = default;

@@ -36,7 +36,7 @@ constexpr GUID kMovieImporter = platform::MakeGuid("0B0C6D52-4E7E-4B4B-9B8F-1D2E
 
 class MovieImporter final : public IdleImporter<> {
  public:
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = IMPORTER_DESC{L"movie", kMovieImporter, 0, 0, L"Movie files", L""};
     return S_OK;
   }

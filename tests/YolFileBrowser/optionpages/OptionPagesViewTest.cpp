@@ -23,15 +23,15 @@ class FakeColumnTable final : public platform::ComObject<IYolColumnTable> {
  public:
   static platform::ComPtr<FakeColumnTable> Create() { return platform::ComPtr<FakeColumnTable>(new FakeColumnTable); }
 
-  BOOL IsColumnValid(INT) override { return TRUE; }
-  HRESULT GetCaption(INT id, std::wstring* text) override {
+  BOOL IsColumnValid(INT) noexcept override { return TRUE; }
+  HRESULT GetCaption(INT id, std::wstring* text) noexcept override {
     *text = id == kColumnPatientName ? L"Name alias" : L"Column " + std::to_wstring(id);
     return S_OK;
   }
-  HRESULT GetGroupCaption(INT id, std::wstring* text) override { return GetCaption(id, text); }
-  HRESULT GetLabelCaption(INT id, std::wstring* text) override { return GetCaption(id, text); }
-  HRESULT GetAscendingCaption(INT id, std::wstring* text) override { return GetCaption(id, text); }
-  HRESULT GetDescendingCaption(INT id, std::wstring* text) override { return GetCaption(id, text); }
+  HRESULT GetGroupCaption(INT id, std::wstring* text) noexcept override { return GetCaption(id, text); }
+  HRESULT GetLabelCaption(INT id, std::wstring* text) noexcept override { return GetCaption(id, text); }
+  HRESULT GetAscendingCaption(INT id, std::wstring* text) noexcept override { return GetCaption(id, text); }
+  HRESULT GetDescendingCaption(INT id, std::wstring* text) noexcept override { return GetCaption(id, text); }
 
  private:
   FakeColumnTable() = default;

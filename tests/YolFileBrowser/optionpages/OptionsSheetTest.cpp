@@ -104,16 +104,16 @@ class PagedImporter final : public IdleImporter<IYolImporterPropPage> {
  public:
   PageBook book;
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = IMPORTER_DESC{L"paged", GUID_NULL, 0, 0, L"Paged", L""};
     return S_OK;
   }
 
-  INT GetPageCount() override { return book.count; }
-  HRESULT CreatePage(INT index, QWidget** page) override { return book.Create(index, page); }
-  INT DestroyPage(QWidget* page) override { return book.Destroy(page); }
-  HRESULT GetIcon(INT index, INT, QIcon* icon) override { return book.Icon(index, icon); }
-  INT ReleaseIcon(QIcon*) override {
+  INT GetPageCount() noexcept override { return book.count; }
+  HRESULT CreatePage(INT index, QWidget** page) noexcept override { return book.Create(index, page); }
+  INT DestroyPage(QWidget* page) noexcept override { return book.Destroy(page); }
+  HRESULT GetIcon(INT index, INT, QIcon* icon) noexcept override { return book.Icon(index, icon); }
+  INT ReleaseIcon(QIcon*) noexcept override {
     ++book.iconsReleased;
     return 0;
   }
@@ -123,11 +123,11 @@ class PagedPlugin final : public platform::ComObject<IYolPluginPropPage> {
  public:
   PageBook book;
 
-  INT GetPageCount() override { return book.count; }
-  HRESULT CreatePage(INT index, QWidget** page) override { return book.Create(index, page); }
-  INT DestroyPage(QWidget* page) override { return book.Destroy(page); }
-  HRESULT GetIcon(INT index, INT, QIcon* icon) override { return book.Icon(index, icon); }
-  INT ReleaseIcon(QIcon*) override {
+  INT GetPageCount() noexcept override { return book.count; }
+  HRESULT CreatePage(INT index, QWidget** page) noexcept override { return book.Create(index, page); }
+  INT DestroyPage(QWidget* page) noexcept override { return book.Destroy(page); }
+  HRESULT GetIcon(INT index, INT, QIcon* icon) noexcept override { return book.Icon(index, icon); }
+  INT ReleaseIcon(QIcon*) noexcept override {
     ++book.iconsReleased;
     return 0;
   }
@@ -143,17 +143,17 @@ class ReturningExporter final
   bool returnedIntact = false;
   int released = 0;
 
-  HRESULT CreatePropPage(YOL_EXPORTER_PROP_PAGE* record, INT pageKind) override {
+  HRESULT CreatePropPage(YOL_EXPORTER_PROP_PAGE* record, INT pageKind) noexcept override {
     kind = pageKind;
     page = new PluginPageWidget(title_);
     *record = {page.data(), &context_};
     return S_OK;
   }
-  HRESULT GetPropPageIcon(INT, QIcon* icon) override {
+  HRESULT GetPropPageIcon(INT, QIcon* icon) noexcept override {
     *icon = SomeIcon();
     return S_OK;
   }
-  HRESULT ReleasePropPage(YOL_EXPORTER_PROP_PAGE* record) override {
+  HRESULT ReleasePropPage(YOL_EXPORTER_PROP_PAGE* record) noexcept override {
     ++released;
     returnedIntact = record->page == page.data() && record->context == &context_;
     delete record->page;
@@ -169,7 +169,7 @@ class ReturningExporter final
 class LeavingExporter final : public platform::ComObject<IYolExporterPropPage> {
  public:
   QPointer<QWidget> page;
-  HRESULT CreatePropPage(YOL_EXPORTER_PROP_PAGE* record, INT) override {
+  HRESULT CreatePropPage(YOL_EXPORTER_PROP_PAGE* record, INT) noexcept override {
     page = new PluginPageWidget("Leaving::Page");
     *record = {page.data(), nullptr};
     return S_OK;
@@ -187,15 +187,15 @@ class FakeExporterManager final : public platform::ComObject<IYolExporterManager
   std::vector<UINT> sizesSeen;
   std::vector<std::wstring> created;
 
-  INT GetCount() override { return static_cast<INT>(entries.size()); }
-  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) override {
+  INT GetCount() noexcept override { return static_cast<INT>(entries.size()); }
+  HRESULT GetInfo(UINT index, _YOL_EXPORTER_INFO* info) noexcept override {
     if (!info || index >= entries.size()) return E_FAIL;
     sizesSeen.push_back(info->size);
     info->name = entries[index].name.c_str();
     info->flags = entries[index].flags;
     return S_OK;
   }
-  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) override {
+  HRESULT CreateExporter(const wchar_t* name, IUnknown** exporter) noexcept override {
     created.emplace_back(name);
     for (Entry& entry : entries) {
       if (entry.name == name && entry.exporter) {

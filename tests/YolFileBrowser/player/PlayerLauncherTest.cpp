@@ -268,18 +268,18 @@ TEST(PlayerCommandLineTest, EveryValueComesBackWhole) {
 class StandaloneProduct final : public platform::ComObject<IYolProductBrowserSetting> {
  public:
   explicit StandaloneProduct(std::wstring name) : name_(std::move(name)) {}
-  const wchar_t* GetProductName() override { return L"Test Product"; }
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
-  const wchar_t* GetManualFileName() override { return L""; }
-  const wchar_t* GetExeFileName() override { return L""; }
-  const wchar_t* GetDataFolder() override { return L""; }
-  const wchar_t* GetTempFolder() override { return L""; }
-  const wchar_t* GetSettingsFileName() override { return L""; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return L""; }
-  const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return L""; }
-  const wchar_t* GetStandalonePlayerExeName() override { return name_.c_str(); }
-  BOOL IsFeatureEnabled(INT id) override { return id == 20; }
+  const wchar_t* GetProductName() noexcept override { return L"Test Product"; }
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) noexcept override { return E_NOTIMPL; }
+  const wchar_t* GetManualFileName() noexcept override { return L""; }
+  const wchar_t* GetExeFileName() noexcept override { return L""; }
+  const wchar_t* GetDataFolder() noexcept override { return L""; }
+  const wchar_t* GetTempFolder() noexcept override { return L""; }
+  const wchar_t* GetSettingsFileName() noexcept override { return L""; }
+  const wchar_t* GetBrowserThumbnailFolder() noexcept override { return L""; }
+  const wchar_t* GetIdentityString() noexcept override { return L""; }
+  const wchar_t* GetEditorExeName() noexcept override { return L""; }
+  const wchar_t* GetStandalonePlayerExeName() noexcept override { return name_.c_str(); }
+  BOOL IsFeatureEnabled(INT id) noexcept override { return id == 20; }
 
  private:
   std::wstring name_;

@@ -25,7 +25,7 @@ namespace {
 class StillFolderOwner final : public platform::ComObject<IYolSaveStillSetting> {
  public:
   explicit StillFolderOwner(std::wstring folder) : folder_(std::move(folder)) {}
-  HRESULT GetStillFolder(LPWSTR buffer, ULONG* length) override {
+  HRESULT GetStillFolder(LPWSTR buffer, ULONG* length) noexcept override {
     if (*length < folder_.size() + 1) {
       *length = static_cast<ULONG>(folder_.size() + 1);
       return E_FAIL;
@@ -33,7 +33,7 @@ class StillFolderOwner final : public platform::ComObject<IYolSaveStillSetting> 
     std::wcscpy(buffer, folder_.c_str());
     return S_OK;
   }
-  HRESULT GetThumbnailFolder(LPWSTR, ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetThumbnailFolder(LPWSTR, ULONG*) noexcept override { return E_NOTIMPL; }
 
  private:
   std::wstring folder_;

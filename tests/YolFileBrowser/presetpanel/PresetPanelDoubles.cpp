@@ -45,12 +45,12 @@ ComPtr<IYolCatalogInfo> FakeStore::AddSmart(const std::wstring& name, IYolCatalo
   return preset;
 }
 
-HRESULT FakeStore::GetCatalogInfoManagerClsId(GUID* out) {
+HRESULT FakeStore::GetCatalogInfoManagerClsId(GUID* out) noexcept {
   *out = clsid;
   return S_OK;
 }
 
-INT FakeStore::GetImageIndex(INT category) {
+INT FakeStore::GetImageIndex(INT category) noexcept {
   const bool local = clsid == CLSID_YolLocalCatalogInfoManager;
   switch (category) {
     case kImageRootOpen:
@@ -70,7 +70,7 @@ INT FakeStore::GetImageIndex(INT category) {
   }
 }
 
-HRESULT FakeStore::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) {
+HRESULT FakeStore::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) noexcept {
   std::vector<ComPtr<IYolCatalogInfo>> all = folders;
   all.insert(all.end(), smart.begin(), smart.end());
   all.insert(all.end(), others.begin(), others.end());
@@ -82,37 +82,37 @@ HRESULT FakeStore::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) {
   return E_FAIL;
 }
 
-HRESULT FakeStore::GetLibraryCatalogInfo(IYolCatalogInfo** preset) {
+HRESULT FakeStore::GetLibraryCatalogInfo(IYolCatalogInfo** preset) noexcept {
   if (!root) return E_FAIL;
   root.CopyTo(preset);
   return S_OK;
 }
 
-HRESULT FakeStore::GetFavoritesCatalogInfo(IYolCatalogInfo** preset) {
+HRESULT FakeStore::GetFavoritesCatalogInfo(IYolCatalogInfo** preset) noexcept {
   if (!favorites) return E_FAIL;
   favorites.CopyTo(preset);
   return S_OK;
 }
 
-HRESULT FakeStore::GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) {
+HRESULT FakeStore::GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept {
   if (index >= folders.size() || (failFolderAt && index >= *failFolderAt)) return E_INVALIDARG;
   folders[index].CopyTo(preset);
   return S_OK;
 }
 
-HRESULT FakeStore::GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) {
+HRESULT FakeStore::GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept {
   if (index >= smart.size()) return E_INVALIDARG;
   smart[index].CopyTo(preset);
   return S_OK;
 }
 
-HRESULT FakeStore::AddCatalogInfo(IYolCatalogInfo* preset) {
+HRESULT FakeStore::AddCatalogInfo(IYolCatalogInfo* preset) noexcept {
   added.push_back(preset->GetCatalogName());
   others.emplace_back(preset);
   return S_OK;
 }
 
-HRESULT FakeStore::UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo*) {
+HRESULT FakeStore::UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo*) noexcept {
   updated.push_back(oldName);
   return S_OK;
 }
@@ -121,7 +121,7 @@ ComPtr<IYolImporter> FakeImporter::Create(std::wstring name, std::wstring locali
   return ComPtr<IYolImporter>(new FakeImporter(std::move(name), std::move(localized), id, flags));
 }
 
-HRESULT FakeImporter::GetImporterDesc(IMPORTER_DESC* desc) {
+HRESULT FakeImporter::GetImporterDesc(IMPORTER_DESC* desc) noexcept {
   *desc = IMPORTER_DESC{name_.c_str(), id_, 0, flags_, localized_.c_str(), L""};
   return S_OK;
 }

@@ -44,33 +44,33 @@ class FakeStore final : public platform::ComObject<IYolCatalogInfoManager> {
   ComPtr<IYolCatalogInfo> AddFolder(const std::wstring& name, const std::wstring& path = L"");
   ComPtr<IYolCatalogInfo> AddSmart(const std::wstring& name, IYolCatalogInfo* base);
 
-  HRESULT GetCatalogInfoManagerClsId(GUID* out) override;
-  INT IsOpen() override { return open ? 1 : 0; }
-  void CloseIfFileMissing() override {}
-  INT GetImageIndex(INT category) override;
-  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) override;
-  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo** preset) override;
-  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo** preset) override;
-  ULONG GetUserCatalogInfoCount() override { return static_cast<ULONG>(folders.size()); }
-  HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) override;
-  ULONG GetRemovableCatalogInfoCount() override { return 0; }
-  HRESULT GetRemovableCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_INVALIDARG; }
-  ULONG GetSmartCatalogInfoCount() override { return static_cast<ULONG>(smart.size()); }
-  HRESULT GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) override;
-  HRESULT SortUserCatalogInfo(ULONG, const LPCWSTR*) override { return E_NOTIMPL; }
-  HRESULT AddCatalogInfo(IYolCatalogInfo* preset) override;
-  HRESULT UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) override;
-  HRESULT DeleteCatalogInfo(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT ResetParseStatus() override { return S_OK; }
-  HRESULT GetSaveStillSetting(IYolSaveStillSetting**) override { return E_NOTIMPL; }
+  HRESULT GetCatalogInfoManagerClsId(GUID* out) noexcept override;
+  INT IsOpen() noexcept override { return open ? 1 : 0; }
+  void CloseIfFileMissing() noexcept override {}
+  INT GetImageIndex(INT category) noexcept override;
+  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR, BOOL*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) noexcept override;
+  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo** preset) noexcept override;
+  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo** preset) noexcept override;
+  ULONG GetUserCatalogInfoCount() noexcept override { return static_cast<ULONG>(folders.size()); }
+  HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept override;
+  ULONG GetRemovableCatalogInfoCount() noexcept override { return 0; }
+  HRESULT GetRemovableCatalogInfo(ULONG, IYolCatalogInfo**) noexcept override { return E_INVALIDARG; }
+  ULONG GetSmartCatalogInfoCount() noexcept override { return static_cast<ULONG>(smart.size()); }
+  HRESULT GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept override;
+  HRESULT SortUserCatalogInfo(ULONG, const LPCWSTR*) noexcept override { return E_NOTIMPL; }
+  HRESULT AddCatalogInfo(IYolCatalogInfo* preset) noexcept override;
+  HRESULT UpdateCatalogInfo(LPCWSTR oldName, IYolCatalogInfo* preset) noexcept override;
+  HRESULT DeleteCatalogInfo(LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT ResetParseStatus() noexcept override { return S_OK; }
+  HRESULT GetSaveStillSetting(IYolSaveStillSetting**) noexcept override { return E_NOTIMPL; }
 };
 
 class FakeImporter final : public IdleImporter<> {
  public:
   static ComPtr<IYolImporter> Create(std::wstring name, std::wstring localized, const GUID& id, INT flags = 0);
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override;
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override;
 
  private:
   FakeImporter(std::wstring name, std::wstring localized, const GUID& id, INT flags)

@@ -41,29 +41,29 @@ class ClipDouble final : public platform::ComObject<IYolClipInfo> {
     return inner_->QueryInterface(iid, out);
   }
 
-  LPCWSTR GetImporterName() override { return inner_->GetImporterName(); }
-  const GUID* GetImporterGuid() override { return inner_->GetImporterGuid(); }
-  void* GetOwner() override { return spec_.owner; }
-  ULONG GetPresetCount() override { return inner_->GetPresetCount(); }
-  LPCWSTR GetPresetName(ULONG index) override { return inner_->GetPresetName(index); }
-  const GUID* GetPresetGuid(ULONG index) override { return inner_->GetPresetGuid(index); }
-  LONG GetCheckSum() override { return spec_.checkSum; }
-  LPCWSTR GetProjectPath() override { return inner_->GetProjectPath(); }
-  LPCWSTR GetTitle() override { return inner_->GetTitle(); }
-  HRESULT GetRecordDate(SYSTEMTIME* date) override {
+  LPCWSTR GetImporterName() noexcept override { return inner_->GetImporterName(); }
+  const GUID* GetImporterGuid() noexcept override { return inner_->GetImporterGuid(); }
+  void* GetOwner() noexcept override { return spec_.owner; }
+  ULONG GetPresetCount() noexcept override { return inner_->GetPresetCount(); }
+  LPCWSTR GetPresetName(ULONG index) noexcept override { return inner_->GetPresetName(index); }
+  const GUID* GetPresetGuid(ULONG index) noexcept override { return inner_->GetPresetGuid(index); }
+  LONG GetCheckSum() noexcept override { return spec_.checkSum; }
+  LPCWSTR GetProjectPath() noexcept override { return inner_->GetProjectPath(); }
+  LPCWSTR GetTitle() noexcept override { return inner_->GetTitle(); }
+  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override {
     if (!spec_.rawRecordDate) return inner_->GetRecordDate(date);
     *date = *spec_.rawRecordDate;
     return S_OK;
   }
-  LONG GetDuration() override { return inner_->GetDuration(); }
-  LONG GetMovieFileCount() override { return inner_->GetMovieFileCount(); }
-  LPCWSTR GetMovieFilePath(ULONG index) override { return inner_->GetMovieFilePath(index); }
-  ULONG GetChapterCount() override { return inner_->GetChapterCount(); }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) override { return inner_->GetChapter(index, stillPath); }
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  DWORD GetClipCaps() override { return spec_.caps; }
-  LONGLONG GetFileSize() override { return inner_->GetFileSize(); }
-  DWORD GetClipType() override { return inner_->GetClipType(); }
+  LONG GetDuration() noexcept override { return inner_->GetDuration(); }
+  LONG GetMovieFileCount() noexcept override { return inner_->GetMovieFileCount(); }
+  LPCWSTR GetMovieFilePath(ULONG index) noexcept override { return inner_->GetMovieFilePath(index); }
+  ULONG GetChapterCount() noexcept override { return inner_->GetChapterCount(); }
+  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override { return inner_->GetChapter(index, stillPath); }
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  DWORD GetClipCaps() noexcept override { return spec_.caps; }
+  LONGLONG GetFileSize() noexcept override { return inner_->GetFileSize(); }
+  DWORD GetClipType() noexcept override { return inner_->GetClipType(); }
 
  private:
   ComPtr<IYolClipInfo> inner_;

@@ -45,49 +45,51 @@ class RecordingClipOwner final : public platform::ComObject<IYolClipCacheControl
     return platform::ComPtr<RecordingClipOwner>(new RecordingClipOwner());
   }
 
-  HRESULT RegisterCatalogId(REFGUID) override { return Record("registerPreset", {}, FALSE, 0); }
-  HRESULT RegisterCatalogIds(const std::vector<GUID>&) override { return Record("registerPresets", {}, FALSE, 0); }
-  HRESULT DeleteCatalogId(REFGUID) override { return Record("deletePreset", {}, FALSE, 0); }
-  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo*, const YolClipInfoList& clips) override {
+  HRESULT RegisterCatalogId(REFGUID) noexcept override { return Record("registerPreset", {}, FALSE, 0); }
+  HRESULT RegisterCatalogIds(const std::vector<GUID>&) noexcept override {
+    return Record("registerPresets", {}, FALSE, 0);
+  }
+  HRESULT DeleteCatalogId(REFGUID) noexcept override { return Record("deletePreset", {}, FALSE, 0); }
+  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo*, const YolClipInfoList& clips) noexcept override {
     return Record("save", clips, FALSE, 0);
   }
-  HRESULT LoadCatalogClipInfoList(IYolCatalogInfo*, YolClipInfoList&) override {
+  HRESULT LoadCatalogClipInfoList(IYolCatalogInfo*, YolClipInfoList&) noexcept override {
     const HRESULT recorded = Record("load", {}, FALSE, 0);
     if (loadResults.empty()) return recorded;
     const HRESULT loaded = loadResults.front();
     loadResults.erase(loadResults.begin());
     return loaded;
   }
-  HRESULT AddCatalogClipInfoList(REFGUID, const YolClipInfoList& clips) override {
+  HRESULT AddCatalogClipInfoList(REFGUID, const YolClipInfoList& clips) noexcept override {
     return Record("add", clips, FALSE, 0);
   }
-  HRESULT DeleteClipInfoList(REFGUID, const YolClipInfoList& clips) override {
+  HRESULT DeleteClipInfoList(REFGUID, const YolClipInfoList& clips) noexcept override {
     return Record("delete", clips, FALSE, 0);
   }
-  HRESULT LoadUserChapter(IYolClipInfo* clip) override {
+  HRESULT LoadUserChapter(IYolClipInfo* clip) noexcept override {
     return Record("loadChapters", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
   }
-  HRESULT LoadUserInOut(IYolClipInfo* clip) override {
+  HRESULT LoadUserInOut(IYolClipInfo* clip) noexcept override {
     return Record("loadInOut", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
   }
-  HRESULT UpdateTitle(const YolClipInfoList& clips) override { return Record("title", clips, FALSE, 0); }
-  HRESULT UpdateComment(const YolClipInfoList& clips) override { return Record("comment", clips, FALSE, 0); }
-  HRESULT UpdateChapter(IYolClipInfo* clip) override {
+  HRESULT UpdateTitle(const YolClipInfoList& clips) noexcept override { return Record("title", clips, FALSE, 0); }
+  HRESULT UpdateComment(const YolClipInfoList& clips) noexcept override { return Record("comment", clips, FALSE, 0); }
+  HRESULT UpdateChapter(IYolClipInfo* clip) noexcept override {
     return Record("chapters", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
   }
-  HRESULT UpdateUserInOut(IYolClipInfo* clip) override {
+  HRESULT UpdateUserInOut(IYolClipInfo* clip) noexcept override {
     return Record("inOut", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
   }
-  HRESULT UpdateLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) override {
+  HRESULT UpdateLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) noexcept override {
     return Record("label", clips, set, mask);
   }
-  HRESULT UpdateSpecialLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) override {
+  HRESULT UpdateSpecialLabel(const YolClipInfoList& clips, BOOL set, DWORD mask) noexcept override {
     return Record("specialLabel", clips, set, mask);
   }
-  HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip) override {
+  HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip) noexcept override {
     return Record("thumbnailPath", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
   }
-  HRESULT UpdatePosterFrame(IYolClipInfo* clip) override {
+  HRESULT UpdatePosterFrame(IYolClipInfo* clip) noexcept override {
     return Record("posterFrame", {platform::ComPtr<IYolClipInfo>(clip)}, FALSE, 0);
   }
 

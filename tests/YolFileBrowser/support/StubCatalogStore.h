@@ -39,44 +39,44 @@ class StubCatalogStore final
     return ComObject::QueryInterface(iid, out);
   }
 
-  HRESULT GetCatalogInfoManagerClsId(GUID* out) override {
+  HRESULT GetCatalogInfoManagerClsId(GUID* out) noexcept override {
     *out = clsid;
     return S_OK;
   }
-  INT IsOpen() override { return 1; }
-  void CloseIfFileMissing() override {}
-  INT GetImageIndex(INT) override { return 0; }
-  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR, BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) override {
+  INT IsOpen() noexcept override { return 1; }
+  void CloseIfFileMissing() noexcept override {}
+  INT GetImageIndex(INT) noexcept override { return 0; }
+  HRESULT IsCatalogNameExistsIgnoreCase(LPCWSTR, BOOL*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** preset) noexcept override {
     const auto found = presets.find(name ? name : L"");
     if (found == presets.end()) return E_FAIL;
     found->second.CopyTo(preset);
     return S_OK;
   }
-  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
-  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetUserCatalogInfoCount() override { return static_cast<ULONG>(userPresets.size()); }
-  HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) override {
+  HRESULT GetLibraryCatalogInfo(IYolCatalogInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetFavoritesCatalogInfo(IYolCatalogInfo**) noexcept override { return E_NOTIMPL; }
+  ULONG GetUserCatalogInfoCount() noexcept override { return static_cast<ULONG>(userPresets.size()); }
+  HRESULT GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept override {
     if (index >= userPresets.size()) return E_INVALIDARG;
     userPresets[index].CopyTo(preset);
     return S_OK;
   }
-  ULONG GetRemovableCatalogInfoCount() override { return 0; }
-  HRESULT GetRemovableCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  ULONG GetSmartCatalogInfoCount() override { return 0; }
-  HRESULT GetSmartCatalogInfo(ULONG, IYolCatalogInfo**) override { return E_NOTIMPL; }
-  HRESULT SortUserCatalogInfo(ULONG, const LPCWSTR*) override { return E_NOTIMPL; }
-  HRESULT AddCatalogInfo(IYolCatalogInfo*) override { return E_NOTIMPL; }
-  HRESULT UpdateCatalogInfo(LPCWSTR, IYolCatalogInfo*) override { return E_NOTIMPL; }
-  HRESULT DeleteCatalogInfo(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT ResetParseStatus() override { return E_NOTIMPL; }
-  HRESULT GetSaveStillSetting(IYolSaveStillSetting**) override { return E_NOTIMPL; }
+  ULONG GetRemovableCatalogInfoCount() noexcept override { return 0; }
+  HRESULT GetRemovableCatalogInfo(ULONG, IYolCatalogInfo**) noexcept override { return E_NOTIMPL; }
+  ULONG GetSmartCatalogInfoCount() noexcept override { return 0; }
+  HRESULT GetSmartCatalogInfo(ULONG, IYolCatalogInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT SortUserCatalogInfo(ULONG, const LPCWSTR*) noexcept override { return E_NOTIMPL; }
+  HRESULT AddCatalogInfo(IYolCatalogInfo*) noexcept override { return E_NOTIMPL; }
+  HRESULT UpdateCatalogInfo(LPCWSTR, IYolCatalogInfo*) noexcept override { return E_NOTIMPL; }
+  HRESULT DeleteCatalogInfo(LPCWSTR) noexcept override { return E_NOTIMPL; }
+  HRESULT ResetParseStatus() noexcept override { return E_NOTIMPL; }
+  HRESULT GetSaveStillSetting(IYolSaveStillSetting**) noexcept override { return E_NOTIMPL; }
 
-  LPCWSTR GetLibraryName() override { return L"Library"; }
-  LPCWSTR GetFavoritesName() override { return L"Favorites"; }
+  LPCWSTR GetLibraryName() noexcept override { return L"Library"; }
+  LPCWSTR GetFavoritesName() noexcept override { return L"Favorites"; }
 
-  HRESULT GetStillFolder(LPWSTR, ULONG*) override { return E_NOTIMPL; }
-  HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) override {
+  HRESULT GetStillFolder(LPWSTR, ULONG*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetThumbnailFolder(LPWSTR buffer, ULONG* length) noexcept override {
     if (thumbnailFolder.empty() || *length <= thumbnailFolder.size()) return E_FAIL;
     std::wcscpy(buffer, thumbnailFolder.c_str());
     *length = static_cast<ULONG>(thumbnailFolder.size() + 1);

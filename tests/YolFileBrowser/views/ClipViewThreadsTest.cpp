@@ -107,10 +107,10 @@ class GateLog final : public platform::ComObject<IJovLogWriter> {
  public:
   void Shut() { Set(true); }
   void Open() { Set(false); }
-  LONG InfoLog(const wchar_t*, ...) override { return Pass(); }
-  LONG DebugLog(const wchar_t*, ...) override { return Pass(); }
-  LONG WarnLog(const wchar_t*, ...) override { return Pass(); }
-  LONG ErrorLog(const wchar_t*, ...) override { return Pass(); }
+  LONG InfoLog(const wchar_t*, ...) noexcept override { return Pass(); }
+  LONG DebugLog(const wchar_t*, ...) noexcept override { return Pass(); }
+  LONG WarnLog(const wchar_t*, ...) noexcept override { return Pass(); }
+  LONG ErrorLog(const wchar_t*, ...) noexcept override { return Pass(); }
 
  private:
   void Set(bool shut) {

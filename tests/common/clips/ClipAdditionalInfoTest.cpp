@@ -346,15 +346,17 @@ TEST_F(ClipAdditionalInfo, InOutCopyReplacesAllSixListsWithTextsOfAnyLength) {
 // An in/out list of some other clip class without the preset interface.
 class PlainInOutList final : public platform::ComObject<IYolClipUserMovieInOutInfo> {
  public:
-  HRESULT Clear() override { return S_OK; }
-  HRESULT AddInOut(LONG, LONG, LONG, LPCWSTR, LPCWSTR) override { return S_OK; }
-  HRESULT AddInOutRange(LONG, LONG, LONG) override { return S_OK; }
-  HRESULT RemoveInOut(LONG, LONG, LONG) override { return S_FALSE; }
-  LONG GetInOutCount() override { return 0; }
-  HRESULT GetInOut(ULONG, LONG*, LONG*, LONG*, LPWSTR, ULONG*, LPWSTR, ULONG*) override { return E_INVALIDARG; }
-  HRESULT GetInOutRange(ULONG, LONG*, LONG*, LONG*) override { return E_INVALIDARG; }
-  HRESULT Clone(void**) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IYolClipUserMovieInOutInfo*) override { return E_NOTIMPL; }
+  HRESULT Clear() noexcept override { return S_OK; }
+  HRESULT AddInOut(LONG, LONG, LONG, LPCWSTR, LPCWSTR) noexcept override { return S_OK; }
+  HRESULT AddInOutRange(LONG, LONG, LONG) noexcept override { return S_OK; }
+  HRESULT RemoveInOut(LONG, LONG, LONG) noexcept override { return S_FALSE; }
+  LONG GetInOutCount() noexcept override { return 0; }
+  HRESULT GetInOut(ULONG, LONG*, LONG*, LONG*, LPWSTR, ULONG*, LPWSTR, ULONG*) noexcept override {
+    return E_INVALIDARG;
+  }
+  HRESULT GetInOutRange(ULONG, LONG*, LONG*, LONG*) noexcept override { return E_INVALIDARG; }
+  HRESULT Clone(void**) noexcept override { return E_NOTIMPL; }
+  HRESULT CopyTo(IYolClipUserMovieInOutInfo*) noexcept override { return E_NOTIMPL; }
 };
 
 TEST_F(ClipAdditionalInfo, InOutCopyNeedsThePresetInterface) {

@@ -190,7 +190,7 @@ TEST(ClipDicomInfo, CopyOntoItselfAppendsEachStepOnce) {
 class HookedDicomInfo final : public CClipDicomInfo {
  public:
   std::function<void()> onFirstText;
-  HRESULT SetRequestedProcedureID(LPCWSTR value) override {
+  HRESULT SetRequestedProcedureID(LPCWSTR value) noexcept override {
     if (onFirstText) std::exchange(onFirstText, nullptr)();
     return CClipDicomInfo::SetRequestedProcedureID(value);
   }

@@ -122,7 +122,7 @@ TEST(ClipMedicalInfo, CopyOntoItselfKeepsItsValues) {
 class HookedMedicalInfo final : public CClipMedicalInfo {
  public:
   std::function<void()> onPatientID;
-  HRESULT SetPatientID(LPCWSTR value) override {
+  HRESULT SetPatientID(LPCWSTR value) noexcept override {
     if (onPatientID) std::exchange(onPatientID, nullptr)();
     return CClipMedicalInfo::SetPatientID(value);
   }

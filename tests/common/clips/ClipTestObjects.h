@@ -41,10 +41,10 @@ class CountingLogWriter final : public platform::ComObject<IJovLogWriter> {
   static ComPtr<IJovLogWriter> Create() { return ComPtr<IJovLogWriter>(new CountingLogWriter()); }
   static int Lines(IJovLogWriter* writer) { return static_cast<CountingLogWriter*>(writer)->lines_; }
 
-  LONG InfoLog(const wchar_t*, ...) override { return Count(); }
-  LONG DebugLog(const wchar_t*, ...) override { return Count(); }
-  LONG WarnLog(const wchar_t*, ...) override { return Count(); }
-  LONG ErrorLog(const wchar_t*, ...) override { return Count(); }
+  LONG InfoLog(const wchar_t*, ...) noexcept override { return Count(); }
+  LONG DebugLog(const wchar_t*, ...) noexcept override { return Count(); }
+  LONG WarnLog(const wchar_t*, ...) noexcept override { return Count(); }
+  LONG ErrorLog(const wchar_t*, ...) noexcept override { return Count(); }
 
  private:
   LONG Count() {

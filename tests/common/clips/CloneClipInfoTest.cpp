@@ -155,28 +155,28 @@ TEST(CloneClipInfo, CopiesEveryValueAndItsOwnPatientObjects) {
 // A clip class of an importer plug-in that offers only the read interface.
 class ReadOnlyClip final : public platform::ComObject<IYolClipInfo> {
  public:
-  LPCWSTR GetImporterName() override { return L"Foreign"; }
-  const GUID* GetImporterGuid() override { return &kImporter; }
-  void* GetOwner() override { return nullptr; }
-  ULONG GetPresetCount() override { return 0; }
-  LPCWSTR GetPresetName(ULONG) override { return nullptr; }
-  const GUID* GetPresetGuid(ULONG) override { return &GUID_NULL; }
-  LONG GetCheckSum() override { return 5; }
-  LPCWSTR GetProjectPath() override { return L"/foreign/p"; }
-  LPCWSTR GetTitle() override { return L"Foreign clip"; }
-  HRESULT GetRecordDate(SYSTEMTIME*) override { return E_FAIL; }
-  LONG GetDuration() override { return 42; }
-  LONG GetMovieFileCount() override { return 3; }
-  LPCWSTR GetMovieFilePath(ULONG index) override {
+  LPCWSTR GetImporterName() noexcept override { return L"Foreign"; }
+  const GUID* GetImporterGuid() noexcept override { return &kImporter; }
+  void* GetOwner() noexcept override { return nullptr; }
+  ULONG GetPresetCount() noexcept override { return 0; }
+  LPCWSTR GetPresetName(ULONG) noexcept override { return nullptr; }
+  const GUID* GetPresetGuid(ULONG) noexcept override { return &GUID_NULL; }
+  LONG GetCheckSum() noexcept override { return 5; }
+  LPCWSTR GetProjectPath() noexcept override { return L"/foreign/p"; }
+  LPCWSTR GetTitle() noexcept override { return L"Foreign clip"; }
+  HRESULT GetRecordDate(SYSTEMTIME*) noexcept override { return E_FAIL; }
+  LONG GetDuration() noexcept override { return 42; }
+  LONG GetMovieFileCount() noexcept override { return 3; }
+  LPCWSTR GetMovieFilePath(ULONG index) noexcept override {
     static const wchar_t* const paths[] = {L"/foreign/0.mov", L"/foreign/1.mov", L"/foreign/2.mov"};
     return index < 3 ? paths[index] : nullptr;
   }
-  ULONG GetChapterCount() override { return 0; }
-  LONG GetChapter(ULONG, LPCWSTR*) override { return -1; }
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  DWORD GetClipCaps() override { return 0x8; }
-  LONGLONG GetFileSize() override { return 99; }
-  DWORD GetClipType() override { return kClipTypeStillImage; }
+  ULONG GetChapterCount() noexcept override { return 0; }
+  LONG GetChapter(ULONG, LPCWSTR*) noexcept override { return -1; }
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  DWORD GetClipCaps() noexcept override { return 0x8; }
+  LONGLONG GetFileSize() noexcept override { return 99; }
+  DWORD GetClipType() noexcept override { return kClipTypeStillImage; }
 };
 
 TEST(CloneClipInfo, AClipWithoutChannelOrSceneInterfacesIsClonedWhole) {

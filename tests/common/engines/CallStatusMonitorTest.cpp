@@ -76,13 +76,13 @@ TEST(CallStatusMonitor, TheWarningsFallAboutAMinuteApart) {
   class Stamped final : public platform::ComObject<ITeskLogger> {
    public:
     explicit Stamped(SteppedClock& clock) : clock_(clock) {}
-    HRESULT InfoLog(const wchar_t*, ...) override { return S_OK; }
-    HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
-    HRESULT WarnLog(const wchar_t*, ...) override {
+    HRESULT InfoLog(const wchar_t*, ...) noexcept override { return S_OK; }
+    HRESULT DebugLog(const wchar_t*, ...) noexcept override { return S_OK; }
+    HRESULT WarnLog(const wchar_t*, ...) noexcept override {
       times.push_back(clock_.NowMs());
       return S_OK;
     }
-    HRESULT ErrorLog(const wchar_t*, ...) override { return S_OK; }
+    HRESULT ErrorLog(const wchar_t*, ...) noexcept override { return S_OK; }
     std::vector<ULONGLONG> times;
 
    private:

@@ -299,11 +299,11 @@ TEST_F(ExporterPluginTest, AStillExportsMarkerTypeChangesAreCopiedBackByMarkerId
 
 class FakeEncodeNotify final : public platform::ComObject<IJovEncodeNotifyCallback> {
  public:
-  HRESULT WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID** record) override {
+  HRESULT WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID** record) noexcept override {
     *record = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) override { return E_INVALIDARG; }
+  HRESULT WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) noexcept override { return E_INVALIDARG; }
   ULONG References() {
     AddRef();
     return Release();

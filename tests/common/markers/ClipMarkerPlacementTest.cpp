@@ -27,23 +27,23 @@ template <typename... Extra>
 class MovieReader : public platform::ComObject<IRovaFileReader, Extra...> {
  public:
   explicit MovieReader(INT frames) : frames_(frames) {}
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t**) override { return E_NOTIMPL; }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT* frames) override {
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT* frames) noexcept override {
     *frames = frames_;
     return S_OK;
   }
-  HRESULT GetAudioInfo(IRovaAudioInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64*) override { return E_NOTIMPL; }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) override { return E_NOTIMPL; }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
  private:
   INT frames_;
@@ -53,13 +53,13 @@ class MovieReader : public platform::ComObject<IRovaFileReader, Extra...> {
 class SectionReader final : public MovieReader<IRovaSectionFileReader> {
  public:
   SectionReader(INT first, INT frames) : MovieReader(frames), first_(first) {}
-  HRESULT GetOffsetFrame(INT* frame) override {
+  HRESULT GetOffsetFrame(INT* frame) noexcept override {
     *frame = first_;
     return S_OK;
   }
-  HRESULT GetSourceTotalFrames(INT* frames) override { return GetTotalFrames(frames); }
-  HRESULT GetAudioOffset(INT64*) override { return E_FAIL; }
-  HRESULT GetSourceAudioLength(INT64*) override { return E_FAIL; }
+  HRESULT GetSourceTotalFrames(INT* frames) noexcept override { return GetTotalFrames(frames); }
+  HRESULT GetAudioOffset(INT64*) noexcept override { return E_FAIL; }
+  HRESULT GetSourceAudioLength(INT64*) noexcept override { return E_FAIL; }
 
  private:
   INT first_;

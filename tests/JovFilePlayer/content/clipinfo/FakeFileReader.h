@@ -28,34 +28,34 @@ class FakeFileReader final : public platform::ComObject<IRovaFileReader> {
   INT totalFrames = 0;
   INT64 audioLength = 0;
 
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t** out) override {
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t** out) noexcept override {
     *out = path.c_str();
     return S_OK;
   }
-  HRESULT GetStreamFormat(RovaStreamFormat* out) override {
+  HRESULT GetStreamFormat(RovaStreamFormat* out) noexcept override {
     if (!hasStreamFormat) return E_FAIL;
     *out = streamFormat;
     return S_OK;
   }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override { return Give(video, out); }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) override { return Give(videoStream, out); }
-  HRESULT GetTotalFrames(INT* frames) override {
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override { return Give(video, out); }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override { return Give(videoStream, out); }
+  HRESULT GetTotalFrames(INT* frames) noexcept override {
     *frames = totalFrames;
     return S_OK;
   }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override { return Give(audio, out); }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) override { return Give(audioStream, out); }
-  HRESULT GetAudioLength(INT64* samples) override {
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override { return Give(audio, out); }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override { return Give(audioStream, out); }
+  HRESULT GetAudioLength(INT64* samples) noexcept override {
     if (!audio) return E_FAIL;
     *samples = audioLength;
     return S_OK;
   }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) override { return E_NOTIMPL; }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
  private:
   template <typename I>

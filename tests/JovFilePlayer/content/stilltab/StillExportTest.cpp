@@ -25,15 +25,15 @@ class RecordingStillExporter final : public platform::ComObject<IJovExporter, IJ
     std::wstring password;
   };
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     *out = {kStillExporterId, L"stills", L"Stills", L"", 0x4};
     return S_OK;
   }
-  HRESULT SetStillFileType(int type) override {
+  HRESULT SetStillFileType(int type) noexcept override {
     stillFileType = type;
     return S_OK;
   }
-  HRESULT Export(HWND, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) override {
+  HRESULT Export(HWND, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) noexcept override {
     ++calls;
     lastMarks = marks;
     lastCount = markCount;

@@ -41,16 +41,16 @@ class TestExporter final : public platform::ComObject<IJovExporter, IJovStillExp
   TestExporter(const char* id, const wchar_t* name, int kind, BOOL available = TRUE)
       : id_(*platform::ParseGuid(std::string_view(id))), name_(name), kind_(kind), available_(available) {}
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     *out = {id_, name_, name_, L"", kind_};
     return S_OK;
   }
-  HRESULT Export(HWND, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) override {
+  HRESULT Export(HWND, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) noexcept override {
     for (int i = 0; i < markCount; ++i) exportedFrames.push_back(marks[i].markerFrame);
     return S_OK;
   }
-  HRESULT SetHostValue(std::int32_t) override { return S_OK; }
-  BOOL IsAvailable() override { return available_; }
+  HRESULT SetHostValue(std::int32_t) noexcept override { return S_OK; }
+  BOOL IsAvailable() noexcept override { return available_; }
 
   std::vector<INT> exportedFrames;
 

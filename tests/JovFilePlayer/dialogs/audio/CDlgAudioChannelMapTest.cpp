@@ -37,35 +37,35 @@ class MapOnlyReader final : public platform::ComObject<IRovaFileReader, IRovaFil
   bool failSet = false;
   int getCalls = 0;
 
-  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* value) override {
+  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* value) noexcept override {
     if (failSet) return E_FAIL;
     map = *value;
     return S_OK;
   }
-  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* value) override {
+  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* value) noexcept override {
     // The dialog's start reads it once; later reads fail when asked to.
     if (failGet && getCalls++ > 0) return E_FAIL;
     *value = map;
     return S_OK;
   }
-  HRESULT Reset() override { return E_NOTIMPL; }
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t** path) override {
+  HRESULT Reset() noexcept override { return E_NOTIMPL; }
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) noexcept override {
     *path = L"/records/2024/Endoscopy 1.m2t";
     return S_OK;
   }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
-  HRESULT GetAudioInfo(IRovaAudioInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64*) override { return E_NOTIMPL; }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) override { return E_NOTIMPL; }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 };
 
 class CDlgAudioChannelMapTest : public ::testing::Test {

@@ -115,12 +115,12 @@ TEST(IdleLogoutRuleTest, DueOnlyPastTheTimeOutWorkedOutIn64Bits) {
 
 class RecordingPreviewControl final : public platform::ComObject<IRovaPlayerPreviewControl> {
  public:
-  HRESULT SetTrackAspect(INT, INT) override { return S_OK; }
-  HRESULT SetTrackDeinterlace(INT track, INT code) override {
+  HRESULT SetTrackAspect(INT, INT) noexcept override { return S_OK; }
+  HRESULT SetTrackDeinterlace(INT track, INT code) noexcept override {
     deinterlace.emplace_back(track, code);
     return S_OK;
   }
-  HRESULT SetTrackPauseField(INT track, INT code) override {
+  HRESULT SetTrackPauseField(INT track, INT code) noexcept override {
     pauseField.emplace_back(track, code);
     return S_OK;
   }

@@ -66,23 +66,23 @@ class ConnectionOnly final : public platform::ComObject<IServerApiConnectionInfo
 
 class FixedDestOnly final : public platform::ComObject<IServerApiFixedDestFolder> {
  public:
-  BOOL IsFixedDestFolderUsed() override { return FALSE; }
-  HRESULT GetFixedDestFolderList(FixedDestFolderList*) override { return E_NOTIMPL; }
-  HRESULT ResolveDestFolder(LPCWSTR, std::wstring*) override { return E_NOTIMPL; }
+  BOOL IsFixedDestFolderUsed() noexcept override { return FALSE; }
+  HRESULT GetFixedDestFolderList(FixedDestFolderList*) noexcept override { return E_NOTIMPL; }
+  HRESULT ResolveDestFolder(LPCWSTR, std::wstring*) noexcept override { return E_NOTIMPL; }
 };
 
 class BothFaces final : public platform::ComObject<IServerApiConnectionInfo, IServerApiFixedDestFolder> {
  public:
-  BOOL IsFixedDestFolderUsed() override { return FALSE; }
-  HRESULT GetFixedDestFolderList(FixedDestFolderList*) override { return E_NOTIMPL; }
-  HRESULT ResolveDestFolder(LPCWSTR, std::wstring*) override { return E_NOTIMPL; }
+  BOOL IsFixedDestFolderUsed() noexcept override { return FALSE; }
+  HRESULT GetFixedDestFolderList(FixedDestFolderList*) noexcept override { return E_NOTIMPL; }
+  HRESULT ResolveDestFolder(LPCWSTR, std::wstring*) noexcept override { return E_NOTIMPL; }
 };
 
 // A server object like the browser's: it answers neither face.
 class NoFace final : public platform::ComObject<IServerApiClipComment> {
  public:
-  HRESULT GetClipComment(std::wstring*) override { return E_NOTIMPL; }
-  HRESULT SetClipComment(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT GetClipComment(std::wstring*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetClipComment(LPCWSTR) noexcept override { return E_NOTIMPL; }
 };
 
 const std::set<INT> kEveryFeature{3, 4, 5, 6, 7, 27, 28, 34, 38, 40, 41, 42, 44, 46};

@@ -71,7 +71,7 @@ class GatedMarkers final : public platform::ComObject<IJovMarkerManager, IJovMar
   }
 
   HRESULT AddCustomMarker(INT type, LPCWSTR name, LPCWSTR description, INT trackID, INT track, INT frame, LPCWSTR path,
-                          INT detail, INT layout, LPCWSTR comment) override {
+                          INT detail, INT layout, LPCWSTR comment) noexcept override {
     {
       std::unique_lock<std::mutex> held(lock_);
       holding_ = true;
@@ -81,40 +81,41 @@ class GatedMarkers final : public platform::ComObject<IJovMarkerManager, IJovMar
     return custom_->AddCustomMarker(type, name, description, trackID, track, frame, path, detail, layout, comment);
   }
   HRESULT MakeStillFilePathWithBase(LPCWSTR base, INT sequence, INT track, INT frame, INT type,
-                                    std::wstring& path) override {
+                                    std::wstring& path) noexcept override {
     return custom_->MakeStillFilePathWithBase(base, sequence, track, frame, type, path);
   }
-  HRESULT ClearCustomMarker() override { return custom_->ClearCustomMarker(); }
-  HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR path) override {
+  HRESULT ClearCustomMarker() noexcept override { return custom_->ClearCustomMarker(); }
+  HRESULT LoadFromContentParser(IPaxContentParser* content, LPCWSTR path) noexcept override {
     return real_->LoadFromContentParser(content, path);
   }
-  HRESULT LoadUserMarkerFile(LPCWSTR path) override { return real_->LoadUserMarkerFile(path); }
-  HRESULT SaveUserMarkerFile(LPCWSTR path) override { return real_->SaveUserMarkerFile(path); }
+  HRESULT LoadUserMarkerFile(LPCWSTR path) noexcept override { return real_->LoadUserMarkerFile(path); }
+  HRESULT SaveUserMarkerFile(LPCWSTR path) noexcept override { return real_->SaveUserMarkerFile(path); }
   HRESULT LoadUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
-                            tinyxml2::XMLElement* element) override {
+                            tinyxml2::XMLElement* element) noexcept override {
     return real_->LoadUserMarkerXml(document, element);
   }
   HRESULT SaveUserMarkerXml(const std::shared_ptr<tinyxml2::XMLDocument>& document,
-                            tinyxml2::XMLElement* element) override {
+                            tinyxml2::XMLElement* element) noexcept override {
     return real_->SaveUserMarkerXml(document, element);
   }
-  HRESULT AddMarker(INT type, INT trackID, INT track, INT frame, LPCWSTR path, INT detail, INT layout) override {
+  HRESULT AddMarker(INT type, INT trackID, INT track, INT frame, LPCWSTR path, INT detail,
+                    INT layout) noexcept override {
     return real_->AddMarker(type, trackID, track, frame, path, detail, layout);
   }
-  HRESULT Refresh() override { return real_->Refresh(); }
-  INT GetMarkerCount() override { return real_->GetMarkerCount(); }
-  HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) override {
+  HRESULT Refresh() noexcept override { return real_->Refresh(); }
+  INT GetMarkerCount() noexcept override { return real_->GetMarkerCount(); }
+  HRESULT GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) noexcept override {
     return real_->GetMarker(index, marker);
   }
-  HRESULT DeleteMarker(INT index, BOOL deleteFile) override { return real_->DeleteMarker(index, deleteFile); }
-  HRESULT SetSortOrder(INT key, INT ascending) override { return real_->SetSortOrder(key, ascending); }
-  INT GetSortKey() override { return real_->GetSortKey(); }
-  INT IsSortAscending() override { return real_->IsSortAscending(); }
-  MarkerPositions GetMarkerPositions() override { return real_->GetMarkerPositions(); }
-  HRESULT MakeStillFilePath(INT sequence, INT track, INT frame, INT type, std::wstring& path) override {
+  HRESULT DeleteMarker(INT index, BOOL deleteFile) noexcept override { return real_->DeleteMarker(index, deleteFile); }
+  HRESULT SetSortOrder(INT key, INT ascending) noexcept override { return real_->SetSortOrder(key, ascending); }
+  INT GetSortKey() noexcept override { return real_->GetSortKey(); }
+  INT IsSortAscending() noexcept override { return real_->IsSortAscending(); }
+  MarkerPositions GetMarkerPositions() noexcept override { return real_->GetMarkerPositions(); }
+  HRESULT MakeStillFilePath(INT sequence, INT track, INT frame, INT type, std::wstring& path) noexcept override {
     return real_->MakeStillFilePath(sequence, track, frame, type, path);
   }
-  std::wstring GetStillFolder() override { return real_->GetStillFolder(); }
+  std::wstring GetStillFolder() noexcept override { return real_->GetStillFolder(); }
 
  private:
   platform::ComPtr<IJovMarkerManager> real_;

@@ -18,12 +18,12 @@ platform::ComPtr<PathReader> PathReader::Create(std::wstring path, INT numerator
   return platform::ComPtr<PathReader>(new PathReader(std::move(path), numerator, denominator));
 }
 
-HRESULT PathReader::GetPath(const wchar_t** path) {
+HRESULT PathReader::GetPath(const wchar_t** path) noexcept {
   *path = path_.c_str();
   return S_OK;
 }
 
-HRESULT PathReader::GetVideoInfo(IRovaVideoInfo** out) {
+HRESULT PathReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   format_.CopyTo(out);
   return S_OK;
 }

@@ -33,20 +33,20 @@ class PicturePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> 
     return asked_;
   }
 
-  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) override { return E_NOTIMPL; }
-  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT CreatePreview() override { return E_NOTIMPL; }
-  HRESULT Close() override { return E_NOTIMPL; }
-  HRESULT GetTrackCount(INT* count) override {
+  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) noexcept override { return E_NOTIMPL; }
+  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT CreatePreview() noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return E_NOTIMPL; }
+  HRESULT GetTrackCount(INT* count) noexcept override {
     if (count) *count = static_cast<INT>(tracks.size());
     return S_OK;
   }
-  HRESULT GetFileCount(INT track, INT* count) override {
+  HRESULT GetFileCount(INT track, INT* count) noexcept override {
     if (track < 0 || static_cast<std::size_t>(track) >= tracks.size()) return E_INVALIDARG;
     if (count) *count = static_cast<INT>(tracks[static_cast<std::size_t>(track)].size());
     return S_OK;
   }
-  HRESULT GetFileInfo(INT track, INT index, INT* start, INT* end, IRovaFileReader** reader, UINT64*) override {
+  HRESULT GetFileInfo(INT track, INT index, INT* start, INT* end, IRovaFileReader** reader, UINT64*) noexcept override {
     if (track < 0 || static_cast<std::size_t>(track) >= tracks.size()) return E_INVALIDARG;
     const auto& files = tracks[static_cast<std::size_t>(track)];
     if (index < 0 || static_cast<std::size_t>(index) >= files.size()) return E_INVALIDARG;
@@ -56,26 +56,26 @@ class PicturePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> 
     if (reader) file.reader.CopyTo(reader);
     return S_OK;
   }
-  HRESULT SetParentWindow(HWND) override { return E_NOTIMPL; }
-  HRESULT SetPreviewPosition(INT, INT, INT, INT) override { return E_NOTIMPL; }
-  HRESULT GetPreviewWindowRect(RECT*) override { return E_NOTIMPL; }
-  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) override { return E_NOTIMPL; }
-  HRESULT SetMode(INT) override { return E_NOTIMPL; }
-  HRESULT GetMode(INT*) override { return E_NOTIMPL; }
-  HRESULT SetPlaySpeed(INT) override { return E_NOTIMPL; }
-  HRESULT GetPlaySpeed(INT*) override { return E_NOTIMPL; }
-  HRESULT Play() override { return E_NOTIMPL; }
-  HRESULT PlayPause(INT) override { return E_NOTIMPL; }
-  HRESULT Stop() override { return E_NOTIMPL; }
-  HRESULT GetPlayState(PlayState* state) override {
+  HRESULT SetParentWindow(HWND) noexcept override { return E_NOTIMPL; }
+  HRESULT SetPreviewPosition(INT, INT, INT, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetPreviewWindowRect(RECT*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetMode(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetMode(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetPlaySpeed(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetPlaySpeed(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT Play() noexcept override { return E_NOTIMPL; }
+  HRESULT PlayPause(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Stop() noexcept override { return E_NOTIMPL; }
+  HRESULT GetPlayState(PlayState* state) noexcept override {
     if (state) *state = playState.load();
     return S_OK;
   }
-  HRESULT SetCurrentFrame(INT, INT) override { return E_NOTIMPL; }
-  HRESULT GetCurrentFrame(INT*) override { return E_NOTIMPL; }
-  HRESULT SelectSingleTrack(INT) override { return E_NOTIMPL; }
-  INT GetFirstSelectedTrack() override { return 0; }
-  HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) override {
+  HRESULT SetCurrentFrame(INT, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetCurrentFrame(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT SelectSingleTrack(INT) noexcept override { return E_NOTIMPL; }
+  INT GetFirstSelectedTrack() noexcept override { return 0; }
+  HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept override {
     if (track < 0 || static_cast<std::size_t>(track) >= tracks.size() || !out) return E_INVALIDARG;
     for (const File& file : tracks[static_cast<std::size_t>(track)]) {
       if (frame < file.start || frame >= file.end) continue;
@@ -93,21 +93,21 @@ class PicturePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> 
     }
     return E_INVALIDARG;
   }
-  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) override { return E_NOTIMPL; }
-  HRESULT GetOutputVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrameCount(INT*) override { return E_NOTIMPL; }
-  HRESULT SetLayout(INT) override { return E_NOTIMPL; }
-  INT GetLayout() override { return 0; }
-  HRESULT TrackFromPoint(INT, INT, INT*) override { return E_NOTIMPL; }
-  HRESULT Set3DMode(INT, INT) override { return E_NOTIMPL; }
-  INT Get3DMode(INT) override { return 0; }
-  HRESULT SetAudioTrack(INT) override { return E_NOTIMPL; }
-  INT GetAudioTrack() override { return 0; }
-  HRESULT GetAudioLevel(INT, double*, double*) override { return E_NOTIMPL; }
-  INT IsFrameAvailable(INT, INT) override { return 0; }
-  HRESULT SetTrackCount(INT) override { return E_NOTIMPL; }
-  HRESULT SetTrackTag(INT, UINT64) override { return E_NOTIMPL; }
-  HRESULT GetTrackTag(INT, UINT64*) override { return E_NOTIMPL; }
+  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetOutputVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrameCount(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetLayout(INT) noexcept override { return E_NOTIMPL; }
+  INT GetLayout() noexcept override { return 0; }
+  HRESULT TrackFromPoint(INT, INT, INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT Set3DMode(INT, INT) noexcept override { return E_NOTIMPL; }
+  INT Get3DMode(INT) noexcept override { return 0; }
+  HRESULT SetAudioTrack(INT) noexcept override { return E_NOTIMPL; }
+  INT GetAudioTrack() noexcept override { return 0; }
+  HRESULT GetAudioLevel(INT, double*, double*) noexcept override { return E_NOTIMPL; }
+  INT IsFrameAvailable(INT, INT) noexcept override { return 0; }
+  HRESULT SetTrackCount(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetTrackTag(INT, UINT64) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTrackTag(INT, UINT64*) noexcept override { return E_NOTIMPL; }
 
  private:
   PicturePlayer() = default;

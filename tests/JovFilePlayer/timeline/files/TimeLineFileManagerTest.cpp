@@ -107,27 +107,27 @@ class TimeLineFileManagerTest : public ::testing::Test {
   class OpeningReader final : public platform::ComObject<IRovaFileReader> {
    public:
     explicit OpeningReader(const std::map<std::wstring, std::vector<std::uint8_t>>& pcms) : pcms_(pcms) {}
-    HRESULT Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) override {
+    HRESULT Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) noexcept override {
       const auto found = pcms_.find(path);
       if (found == pcms_.end()) return E_FAIL;
       inner_ = MakeReader(16000, 16, 2, found->second);
       return S_OK;
     }
-    HRESULT Close() override { return S_OK; }
-    HRESULT GetPath(const wchar_t**) override { return E_NOTIMPL; }
-    HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-    HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
-    HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-    HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
-    HRESULT GetAudioInfo(IRovaAudioInfo** out) override { return inner_->GetAudioInfo(out); }
-    HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-    HRESULT GetAudioLength(INT64* length) override { return inner_->GetAudioLength(length); }
-    HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-    HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override {
+    HRESULT Close() noexcept override { return S_OK; }
+    HRESULT GetPath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+    HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+    HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
+    HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+    HRESULT GetTotalFrames(INT*) noexcept override { return E_NOTIMPL; }
+    HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override { return inner_->GetAudioInfo(out); }
+    HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+    HRESULT GetAudioLength(INT64* length) noexcept override { return inner_->GetAudioLength(length); }
+    HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+    HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override {
       return inner_->GetAudioBuffer(position, buffer, count, delivered, option);
     }
-    HRESULT Activate(INT) override { return S_OK; }
-    HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+    HRESULT Activate(INT) noexcept override { return S_OK; }
+    HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
    private:
     const std::map<std::wstring, std::vector<std::uint8_t>>& pcms_;

@@ -79,20 +79,20 @@ class FramePlayer final
     return picture;
   }
 
-  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) override { return E_NOTIMPL; }
-  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT CreatePreview() override { return E_NOTIMPL; }
-  HRESULT Close() override { return E_NOTIMPL; }
-  HRESULT GetTrackCount(INT* count) override {
+  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) noexcept override { return E_NOTIMPL; }
+  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT CreatePreview() noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return E_NOTIMPL; }
+  HRESULT GetTrackCount(INT* count) noexcept override {
     if (count) *count = static_cast<INT>(tracks.size());
     return S_OK;
   }
-  HRESULT GetFileCount(INT track, INT* count) override {
+  HRESULT GetFileCount(INT track, INT* count) noexcept override {
     if (!IsTrack(track)) return E_INVALIDARG;
     if (count) *count = static_cast<INT>(At(track).files.size());
     return S_OK;
   }
-  HRESULT GetFileInfo(INT track, INT index, INT* start, INT* end, IRovaFileReader** reader, UINT64*) override {
+  HRESULT GetFileInfo(INT track, INT index, INT* start, INT* end, IRovaFileReader** reader, UINT64*) noexcept override {
     if (!IsTrack(track) || index < 0 || static_cast<std::size_t>(index) >= At(track).files.size()) return E_INVALIDARG;
     const File& file = At(track).files[static_cast<std::size_t>(index)];
     if (start) *start = file.start;
@@ -101,7 +101,7 @@ class FramePlayer final
     return S_OK;
   }
   HRESULT GetFileInfoAtFrame(INT track, INT frame, INT* start, INT* end, IRovaFileReader** reader,
-                             UINT64* userValue) override {
+                             UINT64* userValue) noexcept override {
     if (!IsTrack(track)) return E_INVALIDARG;
     const auto& files = At(track).files;
     for (std::size_t i = 0; i < files.size(); ++i)
@@ -109,42 +109,42 @@ class FramePlayer final
         return GetFileInfo(track, static_cast<INT>(i), start, end, reader, userValue);
     return E_FAIL;
   }
-  HRESULT SetParentWindow(HWND) override { return E_NOTIMPL; }
-  HRESULT SetPreviewPosition(INT, INT, INT, INT) override { return E_NOTIMPL; }
-  HRESULT GetPreviewWindowRect(RECT*) override { return E_NOTIMPL; }
-  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) override { return E_NOTIMPL; }
-  HRESULT SetMode(INT) override { return E_NOTIMPL; }
-  HRESULT GetMode(INT*) override { return E_NOTIMPL; }
-  HRESULT SetPlaySpeed(INT) override { return E_NOTIMPL; }
-  HRESULT GetPlaySpeed(INT*) override { return E_NOTIMPL; }
-  HRESULT Play() override { return E_NOTIMPL; }
-  HRESULT PlayPause(INT) override { return E_NOTIMPL; }
-  HRESULT Stop() override { return E_NOTIMPL; }
-  HRESULT GetPlayState(PlayState* state) override {
+  HRESULT SetParentWindow(HWND) noexcept override { return E_NOTIMPL; }
+  HRESULT SetPreviewPosition(INT, INT, INT, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetPreviewWindowRect(RECT*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetMode(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetMode(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT SetPlaySpeed(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetPlaySpeed(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT Play() noexcept override { return E_NOTIMPL; }
+  HRESULT PlayPause(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Stop() noexcept override { return E_NOTIMPL; }
+  HRESULT GetPlayState(PlayState* state) noexcept override {
     if (state) *state = playState.load();
     return S_OK;
   }
-  HRESULT SetCurrentFrame(INT frame, INT) override {
+  HRESULT SetCurrentFrame(INT frame, INT) noexcept override {
     if (frame < 0 || frame >= totalFrames) return E_FAIL;
     currentFrame = frame;
     return S_OK;
   }
-  HRESULT GetCurrentFrame(INT* frame) override {
+  HRESULT GetCurrentFrame(INT* frame) noexcept override {
     if (frame) *frame = currentFrame;
     return S_OK;
   }
-  HRESULT SelectSingleTrack(INT) override { return E_NOTIMPL; }
-  INT GetFirstSelectedTrack() override { return selected.empty() ? 0 : selected.front(); }
-  HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) override {
+  HRESULT SelectSingleTrack(INT) noexcept override { return E_NOTIMPL; }
+  INT GetFirstSelectedTrack() noexcept override { return selected.empty() ? 0 : selected.front(); }
+  HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept override {
     if (!IsTrack(track) || !out || frame < 0 || frame >= totalFrames) return E_INVALIDARG;
     const Track& spec = At(track);
     return MakeFrame(Picture(track, frame), fourCC == 0 ? spec.fourCC : fourCC, spec.fieldOrder, spec.colour, out);
   }
-  HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) override {
+  HRESULT GetComposedFrame(INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept override {
     if (tracks.empty() || !out || frame < 0 || frame >= totalFrames || fourCC != VideoFourCC_BGR4) return E_INVALIDARG;
     return MakeFrame(Picture(0, frame), VideoFourCC_BGR4, 2, At(0).colour, out);
   }
-  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) noexcept override {
     platform::ComPtr<IRovaVideoInfo> format;
     HRESULT hr = CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
     if (FAILED(hr)) return hr;
@@ -154,39 +154,39 @@ class FramePlayer final
     *out = format.Detach();
     return S_OK;
   }
-  HRESULT GetTotalFrameCount(INT* count) override {
+  HRESULT GetTotalFrameCount(INT* count) noexcept override {
     if (count) *count = totalFrames;
     return S_OK;
   }
-  HRESULT SetLayout(INT value) override {
+  HRESULT SetLayout(INT value) noexcept override {
     layout = value;
     return S_OK;
   }
-  INT GetLayout() override { return layout; }
-  HRESULT TrackFromPoint(INT, INT, INT*) override { return E_NOTIMPL; }
-  HRESULT Set3DMode(INT, INT) override { return E_NOTIMPL; }
-  INT Get3DMode(INT) override { return 0; }
-  HRESULT SetAudioTrack(INT) override { return E_NOTIMPL; }
-  INT GetAudioTrack() override { return 0; }
-  HRESULT GetAudioLevel(INT, double*, double*) override { return E_NOTIMPL; }
-  INT IsFrameAvailable(INT, INT) override { return 1; }
-  HRESULT SetTrackCount(INT) override { return E_NOTIMPL; }
-  HRESULT SetTrackTag(INT, UINT64) override { return E_NOTIMPL; }
-  HRESULT GetTrackTag(INT track, UINT64* value) override {
+  INT GetLayout() noexcept override { return layout; }
+  HRESULT TrackFromPoint(INT, INT, INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT Set3DMode(INT, INT) noexcept override { return E_NOTIMPL; }
+  INT Get3DMode(INT) noexcept override { return 0; }
+  HRESULT SetAudioTrack(INT) noexcept override { return E_NOTIMPL; }
+  INT GetAudioTrack() noexcept override { return 0; }
+  HRESULT GetAudioLevel(INT, double*, double*) noexcept override { return E_NOTIMPL; }
+  INT IsFrameAvailable(INT, INT) noexcept override { return 1; }
+  HRESULT SetTrackCount(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetTrackTag(INT, UINT64) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTrackTag(INT track, UINT64* value) noexcept override {
     if (!IsTrack(track)) return E_INVALIDARG;
     if (value) *value = At(track).tag;
     return S_OK;
   }
 
-  HRESULT SelectTrack(INT) override { return E_NOTIMPL; }
-  HRESULT DeselectTrack(INT) override { return E_NOTIMPL; }
-  INT GetSelectedTrackCount() override { return static_cast<INT>(selected.size()); }
-  INT GetSelectedTrack(INT index) override {
+  HRESULT SelectTrack(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT DeselectTrack(INT) noexcept override { return E_NOTIMPL; }
+  INT GetSelectedTrackCount() noexcept override { return static_cast<INT>(selected.size()); }
+  INT GetSelectedTrack(INT index) noexcept override {
     if (index < 0 || static_cast<std::size_t>(index) >= selected.size()) return -1;
     return selected[static_cast<std::size_t>(index)];
   }
 
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (!answersSelection && iid == platform::IidOf<IRovaPlayerTrackSelection>()) return nullptr;
     return ComObject::FindInterface(iid);
   }

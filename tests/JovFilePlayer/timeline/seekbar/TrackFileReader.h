@@ -22,14 +22,14 @@ class TrackFileReader final : public platform::ComObject<IRovaFileReader, IRovaF
   static constexpr INT kRate = 8000;
   int Cleared() const { return cleared_; }
 
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t** path) override {
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) noexcept override {
     *path = path_.c_str();
     return S_OK;
   }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     platform::ComPtr<IRovaVideoInfo> format;
     HRESULT hr = CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
     if (FAILED(hr)) return hr;
@@ -39,27 +39,27 @@ class TrackFileReader final : public platform::ComObject<IRovaFileReader, IRovaF
     *out = format.Detach();
     return S_OK;
   }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT* frames) override {
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT* frames) noexcept override {
     *frames = frames_;
     return S_OK;
   }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override { return audio_->GetAudioInfo(out); }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64* length) override { return audio_->GetAudioLength(length); }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override {
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override { return audio_->GetAudioInfo(out); }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64* length) noexcept override { return audio_->GetAudioLength(length); }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override {
     return audio_->GetAudioBuffer(position, buffer, count, delivered, option);
   }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
-  HRESULT AddOverlay(INT start, INT end, IRovaImageOverlay* image, UINT64) override {
+  HRESULT AddOverlay(INT start, INT end, IRovaImageOverlay* image, UINT64) noexcept override {
     overlays_.push_back({start, end, platform::ComPtr<IRovaImageOverlay>(image)});
     return S_OK;
   }
-  INT GetOverlayCount() override { return static_cast<INT>(overlays_.size()); }
-  HRESULT GetOverlay(INT index, INT* start, INT* end, IRovaImageOverlay** image, UINT64*) override {
+  INT GetOverlayCount() noexcept override { return static_cast<INT>(overlays_.size()); }
+  HRESULT GetOverlay(INT index, INT* start, INT* end, IRovaImageOverlay** image, UINT64*) noexcept override {
     if (index < 0 || index >= GetOverlayCount()) return E_INVALIDARG;
     const Overlay& overlay = overlays_[static_cast<std::size_t>(index)];
     if (start) *start = overlay.start;
@@ -67,10 +67,10 @@ class TrackFileReader final : public platform::ComObject<IRovaFileReader, IRovaF
     if (image) overlay.image.CopyTo(image);
     return S_OK;
   }
-  HRESULT FindOverlay(UINT64, INT*, INT*, IRovaImageOverlay**) override { return E_NOTIMPL; }
-  HRESULT RemoveOverlay(INT) override { return E_NOTIMPL; }
-  HRESULT RemoveOverlayById(UINT64) override { return E_NOTIMPL; }
-  HRESULT ClearOverlays() override {
+  HRESULT FindOverlay(UINT64, INT*, INT*, IRovaImageOverlay**) noexcept override { return E_NOTIMPL; }
+  HRESULT RemoveOverlay(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT RemoveOverlayById(UINT64) noexcept override { return E_NOTIMPL; }
+  HRESULT ClearOverlays() noexcept override {
     overlays_.clear();
     ++cleared_;
     return S_OK;
@@ -96,27 +96,27 @@ class OpeningReader final : public platform::ComObject<IRovaFileReader> {
  public:
   explicit OpeningReader(const std::map<std::wstring, std::vector<std::uint8_t>>& pcms) : pcms_(pcms) {}
 
-  HRESULT Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) override {
+  HRESULT Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) noexcept override {
     const auto found = pcms_.find(path);
     if (found == pcms_.end()) return E_FAIL;
     inner_ = platform::ComPtr<PcmFileReader>(new PcmFileReader(TrackFileReader::kRate, 16, 2, found->second));
     return S_OK;
   }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t**) override { return E_NOTIMPL; }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override { return inner_->GetAudioInfo(out); }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64* length) override { return inner_->GetAudioLength(length); }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) override {
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override { return inner_->GetAudioInfo(out); }
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64* length) noexcept override { return inner_->GetAudioLength(length); }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override {
     return inner_->GetAudioBuffer(position, buffer, count, delivered, option);
   }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
  private:
   const std::map<std::wstring, std::vector<std::uint8_t>>& pcms_;

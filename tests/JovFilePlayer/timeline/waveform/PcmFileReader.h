@@ -20,16 +20,16 @@
 class FixedAudioInfo final : public platform::ComObject<IRovaAudioInfo> {
  public:
   FixedAudioInfo(INT rate, INT bits, INT channels) : rate_(rate), bits_(bits), channels_(channels) {}
-  HRESULT SetSamplesPerSec(INT) override { return E_NOTIMPL; }
-  HRESULT SetBitsPerSample(INT) override { return E_NOTIMPL; }
-  HRESULT SetChannels(INT) override { return E_NOTIMPL; }
-  INT GetSamplesPerSec() override { return rate_; }
-  INT GetBitsPerSample() override { return bits_; }
-  INT GetChannels() override { return channels_; }
-  INT GetBlockAlign() override { return channels_ * bits_ / 8; }
-  INT GetAvgBytesPerSec() override { return rate_ * GetBlockAlign(); }
-  HRESULT Clone(IRovaAudioInfo**) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IRovaAudioInfo*) override { return E_NOTIMPL; }
+  HRESULT SetSamplesPerSec(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetBitsPerSample(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetChannels(INT) noexcept override { return E_NOTIMPL; }
+  INT GetSamplesPerSec() noexcept override { return rate_; }
+  INT GetBitsPerSample() noexcept override { return bits_; }
+  INT GetChannels() noexcept override { return channels_; }
+  INT GetBlockAlign() noexcept override { return channels_ * bits_ / 8; }
+  INT GetAvgBytesPerSec() noexcept override { return rate_ * GetBlockAlign(); }
+  HRESULT Clone(IRovaAudioInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT CopyTo(IRovaAudioInfo*) noexcept override { return E_NOTIMPL; }
 
  private:
   INT rate_, bits_, channels_;
@@ -41,13 +41,13 @@ class FixedOverlay final : public platform::ComObject<IRovaImageOverlay> {
     std::wcsncpy(param_.filePath, path, ROVA_IMAGE_OVERLAY_PATH_LENGTH - 1);
     param_.enable = enable;
   }
-  HRESULT SetParam(const RovaImageOverlayParam*) override { return E_NOTIMPL; }
-  HRESULT GetParam(const RovaImageOverlayParam** param) override {
+  HRESULT SetParam(const RovaImageOverlayParam*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetParam(const RovaImageOverlayParam** param) noexcept override {
     *param = &param_;
     return S_OK;
   }
-  HRESULT Clone(IRovaImageOverlay**) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IRovaImageOverlay*) override { return E_NOTIMPL; }
+  HRESULT Clone(IRovaImageOverlay**) noexcept override { return E_NOTIMPL; }
+  HRESULT CopyTo(IRovaImageOverlay*) noexcept override { return E_NOTIMPL; }
 
  private:
   RovaImageOverlayParam param_;
@@ -68,29 +68,29 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader, IRovaFil
   void DeclareLength(INT64 frames) { declaredFrames_ = frames; }
   void SetPath(std::wstring path) { path_ = std::move(path); }
 
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t** path) override {
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) noexcept override {
     if (path_.empty()) return E_FAIL;
     *path = path_.c_str();
     return S_OK;
   }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override {
     platform::ComPtr<IRovaAudioInfo> info(new FixedAudioInfo(rate_, bits_, channels_));
     *out = info.Detach();
     return S_OK;
   }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64* length) override {
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64* length) noexcept override {
     *length = declaredFrames_ >= 0 ? declaredFrames_ : static_cast<INT64>(pcm_.size()) / BlockAlign();
     return S_OK;
   }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) override {
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) noexcept override {
     ++reads_;
     if (stopEvent_ && position <= stopSample_ && stopSample_ < position + count) stopEvent_->Set();
     const INT64 total = static_cast<INT64>(pcm_.size()) / BlockAlign();
@@ -99,15 +99,15 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader, IRovaFil
     *delivered = static_cast<INT>(n);
     return S_OK;
   }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
-  HRESULT AddOverlay(INT start, INT end, IRovaImageOverlay* image, UINT64) override {
+  HRESULT AddOverlay(INT start, INT end, IRovaImageOverlay* image, UINT64) noexcept override {
     overlays_.push_back({start, end, platform::ComPtr<IRovaImageOverlay>(image)});
     return S_OK;
   }
-  INT GetOverlayCount() override { return static_cast<INT>(overlays_.size()); }
-  HRESULT GetOverlay(INT index, INT* start, INT* end, IRovaImageOverlay** image, UINT64*) override {
+  INT GetOverlayCount() noexcept override { return static_cast<INT>(overlays_.size()); }
+  HRESULT GetOverlay(INT index, INT* start, INT* end, IRovaImageOverlay** image, UINT64*) noexcept override {
     if (index < 0 || index >= GetOverlayCount()) return E_INVALIDARG;
     const Overlay& overlay = overlays_[static_cast<std::size_t>(index)];
     if (!overlay.image) return E_FAIL;  // a range that cannot be read
@@ -116,10 +116,10 @@ class PcmFileReader final : public platform::ComObject<IRovaFileReader, IRovaFil
     if (image) overlay.image.CopyTo(image);
     return S_OK;
   }
-  HRESULT FindOverlay(UINT64, INT*, INT*, IRovaImageOverlay**) override { return E_NOTIMPL; }
-  HRESULT RemoveOverlay(INT) override { return E_NOTIMPL; }
-  HRESULT RemoveOverlayById(UINT64) override { return E_NOTIMPL; }
-  HRESULT ClearOverlays() override { return E_NOTIMPL; }
+  HRESULT FindOverlay(UINT64, INT*, INT*, IRovaImageOverlay**) noexcept override { return E_NOTIMPL; }
+  HRESULT RemoveOverlay(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT RemoveOverlayById(UINT64) noexcept override { return E_NOTIMPL; }
+  HRESULT ClearOverlays() noexcept override { return E_NOTIMPL; }
 
  private:
   struct Overlay {

@@ -19,20 +19,20 @@ class ChannelReader final : public platform::ComObject<IRovaFileReader, IRovaFil
   AUDIO_CHANNEL_MAP map{};
   int writes = 0;
 
-  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t** path) override {
+  HRESULT Open(const wchar_t*, UINT, ID3D11Device*, platform::Event*) noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) noexcept override {
     *path = path_.c_str();
     return S_OK;
   }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_FAIL; }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT* frames) override {
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_FAIL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT* frames) noexcept override {
     *frames = 0;
     return S_OK;
   }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override {
     const HRESULT hr = CreateRovaAudioInfo(out, nullptr);
     if (FAILED(hr)) return hr;
     (*out)->SetSamplesPerSec(48000);
@@ -40,29 +40,29 @@ class ChannelReader final : public platform::ComObject<IRovaFileReader, IRovaFil
     (*out)->SetChannels(channels_);
     return S_OK;
   }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64* length) override {
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64* length) noexcept override {
     *length = 0;
     return S_OK;
   }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) override { return E_NOTIMPL; }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64, BYTE*, INT, INT*, INT) noexcept override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
-  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* given) override {
+  HRESULT SetChannelMap(const AUDIO_CHANNEL_MAP* given) noexcept override {
     map = *given;
     ++writes;
     return S_OK;
   }
-  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* out) override {
+  HRESULT GetChannelMap(AUDIO_CHANNEL_MAP* out) noexcept override {
     *out = map;
     return S_OK;
   }
-  HRESULT Reset() override { return S_OK; }
+  HRESULT Reset() noexcept override { return S_OK; }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (!offersMap_ && iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) return nullptr;
     return ComObject::FindInterface(iid);
   }

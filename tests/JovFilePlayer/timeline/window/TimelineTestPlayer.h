@@ -90,27 +90,28 @@ class TimelineTestPlayer final
   }
 
   // IRovaTimeLineFilePlayer
-  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) override { return E_NOTIMPL; }
-  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) override { return E_NOTIMPL; }
-  HRESULT CreatePreview() override { return E_NOTIMPL; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetTrackCount(INT* count) override {
+  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) noexcept override { return E_NOTIMPL; }
+  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) noexcept override { return E_NOTIMPL; }
+  HRESULT CreatePreview() noexcept override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetTrackCount(INT* count) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (count) *count = static_cast<INT>(tracks.size());
     return S_OK;
   }
-  HRESULT GetFileCount(INT track, INT* count) override {
+  HRESULT GetFileCount(INT track, INT* count) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (!IsTrack(track)) return E_INVALIDARG;
     if (count) *count = static_cast<INT>(tracks[static_cast<std::size_t>(track)].size());
     return S_OK;
   }
-  HRESULT GetFileInfo(INT track, INT index, INT* start, INT* end, IRovaFileReader** reader, UINT64* tag) override {
+  HRESULT GetFileInfo(INT track, INT index, INT* start, INT* end, IRovaFileReader** reader,
+                      UINT64* tag) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     return FileInfo(track, index, start, end, reader, tag);
   }
   HRESULT GetFileInfoAtFrame(INT track, INT frame, INT* start, INT* end, IRovaFileReader** reader,
-                             UINT64* tag) override {
+                             UINT64* tag) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (!IsTrack(track)) return E_INVALIDARG;
     const auto& files = tracks[static_cast<std::size_t>(track)];
@@ -119,51 +120,51 @@ class TimelineTestPlayer final
         return FileInfo(track, static_cast<INT>(i), start, end, reader, tag);
     return E_FAIL;
   }
-  HRESULT SetParentWindow(HWND) override { return S_OK; }
-  HRESULT SetPreviewPosition(INT, INT, INT, INT) override { return S_OK; }
-  HRESULT GetPreviewWindowRect(RECT*) override { return E_FAIL; }
-  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) override { return S_OK; }
-  HRESULT SetMode(INT value) override {
+  HRESULT SetParentWindow(HWND) noexcept override { return S_OK; }
+  HRESULT SetPreviewPosition(INT, INT, INT, INT) noexcept override { return S_OK; }
+  HRESULT GetPreviewWindowRect(RECT*) noexcept override { return E_FAIL; }
+  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) noexcept override { return S_OK; }
+  HRESULT SetMode(INT value) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     mode = value;
     modesSet.push_back(value);
     return S_OK;
   }
-  HRESULT GetMode(INT* value) override {
+  HRESULT GetMode(INT* value) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (value) *value = mode;
     return S_OK;
   }
-  HRESULT SetPlaySpeed(INT code) override {
+  HRESULT SetPlaySpeed(INT code) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     speed = code;
     speedsSet.push_back(code);
     return S_OK;
   }
-  HRESULT GetPlaySpeed(INT* code) override {
+  HRESULT GetPlaySpeed(INT* code) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (code) *code = speed;
     return S_OK;
   }
-  HRESULT Play() override {
+  HRESULT Play() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     playState = PlayState_Playing;
     ++plays;
     return S_OK;
   }
-  HRESULT PlayPause(INT toggle) override {
+  HRESULT PlayPause(INT toggle) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     pauses.push_back(toggle);
     playState = toggle && playState != PlayState_Playing ? PlayState_Playing : PlayState_Paused;
     return S_OK;
   }
-  HRESULT Stop() override { return S_OK; }
-  HRESULT GetPlayState(PlayState* state) override {
+  HRESULT Stop() noexcept override { return S_OK; }
+  HRESULT GetPlayState(PlayState* state) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (state) *state = playState;
     return S_OK;
   }
-  HRESULT SetCurrentFrame(INT frame, INT flags) override {
+  HRESULT SetCurrentFrame(INT frame, INT flags) noexcept override {
     ++seeksEntered;
     if (const int wait = seekMilliseconds) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     std::lock_guard<std::mutex> held(lock_);
@@ -173,137 +174,137 @@ class TimelineTestPlayer final
     if (arrives) current = frame;
     return S_OK;
   }
-  HRESULT GetCurrentFrame(INT* frame) override {
+  HRESULT GetCurrentFrame(INT* frame) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (frame) *frame = current;
     return S_OK;
   }
-  HRESULT SelectSingleTrack(INT track) override {
+  HRESULT SelectSingleTrack(INT track) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (!IsTrack(track)) return E_INVALIDARG;
     selection = {track};
     return S_OK;
   }
-  INT GetFirstSelectedTrack() override {
+  INT GetFirstSelectedTrack() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     return selection.empty() ? 0 : selection.front();
   }
-  HRESULT GetTrackFrame(INT, INT, UINT, IRovaVideoFrame**) override { return E_FAIL; }
-  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) override { return E_FAIL; }
-  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT GetTrackFrame(INT, INT, UINT, IRovaVideoFrame**) noexcept override { return E_FAIL; }
+  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) noexcept override { return E_FAIL; }
+  HRESULT GetOutputVideoInfo(IRovaVideoInfo** out) noexcept override {
     if (!out) return E_POINTER;
     const HRESULT hr = CreateRovaVideoInfo(out, nullptr);
     std::lock_guard<std::mutex> held(lock_);
     if (SUCCEEDED(hr)) (*out)->SetFrameRate(RovaMakePair(rateNumerator, rateDenominator));
     return hr;
   }
-  HRESULT GetTotalFrameCount(INT* count) override {
+  HRESULT GetTotalFrameCount(INT* count) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (count) *count = totalFrames;
     return S_OK;
   }
-  HRESULT SetLayout(INT code) override {
+  HRESULT SetLayout(INT code) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     layout = code;
     return S_OK;
   }
-  INT GetLayout() override {
+  INT GetLayout() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     return layout;
   }
-  HRESULT TrackFromPoint(INT, INT, INT*) override { return E_FAIL; }
-  HRESULT Set3DMode(INT track, INT view) override {
+  HRESULT TrackFromPoint(INT, INT, INT*) noexcept override { return E_FAIL; }
+  HRESULT Set3DMode(INT track, INT view) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     views3D.emplace_back(track, view);
     return S_OK;
   }
-  INT Get3DMode(INT) override { return 0; }
-  HRESULT SetAudioTrack(INT) override { return S_OK; }
-  INT GetAudioTrack() override { return 0; }
-  HRESULT GetAudioLevel(INT, double* level, double* peak) override {
+  INT Get3DMode(INT) noexcept override { return 0; }
+  HRESULT SetAudioTrack(INT) noexcept override { return S_OK; }
+  INT GetAudioTrack() noexcept override { return 0; }
+  HRESULT GetAudioLevel(INT, double* level, double* peak) noexcept override {
     if (level) *level = -10000000.0;
     if (peak) *peak = -10000000.0;
     return 1;
   }
-  INT IsFrameAvailable(INT track, INT frame) override {
+  INT IsFrameAvailable(INT track, INT frame) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (!IsTrack(track)) return 0;
     for (const File& file : tracks[static_cast<std::size_t>(track)])
       if (frame >= file.start && frame < file.end) return 1;
     return 0;
   }
-  HRESULT SetTrackCount(INT) override { return S_OK; }
-  HRESULT SetTrackTag(INT, UINT64) override { return S_OK; }
-  HRESULT GetTrackTag(INT track, UINT64* value) override {
+  HRESULT SetTrackCount(INT) noexcept override { return S_OK; }
+  HRESULT SetTrackTag(INT, UINT64) noexcept override { return S_OK; }
+  HRESULT GetTrackTag(INT track, UINT64* value) noexcept override {
     if (value) *value = static_cast<UINT64>(track + 10);
     return S_OK;
   }
 
   // IRovaPlayerInOutSelect
-  HRESULT AddInOut(INT in, INT out) override {
+  HRESULT AddInOut(INT in, INT out) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     sections.emplace_back(in, out);
     return S_OK;
   }
-  HRESULT RemoveInOutAt(INT) override { return E_NOTIMPL; }
-  HRESULT RemoveInOut(INT, INT) override { return E_NOTIMPL; }
-  INT GetInOutCount() override {
+  HRESULT RemoveInOutAt(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT RemoveInOut(INT, INT) noexcept override { return E_NOTIMPL; }
+  INT GetInOutCount() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     return static_cast<INT>(sections.size());
   }
-  HRESULT GetInOut(INT, INT*, INT*) override { return E_NOTIMPL; }
-  HRESULT ClearInOut() override {
+  HRESULT GetInOut(INT, INT*, INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT ClearInOut() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     sections.clear();
     return S_OK;
   }
 
   // IRovaPlayerAudioControl
-  HRESULT SetVolume(INT percent) override {
+  HRESULT SetVolume(INT percent) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     volume = percent;
     return S_OK;
   }
-  INT GetVolume() override {
+  INT GetVolume() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     return volume;
   }
-  HRESULT SetMute(INT value) override {
+  HRESULT SetMute(INT value) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     muted = value ? 1 : 0;
     return S_OK;
   }
-  INT GetMute() override {
+  INT GetMute() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     return muted;
   }
 
   // IRovaPlayerTrackSelection
-  HRESULT SelectTrack(INT track) override {
+  HRESULT SelectTrack(INT track) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (!IsTrack(track)) return E_INVALIDARG;
     if (std::find(selection.begin(), selection.end(), track) != selection.end()) return S_FALSE;
     selection.push_back(track);
     return S_OK;
   }
-  HRESULT DeselectTrack(INT track) override {
+  HRESULT DeselectTrack(INT track) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (selection.size() == 1) return S_FALSE;
     std::erase(selection, track);
     return S_OK;
   }
-  INT GetSelectedTrackCount() override {
+  INT GetSelectedTrackCount() noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     return static_cast<INT>(selection.size());
   }
-  INT GetSelectedTrack(INT index) override {
+  INT GetSelectedTrack(INT index) noexcept override {
     std::lock_guard<std::mutex> held(lock_);
     if (index < 0 || static_cast<std::size_t>(index) >= selection.size()) return -1;
     return selection[static_cast<std::size_t>(index)];
   }
 
  protected:
-  void* FindInterface(REFIID iid) override {
+  void* FindInterface(REFIID iid) noexcept override {
     if (!offersSelection && iid == platform::IidOf<IRovaPlayerTrackSelection>()) return nullptr;
     if (!offersAudio && iid == platform::IidOf<IRovaPlayerAudioControl>()) return nullptr;
     return ComObject::FindInterface(iid);

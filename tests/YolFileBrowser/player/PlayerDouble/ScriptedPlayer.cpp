@@ -44,7 +44,7 @@ OpenState& Open() {
 class ScriptedFilePlayer final : public platform::ComObject<IJovFilePlayer> {
  public:
   HRESULT OpenPlayer(JovPlayerEndCallback endCallback, void* context, LPCWSTR commandLine, IServerApi* serverApi,
-                     HWND* frame) override {
+                     HWND* frame) noexcept override {
     ScriptedPlayerRecord& record = State().record;
     record.commandLine = commandLine ? commandLine : L"";
     record.serverApiGiven = serverApi != nullptr;
@@ -64,7 +64,7 @@ class ScriptedFilePlayer final : public platform::ComObject<IJovFilePlayer> {
     return S_OK;
   }
 
-  HRESULT ShowSettings(HWND parent, BOOL disableExporter) override {
+  HRESULT ShowSettings(HWND parent, BOOL disableExporter) noexcept override {
     ++State().record.settingsShown;
     State().record.settingsParent = parent;
     State().record.exporterDisabled = disableExporter;

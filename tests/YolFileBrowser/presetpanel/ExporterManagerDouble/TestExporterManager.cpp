@@ -27,13 +27,13 @@ class CTestExporterManager final
     if (madeWithLog_) LibraryLog()->InfoLog(L"test exporter manager gone");
   }
 
-  HRESULT SetLogWriter(IJovLogWriter* log) override {
+  HRESULT SetLogWriter(IJovLogWriter* log) noexcept override {
     LibraryLog() = platform::ComPtr<IJovLogWriter>(log);
     return S_OK;
   }
-  INT GetCount() override { return madeWithLog_ ? 1 : 0; }
-  HRESULT GetInfo(UINT, _YOL_EXPORTER_INFO*) override { return E_FAIL; }
-  HRESULT CreateExporter(const wchar_t*, IUnknown**) override { return E_FAIL; }
+  INT GetCount() noexcept override { return madeWithLog_ ? 1 : 0; }
+  HRESULT GetInfo(UINT, _YOL_EXPORTER_INFO*) noexcept override { return E_FAIL; }
+  HRESULT CreateExporter(const wchar_t*, IUnknown**) noexcept override { return E_FAIL; }
 
  private:
   bool madeWithLog_;

@@ -37,34 +37,34 @@ class TestImporter final : public platform::ComObject<IYolImporter, IYolImporter
  public:
   explicit TestImporter(std::wstring name) : name_(std::move(name)) {}
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     *desc = {name_.c_str(), GUID{}, 0, 0, name_.c_str(), L""};
     return S_OK;
   }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
+  HRESULT ClearClips() noexcept override { return S_OK; }
+  HRESULT RegisterClips(ULONG, IYolClipInfo**) noexcept override { return S_OK; }
+  HRESULT RemoveClip(IYolClipInfo*) noexcept override { return S_OK; }
+  ULONG GetClipCount() noexcept override { return 0; }
+  HRESULT GetClip(ULONG, IYolClipInfo**) noexcept override { return E_INVALIDARG; }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) noexcept override { return S_OK; }
+  HRESULT StopCheck() noexcept override { return S_OK; }
+  HRESULT CommitCheck() noexcept override { return S_OK; }
+  HRESULT AddFolder(IYolWatchFolderSetting*) noexcept override { return S_OK; }
+  HRESULT ClearFolders() noexcept override { return S_OK; }
 
-  HRESULT SetFileReaderType(INT type) override {
+  HRESULT SetFileReaderType(INT type) noexcept override {
     readerType_ = type;
     return S_OK;
   }
-  HRESULT SetFileReaderUseIndexMode(INT mode) override {
+  HRESULT SetFileReaderUseIndexMode(INT mode) noexcept override {
     indexMode_ = mode;
     return S_OK;
   }
-  HRESULT SetFileReaderUseTimeBasedSeek(INT seek) override {
+  HRESULT SetFileReaderUseTimeBasedSeek(INT seek) noexcept override {
     timeBasedSeek_ = seek;
     return S_OK;
   }
-  HRESULT SetLogWriter(IJovLogWriter* log) override {
+  HRESULT SetLogWriter(IJovLogWriter* log) noexcept override {
     hasLog_ = log != nullptr;
     return S_OK;
   }
@@ -85,7 +85,7 @@ class TestImporter final : public platform::ComObject<IYolImporter, IYolImporter
 class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FACES> {
  public:
 #if defined(PLUGIN_LOGIN_PRESET) || defined(PLUGIN_LOGIN_FAILS)
-  HRESULT Login(INT*, const wchar_t** userName) override {
+  HRESULT Login(INT*, const wchar_t** userName) noexcept override {
 #ifdef PLUGIN_LOGIN_FAILS
     (void)userName;
     return E_ACCESSDENIED;
@@ -94,25 +94,25 @@ class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FA
     return S_OK;
 #endif
   }
-  HRESULT GetPreset(GUID* store, const wchar_t** name) override {
+  HRESULT GetPreset(GUID* store, const wchar_t** name) noexcept override {
     *store = CLSID_YolLocalCatalogInfoManager;
     *name = L"Login preset";
     return S_OK;
   }
-  HRESULT GetUserLabel(const wchar_t** label) override {
+  HRESULT GetUserLabel(const wchar_t** label) noexcept override {
     *label = L"STAFF";
     return S_OK;
   }
 #endif
 #ifdef PLUGIN_IMPORTERS
   // The importers and the stores count alike: two each.
-  INT GetCount() override { return 2; }
-  HRESULT GetImporter(INT index, IYolImporter** out) override {
+  INT GetCount() noexcept override { return 2; }
+  HRESULT GetImporter(INT index, IYolImporter** out) noexcept override {
     if (index < 0 || index > 1) return E_INVALIDARG;
     return platform::CreateComObject<TestImporter>(out, platform::NoInit{},
                                                    std::wstring(index == 0 ? L"Beta" : L"alpha"));
   }
-  HRESULT GetCatalog(INT index, IYolCatalogInfoManager** out) override {
+  HRESULT GetCatalog(INT index, IYolCatalogInfoManager** out) noexcept override {
     if (index == 1) return E_FAIL;
     const CatalogInfoManagerArguments arguments{kTestPluginStore, L"/nonexistent", L"Plug-in", L"Plug-in favourites",
                                                 L""};
@@ -120,7 +120,7 @@ class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FA
   }
 #endif
 #ifdef PLUGIN_APP_ICON
-  HRESULT GetIcon(QIcon* icon) override {
+  HRESULT GetIcon(QIcon* icon) noexcept override {
     QPixmap square(32, 32);
     square.fill(QColor::fromRgb(kTestPluginIconColour));
     *icon = QIcon(square);
@@ -128,20 +128,20 @@ class TestPlugin final : public platform::ComObject<IYolBrowserPlugin, PLUGIN_FA
   }
 #endif
   // The plug-in object's own slot and the catalogue face's first one.
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  HRESULT OptionsApplied() override { return S_OK; }
-  HRESULT SetCommandLine(const wchar_t*) override { return S_OK; }
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  HRESULT OptionsApplied() noexcept override { return S_OK; }
+  HRESULT SetCommandLine(const wchar_t*) noexcept override { return S_OK; }
 };
 
 class TestPluginFactory final : public platform::ComObject<IClassFactory> {
  public:
-  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+  HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override {
     if (outer) return E_FAIL;
     return platform::CreateComObject<TestPlugin, IYolBrowserPlugin>(
         reinterpret_cast<IYolBrowserPlugin**>(out),
         [&](TestPlugin&) { return iid == IID_IYolBrowserPlugin ? S_OK : E_NOINTERFACE; });
   }
-  HRESULT LockServer(BOOL) override { return S_OK; }
+  HRESULT LockServer(BOOL) noexcept override { return S_OK; }
 };
 
 }  // namespace

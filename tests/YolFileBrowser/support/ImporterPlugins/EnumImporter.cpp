@@ -25,21 +25,21 @@ class CNamedImporter final : public platform::ComObject<IYolImporter> {
  public:
   explicit CNamedImporter(std::wstring name) : name_(std::move(name)) {}
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     if (!desc) return E_POINTER;
     *desc = {name_.c_str(), GUID{}, 0, 0, name_.c_str(), L""};
     return S_OK;
   }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
+  HRESULT ClearClips() noexcept override { return S_OK; }
+  HRESULT RegisterClips(ULONG, IYolClipInfo**) noexcept override { return S_OK; }
+  HRESULT RemoveClip(IYolClipInfo*) noexcept override { return S_OK; }
+  ULONG GetClipCount() noexcept override { return 0; }
+  HRESULT GetClip(ULONG, IYolClipInfo**) noexcept override { return E_INVALIDARG; }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) noexcept override { return S_OK; }
+  HRESULT StopCheck() noexcept override { return S_OK; }
+  HRESULT CommitCheck() noexcept override { return S_OK; }
+  HRESULT AddFolder(IYolWatchFolderSetting*) noexcept override { return S_OK; }
+  HRESULT ClearFolders() noexcept override { return S_OK; }
 
  private:
   const std::wstring name_;
@@ -49,7 +49,7 @@ class CImporterEnumerator final : public platform::ComObject<IYolEnumImporter> {
  public:
   CImporterEnumerator(ULONG count, HRESULT endCode) : count_(count), endCode_(endCode) {}
 
-  HRESULT Next(IYolImporter** importer) override {
+  HRESULT Next(IYolImporter** importer) noexcept override {
     if (!importer) return E_POINTER;
     if (handedOut_ == count_) return endCode_;
     const std::wstring name = L"Enumerated " + std::to_wstring(++handedOut_);

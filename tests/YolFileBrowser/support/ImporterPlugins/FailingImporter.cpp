@@ -11,17 +11,17 @@ class CFailingImporter final : public platform::ComObject<IYolImporter> {
  public:
   HRESULT Init() { return E_ACCESSDENIED; }
 
-  HRESULT GetImporterDesc(IMPORTER_DESC*) override { return E_NOTIMPL; }
-  HRESULT ClearClips() override { return S_OK; }
-  HRESULT RegisterClips(ULONG, IYolClipInfo**) override { return S_OK; }
-  HRESULT RemoveClip(IYolClipInfo*) override { return S_OK; }
-  ULONG GetClipCount() override { return 0; }
-  HRESULT GetClip(ULONG, IYolClipInfo**) override { return E_INVALIDARG; }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) override { return S_OK; }
-  HRESULT StopCheck() override { return S_OK; }
-  HRESULT CommitCheck() override { return S_OK; }
-  HRESULT AddFolder(IYolWatchFolderSetting*) override { return S_OK; }
-  HRESULT ClearFolders() override { return S_OK; }
+  HRESULT GetImporterDesc(IMPORTER_DESC*) noexcept override { return E_NOTIMPL; }
+  HRESULT ClearClips() noexcept override { return S_OK; }
+  HRESULT RegisterClips(ULONG, IYolClipInfo**) noexcept override { return S_OK; }
+  HRESULT RemoveClip(IYolClipInfo*) noexcept override { return S_OK; }
+  ULONG GetClipCount() noexcept override { return 0; }
+  HRESULT GetClip(ULONG, IYolClipInfo**) noexcept override { return E_INVALIDARG; }
+  HRESULT StartCheck(CheckClipInfoNotifyCallback, void*) noexcept override { return S_OK; }
+  HRESULT StopCheck() noexcept override { return S_OK; }
+  HRESULT CommitCheck() noexcept override { return S_OK; }
+  HRESULT AddFolder(IYolWatchFolderSetting*) noexcept override { return S_OK; }
+  HRESULT ClearFolders() noexcept override { return S_OK; }
 };
 
 }  // namespace

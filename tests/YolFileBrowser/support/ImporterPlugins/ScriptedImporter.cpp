@@ -49,37 +49,37 @@ class CScriptedImporter final : public platform::ComObject<IYolImporter, ITestSc
   explicit CScriptedImporter(IJovLogWriter* log) : log_(log) {}
   ~CScriptedImporter() override { StopCheck(); }
 
-  HRESULT GetImporterDesc(IMPORTER_DESC* desc) override {
+  HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
     if (!desc) return E_POINTER;
     *desc = {kName, kScriptedImporterId, 0, 0, L"Scripted Importer", L"Does what its test tells it."};
     return S_OK;
   }
-  HRESULT ClearClips() override {
+  HRESULT ClearClips() noexcept override {
     CAutoLock held(&listLock_);
     lists_.Clear();
     return S_OK;
   }
-  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) override {
+  HRESULT RegisterClips(ULONG count, IYolClipInfo** clips) noexcept override {
     return platform::GuardResult([&] {
       CAutoLock held(&listLock_);
       lists_.Register(count, clips);
       return S_OK;
     });
   }
-  HRESULT RemoveClip(IYolClipInfo* clip) override {
+  HRESULT RemoveClip(IYolClipInfo* clip) noexcept override {
     CAutoLock held(&listLock_);
     lists_.Remove(clip);
     return S_OK;
   }
-  ULONG GetClipCount() override {
+  ULONG GetClipCount() noexcept override {
     CAutoLock held(&listLock_);
     return lists_.PublishedCount();
   }
-  HRESULT GetClip(ULONG index, IYolClipInfo** clip) override {
+  HRESULT GetClip(ULONG index, IYolClipInfo** clip) noexcept override {
     CAutoLock held(&listLock_);
     return lists_.GetPublished(index, clip);
   }
-  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) override {
+  HRESULT StartCheck(CheckClipInfoNotifyCallback callback, void* context) noexcept override {
     return platform::GuardResult([&] {
       StopCheck();
       {
@@ -95,7 +95,7 @@ class CScriptedImporter final : public platform::ComObject<IYolImporter, ITestSc
       return S_OK;
     });
   }
-  HRESULT StopCheck() override {
+  HRESULT StopCheck() noexcept override {
     {
       std::lock_guard<std::mutex> held(stepLock_);
       stopping_ = true;
@@ -104,21 +104,21 @@ class CScriptedImporter final : public platform::ComObject<IYolImporter, ITestSc
     if (thread_.joinable()) thread_.join();
     return S_OK;
   }
-  HRESULT CommitCheck() override {
+  HRESULT CommitCheck() noexcept override {
     return platform::GuardResult([&] {
       CAutoLock held(&listLock_);
       lists_.Commit();
       return S_OK;
     });
   }
-  HRESULT AddFolder(IYolWatchFolderSetting* folder) override {
+  HRESULT AddFolder(IYolWatchFolderSetting* folder) noexcept override {
     return platform::GuardResult([&] {
       StopCheck();
       folders_.emplace_back(folder);
       return S_OK;
     });
   }
-  HRESULT ClearFolders() override {
+  HRESULT ClearFolders() noexcept override {
     StopCheck();
     folders_.clear();
     return S_OK;

@@ -77,16 +77,17 @@ class CMovieExporter final
     for (QWidget* page : pages_) delete page;
   }
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     log_.Write(L"GetExporterDesc");
     return FillDesc(out, log_.Name(), JOV_EXPORTER_KIND_MOVIE);
   }
 
-  HRESULT GetIcon(int size, QIcon* out) override { return IconOfSize(size, out); }
-  HRESULT ReleaseIcon(QIcon*) override { return S_OK; }
+  HRESULT GetIcon(int size, QIcon* out) noexcept override { return IconOfSize(size, out); }
+  HRESULT ReleaseIcon(QIcon*) noexcept override { return S_OK; }
 
   HRESULT Export(HWND, const wchar_t* title, IUnknown* timelinePlayer, int channelCount,
-                 _JOV_EXPORT_CHANNEL_INFO* channels, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) override {
+                 _JOV_EXPORT_CHANNEL_INFO* channels, int markCount,
+                 _JOV_UI_STATE_MARKER_INFO* marks) noexcept override {
     return platform::GuardResult([&] {
       log_.Write(L"Export " + std::wstring(title ? title : L"") + L" player " + (timelinePlayer ? L"yes" : L"no") +
                  L" reader " + std::to_wstring(readerType_) + L"/" + std::to_wstring(indexMode_) + L"/" +
@@ -110,29 +111,29 @@ class CMovieExporter final
     });
   }
 
-  HRESULT SetFileReaderType(int type) override {
+  HRESULT SetFileReaderType(int type) noexcept override {
     readerType_ = type;
     log_.Write(L"SetFileReaderType " + std::to_wstring(type));
     return S_OK;
   }
-  HRESULT SetFileReaderIndexMode(int mode) override {
+  HRESULT SetFileReaderIndexMode(int mode) noexcept override {
     indexMode_ = mode;
     log_.Write(L"SetFileReaderIndexMode " + std::to_wstring(mode));
     return S_OK;
   }
-  HRESULT SetFileReaderTimeBasedSeek(int timeBased) override {
+  HRESULT SetFileReaderTimeBasedSeek(int timeBased) noexcept override {
     timeBasedSeek_ = timeBased;
     log_.Write(L"SetFileReaderTimeBasedSeek " + std::to_wstring(timeBased));
     return S_OK;
   }
-  HRESULT SetAnnotationImage(const wchar_t* pngPath) override {
+  HRESULT SetAnnotationImage(const wchar_t* pngPath) noexcept override {
     annotation_ = pngPath ? pngPath : L"";
     log_.Write(L"SetAnnotationImage " + annotation_);
     return S_OK;
   }
 
-  int GetPageCount() override { return 1; }
-  HRESULT CreatePage(int index, QWidget** out) override {
+  int GetPageCount() noexcept override { return 1; }
+  HRESULT CreatePage(int index, QWidget** out) noexcept override {
     if (!out) return E_POINTER;
     if (index != 0) return E_INVALIDARG;
     return platform::GuardResult([&] {
@@ -144,7 +145,7 @@ class CMovieExporter final
       return S_OK;
     });
   }
-  HRESULT DestroyPage(QWidget* page) override {
+  HRESULT DestroyPage(QWidget* page) noexcept override {
     const auto found = std::find(pages_.begin(), pages_.end(), page);
     if (found == pages_.end()) return S_FALSE;
     pages_.erase(found);
@@ -152,25 +153,26 @@ class CMovieExporter final
     log_.Write(L"DestroyPage");
     return S_OK;
   }
-  HRESULT GetIcon(int, int size, QIcon* out) override { return IconOfSize(size, out); }
-  HRESULT DestroyIcon(QIcon*) override { return S_OK; }
+  HRESULT GetIcon(int, int size, QIcon* out) noexcept override { return IconOfSize(size, out); }
+  HRESULT DestroyIcon(QIcon*) noexcept override { return S_OK; }
 
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  HRESULT SetContentParser(IUnknown* parser) override {
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  HRESULT SetContentParser(IUnknown* parser) noexcept override {
     log_.Write(std::wstring(L"SetContentParser ") + (parser ? L"yes" : L"no"));
     return S_OK;
   }
 
-  HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3, const wchar_t* text4) override {
+  HRESULT Set(const wchar_t* text1, const wchar_t* text2, const wchar_t* text3,
+              const wchar_t* text4) noexcept override {
     log_.Write(L"Set " + std::wstring(text1) + L"," + text2 + L"," + text3 + L"," + text4);
     return S_OK;
   }
 
-  HRESULT SetCallback(IJovEncodeNotifyCallback* callback) override {
+  HRESULT SetCallback(IJovEncodeNotifyCallback* callback) noexcept override {
     Replace(encodeNotify_, callback);
     return S_OK;
   }
-  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) override {
+  HRESULT SetCallback(IJovFixedDestFolderCallback* callback) noexcept override {
     Replace(fixedDestFolder_, callback);
     return S_OK;
   }
@@ -191,12 +193,12 @@ class CPlainMovieExporter final : public platform::ComObject<IJovExporter, IJovM
  public:
   CPlainMovieExporter(std::wstring name, IJovLogWriter* log) : log_(std::move(name), log) {}
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     log_.Write(L"GetExporterDesc");
     return FillDesc(out, log_.Name(), JOV_EXPORTER_KIND_MOVIE);
   }
   HRESULT Export(HWND, const wchar_t* title, IUnknown*, int channelCount, _JOV_EXPORT_CHANNEL_INFO* channels, int,
-                 _JOV_UI_STATE_MARKER_INFO*) override {
+                 _JOV_UI_STATE_MARKER_INFO*) noexcept override {
     log_.Write(L"Export " + std::wstring(title) + L" channels " + std::to_wstring(channelCount) +
                (channels ? L" array" : L" null"));
     return S_OK;
@@ -211,15 +213,15 @@ class CStillExporter final : public platform::ComObject<IJovExporter, IJovStillE
  public:
   explicit CStillExporter(IJovLogWriter* log) : log_(L"A", log) {}
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     log_.Write(L"GetExporterDesc");
     return FillDesc(out, log_.Name(), JOV_EXPORTER_KIND_STILL);
   }
-  HRESULT SetStillFileType(int type) override {
+  HRESULT SetStillFileType(int type) noexcept override {
     log_.Write(L"SetStillFileType " + std::to_wstring(type));
     return S_OK;
   }
-  HRESULT Export(HWND, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) override {
+  HRESULT Export(HWND, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) noexcept override {
     return platform::GuardResult([&] {
       for (int i = 0; marks && i < markCount; ++i) {
         _JOV_UI_STATE_MARKER_INFO& mark = marks[i];
@@ -244,7 +246,7 @@ class CExporterEnumerator final : public platform::ComObject<IJovEnumExporter> {
     endless_ = endless && std::string(endless) == "1";
   }
 
-  HRESULT Next(IJovExporter** out) override {
+  HRESULT Next(IJovExporter** out) noexcept override {
     if (!out) return E_POINTER;
     if (fails_) return E_FAIL;
     return platform::GuardResult([&] {

@@ -69,10 +69,10 @@ class CRecorder final
                                  IJovMovieExporter3, IJovMovieExporter4, IJovMovieAnnotationExporter,
                                  IJovExporteHdxInfo, IJovExporterTimeCodeParam> {
  public:
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     return Describe(out, platform::MakeGuid(kRecorderId), L"Recorder", JOV_EXPORTER_KIND_MOVIE);
   }
-  HRESULT GetIcon(int size, QIcon* out) override {
+  HRESULT GetIcon(int size, QIcon* out) noexcept override {
     if (!out) return E_POINTER;
     if (size != JOV_EXPORTER_ICON_SMALL) return S_OK;
     QPixmap picture(16, 16);
@@ -80,25 +80,30 @@ class CRecorder final
     *out = QIcon(picture);
     return S_OK;
   }
-  HRESULT ReleaseIcon(QIcon*) override { return S_OK; }
+  HRESULT ReleaseIcon(QIcon*) noexcept override { return S_OK; }
   HRESULT Export(HWND owner, const wchar_t* title, IUnknown* player, int channelCount,
-                 _JOV_EXPORT_CHANNEL_INFO* channels, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) override {
+                 _JOV_EXPORT_CHANNEL_INFO* channels, int markCount,
+                 _JOV_UI_STATE_MARKER_INFO* marks) noexcept override {
     return platform::GuardResult([&] {
       Record(owner, title, player, channelCount, channels, markCount, marks);
       return S_OK;
     });
   }
-  HRESULT SetFileReaderType(int type) override { return recorded.readerType = type, S_OK; }
-  HRESULT SetFileReaderIndexMode(int mode) override { return recorded.indexMode = mode, S_OK; }
-  HRESULT SetFileReaderTimeBasedSeek(int timeBased) override { return recorded.timeBasedSeek = timeBased, S_OK; }
-  HRESULT SetAnnotationImage(const wchar_t* pngPath) override {
+  HRESULT SetFileReaderType(int type) noexcept override { return recorded.readerType = type, S_OK; }
+  HRESULT SetFileReaderIndexMode(int mode) noexcept override { return recorded.indexMode = mode, S_OK; }
+  HRESULT SetFileReaderTimeBasedSeek(int timeBased) noexcept override {
+    return recorded.timeBasedSeek = timeBased, S_OK;
+  }
+  HRESULT SetAnnotationImage(const wchar_t* pngPath) noexcept override {
     ++recorded.annotationCalls;
     recorded.annotationPath = pngPath ? pngPath : L"";
     return S_OK;
   }
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  HRESULT SetContentParser(IUnknown* parser) override { return recorded.parserGiven = parser != nullptr, S_OK; }
-  HRESULT SetTimeCodeParam(const _JOV_EXPORT_TIMECODE_PARAM* param) override {
+  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
+  HRESULT SetContentParser(IUnknown* parser) noexcept override {
+    return recorded.parserGiven = parser != nullptr, S_OK;
+  }
+  HRESULT SetTimeCodeParam(const _JOV_EXPORT_TIMECODE_PARAM* param) noexcept override {
     ++recorded.timeCodeCalls;
     if (param) recorded.timeCode = *param;
     return timeCodeResult;
@@ -107,11 +112,12 @@ class CRecorder final
 
 class CPlain final : public platform::ComObject<IJovExporter, IJovMovieExporter> {
  public:
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     return Describe(out, platform::MakeGuid(kPlainId), L"Plain", JOV_EXPORTER_KIND_MOVIE);
   }
   HRESULT Export(HWND owner, const wchar_t* title, IUnknown* player, int channelCount,
-                 _JOV_EXPORT_CHANNEL_INFO* channels, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) override {
+                 _JOV_EXPORT_CHANNEL_INFO* channels, int markCount,
+                 _JOV_UI_STATE_MARKER_INFO* marks) noexcept override {
     return platform::GuardResult([&] {
       Record(owner, title, player, channelCount, channels, markCount, marks);
       return S_OK;
@@ -121,35 +127,35 @@ class CPlain final : public platform::ComObject<IJovExporter, IJovMovieExporter>
 
 class CHidden final : public platform::ComObject<IJovExporter, IJovMovieExporter, IJovExporterAvailability> {
  public:
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     return Describe(out, platform::MakeGuid(kHiddenId), L"Hidden", JOV_EXPORTER_KIND_MOVIE);
   }
   HRESULT Export(HWND, const wchar_t*, IUnknown*, int, _JOV_EXPORT_CHANNEL_INFO*, int,
-                 _JOV_UI_STATE_MARKER_INFO*) override {
+                 _JOV_UI_STATE_MARKER_INFO*) noexcept override {
     return E_UNEXPECTED;
   }
-  HRESULT SetHostValue(std::int32_t) override { return S_OK; }
-  BOOL IsAvailable() override { return FALSE; }
+  HRESULT SetHostValue(std::int32_t) noexcept override { return S_OK; }
+  BOOL IsAvailable() noexcept override { return FALSE; }
 };
 
 class CFaceless final : public platform::ComObject<IJovExporter> {
  public:
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     return Describe(out, platform::MakeGuid(kFacelessId), L"Faceless", JOV_EXPORTER_KIND_MOVIE);
   }
 };
 
 class CStills final : public platform::ComObject<IJovExporter, IJovStillExporter> {
  public:
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     return Describe(out, platform::MakeGuid(kStillsId), L"Stills", JOV_EXPORTER_KIND_STILL);
   }
-  HRESULT Export(HWND, IUnknown*, IUnknown*, int, _JOV_UI_STATE_MARKER_INFO*) override { return S_OK; }
+  HRESULT Export(HWND, IUnknown*, IUnknown*, int, _JOV_UI_STATE_MARKER_INFO*) noexcept override { return S_OK; }
 };
 
 class CEnumerator final : public platform::ComObject<IJovEnumExporter> {
  public:
-  HRESULT Next(IJovExporter** out) override {
+  HRESULT Next(IJovExporter** out) noexcept override {
     if (!out) return E_POINTER;
     return platform::GuardResult([&] {
       switch (handedOut_++) {

@@ -15,17 +15,17 @@ RecordedStillExport recorded;
 
 class CStillRecorder final : public platform::ComObject<IJovExporter, IJovStillExporter, IJovStillExporter2> {
  public:
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     if (!out) return E_POINTER;
     *out = {platform::MakeGuid(kStillRecorderId), L"StillRecorder", L"Still recorder",
             L"test exporter of the still tab", JOV_EXPORTER_KIND_STILL};
     return S_OK;
   }
-  HRESULT SetStillFileType(int type) override {
+  HRESULT SetStillFileType(int type) noexcept override {
     recorded.stillFileType = type;
     return S_OK;
   }
-  HRESULT Export(HWND owner, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) override {
+  HRESULT Export(HWND owner, IUnknown*, IUnknown*, int markCount, _JOV_UI_STATE_MARKER_INFO* marks) noexcept override {
     ++recorded.exports;
     recorded.ownerGiven = owner != nullptr;
     recorded.marks.assign(marks, marks + (marks && markCount > 0 ? markCount : 0));

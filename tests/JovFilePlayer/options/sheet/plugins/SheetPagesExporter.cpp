@@ -48,14 +48,14 @@ class CPagesExporter final : public platform::ComObject<IJovExporter, IJovExport
   CPagesExporter(const wchar_t* name, int kind, int pageCount, int failing)
       : name_(name), kind_(kind), pageCount_(pageCount), failing_(failing) {}
 
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     if (!out) return E_POINTER;
     if (!name_) return E_FAIL;
     *out = {GUID{}, name_, name_, L"test exporter of the options sheet", kind_};
     return S_OK;
   }
-  int GetPageCount() override { return pageCount_; }
-  HRESULT CreatePage(int index, QWidget** out) override {
+  int GetPageCount() noexcept override { return pageCount_; }
+  HRESULT CreatePage(int index, QWidget** out) noexcept override {
     return platform::GuardResult([&] {
       if (!out) return E_POINTER;
       if (index < 0 || index >= pageCount_) return E_INVALIDARG;
@@ -67,7 +67,7 @@ class CPagesExporter final : public platform::ComObject<IJovExporter, IJovExport
       return S_OK;
     });
   }
-  HRESULT DestroyPage(QWidget* page) override {
+  HRESULT DestroyPage(QWidget* page) noexcept override {
     const auto found = std::find(pages_.begin(), pages_.end(), page);
     if (found == pages_.end()) {
       ++record.foreign;
@@ -78,7 +78,7 @@ class CPagesExporter final : public platform::ComObject<IJovExporter, IJovExport
     ++record.destroyed;
     return S_OK;
   }
-  HRESULT GetIcon(int, int, QIcon* out) override {
+  HRESULT GetIcon(int, int, QIcon* out) noexcept override {
     if (!out) return E_POINTER;
     QPixmap picture(16, 16);
     picture.fill(Qt::darkMagenta);
@@ -86,7 +86,7 @@ class CPagesExporter final : public platform::ComObject<IJovExporter, IJovExport
     ++record.iconsOut;
     return S_OK;
   }
-  HRESULT DestroyIcon(QIcon*) override {
+  HRESULT DestroyIcon(QIcon*) noexcept override {
     ++record.iconsBack;
     return S_OK;
   }
@@ -102,7 +102,7 @@ class CPagesExporter final : public platform::ComObject<IJovExporter, IJovExport
 
 class CEnumerator final : public platform::ComObject<IJovEnumExporter> {
  public:
-  HRESULT Next(IJovExporter** out) override {
+  HRESULT Next(IJovExporter** out) noexcept override {
     if (!out) return E_POINTER;
     return platform::GuardResult([&] {
       switch (handedOut_++) {

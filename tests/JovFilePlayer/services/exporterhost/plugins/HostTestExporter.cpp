@@ -10,7 +10,7 @@ namespace {
 
 class CHostTestExporter final : public platform::ComObject<IJovExporter> {
  public:
-  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) override {
+  HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
     if (!out) return E_POINTER;
 #ifdef TEST_EXPORTER_VERSION
     *out = {GUID_NULL, L"versioned", L"Versioned", L"", JOV_EXPORTER_KIND_MOVIE};
