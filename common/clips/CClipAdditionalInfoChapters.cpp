@@ -51,13 +51,13 @@ void CClipAdditionalInfo::ChangeChapters(ChapterList& list, Change change) {
   if (text != searchText_) searchText_.swap(text);
 }
 
-LPCWSTR CClipAdditionalInfo::GetSearchText() {
+LPCWSTR CClipAdditionalInfo::GetSearchText() noexcept {
   Details();
   CAutoLock hold(&lock_);
   return searchText_.c_str();
 }
 
-HRESULT CClipAdditionalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) {
+HRESULT CClipAdditionalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept {
   if (!visited) return E_POINTER;
   Details();
   CAutoLock hold(&lock_);
@@ -84,7 +84,7 @@ HRESULT CClipAdditionalInfo::AddUserChapter(LPCWSTR stillPath, LONG channel, LON
   return Add(stillPath, channel, time, -1, nullptr);
 }
 
-HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) {
+HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) noexcept {
   Details();
   return platform::GuardResult([&] {
     auto chapter = std::make_shared<const Chapter>(
@@ -121,7 +121,7 @@ HRESULT CClipAdditionalInfo::GetUserChapter(ULONG index, LPCWSTR* stillPath, LON
 }
 
 HRESULT CClipAdditionalInfo::Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
-                                 LPCWSTR* comment) {
+                                 LPCWSTR* comment) noexcept {
   Details();
   CAutoLock hold(&lock_);
   if (index >= userChapters_.size()) return E_FAIL;

@@ -406,6 +406,8 @@ HRESULT CMarkerManager::MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence
   }
   path = platform::WideFromPath(platform::PathFromWide(stillFolder_) / platform::PathFromWide(name));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void CMarkerManager::SortCurrent() {
@@ -422,6 +424,3 @@ void CMarkerManager::SortCurrent() {
 }
 
 bool CMarkerManager::ChapterMarksOnly() const { return settings_ && settings_->GetChapterMarkOriginalOnly() != 0; }
-catch (...) {
-  return platform::ResultOfCurrentException();
-}
