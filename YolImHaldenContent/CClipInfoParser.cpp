@@ -7,7 +7,7 @@
 #include "platform/com/Boundary.h"
 
 template <typename... Faces>
-HRESULT CContentClipRecord<Faces...>::QueryInterface(REFIID iid, void** out) noexcept try try {
+HRESULT CContentClipRecord<Faces...>::QueryInterface(REFIID iid, void** out) noexcept try {
   if (!out) return E_POINTER;
   const auto passOn = [&](IUnknown* holder) {
     *out = nullptr;
@@ -19,16 +19,14 @@ HRESULT CContentClipRecord<Faces...>::QueryInterface(REFIID iid, void** out) noe
       iid == IID_IYolClipUserMovieInOutInfo || iid == IID_IYolClipSceneMovieChapterInfo)
     return passOn(model_.additional.Get());
   if (setup_.multiChannel && iid == IID_IYolClipDicomInfo) return passOn(model_.dicom.Get());
-  return platform::ComObject<IYolClipInfo, IYolClipInfoSetter, IYolClipCopyInfo, Faces...>::QueryInterface(
-      iid, out catch (...) { return platform::ResultOfCurrentException(); });
+  return platform::ComObject<IYolClipInfo, IYolClipInfoSetter, IYolClipCopyInfo, Faces...>::QueryInterface(iid, out);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
 
 template <typename... Faces>
-HRESULT CContentClipRecord<Faces...>::GetRecordDate(SYSTEMTIME* date) noexcept try try {
-  return ContentRecordDate(
-      setup_.parser.Get(), date catch (...) { return platform::ResultOfCurrentException(); });
+HRESULT CContentClipRecord<Faces...>::GetRecordDate(SYSTEMTIME* date) noexcept try {
+  return ContentRecordDate(setup_.parser.Get(), date);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

@@ -189,7 +189,7 @@ HRESULT CYolImBaseMovieFile::ParseFileList(IYolWatchFolderSetting* folder, const
   return S_OK;
 }
 
-BOOL CYolImBaseMovieFile::TakesFileName(LPCWSTR name) {
+BOOL CYolImBaseMovieFile::TakesFileName(LPCWSTR name) noexcept {
   if (!name || FAILED(CheckFileName(name))) return FALSE;
   platform::ComPtr<IRovaFileReader3> extensions;
   return extensionReader_ &&

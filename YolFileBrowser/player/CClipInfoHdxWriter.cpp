@@ -6,7 +6,7 @@
 #include "YolFileBrowser/player/ClipContentDocument.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CreateClipInfoHdxWriter(IYolClipInfoHdxWriter** writer) noexcept {
+HRESULT CreateClipInfoHdxWriter(IYolClipInfoHdxWriter** writer) {
   if (!writer) return E_POINTER;
   return platform::GuardResult([&] {
     auto parser = std::make_shared<CContentParserClient>();
@@ -56,12 +56,12 @@ HRESULT CClipInfoHdxWriter::SetTexts(LPCWSTR first, LPCWSTR second) noexcept {
   });
 }
 
-HRESULT CClipInfoHdxWriter::SetClipInfo(IYolClipInfo* clip) {
+HRESULT CClipInfoHdxWriter::SetClipInfo(IYolClipInfo* clip) noexcept {
   clip_ = platform::ComPtr<IYolClipInfo>(clip);
   return S_OK;
 }
 
-HRESULT CClipInfoHdxWriter::SetFullPath(BOOL fullPath) {
+HRESULT CClipInfoHdxWriter::SetFullPath(BOOL fullPath) noexcept {
   fullPath_ = fullPath;
   return S_OK;
 }
