@@ -33,11 +33,9 @@ HRESULT ClipCacheControlFixture::SaveAs(IYolCatalogInfo* preset, const YolClipIn
   return cache_->SaveCatalogClipInfoList(preset, clips);
 }
 
-std::vector<LONG> ClipCacheControlFixture::LoadedCheckSums(IYolCatalogInfo* preset) {
+std::vector<LONG> ClipCacheControlFixture::LoadedCheckSums(IYolCatalogInfo* preset, HRESULT answer) {
   YolClipInfoList clips;
-  const HRESULT loaded = cache_->LoadCatalogClipInfoList(preset, clips);
-  // A preset no longer registered has its load refused and loads nothing.
-  EXPECT_TRUE(loaded == S_OK || (loaded == E_FAIL && clips.empty())) << loaded;
+  EXPECT_EQ(cache_->LoadCatalogClipInfoList(preset, clips), answer);
   std::vector<LONG> checkSums;
   for (const auto& clip : clips) checkSums.push_back(clip->GetCheckSum());
   std::sort(checkSums.begin(), checkSums.end());
