@@ -19,6 +19,7 @@ namespace {
 struct ServerCall {
   std::function<int(ShareHost&)> call;
   std::function<void(ShareHost&)> unclaimed;
+  std::function<void(ShareHost&)> deliver;
   bool runsWhenStopped = false;
 };
 
@@ -77,10 +78,13 @@ class ServerThread {
     const int answer = skipped ? ECANCELED : queued.call.call(host_);
     bool unclaimed = false;
     {
+      // A caller that stops meanwhile waits for the lock, and then finds
+      // its call finished.
       std::lock_guard<std::mutex> held(queued.lock);
       queued.finished = true;
       queued.answer = answer;
       unclaimed = queued.abandoned && !skipped;
+      if (!queued.abandoned && answer == 0 && queued.call.deliver) queued.call.deliver(host_);
     }
     if (unclaimed && queued.call.unclaimed) queued.call.unclaimed(host_);
     // What the call holds (a session among it) goes here, on this thread,
@@ -115,7 +119,11 @@ ServerThread& ThreadOf(const std::string& server) {
 
 int Run(const std::string& server, ServerCall call) {
   ServerThread& thread = ThreadOf(server);
-  if (thread.IsThisThread()) return call.call(thread.Host());
+  if (thread.IsThisThread()) {
+    const int answer = call.call(thread.Host());
+    if (answer == 0 && call.deliver) call.deliver(thread.Host());
+    return answer;
+  }
   platform::Event* const stop = ShareCallStopOfThisThread();
   if (stop && stop->Wait(0) == WAIT_OBJECT_0 && !call.runsWhenStopped) return ECANCELED;
   const auto queued = std::make_shared<QueuedCall>(std::move(call));
@@ -136,11 +144,16 @@ int Run(const std::string& server, ServerCall call) {
 
 int RunOnServer(const std::string& server, std::function<int(ShareHost&)> call,
                 std::function<void(ShareHost&)> unclaimed) {
-  return Run(server, {std::move(call), std::move(unclaimed), false});
+  return Run(server, {std::move(call), std::move(unclaimed), {}, false});
+}
+
+int RunDeliveringOnServer(const std::string& server, std::function<int(ShareHost&)> call,
+                          std::function<void(ShareHost&)> deliver) {
+  return Run(server, {std::move(call), {}, std::move(deliver), false});
 }
 
 int RunFreeingOnServer(const std::string& server, std::function<int(ShareHost&)> call) {
-  return Run(server, {std::move(call), {}, true});
+  return Run(server, {std::move(call), {}, {}, true});
 }
 
 }  // namespace platform::smb

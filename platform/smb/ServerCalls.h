@@ -25,6 +25,13 @@ class ShareHost;
 int RunOnServer(const std::string& server, std::function<int(ShareHost&)> call,
                 std::function<void(ShareHost&)> unclaimed = {});
 
+// The same for a call that fetches into the caller's memory, which a
+// stopped caller no longer keeps: deliver runs on the server's thread after
+// the call answered 0 while its caller still waits, and the caller cannot
+// stop waiting until it has ended, so only deliver touches that memory.
+int RunDeliveringOnServer(const std::string& server, std::function<int(ShareHost&)> call,
+                          std::function<void(ShareHost&)> deliver);
+
 // The same for a call that frees: it runs even when its caller has stopped
 // before it began.
 int RunFreeingOnServer(const std::string& server, std::function<int(ShareHost&)> call);
