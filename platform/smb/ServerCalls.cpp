@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/smb/ShareCallStop.h"
 #include "platform/smb/ShareHost.h"
@@ -35,17 +36,40 @@ struct QueuedCall {
   int answer = 0;
 };
 
+int RunNow(const ServerCall& call, ShareHost& host) {
+  const int answer = call.call(host);
+  if (answer == 0 && call.deliver) call.deliver(host);
+  return answer;
+}
+
+class ServerThread;
+
+// The server whose turn this thread holds, or null.
+thread_local ServerThread* turnOfThisThread = nullptr;
+
 // One server's thread with its share host.
 class ServerThread {
  public:
   ServerThread() : thread_([this] { Serve(); }) {
-    id_ = thread_.get_id();
     // It serves until the process ends.
     thread_.detach();
   }
 
-  bool IsThisThread() const { return std::this_thread::get_id() == id_; }
+  // Whether this thread holds the server's turn: the server's thread in a
+  // call, or a caller that runs one.
+  bool TurnIsThisThread() const { return turnOfThisThread == this; }
   ShareHost& Host() { return host_; }
+
+  // Runs the call on the calling thread, in the server's turn.
+  int RunInTurn(ServerCall call) {
+    std::lock_guard<std::mutex> turn(turn_);
+    ServerThread* const outer = std::exchange(turnOfThisThread, this);
+    const int answer = RunNow(call, host_);
+    // What the call holds goes in the turn, as on the server's thread.
+    call = {};
+    turnOfThisThread = outer;
+    return answer;
+  }
 
   void Queue(std::shared_ptr<QueuedCall> call) {
     {
@@ -65,7 +89,10 @@ class ServerThread {
         next = std::move(queue_.front());
         queue_.pop_front();
       }
+      std::lock_guard<std::mutex> turn(turn_);
+      turnOfThisThread = this;
       Run(*next);
+      turnOfThisThread = nullptr;
     }
   }
 
@@ -96,8 +123,9 @@ class ServerThread {
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<QueuedCall>> queue_;
+  // Held for each call; the host is used only under it.
+  std::mutex turn_;
   ShareHost host_;
-  std::thread::id id_;
   std::thread thread_;
 };
 
@@ -119,21 +147,17 @@ ServerThread& ThreadOf(const std::string& server) {
 
 int Run(const std::string& server, ServerCall call) {
   ServerThread& thread = ThreadOf(server);
-  if (thread.IsThisThread()) {
-    const int answer = call.call(thread.Host());
-    if (answer == 0 && call.deliver) call.deliver(thread.Host());
-    return answer;
-  }
+  if (thread.TurnIsThisThread()) return RunNow(call, thread.Host());
   platform::Event* const stop = ShareCallStopOfThisThread();
-  if (stop && stop->Wait(0) == WAIT_OBJECT_0 && !call.runsWhenStopped) return ECANCELED;
+  // A caller that nothing stops waits for its call to end in any case, so
+  // it runs the call itself and spares the hand-over to the server's thread
+  // and back.
+  if (!stop) return thread.RunInTurn(std::move(call));
+  if (stop->Wait(0) == WAIT_OBJECT_0 && !call.runsWhenStopped) return ECANCELED;
   const auto queued = std::make_shared<QueuedCall>(std::move(call));
   thread.Queue(queued);
-  if (stop) {
-    platform::Event* const events[] = {&queued->ended, stop};
-    platform::WaitForMultipleEvents(events, false, INFINITE);
-  } else {
-    queued->ended.Wait();
-  }
+  platform::Event* const events[] = {&queued->ended, stop};
+  platform::WaitForMultipleEvents(events, false, INFINITE);
   std::lock_guard<std::mutex> held(queued->lock);
   if (queued->finished) return queued->answer;
   queued->abandoned = true;
