@@ -251,8 +251,9 @@ TEST(EncOperator, AStopOrAbortReleasesAProducerWaitingWithoutATimeLimit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (abort) {
       EXPECT_EQ(platform::QueryAs<ITeskEncOpeartor4>(job.encoder.Get())->AbortEncode(), S_OK);
-    } else
+    } else {
       EXPECT_EQ(job.encoder->StopEncode(), S_OK);
+    }
     if (producer.wait_for(kWaitCap) != std::future_status::ready) {
       ADD_FAILURE() << "the waiting producer was not released, abort " << abort;
       std::_Exit(1);
