@@ -343,7 +343,7 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   });
-  player->Close();
+  (void)player->Close();  // on the way out; the figures are taken
   if (end == Clock::time_point{}) return {};
   return {bench::Milliseconds(end - begin), cpuEnd - cpuBegin};
 }
