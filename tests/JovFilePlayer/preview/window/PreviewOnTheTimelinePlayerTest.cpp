@@ -90,7 +90,8 @@ class PreviewOnTheTimelinePlayerTest : public ::testing::Test {
     EXPECT_EQ(player_->SetCurrentFrame(0, 0), S_OK);
     EXPECT_TRUE(SUCCEEDED(player_->Play()));
     QTest::qWait(300);
-    EXPECT_EQ(player_->PlayPause(0), S_OK);
+    // S_FALSE when a slow wait let the play reach the end, where it pauses.
+    EXPECT_TRUE(SUCCEEDED(player_->PlayPause(0)));
     QTest::qWait(100);
   }
 
