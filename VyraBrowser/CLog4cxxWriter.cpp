@@ -29,10 +29,10 @@ log4cxx::LevelPtr Log4cxxLevel(Level level) {
 }
 
 // The event names the writer's own method, not its caller, as location.
-LONG Log(Level level, const char* method, const wchar_t* format, va_list args) {
-  Lock held(SharedLog4cxxLoggerLock());
+LONG Log(Level level, const char* method, const wchar_t* format, va_list args) noexcept {
   const Utf8FileNames fileNames;
   try {
+    Lock held(SharedLog4cxxLoggerLock());
     const std::wstring text = platform::FormatWideV(format, args);
     const log4cxx::LoggerPtr logger = GetSharedLog4cxxLogger();
     const log4cxx::LevelPtr log4cxxLevel = Log4cxxLevel(level);
@@ -58,40 +58,52 @@ CLog4cxxWriter::~CLog4cxxWriter() {
   }
 }
 
-LONG CLog4cxxWriter::InfoLog(const wchar_t* format, ...) noexcept {
+LONG CLog4cxxWriter::InfoLog(const wchar_t* format, ...) noexcept try {
   Lock held(SharedLog4cxxLoggerLock());
   va_list args;
   va_start(args, format);
   const LONG result = InfoLogV(format, args);
   va_end(args);
   return result;
+} catch (...) {
+  // The lock could not be taken; logging never fails its caller.
+  return 0;
 }
 
-LONG CLog4cxxWriter::DebugLog(const wchar_t* format, ...) noexcept {
+LONG CLog4cxxWriter::DebugLog(const wchar_t* format, ...) noexcept try {
   Lock held(SharedLog4cxxLoggerLock());
   va_list args;
   va_start(args, format);
   const LONG result = DebugLogV(format, args);
   va_end(args);
   return result;
+} catch (...) {
+  // The lock could not be taken; logging never fails its caller.
+  return 0;
 }
 
-LONG CLog4cxxWriter::WarnLog(const wchar_t* format, ...) noexcept {
+LONG CLog4cxxWriter::WarnLog(const wchar_t* format, ...) noexcept try {
   Lock held(SharedLog4cxxLoggerLock());
   va_list args;
   va_start(args, format);
   const LONG result = WarnLogV(format, args);
   va_end(args);
   return result;
+} catch (...) {
+  // The lock could not be taken; logging never fails its caller.
+  return 0;
 }
 
-LONG CLog4cxxWriter::ErrorLog(const wchar_t* format, ...) noexcept {
+LONG CLog4cxxWriter::ErrorLog(const wchar_t* format, ...) noexcept try {
   Lock held(SharedLog4cxxLoggerLock());
   va_list args;
   va_start(args, format);
   const LONG result = ErrorLogV(format, args);
   va_end(args);
   return result;
+} catch (...) {
+  // The lock could not be taken; logging never fails its caller.
+  return 0;
 }
 
 LONG CLog4cxxWriter::InfoLogV(const wchar_t* format, va_list args) noexcept {

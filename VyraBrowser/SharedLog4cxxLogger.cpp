@@ -48,14 +48,14 @@ void PointAppenderAt(RollingFileAppender& appender, const std::string& logFolder
   appender.activateOptions(pool);
 }
 
-locale_t Utf8CharacterLocale() {
+locale_t Utf8CharacterLocale() noexcept {
   static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   return locale;
 }
 
 }  // namespace
 
-Utf8FileNames::Utf8FileNames() {
+Utf8FileNames::Utf8FileNames() noexcept {
   if (const locale_t utf8 = Utf8CharacterLocale()) previous_ = uselocale(utf8);
 }
 
@@ -63,7 +63,7 @@ Utf8FileNames::~Utf8FileNames() {
   if (previous_) uselocale(previous_);
 }
 
-std::recursive_mutex& SharedLog4cxxLoggerLock() {
+std::recursive_mutex& SharedLog4cxxLoggerLock() noexcept {
   static std::recursive_mutex lock;
   return lock;
 }

@@ -14,7 +14,7 @@
 // Serialises the configuration and every log call of the process. It is
 // re-entrant: the variadic log methods hold it while they call their
 // va_list twins.
-std::recursive_mutex& SharedLog4cxxLoggerLock();
+std::recursive_mutex& SharedLog4cxxLoggerLock() noexcept;
 
 // The shared logger, configured on the first call. Empty when the data
 // folder cannot be located; the next call tries again. Call with the lock
@@ -28,7 +28,7 @@ log4cxx::LoggerPtr GetSharedLog4cxxLogger();
 // log at all.
 class Utf8FileNames {
  public:
-  Utf8FileNames();
+  Utf8FileNames() noexcept;
   ~Utf8FileNames();
   Utf8FileNames(const Utf8FileNames&) = delete;
   Utf8FileNames& operator=(const Utf8FileNames&) = delete;

@@ -6,7 +6,7 @@
 namespace {
 
 template <size_t N>
-bool Contains(const std::array<unsigned, N>& ids, unsigned id) {
+bool Contains(const std::array<unsigned, N>& ids, unsigned id) noexcept {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
@@ -25,9 +25,9 @@ constexpr std::array<unsigned, 5> kPlayerSubFeaturesOn = {0, 1, 3, 6, 7};
 
 }  // namespace
 
-bool IsVyxBrowserFeatureEnabled(int id) { return Contains(kBrowserFeaturesOn, static_cast<unsigned>(id)); }
+bool IsVyxBrowserFeatureEnabled(int id) noexcept { return Contains(kBrowserFeaturesOn, static_cast<unsigned>(id)); }
 
-bool IsVyxPlayerFeatureEnabled(int id) {
+bool IsVyxPlayerFeatureEnabled(int id) noexcept {
   const auto unsignedId = static_cast<unsigned>(id);
   if (Contains(kPlayerFeaturesOn, unsignedId)) return true;
   for (const SharedFeature& shared : kPlayerFeaturesOfBrowser)
@@ -35,4 +35,4 @@ bool IsVyxPlayerFeatureEnabled(int id) {
   return false;
 }
 
-bool IsVyxPlayerSubFeatureEnabled(int id) { return Contains(kPlayerSubFeaturesOn, static_cast<unsigned>(id)); }
+bool IsVyxPlayerSubFeatureEnabled(int id) noexcept { return Contains(kPlayerSubFeaturesOn, static_cast<unsigned>(id)); }

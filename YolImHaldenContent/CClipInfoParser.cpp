@@ -32,7 +32,7 @@ HRESULT CContentClipRecord<Faces...>::GetRecordDate(SYSTEMTIME* date) noexcept t
 }
 
 template <typename... Faces>
-LONG CContentClipRecord<Faces...>::GetDuration() noexcept {
+LONG CContentClipRecord<Faces...>::GetDuration() noexcept try {
   const auto fromMovies = [&] {
     if (setup_.multiChannel) return model_.longestChannelMs / 1000;
     INT64 total = 0;
@@ -42,6 +42,8 @@ LONG CContentClipRecord<Faces...>::GetDuration() noexcept {
   if (setup_.useRecordingTotalDuration == 0) return fromMovies();
   if (const std::optional<LONG> seconds = ContentRecordedSeconds(setup_.parser.Get())) return *seconds;
   return setup_.multiChannel ? fromMovies() : 0;
+} catch (...) {
+  return 0;
 }
 
 template <typename... Faces>
@@ -84,7 +86,7 @@ LPCWSTR CContentClipRecord<Faces...>::GetCopyPath(ULONG index) noexcept {
 template class CContentClipRecord<>;
 template class CContentClipRecord<IYolClipMultiChannelMovieInfo, IYolClipTagTextInfo>;
 
-const MovieFileInfo* CClipInfoParserV2::Movie(ULONG channel, ULONG index) const {
+const MovieFileInfo* CClipInfoParserV2::Movie(ULONG channel, ULONG index) const noexcept {
   if (channel >= model_.channels.size() || index >= model_.channels[channel].movies.size()) return nullptr;
   return &model_.channels[channel].movies[index];
 }
@@ -105,14 +107,12 @@ HRESULT CClipInfoParserV2::GetMovieCount(ULONG channel, LONG* count) noexcept {
   return S_OK;
 }
 
-HRESULT CClipInfoParserV2::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) noexcept try {
+HRESULT CClipInfoParserV2::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) noexcept {
   if (!path) return E_POINTER;
   const MovieFileInfo* movie = Movie(channel, index);
   if (!movie) return E_INVALIDARG;
   *path = movie->path.c_str();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipInfoParserV2::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) noexcept {

@@ -12,6 +12,13 @@
 #include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 
+// The movies of a single-channel clip, else those of its first channel.
+inline const std::vector<MovieFileInfo>& FirstMovies(const ContentClipModel& model, bool multiChannel) noexcept {
+  static const std::vector<MovieFileInfo> none;
+  if (!multiChannel) return model.movies;
+  return model.channels.empty() ? none : model.channels.front().movies;
+}
+
 template <typename... Faces>
 class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfoSetter, IYolClipCopyInfo, Faces...> {
  public:
@@ -41,9 +48,11 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   LPCWSTR GetTitle() noexcept override { return title_.c_str(); }
   HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override;
   LONG GetDuration() noexcept override;
-  LONG GetMovieFileCount() noexcept override { return static_cast<LONG>(FirstMovies().size()); }
+  LONG GetMovieFileCount() noexcept override {
+    return static_cast<LONG>(FirstMovies(model_, setup_.multiChannel).size());
+  }
   LPCWSTR GetMovieFilePath(ULONG index) noexcept override {
-    const auto& movies = FirstMovies();
+    const auto& movies = FirstMovies(model_, setup_.multiChannel);
     return index < movies.size() ? movies[index].path.c_str() : nullptr;
   }
   ULONG GetChapterCount() noexcept override { return static_cast<ULONG>(model_.chapters.size()); }
@@ -64,11 +73,9 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   }
 
   // IYolClipInfoSetter
-  HRESULT ClearPresets() noexcept override try {
+  HRESULT ClearPresets() noexcept override {
     presets_.Clear();
     return S_OK;
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
   HRESULT AddPreset(LPCWSTR name, const GUID* id) noexcept override;
   HRESULT SetTitle(LPCWSTR title) noexcept override try {
@@ -92,12 +99,6 @@ class CContentClipRecord : public platform::ComObject<IYolClipInfo, IYolClipInfo
   LPCWSTR GetCopyPath(ULONG index) noexcept override;
 
  protected:
-  const std::vector<MovieFileInfo>& FirstMovies() const {
-    static const std::vector<MovieFileInfo> none;
-    if (!setup_.multiChannel) return model_.movies;
-    return model_.channels.empty() ? none : model_.channels.front().movies;
-  }
-
   ContentClipSetup setup_;
   ContentClipModel model_;
 
@@ -132,7 +133,7 @@ class CClipInfoParserV2 final : public CContentClipRecord<IYolClipMultiChannelMo
   }
 
  private:
-  const MovieFileInfo* Movie(ULONG channel, ULONG index) const;
+  const MovieFileInfo* Movie(ULONG channel, ULONG index) const noexcept;
 };
 
 // Builds the record of a parsed content file: version 1 gives a

@@ -72,13 +72,11 @@ HRESULT CYolImHaldenContent::GetImporterDesc(IMPORTER_DESC* desc) noexcept {
   return S_OK;
 }
 
-HRESULT CYolImHaldenContent::ClearClips() noexcept try {
+HRESULT CYolImHaldenContent::ClearClips() noexcept {
   CAutoLock held(&listLock_);
   lists_.Clear();
   pathIndex_.clear();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CYolImHaldenContent::RegisterClips(ULONG count, IYolClipInfo** clips) noexcept {

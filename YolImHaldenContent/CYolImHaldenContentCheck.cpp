@@ -48,8 +48,10 @@ std::wstring ProjectPathOf(IYolClipInfo* clip) {
 
 }  // namespace
 
-BOOL CYolImHaldenContent::TakesFileName(LPCWSTR name) noexcept {
+BOOL CYolImHaldenContent::TakesFileName(LPCWSTR name) noexcept try {
   return name && HasContentExtension(platform::PathFromWide(name)) ? TRUE : FALSE;
+} catch (...) {
+  return FALSE;
 }
 
 bool CYolImHaldenContent::Stopping() const { return checkThread_.Stopping(); }

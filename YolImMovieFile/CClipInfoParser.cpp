@@ -68,9 +68,9 @@ void CClipInfoParser::MakeAdditionalInfo(LONG status) {
   if (status == kMovieNotParsed) additional_->SetHideFlag(1);
 }
 
-HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) noexcept try {
+HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
-  const auto passOn = [&](IUnknown* holder) {
+  const auto passOn = [&](IUnknown* holder) noexcept {
     *out = nullptr;
     return holder ? holder->QueryInterface(iid, out) : E_NOINTERFACE;
   };
@@ -81,8 +81,6 @@ HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) noexcept try {
   const HRESULT hr = ComObject::QueryInterface(iid, out);
   if (FAILED(hr)) *out = nullptr;
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipInfoParser::GetRecordDate(SYSTEMTIME* date) noexcept {
@@ -99,11 +97,9 @@ LONG CClipInfoParser::GetChapter(ULONG index, LPCWSTR* stillPath) noexcept {
   return chapter.time;
 }
 
-HRESULT CClipInfoParser::ClearPresets() noexcept try {
+HRESULT CClipInfoParser::ClearPresets() noexcept {
   presets_.Clear();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipInfoParser::AddPreset(LPCWSTR name, const GUID* id) noexcept {

@@ -79,13 +79,11 @@ void CYolImBaseMovieFile::UnindexClipPaths(IYolClipInfo* clip, DWORD key) {
   for (LONG i = 0; i < movies; ++i) remove(clip->GetMovieFilePath(static_cast<ULONG>(i)));
 }
 
-HRESULT CYolImBaseMovieFile::ClearClips() noexcept try {
+HRESULT CYolImBaseMovieFile::ClearClips() noexcept {
   CAutoLock held(&listLock_);
   lists_.Clear();
   pathIndex_.clear();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CYolImBaseMovieFile::RegisterClips(ULONG count, IYolClipInfo** clips) noexcept {

@@ -189,7 +189,7 @@ HRESULT CYolImBaseMovieFile::ParseFileList(IYolWatchFolderSetting* folder, const
   return S_OK;
 }
 
-BOOL CYolImBaseMovieFile::TakesFileName(LPCWSTR name) noexcept {
+BOOL CYolImBaseMovieFile::TakesFileName(LPCWSTR name) noexcept try {
   if (!name || FAILED(CheckFileName(name))) return FALSE;
   platform::ComPtr<IRovaFileReader3> extensions;
   return extensionReader_ &&
@@ -198,6 +198,8 @@ BOOL CYolImBaseMovieFile::TakesFileName(LPCWSTR name) noexcept {
                  FAILED(extensions->IsSupportedExtension(name))
              ? FALSE
              : TRUE;
+} catch (...) {
+  return FALSE;
 }
 
 int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::wstring& found) {

@@ -15,11 +15,9 @@ HRESULT CClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) n
   return E_NOINTERFACE;
 }
 
-HRESULT CClassFactory::LockServer(BOOL lock) noexcept try {
+HRESULT CClassFactory::LockServer(BOOL lock) noexcept {
   platform::LockServer(lock != FALSE);
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClassFactory::SetLogWriter(IJovLogWriter* log) noexcept {

@@ -155,12 +155,14 @@ INT CCatalogInfoManager::IsOpen() noexcept {
   return impl_ ? 1 : 0;
 }
 
-void CCatalogInfoManager::CloseIfFileMissing() noexcept {
+void CCatalogInfoManager::CloseIfFileMissing() noexcept try {
   CAutoLock hold(&lock_);
   struct stat status {};
   // An unlinked SQLite file goes on working on Linux: only the path tells.
   // The file is gone: closing only lets the handle go.
   if (impl_ && ::stat(platform::WideToUtf8(databasePath_).c_str(), &status) != 0) (void)Close();
+} catch (...) {
+  // Without memory for the path the database stays open; its next use tells.
 }
 
 INT CCatalogInfoManager::GetImageIndex(INT category) noexcept {
@@ -226,10 +228,12 @@ HRESULT CCatalogInfoManager::GetFavoritesCatalogInfo(IYolCatalogInfo** preset) n
   return platform::ResultOfCurrentException();
 }
 
-ULONG CCatalogInfoManager::GetUserCatalogInfoCount() noexcept {
+ULONG CCatalogInfoManager::GetUserCatalogInfoCount() noexcept try {
   return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     return impl.LoadDbCatalogInfoCount(kCatalogTypeUser);
   });
+} catch (...) {
+  return 0;
 }
 
 HRESULT CCatalogInfoManager::GetUserCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept try {
@@ -239,10 +243,12 @@ HRESULT CCatalogInfoManager::GetUserCatalogInfo(ULONG index, IYolCatalogInfo** p
   return platform::ResultOfCurrentException();
 }
 
-ULONG CCatalogInfoManager::GetRemovableCatalogInfoCount() noexcept {
+ULONG CCatalogInfoManager::GetRemovableCatalogInfoCount() noexcept try {
   return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     return impl.LoadDbCatalogInfoCount(kCatalogTypeRemovable);
   });
+} catch (...) {
+  return 0;
 }
 
 HRESULT CCatalogInfoManager::GetRemovableCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept try {
@@ -252,12 +258,14 @@ HRESULT CCatalogInfoManager::GetRemovableCatalogInfo(ULONG index, IYolCatalogInf
   return platform::ResultOfCurrentException();
 }
 
-ULONG CCatalogInfoManager::GetSmartCatalogInfoCount() noexcept {
+ULONG CCatalogInfoManager::GetSmartCatalogInfoCount() noexcept try {
   return WithDatabase(ULONG{0}, ULONG{0}, [](CCatalogInfoManagerImpl& impl, CDbTransaction&) {
     ULONG count = 0;
     for (INT kind : kSmartKinds) count += impl.LoadDbCatalogInfoCount(kind);
     return count;
   });
+} catch (...) {
+  return 0;
 }
 
 HRESULT CCatalogInfoManager::GetSmartCatalogInfo(ULONG index, IYolCatalogInfo** preset) noexcept try {

@@ -29,7 +29,7 @@ bool PathExists(const std::string& path) {
 }
 
 template <typename Item>
-bool HoldsNull(const std::vector<ComPtr<Item>>& items) {
+bool HoldsNull(const std::vector<ComPtr<Item>>& items) noexcept {
   return std::any_of(items.begin(), items.end(), [](const ComPtr<Item>& item) { return !item; });
 }
 
@@ -89,7 +89,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteCatalogId(preset); }, OnFailure::Undo);
   }
 
-  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo* preset, const YolClipInfoList& clips) noexcept override try {
+  HRESULT SaveCatalogClipInfoList(IYolCatalogInfo* preset, const YolClipInfoList& clips) noexcept override {
     if (!preset || !preset->GetCatalogGuid() || HoldsNull(clips)) return E_POINTER;
     return platform::GuardResult([&] {
       ComPtr<IYolWatchFolderSetting> setting;
@@ -114,8 +114,6 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
           },
           OnFailure::Undo);
     });
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
 
   HRESULT LoadCatalogClipInfoList(IYolCatalogInfo* preset, YolClipInfoList& clips) noexcept override {

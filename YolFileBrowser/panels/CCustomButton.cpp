@@ -8,7 +8,7 @@
 
 namespace {
 
-bool EqualsNoCase(std::wstring_view text, std::wstring_view word) {
+bool EqualsNoCase(std::wstring_view text, std::wstring_view word) noexcept {
   if (text.size() != word.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (std::towlower(static_cast<wint_t>(text[i])) != std::towlower(static_cast<wint_t>(word[i]))) return false;
@@ -22,7 +22,7 @@ HRESULT CreateCustomButton(ICustomButtonInfo** out, const std::filesystem::path&
   return platform::CreateComObject<CCustomButton>(out, platform::NoInit{}, programFolder);
 }
 
-HRESULT CCustomButton::SetLayout(LPCWSTR layout) noexcept try {
+HRESULT CCustomButton::SetLayout(LPCWSTR layout) noexcept {
   const std::wstring_view text = layout ? layout : L"";
   if (EqualsNoCase(text, L"Upper")) {
     layout_ = kCustomButtonUpper;
@@ -32,8 +32,6 @@ HRESULT CCustomButton::SetLayout(LPCWSTR layout) noexcept try {
     layout_ = kCustomButtonAtOffset;
   }
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CCustomButton::SetTopOffset(int offset) noexcept {

@@ -40,7 +40,7 @@ class CCustomButton final : public platform::ComObject<ICustomButtonInfo, ICusto
   HRESULT SetTargetOption(LPCWSTR text) noexcept override { return SetText(targetOption_, text); }
 
  private:
-  static LPCWSTR OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
+  static LPCWSTR OrNull(const std::wstring& text) noexcept { return text.empty() ? nullptr : text.c_str(); }
   [[nodiscard]] static HRESULT SetText(std::wstring& field, LPCWSTR text) noexcept;
   [[nodiscard]] HRESULT SetPicture(std::wstring& field, LPCWSTR path) noexcept;
 

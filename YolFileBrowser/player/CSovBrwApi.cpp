@@ -40,17 +40,15 @@ CSovBrwApi::CSovBrwApi(std::shared_ptr<CBrowserSetting> settings, IJovLogWriter*
 
 CSovBrwApi::~CSovBrwApi() = default;
 
-HRESULT CSovBrwApi::QueryInterface(REFIID iid, void** out) noexcept try {
+HRESULT CSovBrwApi::QueryInterface(REFIID iid, void** out) noexcept {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (iid == platform::IidOf<IServerApiClipComment>() && !IsPlayerFeatureEnabled(kFeatureClipComment))
     return E_NOINTERFACE;
   return ComObject::QueryInterface(iid, out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-bool CSovBrwApi::IsPlayerFeatureEnabled(INT id) {
+bool CSovBrwApi::IsPlayerFeatureEnabled(INT id) noexcept {
   const auto player = product_ ? platform::QueryAs<IJovProductPlayerSetting>(product_.Get()) : nullptr;
   return player && player->IsPlayerFeatureEnabled(id);
 }
@@ -60,50 +58,38 @@ HRESULT CSovBrwApi::Reserved1(void*) noexcept { return S_OK; }
 HRESULT CSovBrwApi::Reserved2(IUnknown*, IUnknown*, INT) noexcept { return S_OK; }
 HRESULT CSovBrwApi::NotifyStartupOpenDone() noexcept { return S_OK; }
 
-HRESULT CSovBrwApi::SetContentParser(IUnknown*) noexcept try {
+HRESULT CSovBrwApi::SetContentParser(IUnknown*) noexcept {
   log_.Info(L"CSovBrwApi::SetContentParser()");
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::WritePlayStartLog() noexcept try {
+HRESULT CSovBrwApi::WritePlayStartLog() noexcept {
   log_.Info(L"CSovBrwApi::WritePlayStartLog()");
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::WritePlayEndLog() noexcept try {
+HRESULT CSovBrwApi::WritePlayEndLog() noexcept {
   log_.Info(L"CSovBrwApi::WritePlayEndLog()");
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID*) noexcept try {
+HRESULT CSovBrwApi::WriteEncodeStartLog(std::int32_t, const std::int32_t*, RECORD_LOG_ID*) noexcept {
   log_.Info(L"CSovBrwApi::WriteEncodeStartLog()");
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) noexcept try {
+HRESULT CSovBrwApi::WriteEncodeEndLog(RECORD_LOG_ID*, std::int32_t) noexcept {
   log_.Info(L"CSovBrwApi::WriteEncodeEndLog()");
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CSovBrwApi::GetUserRoles(INT* first, INT* second, INT* third) noexcept try {
+HRESULT CSovBrwApi::GetUserRoles(INT* first, INT* second, INT* third) noexcept {
   log_.Info(L"CSovBrwApi::GetUserRoles()");
   if (!first || !second || !third) return E_POINTER;
   *first = IsPlayerFeatureEnabled(kFeatureFirstRole) ? 1 : 0;
   *second = 1;
   *third = 0;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CSovBrwApi::PrepareExchangeFolder(LPCWSTR path) {

@@ -60,7 +60,7 @@ class CSovBrwApi final : public platform::ComObject<IServerApi, IServerApiMedica
   HRESULT SetClipComment(LPCWSTR comment) noexcept override;
 
  private:
-  bool IsPlayerFeatureEnabled(INT id);
+  bool IsPlayerFeatureEnabled(INT id) noexcept;
   // Makes the folder the exchange file at path goes into.
   [[nodiscard]] HRESULT PrepareExchangeFolder(LPCWSTR path);
 

@@ -221,7 +221,7 @@ XMLElement* CBrowserSetting::FindMedicalInfoMaskEntry(INT column) {
   return nullptr;
 }
 
-INT CBrowserSetting::GetMedicalInfoMask(INT column) {
+INT CBrowserSetting::GetMedicalInfoMask(INT column) noexcept {
   INT masked = 0;
   IgnoringFailure([&] {
     if (XMLElement* entry = FindMedicalInfoMaskEntry(column)) masked = CSettingDocument::ChildInt(entry, "isMask", 0);

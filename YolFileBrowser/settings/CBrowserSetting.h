@@ -135,7 +135,7 @@ class CBrowserSetting {
   INT GetDeleteButtonEnable();
   void SetDeleteButtonEnable(INT value);
   // "medicalInfoMask"
-  INT GetUseMedicalInfoMask();
+  INT GetUseMedicalInfoMask() noexcept;
   void SetUseMedicalInfoMask(INT value);
   // "general"
   INT GetParseFileReaderType();
@@ -187,7 +187,7 @@ class CBrowserSetting {
   void SetNetworkShareAccount(LPCWSTR folder, LPCWSTR userName, LPCWSTR password);
 
   // 0 for a column without an entry, which is not created.
-  INT GetMedicalInfoMask(INT column);
+  INT GetMedicalInfoMask(INT column) noexcept;
   void SetMedicalInfoMask(INT column, INT masked);
 
   // S_OK with the item's state, or S_FALSE and 0 when the item has no entry
@@ -212,7 +212,7 @@ class CBrowserSetting {
   std::vector<INT> GetDispItems(const char* name);
   void SetDispItems(const char* name, const std::vector<INT>& items);
   bool FeatureEnabled(INT id) const;
-  INT ReadKey(const IntSettingKey& key);
+  INT ReadKey(const IntSettingKey& key) noexcept;
   // The setters have no result: a value the document could not take is logged.
   void WriteKey(const IntSettingKey& key, INT value);
   // Puts the key's text into the cache, which keeps its text when memory ran out.

@@ -54,7 +54,7 @@ constexpr IntSettingKey kIsTempFilePreserved{"general", "isTempFilePreserved", 0
 
 }  // namespace
 
-INT CBrowserSetting::ReadKey(const IntSettingKey& key) {
+INT CBrowserSetting::ReadKey(const IntSettingKey& key) noexcept {
   return document_.ReadInt(key.section, key.key, key.defaultValue);
 }
 void CBrowserSetting::WriteKey(const IntSettingKey& key, INT value) {
@@ -141,7 +141,7 @@ INT CBrowserSetting::GetConvertButtonEnable() { return ReadKey(kConvertButtonEna
 void CBrowserSetting::SetConvertButtonEnable(INT value) { WriteKey(kConvertButtonEnable, value); }
 INT CBrowserSetting::GetDeleteButtonEnable() { return ReadKey(kDeleteButtonEnable); }
 void CBrowserSetting::SetDeleteButtonEnable(INT value) { WriteKey(kDeleteButtonEnable, value); }
-INT CBrowserSetting::GetUseMedicalInfoMask() { return ReadKey(kUseMedicalInfoMask); }
+INT CBrowserSetting::GetUseMedicalInfoMask() noexcept { return ReadKey(kUseMedicalInfoMask); }
 void CBrowserSetting::SetUseMedicalInfoMask(INT value) { WriteKey(kUseMedicalInfoMask, value); }
 INT CBrowserSetting::GetParseFileReaderType() { return ReadKey(kParseFileReaderType); }
 void CBrowserSetting::SetParseFileReaderType(INT value) { WriteKey(kParseFileReaderType, value); }

@@ -47,21 +47,23 @@ HRESULT CPlayerSetting::Load(const MonitorSource& monitors) {
 
 HRESULT CPlayerSetting::Save() noexcept { return document_.Save(); }
 
-INT CPlayerSetting::DefaultOn(INT id) const { return product_->IsPlayerSubFeatureEnabled(id) ? 1 : 0; }
+INT CPlayerSetting::DefaultOn(INT id) const noexcept { return product_->IsPlayerSubFeatureEnabled(id) ? 1 : 0; }
 
-bool CPlayerSetting::ProxyKeysOffered() const { return product_->IsPlayerFeatureEnabled(kProxyFeature) != FALSE; }
+bool CPlayerSetting::ProxyKeysOffered() const noexcept {
+  return product_->IsPlayerFeatureEnabled(kProxyFeature) != FALSE;
+}
 
-RECT CPlayerSetting::ReadWindowRect(const char* section) {
+RECT CPlayerSetting::ReadWindowRect(const char* section) noexcept {
   const RECT stored = document_.ReadRect(section, kDefaultWindowRect);
   return UsableWindowRect(monitors_, stored, kDefaultWindowRect);
 }
 
-HRESULT CPlayerSetting::WriteWindowRect(const char* section, const RECT* rect) {
+HRESULT CPlayerSetting::WriteWindowRect(const char* section, const RECT* rect) noexcept {
   if (!rect) return E_POINTER;
   return document_.WriteRect(section, *rect);
 }
 
-LPCWSTR CPlayerSetting::ReadTextInto(std::wstring& cache, const char* key, std::wstring_view defaultValue) {
+LPCWSTR CPlayerSetting::ReadTextInto(std::wstring& cache, const char* key, std::wstring_view defaultValue) noexcept {
   if (auto text = document_.ReadText("general", key, defaultValue)) cache.swap(*text);
   return cache.c_str();
 }
@@ -131,7 +133,8 @@ HRESULT CPlayerSetting::GetConditionTLButtonList(BOOL mainList, CONDITION_TLBUTT
   });
 }
 
-HRESULT CPlayerSetting::ReadCleanUpSetting(const char* daysKey, const char* timeoutKey, INT* days, LONGLONG* timeout) {
+HRESULT CPlayerSetting::ReadCleanUpSetting(const char* daysKey, const char* timeoutKey, INT* days,
+                                           LONGLONG* timeout) noexcept {
   if (!days || !timeout) return E_POINTER;
   *days = document_.ReadInt("general", daysKey, 30);
   *timeout = document_.ReadInt("general", timeoutKey, 1000);

@@ -200,15 +200,16 @@ class CPlayerSetting final : public platform::ComObject<IJovPlayerSetting> {
   INT GetChapterMarkOriginalOnly() noexcept override;
 
  private:
-  INT DefaultOn(INT id) const;
-  INT ReadKey(const IntSettingKey& key);
-  [[nodiscard]] HRESULT WriteKey(const IntSettingKey& key, INT value);
-  bool ProxyKeysOffered() const;
-  RECT ReadWindowRect(const char* section);
-  [[nodiscard]] HRESULT WriteWindowRect(const char* section, const RECT* rect);
-  [[nodiscard]] HRESULT ReadCleanUpSetting(const char* daysKey, const char* timeoutKey, INT* days, LONGLONG* timeout);
+  INT DefaultOn(INT id) const noexcept;
+  INT ReadKey(const IntSettingKey& key) noexcept;
+  [[nodiscard]] HRESULT WriteKey(const IntSettingKey& key, INT value) noexcept;
+  bool ProxyKeysOffered() const noexcept;
+  RECT ReadWindowRect(const char* section) noexcept;
+  [[nodiscard]] HRESULT WriteWindowRect(const char* section, const RECT* rect) noexcept;
+  [[nodiscard]] HRESULT ReadCleanUpSetting(const char* daysKey, const char* timeoutKey, INT* days,
+                                           LONGLONG* timeout) noexcept;
   // Puts the key's text into the cache, which keeps its text when memory ran out.
-  LPCWSTR ReadTextInto(std::wstring& cache, const char* key, std::wstring_view defaultValue);
+  LPCWSTR ReadTextInto(std::wstring& cache, const char* key, std::wstring_view defaultValue) noexcept;
 
   CSettingDocument document_;
   platform::ComPtr<IJovProductPlayerSetting> product_;

@@ -1,7 +1,6 @@
 // The accessors that read or write one key as it is; the others are in
 // CPlayerSetting.cpp.
 #include "YolFileBrowser/settings/CPlayerSetting.h"
-#include "platform/com/Boundary.h"
 
 namespace {
 
@@ -80,396 +79,192 @@ constexpr IntSettingKey kChapterMarkOriginalOnly{"general", "chapterMarkOriginal
 
 }  // namespace
 
-INT CPlayerSetting::ReadKey(const IntSettingKey& key) {
+INT CPlayerSetting::ReadKey(const IntSettingKey& key) noexcept {
   const INT defaultValue = key.defaultFromSubFeature >= 0 ? DefaultOn(key.defaultFromSubFeature) : key.defaultValue;
   return document_.ReadInt(key.section, key.key, defaultValue);
 }
-HRESULT CPlayerSetting::WriteKey(const IntSettingKey& key, INT value) {
+HRESULT CPlayerSetting::WriteKey(const IntSettingKey& key, INT value) noexcept {
   return document_.WriteInt(key.section, key.key, value);
 }
-HRESULT CPlayerSetting::SetMainWindowRect(const RECT* rect) noexcept try {
-  return WriteWindowRect("mainWindow", rect);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetMainWindowRect(const RECT* rect) noexcept { return WriteWindowRect("mainWindow", rect); }
 RECT CPlayerSetting::GetMainWindowRect() noexcept { return ReadWindowRect("mainWindow"); }
-HRESULT CPlayerSetting::SetMaximize(INT value) noexcept try { return WriteKey(kMaximize, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetMaximize(INT value) noexcept { return WriteKey(kMaximize, value); }
 INT CPlayerSetting::GetMaximize() noexcept { return ReadKey(kMaximize); }
-HRESULT CPlayerSetting::SetMaskPresetWindowRect(const RECT* rect) noexcept try {
+HRESULT CPlayerSetting::SetMaskPresetWindowRect(const RECT* rect) noexcept {
   return WriteWindowRect("maskPreset", rect);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 RECT CPlayerSetting::GetMaskPresetWindowRect() noexcept { return ReadWindowRect("maskPreset"); }
-HRESULT CPlayerSetting::SetMaskEditWindowRect(const RECT* rect) noexcept try {
-  return WriteWindowRect("maskEdit", rect);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetMaskEditWindowRect(const RECT* rect) noexcept { return WriteWindowRect("maskEdit", rect); }
 RECT CPlayerSetting::GetMaskEditWindowRect() noexcept { return ReadWindowRect("maskEdit"); }
-HRESULT CPlayerSetting::SetOverlaySettingWindowRect(const RECT* rect) noexcept try {
+HRESULT CPlayerSetting::SetOverlaySettingWindowRect(const RECT* rect) noexcept {
   return WriteWindowRect("overlaySetting", rect);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 RECT CPlayerSetting::GetOverlaySettingWindowRect() noexcept { return ReadWindowRect("overlaySetting"); }
-HRESULT CPlayerSetting::SetContentWindowShow(INT value) noexcept try {
-  return WriteKey(kContentWindowShow, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetContentWindowShow(INT value) noexcept { return WriteKey(kContentWindowShow, value); }
 INT CPlayerSetting::GetContentWindowShow() noexcept { return ReadKey(kContentWindowShow); }
-HRESULT CPlayerSetting::SetContentWindowWidth(INT value) noexcept try {
-  return WriteKey(kContentWindowWidth, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetContentWindowWidth(INT value) noexcept { return WriteKey(kContentWindowWidth, value); }
 INT CPlayerSetting::GetContentWindowWidth() noexcept { return ReadKey(kContentWindowWidth); }
-HRESULT CPlayerSetting::SetUseMovieExportSelectedInOut(INT value) noexcept try {
+HRESULT CPlayerSetting::SetUseMovieExportSelectedInOut(INT value) noexcept {
   return WriteKey(kUseMovieExportSelectedInOut, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetUseMovieExportSelectedInOut() noexcept { return ReadKey(kUseMovieExportSelectedInOut); }
-HRESULT CPlayerSetting::SetUseMovieListCheckBox(INT value) noexcept try {
-  return WriteKey(kUseMovieListCheckBox, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetUseMovieListCheckBox(INT value) noexcept { return WriteKey(kUseMovieListCheckBox, value); }
 INT CPlayerSetting::GetUseMovieListCheckBox() noexcept { return ReadKey(kUseMovieListCheckBox); }
-HRESULT CPlayerSetting::SetUseMultiEditingPreset(INT value) noexcept try {
-  return WriteKey(kUseMultiEditingPreset, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetUseMultiEditingPreset(INT value) noexcept { return WriteKey(kUseMultiEditingPreset, value); }
 INT CPlayerSetting::GetUseMultiEditingPreset() noexcept { return ReadKey(kUseMultiEditingPreset); }
-HRESULT CPlayerSetting::SetStillListViewType(INT value) noexcept try {
-  return WriteKey(kStillListViewType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetStillListViewType(INT value) noexcept { return WriteKey(kStillListViewType, value); }
 INT CPlayerSetting::GetStillListViewType() noexcept { return ReadKey(kStillListViewType); }
-HRESULT CPlayerSetting::SetUseStillListCheckBox(INT value) noexcept try {
-  return WriteKey(kUseStillListCheckBox, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetUseStillListCheckBox(INT value) noexcept { return WriteKey(kUseStillListCheckBox, value); }
 INT CPlayerSetting::GetUseStillListCheckBox() noexcept { return ReadKey(kUseStillListCheckBox); }
 HRESULT CPlayerSetting::SetWorkingFolder(LPCWSTR text) noexcept {
   return document_.WriteText("general", "workingFolder", text ? text : L"");
 }
-HRESULT CPlayerSetting::SetUseAutoTermination(INT value) noexcept try {
-  return WriteKey(kUseAutoTermination, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetUseAutoTermination(INT value) noexcept { return WriteKey(kUseAutoTermination, value); }
 INT CPlayerSetting::GetUseAutoTermination() noexcept { return ReadKey(kUseAutoTermination); }
-HRESULT CPlayerSetting::SetAutoTerminationTimeSec(INT value) noexcept try {
+HRESULT CPlayerSetting::SetAutoTerminationTimeSec(INT value) noexcept {
   return WriteKey(kAutoTerminationTimeSec, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetAutoTerminationTimeSec() noexcept { return ReadKey(kAutoTerminationTimeSec); }
-HRESULT CPlayerSetting::SetPauseOnFileOpen(INT value) noexcept try {
-  return WriteKey(kPauseOnFileOpen, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetPauseOnFileOpen(INT value) noexcept { return WriteKey(kPauseOnFileOpen, value); }
 INT CPlayerSetting::GetPauseOnFileOpen() noexcept { return ReadKey(kPauseOnFileOpen); }
-HRESULT CPlayerSetting::SetPauseAfterSeek(INT value) noexcept try {
-  return WriteKey(kPauseAfterSeek, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetPauseAfterSeek(INT value) noexcept { return WriteKey(kPauseAfterSeek, value); }
 INT CPlayerSetting::GetPauseAfterSeek() noexcept { return ReadKey(kPauseAfterSeek); }
-HRESULT CPlayerSetting::SetTimelineJumpPeriodSec(INT value) noexcept try {
-  return WriteKey(kTimelineJumpPeriodSec, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetTimelineJumpPeriodSec(INT value) noexcept { return WriteKey(kTimelineJumpPeriodSec, value); }
 INT CPlayerSetting::GetTimelineJumpPeriodSec() noexcept { return ReadKey(kTimelineJumpPeriodSec); }
-HRESULT CPlayerSetting::SetPlayInOutPrerollSec(INT value) noexcept try {
-  return WriteKey(kPlayInOutPrerollSec, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetPlayInOutPrerollSec(INT value) noexcept { return WriteKey(kPlayInOutPrerollSec, value); }
 INT CPlayerSetting::GetPlayInOutPrerollSec() noexcept { return ReadKey(kPlayInOutPrerollSec); }
-HRESULT CPlayerSetting::SetAudioVolume(INT value) noexcept try { return WriteKey(kAudioVolume, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetAudioVolume(INT value) noexcept { return WriteKey(kAudioVolume, value); }
 INT CPlayerSetting::GetAudioVolume() noexcept { return ReadKey(kAudioVolume); }
-HRESULT CPlayerSetting::SetAudioMute(INT value) noexcept try { return WriteKey(kAudioMute, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetAudioMute(INT value) noexcept { return WriteKey(kAudioMute, value); }
 INT CPlayerSetting::GetAudioMute() noexcept { return ReadKey(kAudioMute); }
-HRESULT CPlayerSetting::SetUseHigherFrameRateInMixed(INT value) noexcept try {
+HRESULT CPlayerSetting::SetUseHigherFrameRateInMixed(INT value) noexcept {
   return WriteKey(kUseHigherFrameRateInMixed, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetUseHigherFrameRateInMixed() noexcept { return ReadKey(kUseHigherFrameRateInMixed); }
-HRESULT CPlayerSetting::SetHdxTimeLineApplySection(INT value) noexcept try {
+HRESULT CPlayerSetting::SetHdxTimeLineApplySection(INT value) noexcept {
   return WriteKey(kHdxTimeLineApplySection, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetHdxTimeLineApplySection() noexcept { return ReadKey(kHdxTimeLineApplySection); }
-HRESULT CPlayerSetting::SetTcDropFrame(INT value) noexcept try { return WriteKey(kTcDropFrame, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetTcDropFrame(INT value) noexcept { return WriteKey(kTcDropFrame, value); }
 INT CPlayerSetting::GetTcDropFrame() noexcept { return ReadKey(kTcDropFrame); }
-HRESULT CPlayerSetting::SetTcRound24H(INT value) noexcept try { return WriteKey(kTcRound24H, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetTcRound24H(INT value) noexcept { return WriteKey(kTcRound24H, value); }
 INT CPlayerSetting::GetTcRound24H() noexcept { return ReadKey(kTcRound24H); }
-HRESULT CPlayerSetting::SetRcCounterFrame(INT value) noexcept try {
-  return WriteKey(kRcCounterFrame, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetRcCounterFrame(INT value) noexcept { return WriteKey(kRcCounterFrame, value); }
 INT CPlayerSetting::GetRcCounterFrame() noexcept { return ReadKey(kRcCounterFrame); }
-HRESULT CPlayerSetting::SetUseProxyMode(INT value) noexcept try { return WriteKey(kUseProxyMode, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetUseProxyMode(INT value) noexcept { return WriteKey(kUseProxyMode, value); }
 INT CPlayerSetting::GetUseProxyMode() noexcept { return ProxyKeysOffered() ? ReadKey(kUseProxyMode) : 0; }
-HRESULT CPlayerSetting::SetUseProxyFile(INT value) noexcept try { return WriteKey(kUseProxyFile, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetUseProxyFile(INT value) noexcept { return WriteKey(kUseProxyFile, value); }
 INT CPlayerSetting::GetUseProxyFile() noexcept { return ProxyKeysOffered() ? ReadKey(kUseProxyFile) : 0; }
-HRESULT CPlayerSetting::SetIsAgeAtRecordDate(INT value) noexcept try {
-  return WriteKey(kIsAgeAtRecordDate, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetIsAgeAtRecordDate(INT value) noexcept { return WriteKey(kIsAgeAtRecordDate, value); }
 INT CPlayerSetting::GetIsAgeAtRecordDate() noexcept { return ReadKey(kIsAgeAtRecordDate); }
-HRESULT CPlayerSetting::SetFileReaderHWDecodeTrackSel(INT value) noexcept try {
+HRESULT CPlayerSetting::SetFileReaderHWDecodeTrackSel(INT value) noexcept {
   return WriteKey(kFileReaderHWDecodeTrackSel, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetFileReaderHWDecodeTrackSel() noexcept { return ReadKey(kFileReaderHWDecodeTrackSel); }
-HRESULT CPlayerSetting::SetRovaFileReaderType(INT value) noexcept try {
-  return WriteKey(kRovaFileReaderType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetRovaFileReaderType(INT value) noexcept { return WriteKey(kRovaFileReaderType, value); }
 INT CPlayerSetting::GetRovaFileReaderType() noexcept { return ReadKey(kRovaFileReaderType); }
-HRESULT CPlayerSetting::SetPlayerBufferType(INT value) noexcept try {
-  return WriteKey(kPlayerBufferType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetPlayerBufferType(INT value) noexcept { return WriteKey(kPlayerBufferType, value); }
 INT CPlayerSetting::GetPlayerBufferType() noexcept { return ReadKey(kPlayerBufferType); }
-HRESULT CPlayerSetting::SetFileReaderUseTimeBasedSeek(INT value) noexcept try {
+HRESULT CPlayerSetting::SetFileReaderUseTimeBasedSeek(INT value) noexcept {
   return WriteKey(kFileReaderUseTimeBasedSeek, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetFileReaderUseTimeBasedSeek() noexcept { return ReadKey(kFileReaderUseTimeBasedSeek); }
-HRESULT CPlayerSetting::SetFileReaderUseIndexMode(INT value) noexcept try {
+HRESULT CPlayerSetting::SetFileReaderUseIndexMode(INT value) noexcept {
   return WriteKey(kFileReaderUseIndexMode, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetFileReaderUseIndexMode() noexcept { return ReadKey(kFileReaderUseIndexMode); }
-HRESULT CPlayerSetting::SetFileReaderUseComputeFrameRateForVyra1(INT value) noexcept try {
+HRESULT CPlayerSetting::SetFileReaderUseComputeFrameRateForVyra1(INT value) noexcept {
   return WriteKey(kFileReaderUseComputeFrameRateForVyra1, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetFileReaderUseComputeFrameRateForVyra1() noexcept {
   return ReadKey(kFileReaderUseComputeFrameRateForVyra1);
 }
-HRESULT CPlayerSetting::SetStartupPreviewLayoutMode(INT value) noexcept try {
+HRESULT CPlayerSetting::SetStartupPreviewLayoutMode(INT value) noexcept {
   return WriteKey(kStartupPreviewLayoutMode, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetStartupPreviewLayoutMode() noexcept { return ReadKey(kStartupPreviewLayoutMode); }
-HRESULT CPlayerSetting::SetStartupPreviewTrackNo(INT value) noexcept try {
-  return WriteKey(kStartupPreviewTrackNo, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetStartupPreviewTrackNo(INT value) noexcept { return WriteKey(kStartupPreviewTrackNo, value); }
 INT CPlayerSetting::GetStartupPreviewTrackNo() noexcept { return ReadKey(kStartupPreviewTrackNo); }
-HRESULT CPlayerSetting::SetActualStartupPreviewLayoutType(INT value) noexcept try {
+HRESULT CPlayerSetting::SetActualStartupPreviewLayoutType(INT value) noexcept {
   return WriteKey(kActualStartupPreviewLayoutType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetActualStartupPreviewLayoutType() noexcept { return ReadKey(kActualStartupPreviewLayoutType); }
-HRESULT CPlayerSetting::SetPauseFieldType(INT value) noexcept try {
-  return WriteKey(kPauseFieldType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetPauseFieldType(INT value) noexcept { return WriteKey(kPauseFieldType, value); }
 INT CPlayerSetting::GetPauseFieldType() noexcept { return ReadKey(kPauseFieldType); }
-HRESULT CPlayerSetting::SetDeinterlaceType(INT value) noexcept try {
-  return WriteKey(kDeinterlaceType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetDeinterlaceType(INT value) noexcept { return WriteKey(kDeinterlaceType, value); }
 INT CPlayerSetting::GetDeinterlaceType() noexcept { return ReadKey(kDeinterlaceType); }
-HRESULT CPlayerSetting::SetColorConvertPreview(INT value) noexcept try {
-  return WriteKey(kColorConvertPreview, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetColorConvertPreview(INT value) noexcept { return WriteKey(kColorConvertPreview, value); }
 INT CPlayerSetting::GetColorConvertPreview() noexcept { return ReadKey(kColorConvertPreview); }
-HRESULT CPlayerSetting::SetVsyncPreview(INT value) noexcept try { return WriteKey(kVsyncPreview, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetVsyncPreview(INT value) noexcept { return WriteKey(kVsyncPreview, value); }
 INT CPlayerSetting::GetVsyncPreview() noexcept { return ReadKey(kVsyncPreview); }
-HRESULT CPlayerSetting::SetTimelineHeightType(INT value) noexcept try {
-  return WriteKey(kTimelineHeightType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetTimelineHeightType(INT value) noexcept { return WriteKey(kTimelineHeightType, value); }
 INT CPlayerSetting::GetTimelineHeightType() noexcept { return ReadKey(kTimelineHeightType); }
-HRESULT CPlayerSetting::SetTimelineThumbnailType(INT value) noexcept try {
-  return WriteKey(kTimelineThumbnailType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetTimelineThumbnailType(INT value) noexcept { return WriteKey(kTimelineThumbnailType, value); }
 INT CPlayerSetting::GetTimelineThumbnailType() noexcept { return ReadKey(kTimelineThumbnailType); }
-HRESULT CPlayerSetting::SetProjectFileDestType(INT value) noexcept try {
-  return WriteKey(kProjectFileDestType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetProjectFileDestType(INT value) noexcept { return WriteKey(kProjectFileDestType, value); }
 INT CPlayerSetting::GetProjectFileDestType() noexcept { return ReadKey(kProjectFileDestType); }
-HRESULT CPlayerSetting::SetWaveformFileDestType(INT value) noexcept try {
-  return WriteKey(kWaveformFileDestType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetWaveformFileDestType(INT value) noexcept { return WriteKey(kWaveformFileDestType, value); }
 INT CPlayerSetting::GetWaveformFileDestType() noexcept { return ReadKey(kWaveformFileDestType); }
-HRESULT CPlayerSetting::SetWaveformHeightType(INT value) noexcept try {
-  return WriteKey(kWaveformHeightType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetWaveformHeightType(INT value) noexcept { return WriteKey(kWaveformHeightType, value); }
 INT CPlayerSetting::GetWaveformHeightType() noexcept { return ReadKey(kWaveformHeightType); }
-HRESULT CPlayerSetting::SetWaveformShowType(INT value) noexcept try {
-  return WriteKey(kWaveformShowType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetWaveformShowType(INT value) noexcept { return WriteKey(kWaveformShowType, value); }
 INT CPlayerSetting::GetWaveformShowType() noexcept { return ReadKey(kWaveformShowType); }
-HRESULT CPlayerSetting::SetRecordIndicatePreviewOSD(INT value) noexcept try {
+HRESULT CPlayerSetting::SetRecordIndicatePreviewOSD(INT value) noexcept {
   return WriteKey(kRecordIndicatePreviewOSD, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetRecordIndicatePreviewOSD() noexcept { return ReadKey(kRecordIndicatePreviewOSD); }
-HRESULT CPlayerSetting::SetRecordIndicateTimeCodeBG(INT value) noexcept try {
+HRESULT CPlayerSetting::SetRecordIndicateTimeCodeBG(INT value) noexcept {
   return WriteKey(kRecordIndicateTimeCodeBG, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetRecordIndicateTimeCodeBG() noexcept { return ReadKey(kRecordIndicateTimeCodeBG); }
-HRESULT CPlayerSetting::SetRecordIndicateTLClipColor(INT value) noexcept try {
+HRESULT CPlayerSetting::SetRecordIndicateTLClipColor(INT value) noexcept {
   return WriteKey(kRecordIndicateTLClipColor, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetRecordIndicateTLClipColor() noexcept { return ReadKey(kRecordIndicateTLClipColor); }
-HRESULT CPlayerSetting::SetSeekNearEndAtOpen(INT value) noexcept try {
-  return WriteKey(kSeekNearEndAtOpen, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetSeekNearEndAtOpen(INT value) noexcept { return WriteKey(kSeekNearEndAtOpen, value); }
 INT CPlayerSetting::GetSeekNearEndAtOpen() noexcept { return ReadKey(kSeekNearEndAtOpen); }
-HRESULT CPlayerSetting::SetSeekNearEndTimeSecAtOpen(INT value) noexcept try {
+HRESULT CPlayerSetting::SetSeekNearEndTimeSecAtOpen(INT value) noexcept {
   return WriteKey(kSeekNearEndTimeSecAtOpen, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetSeekNearEndTimeSecAtOpen() noexcept { return ReadKey(kSeekNearEndTimeSecAtOpen); }
-HRESULT CPlayerSetting::SetAutoRefreshAtReachEnd(INT value) noexcept try {
-  return WriteKey(kAutoRefreshAtReachEnd, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetAutoRefreshAtReachEnd(INT value) noexcept { return WriteKey(kAutoRefreshAtReachEnd, value); }
 INT CPlayerSetting::GetAutoRefreshAtReachEnd() noexcept { return ReadKey(kAutoRefreshAtReachEnd); }
-HRESULT CPlayerSetting::SetChangeTabPageStill(INT value) noexcept try {
-  return WriteKey(kChangeTabPageStill, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetChangeTabPageStill(INT value) noexcept { return WriteKey(kChangeTabPageStill, value); }
 INT CPlayerSetting::GetChangeTabPageStill() noexcept { return ReadKey(kChangeTabPageStill); }
-HRESULT CPlayerSetting::SetChangeTabPageInOut(INT value) noexcept try {
-  return WriteKey(kChangeTabPageInOut, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetChangeTabPageInOut(INT value) noexcept { return WriteKey(kChangeTabPageInOut, value); }
 INT CPlayerSetting::GetChangeTabPageInOut() noexcept { return ReadKey(kChangeTabPageInOut); }
-HRESULT CPlayerSetting::SetStillTextType(INT value) noexcept try {
-  return WriteKey(kStillTextType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetStillTextType(INT value) noexcept { return WriteKey(kStillTextType, value); }
 INT CPlayerSetting::GetStillTextType() noexcept { return ReadKey(kStillTextType); }
-HRESULT CPlayerSetting::SetStillInterpolationType(INT value) noexcept try {
+HRESULT CPlayerSetting::SetStillInterpolationType(INT value) noexcept {
   return WriteKey(kStillInterpolationType, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetStillInterpolationType() noexcept { return ReadKey(kStillInterpolationType); }
-HRESULT CPlayerSetting::SetStillConvertBT2020toBT709(INT value) noexcept try {
+HRESULT CPlayerSetting::SetStillConvertBT2020toBT709(INT value) noexcept {
   return WriteKey(kStillConvertBT2020toBT709, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetStillConvertBT2020toBT709() noexcept { return ReadKey(kStillConvertBT2020toBT709); }
-HRESULT CPlayerSetting::SetMultipleStartup(INT value) noexcept try {
-  return WriteKey(kMultipleStartup, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetMultipleStartup(INT value) noexcept { return WriteKey(kMultipleStartup, value); }
 INT CPlayerSetting::GetMultipleStartup() noexcept { return ReadKey(kMultipleStartup); }
-HRESULT CPlayerSetting::SetMultipleStartupCount(INT value) noexcept try {
-  return WriteKey(kMultipleStartupCount, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetMultipleStartupCount(INT value) noexcept { return WriteKey(kMultipleStartupCount, value); }
 INT CPlayerSetting::GetMultipleStartupCount() noexcept { return ReadKey(kMultipleStartupCount); }
-HRESULT CPlayerSetting::SetServerSaveUserMark(INT value) noexcept try {
-  return WriteKey(kServerSaveUserMark, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetServerSaveUserMark(INT value) noexcept { return WriteKey(kServerSaveUserMark, value); }
 INT CPlayerSetting::GetServerSaveUserMark() noexcept { return ReadKey(kServerSaveUserMark); }
-HRESULT CPlayerSetting::SetRecreateUserMarkStillFile(INT value) noexcept try {
+HRESULT CPlayerSetting::SetRecreateUserMarkStillFile(INT value) noexcept {
   return WriteKey(kRecreateUserMarkStillFile, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetRecreateUserMarkStillFile() noexcept { return ReadKey(kRecreateUserMarkStillFile); }
-HRESULT CPlayerSetting::SetServerSaveInOut(INT value) noexcept try {
-  return WriteKey(kServerSaveInOut, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetServerSaveInOut(INT value) noexcept { return WriteKey(kServerSaveInOut, value); }
 INT CPlayerSetting::GetServerSaveInOut() noexcept { return ReadKey(kServerSaveInOut); }
-HRESULT CPlayerSetting::SetTimeLineMaxDurationHour(INT value) noexcept try {
+HRESULT CPlayerSetting::SetTimeLineMaxDurationHour(INT value) noexcept {
   return WriteKey(kTimeLineMaxDurationHour, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetTimeLineMaxDurationHour() noexcept { return ReadKey(kTimeLineMaxDurationHour); }
 INT CPlayerSetting::GetIsTempFilePreserved() noexcept { return ReadKey(kIsTempFilePreserved); }
-HRESULT CPlayerSetting::GetOldThumbnailFileDeleteSetting(INT* days, LONGLONG* timeout) noexcept try {
+HRESULT CPlayerSetting::GetOldThumbnailFileDeleteSetting(INT* days, LONGLONG* timeout) noexcept {
   return ReadCleanUpSetting("oldThumbnailFileDeleteDays", "oldThumbnailFileDeleteTimeout", days, timeout);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CPlayerSetting::GetOldWaveformCacheFileDeleteSetting(INT* days, LONGLONG* timeout) noexcept try {
+HRESULT CPlayerSetting::GetOldWaveformCacheFileDeleteSetting(INT* days, LONGLONG* timeout) noexcept {
   return ReadCleanUpSetting("oldWaveformCacheFileDeleteDays", "oldWaveformCacheFileDeleteTimeout", days, timeout);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 HRESULT CPlayerSetting::SetLastStillExporter(REFGUID guid) noexcept {
   return document_.WriteGuid("general", "lastStillExporter", guid);
@@ -482,55 +277,29 @@ GUID CPlayerSetting::GetLastMovieExporter() noexcept { return document_.ReadGuid
 HRESULT CPlayerSetting::SetFixedDestFolderAppName(LPCWSTR text) noexcept {
   return document_.WriteText("general", "fixedDestFolderAppName", text ? text : L"");
 }
-HRESULT CPlayerSetting::SetStrokeMode(INT value) noexcept try { return WriteKey(kStrokeMode, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetStrokeMode(INT value) noexcept { return WriteKey(kStrokeMode, value); }
 INT CPlayerSetting::GetStrokeMode() noexcept { return ReadKey(kStrokeMode); }
-HRESULT CPlayerSetting::SetInkColor(INT value) noexcept try { return WriteKey(kInkColor, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetInkColor(INT value) noexcept { return WriteKey(kInkColor, value); }
 INT CPlayerSetting::GetInkColor() noexcept { return ReadKey(kInkColor); }
-HRESULT CPlayerSetting::SetPenThickness(INT value) noexcept try { return WriteKey(kPenThickness, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetPenThickness(INT value) noexcept { return WriteKey(kPenThickness, value); }
 INT CPlayerSetting::GetPenThickness() noexcept { return ReadKey(kPenThickness); }
-HRESULT CPlayerSetting::SetIsStrokeAutoClear(INT value) noexcept try {
-  return WriteKey(kIsStrokeAutoClear, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetIsStrokeAutoClear(INT value) noexcept { return WriteKey(kIsStrokeAutoClear, value); }
 INT CPlayerSetting::GetIsStrokeAutoClear() noexcept { return ReadKey(kIsStrokeAutoClear); }
-HRESULT CPlayerSetting::SetIsHighlight(INT value) noexcept try { return WriteKey(kIsHighlight, value); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetIsHighlight(INT value) noexcept { return WriteKey(kIsHighlight, value); }
 INT CPlayerSetting::GetIsHighlight() noexcept { return ReadKey(kIsHighlight); }
-HRESULT CPlayerSetting::SetIsStrokeTransparent(INT value) noexcept try {
-  return WriteKey(kIsStrokeTransparent, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetIsStrokeTransparent(INT value) noexcept { return WriteKey(kIsStrokeTransparent, value); }
 INT CPlayerSetting::GetIsStrokeTransparent() noexcept { return ReadKey(kIsStrokeTransparent); }
-HRESULT CPlayerSetting::SetStillFrameWindowRect(const RECT* rect) noexcept try {
+HRESULT CPlayerSetting::SetStillFrameWindowRect(const RECT* rect) noexcept {
   return WriteWindowRect("stillFrame", rect);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 RECT CPlayerSetting::GetStillFrameWindowRect() noexcept { return ReadWindowRect("stillFrame"); }
-HRESULT CPlayerSetting::SetInitialStillSizefitToWindow(INT value) noexcept try {
+HRESULT CPlayerSetting::SetInitialStillSizefitToWindow(INT value) noexcept {
   return WriteKey(kInitialStillSizefitToWindow, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetInitialStillSizefitToWindow() noexcept { return ReadKey(kInitialStillSizefitToWindow); }
-HRESULT CPlayerSetting::SetUseStillClipping(INT value) noexcept try {
-  return WriteKey(kUseStillClipping, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CPlayerSetting::SetUseStillClipping(INT value) noexcept { return WriteKey(kUseStillClipping, value); }
 INT CPlayerSetting::GetUseStillClipping() noexcept { return ReadKey(kUseStillClipping); }
-HRESULT CPlayerSetting::SetChapterMarkOriginalOnly(INT value) noexcept try {
+HRESULT CPlayerSetting::SetChapterMarkOriginalOnly(INT value) noexcept {
   return WriteKey(kChapterMarkOriginalOnly, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 INT CPlayerSetting::GetChapterMarkOriginalOnly() noexcept { return ReadKey(kChapterMarkOriginalOnly); }

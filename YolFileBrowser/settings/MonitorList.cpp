@@ -30,7 +30,7 @@ MonitorList CollectMonitors(const MonitorSource& source) noexcept {
   }
 }
 
-bool LiesOnWorkArea(const MonitorList& monitors, POINT point) {
+bool LiesOnWorkArea(const MonitorList& monitors, POINT point) noexcept {
   for (const MonitorArea& monitor : monitors) {
     if (point.x >= monitor.work.left && point.x <= monitor.work.right && point.y >= monitor.work.top &&
         point.y <= monitor.work.bottom)
@@ -39,7 +39,7 @@ bool LiesOnWorkArea(const MonitorList& monitors, POINT point) {
   return false;
 }
 
-RECT UsableWindowRect(const MonitorList& monitors, const RECT& stored, const RECT& fallback) {
+RECT UsableWindowRect(const MonitorList& monitors, const RECT& stored, const RECT& fallback) noexcept {
   constexpr INT64 kLargestExtent = 1 << 16;
   const INT64 width = INT64{stored.right} - stored.left;
   const INT64 height = INT64{stored.bottom} - stored.top;

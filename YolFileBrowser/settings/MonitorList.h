@@ -28,10 +28,10 @@ MonitorList ScreenMonitors();
 MonitorList CollectMonitors(const MonitorSource& source) noexcept;
 
 // True when point lies on some work area, edges included.
-bool LiesOnWorkArea(const MonitorList& monitors, POINT point);
+bool LiesOnWorkArea(const MonitorList& monitors, POINT point) noexcept;
 
 // The stored window rectangle when a window can be placed by it, else
 // fallback: its top-left corner lies on a work area and it is neither
 // inverted, empty nor wider or higher than any screen, so that its width and
 // height are positive and fit an INT whatever the file held.
-RECT UsableWindowRect(const MonitorList& monitors, const RECT& stored, const RECT& fallback);
+RECT UsableWindowRect(const MonitorList& monitors, const RECT& stored, const RECT& fallback) noexcept;

@@ -72,7 +72,7 @@ HRESULT CWatchFolderSetting::SetText(std::wstring& field, LPCWSTR text) noexcept
   });
 }
 
-HRESULT CWatchFolderSetting::SetGuid(GUID& field, const GUID* guid) {
+HRESULT CWatchFolderSetting::SetGuid(GUID& field, const GUID* guid) noexcept {
   if (!guid) return E_POINTER;
   field = *guid;
   return S_OK;

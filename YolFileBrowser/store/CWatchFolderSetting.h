@@ -6,7 +6,6 @@
 #include <string>
 
 #include "YolWatchFolderSetting.h"
-#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 
 // A setting with the defaults: empty texts, all-zero GUIDs, no store,
@@ -24,17 +23,13 @@ class CWatchFolderSetting final : public platform::ComObject<IYolWatchFolderSett
 
   HRESULT SetCatalogName(LPCWSTR name) noexcept override { return SetText(catalogName_, name); }
   LPCWSTR GetCatalogName() noexcept override { return catalogName_.c_str(); }
-  HRESULT SetCatalogGuid(const GUID* guid) noexcept override try { return SetGuid(catalogGuid_, guid); } catch (...) {
-    return platform::ResultOfCurrentException();
-  }
+  HRESULT SetCatalogGuid(const GUID* guid) noexcept override { return SetGuid(catalogGuid_, guid); }
   const GUID* GetCatalogGuid() noexcept override { return &catalogGuid_; }
   HRESULT SetCatalogInfoManager(IYolCatalogInfoManager* manager) noexcept override;
   IYolCatalogInfoManager* GetCatalogInfoManager() noexcept override { return catalogInfoManager_; }
   HRESULT SetImporterName(LPCWSTR name) noexcept override { return SetText(importerName_, name); }
   LPCWSTR GetImporterName() noexcept override { return importerName_.c_str(); }
-  HRESULT SetImporterGuid(const GUID* guid) noexcept override try { return SetGuid(importerGuid_, guid); } catch (...) {
-    return platform::ResultOfCurrentException();
-  }
+  HRESULT SetImporterGuid(const GUID* guid) noexcept override { return SetGuid(importerGuid_, guid); }
   const GUID* GetImporterGuid() noexcept override { return &importerGuid_; }
   HRESULT SetFolderPath(LPCWSTR path) noexcept override { return SetText(folderPath_, path); }
   LPCWSTR GetFolderPath() noexcept override { return folderPath_.c_str(); }
@@ -51,7 +46,7 @@ class CWatchFolderSetting final : public platform::ComObject<IYolWatchFolderSett
 
  private:
   [[nodiscard]] static HRESULT SetText(std::wstring& field, LPCWSTR text) noexcept;
-  [[nodiscard]] static HRESULT SetGuid(GUID& field, const GUID* guid);
+  [[nodiscard]] static HRESULT SetGuid(GUID& field, const GUID* guid) noexcept;
 
   std::wstring catalogName_;
   GUID catalogGuid_{};

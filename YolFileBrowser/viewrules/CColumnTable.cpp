@@ -72,10 +72,12 @@ void CColumnTable::InitDefaultColumns() {
     columns_.try_emplace(column.id, COLUMN_STRING_INFO{column.shownByDefault, column.caption, std::wstring()});
 }
 
-BOOL CColumnTable::IsColumnValid(INT id) noexcept {
+BOOL CColumnTable::IsColumnValid(INT id) noexcept try {
   if (NeedsFeature(id) && !product_->IsFeatureEnabled(kFeatureCountColumns)) return FALSE;
   const auto found = columns_.find(id);
   return found == columns_.end() || found->second.valid ? TRUE : FALSE;
+} catch (...) {
+  return FALSE;
 }
 
 std::wstring CColumnTable::ShownCaption(INT id) const {

@@ -2,7 +2,7 @@
 
 HRESULT CContentParserClient::Load() { return server_.Load(); }
 
-bool CContentParserClient::IsLoaded() const { return server_.IsLoaded(); }
+bool CContentParserClient::IsLoaded() const noexcept { return server_.IsLoaded(); }
 
 HRESULT CContentParserClient::CreateDocument(IPaxContentParser** document) const {
   return server_.CreateInstance(document);

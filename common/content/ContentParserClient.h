@@ -12,7 +12,7 @@ class CContentParserClient {
   // HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) without DllGetClassObject, or
   // the server's answer when it gives no class factory.
   [[nodiscard]] HRESULT Load();
-  bool IsLoaded() const;
+  bool IsLoaded() const noexcept;
 
   // A new, reset document; E_UNEXPECTED before a successful Load.
   [[nodiscard]] HRESULT CreateDocument(IPaxContentParser** document) const;

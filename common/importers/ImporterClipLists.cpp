@@ -17,12 +17,12 @@ void CImporterClipLists::List::Erase(DWORD key) {
   order.erase(std::find(order.begin(), order.end(), key));
 }
 
-void CImporterClipLists::List::Clear() {
+void CImporterClipLists::List::Clear() noexcept {
   clips.clear();
   order.clear();
 }
 
-void CImporterClipLists::Clear() {
+void CImporterClipLists::Clear() noexcept {
   published_.Clear();
   checked_.Clear();
 }

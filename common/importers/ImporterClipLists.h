@@ -28,14 +28,14 @@ class CImporterClipLists {
   static DWORD KeyOf(IYolClipInfo* clip);
 
   // Forgets both lists.
-  void Clear();
+  void Clear() noexcept;
   // Publishes clips the browser already knows, in the given order; a null
   // clip and a clip whose key is published are skipped.
   void Register(ULONG count, IYolClipInfo* const* clips);
   // Forgets the clip under the key of clip from both lists.
   void Remove(IYolClipInfo* clip);
 
-  ULONG PublishedCount() const { return static_cast<ULONG>(published_.order.size()); }
+  ULONG PublishedCount() const noexcept { return static_cast<ULONG>(published_.order.size()); }
   // The index-th published clip with one reference; E_INVALIDARG (clip
   // untouched) for an index not below the count, E_POINTER for a null clip.
   [[nodiscard]] HRESULT GetPublished(ULONG index, IYolClipInfo** clip) const;
@@ -83,7 +83,7 @@ class CImporterClipLists {
 
     [[nodiscard]] bool Add(DWORD key, IYolClipInfo* clip);
     void Erase(DWORD key);
-    void Clear();
+    void Clear() noexcept;
   };
 
   List published_;

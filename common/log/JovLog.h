@@ -12,22 +12,22 @@ class CJovLog {
   CJovLog() = default;
   explicit CJovLog(IJovLogWriter* writer) : writer_(writer) {}
 
-  IJovLogWriter* Get() const { return writer_.Get(); }
+  IJovLogWriter* Get() const noexcept { return writer_.Get(); }
 
   template <typename... Args>
-  void Info(platform::WideFormat<Args...> format, Args... args) const {
+  void Info(platform::WideFormat<Args...> format, Args... args) const noexcept {
     if (writer_) writer_->InfoLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Debug(platform::WideFormat<Args...> format, Args... args) const {
+  void Debug(platform::WideFormat<Args...> format, Args... args) const noexcept {
     if (writer_) writer_->DebugLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Warn(platform::WideFormat<Args...> format, Args... args) const {
+  void Warn(platform::WideFormat<Args...> format, Args... args) const noexcept {
     if (writer_) writer_->WarnLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Error(platform::WideFormat<Args...> format, Args... args) const {
+  void Error(platform::WideFormat<Args...> format, Args... args) const noexcept {
     if (writer_) writer_->ErrorLog(format.Text(), args...);
   }
 

@@ -30,7 +30,7 @@ class ServerClient {
   // the server's answer when it gives no class factory. S_OK at once when
   // already loaded.
   [[nodiscard]] HRESULT Load();
-  bool IsLoaded() const { return factory_ != nullptr; }
+  bool IsLoaded() const noexcept { return factory_ != nullptr; }
 
   // A new object of the class for Interface; E_UNEXPECTED before a
   // successful Load, else the factory's result.

@@ -9,7 +9,7 @@ namespace {
 std::atomic<LONG> liveObjects{0};
 std::atomic<LONG> serverLocks{0};
 
-void Decrement(std::atomic<LONG>& count) {
+void Decrement(std::atomic<LONG>& count) noexcept {
   if (--count < 0) count = 0;
 }
 
@@ -18,7 +18,7 @@ void Decrement(std::atomic<LONG>& count) {
 void ServerObjectCreated() { ++liveObjects; }
 void ServerObjectDestroyed() noexcept { Decrement(liveObjects); }
 
-void LockServer(bool lock) {
+void LockServer(bool lock) noexcept {
   if (lock)
     ++serverLocks;
   else

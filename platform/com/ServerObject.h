@@ -16,7 +16,7 @@ void ServerObjectCreated();
 // An unbalanced decrement is clamped at 0, so that it cannot make the
 // server look busy for ever.
 void ServerObjectDestroyed() noexcept;
-void LockServer(bool lock);
+void LockServer(bool lock) noexcept;
 // No live object and no lock.
 bool ServerCanUnload();
 
