@@ -57,7 +57,8 @@ LPCWSTR CClipAdditionalInfo::GetSearchText() noexcept {
   return searchText_.c_str();
 }
 
-HRESULT CClipAdditionalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept {
+HRESULT CClipAdditionalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit,
+                                              bool* visited) noexcept {
   if (!visited) return E_POINTER;
   Details();
   CAutoLock hold(&lock_);
@@ -84,7 +85,8 @@ HRESULT CClipAdditionalInfo::AddUserChapter(LPCWSTR stillPath, LONG channel, LON
   return Add(stillPath, channel, time, -1, nullptr);
 }
 
-HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) noexcept {
+HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz,
+                                 LPCWSTR comment) noexcept {
   Details();
   return platform::GuardResult([&] {
     auto chapter = std::make_shared<const Chapter>(
