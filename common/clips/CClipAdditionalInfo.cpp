@@ -3,11 +3,11 @@
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
-HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info) {
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info) noexcept {
   return platform::CreateComObject<CClipAdditionalInfo>(info, platform::NoInit{});
 }
 
-HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details) {
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details) noexcept {
   if (!details.source) return E_INVALIDARG;
   return platform::CreateComObject<CClipAdditionalInfo>(info, platform::NoInit{}, details);
 }

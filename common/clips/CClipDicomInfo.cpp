@@ -29,7 +29,7 @@ constexpr std::pair<LPCWSTR (IYolClipDicomInfo::*)(), HRESULT (IYolClipDicomInfo
 
 }  // namespace
 
-HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info) {
+HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info) noexcept {
   return platform::CreateComObject<CClipDicomInfo>(info, platform::NoInit{});
 }
 
@@ -77,7 +77,7 @@ HRESULT CClipDicomInfo::RemoveScheduledProcedureStepSequence(IYolClipDicomSchedu
   return platform::ResultOfCurrentException();
 }
 
-LPCWSTR CClipDicomInfo::Text(Field field) {
+LPCWSTR CClipDicomInfo::Text(Field field) noexcept {
   CAutoLock hold(&lock_);
   return texts_[static_cast<std::size_t>(field)].c_str();
 }

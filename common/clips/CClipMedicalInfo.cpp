@@ -46,7 +46,7 @@ constexpr std::pair<TextGetter, TextSetter> kOperationTexts[] = {
 
 }  // namespace
 
-HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info) {
+HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info) noexcept {
   return platform::CreateComObject<CClipMedicalInfo>(info, platform::NoInit{});
 }
 
@@ -76,7 +76,7 @@ HRESULT CClipMedicalInfo::SetDateOfBirth(const SYSTEMTIME* date) noexcept {
   return S_OK;
 }
 
-LPCWSTR CClipMedicalInfo::Text(Field field) {
+LPCWSTR CClipMedicalInfo::Text(Field field) noexcept {
   CAutoLock hold(&lock_);
   return texts_[static_cast<std::size_t>(field)].c_str();
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-LPCWSTR CClipPresetList::Name(ULONG index) const {
+LPCWSTR CClipPresetList::Name(ULONG index) const noexcept {
   return index < presets_.size() ? presets_[index].name.c_str() : nullptr;
 }
 
-const GUID* CClipPresetList::Id(ULONG index) const {
+const GUID* CClipPresetList::Id(ULONG index) const noexcept {
   static const GUID none{};
   return index < presets_.size() ? &presets_[index].id : &none;
 }

@@ -13,13 +13,13 @@
 
 class CClipPresetList {
  public:
-  ULONG Count() const { return static_cast<ULONG>(presets_.size()); }
+  ULONG Count() const noexcept { return static_cast<ULONG>(presets_.size()); }
   // Null past the end.
-  LPCWSTR Name(ULONG index) const;
+  LPCWSTR Name(ULONG index) const noexcept;
   // An all-zero GUID past the end.
-  const GUID* Id(ULONG index) const;
+  const GUID* Id(ULONG index) const noexcept;
 
-  void Clear() { presets_.clear(); }
+  void Clear() noexcept { presets_.clear(); }
   // Adds nothing when a preset of that GUID is listed; a null name is an
   // empty one. Throws std::bad_alloc.
   void Add(LPCWSTR name, const GUID& id);
