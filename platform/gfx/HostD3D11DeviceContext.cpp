@@ -11,14 +11,14 @@ namespace platform {
 
 namespace {
 
-ComPtr<IHostTextureMemory> MemoryOf(ID3D11Resource* resource) {
+ComPtr<IHostTextureMemory> MemoryOf(ID3D11Resource* resource) noexcept {
   ComPtr<IHostTextureMemory> memory;
   // A resource of another kind leaves memory null.
   if (resource) (void)resource->QueryInterface(IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress());
   return memory;
 }
 
-UINT AccessNeeded(D3D11_MAP type) {
+UINT AccessNeeded(D3D11_MAP type) noexcept {
   switch (type) {
     case D3D11_MAP_READ:
       return D3D11_CPU_ACCESS_READ;

@@ -141,7 +141,7 @@ bool HostSurface9::TakeDeferredFill(RECT& rect, D3DCOLOR& colour) noexcept {
   return true;
 }
 
-void HostSurface9::DoDeferredFill() {
+void HostSurface9::DoDeferredFill() noexcept {
   if (!deferredFill_) return;
   const Fill fill = *deferredFill_;
   deferredFill_.reset();
