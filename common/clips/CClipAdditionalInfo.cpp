@@ -153,15 +153,13 @@ HRESULT CClipAdditionalInfo::SetText(std::wstring& field, LPCWSTR value) noexcep
   });
 }
 
-HRESULT CClipAdditionalInfo::Clone(IYolClipAdditionalInfo** copy) noexcept try {
+HRESULT CClipAdditionalInfo::Clone(IYolClipAdditionalInfo** copy) noexcept {
   if (!copy) return E_POINTER;
   platform::ComPtr<IYolClipAdditionalInfo> made;
   HRESULT hr = CreateClipAdditionalInfo(made.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
   if (SUCCEEDED(hr)) *copy = made.Detach();
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 // The values are taken under the lock and written after it is left: the

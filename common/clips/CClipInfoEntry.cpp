@@ -171,11 +171,9 @@ HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* durat
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::ClearPresets() noexcept try {
+HRESULT CClipInfoEntry::ClearPresets() noexcept {
   presets_.Clear();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) noexcept {

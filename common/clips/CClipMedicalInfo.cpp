@@ -105,7 +105,7 @@ HRESULT CClipMedicalInfo::SetText(Field field, LPCWSTR value) noexcept {
   });
 }
 
-HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) noexcept try {
+HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) noexcept {
   if (!copy) return E_POINTER;
   CAutoLock hold(&lock_);
   platform::ComPtr<IYolClipMedicalInfo> made;
@@ -113,8 +113,6 @@ HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) noexcept try {
   if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
   if (SUCCEEDED(hr)) *copy = made.Detach();
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 // The lock is held across the whole copy, so the destination receives one
