@@ -5,46 +5,18 @@
 #include "PaxContentParser/model/CMedicalInfo.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CAdditionalInfo::Create(IHdpAdditionalInfo** out) {
+HRESULT CAdditionalInfo::Create(IHdpAdditionalInfo** out) noexcept {
   return platform::CreateComObject<CAdditionalInfo>(out, platform::NoInit{});
 }
 
-HRESULT CAdditionalInfo::GetCommonInfo(IHdpCommonInfo** info) noexcept try {
-  return commonInfo_.Get(info);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::CreateCommonInfo(IHdpCommonInfo** info) noexcept try {
-  return CCommonInfo::Create(info);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::SetCommonInfo(IHdpCommonInfo* info) noexcept try {
-  return commonInfo_.Set(info);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::RemoveCommonInfo() noexcept try { return commonInfo_.Set(nullptr); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::GetMedicalInfo(IHdpMedicalInfo** info) noexcept try {
-  return medicalInfo_.Get(info);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::CreateMedicalInfo(IHdpMedicalInfo** info) noexcept try {
-  return CMedicalInfo::Create(info);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::SetMedicalInfo(IHdpMedicalInfo* info) noexcept try {
-  return medicalInfo_.Set(info);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::RemoveMedicalInfo() noexcept try { return medicalInfo_.Set(nullptr); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CAdditionalInfo::GetCommonInfo(IHdpCommonInfo** info) noexcept { return commonInfo_.Get(info); }
+HRESULT CAdditionalInfo::CreateCommonInfo(IHdpCommonInfo** info) noexcept { return CCommonInfo::Create(info); }
+HRESULT CAdditionalInfo::SetCommonInfo(IHdpCommonInfo* info) noexcept { return commonInfo_.Set(info); }
+HRESULT CAdditionalInfo::RemoveCommonInfo() noexcept { return commonInfo_.Set(nullptr); }
+HRESULT CAdditionalInfo::GetMedicalInfo(IHdpMedicalInfo** info) noexcept { return medicalInfo_.Get(info); }
+HRESULT CAdditionalInfo::CreateMedicalInfo(IHdpMedicalInfo** info) noexcept { return CMedicalInfo::Create(info); }
+HRESULT CAdditionalInfo::SetMedicalInfo(IHdpMedicalInfo* info) noexcept { return medicalInfo_.Set(info); }
+HRESULT CAdditionalInfo::RemoveMedicalInfo() noexcept { return medicalInfo_.Set(nullptr); }
 
 HRESULT CAdditionalInfo::GetEncryption(LONG* mode) noexcept {
   if (!mode) return E_POINTER;
@@ -57,17 +29,7 @@ HRESULT CAdditionalInfo::SetEncryption(LONG mode) noexcept {
   return S_OK;
 }
 
-HRESULT CAdditionalInfo::GetDicomInfo(IHdpDicomInfo** info) noexcept try { return dicomInfo_.Get(info); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::CreateDicomInfo(IHdpDicomInfo** info) noexcept try {
-  return CDicomInfo::Create(info);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::SetDicomInfo(IHdpDicomInfo* info) noexcept try { return dicomInfo_.Set(info); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAdditionalInfo::RemoveDicomInfo() noexcept try { return dicomInfo_.Set(nullptr); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CAdditionalInfo::GetDicomInfo(IHdpDicomInfo** info) noexcept { return dicomInfo_.Get(info); }
+HRESULT CAdditionalInfo::CreateDicomInfo(IHdpDicomInfo** info) noexcept { return CDicomInfo::Create(info); }
+HRESULT CAdditionalInfo::SetDicomInfo(IHdpDicomInfo* info) noexcept { return dicomInfo_.Set(info); }
+HRESULT CAdditionalInfo::RemoveDicomInfo() noexcept { return dicomInfo_.Set(nullptr); }

@@ -7,7 +7,7 @@
 
 class CAdditionalInfo final : public CHdpObject<IHdpAdditionalInfo, IHdpAdditionalInfo2, IHdpAdditionalInfo3> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpAdditionalInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpAdditionalInfo** out) noexcept;
 
   HRESULT GetCommonInfo(IHdpCommonInfo** info) noexcept override;
   HRESULT CreateCommonInfo(IHdpCommonInfo** info) noexcept override;

@@ -1,35 +1,15 @@
 #include "PaxContentParser/model/CAudio.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CAudio::Create(IHdpAudio** out) { return platform::CreateComObject<CAudio>(out, platform::NoInit{}); }
+HRESULT CAudio::Create(IHdpAudio** out) noexcept { return platform::CreateComObject<CAudio>(out, platform::NoInit{}); }
 
-HRESULT CAudio::GetFormat(LPCWSTR* format) noexcept try { return HdpGetText(format_, format); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::SetFormat(LPCWSTR format) noexcept try { return HdpSetText(format_, format); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::GetBitRate(LONG* rate) noexcept try { return HdpGetValue(bitRate_, rate); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::SetBitRate(LONG rate) noexcept try { return HdpSetInteger(bitRate_, rate); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::GetChannelNum(LONG* channels) noexcept try { return HdpGetValue(channelNum_, channels); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::SetChannelNum(LONG channels) noexcept try { return HdpSetInteger(channelNum_, channels); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::GetSamplingBit(LONG* bits) noexcept try { return HdpGetValue(samplingBit_, bits); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::SetSamplingBit(LONG bits) noexcept try { return HdpSetInteger(samplingBit_, bits); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::GetSamplingRate(LONG* rate) noexcept try { return HdpGetValue(samplingRate_, rate); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CAudio::SetSamplingRate(LONG rate) noexcept try { return HdpSetInteger(samplingRate_, rate); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CAudio::GetFormat(LPCWSTR* format) noexcept { return HdpGetText(format_, format); }
+HRESULT CAudio::SetFormat(LPCWSTR format) noexcept { return HdpSetText(format_, format); }
+HRESULT CAudio::GetBitRate(LONG* rate) noexcept { return HdpGetValue(bitRate_, rate); }
+HRESULT CAudio::SetBitRate(LONG rate) noexcept { return HdpSetInteger(bitRate_, rate); }
+HRESULT CAudio::GetChannelNum(LONG* channels) noexcept { return HdpGetValue(channelNum_, channels); }
+HRESULT CAudio::SetChannelNum(LONG channels) noexcept { return HdpSetInteger(channelNum_, channels); }
+HRESULT CAudio::GetSamplingBit(LONG* bits) noexcept { return HdpGetValue(samplingBit_, bits); }
+HRESULT CAudio::SetSamplingBit(LONG bits) noexcept { return HdpSetInteger(samplingBit_, bits); }
+HRESULT CAudio::GetSamplingRate(LONG* rate) noexcept { return HdpGetValue(samplingRate_, rate); }
+HRESULT CAudio::SetSamplingRate(LONG rate) noexcept { return HdpSetInteger(samplingRate_, rate); }

@@ -6,7 +6,7 @@
 
 class CAudio final : public CHdpObject<IHdpAudio> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpAudio** out);
+  [[nodiscard]] static HRESULT Create(IHdpAudio** out) noexcept;
 
   HRESULT GetFormat(LPCWSTR* format) noexcept override;
   HRESULT SetFormat(LPCWSTR format) noexcept override;

@@ -10,7 +10,7 @@
 
 class CChannel final : public CHdpRemarkHolder<IHdpChannel, IHdpChannel2, IHdpChannel3> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpChannel** out, LONG id);
+  [[nodiscard]] static HRESULT Create(IHdpChannel** out, LONG id) noexcept;
 
   explicit CChannel(LONG id);
 

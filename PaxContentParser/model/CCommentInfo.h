@@ -6,7 +6,7 @@
 
 class CCommentInfo final : public CHdpObject<IHdpCommentInfo, IHdpCommentInfo2> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpCommentInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpCommentInfo** out) noexcept;
 
   HRESULT GetTime(SYSTEMTIME* time) noexcept override;
   HRESULT SetTime(const SYSTEMTIME* time) noexcept override;

@@ -7,7 +7,7 @@
 
 class CCommonInfo final : public CHdpObject<IHdpCommonInfo, IHdpCommonInfo2> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpCommonInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpCommonInfo** out) noexcept;
 
   HRESULT GetPlace(LPCWSTR* place) noexcept override;
   HRESULT SetPlace(LPCWSTR place) noexcept override;

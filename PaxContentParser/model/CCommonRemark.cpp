@@ -10,23 +10,21 @@ std::wstring TextOrEmpty(LPCWSTR text) { return text ? std::wstring(text) : std:
 
 }  // namespace
 
-HRESULT CCommonRemark::Create(IHdpCommonRemark** out) {
+HRESULT CCommonRemark::Create(IHdpCommonRemark** out) noexcept {
   return platform::CreateComObject<CCommonRemark>(out, platform::NoInit{});
 }
 
-bool CCommonRemark::IsPosition(LONG position) const { return static_cast<ULONG>(position) < remarks_.size(); }
+bool CCommonRemark::IsPosition(LONG position) const noexcept { return static_cast<ULONG>(position) < remarks_.size(); }
 
 LONG CCommonRemark::GetRemarkCount() noexcept { return static_cast<LONG>(remarks_.size()); }
 
-HRESULT CCommonRemark::GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) noexcept try {
+HRESULT CCommonRemark::GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) noexcept {
   if (!IsPosition(position)) return E_INVALIDARG;
   const REMARK_INFO& remark = *remarks_[static_cast<ULONG>(position)];
   if (index) *index = remark.index;
   if (name) *name = remark.name.c_str();
   if (value) *value = remark.value.c_str();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CCommonRemark::AddRemark(LONG index, LPCWSTR name, LPCWSTR value) noexcept {
@@ -36,15 +34,13 @@ HRESULT CCommonRemark::AddRemark(LONG index, LPCWSTR name, LPCWSTR value) noexce
   });
 }
 
-HRESULT CCommonRemark::SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) noexcept try {
+HRESULT CCommonRemark::SetRemark(LONG position, LONG index, LPCWSTR name, LPCWSTR value) noexcept {
   if (!IsPosition(position)) return E_INVALIDARG;
   if (!value) return RemoveRemark(position);
   return platform::GuardResult([&] {
     *remarks_[static_cast<ULONG>(position)] = REMARK_INFO{index, TextOrEmpty(name), value};
     return S_OK;
   });
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CCommonRemark::UpdateRemarkByIndex(LONG index, LPCWSTR name, LPCWSTR value) noexcept {

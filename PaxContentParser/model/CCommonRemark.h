@@ -15,7 +15,7 @@ class CCommonRemark final : public CHdpObject<IHdpCommonRemark> {
     std::wstring value;
   };
 
-  [[nodiscard]] static HRESULT Create(IHdpCommonRemark** out);
+  [[nodiscard]] static HRESULT Create(IHdpCommonRemark** out) noexcept;
 
   LONG GetRemarkCount() noexcept override;
   HRESULT GetRemark(LONG position, LONG* index, LPCWSTR* name, LPCWSTR* value) noexcept override;
@@ -26,7 +26,7 @@ class CCommonRemark final : public CHdpObject<IHdpCommonRemark> {
   HRESULT RemoveRemarkByIndex(LONG index) noexcept override;
 
  private:
-  bool IsPosition(LONG position) const;
+  bool IsPosition(LONG position) const noexcept;
 
   // Each record lives on its own, so that its texts stay where they are
   // while other records come and go.

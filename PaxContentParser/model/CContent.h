@@ -7,7 +7,7 @@
 
 class CContent final : public CHdpObject<IHdpContent, IHdpContent2> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpContent** out, LONG id);
+  [[nodiscard]] static HRESULT Create(IHdpContent** out, LONG id) noexcept;
 
   explicit CContent(LONG id);
 

@@ -9,7 +9,7 @@
 #include "platform/com/Boundary.h"
 #include "platform/win/DebugOutput.h"
 
-HRESULT CContentParser::Create(IPaxContentParser** out) {
+HRESULT CContentParser::Create(IPaxContentParser** out) noexcept {
   return platform::CreateComObject<CContentParser>(out, [](CContentParser& document) { return document.Reset(); });
 }
 
@@ -53,12 +53,8 @@ HRESULT CContentParser::Save(LPCWSTR path, LPCWSTR password) noexcept {
   });
 }
 
-HRESULT CContentParser::GetVersion(LONG* version) noexcept try { return HdpGetValue(version_, version); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CContentParser::SetVersion(LONG version) noexcept try { return HdpSetInteger(version_, version); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CContentParser::GetVersion(LONG* version) noexcept { return HdpGetValue(version_, version); }
+HRESULT CContentParser::SetVersion(LONG version) noexcept { return HdpSetInteger(version_, version); }
 
 HRESULT CContentParser::GetContent(IHdpContent** content) noexcept {
   if (!content) return E_POINTER;
@@ -68,24 +64,12 @@ HRESULT CContentParser::GetContent(IHdpContent** content) noexcept {
 }
 
 LONG CContentParser::GetChannelCount() noexcept { return channels_.Count(); }
-HRESULT CContentParser::GetChannel(LONG index, IHdpChannel** channel) noexcept try {
-  return channels_.Get(index, channel);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CContentParser::CreateChannel(IHdpChannel** channel) noexcept try {
+HRESULT CContentParser::GetChannel(LONG index, IHdpChannel** channel) noexcept { return channels_.Get(index, channel); }
+HRESULT CContentParser::CreateChannel(IHdpChannel** channel) noexcept {
   return CChannel::Create(channel, ++channelCounter_);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CContentParser::AddChannel(IHdpChannel* channel) noexcept try { return channels_.Add(channel); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CContentParser::RemoveChannel(IHdpChannel* channel) noexcept try {
-  return channels_.Remove(channel);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CContentParser::AddChannel(IHdpChannel* channel) noexcept { return channels_.Add(channel); }
+HRESULT CContentParser::RemoveChannel(IHdpChannel* channel) noexcept { return channels_.Remove(channel); }
 
 HRESULT CContentParser::GetAdditionalInfo(IHdpAdditionalInfo** info) noexcept {
   if (!info) return E_POINTER;

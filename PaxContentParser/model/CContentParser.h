@@ -11,7 +11,7 @@ class CContentParser final : public CHdpObject<IPaxContentParser, IPaxContentPar
  public:
   // A reset document: version 3, a content with a fresh id, no channels and
   // plain additional information.
-  [[nodiscard]] static HRESULT Create(IPaxContentParser** out);
+  [[nodiscard]] static HRESULT Create(IPaxContentParser** out) noexcept;
 
   HRESULT Load(LPCWSTR path) noexcept override;
   HRESULT Save(LPCWSTR path) noexcept override;

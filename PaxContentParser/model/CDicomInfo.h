@@ -9,7 +9,7 @@
 
 class CDicomInfo final : public CHdpObject<IHdpDicomInfo> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpDicomInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpDicomInfo** out) noexcept;
 
   LONG GetScheduledProcedureStepSequenceCount() noexcept override;
   HRESULT GetScheduledProcedureStepSequence(LONG index,

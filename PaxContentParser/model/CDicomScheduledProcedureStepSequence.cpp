@@ -1,7 +1,8 @@
 #include "PaxContentParser/model/CDicomScheduledProcedureStepSequence.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CDicomScheduledProcedureStepSequence::Create(IHdpDicomScheduledProcedureStepSequence** out, LONG index) {
+HRESULT CDicomScheduledProcedureStepSequence::Create(IHdpDicomScheduledProcedureStepSequence** out,
+                                                     LONG index) noexcept {
   return platform::CreateComObject<CDicomScheduledProcedureStepSequence>(out, platform::NoInit{}, index);
 }
 
@@ -18,93 +19,57 @@ HRESULT CDicomScheduledProcedureStepSequence::SetIndex(LONG index) noexcept {
   return S_OK;
 }
 
-HRESULT CDicomScheduledProcedureStepSequence::GetScheduledStationAETitle(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetScheduledStationAETitle(LPCWSTR* value) noexcept {
   return HdpGetText(scheduledStationAETitle_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetScheduledStationAETitle(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetScheduledStationAETitle(LPCWSTR value) noexcept {
   return HdpSetText(scheduledStationAETitle_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepStartDate(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepStartDate(LPCWSTR* value) noexcept {
   return HdpGetText(scheduledProcedureStepStartDate_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepStartDate(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepStartDate(LPCWSTR value) noexcept {
   return HdpSetText(scheduledProcedureStepStartDate_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepStartTime(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepStartTime(LPCWSTR* value) noexcept {
   return HdpGetText(scheduledProcedureStepStartTime_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepStartTime(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepStartTime(LPCWSTR value) noexcept {
   return HdpSetText(scheduledProcedureStepStartTime_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::GetModality(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetModality(LPCWSTR* value) noexcept {
   return HdpGetText(modality_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetModality(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetModality(LPCWSTR value) noexcept {
   return HdpSetText(modality_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::GetScheduledPerformingPhysicianName(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetScheduledPerformingPhysicianName(LPCWSTR* value) noexcept {
   return HdpGetText(scheduledPerformingPhysicianName_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetScheduledPerformingPhysicianName(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetScheduledPerformingPhysicianName(LPCWSTR value) noexcept {
   return HdpSetText(scheduledPerformingPhysicianName_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepDescription(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepDescription(LPCWSTR* value) noexcept {
   return HdpGetText(scheduledProcedureStepDescription_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepDescription(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepDescription(LPCWSTR value) noexcept {
   return HdpSetText(scheduledProcedureStepDescription_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::GetScheduledStationName(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetScheduledStationName(LPCWSTR* value) noexcept {
   return HdpGetText(scheduledStationName_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetScheduledStationName(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetScheduledStationName(LPCWSTR value) noexcept {
   return HdpSetText(scheduledStationName_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepLocation(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepLocation(LPCWSTR* value) noexcept {
   return HdpGetText(scheduledProcedureStepLocation_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepLocation(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepLocation(LPCWSTR value) noexcept {
   return HdpSetText(scheduledProcedureStepLocation_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepID(LPCWSTR* value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::GetScheduledProcedureStepID(LPCWSTR* value) noexcept {
   return HdpGetText(scheduledProcedureStepID_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepID(LPCWSTR value) noexcept try {
+HRESULT CDicomScheduledProcedureStepSequence::SetScheduledProcedureStepID(LPCWSTR value) noexcept {
   return HdpSetText(scheduledProcedureStepID_, value);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }

@@ -6,7 +6,7 @@
 
 class CDicomScheduledProcedureStepSequence final : public CHdpObject<IHdpDicomScheduledProcedureStepSequence> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpDicomScheduledProcedureStepSequence** out, LONG index);
+  [[nodiscard]] static HRESULT Create(IHdpDicomScheduledProcedureStepSequence** out, LONG index) noexcept;
 
   explicit CDicomScheduledProcedureStepSequence(LONG index);
 

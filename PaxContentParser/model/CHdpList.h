@@ -11,9 +11,9 @@
 template <typename Interface>
 class CHdpList {
  public:
-  LONG Count() const { return static_cast<LONG>(items_.size()); }
+  LONG Count() const noexcept { return static_cast<LONG>(items_.size()); }
 
-  [[nodiscard]] HRESULT Get(LONG index, Interface** out) const {
+  [[nodiscard]] HRESULT Get(LONG index, Interface** out) const noexcept {
     if (static_cast<ULONG>(index) >= items_.size()) return E_INVALIDARG;
     if (!out) return E_POINTER;
     items_[static_cast<ULONG>(index)].CopyTo(out);
@@ -22,7 +22,7 @@ class CHdpList {
 
   // A null entry would crash every reader of the list later, so it is
   // refused. A list that cannot grow stays as it was (E_OUTOFMEMORY).
-  [[nodiscard]] HRESULT Add(Interface* item) {
+  [[nodiscard]] HRESULT Add(Interface* item) noexcept {
     if (!item) return E_POINTER;
     return platform::GuardResult([&] {
       items_.emplace_back(item);
@@ -30,7 +30,7 @@ class CHdpList {
     });
   }
 
-  [[nodiscard]] HRESULT Remove(Interface* item) {
+  [[nodiscard]] HRESULT Remove(Interface* item) noexcept {
     const auto entry =
         std::find_if(items_.begin(), items_.end(), [item](const auto& held) { return held.Get() == item; });
     if (entry == items_.end()) return S_FALSE;
@@ -38,9 +38,9 @@ class CHdpList {
     return S_OK;
   }
 
-  void Clear() { items_.clear(); }
+  void Clear() noexcept { items_.clear(); }
 
-  const std::vector<platform::ComPtr<Interface>>& Items() const { return items_; }
+  const std::vector<platform::ComPtr<Interface>>& Items() const noexcept { return items_; }
 
  private:
   std::vector<platform::ComPtr<Interface>> items_;

@@ -8,14 +8,14 @@
 template <typename Interface>
 class CHdpSlot {
  public:
-  [[nodiscard]] HRESULT Get(Interface** out) const {
+  [[nodiscard]] HRESULT Get(Interface** out) const noexcept {
     if (!out) return E_POINTER;
     if (!child_) return HDP_E_ABSENT;
     child_.CopyTo(out);
     return S_OK;
   }
 
-  [[nodiscard]] HRESULT Set(Interface* child) {
+  [[nodiscard]] HRESULT Set(Interface* child) noexcept {
     child_ = platform::ComPtr<Interface>(child);
     return S_OK;
   }

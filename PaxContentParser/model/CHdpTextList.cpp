@@ -2,18 +2,18 @@
 
 #include "platform/com/Boundary.h"
 
-bool CHdpTextList::IsPosition(LONG position) const { return static_cast<ULONG>(position) < texts_.size(); }
+bool CHdpTextList::IsPosition(LONG position) const noexcept { return static_cast<ULONG>(position) < texts_.size(); }
 
-LONG CHdpTextList::Count() const { return static_cast<LONG>(texts_.size()); }
+LONG CHdpTextList::Count() const noexcept { return static_cast<LONG>(texts_.size()); }
 
-HRESULT CHdpTextList::Get(LONG position, LPCWSTR* text) const {
+HRESULT CHdpTextList::Get(LONG position, LPCWSTR* text) const noexcept {
   if (!IsPosition(position)) return E_INVALIDARG;
   if (!text) return E_POINTER;
   *text = texts_[static_cast<ULONG>(position)].c_str();
   return S_OK;
 }
 
-HRESULT CHdpTextList::Set(LONG position, LPCWSTR text) {
+HRESULT CHdpTextList::Set(LONG position, LPCWSTR text) noexcept {
   if (!IsPosition(position)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     if (text)
@@ -24,7 +24,7 @@ HRESULT CHdpTextList::Set(LONG position, LPCWSTR text) {
   });
 }
 
-HRESULT CHdpTextList::Add(LPCWSTR text) {
+HRESULT CHdpTextList::Add(LPCWSTR text) noexcept {
   if (!text) return E_POINTER;
   return platform::GuardResult([&] {
     texts_.emplace_back(text);

@@ -1,78 +1,22 @@
 #include "PaxContentParser/model/CLinkedMovie.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CLinkedMovie::Create(IHdpLinkedMovie** out) {
+HRESULT CLinkedMovie::Create(IHdpLinkedMovie** out) noexcept {
   return platform::CreateComObject<CLinkedMovie>(out, platform::NoInit{});
 }
 
-HRESULT CLinkedMovie::GetIdAndIndex(LONG* id, LONG* index) noexcept try {
-  return HdpGetPair(idAndIndex_, id, index);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::SetIdAndIndex(LONG id, LONG index) noexcept try {
-  return HdpSetPair(idAndIndex_, id, index);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::GetTimeOffset(LONG* offset) noexcept try {
-  return HdpGetValue(timeOffset_, offset);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::SetTimeOffset(LONG offset) noexcept try {
-  return HdpSetInteger(timeOffset_, offset);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::GetFrameOffset(LONG* offset) noexcept try {
-  return HdpGetValue(frameOffset_, offset);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::SetFrameOffset(LONG offset) noexcept try {
-  return HdpSetInteger(frameOffset_, offset);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CLinkedMovie::GetIdAndIndex(LONG* id, LONG* index) noexcept { return HdpGetPair(idAndIndex_, id, index); }
+HRESULT CLinkedMovie::SetIdAndIndex(LONG id, LONG index) noexcept { return HdpSetPair(idAndIndex_, id, index); }
+HRESULT CLinkedMovie::GetTimeOffset(LONG* offset) noexcept { return HdpGetValue(timeOffset_, offset); }
+HRESULT CLinkedMovie::SetTimeOffset(LONG offset) noexcept { return HdpSetInteger(timeOffset_, offset); }
+HRESULT CLinkedMovie::GetFrameOffset(LONG* offset) noexcept { return HdpGetValue(frameOffset_, offset); }
+HRESULT CLinkedMovie::SetFrameOffset(LONG offset) noexcept { return HdpSetInteger(frameOffset_, offset); }
 
-HRESULT CLinkedMovie::GetSectionIndex(LONG* index) noexcept try {
-  return HdpGetValue(sectionIndex_, index);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::SetSectionIndex(LONG index) noexcept try {
-  return HdpSetInteger(sectionIndex_, index);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::GetSectionTimeOffset(LONG* offset) noexcept try {
-  return HdpGetValue(sectionTimeOffset_, offset);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::SetSectionTimeOffset(LONG offset) noexcept try {
-  return HdpSetInteger(sectionTimeOffset_, offset);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::GetSectionFrameOffset(LONG* offset) noexcept try {
-  return HdpGetValue(sectionFrameOffset_, offset);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::SetSectionFrameOffset(LONG offset) noexcept try {
-  return HdpSetInteger(sectionFrameOffset_, offset);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::GetLinkedMovieStatus(LONG* status) noexcept try {
-  return HdpGetValue(status_, status);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CLinkedMovie::SetLinkedMovieStatus(LONG status) noexcept try {
-  return HdpSetInteger(status_, status);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CLinkedMovie::GetSectionIndex(LONG* index) noexcept { return HdpGetValue(sectionIndex_, index); }
+HRESULT CLinkedMovie::SetSectionIndex(LONG index) noexcept { return HdpSetInteger(sectionIndex_, index); }
+HRESULT CLinkedMovie::GetSectionTimeOffset(LONG* offset) noexcept { return HdpGetValue(sectionTimeOffset_, offset); }
+HRESULT CLinkedMovie::SetSectionTimeOffset(LONG offset) noexcept { return HdpSetInteger(sectionTimeOffset_, offset); }
+HRESULT CLinkedMovie::GetSectionFrameOffset(LONG* offset) noexcept { return HdpGetValue(sectionFrameOffset_, offset); }
+HRESULT CLinkedMovie::SetSectionFrameOffset(LONG offset) noexcept { return HdpSetInteger(sectionFrameOffset_, offset); }
+HRESULT CLinkedMovie::GetLinkedMovieStatus(LONG* status) noexcept { return HdpGetValue(status_, status); }
+HRESULT CLinkedMovie::SetLinkedMovieStatus(LONG status) noexcept { return HdpSetInteger(status_, status); }

@@ -6,7 +6,7 @@
 
 class CLinkedMovie final : public CHdpObject<IHdpLinkedMovie, IHdpLinkedMovie2> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpLinkedMovie** out);
+  [[nodiscard]] static HRESULT Create(IHdpLinkedMovie** out) noexcept;
 
   HRESULT GetIdAndIndex(LONG* id, LONG* index) noexcept override;
   HRESULT SetIdAndIndex(LONG id, LONG index) noexcept override;

@@ -9,7 +9,7 @@
 
 class CMark final : public CHdpRemarkHolder<IHdpMark> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpMark** out, LONG id);
+  [[nodiscard]] static HRESULT Create(IHdpMark** out, LONG id) noexcept;
 
   explicit CMark(LONG id);
 

@@ -3,118 +3,46 @@
 #include "PaxContentParser/model/CLinkedMovie.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CMarkItem::Create(IHdpMarkItem** out, LONG index) {
+HRESULT CMarkItem::Create(IHdpMarkItem** out, LONG index) noexcept {
   return platform::CreateComObject<CMarkItem>(
       out, [](CMarkItem& item) { return item.CreateRemarks(); }, index);
 }
 
 CMarkItem::CMarkItem(LONG index) : index_(index) {}
 
-HRESULT CMarkItem::GetIndex(LONG* index) noexcept try { return HdpGetValue(index_, index); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetIndex(LONG index) noexcept try { return HdpSetInteger(index_, index); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::GetMarkFile(LPCWSTR* path) noexcept try { return HdpGetText(markFile_, path); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetMarkFile(LPCWSTR path) noexcept try { return HdpSetText(markFile_, path); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::GetTime(SYSTEMTIME* time) noexcept try { return HdpGetValue(time_, time); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetTime(const SYSTEMTIME* time) noexcept try { return HdpSetValue(time_, time); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::GetFormat(LPCWSTR* format) noexcept try { return HdpGetText(format_, format); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetFormat(LPCWSTR format) noexcept try { return HdpSetText(format_, format); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::GetQuality(LPCWSTR* quality) noexcept try { return HdpGetText(quality_, quality); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetQuality(LPCWSTR quality) noexcept try { return HdpSetText(quality_, quality); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::GetSize(SIZE* size) noexcept try { return HdpGetValue(size_, size); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetSize(SIZE size) noexcept try { return HdpSetValue(size_, &size); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMarkItem::GetIndex(LONG* index) noexcept { return HdpGetValue(index_, index); }
+HRESULT CMarkItem::SetIndex(LONG index) noexcept { return HdpSetInteger(index_, index); }
+HRESULT CMarkItem::GetMarkFile(LPCWSTR* path) noexcept { return HdpGetText(markFile_, path); }
+HRESULT CMarkItem::SetMarkFile(LPCWSTR path) noexcept { return HdpSetText(markFile_, path); }
+HRESULT CMarkItem::GetTime(SYSTEMTIME* time) noexcept { return HdpGetValue(time_, time); }
+HRESULT CMarkItem::SetTime(const SYSTEMTIME* time) noexcept { return HdpSetValue(time_, time); }
+HRESULT CMarkItem::GetFormat(LPCWSTR* format) noexcept { return HdpGetText(format_, format); }
+HRESULT CMarkItem::SetFormat(LPCWSTR format) noexcept { return HdpSetText(format_, format); }
+HRESULT CMarkItem::GetQuality(LPCWSTR* quality) noexcept { return HdpGetText(quality_, quality); }
+HRESULT CMarkItem::SetQuality(LPCWSTR quality) noexcept { return HdpSetText(quality_, quality); }
+HRESULT CMarkItem::GetSize(SIZE* size) noexcept { return HdpGetValue(size_, size); }
+HRESULT CMarkItem::SetSize(SIZE size) noexcept { return HdpSetValue(size_, &size); }
 
 LONG CMarkItem::GetLinkedMovieCount() noexcept { return linkedMovies_.Count(); }
-HRESULT CMarkItem::GetLinkedMovie(LONG index, IHdpLinkedMovie** link) noexcept try {
+HRESULT CMarkItem::GetLinkedMovie(LONG index, IHdpLinkedMovie** link) noexcept {
   return linkedMovies_.Get(index, link);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CMarkItem::CreateLinkedMovie(IHdpLinkedMovie** link) noexcept try {
-  return CLinkedMovie::Create(link);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::AddLinkedMovie(IHdpLinkedMovie* link) noexcept try { return linkedMovies_.Add(link); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::RemoveLinkedMovie(IHdpLinkedMovie* link) noexcept try {
-  return linkedMovies_.Remove(link);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMarkItem::CreateLinkedMovie(IHdpLinkedMovie** link) noexcept { return CLinkedMovie::Create(link); }
+HRESULT CMarkItem::AddLinkedMovie(IHdpLinkedMovie* link) noexcept { return linkedMovies_.Add(link); }
+HRESULT CMarkItem::RemoveLinkedMovie(IHdpLinkedMovie* link) noexcept { return linkedMovies_.Remove(link); }
 
-HRESULT CMarkItem::GetStereoImageType(LPCWSTR* type) noexcept try {
-  return HdpGetText(stereoImageType_, type);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetStereoImageType(LPCWSTR type) noexcept try {
-  return HdpSetText(stereoImageType_, type);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMarkItem::GetStereoImageType(LPCWSTR* type) noexcept { return HdpGetText(stereoImageType_, type); }
+HRESULT CMarkItem::SetStereoImageType(LPCWSTR type) noexcept { return HdpSetText(stereoImageType_, type); }
 
-HRESULT CMarkItem::GetUserName(LPCWSTR* name) noexcept try { return HdpGetFixedText(userName_, name); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetUserName(LPCWSTR name) noexcept try { return HdpSetFixedText(userName_, name); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::GetPassword(LPCWSTR* password) noexcept try {
-  return HdpGetFixedText(password_, password);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetPassword(LPCWSTR password) noexcept try {
-  return HdpSetFixedText(password_, password);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMarkItem::GetUserName(LPCWSTR* name) noexcept { return HdpGetFixedText(userName_, name); }
+HRESULT CMarkItem::SetUserName(LPCWSTR name) noexcept { return HdpSetFixedText(userName_, name); }
+HRESULT CMarkItem::GetPassword(LPCWSTR* password) noexcept { return HdpGetFixedText(password_, password); }
+HRESULT CMarkItem::SetPassword(LPCWSTR password) noexcept { return HdpSetFixedText(password_, password); }
 
-HRESULT CMarkItem::GetMarkType(LONG* type) noexcept try { return HdpGetValue(markType_, type); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetMarkType(const LONG* type) noexcept try { return HdpSetValue(markType_, type); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::GetMarkComment(LPCWSTR* comment) noexcept try {
-  return HdpGetText(markComment_, comment);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetMarkComment(LPCWSTR comment) noexcept try {
-  return HdpSetText(markComment_, comment);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMarkItem::GetMarkType(LONG* type) noexcept { return HdpGetValue(markType_, type); }
+HRESULT CMarkItem::SetMarkType(const LONG* type) noexcept { return HdpSetValue(markType_, type); }
+HRESULT CMarkItem::GetMarkComment(LPCWSTR* comment) noexcept { return HdpGetText(markComment_, comment); }
+HRESULT CMarkItem::SetMarkComment(LPCWSTR comment) noexcept { return HdpSetText(markComment_, comment); }
 
-HRESULT CMarkItem::GetTimeUTC(SYSTEMTIME* time) noexcept try { return HdpGetValue(timeUtc_, time); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMarkItem::SetTimeUTC(const SYSTEMTIME* time) noexcept try { return HdpSetValue(timeUtc_, time); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMarkItem::GetTimeUTC(SYSTEMTIME* time) noexcept { return HdpGetValue(timeUtc_, time); }
+HRESULT CMarkItem::SetTimeUTC(const SYSTEMTIME* time) noexcept { return HdpSetValue(timeUtc_, time); }

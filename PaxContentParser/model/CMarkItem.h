@@ -8,7 +8,7 @@
 class CMarkItem final
     : public CHdpRemarkHolder<IHdpMarkItem, IHdpMarkItem2, IHdpMarkItem3, IHdpMarkItem4, IHdpMarkItem5> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpMarkItem** out, LONG index);
+  [[nodiscard]] static HRESULT Create(IHdpMarkItem** out, LONG index) noexcept;
 
   explicit CMarkItem(LONG index);
 

@@ -7,7 +7,7 @@
 
 class CMedicalInfo final : public CHdpRemarkHolder<IHdpMedicalInfo> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpMedicalInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpMedicalInfo** out) noexcept;
 
   HRESULT GetPatientID(LPCWSTR* id) noexcept override;
   HRESULT SetPatientID(LPCWSTR id) noexcept override;

@@ -9,7 +9,7 @@
 
 class CMovie final : public CHdpRemarkHolder<IHdpMovie, IHdpMovie2> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpMovie** out, LONG id);
+  [[nodiscard]] static HRESULT Create(IHdpMovie** out, LONG id) noexcept;
 
   explicit CMovie(LONG id);
 

@@ -6,7 +6,7 @@
 
 class CMovieFileSection final : public CHdpObject<IHdpMovieFileSection, IHdpMovieFileSection2> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpMovieFileSection** out, LONG index);
+  [[nodiscard]] static HRESULT Create(IHdpMovieFileSection** out, LONG index) noexcept;
 
   explicit CMovieFileSection(LONG index);
 

@@ -5,126 +5,50 @@
 #include "PaxContentParser/model/CVideo.h"
 #include "platform/com/Boundary.h"
 
-HRESULT CMovieItem::Create(IHdpMovieItem** out, LONG index) {
+HRESULT CMovieItem::Create(IHdpMovieItem** out, LONG index) noexcept {
   return platform::CreateComObject<CMovieItem>(
       out, [](CMovieItem& item) { return item.CreateRemarks(); }, index);
 }
 
 CMovieItem::CMovieItem(LONG index) : index_(index) {}
 
-HRESULT CMovieItem::GetIndex(LONG* index) noexcept try { return HdpGetValue(index_, index); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetIndex(LONG index) noexcept try { return HdpSetInteger(index_, index); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::GetThumbnailFile(LPCWSTR* path) noexcept try {
-  return HdpGetText(thumbnailFile_, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetThumbnailFile(LPCWSTR path) noexcept try {
-  return HdpSetText(thumbnailFile_, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::GetMovieFile(LPCWSTR* path) noexcept try { return HdpGetText(movieFile_, path); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetMovieFile(LPCWSTR path) noexcept try { return HdpSetText(movieFile_, path); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::GetTime(SYSTEMTIME* time) noexcept try { return HdpGetValue(time_, time); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetTime(const SYSTEMTIME* time) noexcept try { return HdpSetValue(time_, time); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::GetDuration(LONG* duration) noexcept try { return HdpGetValue(duration_, duration); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetDuration(LONG duration) noexcept try { return HdpSetInteger(duration_, duration); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::GetFrameCount(LONG* count) noexcept try { return HdpGetValue(frameCount_, count); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetFrameCount(LONG count) noexcept try { return HdpSetInteger(frameCount_, count); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::GetFormat(LPCWSTR* format) noexcept try { return HdpGetText(format_, format); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetFormat(LPCWSTR format) noexcept try { return HdpSetText(format_, format); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMovieItem::GetIndex(LONG* index) noexcept { return HdpGetValue(index_, index); }
+HRESULT CMovieItem::SetIndex(LONG index) noexcept { return HdpSetInteger(index_, index); }
+HRESULT CMovieItem::GetThumbnailFile(LPCWSTR* path) noexcept { return HdpGetText(thumbnailFile_, path); }
+HRESULT CMovieItem::SetThumbnailFile(LPCWSTR path) noexcept { return HdpSetText(thumbnailFile_, path); }
+HRESULT CMovieItem::GetMovieFile(LPCWSTR* path) noexcept { return HdpGetText(movieFile_, path); }
+HRESULT CMovieItem::SetMovieFile(LPCWSTR path) noexcept { return HdpSetText(movieFile_, path); }
+HRESULT CMovieItem::GetTime(SYSTEMTIME* time) noexcept { return HdpGetValue(time_, time); }
+HRESULT CMovieItem::SetTime(const SYSTEMTIME* time) noexcept { return HdpSetValue(time_, time); }
+HRESULT CMovieItem::GetDuration(LONG* duration) noexcept { return HdpGetValue(duration_, duration); }
+HRESULT CMovieItem::SetDuration(LONG duration) noexcept { return HdpSetInteger(duration_, duration); }
+HRESULT CMovieItem::GetFrameCount(LONG* count) noexcept { return HdpGetValue(frameCount_, count); }
+HRESULT CMovieItem::SetFrameCount(LONG count) noexcept { return HdpSetInteger(frameCount_, count); }
+HRESULT CMovieItem::GetFormat(LPCWSTR* format) noexcept { return HdpGetText(format_, format); }
+HRESULT CMovieItem::SetFormat(LPCWSTR format) noexcept { return HdpSetText(format_, format); }
 
-HRESULT CMovieItem::GetVideo(IHdpVideo** video) noexcept try { return video_.Get(video); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::CreateVideo(IHdpVideo** video) noexcept try { return CVideo::Create(video); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetVideo(IHdpVideo* video) noexcept try { return video_.Set(video); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::GetAudio(IHdpAudio** audio) noexcept try { return audio_.Get(audio); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::CreateAudio(IHdpAudio** audio) noexcept try { return CAudio::Create(audio); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetAudio(IHdpAudio* audio) noexcept try { return audio_.Set(audio); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::RemoveAudio() noexcept try { return audio_.Set(nullptr); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMovieItem::GetVideo(IHdpVideo** video) noexcept { return video_.Get(video); }
+HRESULT CMovieItem::CreateVideo(IHdpVideo** video) noexcept { return CVideo::Create(video); }
+HRESULT CMovieItem::SetVideo(IHdpVideo* video) noexcept { return video_.Set(video); }
+HRESULT CMovieItem::GetAudio(IHdpAudio** audio) noexcept { return audio_.Get(audio); }
+HRESULT CMovieItem::CreateAudio(IHdpAudio** audio) noexcept { return CAudio::Create(audio); }
+HRESULT CMovieItem::SetAudio(IHdpAudio* audio) noexcept { return audio_.Set(audio); }
+HRESULT CMovieItem::RemoveAudio() noexcept { return audio_.Set(nullptr); }
 
-HRESULT CMovieItem::GetUserName(LPCWSTR* name) noexcept try { return HdpGetFixedText(userName_, name); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetUserName(LPCWSTR name) noexcept try { return HdpSetFixedText(userName_, name); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::GetPassword(LPCWSTR* password) noexcept try {
-  return HdpGetFixedText(password_, password);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetPassword(LPCWSTR password) noexcept try {
-  return HdpSetFixedText(password_, password);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMovieItem::GetUserName(LPCWSTR* name) noexcept { return HdpGetFixedText(userName_, name); }
+HRESULT CMovieItem::SetUserName(LPCWSTR name) noexcept { return HdpSetFixedText(userName_, name); }
+HRESULT CMovieItem::GetPassword(LPCWSTR* password) noexcept { return HdpGetFixedText(password_, password); }
+HRESULT CMovieItem::SetPassword(LPCWSTR password) noexcept { return HdpSetFixedText(password_, password); }
 
 LONG CMovieItem::GetSectionCount() noexcept { return sections_.Count(); }
-HRESULT CMovieItem::GetSection(LONG index, IHdpMovieFileSection** section) noexcept try {
+HRESULT CMovieItem::GetSection(LONG index, IHdpMovieFileSection** section) noexcept {
   return sections_.Get(index, section);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CMovieItem::CreateSection(IHdpMovieFileSection** section) noexcept try {
+HRESULT CMovieItem::CreateSection(IHdpMovieFileSection** section) noexcept {
   return CMovieFileSection::Create(section, ++sectionCounter_);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CMovieItem::AddSection(IHdpMovieFileSection* section) noexcept try {
-  return sections_.Add(section);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::RemoveSection(IHdpMovieFileSection* section) noexcept try {
-  return sections_.Remove(section);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMovieItem::AddSection(IHdpMovieFileSection* section) noexcept { return sections_.Add(section); }
+HRESULT CMovieItem::RemoveSection(IHdpMovieFileSection* section) noexcept { return sections_.Remove(section); }
 
-HRESULT CMovieItem::GetTimeUTC(SYSTEMTIME* time) noexcept try { return HdpGetValue(timeUtc_, time); } catch (...) {
-  return platform::ResultOfCurrentException();
-}
-HRESULT CMovieItem::SetTimeUTC(const SYSTEMTIME* time) noexcept try {
-  return HdpSetValue(timeUtc_, time);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CMovieItem::GetTimeUTC(SYSTEMTIME* time) noexcept { return HdpGetValue(timeUtc_, time); }
+HRESULT CMovieItem::SetTimeUTC(const SYSTEMTIME* time) noexcept { return HdpSetValue(timeUtc_, time); }

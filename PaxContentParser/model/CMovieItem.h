@@ -10,7 +10,7 @@
 
 class CMovieItem final : public CHdpRemarkHolder<IHdpMovieItem, IHdpMovieItem2, IHdpMovieItem3, IHdpMovieItem4> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpMovieItem** out, LONG index);
+  [[nodiscard]] static HRESULT Create(IHdpMovieItem** out, LONG index) noexcept;
 
   explicit CMovieItem(LONG index);
 

@@ -6,7 +6,7 @@
 
 class CUpdateInfo final : public CHdpObject<IHdpUpdateInfo, IHdpUpdateInfo2> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpUpdateInfo** out);
+  [[nodiscard]] static HRESULT Create(IHdpUpdateInfo** out) noexcept;
 
   HRESULT GetTime(SYSTEMTIME* time) noexcept override;
   HRESULT SetTime(const SYSTEMTIME* time) noexcept override;

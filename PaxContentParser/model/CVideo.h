@@ -6,7 +6,7 @@
 
 class CVideo final : public CHdpObject<IHdpVideo, IHdpVideo2> {
  public:
-  [[nodiscard]] static HRESULT Create(IHdpVideo** out);
+  [[nodiscard]] static HRESULT Create(IHdpVideo** out) noexcept;
 
   HRESULT GetFormat(LPCWSTR* format) noexcept override;
   HRESULT SetFormat(LPCWSTR format) noexcept override;

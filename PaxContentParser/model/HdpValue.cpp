@@ -2,7 +2,7 @@
 
 #include "platform/com/Boundary.h"
 
-HRESULT HdpGetPair(const HdpPair& pair, LONG* first, LONG* second) {
+HRESULT HdpGetPair(const HdpPair& pair, LONG* first, LONG* second) noexcept {
   if (!first || !second) return E_POINTER;
   if (!pair) return E_FAIL;
   *first = pair->first;
@@ -10,14 +10,14 @@ HRESULT HdpGetPair(const HdpPair& pair, LONG* first, LONG* second) {
   return S_OK;
 }
 
-HRESULT HdpGetText(const HdpText& text, LPCWSTR* out) {
+HRESULT HdpGetText(const HdpText& text, LPCWSTR* out) noexcept {
   if (!out) return E_POINTER;
   if (!text) return E_FAIL;
   *out = text->c_str();
   return S_OK;
 }
 
-HRESULT HdpSetText(HdpText& text, LPCWSTR in) {
+HRESULT HdpSetText(HdpText& text, LPCWSTR in) noexcept {
   return platform::GuardResult([&] {
     if (in)
       text = in;
@@ -27,13 +27,13 @@ HRESULT HdpSetText(HdpText& text, LPCWSTR in) {
   });
 }
 
-HRESULT HdpGetFixedText(const std::wstring& text, LPCWSTR* out) {
+HRESULT HdpGetFixedText(const std::wstring& text, LPCWSTR* out) noexcept {
   if (!out) return E_POINTER;
   *out = text.c_str();
   return S_OK;
 }
 
-HRESULT HdpSetFixedText(std::wstring& text, LPCWSTR in) {
+HRESULT HdpSetFixedText(std::wstring& text, LPCWSTR in) noexcept {
   // A null credential used to be stored and crashed the writer later.
   if (!in) return E_POINTER;
   return platform::GuardResult([&] {

@@ -329,10 +329,12 @@ HRESULT CReaderBridge::GetUserData(IRovaUserData** out) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-INT CReaderBridge::IsActive() noexcept {
+INT CReaderBridge::IsActive() noexcept try {
   const std::shared_lock hold(lock_);
   const auto state = platform::QueryAs<IRovaFileReader2>(inner_.Get());
   return state ? state->IsActive() : 0;
+} catch (...) {
+  return 0;
 }
 
 void CReaderBridge::WakeInner() {

@@ -549,7 +549,7 @@ HRESULT CMFMKVDemuxerBase::GetTotalFrames(INT* frames) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CMFMKVDemuxerBase::GetAudioLength(INT64* sampleFrames) noexcept {
+HRESULT CMFMKVDemuxerBase::GetAudioLength(INT64* sampleFrames) noexcept try {
   if (!sampleFrames) return E_POINTER;
   if (!audioDecoder_) return E_INVALIDARG;
   ComPtr<IRovaAudioInfo> info;
@@ -558,6 +558,8 @@ HRESULT CMFMKVDemuxerBase::GetAudioLength(INT64* sampleFrames) noexcept {
     return E_FAIL;
   *sampleFrames = Scale(info->GetSamplesPerSec(), std::max<INT64>(duration - videoStart_, 0), kUnitsPerSecond);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 INT64 CMFMKVDemuxerBase::FrameTime(INT frame, UINT64 rate) const {
@@ -697,13 +699,17 @@ INT CMFMKVDemuxerBase::ReadSample(mf::SourceReader* reader, UINT stream, std::un
   return 0;
 }
 
-INT CMFMKVDemuxerBase::ReadVideoSample(McSampleRecord* sample) noexcept {
+INT CMFMKVDemuxerBase::ReadVideoSample(McSampleRecord* sample) noexcept try {
   const std::lock_guard<std::mutex> hold(videoReaderLock_);
   return ReadSample(videoReader_.get(), mf::MF_SOURCE_READER_FIRST_VIDEO_STREAM, videoSample_, sample);
+} catch (...) {
+  return 1;
 }
 
-INT CMFMKVDemuxerBase::ReadAudioSample(void*, McSampleRecord* sample) noexcept {
+INT CMFMKVDemuxerBase::ReadAudioSample(void*, McSampleRecord* sample) noexcept try {
   const INT result = ReadSample(audioReader_.get(), mf::MF_SOURCE_READER_FIRST_AUDIO_STREAM, audioSample_, sample);
   if (result == 0 && !audioSample_) audioEnded_ = true;
   return result;
+} catch (...) {
+  return 1;
 }

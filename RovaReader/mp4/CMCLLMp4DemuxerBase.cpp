@@ -422,7 +422,7 @@ bool CMCLLMp4DemuxerBase::IsDisposable(std::span<const std::uint8_t> sample) con
                                                  : IsDisposableHevcSample(sample, hevcHighestTemporalId_);
 }
 
-INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept {
+INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept try {
   if (!videoParser_) return 1;
   codecsdk::Mp4Sample sample{};
   while (!videoEnded_) {
@@ -445,10 +445,14 @@ INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept {
   // The record stays empty: the stream has ended.
   videoEndSent_ = true;
   return 0;
+} catch (...) {
+  return 1;
 }
 
-INT CMCLLMp4DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) noexcept {
+INT CMCLLMp4DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) noexcept try {
   return ReadDemuxedAudioSample(audio_, streamContext, record);
+} catch (...) {
+  return 1;
 }
 
 HRESULT CMCLLMp4DemuxerBase::SeekVideo(INT64 time, VideoSeek* seek) {

@@ -417,7 +417,7 @@ HRESULT CMCLLMpeg2DemuxerBase::Activate(INT on) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept {
+INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept try {
   if (!videoParser_) return 1;
   codecsdk::Mpeg2Sample sample{};
   // A packet that cannot be read (a file cut short) ends the stream like
@@ -437,10 +437,14 @@ INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept {
   // The record stays empty: the stream has ended.
   videoEndSent_ = true;
   return 0;
+} catch (...) {
+  return 1;
 }
 
-INT CMCLLMpeg2DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) noexcept {
+INT CMCLLMpeg2DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) noexcept try {
   return ReadDemuxedAudioSample(audio_, streamContext, record);
+} catch (...) {
+  return 1;
 }
 
 bool CMCLLMpeg2DemuxerBase::EndsStreamAt(INT64 time) {

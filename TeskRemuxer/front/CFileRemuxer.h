@@ -32,15 +32,15 @@ class CFileRemuxer : public platform::ServerObject<Interfaces...> {
     return S_OK;
   }
 
-  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept override {
-    return platform::GuardResult([&] {
-      settings_.sourcePath = path ? path : L"";
-      Log().Info(L"set source file : %s, IN : %I64d, OUT : %I64d", PathForLog(settings_.sourcePath.c_str()).c_str(), in,
-                 out);
-      settings_.in = in;
-      settings_.out = out;
-      return S_OK;
-    });
+  HRESULT SetSourceFile(const wchar_t* path, INT64 in, INT64 out) noexcept override try {
+    settings_.sourcePath = path ? path : L"";
+    Log().Info(L"set source file : %s, IN : %I64d, OUT : %I64d", PathForLog(settings_.sourcePath.c_str()).c_str(), in,
+               out);
+    settings_.in = in;
+    settings_.out = out;
+    return S_OK;
+  } catch (...) {
+    return platform::ResultOfCurrentException();
   }
 
   HRESULT SetOutputParam(const wchar_t* path, INT overwrite, const Param* param) noexcept override try {

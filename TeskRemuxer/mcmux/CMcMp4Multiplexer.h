@@ -54,7 +54,7 @@ class CMcMp4Multiplexer final : public CMcRemuxMultiplexerBase,
   HRESULT NewSdkMultiplexer(const std::wstring& path) override;
   int InitSdkStream(platform::codecsdk::BufferStream* output) override;
   HRESULT AddSdkStream(bool video, INT mediaType, FifoBuf* fifo) override;
-  bool HasSdkMultiplexer() const override { return handle_ != nullptr; }
+  bool HasSdkMultiplexer() const noexcept override { return handle_ != nullptr; }
   void PrepareSample(SAMPLE_INFO& sample) override;
   void Counted(UINT length) override { pushed_ += length; }
 

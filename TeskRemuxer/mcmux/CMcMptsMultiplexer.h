@@ -27,7 +27,7 @@ class CMcMptsMultiplexer final : public CMcRemuxMultiplexerBase {
   int InitSdkStream(platform::codecsdk::BufferStream* output) override;
   HRESULT AfterInit() override;
   HRESULT AddSdkStream(bool video, INT mediaType, FifoBuf* fifo) override;
-  bool HasSdkMultiplexer() const override { return handle_ != nullptr; }
+  bool HasSdkMultiplexer() const noexcept override { return handle_ != nullptr; }
 
   TeskMptsContainerParam container_{};
   platform::codecsdk::Mpeg2Mux* handle_ = nullptr;

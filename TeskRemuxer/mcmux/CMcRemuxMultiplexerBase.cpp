@@ -187,7 +187,7 @@ HRESULT CMcRemuxMultiplexerBase::ResetForSplit() noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-std::int64_t CMcRemuxMultiplexerBase::WriterSize() const { return writer_ ? writer_->Size() : 0; }
+std::int64_t CMcRemuxMultiplexerBase::WriterSize() const noexcept { return writer_ ? writer_->Size() : 0; }
 
 std::int64_t CMcRemuxMultiplexerBase::GetCurrentOutputFileSize() noexcept { return WriterSize(); }
 

@@ -68,7 +68,7 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   [[nodiscard]] virtual HRESULT AfterInit() { return S_OK; }
   // Logs its failure.
   [[nodiscard]] virtual HRESULT AddSdkStream(bool video, INT mediaType, FifoBuf* fifo) = 0;
-  virtual bool HasSdkMultiplexer() const = 0;
+  virtual bool HasSdkMultiplexer() const noexcept = 0;
   // The unit's record before it is announced, and its bytes once taken.
   virtual void PrepareSample(SAMPLE_INFO&) {}
   virtual void Counted(UINT) {}
@@ -77,7 +77,7 @@ class CMcRemuxMultiplexerBase : public platform::ComObject<ITeskRemuxMultiplexer
   // the file); the writer's failure outranks result. The file takes its
   // name when it was not abandoned and nothing failed; else it is removed.
   [[nodiscard]] HRESULT ReleaseOutput(HRESULT result, bool abandoned);
-  std::int64_t WriterSize() const;
+  std::int64_t WriterSize() const noexcept;
   // The output's name, and the hidden file written until it is finished.
   const std::wstring& CurrentPath() const { return prepared_.Path(); }
   const std::wstring& WritingPath() const { return prepared_.WritePath(); }

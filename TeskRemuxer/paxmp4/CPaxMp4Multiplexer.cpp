@@ -220,7 +220,7 @@ HRESULT CPaxMp4Multiplexer::ResetForSplit() noexcept {
   return Start();
 }
 
-std::int64_t CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
+std::int64_t CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept try {
   if (sizeHandle_ < 0 && !sizeHandleFailed_) {
     // The file being written, under its hidden name until it is finished.
     sizeHandle_ = ::open(platform::PathFromWide(prepared_.WritePath()).c_str(), O_RDONLY | O_CLOEXEC);
@@ -232,6 +232,8 @@ std::int64_t CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
   if (sizeHandle_ < 0) return 0;
   struct stat status {};
   return ::fstat(sizeHandle_, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : 0;
+} catch (...) {
+  return 0;
 }
 
 void CPaxMp4Multiplexer::CloseSizeHandle() {

@@ -3,11 +3,11 @@
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
-HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info) {
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info) noexcept {
   return platform::CreateComObject<CClipAdditionalInfo>(info, platform::NoInit{});
 }
 
-HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details) {
+HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details) noexcept {
   if (!details.source) return E_INVALIDARG;
   return platform::CreateComObject<CClipAdditionalInfo>(info, platform::NoInit{}, details);
 }
@@ -153,15 +153,13 @@ HRESULT CClipAdditionalInfo::SetText(std::wstring& field, LPCWSTR value) noexcep
   });
 }
 
-HRESULT CClipAdditionalInfo::Clone(IYolClipAdditionalInfo** copy) noexcept try {
+HRESULT CClipAdditionalInfo::Clone(IYolClipAdditionalInfo** copy) noexcept {
   if (!copy) return E_POINTER;
   platform::ComPtr<IYolClipAdditionalInfo> made;
   HRESULT hr = CreateClipAdditionalInfo(made.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
   if (SUCCEEDED(hr)) *copy = made.Detach();
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 // The values are taken under the lock and written after it is left: the

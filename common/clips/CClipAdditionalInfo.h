@@ -21,8 +21,8 @@
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
-[[nodiscard]] HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info);
-[[nodiscard]] HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details);
+[[nodiscard]] HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info) noexcept;
+[[nodiscard]] HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info, const ClipDetailLink& details) noexcept;
 
 class CClipAdditionalInfo
     : public platform::ComObject<IYolClipAdditionalInfo, CClipUserChapterBase, IYolClipUserMovieChapterInfo2,

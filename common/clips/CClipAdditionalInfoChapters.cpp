@@ -18,7 +18,7 @@ bool EqualIgnoringCase(const std::wstring& a, LPCWSTR b) noexcept {
          });
 }
 
-LPCWSTR NullWhenEmpty(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
+LPCWSTR NullWhenEmpty(const std::wstring& text) noexcept { return text.empty() ? nullptr : text.c_str(); }
 
 // A new additional-information object asked for the interface I.
 template <typename I>
@@ -51,18 +51,24 @@ void CClipAdditionalInfo::ChangeChapters(ChapterList& list, Change change) {
   if (text != searchText_) searchText_.swap(text);
 }
 
-LPCWSTR CClipAdditionalInfo::GetSearchText() noexcept {
+// Details that could not be loaded leave no text to search.
+LPCWSTR CClipAdditionalInfo::GetSearchText() noexcept try {
   Details();
   CAutoLock hold(&lock_);
   return searchText_.c_str();
+} catch (...) {
+  return L"";
 }
 
-HRESULT CClipAdditionalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept {
+HRESULT CClipAdditionalInfo::VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit,
+                                              bool* visited) noexcept try {
   if (!visited) return E_POINTER;
   Details();
   CAutoLock hold(&lock_);
   *visited = (!comment_.empty() && visit(comment_)) || (!searchText_.empty() && visit(searchText_));
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 CClipAdditionalInfo::ChapterList CClipAdditionalInfo::CopyOfChapters(const ChapterList& chapters) {
@@ -84,9 +90,10 @@ HRESULT CClipAdditionalInfo::AddUserChapter(LPCWSTR stillPath, LONG channel, LON
   return Add(stillPath, channel, time, -1, nullptr);
 }
 
-HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz, LPCWSTR comment) noexcept {
-  Details();
+HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LONGLONG time27MHz,
+                                 LPCWSTR comment) noexcept {
   return platform::GuardResult([&] {
+    Details();
     auto chapter = std::make_shared<const Chapter>(
         Chapter{stillPath ? stillPath : L"", channel, time, time27MHz, comment ? comment : L""});
     CAutoLock hold(&lock_);
@@ -121,7 +128,7 @@ HRESULT CClipAdditionalInfo::GetUserChapter(ULONG index, LPCWSTR* stillPath, LON
 }
 
 HRESULT CClipAdditionalInfo::Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time, LONGLONG* time27MHz,
-                                 LPCWSTR* comment) noexcept {
+                                 LPCWSTR* comment) noexcept try {
   Details();
   CAutoLock hold(&lock_);
   if (index >= userChapters_.size()) return E_FAIL;
@@ -132,6 +139,8 @@ HRESULT CClipAdditionalInfo::Get(ULONG index, LPCWSTR* stillPath, LONG* channel,
   if (time27MHz) *time27MHz = chapter.time27MHz;
   if (comment) *comment = NullWhenEmpty(chapter.comment);
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipAdditionalInfo::CloneUserChapters(void** copy) {

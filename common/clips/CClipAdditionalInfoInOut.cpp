@@ -95,11 +95,13 @@ HRESULT CClipAdditionalInfo::RemovePresetInOut(LONG preset, LONG track, LONG in,
   return platform::ResultOfCurrentException();
 }
 
-LONG CClipAdditionalInfo::GetPresetInOutCount(LONG preset) noexcept {
+LONG CClipAdditionalInfo::GetPresetInOutCount(LONG preset) noexcept try {
   Details();
   if (!IsPreset(preset)) return 0;
   CAutoLock hold(&lock_);
   return static_cast<LONG>(InOutsOf(preset).size());
+} catch (...) {
+  return 0;
 }
 
 HRESULT CClipAdditionalInfo::GetPresetInOut(LONG preset, ULONG index, LONG* track, LONG* in, LONG* out,

@@ -29,7 +29,7 @@ constexpr std::pair<LPCWSTR (IYolClipDicomInfo::*)(), HRESULT (IYolClipDicomInfo
 
 }  // namespace
 
-HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info) {
+HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info) noexcept {
   return platform::CreateComObject<CClipDicomInfo>(info, platform::NoInit{});
 }
 
@@ -50,10 +50,8 @@ HRESULT CClipDicomInfo::GetScheduledProcedureStepSequence(LONG index,
 }
 
 HRESULT CClipDicomInfo::CreateScheduledProcedureStepSequence(
-    IYolClipDicomScheduledProcedureStepSequence** item) noexcept try {
+    IYolClipDicomScheduledProcedureStepSequence** item) noexcept {
   return CreateClipDicomScheduledProcedureStepSequence(item);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipDicomInfo::AddScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence* item) noexcept {
@@ -77,7 +75,7 @@ HRESULT CClipDicomInfo::RemoveScheduledProcedureStepSequence(IYolClipDicomSchedu
   return platform::ResultOfCurrentException();
 }
 
-LPCWSTR CClipDicomInfo::Text(Field field) {
+LPCWSTR CClipDicomInfo::Text(Field field) noexcept {
   CAutoLock hold(&lock_);
   return texts_[static_cast<std::size_t>(field)].c_str();
 }
@@ -90,7 +88,7 @@ HRESULT CClipDicomInfo::SetText(Field field, LPCWSTR value) noexcept {
   });
 }
 
-HRESULT CClipDicomInfo::Clone(IYolClipDicomInfo** copy) noexcept try {
+HRESULT CClipDicomInfo::Clone(IYolClipDicomInfo** copy) noexcept {
   if (!copy) return E_POINTER;
   CAutoLock hold(&lock_);
   platform::ComPtr<IYolClipDicomInfo> made;
@@ -98,8 +96,6 @@ HRESULT CClipDicomInfo::Clone(IYolClipDicomInfo** copy) noexcept try {
   if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
   if (SUCCEEDED(hr)) *copy = made.Detach();
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 // The lock is held across the whole copy, so the destination receives one

@@ -11,7 +11,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
-[[nodiscard]] HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info);
+[[nodiscard]] HRESULT CreateClipDicomInfo(IYolClipDicomInfo** info) noexcept;
 
 class CClipDicomInfo : public platform::ComObject<IYolClipDicomInfo> {
  public:
@@ -85,7 +85,7 @@ class CClipDicomInfo : public platform::ComObject<IYolClipDicomInfo> {
     Count
   };
 
-  LPCWSTR Text(Field field);
+  LPCWSTR Text(Field field) noexcept;
   [[nodiscard]] HRESULT SetText(Field field, LPCWSTR value) noexcept;
 
   CCritSec lock_;

@@ -23,11 +23,11 @@ constexpr std::pair<LPCWSTR (Item::*)(), HRESULT (Item::*)(LPCWSTR)> kTexts[] = 
 
 }  // namespace
 
-HRESULT CreateClipDicomScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item) {
+HRESULT CreateClipDicomScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item) noexcept {
   return platform::CreateComObject<CClipDicomScheduledProcedureStepSequence>(item, platform::NoInit{});
 }
 
-LPCWSTR CClipDicomScheduledProcedureStepSequence::Text(Field field) {
+LPCWSTR CClipDicomScheduledProcedureStepSequence::Text(Field field) noexcept {
   CAutoLock hold(&lock_);
   return texts_[static_cast<std::size_t>(field)].c_str();
 }

@@ -9,7 +9,8 @@
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
-[[nodiscard]] HRESULT CreateClipDicomScheduledProcedureStepSequence(IYolClipDicomScheduledProcedureStepSequence** item);
+[[nodiscard]] HRESULT CreateClipDicomScheduledProcedureStepSequence(
+    IYolClipDicomScheduledProcedureStepSequence** item) noexcept;
 
 class CClipDicomScheduledProcedureStepSequence
     : public platform::ComObject<IYolClipDicomScheduledProcedureStepSequence> {
@@ -75,7 +76,7 @@ class CClipDicomScheduledProcedureStepSequence
     Count
   };
 
-  LPCWSTR Text(Field field);
+  LPCWSTR Text(Field field) noexcept;
   [[nodiscard]] HRESULT SetText(Field field, LPCWSTR value) noexcept;
 
   CCritSec lock_;

@@ -15,12 +15,12 @@ HRESULT Hold(platform::ComPtr<I>& holder, I* object) {
 
 }  // namespace
 
-HRESULT CreateClipInfoEntry(IYolClipInfo** clip) {
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip) noexcept {
   return platform::CreateComObject<CClipInfoEntry>(clip,
                                                    [](CClipInfoEntry& entry) { return entry.CreateAdditionalInfo(); });
 }
 
-HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details) {
+HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details) noexcept {
   if (!details.source) return E_INVALIDARG;
   return platform::CreateComObject<CClipInfoEntry>(
       clip, [&](CClipInfoEntry& entry) { return entry.CreateAdditionalInfo(&details); });
@@ -115,12 +115,14 @@ LPCWSTR CClipInfoEntry::GetMovieFilePath(ULONG index) noexcept {
   return SUCCEEDED(GetMoviePath(0, index, &path)) ? path : nullptr;
 }
 
-LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) noexcept {
+LONG CClipInfoEntry::GetChapter(ULONG index, LPCWSTR* stillPath) noexcept try {
   Details();
   if (index >= chapters_.size()) return -1;
   const Chapter& chapter = *chapters_[index];
   if (stillPath) *stillPath = chapter.stillPath.empty() ? nullptr : chapter.stillPath.c_str();
   return chapter.time;
+} catch (...) {
+  return -1;
 }
 
 const CClipInfoEntry::_FILE_INFO* CClipInfoEntry::FindMovie(ULONG channel, ULONG index) {
@@ -169,11 +171,9 @@ HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* durat
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CClipInfoEntry::ClearPresets() noexcept try {
+HRESULT CClipInfoEntry::ClearPresets() noexcept {
   presets_.Clear();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CClipInfoEntry::AddPreset(LPCWSTR name, const GUID* guid) noexcept {
@@ -207,19 +207,25 @@ HRESULT CClipInfoEntry::SetClipType(DWORD type) noexcept {
   return S_OK;
 }
 
-LPCWSTR CClipInfoEntry::GetCopyPath(ULONG index) noexcept {
+LPCWSTR CClipInfoEntry::GetCopyPath(ULONG index) noexcept try {
   Details();
   return index < copyPaths_.size() ? copyPaths_[index]->c_str() : nullptr;
+} catch (...) {
+  return nullptr;
 }
 
-LONG CClipInfoEntry::GetTagType(ULONG index) noexcept {
+LONG CClipInfoEntry::GetTagType(ULONG index) noexcept try {
   Details();
   return index < tags_.size() ? tags_[index]->type : -1;
+} catch (...) {
+  return -1;
 }
 
-LPCWSTR CClipInfoEntry::GetTagText(ULONG index) noexcept {
+LPCWSTR CClipInfoEntry::GetTagText(ULONG index) noexcept try {
   Details();
   return index < tags_.size() ? tags_[index]->text.c_str() : nullptr;
+} catch (...) {
+  return nullptr;
 }
 
 HRESULT CClipInfoEntry::SetImporter(LPCWSTR name, const GUID* guid) noexcept {

@@ -23,10 +23,10 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
-[[nodiscard]] HRESULT CreateClipInfoEntry(IYolClipInfo** clip);
+[[nodiscard]] HRESULT CreateClipInfoEntry(IYolClipInfo** clip) noexcept;
 // A record whose details, and those of its additional information, are
 // read from the link when first needed.
-[[nodiscard]] HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details);
+[[nodiscard]] HRESULT CreateClipInfoEntry(IYolClipInfo** clip, const ClipDetailLink& details) noexcept;
 
 class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter,
                                                   IYolClipCopyInfo, IYolClipTagTextInfo, IYolClosedClipInfoSetter,
@@ -55,9 +55,11 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   LONG GetDuration() noexcept override { return duration_; }
   LONG GetMovieFileCount() noexcept override;
   LPCWSTR GetMovieFilePath(ULONG index) noexcept override;
-  ULONG GetChapterCount() noexcept override {
+  ULONG GetChapterCount() noexcept override try {
     Details();
     return static_cast<ULONG>(chapters_.size());
+  } catch (...) {
+    return 0;
   }
   LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override;
   HRESULT Reserved() noexcept override { return E_NOTIMPL; }
@@ -66,9 +68,11 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   DWORD GetClipType() noexcept override { return clipType_; }
 
   // IYolClipMultiChannelMovieInfo
-  ULONG GetChannelCount() noexcept override {
+  ULONG GetChannelCount() noexcept override try {
     Details();
     return static_cast<ULONG>(channels_.size());
+  } catch (...) {
+    return 0;
   }
   HRESULT GetChannelDuration(ULONG channel, LONG* duration) noexcept override;
   HRESULT GetMovieCount(ULONG channel, LONG* count) noexcept override;
@@ -84,16 +88,20 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   HRESULT SetClipType(DWORD type) noexcept override;
 
   // IYolClipCopyInfo
-  ULONG GetCopyPathCount() noexcept override {
+  ULONG GetCopyPathCount() noexcept override try {
     Details();
     return static_cast<ULONG>(copyPaths_.size());
+  } catch (...) {
+    return 0;
   }
   LPCWSTR GetCopyPath(ULONG index) noexcept override;
 
   // IYolClipTagTextInfo
-  ULONG GetTagCount() noexcept override {
+  ULONG GetTagCount() noexcept override try {
     Details();
     return static_cast<ULONG>(tags_.size());
+  } catch (...) {
+    return 0;
   }
   LONG GetTagType(ULONG index) noexcept override;
   LPCWSTR GetTagText(ULONG index) noexcept override;

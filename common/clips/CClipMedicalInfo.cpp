@@ -46,7 +46,7 @@ constexpr std::pair<TextGetter, TextSetter> kOperationTexts[] = {
 
 }  // namespace
 
-HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info) {
+HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info) noexcept {
   return platform::CreateComObject<CClipMedicalInfo>(info, platform::NoInit{});
 }
 
@@ -76,7 +76,7 @@ HRESULT CClipMedicalInfo::SetDateOfBirth(const SYSTEMTIME* date) noexcept {
   return S_OK;
 }
 
-LPCWSTR CClipMedicalInfo::Text(Field field) {
+LPCWSTR CClipMedicalInfo::Text(Field field) noexcept {
   CAutoLock hold(&lock_);
   return texts_[static_cast<std::size_t>(field)].c_str();
 }
@@ -105,7 +105,7 @@ HRESULT CClipMedicalInfo::SetText(Field field, LPCWSTR value) noexcept {
   });
 }
 
-HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) noexcept try {
+HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) noexcept {
   if (!copy) return E_POINTER;
   CAutoLock hold(&lock_);
   platform::ComPtr<IYolClipMedicalInfo> made;
@@ -113,8 +113,6 @@ HRESULT CClipMedicalInfo::Clone(IYolClipMedicalInfo** copy) noexcept try {
   if (SUCCEEDED(hr)) hr = CopyTo(made.Get());
   if (SUCCEEDED(hr)) *copy = made.Detach();
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 // The lock is held across the whole copy, so the destination receives one

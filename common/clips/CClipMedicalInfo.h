@@ -14,7 +14,7 @@
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 
-[[nodiscard]] HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info);
+[[nodiscard]] HRESULT CreateClipMedicalInfo(IYolClipMedicalInfo** info) noexcept;
 
 class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo, IClipSearchTexts> {
  public:
@@ -117,7 +117,7 @@ class CClipMedicalInfo : public platform::ComObject<IYolClipMedicalInfo, IClipSe
     Count
   };
 
-  LPCWSTR Text(Field field);
+  LPCWSTR Text(Field field) noexcept;
   [[nodiscard]] HRESULT SetText(Field field, LPCWSTR value) noexcept;
 
   CCritSec lock_;

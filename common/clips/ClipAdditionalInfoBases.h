@@ -21,7 +21,10 @@ class CClipUserChapterBase : public IYolClipUserMovieChapterInfo {
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
-  ULONG GetCount() noexcept final { return GetUserChapterCount(); }
+  // Chapters that could not be loaded count as none.
+  ULONG GetCount() noexcept final try { return GetUserChapterCount(); } catch (...) {
+    return 0;
+  }
   HRESULT Get(ULONG index, LPCWSTR* stillPath, LONG* channel, LONG* time) noexcept final try {
     return GetUserChapter(index, stillPath, channel, time);
   } catch (...) {
@@ -87,8 +90,15 @@ class CClipSceneChapterBase : public IYolClipSceneMovieChapterInfo {
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
-  ULONG GetCount() noexcept final { return GetSceneChapterCount(); }
-  LONG Get(ULONG index, LPCWSTR* stillPath) noexcept final { return GetSceneChapter(index, stillPath); }
+  // Chapters that could not be loaded count as none.
+  ULONG GetCount() noexcept final try { return GetSceneChapterCount(); } catch (...) {
+    return 0;
+  }
+  LONG Get(ULONG index, LPCWSTR* stillPath) noexcept final try {
+    return GetSceneChapter(index, stillPath);
+  } catch (...) {
+    return -1;
+  }
   HRESULT Clone(void** copy) noexcept final try { return CloneSceneChapters(copy); } catch (...) {
     return platform::ResultOfCurrentException();
   }

@@ -199,7 +199,7 @@ HRESULT CMcFileWriter::Flush() {
 
 void CMcFileWriter::Free() { Done(0); }
 
-INT64 CMcFileWriter::Size() {
+INT64 CMcFileWriter::Size() noexcept {
   if (file_ < 0) return 0;
   if (behind_) return std::max(end_, position_ + filled_);
   struct stat info {};

@@ -92,7 +92,7 @@ class CMcFileWriter {
   [[nodiscard]] virtual HRESULT Flush();
   virtual void Free();
   // The file's size plus the buffered bytes; 0 without an open file.
-  virtual INT64 Size();
+  virtual INT64 Size() noexcept;
 
  protected:
   const std::wstring& Path() const { return path_; }

@@ -335,13 +335,11 @@ INT CMarkerManager::GetMarkerCount() noexcept {
   return static_cast<INT>(Current().size());
 }
 
-HRESULT CMarkerManager::GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) noexcept try {
+HRESULT CMarkerManager::GetMarker(INT index, JOV_UI_STATE_MARKER_INFO_PTR& marker) noexcept {
   CAutoLock held(&lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= Current().size()) return E_INVALIDARG;
   marker = Current()[static_cast<std::size_t>(index)];
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CMarkerManager::DeleteMarker(INT index, BOOL deleteFile) noexcept try {

@@ -60,7 +60,9 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   MarkerPositions GetMarkerPositions() noexcept override;
   HRESULT MakeStillFilePath(INT sequence, INT trackNo, INT frame, INT stillFileType,
                             std::wstring& path) noexcept override;
-  std::wstring GetStillFolder() noexcept override { return stillFolder_; }
+  std::wstring GetStillFolder() noexcept override try { return stillFolder_; } catch (...) {
+    return {};
+  }
 
   HRESULT MakeStillFilePathWithBase(LPCWSTR baseName, INT sequence, INT trackNo, INT frame, INT stillFileType,
                                     std::wstring& path) noexcept override;
@@ -73,7 +75,7 @@ class CMarkerManager final : public platform::ComObject<IJovMarkerManager, IJovM
   INT GetCurrentPreset() noexcept override;
 
  private:
-  std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& Current() { return presets_[currentPreset_]; }
+  std::vector<JOV_UI_STATE_MARKER_INFO_PTR>& Current() noexcept { return presets_[currentPreset_]; }
   void SortCurrent();
   [[nodiscard]] HRESULT Append(const JOV_UI_STATE_MARKER_INFO_PTR& marker);
   // False without a player: the user marker documents need its rate and tracks.

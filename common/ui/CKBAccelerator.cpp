@@ -246,9 +246,11 @@ HRESULT CKBAccelerator::UpdateMenuText(QMenu* menu) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-std::wstring CKBAccelerator::GetKeyText(UINT command) noexcept {
+std::wstring CKBAccelerator::GetKeyText(UINT command) noexcept try {
   const auto found = shortcutTexts_.find(command);
   return found == shortcutTexts_.end() ? std::wstring() : found->second;
+} catch (...) {
+  return {};
 }
 
 HRESULT CKBAccelerator::Clone(IJovKBAccelerator** copy) noexcept try {

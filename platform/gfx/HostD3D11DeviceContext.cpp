@@ -11,14 +11,14 @@ namespace platform {
 
 namespace {
 
-ComPtr<IHostTextureMemory> MemoryOf(ID3D11Resource* resource) {
+ComPtr<IHostTextureMemory> MemoryOf(ID3D11Resource* resource) noexcept {
   ComPtr<IHostTextureMemory> memory;
   // A resource of another kind leaves memory null.
   if (resource) (void)resource->QueryInterface(IID_IHostTextureMemory, memory.ReleaseAndGetVoidAddress());
   return memory;
 }
 
-UINT AccessNeeded(D3D11_MAP type) {
+UINT AccessNeeded(D3D11_MAP type) noexcept {
   switch (type) {
     case D3D11_MAP_READ:
       return D3D11_CPU_ACCESS_READ;
@@ -39,7 +39,7 @@ HRESULT HostD3D11DeviceContext::Create(ID3D11DeviceContext** out) {
 }
 
 HRESULT HostD3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT /*flags*/,
-                                    D3D11_MAPPED_SUBRESOURCE* mapped) noexcept try {
+                                    D3D11_MAPPED_SUBRESOURCE* mapped) noexcept {
   const auto memory = MemoryOf(resource);
   if (!memory || !mapped || subresource != 0) return E_INVALIDARG;
   const UINT needed = AccessNeeded(type);
@@ -48,8 +48,6 @@ HRESULT HostD3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, 
   mapped->RowPitch = memory->Layout().rowPitch;
   mapped->DepthPitch = static_cast<UINT>(memory->Layout().Size());
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 void HostD3D11DeviceContext::Unmap(ID3D11Resource* /*resource*/, UINT /*subresource*/) noexcept {}

@@ -171,7 +171,7 @@ struct ProcessorState {
   D3D11_VIDEO_PROCESSOR_ROTATION rotation = D3D11_VIDEO_PROCESSOR_ROTATION_IDENTITY;
 };
 
-DXGI_COLOR_SPACE_TYPE FromLegacy(const D3D11_VIDEO_PROCESSOR_COLOR_SPACE& space) {
+DXGI_COLOR_SPACE_TYPE FromLegacy(const D3D11_VIDEO_PROCESSOR_COLOR_SPACE& space) noexcept {
   const bool full = space.Nominal_Range == D3D11_VIDEO_PROCESSOR_NOMINAL_RANGE_0_255;
   if (space.YCbCr_Matrix == 0)
     return full ? DXGI_COLOR_SPACE_YCBCR_FULL_G22_LEFT_P601 : DXGI_COLOR_SPACE_YCBCR_STUDIO_G22_LEFT_P601;
@@ -314,7 +314,7 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   }
 
   template <typename Change>
-  void Update(Change&& change) {
+  void Update(Change&& change) noexcept {
     std::lock_guard lock(mutex_);
     change(state_);
   }
@@ -640,7 +640,7 @@ HostVideoProcessorEnumerator* HostEnumeratorOf(ID3D11VideoProcessorEnumerator* e
   return dynamic_cast<HostVideoProcessorEnumerator*>(enumerator);
 }
 
-HostVideoProcessor* HostProcessorOf(ID3D11VideoProcessor* processor) {
+HostVideoProcessor* HostProcessorOf(ID3D11VideoProcessor* processor) noexcept {
   return dynamic_cast<HostVideoProcessor*>(processor);
 }
 
@@ -775,7 +775,7 @@ class HostVideoContext final : public ComObject<ID3D11VideoContext1> {
 
  private:
   template <typename Step>
-  static void Change(ID3D11VideoProcessor* processor, Step&& change) {
+  static void Change(ID3D11VideoProcessor* processor, Step&& change) noexcept {
     if (HostVideoProcessor* host = HostProcessorOf(processor)) host->Update(std::forward<Step>(change));
   }
 };

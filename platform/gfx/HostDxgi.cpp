@@ -181,8 +181,8 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
     if (desc) *desc = desc_;
   }
   // Once read, and perhaps written, the buffer's own pixels are what a
-  // present shows.
-  BYTE* Data() noexcept override {
+  // present shows. An exact draw that throws is tried again on the next read.
+  BYTE* Data() noexcept override try {
     std::lock_guard lock(screenLock_);
     if (drawExact_) {
       const HostSurfaceLayout surface{D3DFMT_A8R8G8B8,
@@ -196,11 +196,13 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
       screen_ = QImage();
     }
     return memory_.get();
+  } catch (...) {
+    return memory_.get();
   }
   const HostTextureLayout& Layout() noexcept override { return layout_; }
   const D3D11_TEXTURE2D_DESC& Desc() noexcept override { return desc_; }
 
-  std::optional<SIZE> ShownSize() noexcept override {
+  std::optional<SIZE> ShownSize() noexcept override try {
     RECT window{};
     if (desc_.Format != DXGI_FORMAT_B8G8R8A8_UNORM || !GetWindowRect(window_, &window)) return std::nullopt;
     const SIZE shown{window.right - window.left, window.bottom - window.top};
@@ -208,11 +210,14 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
         shown.cy > static_cast<LONG>(desc_.Height))
       return std::nullopt;
     return shown;
+  } catch (...) {
+    return std::nullopt;
   }
-  void SetScreenPicture(QImage screen, std::function<HRESULT(const SurfaceView&)> drawExact) noexcept override {
+  void SetScreenPicture(QImage screen, std::function<HRESULT(const SurfaceView&)> drawExact) noexcept override try {
     std::lock_guard lock(screenLock_);
     screen_ = std::move(screen);
     drawExact_ = std::move(drawExact);
+  } catch (...) {
   }
 
   // Hands the drawn buffer out as an image and takes a free buffer (or a

@@ -294,7 +294,7 @@ std::optional<libyuv::RotationMode> WholeTextureTurn(const StripVertex (&corners
 
 }  // namespace
 
-bool IsRgbFormat(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
+bool IsRgbFormat(D3DFORMAT format) noexcept { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
 
 PictureView WholePicture(const SurfaceView& surface) {
   const HostSurfaceLayout& layout = surface.layout;
@@ -317,7 +317,7 @@ PictureView FieldPicture(const SurfaceView& surface, int first) {
   return field;
 }
 
-bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout) {
+bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout) noexcept {
   rect.left = std::clamp<LONG>(rect.left, 0, static_cast<LONG>(layout.width));
   rect.right = std::clamp<LONG>(rect.right, 0, static_cast<LONG>(layout.width));
   rect.top = std::clamp<LONG>(rect.top, 0, static_cast<LONG>(layout.height));
@@ -325,7 +325,7 @@ bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout) {
   return rect.right > rect.left && rect.bottom > rect.top;
 }
 
-HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) {
+HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) noexcept {
   if (!IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
   if (!ClipToSurface(rect, target.layout)) return S_OK;
   return libyuv::ARGBRect(target.data, target.layout.pitch, rect.left, rect.top, rect.right - rect.left,

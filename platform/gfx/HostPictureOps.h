@@ -31,20 +31,20 @@ struct PictureView {
   INT height;
 };
 
-bool IsRgbFormat(D3DFORMAT format);
+bool IsRgbFormat(D3DFORMAT format) noexcept;
 
 PictureView WholePicture(const SurfaceView& surface);
 // The field of an interlaced picture whose rows start at row first (0 or 1).
 PictureView FieldPicture(const SurfaceView& surface, int first);
 
 // Clips rect to the surface; false when nothing is left.
-[[nodiscard]] bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout);
+[[nodiscard]] bool ClipToSurface(RECT& rect, const HostSurfaceLayout& layout) noexcept;
 
 // Clips rect to the picture and onto its chroma grid; false when nothing is
 // left.
 [[nodiscard]] bool ClipToPicture(RECT& rect, const PictureView& picture);
 
-[[nodiscard]] HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour);
+[[nodiscard]] HRESULT FillRgb(const SurfaceView& target, RECT rect, D3DCOLOR colour) noexcept;
 
 // Fills rect less the part hole covers (at most four bands).
 [[nodiscard]] HRESULT FillAround(const SurfaceView& target, const RECT& rect, RECT hole, D3DCOLOR colour);

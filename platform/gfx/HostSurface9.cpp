@@ -106,15 +106,13 @@ HRESULT HostSurface9::GetDesc(D3DSURFACE_DESC* desc) noexcept {
   return S_OK;
 }
 
-HRESULT HostSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) noexcept try {
+HRESULT HostSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) noexcept {
   if (!locked || rect || locked_) return D3DERR_INVALIDCALL;
   DoDeferredFill();
   locked_ = true;
   locked->pBits = data_.get();
   locked->Pitch = layout_.pitch;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT HostSurface9::UnlockRect() noexcept {
@@ -141,7 +139,7 @@ bool HostSurface9::TakeDeferredFill(RECT& rect, D3DCOLOR& colour) noexcept {
   return true;
 }
 
-void HostSurface9::DoDeferredFill() {
+void HostSurface9::DoDeferredFill() noexcept {
   if (!deferredFill_) return;
   const Fill fill = *deferredFill_;
   deferredFill_.reset();

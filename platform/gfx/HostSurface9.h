@@ -69,7 +69,7 @@ class HostSurface9 final : public ComObject<IDirect3DSurface9, IHostSurfaceMemor
 
  private:
   [[nodiscard]] HRESULT Initialise();
-  void DoDeferredFill();
+  void DoDeferredFill() noexcept;
 
   struct Fill {
     RECT rect;

@@ -49,15 +49,18 @@ void HostTexture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) noexcept {
   if (desc) *desc = desc_;
 }
 
-BYTE* HostTexture2D::Data() noexcept {
+BYTE* HostTexture2D::Data() noexcept try {
   std::lock_guard hold(keepLock_);
   if (keep_) std::exchange(keep_, nullptr)(data_);
   return data_;
+} catch (...) {
+  return data_;
 }
 
-void HostTexture2D::KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) noexcept {
+void HostTexture2D::KeepBeforeNextAccess(std::function<void(const BYTE* data)> keep) noexcept try {
   std::lock_guard hold(keepLock_);
   keep_ = std::move(keep);
+} catch (...) {
 }
 
 const HostTextureLayout& HostTexture2D::Layout() noexcept { return layout_; }

@@ -23,7 +23,7 @@ struct HostTextureLayout {
   UINT rowPitch;
   UINT rows;
 
-  UINT64 Size() const { return UINT64{rowPitch} * rows; }
+  UINT64 Size() const noexcept { return UINT64{rowPitch} * rows; }
 };
 
 }  // namespace platform

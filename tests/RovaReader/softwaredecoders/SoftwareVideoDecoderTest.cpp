@@ -8,11 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdarg>
-#include <cwchar>
 #include <fstream>
-#include <functional>
-#include <stdexcept>
+#include <new>
 #include <thread>
 
 extern "C" {
@@ -688,33 +685,23 @@ TEST(SoftwareDecoderFactory, FormatsGetTheirSoftwareDecoder) {
 
 // A logger that throws from the line of the decoder's start whose format
 // holds throwAt, and keeps every other line.
-class ThrowingLogger final : public platform::ComObject<IRovaLogger> {
+// A software decoder whose library refuses the memory it asks for while it
+// opens, the step where dav1d, libvpx and libavcodec set up.
+class DecoderRefusedWhileOpening final : public CSoftwareVideoDecoderBase {
  public:
-  explicit ThrowingLogger(const wchar_t* throwAt) : throwAt_(throwAt) {}
+  DecoderRefusedWhileOpening(IMCLLDemuxerCallback* source, IRovaLogger* logger)
+      : CSoftwareVideoDecoderBase(L"DecoderRefusedWhileOpening", L"Refused DecodeThread", RovaVideo_Av1, source,
+                                  logger) {}
+  ~DecoderRefusedWhileOpening() override { StopDecodeThread(); }
 
-  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
-    if (std::wcsstr(format, throwAt_)) throw std::runtime_error("logger failed");
-    va_list args;
-    va_start(args, format);
-    const HRESULT hr = lines_->InfoLogV(format, args);
-    va_end(args);
-    return hr;
-  }
-  HRESULT DebugLog(const wchar_t*, ...) noexcept override { return S_OK; }
-  HRESULT WarnLog(const wchar_t*, ...) noexcept override { return S_OK; }
-  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override {
-    va_list args;
-    va_start(args, format);
-    const HRESULT hr = lines_->ErrorLogV(format, args);
-    va_end(args);
-    return hr;
-  }
-
-  RecordingLogger& Lines() { return *lines_; }
-
- private:
-  const wchar_t* const throwAt_;
-  ComPtr<RecordingLogger> lines_ = RecordingLogger::Create();
+ protected:
+  HRESULT OpenDecoder() override { throw std::bad_alloc(); }
+  bool HasDecoder() const override { return false; }
+  HRESULT SendPacket(const std::uint8_t*, std::uint32_t, std::int64_t) override { return E_UNEXPECTED; }
+  HRESULT TakePicture(SoftwarePicture*) override { return E_UNEXPECTED; }
+  void ReleasePicture() override {}
+  void FlushDecoder() override {}
+  HRESULT EndOfStreamResult() const override { return ROVA_E_END_OF_STREAM; }
 };
 
 // Whatever throws while a decoder starts ends its creation with E_FAIL and
@@ -722,29 +709,13 @@ class ThrowingLogger final : public platform::ComObject<IRovaLogger> {
 TEST(SoftwareDecoderFactory, ExceptionDuringTheStartIsLoggedAndFails) {
   const auto source = MakeSource({});
   const auto format = StreamFormat();
-  using Create = std::function<HRESULT(IMCLLVideoDecoder**, IRovaLogger*)>;
-  const std::pair<const char*, Create> decoders[] = {
-      {"dav1d",
-       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
-         return CDav1dDecoder::CreateInstance(out, &format, 0, source.Get(), logger);
-       }},
-      {"libvpx",
-       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
-         return CLibvpxDecoder::CreateInstance(out, RovaVideo_Vp9, &format, 0, 0, source.Get(), logger);
-       }},
-      {"Media Foundation",
-       [&](IMCLLVideoDecoder** out, IRovaLogger* logger) {
-         return CMFVideoDecoder::CreateInstance(out, RovaVideo_Mpeg4, &format, 0, 0, source.Get(), logger);
-       }},
-  };
-  for (const auto& [name, create] : decoders) {
-    SCOPED_TRACE(name);
-    const ComPtr<ThrowingLogger> logger(new ThrowingLogger(L"InitDecoder()"));
-    IMCLLVideoDecoder* decoder = nullptr;
-    EXPECT_EQ(create(&decoder, logger.Get()), E_FAIL);
-    EXPECT_EQ(decoder, nullptr);
-    EXPECT_EQ(logger->Lines().Texts(RecordingLogger::Level::Error), std::vector<std::wstring>{L"Init() exception"});
-  }
+  const auto logger = RecordingLogger::Create();
+  IMCLLVideoDecoder* decoder = nullptr;
+  EXPECT_EQ(CreateSoftwareVideoDecoder<DecoderRefusedWhileOpening>(&decoder, &format, source.Get(), logger.Get(),
+                                                                   L"DecoderRefusedWhileOpening"),
+            E_FAIL);
+  EXPECT_EQ(decoder, nullptr);
+  EXPECT_EQ(logger->Texts(RecordingLogger::Level::Error), std::vector<std::wstring>{L"Init() exception"});
 }
 
 // AVI stores no presentation times, so only the pictures are compared: the

@@ -3,9 +3,12 @@
 // of its companion objects.
 
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ClipTestObjects.h"
@@ -387,6 +390,66 @@ TEST_F(ClipInfoEntry, SearchTextsFollowTheFieldsForReadersOnSeveralThreads) {
   EXPECT_EQ(texts()[1], L"/new.mp4");
   ASSERT_EQ(closed_->ClearChannelMovies(), S_OK);
   EXPECT_EQ(texts(), (std::vector<std::wstring>{L"M\u00FCller", L"\u5C71\u7530"}));
+}
+
+// Details whose batch cannot be read because the memory runs out.
+class RefusedDetails final : public ClipDetailSource {
+ public:
+  ClipDetails& Details(std::size_t) override { throw std::bad_alloc(); }
+};
+
+// A getter whose deferred details cannot be loaded answers what it answers
+// when there is nothing to give, rather than letting the failure out.
+TEST(ClipDeferredDetails, GetterWhoseLoadFailsAnswersItsFailureValue) {
+  using Getter = std::function<void(IYolClipInfo*)>;
+  const std::pair<const char*, Getter> getters[] = {
+      {"chapter count", [](IYolClipInfo* c) { EXPECT_EQ(c->GetChapterCount(), 0u); }},
+      {"chapter", [](IYolClipInfo* c) { EXPECT_EQ(c->GetChapter(0, nullptr), -1); }},
+      {"channel count",
+       [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipMultiChannelMovieInfo>(c)->GetChannelCount(), 0u); }},
+      {"copy path count", [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipCopyInfo>(c)->GetCopyPathCount(), 0u); }},
+      {"copy path", [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipCopyInfo>(c)->GetCopyPath(0), nullptr); }},
+      {"tag count", [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipTagTextInfo>(c)->GetTagCount(), 0u); }},
+      {"tag type", [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipTagTextInfo>(c)->GetTagType(0), -1); }},
+      {"tag text", [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipTagTextInfo>(c)->GetTagText(0), nullptr); }},
+      {"user chapter count",
+       [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(c)->GetCount(), 0u); }},
+      {"user chapter",
+       [](IYolClipInfo* c) {
+         LONG time = 0;
+         EXPECT_EQ(QueryAs<IYolClipUserMovieChapterInfo2>(QueryAs<IYolClipAdditionalInfo>(c).Get())
+                       ->Get(0, nullptr, nullptr, &time, nullptr, nullptr),
+                   E_OUTOFMEMORY);
+       }},
+      {"user chapter added",
+       [](IYolClipInfo* c) {
+         EXPECT_EQ(QueryAs<IYolClipUserMovieChapterInfo2>(QueryAs<IYolClipAdditionalInfo>(c).Get())
+                       ->Add(L"/a.jpg", 0, 1, -1, nullptr),
+                   E_OUTOFMEMORY);
+       }},
+      {"scene chapter count",
+       [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipSceneMovieChapterInfo>(c)->GetCount(), 0u); }},
+      {"scene chapter",
+       [](IYolClipInfo* c) { EXPECT_EQ(QueryAs<IYolClipSceneMovieChapterInfo>(c)->Get(0, nullptr), -1); }},
+      {"search text",
+       [](IYolClipInfo* c) {
+         EXPECT_STREQ(
+             QueryAs<IYolClipChapterCommentForSearch>(QueryAs<IYolClipAdditionalInfo>(c).Get())->GetSearchText(), L"");
+       }},
+      {"in/out count",
+       [](IYolClipInfo* c) {
+         EXPECT_EQ(QueryAs<IYolClipUserMovieInOutPresetInfo>(QueryAs<IYolClipAdditionalInfo>(c).Get())
+                       ->GetPresetInOutCount(1),
+                   0);
+       }},
+  };
+  for (const auto& [what, answer] : getters) {
+    SCOPED_TRACE(what);
+    IYolClipInfo* made = nullptr;
+    ASSERT_EQ(CreateClipInfoEntry(&made, {std::make_shared<RefusedDetails>(), 0}), S_OK);
+    const auto clip = ComPtr<IYolClipInfo>::Adopt(made);
+    answer(clip.Get());
+  }
 }
 
 }  // namespace
