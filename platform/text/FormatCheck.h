@@ -77,7 +77,7 @@ template <typename... Args>
 class CheckedWideFormat {
  public:
   template <std::size_t N>
-  consteval CheckedWideFormat(const wchar_t (&text)[N]) : text_(text) {
+  consteval CheckedWideFormat(const wchar_t (&text)[N]) noexcept : text_(text) {
     // The last entry only keeps the array from being empty; it is never read.
     constexpr FormatArgument kinds[] = {FormatArgumentOf<Args>()..., FormatArgument::Unsupported};
     if (!WideFormatMatches(std::wstring_view(text, N - 1), kinds, sizeof...(Args)))
