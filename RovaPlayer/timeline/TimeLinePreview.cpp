@@ -12,7 +12,7 @@ constexpr INT kQueueDepth = 64;
 }  // namespace
 
 template <typename Control>
-platform::ComPtr<Control> CTimeLineFilePlayer::PreviewControl() {
+platform::ComPtr<Control> CTimeLineFilePlayer::PreviewControl() noexcept {
   platform::ComPtr<Control> control;
   if (preview_)
     (void)preview_->QueryInterface(platform::IidOf<Control>(),

@@ -143,7 +143,7 @@ int CShareFileReader::TakeBlock(INT64 position) {
   return 0;
 }
 
-HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept {
+HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept try {
   CAutoLock lock(&lock_);
   if (!file_) {
     log_.Error(L"Read() failed - file is not opend");
@@ -185,6 +185,8 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
   *bytesRead = static_cast<UINT>(copied);
   if (copied == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept try {

@@ -230,7 +230,7 @@ void CRovaPreview::FillTracksBlack() {
   for (const auto& track : tracks_) (void)platform::gfx::PresentToWindow(track->Handle(), black, false);
 }
 
-IRovaRenderer* CRovaPreview::RendererOf(INT track) {
+IRovaRenderer* CRovaPreview::RendererOf(INT track) noexcept {
   if (track < 0 || track >= static_cast<INT>(tracks_.size())) return nullptr;
   return tracks_[static_cast<std::size_t>(track)]->Renderer();
 }

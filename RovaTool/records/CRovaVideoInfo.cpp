@@ -6,7 +6,7 @@
 
 namespace {
 
-UINT64 Pack(AspectRatio ratio) { return RovaMakePair(ratio.numerator, ratio.denominator); }
+UINT64 Pack(AspectRatio ratio) noexcept { return RovaMakePair(ratio.numerator, ratio.denominator); }
 
 AspectRatio Unpack(UINT64 pair) { return {static_cast<UINT>(pair), static_cast<UINT>(pair >> 32)}; }
 
