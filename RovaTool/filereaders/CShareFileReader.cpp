@@ -189,7 +189,7 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept try {
+HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept {
   CAutoLock lock(&lock_);
   if (!file_) {
     log_.Error(L"SetFilePosition() failed - file is not opend");
@@ -209,8 +209,6 @@ HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, IN
   position_ = position;
   if (newPosition) *newPosition = position_;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 INT64 CShareFileReader::GetFilePosition() noexcept {

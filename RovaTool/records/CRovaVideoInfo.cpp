@@ -24,7 +24,7 @@ HRESULT CRovaVideoInfo::Create(IRovaVideoInfo** out) {
   return platform::CreateComObject<CRovaVideoInfo>(out, platform::NoInit{});
 }
 
-HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) noexcept try {
+HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) noexcept {
   fourCC_ = fourCC;
   const VideoFormatTraits* traits = FindVideoFormat(fourCC);
   if (!traits) {
@@ -34,8 +34,6 @@ HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) noexcept try {
   canonicalFourCC_ = traits->canonicalFourCC;
   bitCount_ = traits->bitCount;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRovaVideoInfo::SetSize(UINT64 size) noexcept try {
