@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/preview/annotation/AnnoCompositing.h"
 #include "JovFilePlayer/preview/annotation/CAnnoToolWnd.h"
@@ -75,9 +76,9 @@ bool MakeLayers(IDirect3D9Ex* d3d, Layers& layers) {
 double OursMs(const Layers& layers) {
   platform::ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(VideoFourCC_BGR4);
+  bench::Require(format->SetFourCC(VideoFourCC_BGR4), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  bench::Require(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), "SetDisplayAspectRatio");
   format->SetFieldOrder(2);
   platform::ComPtr<IRovaVideoFrame> source;
   if (FAILED(CreateRovaSystemMemoryVideoFrame(source.ReleaseAndGetAddressOf(), format.Get(), nullptr))) return -1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/preview/annotation/CDotStroke.h"
 #include "JovFilePlayer/preview/annotation/CFillStroke.h"
@@ -186,7 +187,8 @@ int main() {
   for (const Call& call : recorder.calls) fills += call.fill ? 1 : 0;
 
   platform::ComPtr<IDirect3DSurface9> backBuffer;
-  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.ReleaseAndGetAddressOf());
+  bench::Require(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.ReleaseAndGetAddressOf()),
+                 "GetBackBuffer");
   QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
   const bench::Rounds rounds = bench::Alternate(
       kRounds,
@@ -199,7 +201,7 @@ int main() {
         return bench::TimedMs([&] {
           device->BeginScene();
           for (const auto& object : objects) object->Draw(tool.Get(), kArea, kNoOffset, FALSE, 1.0);
-          device->EndScene();
+          bench::Require(device->EndScene(), "EndScene");
         });
       },
       [&] {

@@ -18,6 +18,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
@@ -60,10 +61,10 @@ inline ComPtr<IRovaVideoFrame> FrameOf(IRovaVideoInfo* format, const std::vector
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
   BYTE* luma = nullptr;
   BYTE* chroma = nullptr;
-  memory->GetPlanePointer(0, &luma);
-  memory->GetPlanePointer(1, &chroma);
+  bench::Require(memory->GetPlanePointer(0, &luma), "GetPlanePointer");
+  bench::Require(memory->GetPlanePointer(1, &chroma), "GetPlanePointer");
   INT stride = 0;
-  memory->GetPlaneLayout(0, nullptr, &stride, nullptr);
+  bench::Require(memory->GetPlaneLayout(0, nullptr, &stride, nullptr), "GetPlaneLayout");
   for (int row = 0; row < kHeight * 3 / 2; ++row)
     std::copy_n(pixels.data() + row * kWidth, kWidth,
                 (row < kHeight ? luma + row * stride : chroma + (row - kHeight) * stride));

@@ -79,54 +79,63 @@ ClipInfoList MakeClips() {
     const auto closed = As<IYolClosedClipInfoSetter>(clip.Get());
     const auto additional = As<IYolClipAdditionalInfo>(clip.Get());
     As<IYolClipInfoSetter>(clip.Get())->SetCheckSum(static_cast<LONG>(i * 2654435761u));
-    closed->SetProjectPath((L"/media/recordings/2026/case" + n + L"/project.hdp").c_str());
-    closed->SetTitle((L"Case " + n + L" laparoscopy").c_str());
+    bench::Require(closed->SetProjectPath((L"/media/recordings/2026/case" + n + L"/project.hdp").c_str()),
+                   "SetProjectPath");
+    bench::Require(closed->SetTitle((L"Case " + n + L" laparoscopy").c_str()), "SetTitle");
     closed->SetDuration(600 + i % 3600);
     const SYSTEMTIME recorded{2026, static_cast<WORD>(1 + i % 12), 0, static_cast<WORD>(1 + i % 28), 10, 20, 30, 0};
-    closed->SetRecordDate(&recorded);
-    additional->SetRegisterDate(&recorded);
-    closed->AddChannelMovie(0, (L"/media/recordings/2026/case" + n + L"/a.mp4").c_str(), 300);
-    closed->AddChannelMovie(0, (L"/media/recordings/2026/case" + n + L"/b.mp4").c_str(), 300);
-    closed->AddChannelMovie(1, (L"/media/recordings/2026/case" + n + L"/c.mp4").c_str(), 600);
-    closed->AddChapter(60, (L"/media/stills/" + n + L"-0.jpg").c_str());
-    closed->AddCopyPath((L"/backup/case" + n).c_str());
-    closed->AddTagText(1, L"laparoscopy");
+    bench::Require(closed->SetRecordDate(&recorded), "SetRecordDate");
+    bench::Require(additional->SetRegisterDate(&recorded), "SetRegisterDate");
+    bench::Require(closed->AddChannelMovie(0, (L"/media/recordings/2026/case" + n + L"/a.mp4").c_str(), 300),
+                   "AddChannelMovie");
+    bench::Require(closed->AddChannelMovie(0, (L"/media/recordings/2026/case" + n + L"/b.mp4").c_str(), 300),
+                   "AddChannelMovie");
+    bench::Require(closed->AddChannelMovie(1, (L"/media/recordings/2026/case" + n + L"/c.mp4").c_str(), 600),
+                   "AddChannelMovie");
+    bench::Require(closed->AddChapter(60, (L"/media/stills/" + n + L"-0.jpg").c_str()), "AddChapter");
+    bench::Require(closed->AddCopyPath((L"/backup/case" + n).c_str()), "AddCopyPath");
+    bench::Require(closed->AddTagText(1, L"laparoscopy"), "AddTagText");
     closed->SetFileSize(1000000000LL + i);
     additional->SetClipValid(kClipValid);
     additional->SetLabel(kClipLabel2);
-    additional->SetComment(L"routine");
-    additional->SetSingleThumbnail((L"/thumbs/" + n + L"_s.jpg").c_str());
-    additional->SetMultipleThumbnail((L"/thumbs/" + n + L"_m.jpg").c_str());
+    bench::Require(additional->SetComment(L"routine"), "SetComment");
+    bench::Require(additional->SetSingleThumbnail((L"/thumbs/" + n + L"_s.jpg").c_str()), "SetSingleThumbnail");
+    bench::Require(additional->SetMultipleThumbnail((L"/thumbs/" + n + L"_m.jpg").c_str()), "SetMultipleThumbnail");
     ComPtr<IYolClipUserMovieChapterInfo2> chapters;
     As<IYolClipUserMovieChapterInfo>(clip.Get()).As(chapters);
-    chapters->Add((L"/media/stills/" + n + L"-1.jpg").c_str(), 0, 120, 3240000000LL, L"incision");
-    chapters->Add((L"/media/stills/" + n + L"-2.jpg").c_str(), 1, 240, 6480000000LL, L"closure");
+    bench::Require(chapters->Add((L"/media/stills/" + n + L"-1.jpg").c_str(), 0, 120, 3240000000LL, L"incision"),
+                   "Add");
+    bench::Require(chapters->Add((L"/media/stills/" + n + L"-2.jpg").c_str(), 1, 240, 6480000000LL, L"closure"), "Add");
     const LONG sceneTime = 180;
-    As<IYolClipSceneMovieChapterInfo>(clip.Get())->Add((L"/media/stills/" + n + L"-s.jpg").c_str(), &sceneTime);
+    bench::Require(
+        As<IYolClipSceneMovieChapterInfo>(clip.Get())->Add((L"/media/stills/" + n + L"-s.jpg").c_str(), &sceneTime),
+        "Add");
     ComPtr<IYolClipUserMovieInOutPresetInfo> inOut;
     As<IYolClipUserMovieInOutInfo>(clip.Get()).As(inOut);
     for (LONG preset = 0; preset < 2; ++preset) {
-      inOut->ClearPreset(preset);
-      inOut->AddPresetInOut(preset, 0, 100, 200, 2700000000LL, 5400000000LL, L"", L"", L"");
+      bench::Require(inOut->ClearPreset(preset), "ClearPreset");
+      bench::Require(inOut->AddPresetInOut(preset, 0, 100, 200, 2700000000LL, 5400000000LL, L"", L"", L""),
+                     "AddPresetInOut");
     }
     ComPtr<IYolClipMedicalInfo> medical;
     bench::Require(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), "CreateClipMedicalInfo");
     medical->SetRecID(i);
-    medical->SetPatientID((L"P" + n).c_str());
-    medical->SetPatientName((L"Patient " + n).c_str());
+    bench::Require(medical->SetPatientID((L"P" + n).c_str()), "SetPatientID");
+    bench::Require(medical->SetPatientName((L"Patient " + n).c_str()), "SetPatientName");
     medical->SetSex(1 + i % 2);
-    medical->SetDateOfBirth(&recorded);
-    medical->SetDepartment(L"Surgery");
-    medical->SetOperatingSurgeon1(L"Dr. A");
+    bench::Require(medical->SetDateOfBirth(&recorded), "SetDateOfBirth");
+    bench::Require(medical->SetDepartment(L"Surgery"), "SetDepartment");
+    bench::Require(medical->SetOperatingSurgeon1(L"Dr. A"), "SetOperatingSurgeon1");
     closed->SetMedicalInfo(medical.Get());
     ComPtr<IYolClipDicomInfo> dicom;
     bench::Require(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()), "CreateClipDicomInfo");
-    dicom->SetStudyInstanceUID((L"1.2.392.200036." + n).c_str());
-    dicom->SetPatientName((L"Patient^" + n).c_str());
+    bench::Require(dicom->SetStudyInstanceUID((L"1.2.392.200036." + n).c_str()), "SetStudyInstanceUID");
+    bench::Require(dicom->SetPatientName((L"Patient^" + n).c_str()), "SetPatientName");
     ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-    dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf());
-    step->SetModality(L"ES");
-    dicom->AddScheduledProcedureStepSequence(step.Get());
+    bench::Require(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()),
+                   "CreateScheduledProcedureStepSequence");
+    bench::Require(step->SetModality(L"ES"), "SetModality");
+    bench::Require(dicom->AddScheduledProcedureStepSequence(step.Get()), "AddScheduledProcedureStepSequence");
     closed->SetDicomInfo(dicom.Get());
     clips.push_back(std::move(clip));
   }
@@ -154,7 +163,7 @@ std::size_t LoadAllDetails(IYolClipInfo* clip) {
   const auto channels = As<IYolClipMultiChannelMovieInfo>(clip);
   for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
     LONG count = 0;
-    channels->GetMovieCount(channel, &count);
+    bench::Require(channels->GetMovieCount(channel, &count), "GetMovieCount");
     rows += static_cast<std::size_t>(count);
   }
   rows += clip->GetChapterCount() + As<IYolClipCopyInfo>(clip)->GetCopyPathCount() +
@@ -191,7 +200,7 @@ std::string RegistrationScript(const ClipInfoList& clips, const std::string& gui
     const std::string id = std::to_string(i + 1);
     const auto additional = As<IYolClipAdditionalInfo>(clip);
     SYSTEMTIME date{};
-    clip->GetRecordDate(&date);
+    bench::Require(clip->GetRecordDate(&date), "GetRecordDate");
     const std::string recorded = Literal(FormatDateTimeTextOrEmpty(&date));
     sql +=
         "INSERT INTO t_clip (CheckSum, ProjectPath, Title, Duration, RecordDate, ClipValid, Label, SpecialLabel, "
@@ -207,12 +216,12 @@ std::string RegistrationScript(const ClipInfoList& clips, const std::string& gui
     const auto channels = As<IYolClipMultiChannelMovieInfo>(clip);
     for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
       LONG count = 0;
-      channels->GetMovieCount(channel, &count);
+      bench::Require(channels->GetMovieCount(channel, &count), "GetMovieCount");
       for (LONG index = 0; index < count; ++index) {
         LPCWSTR path = nullptr;
         LONG duration = 0;
-        channels->GetMoviePath(channel, static_cast<ULONG>(index), &path);
-        channels->GetMovieDuration(channel, static_cast<ULONG>(index), &duration);
+        bench::Require(channels->GetMoviePath(channel, static_cast<ULONG>(index), &path), "GetMoviePath");
+        bench::Require(channels->GetMovieDuration(channel, static_cast<ULONG>(index), &duration), "GetMovieDuration");
         sql += "INSERT INTO t_channel_movie (ClipId, Channel, MovieIndex, MoviePath, MovieDuration) VALUES (" + id +
                "," + std::to_string(channel) + "," + std::to_string(index) + "," + Literal(path) + "," +
                std::to_string(duration) + ");\n";
@@ -233,7 +242,7 @@ std::string RegistrationScript(const ClipInfoList& clips, const std::string& gui
       LPCWSTR comment = nullptr;
       LONG channel = 0, time = 0;
       LONGLONG time27 = 0;
-      chapters->Get(c, &still, &channel, &time, &time27, &comment);
+      bench::Require(chapters->Get(c, &still, &channel, &time, &time27, &comment), "Get");
       chapter(1, time, still, channel, time27, comment);
     }
     const LONG sceneTime = As<IYolClipSceneMovieChapterInfo>(clip)->Get(0, &still);
@@ -263,7 +272,8 @@ std::string RegistrationScript(const ClipInfoList& clips, const std::string& gui
     for (const auto& column : DicomColumns()) values += "," + secret(((*dicom).*column.get)());
     sql += DicomInsertSql().replace(DicomInsertSql().find("VALUES ("), std::string::npos, "VALUES (" + values + ");\n");
     ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-    dicom->GetScheduledProcedureStepSequence(0, step.ReleaseAndGetAddressOf());
+    bench::Require(dicom->GetScheduledProcedureStepSequence(0, step.ReleaseAndGetAddressOf()),
+                   "GetScheduledProcedureStepSequence");
     values = id + ",0";
     for (const auto& column : DicomStepColumns()) values += "," + secret(((*step).*column.get)());
     sql += DicomStepInsertSql().replace(DicomStepInsertSql().find("VALUES ("), std::string::npos,
@@ -574,10 +584,10 @@ double PeerSaveAgain(const fs::path& dataFolder, const ClipInfoList& clips, cons
     const auto channels = As<IYolClipMultiChannelMovieInfo>(clip);
     for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
       LONG count = 0;
-      channels->GetMovieCount(channel, &count);
+      bench::Require(channels->GetMovieCount(channel, &count), "GetMovieCount");
       for (LONG index = 0; index < count; ++index) {
         LPCWSTR moviePath = nullptr;
-        channels->GetMoviePath(channel, static_cast<ULONG>(index), &moviePath);
+        bench::Require(channels->GetMoviePath(channel, static_cast<ULONG>(index), &moviePath), "GetMoviePath");
         listed.push_back(moviePath);
       }
     }

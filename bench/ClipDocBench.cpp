@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "PlainRecords.h"
 #include "YolFileBrowser/document/CClipDoc.h"
@@ -51,7 +52,7 @@ std::shared_ptr<ClipList> MakeClips() {
                             static_cast<WORD>(random() % 60),
                             static_cast<WORD>(random() % 60),
                             0};
-      filler->SetRecordDate(&date);
+      bench::Require(filler->SetRecordDate(&date), "SetRecordDate");
     }
     clips->push_back(clip);
   }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "FakeClipServices.h"
 #include "FakeFileReader.h"
@@ -38,7 +39,7 @@ ComPtr<FakeFileReader> MovieReader(int track, int file) {
                                        std::to_wstring(file) + L">.mp4");
   CreateRovaVideoInfo(reader->video.ReleaseAndGetAddressOf(), nullptr);
   reader->video->SetSize(RovaMakePair(1920, 1080));
-  reader->video->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  bench::Require(reader->video->SetDisplayAspectRatio(RovaMakePair(16, 9)), "SetDisplayAspectRatio");
   reader->video->SetFrameRate(RovaMakePair(60000, 1001));
   reader->video->SetFieldOrder(2);
   reader->video->SetChromaFormat(2);
@@ -73,15 +74,16 @@ HRESULT MakeContent(ComPtr<IPaxContentParser>& document) {
   if (FAILED(hr = document->GetAdditionalInfo(additional.ReleaseAndGetAddressOf())) ||
       FAILED(hr = additional->CreateMedicalInfo(medical.ReleaseAndGetAddressOf())))
     return hr;
-  medical->SetPatientID(L"P-000123");
-  medical->SetPatientName(L"Yamada <Taro>");
+  if (FAILED(hr = medical->SetPatientID(L"P-000123")) || FAILED(hr = medical->SetPatientName(L"Yamada <Taro>")))
+    return hr;
   const LONG sex = 1;
   medical->SetSex(&sex);
   const SYSTEMTIME birth{1970, 2, 0, 3, 0, 0, 0, 0};
   medical->SetDateOfBirth(&birth);
-  medical->SetDiseaseName(L"Cholecystitis & \"stones\"");
-  for (const wchar_t* name : {L"Dr. A", L"Dr. B", L"Dr. C"}) medical->AddOperatingSurgeon(name);
-  medical->AddRemark(1, L"n", L"note 'one'");
+  if (FAILED(hr = medical->SetDiseaseName(L"Cholecystitis & \"stones\""))) return hr;
+  for (const wchar_t* name : {L"Dr. A", L"Dr. B", L"Dr. C"})
+    if (FAILED(hr = medical->AddOperatingSurgeon(name))) return hr;
+  if (FAILED(hr = medical->AddRemark(1, L"n", L"note 'one'"))) return hr;
   return additional->SetMedicalInfo(medical.Get());
 }
 

@@ -50,8 +50,9 @@ ClipList MakeClips() {
     bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
     const auto number = random() % 5000;
-    filler->SetTitle((std::wstring(word()) + L" " + std::to_wstring(number)).c_str());
-    filler->SetProjectPath((L"/media/clips/" + std::to_wstring(i) + L"/project.xml").c_str());
+    bench::Require(filler->SetTitle((std::wstring(word()) + L" " + std::to_wstring(number)).c_str()), "SetTitle");
+    bench::Require(filler->SetProjectPath((L"/media/clips/" + std::to_wstring(i) + L"/project.xml").c_str()),
+                   "SetProjectPath");
     if (random() % 20 != 0) {
       const SYSTEMTIME date{static_cast<WORD>(2000 + random() % 25),
                             static_cast<WORD>(1 + random() % 12),
@@ -61,13 +62,15 @@ ClipList MakeClips() {
                             static_cast<WORD>(random() % 60),
                             static_cast<WORD>(random() % 60),
                             static_cast<WORD>(random() % 1000)};
-      filler->SetRecordDate(&date);
+      bench::Require(filler->SetRecordDate(&date), "SetRecordDate");
     }
     ComPtr<IYolClipMedicalInfo> medical;
     bench::Require(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), "CreateClipMedicalInfo");
-    medical->SetPatientName((std::wstring(word()) + L" Patient " + std::to_wstring(random() % 20000)).c_str());
+    bench::Require(
+        medical->SetPatientName((std::wstring(word()) + L" Patient " + std::to_wstring(random() % 20000)).c_str()),
+        "SetPatientName");
     filler->SetMedicalInfo(medical.Get());
-    for (auto t = random() % 4; t > 0; --t) filler->AddTagText(0, word());
+    for (auto t = random() % 4; t > 0; --t) bench::Require(filler->AddTagText(0, word()), "AddTagText");
     clips.push_back(clip);
   }
   return clips;

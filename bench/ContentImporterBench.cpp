@@ -63,18 +63,16 @@ bool WritePackages(const std::filesystem::path& root) {
         FAILED(channel->CreateMovie(movie.ReleaseAndGetAddressOf())))
       return false;
     ComPtr<IPaxContentParser2> versioned;
-    document->QueryInterface(IID_IPaxContentParser2, versioned.ReleaseAndGetVoidAddress());
-    if (versioned) versioned->SetVersion(1);
+    if (SUCCEEDED(document->QueryInterface(IID_IPaxContentParser2, versioned.ReleaseAndGetVoidAddress())))
+      versioned->SetVersion(1);
     for (int m = 0; m < kMediaPerPackage; ++m) {
       const std::wstring name = L"part" + std::to_wstring(m) + L".mp4";
       WriteMedia(folder / name, static_cast<unsigned>(p * kMediaPerPackage + m));
       ComPtr<IHdpMovieItem> item;
       if (FAILED(movie->CreateMovieItem(item.ReleaseAndGetAddressOf()))) return false;
-      item->SetMovieFile(name.c_str());
-      movie->AddMovieItem(item.Get());
+      if (FAILED(item->SetMovieFile(name.c_str())) || FAILED(movie->AddMovieItem(item.Get()))) return false;
     }
-    channel->AddMovie(movie.Get());
-    document->AddChannel(channel.Get());
+    if (FAILED(channel->AddMovie(movie.Get())) || FAILED(document->AddChannel(channel.Get()))) return false;
     if (FAILED(document->Save(platform::WideFromPath(folder / "rec.hdx").c_str()))) return false;
   }
   return true;
@@ -88,7 +86,7 @@ bool ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem
   ComPtr<IYolImporter> importer;
   if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return false;
   auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
-  importer->AddFolder(folder.Get());
+  if (FAILED(importer->AddFolder(folder.Get()))) return false;
   first.push_back(bench::RunCheck(importer.Get()));
   const bool listed = importer->GetClipCount() == static_cast<ULONG>(kPackages);
   second.push_back(bench::RunCheck(importer.Get()));

@@ -55,9 +55,9 @@ ClipList MakeClips(int count) {
     bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
     const std::wstring path = L"/media/clips/" + std::to_wstring(i) + L"/movie.mp4";
-    filler->SetTitle((word() + L" " + std::to_wstring(random() % 5000)).c_str());
-    filler->SetProjectPath(path.c_str());
-    filler->AddChannelMovie(0, path.c_str(), 10);
+    bench::Require(filler->SetTitle((word() + L" " + std::to_wstring(random() % 5000)).c_str()), "SetTitle");
+    bench::Require(filler->SetProjectPath(path.c_str()), "SetProjectPath");
+    bench::Require(filler->AddChannelMovie(0, path.c_str(), 10), "AddChannelMovie");
     const SYSTEMTIME date{static_cast<WORD>(2000 + random() % 25),
                           static_cast<WORD>(1 + random() % 12),
                           0,
@@ -66,16 +66,17 @@ ClipList MakeClips(int count) {
                           static_cast<WORD>(random() % 60),
                           static_cast<WORD>(random() % 60),
                           0};
-    filler->SetRecordDate(&date);
+    bench::Require(filler->SetRecordDate(&date), "SetRecordDate");
     ComPtr<IYolClipAdditionalInfo> additional;
     bench::Require(CreateClipAdditionalInfo(additional.ReleaseAndGetAddressOf()), "CreateClipAdditionalInfo");
-    additional->SetComment((word() + L" follow-up").c_str());
-    filler->SetAdditionalInfo(additional.Get());
+    bench::Require(additional->SetComment((word() + L" follow-up").c_str()), "SetComment");
+    bench::Require(filler->SetAdditionalInfo(additional.Get()), "SetAdditionalInfo");
     ComPtr<IYolClipMedicalInfo> medical;
     bench::Require(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), "CreateClipMedicalInfo");
-    medical->SetPatientName((L"Patient " + std::to_wstring(random() % 20000)).c_str());
+    bench::Require(medical->SetPatientName((L"Patient " + std::to_wstring(random() % 20000)).c_str()),
+                   "SetPatientName");
     filler->SetMedicalInfo(medical.Get());
-    filler->AddTagText(0, word().c_str());
+    bench::Require(filler->AddTagText(0, word().c_str()), "AddTagText");
     clips.push_back(clip);
   }
   return clips;

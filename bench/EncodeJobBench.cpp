@@ -31,6 +31,7 @@ extern "C" {
 }
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "FakePreset.h"
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
@@ -118,7 +119,7 @@ double Ours(const std::filesystem::path& clip, const std::filesystem::path& outp
     // The result files are listed once the run has finished its file.
     for (int waited = 0; files.empty() && waited < 600000; waited += 2) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      process->GetResultFiles(&files);
+      bench::Require(process->GetResultFiles(&files), "GetResultFiles");
     }
   });
   process->Stop();

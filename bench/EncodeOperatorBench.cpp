@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/operator/CEncOperator.h"
@@ -43,7 +44,7 @@ constexpr double kTargetRatio = 0.95;
 ComPtr<IRovaVideoInfo> Format() {
   ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(RovaFourCC("NV12"));
+  bench::Require(format->SetFourCC(RovaFourCC("NV12")), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
@@ -62,10 +63,10 @@ void Fill(IRovaVideoFrame* frame, const std::vector<std::uint8_t>& pixels) {
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
   BYTE* luma = nullptr;
   BYTE* chroma = nullptr;
-  memory->GetPlanePointer(0, &luma);
-  memory->GetPlanePointer(1, &chroma);
+  bench::Require(memory->GetPlanePointer(0, &luma), "GetPlanePointer");
+  bench::Require(memory->GetPlanePointer(1, &chroma), "GetPlanePointer");
   INT stride = 0;
-  memory->GetPlaneLayout(0, nullptr, &stride, nullptr);
+  bench::Require(memory->GetPlaneLayout(0, nullptr, &stride, nullptr), "GetPlaneLayout");
   for (int row = 0; row < kHeight * 3 / 2; ++row)
     std::copy_n(pixels.data() + row * kWidth, kWidth,
                 (row < kHeight ? luma + row * stride : chroma + (row - kHeight) * stride));
@@ -92,7 +93,7 @@ double OursMs(const std::vector<ComPtr<IRovaVideoFrame>>& frames,
     return -1;
   const auto multiplexer = RecordingMultiplexer::Create();
   multiplexer->Open(video.Get(), nullptr);
-  video->SetMultiplexer(multiplexer.Get());
+  bench::Require(video->SetMultiplexer(multiplexer.Get()), "SetMultiplexer");
   ComPtr<ITeskEncOpeartor> encoder;
   if (FAILED(CreateEncOperator(encoder.ReleaseAndGetAddressOf(), nullptr, stream.Get(), video.Get(), nullptr,
                                multiplexer.Get())))

@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaAudio.h"
 #include "RovaTool.h"
@@ -82,7 +83,7 @@ double OursMs(const std::vector<std::int16_t>& pcm) {
       failed = true;
       return;
     }
-    encoder->SetMultiplexer(multiplexer.Get());
+    bench::Require(encoder->SetMultiplexer(multiplexer.Get()), "SetMultiplexer");
     const auto* bytes = reinterpret_cast<const BYTE*>(pcm.data());
     const std::size_t block = kBlockSamples * 4;
     const std::size_t total = pcm.size() * 2;

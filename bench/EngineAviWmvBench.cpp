@@ -120,7 +120,7 @@ double OursMs(const std::vector<std::vector<std::uint8_t>>& pictures, const std:
   const std::string path = OutputPath("ours");
   platform::ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(RovaFourCC("NV12"));
+  bench::Require(format->SetFourCC(RovaFourCC("NV12")), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFrameRate(RovaMakePair(kRate, 1));
   platform::ComPtr<IRovaAudioInfo> wave;
@@ -144,8 +144,10 @@ double OursMs(const std::vector<std::vector<std::uint8_t>>& pictures, const std:
     }
     for (int i = 0; i < frames; ++i) {
       const auto& picture = pictures[static_cast<std::size_t>(i) % pictures.size()];
-      multiplexer->SetVideoEsBuffer(0, 0, picture.data(), static_cast<UINT>(picture.size()));
-      multiplexer->SetAudioEsBuffer(0, 0, pcm.data(), static_cast<UINT>(pcm.size()));
+      bench::Require(multiplexer->SetVideoEsBuffer(0, 0, picture.data(), static_cast<UINT>(picture.size())),
+                     "SetVideoEsBuffer");
+      bench::Require(multiplexer->SetAudioEsBuffer(0, 0, pcm.data(), static_cast<UINT>(pcm.size())),
+                     "SetAudioEsBuffer");
     }
     failed = FAILED(multiplexer->Close());
   });
@@ -222,10 +224,10 @@ double OursWmvMs(const std::vector<std::uint8_t>& pcm) {
   const std::string path = "/dev/shm/EngineAviWmvBench-ours-" + std::to_string(getpid()) + ".wmv";
   platform::ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(RovaFourCC("NV12"));
+  bench::Require(format->SetFourCC(RovaFourCC("NV12")), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFrameRate(RovaMakePair(kRate, 1));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  bench::Require(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), "SetDisplayAspectRatio");
   format->SetFieldOrder(2);
   platform::ComPtr<IRovaAudioInfo> wave;
   CreateRovaAudioInfo(wave.ReleaseAndGetAddressOf(), nullptr);

@@ -106,7 +106,7 @@ double EncoderMs(const std::vector<BYTE>& pcm, Make make) {
     platform::ComPtr<ITeskAudioEncoder> encoder;
     failed = FAILED(make(encoder.ReleaseAndGetAddressOf())) || FAILED(encoder->SetMultiplexer(multiplexer.Get())) ||
              !Feed(encoder.Get(), pcm);
-    if (encoder) encoder->SetMultiplexer(nullptr);
+    if (encoder) failed = FAILED(encoder->SetMultiplexer(nullptr)) || failed;
   });
   return failed || multiplexer->bytes == 0 ? -1 : ms;
 }

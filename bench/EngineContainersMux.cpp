@@ -15,6 +15,7 @@ extern "C" {
 }
 #include <opus.h>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
@@ -76,7 +77,7 @@ class Collector final : public platform::ComObject<ITeskMultiplexer, ITeskMultip
 ComPtr<IRovaVideoInfo> Picture() {
   ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(RovaFourCC("NV12"));
+  bench::Require(format->SetFourCC(RovaFourCC("NV12")), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
@@ -95,7 +96,7 @@ void EncodeVideo(TeskCodecType codec, Collector& collector) {
   const auto format = Picture();
   ComPtr<ITeskVideoEncoder> encoder;
   if (FAILED(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), codec, 4000000))) return;
-  encoder->SetMultiplexer(&collector);
+  bench::Require(encoder->SetMultiplexer(&collector), "SetMultiplexer");
   ComPtr<IRovaVideoFrame> frame;
   CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr);
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
@@ -103,10 +104,10 @@ void EncodeVideo(TeskCodecType codec, Collector& collector) {
     BYTE* bytes = memory->GetBufferPointer();
     for (INT at = 0; at < memory->GetBufferSize(); ++at)
       bytes[at] = static_cast<BYTE>((at % kWidth) / 2 + (at / kWidth) / 3 + i * 3 + ((at * 7919) >> 9) % 13);
-    encoder->SetVideoFrame(i * kTicks / 25, frame.Get(), 0);
+    bench::Require(encoder->SetVideoFrame(i * kTicks / 25, frame.Get(), 0), "SetVideoFrame");
   }
-  encoder->Flush();
-  encoder->SetMultiplexer(nullptr);
+  bench::Require(encoder->Flush(), "Flush");
+  bench::Require(encoder->SetMultiplexer(nullptr), "SetMultiplexer");
 }
 
 std::vector<BYTE> Tone(std::size_t first, std::size_t samples) {
@@ -147,14 +148,16 @@ void EncodeAudio(TeskCodecType codec, Collector& collector) {
           ? CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), &aac)
           : CMFTMpaEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), &mpa);
   if (FAILED(made)) return;
-  encoder->SetMultiplexer(&collector);
-  encoder->Open();
+  bench::Require(encoder->SetMultiplexer(&collector), "SetMultiplexer");
+  bench::Require(encoder->Open(), "Open");
   for (std::size_t i = 0; i < blocks; ++i) {
     const auto pcm = Tone(i * 960, 960);
-    encoder->SetAudioBuffer(static_cast<INT64>(i) * kTicks / 50, pcm.data(), static_cast<UINT>(pcm.size()));
+    bench::Require(
+        encoder->SetAudioBuffer(static_cast<INT64>(i) * kTicks / 50, pcm.data(), static_cast<UINT>(pcm.size())),
+        "SetAudioBuffer");
   }
-  encoder->Flush();
-  encoder->SetMultiplexer(nullptr);
+  bench::Require(encoder->Flush(), "Flush");
+  bench::Require(encoder->SetMultiplexer(nullptr), "SetMultiplexer");
 }
 
 // Video and audio of one container, in push order (by time).

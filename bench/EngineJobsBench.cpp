@@ -31,6 +31,7 @@ extern "C" {
 }
 
 #include "AvcAacMp4Workload.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine.h"
@@ -61,9 +62,9 @@ HRESULT H264BackEnd(ITeskVideoEncoder** out, ITeskLogger* logger, IRovaVideoInfo
 ComPtr<IRovaVideoInfo> VideoFormat() {
   ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(RovaFourCC("NV12"));
+  bench::Require(format->SetFourCC(RovaFourCC("NV12")), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
-  format->SetDisplayAspectRatio(RovaMakePair(kWidth, kHeight));
+  bench::Require(format->SetDisplayAspectRatio(RovaMakePair(kWidth, kHeight)), "SetDisplayAspectRatio");
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
 }

@@ -26,6 +26,7 @@ extern "C" {
 
 #include "AlternatingRounds.h"
 #include "AvcAacMp4Workload.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
@@ -51,7 +52,7 @@ std::string OutputPath(const char* who) {
 ComPtr<IRovaVideoInfo> VideoFormat() {
   ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(RovaFourCC("NV12"));
+  bench::Require(format->SetFourCC(RovaFourCC("NV12")), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;

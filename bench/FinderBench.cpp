@@ -46,9 +46,10 @@ bool MakeClips(FinderClipList& clips) {
         FAILED(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf())))
       return false;
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-    filler->SetTitle((std::wstring(kSites[random() % 5]) + L" arthroscopy " + std::to_wstring(i)).c_str());
-    additional->SetComment(kSides[random() % 3]);
-    medical->SetPatientName(kNames[random() % 4]);
+    if (FAILED(
+            filler->SetTitle((std::wstring(kSites[random() % 5]) + L" arthroscopy " + std::to_wstring(i)).c_str())) ||
+        FAILED(additional->SetComment(kSides[random() % 3])) || FAILED(medical->SetPatientName(kNames[random() % 4])))
+      return false;
     const SYSTEMTIME recorded{static_cast<WORD>(2022 + random() % 3),
                               static_cast<WORD>(1 + random() % 12),
                               0,
@@ -57,7 +58,7 @@ bool MakeClips(FinderClipList& clips) {
                               0,
                               0,
                               0};
-    filler->SetRecordDate(&recorded);
+    if (FAILED(filler->SetRecordDate(&recorded))) return false;
     const SYSTEMTIME born{static_cast<WORD>(1930 + random() % 90),
                           static_cast<WORD>(1 + random() % 12),
                           0,
@@ -66,8 +67,7 @@ bool MakeClips(FinderClipList& clips) {
                           0,
                           0,
                           0};
-    medical->SetDateOfBirth(&born);
-    filler->SetAdditionalInfo(additional.Get());
+    if (FAILED(medical->SetDateOfBirth(&born)) || FAILED(filler->SetAdditionalInfo(additional.Get()))) return false;
     filler->SetMedicalInfo(medical.Get());
     clips.push_back(clip);
   }

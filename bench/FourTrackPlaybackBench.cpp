@@ -29,6 +29,11 @@
 // Figures: pictures shown on time (within one frame of their sound), the
 // A/V drift (how late a picture shows after its sound) at the start, its
 // worst and at the end, and the memory held.
+//
+// For a profiler: FourTrackPlaybackBench --only=player|loop|produced
+// --tracks=N --rate=30|60 [--rounds=R] [--movies=DIR] plays that side
+// alone, R rounds (3 if not told), and prints each round's figures; the
+// movies are kept in DIR (or a folder of the temporary one) for the next.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -141,22 +146,48 @@ class PlainDecoder {
   bool draining_ = false;
 };
 
-// The processor time of the whole process so far.
-double ProcessCpuMs() {
+// What the whole process used so far: its processor time, and the minor
+// page faults and context switches of its threads; and the moment, in
+// seconds of the monotonic clock (a profiler's timestamps).
+struct ProcessUse {
+  double atS = 0;
+  double cpuMs = 0;
+  long minorFaults = 0;
+  long voluntarySwitches = 0;
+  long involuntarySwitches = 0;
+};
+
+ProcessUse ProcessUseSoFar() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto ms = [](const timeval& time) {
     return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
   };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
+  const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return {at, ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_minflt, usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
 // A measured stretch: its wall-clock and processor milliseconds, -1 for a
-// stretch that could not be measured.
+// stretch that could not be measured, and what the process used in it.
 struct Stretch {
+  double beginS = 0;
+  double endS = 0;
   double wallMs = -1;
   double cpuMs = -1;
+  long minorFaults = 0;
+  long voluntarySwitches = 0;
+  long involuntarySwitches = 0;
 };
+
+Stretch StretchOf(double wallMs, const ProcessUse& begin, const ProcessUse& end) {
+  return {begin.atS,
+          end.atS,
+          wallMs,
+          end.cpuMs - begin.cpuMs,
+          end.minorFaults - begin.minorFaults,
+          end.voluntarySwitches - begin.voluntarySwitches,
+          end.involuntarySwitches - begin.involuntarySwitches};
+}
 
 // The plain loop over every movie, each in its own thread, once all were
 // open, timed over kFrames pictures once every thread has decoded
@@ -178,9 +209,9 @@ Stretch PlainThreads(const std::vector<std::string>& movies) {
     });
   warm.arrive_and_wait();
   const Clock::time_point begin = Clock::now();
-  const double cpuBegin = ProcessCpuMs();
+  const ProcessUse useBegin = ProcessUseSoFar();
   for (auto& thread : threads) thread.join();
-  const Stretch stretch{bench::Milliseconds(Clock::now() - begin), ProcessCpuMs() - cpuBegin};
+  const Stretch stretch = StretchOf(bench::Milliseconds(Clock::now() - begin), useBegin, ProcessUseSoFar());
   for (size_t i = 0; i < movies.size(); ++i)
     if (warmed[i] < kWarmFrames || counts[i] < kFrames) return {};
   return stretch;
@@ -323,8 +354,8 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
   // stretch begins and ends.
   Clock::time_point begin{};
   Clock::time_point end{};
-  double cpuBegin = 0;
-  double cpuEnd = 0;
+  ProcessUse useBegin;
+  ProcessUse useEnd;
   WatchWhileHandlingEvents([&] {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < deadline) {
@@ -333,19 +364,19 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
       const INT64 reached = pace ? frame : pushed.load();
       if (reached >= kWarmFrames && begin == Clock::time_point{}) {
         begin = Clock::now();
-        cpuBegin = ProcessCpuMs();
+        useBegin = ProcessUseSoFar();
       }
       if (reached >= kWarmFrames + kFrames) {
         end = Clock::now();
-        cpuEnd = ProcessCpuMs();
+        useEnd = ProcessUseSoFar();
         break;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   });
-  player->Close();
+  (void)player->Close();  // on the way out; the figures are taken
   if (end == Clock::time_point{}) return {};
-  return {bench::Milliseconds(end - begin), cpuEnd - cpuBegin};
+  return StretchOf(bench::Milliseconds(end - begin), useBegin, useEnd);
 }
 
 // The system's sound output, watched: the moment the count of played frames
@@ -513,6 +544,10 @@ constexpr Rate kRates[] = {{"1080p29.97", "30000/1001", kWarmFrames + kFrames + 
 
 // kMaxTracks movies at rate in folder: the same pictures, encoded once, each
 // with a tone of its own.
+std::string MovieOf(const fs::path& folder, const Rate& rate, int track) {
+  return (folder / rate.name).string() + "-track" + std::to_string(track) + ".mp4";
+}
+
 bool MakeMovies(const fs::path& folder, const Rate& rate, std::vector<std::string>* movies) {
   const std::string prefix = (folder / rate.name).string();
   const std::string video = prefix + "-video.mp4";
@@ -521,12 +556,24 @@ bool MakeMovies(const fs::path& folder, const Rate& rate, std::vector<std::strin
                          "yuv420p", video}))
     return false;
   for (int i = 0; i < kMaxTracks; ++i) {
-    const std::string movie = prefix + "-track" + std::to_string(i) + ".mp4";
+    const std::string movie = MovieOf(folder, rate, i);
     if (!bench::RunFfmpeg({"-i", video, "-f", "lavfi", "-i",
                            "sine=frequency=" + std::to_string(440 + 110 * i) + ":sample_rate=48000", "-c:v", "copy",
                            "-c:a", "aac", "-shortest", movie}))
       return false;
     movies->push_back(movie);
+  }
+  return true;
+}
+
+// The movies at rate MakeMovies made in folder before, when all are there.
+bool MadeMovies(const fs::path& folder, const Rate& rate, std::vector<std::string>* movies) {
+  for (int i = 0; i < kMaxTracks; ++i) {
+    if (!fs::exists(MovieOf(folder, rate, i))) {
+      movies->clear();
+      return false;
+    }
+    movies->push_back(MovieOf(folder, rate, i));
   }
   return true;
 }
@@ -580,6 +627,38 @@ void PrintPlayback(const std::string& what, const PlaybackFigures& figures) {
 
 std::string Tracks(int count) { return std::to_string(count) + (count == 1 ? " track" : " tracks"); }
 
+// The value of --name=value among the arguments, empty when not given.
+std::string Argument(int argc, char** argv, const std::string& name) {
+  const std::string prefix = "--" + name + "=";
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).starts_with(prefix)) return argv[i] + prefix.size();
+  return {};
+}
+
+// One side alone, for a profiler; the process's exit status.
+int ProfileOneSide(const std::string& side, int argc, char** argv,
+                   const std::vector<std::string> (&movies)[std::size(kRates)]) {
+  const int tracks = std::clamp(std::atoi(Argument(argc, argv, "tracks").c_str()), 1, kMaxTracks);
+  const size_t rate = Argument(argc, argv, "rate") == "60" ? 1 : 0;
+  const std::string rounds = Argument(argc, argv, "rounds");
+  const std::vector<std::string> played(movies[rate].begin(), movies[rate].begin() + tracks);
+  for (int round = 0; round < (rounds.empty() ? kRounds : std::atoi(rounds.c_str())); ++round) {
+    const Stretch stretch = side == "loop"       ? PlainThreads(played)
+                            : side == "produced" ? FreeRunning(played, FreeRunningCount::Produced)
+                                                 : FreeRunning(played, FreeRunningCount::Shown);
+    if (stretch.wallMs < 0) return 1;
+    const double frames = static_cast<double>(tracks) * kFrames;
+    std::printf(
+        "%s, %s %s: %.0f fps, %.0f per CPU s, per picture %.2f minor faults, %.2f voluntary and %.2f "
+        "involuntary context switches; from %.3f to %.3f s\n",
+        side.c_str(), Tracks(tracks).c_str(), kRates[rate].name, frames * 1000 / stretch.wallMs,
+        frames * 1000 / stretch.cpuMs, static_cast<double>(stretch.minorFaults) / frames,
+        static_cast<double>(stretch.voluntarySwitches) / frames,
+        static_cast<double>(stretch.involuntarySwitches) / frames, stretch.beginS, stretch.endS);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -589,6 +668,22 @@ int main(int argc, char** argv) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   QApplication application(argc, argv);
   av_log_set_level(AV_LOG_ERROR);
+  const std::string only = Argument(argc, argv, "only");
+  if (!only.empty()) {
+    // The movies stay in the folder named, for the next profile.
+    const std::string kept = Argument(argc, argv, "movies");
+    const fs::path folder =
+        kept.empty() ? fs::temp_directory_path() / "FourTrackPlaybackBench-profile" : fs::path(kept);
+    fs::create_directories(folder);
+    std::vector<std::string> movies[std::size(kRates)];
+    for (size_t rate = 0; rate < std::size(kRates); ++rate) {
+      if (!MadeMovies(folder, kRates[rate], &movies[rate]) && !MakeMovies(folder, kRates[rate], &movies[rate])) {
+        std::fprintf(stderr, "ffmpeg could not make the %s movies\n", kRates[rate].name);
+        return 1;
+      }
+    }
+    return ProfileOneSide(only, argc, argv, movies);
+  }
   const fs::path folder = fs::temp_directory_path() / ("FourTrackPlaybackBench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   std::vector<std::string> movies[std::size(kRates)];

@@ -20,6 +20,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
@@ -55,7 +56,7 @@ HRESULT CountOutput(UINT64, IRovaVideoFrame*, UINT64, void* context) {
 Rate RunOurs() {
   platform::ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(VideoFourCC_I420);
+  bench::Require(format->SetFourCC(VideoFourCC_I420), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFrameRate(RovaMakePair(30000, 1001));
   format->SetFieldOrder(2);
@@ -76,8 +77,8 @@ Rate RunOurs() {
   }
   const auto start = Clock::now();
   for (int k = 0; k < kSourcePictures; ++k)
-    converter->PushFrame(pictures[std::size_t(k % kDistinctPictures)].Get(), UINT64(k));
-  converter->Flush();
+    bench::Require(converter->PushFrame(pictures[std::size_t(k % kDistinctPictures)].Get(), UINT64(k)), "PushFrame");
+  bench::Require(converter->Flush(), "Flush");
   const std::chrono::duration<double> seconds = Clock::now() - start;
   return {double(outputs) / seconds.count(), outputs};
 }

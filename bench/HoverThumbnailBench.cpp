@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     std::snprintf(note, sizeof note, "target ratio %.1f: %s", kTargetRatio, met ? "met" : "MISSED");
     table.Row(walk.name, ours, peer, "libavcodec + libswscale", note);
   }
-  for (const auto& player : players) player->Close();
+  for (const auto& player : players) (void)player->Close();  // on the way out
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovExEncode/srcbridge/CMFTSrcBridge.h"
 #include "platform/com/ComPtr.h"
@@ -59,7 +60,7 @@ double Ours(const std::vector<std::int16_t>& sound, size_t* made) {
     }
     for (int at = 0; at < kFrames; at += kBlock) {
       const int count = std::min(kBlock, kFrames - at);
-      block->SetLength(count * 4);
+      bench::Require(block->SetLength(count * 4), "SetLength");
       std::memcpy(block->GetPointer(), sound.data() + 2 * static_cast<size_t>(at), static_cast<size_t>(count) * 4);
       INT out = 0;
       failed |= FAILED(bridge->Convert(count, block.Get(), converted.Get(), &out));

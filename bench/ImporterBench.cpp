@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "BenchRequire.h"
+
 namespace bench {
 
 namespace {
@@ -23,7 +25,7 @@ struct CheckWaiter {
 };
 
 HRESULT OnNotify(IYolImporter* importer, ULONG kind, const wchar_t*, void* context) {
-  if (kind == CheckClipInfoNotify_Update) importer->CommitCheck();
+  if (kind == CheckClipInfoNotify_Update) bench::Require(importer->CommitCheck(), "CommitCheck");
   if (kind != CheckClipInfoNotify_CheckDone) return S_OK;
   auto* waiter = static_cast<CheckWaiter*>(context);
   std::lock_guard<std::mutex> held(waiter->lock);
@@ -44,7 +46,7 @@ CreateYolImporterFunction LoadImporterPlugin(platform::Module& plugin, std::wstr
 double RunCheck(IYolImporter* importer) {
   CheckWaiter waiter;
   const auto start = Clock::now();
-  importer->StartCheck(&OnNotify, &waiter);
+  bench::Require(importer->StartCheck(&OnNotify, &waiter), "StartCheck");
   std::unique_lock<std::mutex> held(waiter.lock);
   waiter.done.wait(held, [&] { return waiter.finished; });
   held.unlock();

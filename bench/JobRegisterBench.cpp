@@ -44,35 +44,37 @@ constexpr Shape kShapes[] = {
 
 ComPtr<ITeskDBRegisterJobInfo> MakeJob(ITeskDBJobRegister& registrar, const Shape& shape) {
   ComPtr<ITeskDBRegisterJobInfo> job;
-  registrar.CreateJobInfo(job.ReleaseAndGetAddressOf());
-  job->SetName(L"bench job");
+  bench::Require(registrar.CreateJobInfo(job.ReleaseAndGetAddressOf()), "CreateJobInfo");
+  bench::Require(job->SetName(L"bench job"), "SetName");
   job->SetEncoder(2, 17);
-  job->SetDestination(L"\\\\nas\\out\\movie.mp4", 1);
+  bench::Require(job->SetDestination(L"\\\\nas\\out\\movie.mp4", 1), "SetDestination");
   for (int s = 0; s < shape.sources; ++s) {
     ComPtr<ITeskDBRegisterSourceInfo> source;
-    job->CreateSourceInfo(source.ReleaseAndGetAddressOf());
-    source->SetFilePath(L"D:\\clips\\source.mxf");
+    bench::Require(job->CreateSourceInfo(source.ReleaseAndGetAddressOf()), "CreateSourceInfo");
+    bench::Require(source->SetFilePath(L"D:\\clips\\source.mxf"), "SetFilePath");
     source->SetInOut(0, 27000000);
     const auto composites = platform::QueryAs<ITeskDBRegisterSourceCompositeWithTimingInfo>(source.Get());
     for (int c = 0; c < shape.composites; ++c) {
       _TeskEncComposite composite;
       composite.type = TeskEncComposite_GrayMask;
       composite.layer_index = c;
-      composites->AddCompositeWithTiming(&composite, 1);
+      bench::Require(composites->AddCompositeWithTiming(&composite, 1), "AddCompositeWithTiming");
     }
     const auto thumbnails = platform::QueryAs<ITeskDBRegisterSourceThumbnailInfo>(source.Get());
     for (int t = 0; t < shape.thumbnails; ++t) {
       _TeskEncThumbnail thumbnail;
-      thumbnails->AddThumbnail(&thumbnail);
+      bench::Require(thumbnails->AddThumbnail(&thumbnail), "AddThumbnail");
     }
-    job->AddSourceInfo(source.Get());
+    bench::Require(job->AddSourceInfo(source.Get()), "AddSourceInfo");
   }
-  for (int p = 0; p < shape.postActions; ++p) job->AddPostAction(0, p);
+  for (int p = 0; p < shape.postActions; ++p) bench::Require(job->AddPostAction(0, p), "AddPostAction");
   for (int n = 0; n < shape.netConnections; ++n) {
     ComPtr<ITeskDBRegisterNetConnectionInfo> connection;
-    job->CreateNetConnectionInfo(connection.ReleaseAndGetAddressOf());
-    connection->SetConnection((L"\\\\server" + std::to_wstring(n) + L"\\share").c_str(), L"user", L"secret");
-    job->AddNetConnectionInfo(connection.Get());
+    bench::Require(job->CreateNetConnectionInfo(connection.ReleaseAndGetAddressOf()), "CreateNetConnectionInfo");
+    bench::Require(
+        connection->SetConnection((L"\\\\server" + std::to_wstring(n) + L"\\share").c_str(), L"user", L"secret"),
+        "SetConnection");
+    bench::Require(job->AddNetConnectionInfo(connection.Get()), "AddNetConnectionInfo");
   }
   return job;
 }
@@ -177,7 +179,9 @@ int main() {
                                         platform::Utf8ToWide(folder.File("none.xml").string())),
                  "Create");
   const std::wstring host = L"127.0.0.1," + std::to_wstring(server->Port());
-  connector->SetConnectInfo(host.c_str(), L"tesk_jobs", L"job_writer", platform::Utf8ToWide(kWriterPassword).c_str());
+  bench::Require(connector->SetConnectInfo(host.c_str(), L"tesk_jobs", L"job_writer",
+                                           platform::Utf8ToWide(kWriterPassword).c_str()),
+                 "SetConnectInfo");
   ComPtr<ITeskDBAccessor> accessor;
   if (connector->Connect(accessor.ReleaseAndGetAddressOf()) != S_OK) {
     std::fprintf(stderr, "the connection object did not connect\n");

@@ -78,7 +78,9 @@ int main() {
     ComPtr<IJovMarkerManager2> custom;
     markers.As(custom);
     return bench::TimedMs([&] {
-      for (INT frame : frames) custom->AddCustomMarker(3, L"Result", L"", -1, -1, frame, nullptr, 0, -1, L"");
+      for (INT frame : frames)
+        bench::Require(custom->AddCustomMarker(3, L"Result", L"", -1, -1, frame, nullptr, 0, -1, L""),
+                       "AddCustomMarker");
     });
   });
   const double loadMs = bench::FastestMs(kRuns, [&] {
@@ -86,7 +88,9 @@ int main() {
     bench::Require(CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr,
                                        platform::WideFromPath(folder), L"b", player.Get(), 0),
                    "CreateMarkerManager");
-    return bench::TimedMs([&] { markers->LoadUserMarkerFile(platform::WideFromPath(file).c_str()); });
+    return bench::TimedMs([&] {
+      bench::Require(markers->LoadUserMarkerFile(platform::WideFromPath(file).c_str()), "LoadUserMarkerFile");
+    });
   });
 
   bench::Table table("ms");

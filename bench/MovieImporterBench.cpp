@@ -84,7 +84,7 @@ bool ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem
   ComPtr<IYolImporter> importer;
   if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return false;
   auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
-  importer->AddFolder(folder.Get());
+  if (FAILED(importer->AddFolder(folder.Get()))) return false;
   first.push_back(bench::RunCheck(importer.Get()));
   const bool listed = importer->GetClipCount() == static_cast<ULONG>(kFiles);
   second.push_back(bench::RunCheck(importer.Get()));

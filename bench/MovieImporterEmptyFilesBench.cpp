@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "ImporterBench.h"
 #include "JovLogWriter.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   ComPtr<IYolImporter> importer;
   if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, log.Get()))) return 1;
   auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(folderPath)));
-  importer->AddFolder(folder.Get());
+  bench::Require(importer->AddFolder(folder.Get()), "AddFolder");
 
   ResetPeak();
   const long before = PeakKib();

@@ -30,6 +30,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaReader.h"
 #include "RovaTool.h"
@@ -103,8 +104,8 @@ std::uint64_t FrameChecksum(IRovaVideoFrame* frame, bool nv12) {
   INT strides[3] = {};
   const int count = nv12 ? 2 : 3;
   for (int i = 0; i < count; ++i) {
-    memory->GetPlanePointer(i, &planes[i]);
-    memory->GetPlaneLayout(i, nullptr, &strides[i], nullptr);
+    bench::Require(memory->GetPlanePointer(i, &planes[i]), "GetPlanePointer");
+    bench::Require(memory->GetPlaneLayout(i, nullptr, &strides[i], nullptr), "GetPlaneLayout");
   }
   if (nv12) return Checksum({{planes[0], strides[0], kWidth, kHeight}, {planes[1], strides[1], kWidth, kHeight / 2}});
   return Checksum({{planes[0], strides[0], kWidth, kHeight},
@@ -121,7 +122,7 @@ platform::ComPtr<IRovaFileReader> OpenOurs(const std::string& path, UINT openFla
   const std::wstring wide = platform::Utf8ToWide(path);
   if (FAILED(reader->Open(wide.c_str(), openFlags, nullptr, nullptr))) return nullptr;
   platform::ComPtr<IRovaVideoInfo> info;
-  reader->GetVideoInfo(info.ReleaseAndGetAddressOf());
+  bench::Require(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), "GetVideoInfo");
   CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr);
   return reader;
 }

@@ -31,6 +31,7 @@ extern "C" {
 }
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaReader.h"
 #include "RovaTool.h"
@@ -102,8 +103,8 @@ std::uint64_t FrameChecksum(IRovaVideoFrame* frame, bool tenBit) {
   INT strides[3] = {};
   const int count = tenBit ? 2 : 3;
   for (int i = 0; i < count; ++i) {
-    memory->GetPlanePointer(i, &planes[i]);
-    memory->GetPlaneLayout(i, nullptr, &strides[i], nullptr);
+    bench::Require(memory->GetPlanePointer(i, &planes[i]), "GetPlanePointer");
+    bench::Require(memory->GetPlaneLayout(i, nullptr, &strides[i], nullptr), "GetPlaneLayout");
   }
   if (tenBit)
     return Checksum({{planes[0], strides[0], kWidth * 2, kHeight}, {planes[1], strides[1], kWidth * 2, kHeight / 2}});
@@ -118,7 +119,7 @@ Run OursRandom(const Media& media, const std::string& path, const std::vector<in
   if (FAILED(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr))) return run;
   if (FAILED(reader->Open(platform::Utf8ToWide(path).c_str(), RovaOpen_LowLevelFirst, nullptr, nullptr))) return run;
   platform::ComPtr<IRovaVideoInfo> info;
-  reader->GetVideoInfo(info.ReleaseAndGetAddressOf());
+  bench::Require(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), "GetVideoInfo");
   platform::ComPtr<IRovaVideoFrame> frame;
   CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr);
   const auto start = Clock::now();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool/frames/CRovaSystemMemoryVideoFrame.h"
 #include "RovaTool/records/CRovaVideoInfo.h"
@@ -38,9 +39,9 @@ constexpr double kTargetRatio = 0.8;
 ComPtr<IRovaVideoInfo> TrackFormat() {
   ComPtr<IRovaVideoInfo> format;
   if (FAILED(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()))) return nullptr;
-  format->SetFourCC(VideoFourCC_NV12);
+  bench::Require(format->SetFourCC(VideoFourCC_NV12), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  bench::Require(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), "SetDisplayAspectRatio");
   format->SetFrameRate(RovaMakePair(30, 1));
   format->SetFieldOrder(2);
   return format;

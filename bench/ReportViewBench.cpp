@@ -54,10 +54,11 @@ ComPtr<IYolClipInfo> MakeClip(int i, bool medical) {
   ComPtr<IYolClipAdditionalInfo> info;
   bench::Require(CreateClipAdditionalInfo(info.ReleaseAndGetAddressOf()), "CreateClipAdditionalInfo");
   info->SetLabel(i % 3 == 0 ? 0x80000000u : 0u);
-  info->SetComment((L"Comment of clip " + std::to_wstring(i)).c_str());
+  bench::Require(info->SetComment((L"Comment of clip " + std::to_wstring(i)).c_str()), "SetComment");
   const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-  filler->SetTitle((L"Clip title number " + std::to_wstring(i)).c_str());
-  filler->SetProjectPath((L"/recordings/day" + std::to_wstring(i % kDays) + L"/clip.hdx").c_str());
+  bench::Require(filler->SetTitle((L"Clip title number " + std::to_wstring(i)).c_str()), "SetTitle");
+  bench::Require(filler->SetProjectPath((L"/recordings/day" + std::to_wstring(i % kDays) + L"/clip.hdx").c_str()),
+                 "SetProjectPath");
   filler->SetDuration(60 + i % 3600);
   // 3,000 days from 2010 on, about seventeen clips a day.
   const int day = i % kDays;
@@ -69,16 +70,16 @@ ComPtr<IYolClipInfo> MakeClip(int i, bool medical) {
                             static_cast<WORD>(i % 60),
                             0,
                             0};
-  filler->SetRecordDate(&recorded);
-  filler->SetAdditionalInfo(info.Get());
+  bench::Require(filler->SetRecordDate(&recorded), "SetRecordDate");
+  bench::Require(filler->SetAdditionalInfo(info.Get()), "SetAdditionalInfo");
   if (medical) {
     ComPtr<IYolClipMedicalInfo> patient;
     bench::Require(CreateClipMedicalInfo(patient.ReleaseAndGetAddressOf()), "CreateClipMedicalInfo");
-    patient->SetPatientID(L"P-000123");
-    patient->SetPatientName(L"Ito Hana");
-    patient->SetDepartment(L"Orthopaedics");
-    patient->SetOperatingSurgeon1(L"Dr. A");
-    patient->SetRemark1(L"first & <second>");
+    bench::Require(patient->SetPatientID(L"P-000123"), "SetPatientID");
+    bench::Require(patient->SetPatientName(L"Ito Hana"), "SetPatientName");
+    bench::Require(patient->SetDepartment(L"Orthopaedics"), "SetDepartment");
+    bench::Require(patient->SetOperatingSurgeon1(L"Dr. A"), "SetOperatingSurgeon1");
+    bench::Require(patient->SetRemark1(L"first & <second>"), "SetRemark1");
     filler->SetMedicalInfo(patient.Get());
   }
   return clip;
@@ -156,7 +157,7 @@ std::size_t PlainInformationPage(const ClipList& clips) {
     html += QStringLiteral("<table border=\"1\" frame=\"void\" rules=\"none\"><tbody>");
     row("Title", text(clip->GetTitle()));
     SYSTEMTIME date{};
-    clip->GetRecordDate(&date);
+    bench::Require(clip->GetRecordDate(&date), "GetRecordDate");
     row("Recorded", QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", int{date.wYear}, int{date.wMonth},
                                       int{date.wDay}, int{date.wHour}, int{date.wMinute}, int{date.wSecond}));
     const LONG seconds = clip->GetDuration();

@@ -229,9 +229,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no player settings\n");
     return 1;
   }
-  settings->SetWaveformFileDestType(1);
-  settings->SetWaveformShowType(2);
-  settings->SetChapterMarkOriginalOnly(0);
+  bench::Require(settings->SetWaveformFileDestType(1), "SetWaveformFileDestType");
+  bench::Require(settings->SetWaveformShowType(2), "SetWaveformShowType");
+  bench::Require(settings->SetChapterMarkOriginalOnly(0), "SetChapterMarkOriginalOnly");
 
   std::map<std::wstring, std::vector<std::int16_t>> audio;
   auto player = FakeTimeLinePlayer::Create();
@@ -267,8 +267,9 @@ int main(int argc, char** argv) {
                                      product->stillImageFolder, L"bench", player.Get(), 0),
                  "CreateMarkerManager");
   for (INT i = 0; i < kMarkers; ++i)
-    markers->AddMarker(i % 3 == 0 ? JOV_MARKER_TYPE_CUSTOM : JOV_MARKER_TYPE_USER, 1, 0,
-                       static_cast<INT>(INT64{i} * kTotalFrames / kMarkers), L"", 1, 16);
+    bench::Require(markers->AddMarker(i % 3 == 0 ? JOV_MARKER_TYPE_CUSTOM : JOV_MARKER_TYPE_USER, 1, 0,
+                                      static_cast<INT>(INT64{i} * kTotalFrames / kMarkers), L"", 1, 16),
+                   "AddMarker");
 
   auto files = std::make_shared<CTimeLineFileManager>(
       nullptr, product.Get(), settings.Get(), L"bench_00000000", player.Get(), std::vector<std::wstring>{},

@@ -3,12 +3,16 @@
 // session), beside libsmbclient's own read loop in the same process with its
 // own context and the same credentials: the whole file in order in 1 MiB
 // reads, then 256 reads of 1 MiB at offsets picked at random with a fixed
-// seed. Both sides' bytes are summed and compared; each side's fastest of
-// three runs counts. Goal: at least 0.9 of the peer's rate (a time ratio of
-// at most 1.11). The file size in MiB is the optional argument (1024).
+// seed. Both sides' bytes are summed and compared. The sides alternate over
+// several rounds; each row gives the median of the rounds with the fastest
+// and slowest, in wall time and in processor time (ours with the share
+// host's, which reads for it). Goal: at least 0.9 of the peer's rate (a
+// wall-time ratio of at most 1.11). The file size in MiB is the optional
+// argument (1024).
 
 #include <fcntl.h>
 #include <libsmbclient.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,9 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
@@ -30,12 +36,61 @@ namespace {
 
 constexpr size_t kBlock = 1024 * 1024;
 constexpr int kRandomReads = 256;
+constexpr int kRounds = 5;
 constexpr double kLeastRate = 0.9;
 
+// A sum of the words, which tells the bytes apart from other bytes at a
+// small part of the reading's cost, so that the rows time the reads.
 uint64_t Sum(const char* bytes, size_t size) {
   uint64_t sum = 0;
-  for (size_t i = 0; i < size; ++i) sum = sum * 31 + static_cast<unsigned char>(bytes[i]);
+  size_t i = 0;
+  for (; i + sizeof sum <= size; i += sizeof sum) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, sizeof word);
+    sum = sum * 31 + word;
+  }
+  for (; i < size; ++i) sum = sum * 31 + static_cast<unsigned char>(bytes[i]);
   return sum;
+}
+
+// Processor time of this process and of the share hosts it started, in ms:
+// the hosts read for the share layer.
+double CpuMs() {
+  timespec own{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+  double ms = static_cast<double>(own.tv_sec) * 1e3 + static_cast<double>(own.tv_nsec) / 1e6;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(vyra-share-host)") == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    std::istringstream(line.substr(close + 1)) >> state >> parent;
+    if (parent != ::getpid()) continue;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(entry.path() / "task", error)) {
+      // The first figure is the time on a processor, in ns.
+      double ns = 0;
+      std::ifstream(task.path() / "schedstat") >> ns;
+      ms += ns / 1e6;
+    }
+  }
+  return ms;
+}
+
+// Wall and processor milliseconds of one run of the work.
+struct Timed {
+  double wallMs;
+  double cpuMs;
+};
+
+template <typename Work>
+Timed Time(Work&& work) {
+  const double cpuBegin = CpuMs();
+  const double wallMs = bench::TimedMs(work);
+  return {wallMs, CpuMs() - cpuBegin};
 }
 
 SmbCredentials Credentials() {
@@ -124,18 +179,18 @@ int main(int argc, char** argv) {
   uint64_t oursSum = 0;
   uint64_t peerSum = 0;
   const auto oursSequential = [&] {
-    return bench::TimedMs([&] {
+    return Time([&] {
       if (reader->Open(L"//127.0.0.1/writable/bench.bin") != S_OK) return;
       oursSum = 0;
       for (UINT got = 0;; oursSum ^= Sum(buffer.data(), got)) {
         if (reader->Read(reinterpret_cast<BYTE*>(buffer.data()), static_cast<INT>(kBlock), &got) != S_OK || got == 0)
           break;
       }
-      reader->Close();
+      (void)reader->Close();  // on the way out; the sum is what is judged
     });
   };
   const auto peerSequential = [&] {
-    return bench::TimedMs([&] {
+    return Time([&] {
       SMBCFILE* file = peer.Open(url);
       if (!file) return;
       peerSum = 0;
@@ -147,7 +202,7 @@ int main(int argc, char** argv) {
     });
   };
   const auto oursRandom = [&] {
-    return bench::TimedMs([&] {
+    return Time([&] {
       if (reader->Open(L"//127.0.0.1/writable/bench.bin") != S_OK) return;
       oursSum = 0;
       for (const int64_t offset : offsets) {
@@ -157,11 +212,11 @@ int main(int argc, char** argv) {
           break;
         oursSum ^= Sum(buffer.data(), got);
       }
-      reader->Close();
+      (void)reader->Close();  // on the way out; the sum is what is judged
     });
   };
   const auto peerRandom = [&] {
-    return bench::TimedMs([&] {
+    return Time([&] {
       SMBCFILE* file = peer.Open(url);
       if (!file) return;
       peerSum = 0;
@@ -180,16 +235,33 @@ int main(int argc, char** argv) {
   };
 
   std::printf("%zu MiB on a loopback Samba share, reads of 1 MiB\n", mib);
-  const bench::Table table("ms");
+  const bench::RoundsTable table("ms", kRounds);
   bool same = true;
-  const auto row = [&](const char* what, auto ours, auto theirs) {
-    const double oursMs = bench::FastestMs(3, ours);
-    const double peerMs = bench::FastestMs(3, theirs);
-    same = same && oursSum == peerSum;
-    const bool met = bench::Ratio(oursMs, peerMs) <= 1.0 / kLeastRate;
-    table.Row(what, oursMs, peerMs, "libsmbclient read loop",
-              std::string(met ? "goal >= 0.9x rate: met" : "goal >= 0.9x rate: MISSED") +
-                  (oursSum == peerSum ? "" : "; BYTES DIFFER"));
+  const auto row = [&](const std::string& what, auto ours, auto theirs) {
+    bench::Rounds cpu;
+    // Once both sides ran in a round, their sums must agree.
+    const auto compare = [&] {
+      if (cpu.ours.size() == cpu.peer.size()) same = same && oursSum == peerSum;
+    };
+    const bench::Rounds wall = bench::Alternate(
+        kRounds,
+        [&] {
+          const Timed timed = ours();
+          cpu.ours.push_back(timed.cpuMs);
+          compare();
+          return timed.wallMs;
+        },
+        [&] {
+          const Timed timed = theirs();
+          cpu.peer.push_back(timed.cpuMs);
+          compare();
+          return timed.wallMs;
+        });
+    const bool met = !wall.Failed() && wall.Ratio().median <= 1.0 / kLeastRate;
+    table.Row(
+        what + ", wall", wall, "libsmbclient read loop",
+        std::string(met ? "goal >= 0.9x rate: met" : "goal >= 0.9x rate: MISSED") + (same ? "" : "; BYTES DIFFER"));
+    table.Row(what + ", processor", cpu, "libsmbclient read loop");
   };
   row("whole file in order", oursSequential, peerSequential);
   row("256 reads at random offsets", oursRandom, peerRandom);

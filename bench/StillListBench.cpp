@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no marker manager\n");
     return 1;
   }
-  for (int i = 0; i < kMarkers; ++i) markers->AddMarker(JOV_MARKER_TYPE_USER, 0, i % 4, i * 3, L"", 0, -1);
+  for (int i = 0; i < kMarkers; ++i)
+    bench::Require(markers->AddMarker(JOV_MARKER_TYPE_USER, 0, i % 4, i * 3, L"", 0, -1), "AddMarker");
 
   // One page of thumbnails, as the worker leaves them.
   CStillListModel model(nullptr, nullptr, nullptr);
@@ -151,7 +152,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path path = folder / ("still" + std::to_string(i) + ".jpg");
     still.save(QString::fromStdString(path.string()), "JPG", 90);
     files.push_back(ReadFile(path));
-    stillMarkers->AddMarker(JOV_MARKER_TYPE_USER, 0, 0, i, platform::WideFromPath(path).c_str(), 0, -1);
+    bench::Require(stillMarkers->AddMarker(JOV_MARKER_TYPE_USER, 0, 0, i, platform::WideFromPath(path).c_str(), 0, -1),
+                   "AddMarker");
   }
   const double oursWorker = bench::FastestMs(kRuns, [&] {
     StillThumbnailStore store;
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
     // A fresh store and fresh dates: every run does the whole work.
     for (int i = 0; i < kStills; ++i) {
       JOV_UI_STATE_MARKER_INFO_PTR marker;
-      stillMarkers->GetMarker(i, marker);
+      bench::Require(stillMarkers->GetMarker(i, marker), "GetMarker");
       store.StoreFileTime(*marker, SYSTEMTIME{});
     }
     return bench::TimedMs([&] {

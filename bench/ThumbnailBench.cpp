@@ -146,10 +146,12 @@ int main(int argc, char** argv) {
   for (int run = 0; run < kRuns; ++run) {
     ComPtr<IYolClipInfo> clip;
     bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
-    platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
-        ->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 10);
-    platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
-        ->SetProjectPath(platform::WideFromPath(folder / ("clip" + std::to_string(run))).c_str());
+    bench::Require(platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
+                       ->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 10),
+                   "AddChannelMovie");
+    bench::Require(platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
+                       ->SetProjectPath(platform::WideFromPath(folder / ("clip" + std::to_string(run))).c_str()),
+                   "SetProjectPath");
     HRESULT made = E_FAIL;
     ours.push_back(bench::TimedMs([&] {
       made = creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, platform::WideFromPath(folder));

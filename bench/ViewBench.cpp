@@ -74,10 +74,10 @@ std::shared_ptr<ClipList> MakeClips() {
     bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
     ComPtr<IYolClipAdditionalInfo> info;
     bench::Require(CreateClipAdditionalInfo(info.ReleaseAndGetAddressOf()), "CreateClipAdditionalInfo");
-    info->SetSingleThumbnail((L"/recordings/" + Name("single", i)).c_str());
-    info->SetMultipleThumbnail((L"/recordings/" + Name("strip", i)).c_str());
+    bench::Require(info->SetSingleThumbnail((L"/recordings/" + Name("single", i)).c_str()), "SetSingleThumbnail");
+    bench::Require(info->SetMultipleThumbnail((L"/recordings/" + Name("strip", i)).c_str()), "SetMultipleThumbnail");
     const auto filler = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-    filler->SetTitle((L"Clip " + std::to_wstring(i)).c_str());
+    bench::Require(filler->SetTitle((L"Clip " + std::to_wstring(i)).c_str()), "SetTitle");
     // Ten years from 2015, about fifteen clips a day on 28 days of each month.
     const SYSTEMTIME recorded{static_cast<WORD>(2015 + i / (kClips / 10)),
                               static_cast<WORD>(1 + i / (kClips / 120) % 12),
@@ -87,8 +87,8 @@ std::shared_ptr<ClipList> MakeClips() {
                               static_cast<WORD>(i % 60),
                               0,
                               0};
-    filler->SetRecordDate(&recorded);
-    filler->SetAdditionalInfo(info.Get());
+    bench::Require(filler->SetRecordDate(&recorded), "SetRecordDate");
+    bench::Require(filler->SetAdditionalInfo(info.Get()), "SetAdditionalInfo");
     clips->push_back(clip);
   }
   return clips;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/vp9/CVpxEncoder.h"
@@ -37,10 +38,10 @@ constexpr double kTargetRatio = 1.1;
 ComPtr<IRovaVideoInfo> Format() {
   ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetFourCC(VideoFourCC_NV12);
+  bench::Require(format->SetFourCC(VideoFourCC_NV12), "SetFourCC");
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFrameRate(RovaMakePair(30, 1));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  bench::Require(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), "SetDisplayAspectRatio");
   format->SetFieldOrder(2);
   return format;
 }
@@ -57,11 +58,12 @@ double Ours(IRovaVideoInfo* format, const std::vector<ComPtr<IRovaVideoFrame>>& 
            ComPtr<ITeskVideoEncoder> encoder;
            if (FAILED(CVpxEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format, &settings)))
              return;
-           encoder->SetMultiplexer(multiplexer.Get());
-           encoder->Open();
-           for (int i = 0; i < kPictures; ++i) encoder->SetVideoFrame(i * kTicks, frames[i % frames.size()].Get(), 0);
-           encoder->Flush();
-           encoder->Close();
+           bench::Require(encoder->SetMultiplexer(multiplexer.Get()), "SetMultiplexer");
+           bench::Require(encoder->Open(), "Open");
+           for (int i = 0; i < kPictures; ++i)
+             bench::Require(encoder->SetVideoFrame(i * kTicks, frames[i % frames.size()].Get(), 0), "SetVideoFrame");
+           bench::Require(encoder->Flush(), "Flush");
+           bench::Require(encoder->Close(), "Close");
          }) *
          (multiplexer->Units().size() == kPictures ? 1 : -1);
 }

@@ -67,7 +67,6 @@ void CShareFileReader::CloseFile() {
   file_.reset();
   block_ = {};
   spare_.reset();
-  lastEnd_ = -1;
   size_ = 0;
   position_ = 0;
   modified_ = {};
@@ -156,9 +155,10 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
   // it put in the buffer is not delivered.
   INT64 copied = 0;
   INT64 position = position_;
-  // A read of a block or more somewhere else than where the last one ended
-  // goes straight into the caller's buffer: caching it would only copy it.
-  if (position != lastEnd_ && !block_.Holds(position) && bytesWanted >= kBlockSize && position < size_) {
+  // A read of a block or more goes straight into the caller's buffer:
+  // caching it would only copy it, and fetching it ahead would cost a
+  // hand-over to another thread and back for every block.
+  if (!block_.Holds(position) && bytesWanted >= kBlockSize && position < size_) {
     size_t got = 0;
     const auto wanted = static_cast<size_t>(std::min<INT64>(bytesWanted, size_ - position));
     if (const int error = file_->ReadAt(position, buffer, wanted, got)) {
@@ -181,7 +181,6 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
     position += count;
   }
   position_ = position;
-  lastEnd_ = position;
   *bytesRead = static_cast<UINT>(copied);
   if (copied == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;

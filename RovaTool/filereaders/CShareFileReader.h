@@ -13,11 +13,12 @@
 
 // Reads a file on a share that is not mounted through the process's SMB
 // session, in blocks of 1 MiB that begin where a read needs them, so a read
-// anywhere costs one request; a read of a block or more that jumps goes
-// straight into the caller's buffer. Once a read continues right after the block
-// before, the block after it is fetched meanwhile, so a sequential read
-// waits for the network only when it outruns it. A failed read delivers
-// nothing and leaves the position where it was.
+// anywhere costs one request; a read of a block or more that no block holds
+// goes straight into the caller's buffer, in order or not, as one request
+// of its own. Once a smaller read continues right after the block before,
+// the block after it is fetched meanwhile, so a sequential read waits for
+// the network only when it outruns it. A failed read delivers nothing and
+// leaves the position where it was.
 class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader> {
  public:
   static constexpr INT64 kBlockSize = 0x100000;
@@ -70,8 +71,6 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
   INT64 size_ = 0;
   timespec modified_{};
   INT64 position_ = 0;
-  // Where the last read ended; -1 before the first.
-  INT64 lastEnd_ = -1;
   Block block_;
   std::unique_ptr<BYTE[]> spare_;
   std::future<Block> readAhead_;

@@ -327,8 +327,16 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
                          const Placement& placement);
   HRESULT DrawForScreen(IHostScreenPicture& screen, SIZE shown, InputPicture& input, const RECT& source,
                         const YuvMeaning& meaning, const Placement& placement);
+  // An image handed to the window and what was drawn around its picture:
+  // nothing but this processor writes into it.
+  struct ScreenImage {
+    QImage image;
+    bool filled = false;  // background outside destination
+    RECT destination{};
+    D3DCOLOR background = 0;
+  };
   // An image of the shown size that nothing holds any more, or a new one.
-  QImage TakeScreenImage(SIZE shown);
+  ScreenImage TakeScreenImage(SIZE shown);
   HRESULT DrawPicture(const ProcessorState& state, InputPicture& input, RECT source, const YuvMeaning& meaning,
                       UINT outputIndex, IHostTextureMemory* reference, const SurfaceView& region, RECT regionRect);
 
@@ -342,18 +350,18 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   ConverterCache shownConverter_;
   // The images handed to the window, kept to be drawn into again once the
   // window has let go of them: fresh memory costs a page fault per page.
-  std::vector<QImage> screenImages_;
+  std::vector<ScreenImage> screenImages_;
 };
 
-QImage HostVideoProcessor::TakeScreenImage(SIZE shown) {
+HostVideoProcessor::ScreenImage HostVideoProcessor::TakeScreenImage(SIZE shown) {
   for (auto kept = screenImages_.begin(); kept != screenImages_.end(); ++kept) {
-    if (kept->isDetached() && kept->width() == shown.cx && kept->height() == shown.cy) {
-      QImage image = std::move(*kept);
+    if (kept->image.isDetached() && kept->image.width() == shown.cx && kept->image.height() == shown.cy) {
+      ScreenImage image = std::move(*kept);
       screenImages_.erase(kept);
       return image;
     }
   }
-  return QImage(shown.cx, shown.cy, QImage::Format_RGB32);
+  return {QImage(shown.cx, shown.cy, QImage::Format_RGB32)};
 }
 
 HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame,
@@ -487,7 +495,8 @@ HRESULT HostVideoProcessor::DrawIntoTarget(IHostTextureMemory& target, const Pro
 // read, since the picture's texture may be drawn over by then.
 HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown, InputPicture& input,
                                           const RECT& source, const YuvMeaning& meaning, const Placement& placement) {
-  QImage image = TakeScreenImage(shown);
+  ScreenImage screenImage = TakeScreenImage(shown);
+  QImage& image = screenImage.image;
   if (image.isNull()) return E_OUTOFMEMORY;
   const HostSurfaceLayout imageLayout{D3DFMT_A8R8G8B8,
                                       static_cast<UINT>(shown.cx),
@@ -499,10 +508,18 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
   const RECT shownDestination = ScaledTo(placement.destination, static_cast<UINT>(placement.bounds.right),
                                          static_cast<UINT>(placement.bounds.bottom), shown);
   const SurfaceView picture = input.View();
-  HRESULT hr = FillAround(imageView, {0, 0, shown.cx, shown.cy}, shownDestination, placement.background);
+  // An image whose last picture took the same place keeps the background
+  // around it.
+  const bool backgroundKept = screenImage.filled && screenImage.destination == shownDestination &&
+                              screenImage.background == placement.background;
+  HRESULT hr =
+      backgroundKept ? S_OK : FillAround(imageView, {0, 0, shown.cx, shown.cy}, shownDestination, placement.background);
   if (SUCCEEDED(hr))
     hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination, true);
   if (FAILED(hr)) return hr;
+  screenImage.filled = true;
+  screenImage.destination = shownDestination;
+  screenImage.background = placement.background;
 
   // The picture is copied only when its texture is next touched while the
   // buffer may still be read, or when the buffer is read; a present first
@@ -521,7 +538,7 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
   else
     keep(picture.data);
   const HostSurfaceLayout pictureLayout = picture.layout;
-  screenImages_.push_back(image);
+  screenImages_.push_back(screenImage);
   if (screenImages_.size() > kScreenImages) screenImages_.erase(screenImages_.begin());
   screen.SetScreenPicture(
       std::move(image), [kept, keeping, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {

@@ -309,6 +309,23 @@ __attribute__((target("avx2"))) int CubicRowsWide(const std::uint8_t* u, const s
   return tables.steps * kStepOutputs;
 }
 
+// A chroma row at its own size: its pairs' U and V apart, as the rows down
+// take them. Returns how many pairs it made.
+__attribute__((target("avx2"))) int SplitPairsWide(const std::uint8_t* samples, int pairs, std::int16_t* outU,
+                                                   std::int16_t* outV) {
+  const __m256i low = _mm256_set1_epi16(0xff);
+  int x = 0;
+  // Each 16-bit word holds a pair, U in its low byte.
+  for (; x + 16 <= pairs; x += 16) {
+    const __m256i words = Load(samples + 2 * x);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outU + x),
+                        _mm256_slli_epi16(_mm256_and_si256(words, low), kFractionBits));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outV + x),
+                        _mm256_slli_epi16(_mm256_srli_epi16(words, 8), kFractionBits));
+  }
+  return x;
+}
+
 // Levels from RGB sums, 8 a level; the packing clamps them.
 __attribute__((target("avx2"))) __m256i LevelsWide(__m256i sums) {
   return _mm256_srai_epi16(_mm256_adds_epi16(sums, _mm256_set1_epi16(4)), 3);
@@ -467,7 +484,11 @@ void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch,
   held_[slot] = row;
   if (pairs_) {
     const std::uint8_t* samples = chroma + std::ptrdiff_t{row} * chromaPitch;
-    for (int x = 0; x < chromaWidth; ++x) {
+    int done = 0;
+#if defined(__x86_64__)
+    if (vector_) done = SplitPairsWide(samples, chromaWidth, outU, outV);
+#endif
+    for (int x = done; x < chromaWidth; ++x) {
       outU[x] = static_cast<std::int16_t>(samples[2 * x] << kFractionBits);
       outV[x] = static_cast<std::int16_t>(samples[2 * x + 1] << kFractionBits);
     }

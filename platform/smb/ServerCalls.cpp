@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/smb/ShareCallStop.h"
 #include "platform/smb/ShareHost.h"
@@ -19,6 +20,7 @@ namespace {
 struct ServerCall {
   std::function<int(ShareHost&)> call;
   std::function<void(ShareHost&)> unclaimed;
+  std::function<void(ShareHost&)> deliver;
   bool runsWhenStopped = false;
 };
 
@@ -34,17 +36,40 @@ struct QueuedCall {
   int answer = 0;
 };
 
+int RunNow(const ServerCall& call, ShareHost& host) {
+  const int answer = call.call(host);
+  if (answer == 0 && call.deliver) call.deliver(host);
+  return answer;
+}
+
+class ServerThread;
+
+// The server whose turn this thread holds, or null.
+thread_local ServerThread* turnOfThisThread = nullptr;
+
 // One server's thread with its share host.
 class ServerThread {
  public:
   ServerThread() : thread_([this] { Serve(); }) {
-    id_ = thread_.get_id();
     // It serves until the process ends.
     thread_.detach();
   }
 
-  bool IsThisThread() const { return std::this_thread::get_id() == id_; }
+  // Whether this thread holds the server's turn: the server's thread in a
+  // call, or a caller that runs one.
+  bool TurnIsThisThread() const { return turnOfThisThread == this; }
   ShareHost& Host() { return host_; }
+
+  // Runs the call on the calling thread, in the server's turn.
+  int RunInTurn(ServerCall call) {
+    std::lock_guard<std::mutex> turn(turn_);
+    ServerThread* const outer = std::exchange(turnOfThisThread, this);
+    const int answer = RunNow(call, host_);
+    // What the call holds goes in the turn, as on the server's thread.
+    call = {};
+    turnOfThisThread = outer;
+    return answer;
+  }
 
   void Queue(std::shared_ptr<QueuedCall> call) {
     {
@@ -64,7 +89,10 @@ class ServerThread {
         next = std::move(queue_.front());
         queue_.pop_front();
       }
+      std::lock_guard<std::mutex> turn(turn_);
+      turnOfThisThread = this;
       Run(*next);
+      turnOfThisThread = nullptr;
     }
   }
 
@@ -77,10 +105,13 @@ class ServerThread {
     const int answer = skipped ? ECANCELED : queued.call.call(host_);
     bool unclaimed = false;
     {
+      // A caller that stops meanwhile waits for the lock, and then finds
+      // its call finished.
       std::lock_guard<std::mutex> held(queued.lock);
       queued.finished = true;
       queued.answer = answer;
       unclaimed = queued.abandoned && !skipped;
+      if (!queued.abandoned && answer == 0 && queued.call.deliver) queued.call.deliver(host_);
     }
     if (unclaimed && queued.call.unclaimed) queued.call.unclaimed(host_);
     // What the call holds (a session among it) goes here, on this thread,
@@ -92,8 +123,9 @@ class ServerThread {
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<QueuedCall>> queue_;
+  // Held for each call; the host is used only under it.
+  std::mutex turn_;
   ShareHost host_;
-  std::thread::id id_;
   std::thread thread_;
 };
 
@@ -115,17 +147,17 @@ ServerThread& ThreadOf(const std::string& server) {
 
 int Run(const std::string& server, ServerCall call) {
   ServerThread& thread = ThreadOf(server);
-  if (thread.IsThisThread()) return call.call(thread.Host());
+  if (thread.TurnIsThisThread()) return RunNow(call, thread.Host());
   platform::Event* const stop = ShareCallStopOfThisThread();
-  if (stop && stop->Wait(0) == WAIT_OBJECT_0 && !call.runsWhenStopped) return ECANCELED;
+  // A caller that nothing stops waits for its call to end in any case, so
+  // it runs the call itself and spares the hand-over to the server's thread
+  // and back.
+  if (!stop) return thread.RunInTurn(std::move(call));
+  if (stop->Wait(0) == WAIT_OBJECT_0 && !call.runsWhenStopped) return ECANCELED;
   const auto queued = std::make_shared<QueuedCall>(std::move(call));
   thread.Queue(queued);
-  if (stop) {
-    platform::Event* const events[] = {&queued->ended, stop};
-    platform::WaitForMultipleEvents(events, false, INFINITE);
-  } else {
-    queued->ended.Wait();
-  }
+  platform::Event* const events[] = {&queued->ended, stop};
+  platform::WaitForMultipleEvents(events, false, INFINITE);
   std::lock_guard<std::mutex> held(queued->lock);
   if (queued->finished) return queued->answer;
   queued->abandoned = true;
@@ -136,11 +168,16 @@ int Run(const std::string& server, ServerCall call) {
 
 int RunOnServer(const std::string& server, std::function<int(ShareHost&)> call,
                 std::function<void(ShareHost&)> unclaimed) {
-  return Run(server, {std::move(call), std::move(unclaimed), false});
+  return Run(server, {std::move(call), std::move(unclaimed), {}, false});
+}
+
+int RunDeliveringOnServer(const std::string& server, std::function<int(ShareHost&)> call,
+                          std::function<void(ShareHost&)> deliver) {
+  return Run(server, {std::move(call), {}, std::move(deliver), false});
 }
 
 int RunFreeingOnServer(const std::string& server, std::function<int(ShareHost&)> call) {
-  return Run(server, {std::move(call), {}, true});
+  return Run(server, {std::move(call), {}, {}, true});
 }
 
 }  // namespace platform::smb

@@ -143,31 +143,33 @@ int ShareFile::Open(const std::string& uncPath, Mode mode, std::unique_ptr<Share
 int ShareFile::ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) {
   got = 0;
   if (file_ == 0) return EBADF;
-  // Read in parts, each into a block of the call's own, which a stopped
-  // caller leaves to it. Nothing of a failed read counts.
+  static_assert(host::kTransferPartBytes <= host::kRegionBytes);
+  // Read in parts, each through the host's shared region straight into the
+  // buffer. Nothing of a failed read counts.
   size_t done = 0;
   while (done < size) {
     const size_t part = std::min(size - done, host::kTransferPartBytes);
     host::Message request = FileRequest(Operation::ReadAt, *session_, file_);
     request.PutI64(offset + static_cast<int64_t>(done));
     request.PutU32(static_cast<uint32_t>(part));
-    // The reply's bytes are taken whole, the read bytes where they lie in it.
-    struct Block {
-      std::string reply;
-      size_t start = 0;
-      size_t size = 0;
-    };
-    const auto block = std::make_shared<Block>();
-    const int error = AskForFile(session_, incarnation_, std::move(request), [block](host::Message& reply) {
-      if (!reply.SkipText(block->start, block->size)) return EIO;
-      block->reply.swap(reply.Bytes());
-      return 0;
-    });
+    // Set by the call, read by the delivery, both on the server's thread.
+    const auto length = std::make_shared<uint32_t>(0);
+    const int error = RunDeliveringOnServer(
+        session_->Server(),
+        [session = session_, incarnation = incarnation_, request = std::move(request), part,
+         length](ShareHost& host) mutable {
+          if (host.Incarnation() != incarnation) return EIO;
+          host::Message reply;
+          if (const int failed = host.Exchange(request, reply)) return failed;
+          // The region holds no more than was asked for.
+          return reply.GetU32(*length) && *length <= part ? 0 : EIO;
+        },
+        [length, into = static_cast<char*>(buffer) + done](ShareHost& host) {
+          std::memcpy(into, host.Region(), *length);
+        });
     if (error != 0) return error;
-    if (block->size > part) return EIO;
-    std::memcpy(static_cast<char*>(buffer) + done, block->reply.data() + block->start, block->size);
-    done += block->size;
-    if (block->size < part) break;
+    done += *length;
+    if (*length < part) break;
   }
   got = done;
   return 0;

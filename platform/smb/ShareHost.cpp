@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/win/Module.h"
@@ -21,6 +23,37 @@ namespace {
 constexpr const char* kHostProgram = "vyra-share-host";
 
 std::atomic<uint64_t> lastIncarnation{0};
+
+std::string HostProgram() {
+#ifdef VYRA_TEST_SETTINGS
+  // Tests stand a host of their own in, one that breaks the rules.
+  if (const char* name = std::getenv("VYRA_TEST_SHARE_HOST")) return (platform::ProgramFolder() / name).string();
+#endif
+  return (platform::ProgramFolder() / kHostProgram).string();
+}
+
+// A descriptor that moving the host's own ones into place cannot overwrite
+// first, and that keeps its close-on-exec flag (which a move onto itself
+// would not clear).
+int AboveHostDescriptors(int descriptor) {
+  if (descriptor < 0 || descriptor > host::kRegionDescriptor) return descriptor;
+  const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, host::kRegionDescriptor + 1);
+  ::close(descriptor);
+  return moved;
+}
+
+// The shared region, sealed at its size: a host cannot shrink it under this
+// process's reads, which would fault.
+int MakeRegion() {
+  const int region = ::memfd_create("vyra-share-region", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (region < 0) return -1;
+  if (::ftruncate(region, static_cast<off_t>(host::kRegionBytes)) != 0 ||
+      ::fcntl(region, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    ::close(region);
+    return -1;
+  }
+  return region;
+}
 
 }  // namespace
 
@@ -41,29 +74,35 @@ int ShareHost::Exchange(host::Message& request, host::Message& reply) {
 int ShareHost::Start() {
   int ends[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return errno;
-  // The host's end moves to its fixed descriptor; one that is already there
-  // would keep its close-on-exec flag.
-  if (ends[1] == host::kChannelDescriptor) {
-    const int moved = ::fcntl(ends[1], F_DUPFD_CLOEXEC, host::kChannelDescriptor + 1);
-    ::close(ends[1]);
-    ends[1] = moved;
+  ends[1] = AboveHostDescriptors(ends[1]);
+  const int region = AboveHostDescriptors(MakeRegion());
+  int error = ends[1] < 0 || region < 0 ? EMFILE : 0;
+  // This process only reads what the host put there.
+  void* mapped = MAP_FAILED;
+  if (error == 0) {
+    mapped = ::mmap(nullptr, host::kRegionBytes, PROT_READ, MAP_SHARED, region, 0);
+    if (mapped == MAP_FAILED) error = errno;
   }
-  std::string program = (platform::ProgramFolder() / kHostProgram).string();
+  std::string program = HostProgram();
   char* const arguments[] = {program.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  int error = ends[1] < 0 ? EMFILE : posix_spawn_file_actions_adddup2(&actions, ends[1], host::kChannelDescriptor);
-  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, host::kChannelDescriptor + 1);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, ends[1], host::kChannelDescriptor);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, region, host::kRegionDescriptor);
+  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, host::kRegionDescriptor + 1);
   pid_t process = -1;
   if (error == 0) error = posix_spawn(&process, program.c_str(), &actions, nullptr, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (ends[1] >= 0) ::close(ends[1]);
+  if (region >= 0) ::close(region);
   if (error != 0) {
     ::close(ends[0]);
+    if (mapped != MAP_FAILED) ::munmap(mapped, host::kRegionBytes);
     return error;
   }
   process_ = process;
   channel_ = ends[0];
+  region_ = static_cast<const char*>(mapped);
   incarnation_ = ++lastIncarnation;
   return 0;
 }
@@ -76,6 +115,8 @@ void ShareHost::End() {
     ::waitpid(process_, nullptr, 0);
   }
   process_ = -1;
+  if (region_) ::munmap(const_cast<char*>(region_), host::kRegionBytes);
+  region_ = nullptr;
   incarnation_ = 0;
 }
 

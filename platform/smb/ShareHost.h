@@ -1,8 +1,9 @@
 #pragma once
 // The share host of one SMB server: the process "vyra-share-host" beside
 // the program (host/), started on the first request and again after it
-// ended, with a socket pair as its only tie to this process. Credentials
-// travel over the socket only, never in its arguments or environment.
+// ended, with a socket pair and the shared region its read requests fill
+// as its only ties to this process. Credentials travel over the socket
+// only, never in its arguments or environment.
 // Used only on the server's thread (ServerCalls.h).
 
 #include <sys/types.h>
@@ -31,12 +32,18 @@ class ShareHost {
   // with it.
   uint64_t Incarnation() const { return incarnation_; }
 
+  // The shared region of the host that serves now (host::kRegionBytes),
+  // which the host may write into at any time: what a reply says of it is
+  // checked before it is believed.
+  const char* Region() const { return region_; }
+
  private:
   int Start();
   void End();
 
   pid_t process_ = -1;
   int channel_ = -1;
+  const char* region_ = nullptr;
   uint64_t incarnation_ = 0;
 };
 

@@ -1,20 +1,38 @@
 #include "platform/smb/ShareHostProtocol.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace platform::smb::host {
 namespace {
 
-int SendAll(int channel, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t sent = ::send(channel, bytes, size, MSG_NOSIGNAL);
+// The frame's length and bytes go in one call, and in more only when the
+// channel takes less at once.
+int SendFrame(int channel, uint32_t size, const char* bytes) {
+  iovec parts[2] = {{&size, sizeof size}, {const_cast<char*>(bytes), size}};
+  msghdr frame{};
+  frame.msg_iov = parts;
+  frame.msg_iovlen = 2;
+  size_t left = sizeof size + size_t{size};
+  while (left > 0) {
+    const ssize_t sent = ::sendmsg(channel, &frame, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
     if (sent <= 0) return sent < 0 ? errno : EPIPE;
-    bytes += sent;
-    size -= static_cast<size_t>(sent);
+    left -= static_cast<size_t>(sent);
+    for (auto done = static_cast<size_t>(sent); done > 0;) {
+      const size_t taken = std::min(done, frame.msg_iov->iov_len);
+      frame.msg_iov->iov_base = static_cast<char*>(frame.msg_iov->iov_base) + taken;
+      frame.msg_iov->iov_len -= taken;
+      done -= taken;
+      if (frame.msg_iov->iov_len == 0) {
+        ++frame.msg_iov;
+        --frame.msg_iovlen;
+      }
+    }
   }
   return 0;
 }
@@ -112,9 +130,7 @@ bool Message::GetFacts(EntryFacts& facts) {
 int SendMessage(int channel, Message& message) {
   const std::string& bytes = message.Bytes();
   if (bytes.size() > kFrameLimit) return EMSGSIZE;
-  const auto size = static_cast<uint32_t>(bytes.size());
-  if (const int error = SendAll(channel, reinterpret_cast<const char*>(&size), sizeof size)) return error;
-  return SendAll(channel, bytes.data(), bytes.size());
+  return SendFrame(channel, static_cast<uint32_t>(bytes.size()), bytes.data());
 }
 
 int ReceiveMessage(int channel, Message& message) {

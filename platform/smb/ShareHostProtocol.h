@@ -5,7 +5,9 @@
 // begins with its operation and the session's number; a reply begins with
 // the operation's answer (0 or an errno value), and carries the rest only
 // when that is 0. Both sides are built together, so the layout is nobody
-// else's to read.
+// else's to read. The bytes a read brings back do not cross the socket: the
+// host puts them into a region of memory that both map, which the share
+// layer made and sealed at its size, and the reply tells how many there are.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +19,13 @@ namespace platform::smb::host {
 
 // The host's end of the socket pair.
 constexpr int kChannelDescriptor = 3;
+// The host's descriptor of the shared region.
+constexpr int kRegionDescriptor = 4;
 // The most bytes one read or write request carries; larger ones are sent
 // in parts, so that a frame stays small enough to hold.
 constexpr size_t kTransferPartBytes = size_t{16} << 20;
+// The shared region holds the bytes of one read request.
+constexpr size_t kRegionBytes = kTransferPartBytes;
 // A frame above this is taken for a broken channel.
 constexpr uint32_t kFrameLimit = 64u << 20;
 
@@ -42,7 +48,8 @@ enum class Operation : uint8_t {
   Rename,
   // Session, URL, mode (0 read, 1 create new); reply: file.
   OpenFile,
-  // Session, file, offset, size; reply: the bytes.
+  // Session, file, offset, size; reply: how many bytes were read, which
+  // the shared region holds from its start.
   ReadAt,
   // Session, file, bytes.
   Write,

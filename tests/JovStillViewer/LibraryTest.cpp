@@ -65,7 +65,7 @@ TEST_F(LibraryTest, ThePlayerMakesAFrameThroughItsRuntimeClassRecord) {
   EXPECT_EQ(CreateMarkerManager(markers.ReleaseAndGetAddressOf(), &env_.Log(), env_.Settings(),
                                 platform::WideFromPath(env_.StillFolder()), L"still"),
             S_OK);
-  markers->AddMarker(2, 0, 0, 0, platform::WideFromPath(path).c_str(), 0, -1);
+  ASSERT_EQ(markers->AddMarker(2, 0, 0, 0, platform::WideFromPath(path).c_str(), 0, -1), S_OK);
 
   const CRuntimeClass* record = Find<GetThisClassFunction>("_ZN11CStillFrame12GetThisClassEv")();
   ASSERT_TRUE(record);

@@ -36,7 +36,7 @@ void Settle() {
 TEST(ViewerSessionTest, AUserOpensStepsZoomsGoesFullScreenClipsAndCloses) {
   StillViewerEnvironment env;
   env.Product().playerFeatures.insert(39);
-  env.Settings()->SetUseStillClipping(1);
+  ASSERT_EQ(env.Settings()->SetUseStillClipping(1), S_OK);
   const auto large = env.Folder() / "Visit 12.jpg";
   const auto small = env.Folder() / "Müller.png";
   ASSERT_TRUE(MakeStill(large, 4000, 3000));

@@ -46,7 +46,7 @@ class Dumper {
       LONG index = 0;
       LPCWSTR name = nullptr;
       LPCWSTR value = nullptr;
-      remarks->GetRemark(i, &index, &name, &value);
+      ASSERT_EQ(remarks->GetRemark(i, &index, &name, &value), S_OK);
       Line(L"remark " + std::to_wstring(index) + L" \"" + name + L"\" \"" + value + L"\"");
     }
   }
@@ -72,7 +72,7 @@ void DumpMovieItem(Dumper& d, IHdpMovieItem* item) {
   const auto item3 = platform::QueryAs<IHdpMovieItem3>(item);
   for (LONG i = 0; i < item3->GetSectionCount(); ++i) {
     ComPtr<IHdpMovieFileSection> section;
-    item3->GetSection(i, section.ReleaseAndGetAddressOf());
+    ASSERT_EQ(item3->GetSection(i, section.ReleaseAndGetAddressOf()), S_OK);
     d.Open(L"section");
     d.Number(L"index", section.Get(), &IHdpMovieFileSection::GetIndex);
     d.Time(L"time", section.Get(), &IHdpMovieFileSection::GetTime);
@@ -133,7 +133,7 @@ void DumpMarkItem(Dumper& d, IHdpMarkItem* item) {
   d.Text(L"password", item3.Get(), &IHdpMarkItem3::GetPassword);
   for (LONG i = 0; i < item->GetLinkedMovieCount(); ++i) {
     ComPtr<IHdpLinkedMovie> link;
-    item->GetLinkedMovie(i, link.ReleaseAndGetAddressOf());
+    ASSERT_EQ(item->GetLinkedMovie(i, link.ReleaseAndGetAddressOf()), S_OK);
     const auto link2 = platform::QueryAs<IHdpLinkedMovie2>(link.Get());
     d.Open(L"linkedMovie");
     LONG id = 0, index = 0;
@@ -162,7 +162,7 @@ void DumpChannel(Dumper& d, IHdpChannel* channel) {
   d.Text(L"password", channel3.Get(), &IHdpChannel3::GetPassword);
   for (LONG i = 0; i < channel->GetMovieCount(); ++i) {
     ComPtr<IHdpMovie> movie;
-    channel->GetMovie(i, movie.ReleaseAndGetAddressOf());
+    ASSERT_EQ(channel->GetMovie(i, movie.ReleaseAndGetAddressOf()), S_OK);
     d.Open(L"movie");
     d.Number(L"id", movie.Get(), &IHdpMovie::GetId);
     d.Number(L"multiSaveID", movie.Get(), &IHdpMovie::GetMultiSaveID);
@@ -170,7 +170,7 @@ void DumpChannel(Dumper& d, IHdpChannel* channel) {
     d.Text(L"type", platform::QueryAs<IHdpMovie2>(movie.Get()).Get(), &IHdpMovie2::GetType);
     for (LONG k = 0; k < movie->GetMovieItemCount(); ++k) {
       ComPtr<IHdpMovieItem> item;
-      movie->GetMovieItem(k, item.ReleaseAndGetAddressOf());
+      ASSERT_EQ(movie->GetMovieItem(k, item.ReleaseAndGetAddressOf()), S_OK);
       DumpMovieItem(d, item.Get());
     }
     d.Remarks(movie.Get());
@@ -178,14 +178,14 @@ void DumpChannel(Dumper& d, IHdpChannel* channel) {
   }
   for (LONG i = 0; i < channel->GetMarkCount(); ++i) {
     ComPtr<IHdpMark> mark;
-    channel->GetMark(i, mark.ReleaseAndGetAddressOf());
+    ASSERT_EQ(channel->GetMark(i, mark.ReleaseAndGetAddressOf()), S_OK);
     d.Open(L"mark");
     d.Number(L"id", mark.Get(), &IHdpMark::GetId);
     d.Number(L"multiSaveID", mark.Get(), &IHdpMark::GetMultiSaveID);
     d.Text(L"type", mark.Get(), &IHdpMark::GetType);
     for (LONG k = 0; k < mark->GetMarkItemCount(); ++k) {
       ComPtr<IHdpMarkItem> item;
-      mark->GetMarkItem(k, item.ReleaseAndGetAddressOf());
+      ASSERT_EQ(mark->GetMarkItem(k, item.ReleaseAndGetAddressOf()), S_OK);
       DumpMarkItem(d, item.Get());
     }
     d.Remarks(mark.Get());
@@ -206,7 +206,7 @@ void DumpAdditional(Dumper& d, IHdpAdditionalInfo* info) {
     const auto common2 = platform::QueryAs<IHdpCommonInfo2>(common.Get());
     for (LONG i = 0; i < common2->GetCommentInfoCount(); ++i) {
       ComPtr<IHdpCommentInfo> comment;
-      common2->GetCommentInfo(i, comment.ReleaseAndGetAddressOf());
+      ASSERT_EQ(common2->GetCommentInfo(i, comment.ReleaseAndGetAddressOf()), S_OK);
       d.Open(L"comment");
       d.Time(L"time", comment.Get(), &IHdpCommentInfo::GetTime);
       d.Time(L"timeUTC", platform::QueryAs<IHdpCommentInfo2>(comment.Get()).Get(), &IHdpCommentInfo2::GetTimeUTC);
@@ -234,12 +234,12 @@ void DumpAdditional(Dumper& d, IHdpAdditionalInfo* info) {
     d.Text(L"operationRoom", medical.Get(), &M::GetOperationRoom);
     for (LONG i = 0; i < medical->GetOperatingSurgeonCount(); ++i) {
       LPCWSTR name = nullptr;
-      medical->GetOperatingSurgeon(i, &name);
+      ASSERT_EQ(medical->GetOperatingSurgeon(i, &name), S_OK);
       d.Line(std::wstring(L"surgeon \"") + name + L"\"");
     }
     for (LONG i = 0; i < medical->GetAnesthesiologistCount(); ++i) {
       LPCWSTR name = nullptr;
-      medical->GetAnesthesiologist(i, &name);
+      ASSERT_EQ(medical->GetAnesthesiologist(i, &name), S_OK);
       d.Line(std::wstring(L"anesthesiologist \"") + name + L"\"");
     }
     d.Remarks(medical.Get());
@@ -253,7 +253,7 @@ void DumpAdditional(Dumper& d, IHdpAdditionalInfo* info) {
     d.Open(L"dicomInfo");
     for (LONG i = 0; i < dicom->GetScheduledProcedureStepSequenceCount(); ++i) {
       ComPtr<S> step;
-      dicom->GetScheduledProcedureStepSequence(i, step.ReleaseAndGetAddressOf());
+      ASSERT_EQ(dicom->GetScheduledProcedureStepSequence(i, step.ReleaseAndGetAddressOf()), S_OK);
       d.Open(L"step");
       d.Number(L"index", step.Get(), &S::GetIndex);
       d.Text(L"ScheduledStationAETitle", step.Get(), &S::GetScheduledStationAETitle);
@@ -288,6 +288,41 @@ void DumpAdditional(Dumper& d, IHdpAdditionalInfo* info) {
   d.Close();
 }
 
+void DumpContent(Dumper& d, IHdpContent* content) {
+  const auto content2 = platform::QueryAs<IHdpContent2>(content);
+  d.Open(L"content");
+  d.Number(L"id", content, &IHdpContent::GetId);
+  d.Text(L"name", content, &IHdpContent::GetName);
+  d.Time(L"start", content, &IHdpContent::GetStartTime);
+  d.Time(L"end", content, &IHdpContent::GetEndTime);
+  d.Time(L"startUTC", content2.Get(), &IHdpContent2::GetStartTimeUTC);
+  d.Time(L"endUTC", content2.Get(), &IHdpContent2::GetEndTimeUTC);
+  d.Text(L"unit", content, &IHdpContent::GetUnitName);
+  d.Text(L"thumbnail", content, &IHdpContent::GetThumbnailFile);
+  d.Text(L"creatorName", content, &IHdpContent::GetCreatorName);
+  d.Text(L"creatorVersion", content, &IHdpContent::GetCreatorVersion);
+  for (LONG i = 0; i < content->GetUpdateInfoCount(); ++i) {
+    ComPtr<IHdpUpdateInfo> info;
+    ASSERT_EQ(content->GetUpdateInfo(i, info.ReleaseAndGetAddressOf()), S_OK);
+    d.Open(L"updateInfo");
+    d.Time(L"time", info.Get(), &IHdpUpdateInfo::GetTime);
+    d.Time(L"timeUTC", platform::QueryAs<IHdpUpdateInfo2>(info.Get()).Get(), &IHdpUpdateInfo2::GetTimeUTC);
+    d.Text(L"modifierName", info.Get(), &IHdpUpdateInfo::GetModifierName);
+    d.Text(L"modifierVersion", info.Get(), &IHdpUpdateInfo::GetModifierVersion);
+    d.Text(L"note", info.Get(), &IHdpUpdateInfo::GetNote);
+    d.Close();
+  }
+  d.Close();
+}
+
+void DumpChannels(Dumper& d, IPaxContentParser* document) {
+  for (LONG i = 0; i < document->GetChannelCount(); ++i) {
+    ComPtr<IHdpChannel> channel;
+    ASSERT_EQ(document->GetChannel(i, channel.ReleaseAndGetAddressOf()), S_OK);
+    DumpChannel(d, channel.Get());
+  }
+}
+
 }  // namespace
 
 ContentDocuments::ContentDocuments() {
@@ -317,37 +352,8 @@ std::wstring DumpDocument(IPaxContentParser* document) {
   LONG version = 0;
   if (SUCCEEDED(document->GetVersion(&version))) d.Line(L"version=" + std::to_wstring(version));
   ComPtr<IHdpContent> content;
-  if (SUCCEEDED(document->GetContent(content.ReleaseAndGetAddressOf()))) {
-    const auto content2 = platform::QueryAs<IHdpContent2>(content.Get());
-    d.Open(L"content");
-    d.Number(L"id", content.Get(), &IHdpContent::GetId);
-    d.Text(L"name", content.Get(), &IHdpContent::GetName);
-    d.Time(L"start", content.Get(), &IHdpContent::GetStartTime);
-    d.Time(L"end", content.Get(), &IHdpContent::GetEndTime);
-    d.Time(L"startUTC", content2.Get(), &IHdpContent2::GetStartTimeUTC);
-    d.Time(L"endUTC", content2.Get(), &IHdpContent2::GetEndTimeUTC);
-    d.Text(L"unit", content.Get(), &IHdpContent::GetUnitName);
-    d.Text(L"thumbnail", content.Get(), &IHdpContent::GetThumbnailFile);
-    d.Text(L"creatorName", content.Get(), &IHdpContent::GetCreatorName);
-    d.Text(L"creatorVersion", content.Get(), &IHdpContent::GetCreatorVersion);
-    for (LONG i = 0; i < content->GetUpdateInfoCount(); ++i) {
-      ComPtr<IHdpUpdateInfo> info;
-      content->GetUpdateInfo(i, info.ReleaseAndGetAddressOf());
-      d.Open(L"updateInfo");
-      d.Time(L"time", info.Get(), &IHdpUpdateInfo::GetTime);
-      d.Time(L"timeUTC", platform::QueryAs<IHdpUpdateInfo2>(info.Get()).Get(), &IHdpUpdateInfo2::GetTimeUTC);
-      d.Text(L"modifierName", info.Get(), &IHdpUpdateInfo::GetModifierName);
-      d.Text(L"modifierVersion", info.Get(), &IHdpUpdateInfo::GetModifierVersion);
-      d.Text(L"note", info.Get(), &IHdpUpdateInfo::GetNote);
-      d.Close();
-    }
-    d.Close();
-  }
-  for (LONG i = 0; i < document->GetChannelCount(); ++i) {
-    ComPtr<IHdpChannel> channel;
-    document->GetChannel(i, channel.ReleaseAndGetAddressOf());
-    DumpChannel(d, channel.Get());
-  }
+  if (SUCCEEDED(document->GetContent(content.ReleaseAndGetAddressOf()))) DumpContent(d, content.Get());
+  DumpChannels(d, document);
   ComPtr<IHdpAdditionalInfo> info;
   if (SUCCEEDED(document->GetAdditionalInfo(info.ReleaseAndGetAddressOf()))) DumpAdditional(d, info.Get());
   return d.Text();

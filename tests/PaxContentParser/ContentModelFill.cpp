@@ -1,5 +1,7 @@
 #include "ContentModelDump.h"
 
+#include <gtest/gtest.h>
+
 using platform::ComPtr;
 
 namespace {
@@ -13,64 +15,64 @@ constexpr const wchar_t* kAwkward = L"\u5c71\u7530 \u30e4\u30de\u30c0 <a&b> \"q\
 
 void FillMovieItem(IHdpMovieItem* item, int n) {
   const SYSTEMTIME t = Time(2024, 3, 4, 10, 20, 30, static_cast<WORD>(400 + n));
-  item->SetThumbnailFile(L"/media/thumb item.jpg");
-  item->SetMovieFile((std::wstring(L"/media/") + kAwkward + L".mp4").c_str());
+  ASSERT_EQ(item->SetThumbnailFile(L"/media/thumb item.jpg"), S_OK);
+  ASSERT_EQ(item->SetMovieFile((std::wstring(L"/media/") + kAwkward + L".mp4").c_str()), S_OK);
   item->SetTime(&t);
   platform::QueryAs<IHdpMovieItem4>(item)->SetTimeUTC(&t);
   item->SetDuration(-1);
   item->SetFrameCount(123456);
-  item->SetFormat(L"MP4");
-  platform::QueryAs<IHdpMovieItem2>(item)->SetUserName(L"share user");
-  platform::QueryAs<IHdpMovieItem2>(item)->SetPassword(L"p\u00e4ss <&>");
+  ASSERT_EQ(item->SetFormat(L"MP4"), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpMovieItem2>(item)->SetUserName(L"share user"), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpMovieItem2>(item)->SetPassword(L"p\u00e4ss <&>"), S_OK);
   const auto item3 = platform::QueryAs<IHdpMovieItem3>(item);
   for (int s = 0; s < 2; ++s) {
     ComPtr<IHdpMovieFileSection> section;
-    item3->CreateSection(section.ReleaseAndGetAddressOf());
+    ASSERT_EQ(item3->CreateSection(section.ReleaseAndGetAddressOf()), S_OK);
     section->SetTime(&t);
     platform::QueryAs<IHdpMovieFileSection2>(section.Get())->SetTimeUTC(&t);
     section->SetInOutTime(100 * s, 200 * s + 5);
     section->SetInOutFrame(-1, 7);
-    item3->AddSection(section.Get());
+    ASSERT_EQ(item3->AddSection(section.Get()), S_OK);
   }
   ComPtr<IHdpVideo> video;
-  item->CreateVideo(video.ReleaseAndGetAddressOf());
-  video->SetFormat(L"H.264");
-  video->SetFrameRate(29.97);
+  ASSERT_EQ(item->CreateVideo(video.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(video->SetFormat(L"H.264"), S_OK);
+  ASSERT_EQ(video->SetFrameRate(29.97), S_OK);
   video->SetBitRate(8000000);
   video->SetSize(SIZE{-1, 1080});
   video->SetAspectRatio(SIZE{16, 9});
-  video->SetScanMode(L"progressive");
-  platform::QueryAs<IHdpVideo2>(video.Get())->SetStereoscopics(L"none");
+  ASSERT_EQ(video->SetScanMode(L"progressive"), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpVideo2>(video.Get())->SetStereoscopics(L"none"), S_OK);
   item->SetVideo(video.Get());
   ComPtr<IHdpAudio> audio;
-  item->CreateAudio(audio.ReleaseAndGetAddressOf());
-  audio->SetFormat(L"AAC");
+  ASSERT_EQ(item->CreateAudio(audio.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(audio->SetFormat(L"AAC"), S_OK);
   audio->SetBitRate(192000);
   audio->SetChannelNum(2);
   audio->SetSamplingBit(16);
   audio->SetSamplingRate(48000);
   item->SetAudio(audio.Get());
-  platform::QueryAs<IHdpCommonRemark>(item)->AddRemark(1, L"item remark", kAwkward);
+  ASSERT_EQ(platform::QueryAs<IHdpCommonRemark>(item)->AddRemark(1, L"item remark", kAwkward), S_OK);
 }
 
 void FillMarkItem(IHdpMarkItem* item) {
   const SYSTEMTIME t = Time(2023, 12, 31, 23, 59, 59, 999);
   const LONG markType = 3;
   platform::QueryAs<IHdpMarkItem4>(item)->SetMarkType(&markType);
-  platform::QueryAs<IHdpMarkItem4>(item)->SetMarkComment(kAwkward);
-  item->SetMarkFile(L"/stills/0001.jpg");
+  ASSERT_EQ(platform::QueryAs<IHdpMarkItem4>(item)->SetMarkComment(kAwkward), S_OK);
+  ASSERT_EQ(item->SetMarkFile(L"/stills/0001.jpg"), S_OK);
   item->SetTime(&t);
   platform::QueryAs<IHdpMarkItem5>(item)->SetTimeUTC(&t);
-  item->SetFormat(L"JPEG");
-  item->SetQuality(L"90");
+  ASSERT_EQ(item->SetFormat(L"JPEG"), S_OK);
+  ASSERT_EQ(item->SetQuality(L"90"), S_OK);
   item->SetSize(SIZE{1920, 1080});
-  platform::QueryAs<IHdpMarkItem2>(item)->SetStereoImageType(L"mono");
-  platform::QueryAs<IHdpMarkItem3>(item)->SetUserName(L"still user");
-  platform::QueryAs<IHdpMarkItem3>(item)->SetPassword(L"still pass");
+  ASSERT_EQ(platform::QueryAs<IHdpMarkItem2>(item)->SetStereoImageType(L"mono"), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpMarkItem3>(item)->SetUserName(L"still user"), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpMarkItem3>(item)->SetPassword(L"still pass"), S_OK);
   const LONG statuses[] = {1, 2};
   for (LONG status : statuses) {
     ComPtr<IHdpLinkedMovie> link;
-    item->CreateLinkedMovie(link.ReleaseAndGetAddressOf());
+    ASSERT_EQ(item->CreateLinkedMovie(link.ReleaseAndGetAddressOf()), S_OK);
     link->SetIdAndIndex(5, status == 1 ? 2 : -1);
     link->SetTimeOffset(1000);
     link->SetFrameOffset(30);
@@ -79,104 +81,105 @@ void FillMarkItem(IHdpMarkItem* item) {
     link2->SetSectionTimeOffset(2147483647);
     link2->SetSectionFrameOffset(12);
     link2->SetLinkedMovieStatus(status);
-    item->AddLinkedMovie(link.Get());
+    ASSERT_EQ(item->AddLinkedMovie(link.Get()), S_OK);
   }
-  platform::QueryAs<IHdpCommonRemark>(item)->AddRemark(2, L"", L"unnamed");
+  ASSERT_EQ(platform::QueryAs<IHdpCommonRemark>(item)->AddRemark(2, L"", L"unnamed"), S_OK);
 }
 
 void FillChannel(IHdpChannel* channel, int n) {
-  channel->SetName((L"Channel " + std::to_wstring(n)).c_str());
-  channel->SetThumbnailFile(L"/thumbs/channel.png");
+  ASSERT_EQ(channel->SetName((L"Channel " + std::to_wstring(n)).c_str()), S_OK);
+  ASSERT_EQ(channel->SetThumbnailFile(L"/thumbs/channel.png"), S_OK);
   platform::QueryAs<IHdpChannel2>(channel)->SetMainChannelID(1);
-  platform::QueryAs<IHdpChannel3>(channel)->SetUserName(L"DOMAIN\\user");
-  platform::QueryAs<IHdpChannel3>(channel)->SetPassword(L"s\u00e9cret \u79d8\u5bc6");
+  ASSERT_EQ(platform::QueryAs<IHdpChannel3>(channel)->SetUserName(L"DOMAIN\\user"), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpChannel3>(channel)->SetPassword(L"s\u00e9cret \u79d8\u5bc6"), S_OK);
   for (int m = 0; m < 2; ++m) {
     ComPtr<IHdpMovie> movie;
-    channel->CreateMovie(movie.ReleaseAndGetAddressOf());
+    ASSERT_EQ(channel->CreateMovie(movie.ReleaseAndGetAddressOf()), S_OK);
     movie->SetMultiSaveID(m);
-    movie->SetThumbnailFile(L"/thumbs/movie.png");
-    platform::QueryAs<IHdpMovie2>(movie.Get())->SetType(L"main");
+    ASSERT_EQ(movie->SetThumbnailFile(L"/thumbs/movie.png"), S_OK);
+    ASSERT_EQ(platform::QueryAs<IHdpMovie2>(movie.Get())->SetType(L"main"), S_OK);
     for (int k = 0; k < 2; ++k) {
       ComPtr<IHdpMovieItem> item;
-      movie->CreateMovieItem(item.ReleaseAndGetAddressOf());
+      ASSERT_EQ(movie->CreateMovieItem(item.ReleaseAndGetAddressOf()), S_OK);
       FillMovieItem(item.Get(), k);
-      movie->AddMovieItem(item.Get());
+      ASSERT_EQ(movie->AddMovieItem(item.Get()), S_OK);
     }
-    platform::QueryAs<IHdpCommonRemark>(movie.Get())->AddRemark(7, L"movie", L"remark");
-    channel->AddMovie(movie.Get());
+    ASSERT_EQ(platform::QueryAs<IHdpCommonRemark>(movie.Get())->AddRemark(7, L"movie", L"remark"), S_OK);
+    ASSERT_EQ(channel->AddMovie(movie.Get()), S_OK);
   }
   ComPtr<IHdpMark> mark;
-  channel->CreateMark(mark.ReleaseAndGetAddressOf());
+  ASSERT_EQ(channel->CreateMark(mark.ReleaseAndGetAddressOf()), S_OK);
   mark->SetMultiSaveID(4);
-  mark->SetType(L"still");
+  ASSERT_EQ(mark->SetType(L"still"), S_OK);
   ComPtr<IHdpMarkItem> item;
-  mark->CreateMarkItem(item.ReleaseAndGetAddressOf());
+  ASSERT_EQ(mark->CreateMarkItem(item.ReleaseAndGetAddressOf()), S_OK);
   FillMarkItem(item.Get());
-  mark->AddMarkItem(item.Get());
-  platform::QueryAs<IHdpCommonRemark>(mark.Get())->AddRemark(1, L"mark", L"m");
-  channel->AddMark(mark.Get());
-  platform::QueryAs<IHdpCommonRemark>(channel)->AddRemark(1, L"a", L"first");
-  platform::QueryAs<IHdpCommonRemark>(channel)->AddRemark(1, L"b", L"second");
+  ASSERT_EQ(mark->AddMarkItem(item.Get()), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpCommonRemark>(mark.Get())->AddRemark(1, L"mark", L"m"), S_OK);
+  ASSERT_EQ(channel->AddMark(mark.Get()), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpCommonRemark>(channel)->AddRemark(1, L"a", L"first"), S_OK);
+  ASSERT_EQ(platform::QueryAs<IHdpCommonRemark>(channel)->AddRemark(1, L"b", L"second"), S_OK);
 }
 
 void FillAdditional(IHdpAdditionalInfo* info, LONG mode) {
   platform::QueryAs<IHdpAdditionalInfo2>(info)->SetEncryption(mode);
   ComPtr<IHdpCommonInfo> common;
-  info->CreateCommonInfo(common.ReleaseAndGetAddressOf());
-  common->SetPlace(kAwkward);
+  ASSERT_EQ(info->CreateCommonInfo(common.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(common->SetPlace(kAwkward), S_OK);
   const LONG period = 10;
   common->SetStoragePeriod(&period);
   for (int c = 0; c < 2; ++c) {
     ComPtr<IHdpCommentInfo> comment;
-    platform::QueryAs<IHdpCommonInfo2>(common.Get())->CreateCommentInfo(comment.ReleaseAndGetAddressOf());
+    ASSERT_EQ(platform::QueryAs<IHdpCommonInfo2>(common.Get())->CreateCommentInfo(comment.ReleaseAndGetAddressOf()),
+              S_OK);
     const SYSTEMTIME t = Time(2024, 5, 6, 7, 8, 9, static_cast<WORD>(c));
     comment->SetTime(&t);
     platform::QueryAs<IHdpCommentInfo2>(comment.Get())->SetTimeUTC(&t);
-    comment->SetAuthor(L"Dr. \u4f50\u85e4");
-    comment->SetComment(kAwkward);
-    platform::QueryAs<IHdpCommonInfo2>(common.Get())->AddCommentInfo(comment.Get());
+    ASSERT_EQ(comment->SetAuthor(L"Dr. \u4f50\u85e4"), S_OK);
+    ASSERT_EQ(comment->SetComment(kAwkward), S_OK);
+    ASSERT_EQ(platform::QueryAs<IHdpCommonInfo2>(common.Get())->AddCommentInfo(comment.Get()), S_OK);
   }
   info->SetCommonInfo(common.Get());
 
   ComPtr<IHdpMedicalInfo> medical;
-  info->CreateMedicalInfo(medical.ReleaseAndGetAddressOf());
-  medical->SetPatientID(L"P-0042");
-  medical->SetPatientNameKana(L"\u30e4\u30de\u30c0 \u30bf\u30ed\u30a6");
-  medical->SetPatientName(L"\u5c71\u7530 \u592a\u90ce");
+  ASSERT_EQ(info->CreateMedicalInfo(medical.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(medical->SetPatientID(L"P-0042"), S_OK);
+  ASSERT_EQ(medical->SetPatientNameKana(L"\u30e4\u30de\u30c0 \u30bf\u30ed\u30a6"), S_OK);
+  ASSERT_EQ(medical->SetPatientName(L"\u5c71\u7530 \u592a\u90ce"), S_OK);
   const LONG sex = 2;
   medical->SetSex(&sex);
   const SYSTEMTIME birth = Time(1970, 1, 31, 0, 0, 0, 0);
   medical->SetDateOfBirth(&birth);
-  medical->SetDepartment(L"Surgery");
-  medical->SetOrderID(L"O-1");
-  medical->SetDiseaseName(kAwkward);
-  medical->SetSurgicalItem(L"item");
-  medical->SetSurgicalSite(L"site");
-  medical->SetOperativeProcedure(L"procedure");
-  medical->AddOperatingSurgeon(L"Surgeon A");
-  medical->AddOperatingSurgeon(L"Surgeon B");
-  medical->AddAnesthesiologist(L"Anesthesiologist C");
-  medical->SetOperationRoom(L"OR 3");
-  medical->AddRemark(1, L"allergy", L"penicillin");
-  medical->AddRemark(2, L"", L"no name");
+  ASSERT_EQ(medical->SetDepartment(L"Surgery"), S_OK);
+  ASSERT_EQ(medical->SetOrderID(L"O-1"), S_OK);
+  ASSERT_EQ(medical->SetDiseaseName(kAwkward), S_OK);
+  ASSERT_EQ(medical->SetSurgicalItem(L"item"), S_OK);
+  ASSERT_EQ(medical->SetSurgicalSite(L"site"), S_OK);
+  ASSERT_EQ(medical->SetOperativeProcedure(L"procedure"), S_OK);
+  ASSERT_EQ(medical->AddOperatingSurgeon(L"Surgeon A"), S_OK);
+  ASSERT_EQ(medical->AddOperatingSurgeon(L"Surgeon B"), S_OK);
+  ASSERT_EQ(medical->AddAnesthesiologist(L"Anesthesiologist C"), S_OK);
+  ASSERT_EQ(medical->SetOperationRoom(L"OR 3"), S_OK);
+  ASSERT_EQ(medical->AddRemark(1, L"allergy", L"penicillin"), S_OK);
+  ASSERT_EQ(medical->AddRemark(2, L"", L"no name"), S_OK);
   info->SetMedicalInfo(medical.Get());
 
   const auto info3 = platform::QueryAs<IHdpAdditionalInfo3>(info);
   ComPtr<IHdpDicomInfo> dicom;
-  info3->CreateDicomInfo(dicom.ReleaseAndGetAddressOf());
+  ASSERT_EQ(info3->CreateDicomInfo(dicom.ReleaseAndGetAddressOf()), S_OK);
   for (int s = 0; s < 2; ++s) {
     ComPtr<IHdpDicomScheduledProcedureStepSequence> step;
-    dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf());
-    step->SetScheduledStationAETitle(L"AE");
-    step->SetScheduledProcedureStepStartDate(L"20240102");
-    step->SetScheduledProcedureStepStartTime(L"101500");
-    step->SetModality(L"ES");
-    step->SetScheduledPerformingPhysicianName(L"Doe^John");
-    step->SetScheduledProcedureStepDescription(kAwkward);
-    step->SetScheduledStationName(L"Station");
-    step->SetScheduledProcedureStepLocation(L"Room 1");
-    step->SetScheduledProcedureStepID(L"SPS-1");
-    dicom->AddScheduledProcedureStepSequence(step.Get());
+    ASSERT_EQ(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(step->SetScheduledStationAETitle(L"AE"), S_OK);
+    ASSERT_EQ(step->SetScheduledProcedureStepStartDate(L"20240102"), S_OK);
+    ASSERT_EQ(step->SetScheduledProcedureStepStartTime(L"101500"), S_OK);
+    ASSERT_EQ(step->SetModality(L"ES"), S_OK);
+    ASSERT_EQ(step->SetScheduledPerformingPhysicianName(L"Doe^John"), S_OK);
+    ASSERT_EQ(step->SetScheduledProcedureStepDescription(kAwkward), S_OK);
+    ASSERT_EQ(step->SetScheduledStationName(L"Station"), S_OK);
+    ASSERT_EQ(step->SetScheduledProcedureStepLocation(L"Room 1"), S_OK);
+    ASSERT_EQ(step->SetScheduledProcedureStepID(L"SPS-1"), S_OK);
+    ASSERT_EQ(dicom->AddScheduledProcedureStepSequence(step.Get()), S_OK);
   }
   using D = IHdpDicomInfo;
   const std::pair<HRESULT (D::*)(LPCWSTR), const wchar_t*> texts[] = {
@@ -197,7 +200,7 @@ void FillAdditional(IHdpAdditionalInfo* info, LONG mode) {
       {&D::SetAllergies, L"penicillin"},
       {&D::SetSpecialNeeds, L"wheelchair"},
   };
-  for (const auto& [set, text] : texts) (dicom.Get()->*set)(text);
+  for (const auto& [set, text] : texts) ASSERT_EQ((dicom.Get()->*set)(text), S_OK) << text;
   info3->SetDicomInfo(dicom.Get());
 }
 
@@ -205,36 +208,36 @@ void FillAdditional(IHdpAdditionalInfo* info, LONG mode) {
 
 void FillEverything(IPaxContentParser* document, LONG mode) {
   ComPtr<IHdpContent> content;
-  document->GetContent(content.ReleaseAndGetAddressOf());
+  ASSERT_EQ(document->GetContent(content.ReleaseAndGetAddressOf()), S_OK);
   const SYSTEMTIME start = Time(2024, 1, 2, 3, 4, 5, 6);
   const SYSTEMTIME end = Time(2024, 1, 2, 4, 5, 6, 7);
   content->SetId(77);
-  content->SetName(kAwkward);
+  ASSERT_EQ(content->SetName(kAwkward), S_OK);
   content->SetStartTime(&start);
   content->SetEndTime(&end);
   platform::QueryAs<IHdpContent2>(content.Get())->SetStartTimeUTC(&start);
   platform::QueryAs<IHdpContent2>(content.Get())->SetEndTimeUTC(&end);
-  content->SetUnitName(L"Unit 1");
-  content->SetThumbnailFile(L"/thumbs/content.png");
-  content->SetCreatorName(L"Recorder");
-  content->SetCreatorVersion(L"6.1.0");
+  ASSERT_EQ(content->SetUnitName(L"Unit 1"), S_OK);
+  ASSERT_EQ(content->SetThumbnailFile(L"/thumbs/content.png"), S_OK);
+  ASSERT_EQ(content->SetCreatorName(L"Recorder"), S_OK);
+  ASSERT_EQ(content->SetCreatorVersion(L"6.1.0"), S_OK);
   for (int u = 0; u < 2; ++u) {
     ComPtr<IHdpUpdateInfo> info;
-    content->CreateUpdateInfo(info.ReleaseAndGetAddressOf());
+    ASSERT_EQ(content->CreateUpdateInfo(info.ReleaseAndGetAddressOf()), S_OK);
     info->SetTime(&start);
     platform::QueryAs<IHdpUpdateInfo2>(info.Get())->SetTimeUTC(&end);
-    info->SetModifierName(L"Editor");
-    info->SetModifierVersion(L"2.0");
-    info->SetNote(kAwkward);
-    content->AddUpdateInfo(info.Get());
+    ASSERT_EQ(info->SetModifierName(L"Editor"), S_OK);
+    ASSERT_EQ(info->SetModifierVersion(L"2.0"), S_OK);
+    ASSERT_EQ(info->SetNote(kAwkward), S_OK);
+    ASSERT_EQ(content->AddUpdateInfo(info.Get()), S_OK);
   }
   for (int c = 1; c <= 2; ++c) {
     ComPtr<IHdpChannel> channel;
-    document->CreateChannel(channel.ReleaseAndGetAddressOf());
+    ASSERT_EQ(document->CreateChannel(channel.ReleaseAndGetAddressOf()), S_OK);
     FillChannel(channel.Get(), c);
-    document->AddChannel(channel.Get());
+    ASSERT_EQ(document->AddChannel(channel.Get()), S_OK);
   }
   ComPtr<IHdpAdditionalInfo> info;
-  document->GetAdditionalInfo(info.ReleaseAndGetAddressOf());
+  ASSERT_EQ(document->GetAdditionalInfo(info.ReleaseAndGetAddressOf()), S_OK);
   FillAdditional(info.Get(), mode);
 }

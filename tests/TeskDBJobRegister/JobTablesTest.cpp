@@ -30,7 +30,9 @@ ComPtr<ITeskDBConnector> JobTablesTest::NewConnector(const std::wstring& setting
   const std::wstring file =
       settingFile.empty() ? platform::Utf8ToWide((folder_.Path() / "none.xml").string()) : settingFile;
   EXPECT_EQ(CDBJobRegister::Create(connector.ReleaseAndGetAddressOf(), file), S_OK);
-  if (connector) connector->SetLogWriter(hostLog_.Get());
+  if (connector) {
+    EXPECT_EQ(connector->SetLogWriter(hostLog_.Get()), S_OK);
+  }
   return connector;
 }
 

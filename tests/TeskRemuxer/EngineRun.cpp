@@ -1,6 +1,7 @@
 #include "EngineRun.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +13,7 @@
 
 void StatusRecorder::Attach(ITeskFileRemuxerEngine* engine) {
   engine_ = engine;
-  engine->SetStatusCallback(&StatusRecorder::Callback, this);
+  EXPECT_EQ(S_OK, engine->SetStatusCallback(&StatusRecorder::Callback, this));
 }
 
 void StatusRecorder::Clear() {

@@ -71,7 +71,7 @@ class ExporterManagerTest : public testing::Test {
   static std::wstring DisplayTextOf(IUnknown* exporter) {
     _YOL_EXPORTER_INFO desc{};
     desc.size = 64;
-    static_cast<IYolExporterPluginExporter*>(exporter)->GetDesc(&desc);
+    EXPECT_EQ(static_cast<IYolExporterPluginExporter*>(exporter)->GetDesc(&desc), S_OK);
     return desc.displayText ? desc.displayText : L"";
   }
 

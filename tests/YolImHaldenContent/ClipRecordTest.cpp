@@ -22,7 +22,8 @@ namespace {
 template <typename Face>
 ComPtr<Face> FaceOf(IUnknown* object) {
   ComPtr<Face> face;
-  object->QueryInterface(platform::IidOf<Face>(), face.ReleaseAndGetVoidAddress());
+  // Null when the object lacks the face.
+  (void)object->QueryInterface(platform::IidOf<Face>(), face.ReleaseAndGetVoidAddress());
   return face;
 }
 
@@ -311,8 +312,8 @@ TEST_F(ClipRecordTest, PresetsAreKeptOncePerId) {
   ASSERT_EQ(BuildRecord(content, 1, record), S_OK);
   auto setter = FaceOf<IYolClipInfoSetter>(record.Get());
   const GUID other = platform::MakeGuid("99999999-2222-3333-4444-555555555555");
-  setter->AddPreset(L"Other", &other);
-  setter->AddPreset(L"Again", &other);
+  ASSERT_EQ(setter->AddPreset(L"Other", &other), S_OK);
+  ASSERT_EQ(setter->AddPreset(L"Again", &other), S_OK);
   ASSERT_EQ(record->GetPresetCount(), 2u);
   EXPECT_EQ(Text(record->GetPresetName(1)), L"Other");
   EXPECT_EQ(record->GetPresetName(2), nullptr);

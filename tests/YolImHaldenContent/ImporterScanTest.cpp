@@ -226,10 +226,10 @@ TEST_F(ImporterScanTest, AChangedPackageKeepsItsLabelsAndTitle) {
   oldInfo->SetHideFlag(1);
   ComPtr<IYolClipUserMovieChapterInfo> oldChapters;
   ASSERT_EQ(old->QueryInterface(IID_IYolClipUserMovieChapterInfo, oldChapters.ReleaseAndGetVoidAddress()), S_OK);
-  oldChapters->Add(nullptr, 0, 1234);
+  ASSERT_EQ(oldChapters->Add(nullptr, 0, 1234), S_OK);
   ComPtr<IYolClipInfoSetter> setter;
   ASSERT_EQ(old->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-  setter->SetTitle(L"Given by the user");
+  ASSERT_EQ(setter->SetTitle(L"Given by the user"), S_OK);
 
   PackageSpec changed = MoviePackage(content, 1, 2);
   changed.name = L"A new name that changes the file";
@@ -282,7 +282,7 @@ TEST_F(ImporterScanTest, AKnownPackageThatCannotBeReadForAMomentKeepsItsClip) {
   ASSERT_TRUE(clip);
   ComPtr<IYolClipInfoSetter> setter;
   ASSERT_EQ(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-  setter->SetTitle(L"Given by the user");
+  ASSERT_EQ(setter->SetTitle(L"Given by the user"), S_OK);
   std::ifstream original(content, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(original)), {});
   original.close();
@@ -430,7 +430,7 @@ TEST_F(ImporterScanTest, PathsThatShareAKeyAreToldApartWhenAPackageChanges) {
     ASSERT_EQ(browser_->FindByPath(platform::WideFromPath(changed))
                   ->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()),
               S_OK);
-    setter->SetTitle(L"changed clip");
+    ASSERT_EQ(setter->SetTitle(L"changed clip"), S_OK);
     PackageSpec spec = MoviePackage(changed, 1, 2);
     spec.name = L"changed " + std::to_wstring(++round);
     ASSERT_EQ(WritePackage(changed, spec), S_OK);
@@ -476,10 +476,10 @@ TEST_F(ImporterScanTest, PackagesOfTheBrowsersContentWriterComeBack) {
     ASSERT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IYolClosedClipInfoSetter> setter;
     ASSERT_EQ(clip->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-    setter->SetTitle(L"Round trip");
-    setter->AddChannelMovie(0, platform::WideFromPath(folder / "take1.mp4").c_str(), 2);
-    setter->AddChannelMovie(0, platform::WideFromPath(folder / "take2.mp4").c_str(), 2);
-    setter->AddChapter(1500, platform::WideFromPath(folder / "still.jpg").c_str());
+    ASSERT_EQ(setter->SetTitle(L"Round trip"), S_OK);
+    ASSERT_EQ(setter->AddChannelMovie(0, platform::WideFromPath(folder / "take1.mp4").c_str(), 2), S_OK);
+    ASSERT_EQ(setter->AddChannelMovie(0, platform::WideFromPath(folder / "take2.mp4").c_str(), 2), S_OK);
+    ASSERT_EQ(setter->AddChapter(1500, platform::WideFromPath(folder / "still.jpg").c_str()), S_OK);
     ComPtr<IYolClipInfoHdxWriter> writer;
     ASSERT_EQ(CreateClipInfoHdxWriter(writer.ReleaseAndGetAddressOf()), S_OK);
     writer->SetClipInfo(clip.Get());
@@ -546,8 +546,8 @@ TEST_F(ImporterScanTest, KnownClipsAreConfirmedAndGoneOnesLeave) {
     ASSERT_EQ(CreateClipInfoEntry(entry.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IYolClosedClipInfoSetter> setter;
     ASSERT_EQ(entry->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-    setter->SetProjectPath(clip.path.c_str());
-    setter->SetTitle(L"from the cache");
+    ASSERT_EQ(setter->SetProjectPath(clip.path.c_str()), S_OK);
+    ASSERT_EQ(setter->SetTitle(L"from the cache"), S_OK);
     ComPtr<IYolClipInfoSetter> values;
     ASSERT_EQ(entry->QueryInterface(IID_IYolClipInfoSetter, values.ReleaseAndGetVoidAddress()), S_OK);
     values->SetCheckSum(static_cast<LONG>(clip.checkSum));

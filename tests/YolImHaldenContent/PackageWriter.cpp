@@ -13,7 +13,8 @@ namespace {
 template <typename Face>
 ComPtr<Face> Query(IUnknown* object) {
   ComPtr<Face> face;
-  object->QueryInterface(platform::IidOf<Face>(), face.ReleaseAndGetVoidAddress());
+  // Null when the object lacks the face; the callers test for it.
+  (void)object->QueryInterface(platform::IidOf<Face>(), face.ReleaseAndGetVoidAddress());
   return face;
 }
 
@@ -21,7 +22,8 @@ HRESULT AddRemarks(IUnknown* element, const std::vector<std::wstring>& remarks) 
   auto list = Query<IHdpCommonRemark>(element);
   if (!list) return E_NOINTERFACE;
   LONG index = 1;
-  for (const std::wstring& remark : remarks) list->AddRemark(index++, L"tag", remark.c_str());
+  for (const std::wstring& remark : remarks)
+    if (const HRESULT hr = list->AddRemark(index++, L"tag", remark.c_str()); FAILED(hr)) return hr;
   return S_OK;
 }
 
@@ -37,13 +39,14 @@ HRESULT WriteMovies(IHdpChannel* channel, const ChannelSpec& spec) {
       ComPtr<IHdpMovieItem> item;
       if (FAILED(hr = movie->CreateMovieItem(item.ReleaseAndGetAddressOf()))) return hr;
       item->SetIndex(index++);
-      if (!itemSpec.file.empty()) item->SetMovieFile(itemSpec.file.c_str());
+      if (!itemSpec.file.empty() && FAILED(hr = item->SetMovieFile(itemSpec.file.c_str()))) return hr;
       item->SetDuration(itemSpec.statedDurationMs);
       ComPtr<IHdpVideo> video;
       if (SUCCEEDED(item->CreateVideo(video.ReleaseAndGetAddressOf()))) {
-        if (itemSpec.frameRate) video->SetFrameRate(*itemSpec.frameRate);
+        if (itemSpec.frameRate && FAILED(hr = video->SetFrameRate(*itemSpec.frameRate))) return hr;
         if (!itemSpec.stereoscopics.empty())
-          if (auto video2 = Query<IHdpVideo2>(video.Get())) video2->SetStereoscopics(itemSpec.stereoscopics.c_str());
+          if (auto video2 = Query<IHdpVideo2>(video.Get()))
+            if (FAILED(hr = video2->SetStereoscopics(itemSpec.stereoscopics.c_str()))) return hr;
         item->SetVideo(video.Get());
       }
       if (FAILED(hr = movie->AddMovieItem(item.Get()))) return hr;
@@ -61,9 +64,10 @@ HRESULT WriteStills(IHdpChannel* channel, const ChannelSpec& spec) {
   for (const StillSpec& stillSpec : spec.stills) {
     ComPtr<IHdpMarkItem> item;
     if (FAILED(hr = mark->CreateMarkItem(item.ReleaseAndGetAddressOf()))) return hr;
-    if (!stillSpec.file.empty()) item->SetMarkFile(stillSpec.file.c_str());
+    if (!stillSpec.file.empty() && FAILED(hr = item->SetMarkFile(stillSpec.file.c_str()))) return hr;
     if (!stillSpec.stereoImageType.empty())
-      if (auto item2 = Query<IHdpMarkItem2>(item.Get())) item2->SetStereoImageType(stillSpec.stereoImageType.c_str());
+      if (auto item2 = Query<IHdpMarkItem2>(item.Get()))
+        if (FAILED(hr = item2->SetStereoImageType(stillSpec.stereoImageType.c_str()))) return hr;
     for (const LinkSpec& linkSpec : stillSpec.links) {
       ComPtr<IHdpLinkedMovie> link;
       if (FAILED(hr = item->CreateLinkedMovie(link.ReleaseAndGetAddressOf()))) return hr;
@@ -87,13 +91,13 @@ HRESULT WriteAdditional(IPaxContentParser* document, const PackageSpec& spec) {
   if (!spec.place.empty() || !spec.comments.empty()) {
     ComPtr<IHdpCommonInfo> common;
     if (FAILED(hr = additional->CreateCommonInfo(common.ReleaseAndGetAddressOf()))) return hr;
-    if (!spec.place.empty()) common->SetPlace(spec.place.c_str());
+    if (!spec.place.empty() && FAILED(hr = common->SetPlace(spec.place.c_str()))) return hr;
     auto comments = Query<IHdpCommonInfo2>(common.Get());
     for (const std::wstring& text : spec.comments) {
       ComPtr<IHdpCommentInfo> comment;
       if (!comments || FAILED(hr = comments->CreateCommentInfo(comment.ReleaseAndGetAddressOf()))) return E_FAIL;
-      comment->SetComment(text.c_str());
-      comments->AddCommentInfo(comment.Get());
+      if (FAILED(hr = comment->SetComment(text.c_str())) || FAILED(hr = comments->AddCommentInfo(comment.Get())))
+        return hr;
     }
     if (FAILED(hr = additional->SetCommonInfo(common.Get()))) return hr;
   }
@@ -104,16 +108,18 @@ HRESULT WriteAdditional(IPaxContentParser* document, const PackageSpec& spec) {
     if (!holder || FAILED(hr = holder->CreateDicomInfo(dicom.ReleaseAndGetAddressOf())) ||
         FAILED(hr = dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf())))
       return FAILED(hr) ? hr : E_NOINTERFACE;
-    dicom->SetAccessionNumber(spec.accessionNumber.c_str());
-    step->SetModality(spec.modality.c_str());
-    dicom->AddScheduledProcedureStepSequence(step.Get());
-    if (FAILED(hr = holder->SetDicomInfo(dicom.Get()))) return hr;
+    if (FAILED(hr = dicom->SetAccessionNumber(spec.accessionNumber.c_str())) ||
+        FAILED(hr = step->SetModality(spec.modality.c_str())) ||
+        FAILED(hr = dicom->AddScheduledProcedureStepSequence(step.Get())) ||
+        FAILED(hr = holder->SetDicomInfo(dicom.Get())))
+      return hr;
   }
   if (!spec.patientId.empty()) {
     ComPtr<IHdpMedicalInfo> medical;
     if (FAILED(hr = additional->CreateMedicalInfo(medical.ReleaseAndGetAddressOf()))) return hr;
-    medical->SetPatientID(spec.patientId.c_str());
-    if (FAILED(hr = additional->SetMedicalInfo(medical.Get()))) return hr;
+    if (FAILED(hr = medical->SetPatientID(spec.patientId.c_str())) ||
+        FAILED(hr = additional->SetMedicalInfo(medical.Get())))
+      return hr;
   }
   return S_OK;
 }
@@ -129,7 +135,7 @@ HRESULT WritePackage(const std::filesystem::path& contentFile, const PackageSpec
   if (auto versioned = Query<IPaxContentParser2>(document.Get())) versioned->SetVersion(spec.version);
   ComPtr<IHdpContent> content;
   if (FAILED(hr = document->GetContent(content.ReleaseAndGetAddressOf()))) return hr;
-  if (!spec.name.empty()) content->SetName(spec.name.c_str());
+  if (!spec.name.empty() && FAILED(hr = content->SetName(spec.name.c_str()))) return hr;
   if (spec.start) content->SetStartTime(&*spec.start);
   if (spec.end) content->SetEndTime(&*spec.end);
   if (auto content2 = Query<IHdpContent2>(content.Get())) {
@@ -139,7 +145,8 @@ HRESULT WritePackage(const std::filesystem::path& contentFile, const PackageSpec
   for (const ChannelSpec& channelSpec : spec.channels) {
     ComPtr<IHdpChannel> channel;
     if (FAILED(hr = document->CreateChannel(channel.ReleaseAndGetAddressOf()))) return hr;
-    if (!channelSpec.thumbnail.empty()) channel->SetThumbnailFile(channelSpec.thumbnail.c_str());
+    if (!channelSpec.thumbnail.empty() && FAILED(hr = channel->SetThumbnailFile(channelSpec.thumbnail.c_str())))
+      return hr;
     if (FAILED(hr = WriteMovies(channel.Get(), channelSpec)) || FAILED(hr = WriteStills(channel.Get(), channelSpec)))
       return hr;
     if (!channelSpec.remarks.empty()) AddRemarks(channel.Get(), channelSpec.remarks);

@@ -136,7 +136,7 @@ TEST_F(MovieCheckSumTest, ACopysChecksumIsRaisedPastEveryChecksumInUse) {
   ASSERT_EQ(CreateClipInfoEntry(copy.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IYolClosedClipInfoSetter> setter;
   ASSERT_EQ(copy->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-  setter->AddChannelMovie(0, platform::WideFromPath(file).c_str(), 2);
+  ASSERT_EQ(setter->AddChannelMovie(0, platform::WideFromPath(file).c_str(), 2), S_OK);
 
   const DWORD c = sum.checkSum;
   const std::vector<std::pair<std::vector<LONG>, DWORD>> cases = {

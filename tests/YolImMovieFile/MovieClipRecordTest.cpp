@@ -95,7 +95,7 @@ class MovieClipRecordTest : public ::testing::Test {
   }
   static ComPtr<IYolClipAdditionalInfo> InfoOf(IYolClipInfo* clip) {
     ComPtr<IYolClipAdditionalInfo> info;
-    clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress());
+    EXPECT_EQ(clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress()), S_OK);
     return info;
   }
 

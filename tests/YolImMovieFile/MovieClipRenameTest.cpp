@@ -60,9 +60,9 @@ class MovieClipRenameTest : public ::testing::Test {
     EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IYolClosedClipInfoSetter> setter;
     EXPECT_EQ(clip->QueryInterface(IID_IYolClosedClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-    setter->SetProjectPath(platform::WideFromPath(first).c_str());
-    setter->AddChannelMovie(0, platform::WideFromPath(first).c_str(), 2);
-    setter->AddChannelMovie(0, platform::WideFromPath(second).c_str(), 2);
+    EXPECT_EQ(setter->SetProjectPath(platform::WideFromPath(first).c_str()), S_OK);
+    EXPECT_EQ(setter->AddChannelMovie(0, platform::WideFromPath(first).c_str(), 2), S_OK);
+    EXPECT_EQ(setter->AddChannelMovie(0, platform::WideFromPath(second).c_str(), 2), S_OK);
     ComPtr<IYolClipInfoSetter> values;
     EXPECT_EQ(clip->QueryInterface(IID_IYolClipInfoSetter, values.ReleaseAndGetVoidAddress()), S_OK);
     values->SetCheckSum(77);

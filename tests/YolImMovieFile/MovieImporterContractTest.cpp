@@ -16,8 +16,8 @@ ComPtr<IYolClipInfo> KnownClip(LONG checkSum, const wchar_t* path) {
   EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IYolClosedClipInfoSetter> closed;
   EXPECT_EQ(clip->QueryInterface(IID_IYolClosedClipInfoSetter, closed.ReleaseAndGetVoidAddress()), S_OK);
-  closed->SetProjectPath(path);
-  closed->AddChannelMovie(0, path, 1);
+  EXPECT_EQ(closed->SetProjectPath(path), S_OK);
+  EXPECT_EQ(closed->AddChannelMovie(0, path, 1), S_OK);
   ComPtr<IYolClipInfoSetter> setter;
   EXPECT_EQ(clip->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
   setter->SetCheckSum(checkSum);

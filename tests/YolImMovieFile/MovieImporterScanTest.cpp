@@ -40,7 +40,7 @@ LONG HideFlagOf(IYolClipInfo* clip) {
 
 ComPtr<IYolClipAdditionalInfo> InfoOf(IYolClipInfo* clip) {
   ComPtr<IYolClipAdditionalInfo> info;
-  clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress());
+  EXPECT_EQ(clip->QueryInterface(IID_IYolClipAdditionalInfo, info.ReleaseAndGetVoidAddress()), S_OK);
   return info;
 }
 
@@ -261,10 +261,10 @@ TEST_F(MovieImporterScanTest, AGrownFileIsParsedAgainAndKeepsTheUserValuesAndTit
   ASSERT_TRUE(browser_->RunCheck());
   const ComPtr<IYolClipInfo> old = browser_->FindByPath(Path("grown.mp4"));
   ASSERT_TRUE(old);
-  InfoOf(old.Get())->SetComment(L"left knee");
+  ASSERT_EQ(InfoOf(old.Get())->SetComment(L"left knee"), S_OK);
   ComPtr<IYolClipInfoSetter> setter;
   ASSERT_EQ(old->QueryInterface(IID_IYolClipInfoSetter, setter.ReleaseAndGetVoidAddress()), S_OK);
-  setter->SetTitle(L"Named by the user");
+  ASSERT_EQ(setter->SetTitle(L"Named by the user"), S_OK);
   {
     std::ofstream grow(Scan() / "grown.mp4", std::ios::binary | std::ios::app);
     grow << std::string(1000, '\0');
@@ -288,7 +288,7 @@ TEST_F(MovieImporterScanTest, AChangedHeadAndSizeReplacesTheClipFoundByItsPath) 
   ASSERT_TRUE(browser_->RunCheck());
   const ComPtr<IYolClipInfo> old = browser_->FindByPath(Path("rewritten.mp4"));
   ASSERT_TRUE(old);
-  InfoOf(old.Get())->SetComment(L"kept");
+  ASSERT_EQ(InfoOf(old.Get())->SetComment(L"kept"), S_OK);
   PutMedia(MovieMedia::Long30s, Scan() / "rewritten.mp4");
   ASSERT_TRUE(browser_->RunCheck());
 
@@ -317,7 +317,7 @@ TEST_F(MovieImporterScanTest, AClipPublishedAsNotValidIsParsedAgainAndReplacedAt
   ComPtr<IYolClipInfo> duringCheck;
   browser_->onParsing = [&](const wchar_t* text) {
     if (std::wstring(text) != platform::WideFromPath(Root() / "second" / "z.mp4")) return;
-    browser_->Importer()->CommitCheck();
+    EXPECT_EQ(browser_->Importer()->CommitCheck(), S_OK);
     duringCheck = browser_->FindByPath(Path("a.mp4"));
   };
   ASSERT_TRUE(browser_->RunCheck());

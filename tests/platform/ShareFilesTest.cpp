@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/smb/ShareCallStop.h"
+#include "platform/smb/ShareHostProtocol.h"
 #include "platform/smb/SmbSessions.h"
 #include "platform/win/Event.h"
 #include "support/SambaServer.h"
@@ -35,7 +36,7 @@ std::string Pattern(size_t size) {
 }
 
 // The share hosts this process started that run, by their process numbers.
-std::vector<pid_t> ShareHosts() {
+std::vector<pid_t> ShareHosts(const std::string& program = "vyra-share-host") {
   std::vector<pid_t> hosts;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
@@ -45,7 +46,7 @@ std::vector<pid_t> ShareHosts() {
     std::string line;
     std::getline(status, line);
     const size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(vyra-share-host)") == std::string::npos) continue;
+    if (close == std::string::npos || line.find("(" + program + ")") == std::string::npos) continue;
     char state = 0;
     pid_t parent = 0;
     std::istringstream(line.substr(close + 1)) >> state >> parent;
@@ -328,4 +329,82 @@ TEST_F(ShareFiles, AHostThatEndsAnswersEioAndTheNextCallStartsAnother) {
   ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
   ASSERT_EQ(file->ReadAt(0, buffer.data(), buffer.size(), got), 0);
   EXPECT_EQ(buffer.substr(0, got), bytes);
+}
+
+TEST_F(ShareFiles, AHostThatDiesMidReadAnswersEioAndTheFileOpenedAgainReads) {
+  const std::string bytes = Pattern(2 * 1024 * 1024);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+
+  server_->Pause();
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+  std::string buffer(1024 * 1024, 'x');
+  size_t got = 1;
+  auto reading =
+      std::async(std::launch::async, [&] { return file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got); });
+  ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the read never reached the server";
+  for (const pid_t host : ShareHosts()) ASSERT_EQ(::kill(host, SIGKILL), 0);
+  EXPECT_EQ(reading.get(), EIO);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(buffer, std::string(buffer.size(), 'x')) << "nothing was delivered";
+
+  server_->Resume();
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  ASSERT_EQ(file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got), 0);
+  EXPECT_EQ(buffer.substr(0, got), bytes.substr(1024 * 1024));
+}
+
+// The host answers a read at offset n with n bytes in the shared region
+// (tests/platform/FakeShareHost.cpp), and dies at a negative offset.
+TEST_F(ShareFiles, AReadTakesNoMoreBytesFromItsHostThanItAskedFor) {
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << Pattern(1024);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  // Whatever host runs now is replaced by the lying one.
+  setenv("VYRA_TEST_SHARE_HOST", "fake-share-host", 1);
+  struct RealHostAgain {
+    ~RealHostAgain() {
+      unsetenv("VYRA_TEST_SHARE_HOST");
+      for (const pid_t host : ShareHosts("fake-share-host")) ::kill(host, SIGKILL);
+    }
+  } realHostAgain;
+  for (const pid_t host : ShareHosts()) ASSERT_EQ(::kill(host, SIGKILL), 0);
+  platform::smb::ShareEntryInfo info;
+  EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), EIO);
+
+  constexpr size_t kMiB = 1024 * 1024;
+  constexpr size_t kRegion = platform::smb::host::kRegionBytes;
+  const struct {
+    size_t asked;
+    int64_t offset;
+    int answer;
+    size_t got;
+  } cases[] = {
+      {kMiB, int64_t{kMiB}, 0, kMiB},
+      {kMiB, int64_t{kMiB + 1}, EIO, 0},
+      {kRegion, int64_t{kRegion + 1}, EIO, 0},
+      {kMiB, -1, EIO, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "asked " << c.asked << " at " << c.offset);
+    std::unique_ptr<ShareFile> file;
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+    std::string buffer(c.asked + 1, 'x');
+    size_t got = 1;
+    EXPECT_EQ(file->ReadAt(c.offset, buffer.data(), c.asked, got), c.answer);
+    EXPECT_EQ(got, c.got);
+    EXPECT_EQ(buffer, std::string(c.got, 'h') + std::string(buffer.size() - c.got, 'x'))
+        << "the buffer holds what was accepted and nothing more";
+  }
+
+  // The host that died last is gone, and the next call reaches the server
+  // through a real host again.
+  unsetenv("VYRA_TEST_SHARE_HOST");
+  EXPECT_TRUE(ShareHosts("fake-share-host").empty());
+  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
+  EXPECT_EQ(info.size, 1024);
 }

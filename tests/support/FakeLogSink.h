@@ -2,12 +2,11 @@
 // A host logger for the adapter tests: the application's log writer
 // (IJovLogWriter with IJovLogWriterV) or an encode-family logger
 // (ITeskLogger with ITeskLoggerV). It records each line with its level, can
-// be told to throw or to answer a given result, and counts calls that
+// be told to answer a given result, and counts calls that
 // overlap another call in progress.
 
 #include <atomic>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +38,6 @@ class FakeLogSink final : public platform::ComObject<Logger, LoggerV...> {
  public:
   static platform::ComPtr<FakeLogSink> Create() { return platform::ComPtr<FakeLogSink>(new FakeLogSink()); }
 
-  void ThrowOnLog() { throws_ = true; }
   void AnswerWith(HRESULT result) { result_ = result; }
   void ShareOverlapDetector(OverlapDetector* detector) { detector_ = detector; }
 
@@ -98,13 +96,11 @@ class FakeLogSink final : public platform::ComObject<Logger, LoggerV...> {
       for (int i = 0; i < 100; ++i) std::this_thread::yield();
       --detector_->inside;
     }
-    if (throws_) throw std::runtime_error("sink failed");
     std::lock_guard<std::mutex> held(lock_);
     lines_.push_back({level, platform::FormatWideV(format, args)});
     return result_;
   }
 
-  bool throws_ = false;
   HRESULT result_ = S_OK;
   OverlapDetector* detector_ = nullptr;
   mutable std::mutex lock_;

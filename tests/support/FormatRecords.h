@@ -18,7 +18,8 @@ inline platform::ComPtr<IRovaAudioInfo> MakeAudioFormat(INT samplesPerSec, INT b
 inline platform::ComPtr<IRovaVideoInfo> MakeVideoFormat(UINT fourCC, INT width, INT height) {
   platform::ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
+  // Codes outside the record's table are kept too, and some tests hand them on purpose.
+  (void)format->SetFourCC(fourCC);
   format->SetSize(RovaMakePair(width, height));
   return format;
 }

@@ -1,5 +1,7 @@
 #include "support/ScriptedBrowser.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 ScriptedBrowser::ScriptedBrowser(std::wstring dataFolder, std::wstring pluginFile)
@@ -35,7 +37,9 @@ HRESULT ScriptedBrowser::Callback(IYolImporter* importer, ULONG kind, const wcha
     }
     return S_OK;
   }
-  if (kind == CheckClipInfoNotify_Update) importer->CommitCheck();
+  if (kind == CheckClipInfoNotify_Update) {
+    EXPECT_EQ(importer->CommitCheck(), S_OK);
+  }
   std::lock_guard<std::mutex> held(self->lock_);
   self->kinds_.push_back(kind);
   if (kind == CheckClipInfoNotify_CheckDone) {

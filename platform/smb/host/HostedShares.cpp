@@ -240,26 +240,18 @@ int HostedShares::OpenFileOf(uint32_t session, SMBCCTX* context, Message& reques
 int HostedShares::ReadAt(SMBCCTX* context, SMBCFILE* file, Message& request, Message& reply) {
   int64_t offset = 0;
   uint32_t size = 0;
-  if (!request.GetI64(offset) || !request.GetU32(size) || size > kTransferPartBytes) return EPROTO;
+  if (!request.GetI64(offset) || !request.GetU32(size) || size > kRegionBytes) return EPROTO;
   if (smbc_getFunctionLseek(context)(context, file, static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
-  // The bytes are read into the reply, after their length.
-  std::string& out = reply.Bytes();
-  const size_t lengthAt = out.size();
-  reply.PutU32(0);
-  const size_t start = out.size();
-  out.resize(start + size);
   size_t got = 0;
   while (got < size) {
     errno = 0;
-    const ssize_t read = smbc_getFunctionRead(context)(context, file, out.data() + start + got, size - got);
+    const ssize_t read = smbc_getFunctionRead(context)(context, file, region_ + got, size - got);
     // Nothing of a failed read counts: a part of a block is no block.
     if (read < 0) return LastError();
     if (read == 0) break;
     got += static_cast<size_t>(read);
   }
-  out.resize(start + got);
-  const auto length = static_cast<uint32_t>(got);
-  std::memcpy(out.data() + lengthAt, &length, sizeof length);
+  reply.PutU32(static_cast<uint32_t>(got));
   return 0;
 }
 

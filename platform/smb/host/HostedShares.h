@@ -22,7 +22,8 @@ using SMBCFILE = ::_SMBCFILE;
 
 class HostedShares {
  public:
-  HostedShares() = default;
+  // region: the shared region (kRegionBytes), where reads put their bytes.
+  explicit HostedShares(char* region) : region_(region) {}
   ~HostedShares();
   HostedShares(const HostedShares&) = delete;
   HostedShares& operator=(const HostedShares&) = delete;
@@ -58,6 +59,7 @@ class HostedShares {
   static void Authenticate(SMBCCTX* context, const char* server, const char* share, char* workgroup, int workgroupSize,
                            char* user, int userSize, char* password, int passwordSize);
 
+  char* region_;
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   std::map<uint32_t, OpenFile> files_;
   uint32_t nextFile_ = 1;

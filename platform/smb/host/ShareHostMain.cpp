@@ -1,9 +1,11 @@
 // The share host: libsmbclient for one SMB server of the process that
 // started it, which sends its requests over the socket at descriptor 3 and
-// reads each reply before it sends the next. The library keeps its state
+// reads each reply before it sends the next; reads put their bytes into the
+// shared region at descriptor 4. The library keeps its state
 // process-wide, so a server that stalls holds up this host only, and never
 // the calls to other servers. The host ends when its channel does.
 
+#include <sys/mman.h>
 #include <sys/prctl.h>
 
 #include <csignal>
@@ -16,7 +18,9 @@ int main() {
   // A process that ends without closing the channel (killed) ends its host too.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   std::signal(SIGPIPE, SIG_IGN);
-  HostedShares shares;
+  void* region = ::mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kRegionDescriptor, 0);
+  if (region == MAP_FAILED) return 1;
+  HostedShares shares(static_cast<char*>(region));
   Message request;
   Message reply;
   while (ReceiveMessage(kChannelDescriptor, request) == 0) {

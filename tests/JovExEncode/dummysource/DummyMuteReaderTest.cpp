@@ -19,7 +19,7 @@ constexpr INT kWidth = 64, kHeight = 8;
 ComPtr<IRovaVideoInfo> VideoFormat(UINT fourCC, UINT num, UINT den) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(S_OK, CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr));
-  format->SetFourCC(fourCC);
+  EXPECT_EQ(S_OK, format->SetFourCC(fourCC));
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFrameRate(RovaMakePair(num, den));
   return format;

@@ -109,7 +109,7 @@ JobOutcome RunJob(FakePreset* preset, const std::wstring& output, const std::vec
   for (const auto& message : log)
     if (message.message == WM_ENCODE_FINISHED)
       outcome.finished = static_cast<HRESULT>(static_cast<UINT>(message.wParam));
-  process->GetResultFiles(&outcome.files);
+  EXPECT_EQ(S_OK, process->GetResultFiles(&outcome.files));
   return outcome;
 }
 

@@ -265,7 +265,7 @@ TEST_F(EncodeRun, AStopMidRunLeavesNothingUnderTheOutputsNameOrBesideIt) {
     const auto output = folder_.File("stopped.mp4");
     if (old) std::ofstream(output, std::ios::binary) << "the old recording";
     auto job = MakeTestJob(platform::WideFromPath(output), {{platform::WideFromPath(clip2997i_)}});
-    job->SetDestination(platform::WideFromPath(output).c_str(), old ? 1 : 0);
+    ASSERT_EQ(S_OK, job->SetDestination(platform::WideFromPath(output).c_str(), old ? 1 : 0));
     ComPtr<ICodingProcess> process;
     ASSERT_EQ(S_OK, CreateEncodeProcess(process.ReleaseAndGetAddressOf(), logger_.Get(), preset.Get(), job.Get(), 0));
     ASSERT_EQ(S_OK, process->Start(window_.Handle()));

@@ -78,7 +78,7 @@ class RemuxProcess : public testing::Test {
       if (message.message == WM_ENCODE_FINISHED)
         outcome.finished = static_cast<HRESULT>(static_cast<UINT>(message.wParam));
     }
-    process->GetResultFiles(&outcome.files);
+    EXPECT_EQ(S_OK, process->GetResultFiles(&outcome.files));
     return outcome;
   }
 

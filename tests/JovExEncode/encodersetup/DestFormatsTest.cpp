@@ -17,9 +17,9 @@ constexpr INT64 kSecond = 27000000;
 ComPtr<IRovaVideoInfo> Interlaced() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(S_OK, CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr));
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(S_OK, format->SetFourCC(VideoFourCC_NV12));
   format->SetSize(RovaMakePair(1920, 1080));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  EXPECT_EQ(S_OK, format->SetDisplayAspectRatio(RovaMakePair(16, 9)));
   format->SetFrameRate(RovaMakePair(30000, 1001));
   format->SetFieldOrder(0);
   return format;

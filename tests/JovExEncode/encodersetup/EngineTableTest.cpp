@@ -101,9 +101,9 @@ const TableRow kRows[] = {
 ComPtr<IRovaVideoInfo> SourceVideo() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(S_OK, CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr));
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(S_OK, format->SetFourCC(VideoFourCC_NV12));
   format->SetSize(RovaMakePair(640, 360));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  EXPECT_EQ(S_OK, format->SetDisplayAspectRatio(RovaMakePair(16, 9)));
   format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(2);
   return format;
@@ -128,8 +128,8 @@ void FeedOneSecond(EncodeDestination& destination) {
   ASSERT_EQ(S_OK, encoder->StartEncode());
   INT frames = 0;
   INT64 samples = 0;
-  placeholder->GetTotalFrames(&frames);
-  placeholder->GetAudioLength(&samples);
+  ASSERT_EQ(S_OK, placeholder->GetTotalFrames(&frames));
+  ASSERT_EQ(S_OK, placeholder->GetAudioLength(&samples));
   const INT steps = destination.video ? frames : 20;
   INT64 position = 0;
   for (INT step = 0; step < steps; ++step) {

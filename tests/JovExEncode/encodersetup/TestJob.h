@@ -22,13 +22,13 @@ inline platform::ComPtr<ITeskDBRegisterJobInfo> MakeTestJob(const std::wstring& 
   static platform::ServerClient server(L"TeskDBJobRegister.dll", CLSID_TeskDBJobRegister);
   platform::ComPtr<ITeskDBRegisterJobInfo> job;
   if (FAILED(server.Load()) || FAILED(server.CreateInstance(job.ReleaseAndGetAddressOf()))) return job;
-  if (!destination.empty()) job->SetDestination(destination.c_str(), 1);
+  if (!destination.empty() && FAILED(job->SetDestination(destination.c_str(), 1))) return nullptr;
   for (const TestJobSource& source : sources) {
     platform::ComPtr<ITeskDBRegisterSourceInfo> info;
     if (FAILED(job->CreateSourceInfo(info.ReleaseAndGetAddressOf()))) return nullptr;
-    info->SetFilePath(source.path.c_str());
+    if (FAILED(info->SetFilePath(source.path.c_str()))) return nullptr;
     info->SetInOut(source.in, source.out);
-    job->AddSourceInfo(info.Get());
+    if (FAILED(job->AddSourceInfo(info.Get()))) return nullptr;
   }
   return job;
 }

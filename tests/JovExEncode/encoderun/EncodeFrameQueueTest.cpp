@@ -20,7 +20,7 @@ using platform::ComPtr;
 ComPtr<IRovaVideoInfo> Format() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(S_OK, CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr));
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(S_OK, format->SetFourCC(VideoFourCC_NV12));
   format->SetSize(RovaMakePair(32, 16));
   return format;
 }
@@ -37,9 +37,9 @@ BYTE* Pixels(IRovaVideoFrame* frame) {
 
 INT IndexOf(IRovaVideoFrame* frame) {
   ComPtr<IRovaUserData> data;
-  frame->GetUserData(data.ReleaseAndGetAddressOf());
+  EXPECT_EQ(S_OK, frame->GetUserData(data.ReleaseAndGetAddressOf()));
   UINT64 value = 0;
-  data->GetValue(kFrameIndexKey, &value);
+  EXPECT_EQ(S_OK, data->GetValue(kFrameIndexKey, &value));
   return static_cast<INT>(value);
 }
 

@@ -18,7 +18,7 @@ constexpr INT64 kSecond = 27000000;
 ComPtr<IRovaVideoInfo> Video(UINT num, UINT den, INT fieldOrder) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(S_OK, CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr));
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(S_OK, format->SetFourCC(VideoFourCC_NV12));
   format->SetSize(RovaMakePair(64, 64));
   format->SetFrameRate(RovaMakePair(num, den));
   format->SetFieldOrder(fieldOrder);

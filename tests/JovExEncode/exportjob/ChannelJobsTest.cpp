@@ -41,7 +41,7 @@ platform::ComPtr<IRovaImageOverlay> OverlayImage(const wchar_t* path, INT x, INT
   param.y = y;
   param.fit = fit;
   param.enable = 1;
-  overlay->SetParam(&param);
+  EXPECT_EQ(overlay->SetParam(&param), S_OK);
   return overlay;
 }
 
@@ -142,7 +142,7 @@ TEST_F(ChannelJobsTest, EachRangeTakesTheStretchOfEveryFileItCoversInTicksFromTh
     for (size_t i = 0; i < sources.size(); ++i) {
       INT64 in = 0;
       INT64 out = 0;
-      sources[i]->GetInOut(&in, &out);
+      ASSERT_EQ(sources[i]->GetInOut(&in, &out), S_OK);
       EXPECT_EQ(std::wstring(sources[i]->GetFilePath()), c.sources[i].path) << i;
       EXPECT_EQ(in, c.sources[i].in) << i;
       EXPECT_EQ(out, c.sources[i].out) << i;

@@ -120,12 +120,12 @@ TEST_F(ExportJobsTest, EachChannelGetsAJobWithThePresetsEncoderAndItsOwnOutput) 
     ITeskDBRegisterJobInfo& job = *jobs_[i]->job.Get();
     LPCWSTR path = nullptr;
     INT overwrite = 0;
-    job.GetDestination(&path, &overwrite);
+    ASSERT_EQ(job.GetDestination(&path, &overwrite), S_OK);
     EXPECT_EQ(std::wstring(path), expected[i]);
     EXPECT_EQ(overwrite, 0) << "nothing existed: the engine takes a free name";
     INT table = 0;
     INT id = 0;
-    job.GetEncoder(&table, &id);
+    ASSERT_EQ(job.GetEncoder(&table, &id), S_OK);
     EXPECT_EQ(table, 0);
     EXPECT_EQ(id, 1);
     EXPECT_EQ(std::wstring(job.GetName()), names[i]);
@@ -162,7 +162,7 @@ TEST_F(ExportJobsTest, KeepingExistingFilesRunsNothingAndOverwritingDeletesNothi
   for (size_t i = 0; i < jobs_.size(); ++i) {
     LPCWSTR path = nullptr;
     INT overwrite = -1;
-    jobs_[i]->job->GetDestination(&path, &overwrite);
+    ASSERT_EQ(jobs_[i]->job->GetDestination(&path, &overwrite), S_OK);
     EXPECT_EQ(overwrite, allowed[i]) << "only the file the user was asked about may be replaced";
   }
 }
@@ -230,7 +230,7 @@ TEST_F(ExportJobsTest, WithoutADestinationFolderNothingIsPlannedOrRun) {
   ASSERT_EQ(jobs_.size(), 2u);
   LPCWSTR path = nullptr;
   INT overwrite = 0;
-  jobs_[0]->job->GetDestination(&path, &overwrite);
+  ASSERT_EQ(jobs_[0]->job->GetDestination(&path, &overwrite), S_OK);
   EXPECT_EQ(std::wstring(path), folder_ + L"/picked/clip.mp4");
 }
 

@@ -33,7 +33,7 @@ std::vector<std::wstring> Names(const PresetList& presets) {
   std::vector<std::wstring> names;
   for (const auto& preset : presets) {
     LPCWSTR name = nullptr;
-    preset->GetName(&name);
+    EXPECT_EQ(preset->GetName(&name), S_OK);
     names.push_back(name);
   }
   return names;

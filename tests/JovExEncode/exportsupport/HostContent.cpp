@@ -24,16 +24,16 @@ platform::ComPtr<IPaxContentParser> HostContent(
     platform::ComPtr<IHdpChannel> channel;
     platform::ComPtr<IHdpMovie> movie;
     platform::ComPtr<IHdpMovieItem> item;
-    document->CreateChannel(channel.ReleaseAndGetAddressOf());
+    EXPECT_EQ(S_OK, document->CreateChannel(channel.ReleaseAndGetAddressOf()));
     channel->SetId(id);
-    channel->SetName(name.c_str());
-    document->AddChannel(channel.Get());
-    channel->CreateMovie(movie.ReleaseAndGetAddressOf());
-    channel->AddMovie(movie.Get());
-    movie->CreateMovieItem(item.ReleaseAndGetAddressOf());
-    item->SetMovieFile(file.c_str());
+    EXPECT_EQ(S_OK, channel->SetName(name.c_str()));
+    EXPECT_EQ(S_OK, document->AddChannel(channel.Get()));
+    EXPECT_EQ(S_OK, channel->CreateMovie(movie.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(S_OK, channel->AddMovie(movie.Get()));
+    EXPECT_EQ(S_OK, movie->CreateMovieItem(item.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(S_OK, item->SetMovieFile(file.c_str()));
     item->SetTime(&kHostItemTime);
-    movie->AddMovieItem(item.Get());
+    EXPECT_EQ(S_OK, movie->AddMovieItem(item.Get()));
   }
   return document;
 }

@@ -3,7 +3,7 @@
 platform::ComPtr<IRovaVideoInfo> VideoInfoAtRate(UINT rate, UINT scale, INT width, INT height) {
   platform::ComPtr<IRovaVideoInfo> info;
   if (FAILED(CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr))) return info;
-  info->SetFourCC(VideoFourCC_NV12);
+  if (FAILED(info->SetFourCC(VideoFourCC_NV12))) return nullptr;
   info->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   info->SetFrameRate(RovaMakePair(rate, scale));
   return info;

@@ -74,9 +74,11 @@ TEST(TeskLoggerHelperTest, EveryLevelReachesTheWriterThroughBothFacesAndTheMedia
   EXPECT_EQ(writer->Lines(), expected);
 }
 
-TEST(TeskLoggerHelperTest, AThrowingWriterGivesEFailAndLeavesTheLockFree) {
+// A writer is a COM object and cannot throw; its failure is the call's
+// answer, and the lock is let go on the way out.
+TEST(TeskLoggerHelperTest, AFailingWriterGivesItsAnswerAndLeavesTheLockFree) {
   const auto writer = FakeLogWriter::Create();
-  writer->ThrowOnLog();
+  writer->AnswerWith(E_FAIL);
   const ComPtr<ITeskLogger> logger = LoggerOver(writer.Get());
   EXPECT_EQ(logger->WarnLog(L"a"), E_FAIL);
   EXPECT_EQ(CallV(platform::QueryAs<ITeskLoggerV>(logger.Get()).Get(), &ITeskLoggerV::ErrorLogV, L"a"), E_FAIL);

@@ -159,13 +159,13 @@ TEST_F(ContentInstaller, TheInstallerRegistersOneChannelPerJobWithItsFilesAndTim
   ASSERT_EQ(document->GetChannel(0, matched.ReleaseAndGetAddressOf()), S_OK);
   LONG id = 0;
   LPCWSTR name = nullptr;
-  matched->GetId(&id);
-  matched->GetName(&name);
+  ASSERT_EQ(matched->GetId(&id), S_OK);
+  ASSERT_EQ(matched->GetName(&name), S_OK);
   EXPECT_EQ(id, 7);
   EXPECT_STREQ(name, L"Endoscope");
   ASSERT_EQ(matched->GetMovieCount(), 1);
   platform::ComPtr<IHdpMovie> movie;
-  matched->GetMovie(0, movie.ReleaseAndGetAddressOf());
+  ASSERT_EQ(matched->GetMovie(0, movie.ReleaseAndGetAddressOf()), S_OK);
   ASSERT_EQ(movie->GetMovieItemCount(), 2);
   const struct {
     std::wstring file;
@@ -179,14 +179,14 @@ TEST_F(ContentInstaller, TheInstallerRegistersOneChannelPerJobWithItsFilesAndTim
   };
   for (LONG i = 0; i < 2; ++i) {
     platform::ComPtr<IHdpMovieItem> item;
-    movie->GetMovieItem(i, item.ReleaseAndGetAddressOf());
+    ASSERT_EQ(movie->GetMovieItem(i, item.ReleaseAndGetAddressOf()), S_OK);
     LPCWSTR file = nullptr;
     LONG duration = 0;
     LONG frames = 0;
     SYSTEMTIME time{};
-    item->GetMovieFile(&file);
-    item->GetDuration(&duration);
-    item->GetFrameCount(&frames);
+    ASSERT_EQ(item->GetMovieFile(&file), S_OK);
+    ASSERT_EQ(item->GetDuration(&duration), S_OK);
+    ASSERT_EQ(item->GetFrameCount(&frames), S_OK);
     ASSERT_EQ(item->GetTime(&time), S_OK) << i;
     EXPECT_EQ(file, items[i].file) << i;
     EXPECT_EQ(duration, items[i].duration) << i;
@@ -197,7 +197,7 @@ TEST_F(ContentInstaller, TheInstallerRegistersOneChannelPerJobWithItsFilesAndTim
   }
   platform::ComPtr<IHdpChannel> unmatched;
   ASSERT_EQ(document->GetChannel(1, unmatched.ReleaseAndGetAddressOf()), S_OK);
-  unmatched->GetId(&id);
+  ASSERT_EQ(unmatched->GetId(&id), S_OK);
   EXPECT_NE(id, 7);
   EXPECT_NE(id, 9);
   EXPECT_TRUE(boxes_.Requests().empty());

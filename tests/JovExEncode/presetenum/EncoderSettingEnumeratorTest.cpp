@@ -33,7 +33,8 @@ struct Enumerated {
       ComPtr<ITeskDBEncoderSetting> preset;
       EXPECT_EQ(presets->Get(i, preset.ReleaseAndGetAddressOf()), S_OK);
       ComPtr<ITeskJovEncoderSetting> jov;
-      preset->QueryInterface(platform::IidOf<ITeskJovEncoderSetting>(), jov.ReleaseAndGetVoidAddress());
+      EXPECT_EQ(preset->QueryInterface(platform::IidOf<ITeskJovEncoderSetting>(), jov.ReleaseAndGetVoidAddress()),
+                S_OK);
       names.push_back(jov->GetFileName());
     }
     return names;
@@ -158,7 +159,7 @@ TEST(EncoderSettingEnumeratorTest, GetOutOfRangeGivesInvalidArgAndLeavesTheOutpu
   ITeskDBEncoderSetting* preset = nullptr;
   ASSERT_EQ(enumerated.presets->Get(1, &preset), S_OK);
   LPCWSTR name = nullptr;
-  preset->GetName(&name);
+  ASSERT_EQ(preset->GetName(&name), S_OK);
   EXPECT_STREQ(name, L"two");
   preset->Release();
 
@@ -186,9 +187,9 @@ TEST(EncoderSettingEnumeratorTest, ScansAndReadsRunFromSeveralThreadsAtOnce) {
       const Enumerated own = Enumerate(folder.DataFolder());
       for (int round = 0; round < 50; ++round) {
         ComPtr<ITeskDBEncoderSetting> preset;
-        shared.presets->Get(round % 6, preset.ReleaseAndGetAddressOf());
+        EXPECT_EQ(shared.presets->Get(round % 6, preset.ReleaseAndGetAddressOf()), S_OK);
         LPCWSTR name = nullptr;
-        preset->GetName(&name);
+        EXPECT_EQ(preset->GetName(&name), S_OK);
       }
       seen[t] = own.FileNames();
     });

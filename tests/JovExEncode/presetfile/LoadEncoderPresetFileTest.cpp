@@ -27,14 +27,14 @@ void ExpectRecord(const void* actual, const Record& expected) {
 void* VideoRecord(ITeskDBEncoderSetting& preset) {
   INT code = 0;
   void* record = nullptr;
-  preset.GetVideoEncodeParam(&code, &record);
+  EXPECT_EQ(preset.GetVideoEncodeParam(&code, &record), S_OK);
   return record;
 }
 
 void* AudioRecord(ITeskDBEncoderSetting& preset) {
   INT code = 0;
   void* record = nullptr;
-  preset.GetAudioEncodeParam(&code, &record);
+  EXPECT_EQ(preset.GetAudioEncodeParam(&code, &record), S_OK);
   return record;
 }
 
@@ -42,7 +42,7 @@ void* ContainerRecord(ITeskDBEncoderSetting& preset) {
   INT code = 0;
   void* record = nullptr;
   LPCWSTR ext = nullptr;
-  preset.GetContainerParam(&code, &record, &ext);
+  EXPECT_EQ(preset.GetContainerParam(&code, &record, &ext), S_OK);
   return record;
 }
 
@@ -50,7 +50,7 @@ std::wstring FileExt(ITeskDBEncoderSetting& preset) {
   INT code = 0;
   void* record = nullptr;
   LPCWSTR ext = nullptr;
-  preset.GetContainerParam(&code, &record, &ext);
+  EXPECT_EQ(preset.GetContainerParam(&code, &record, &ext), S_OK);
   return ext;
 }
 
@@ -188,7 +188,8 @@ TEST(LoadEncoderPresetFileTest, H264RecordsTakeEveryElementOverTheirStartValues)
   ASSERT_EQ(preset.GetAudioFormat(&audioFormat), S_OK);
   ExpectRecord(audioFormat, _TeskEncodeAudioFormatInfo{2, 48000, 16});
   platform::ComPtr<ITeskDBEncoderSetting2> levelFace;
-  preset.QueryInterface(platform::IidOf<ITeskDBEncoderSetting2>(), levelFace.ReleaseAndGetVoidAddress());
+  ASSERT_EQ(preset.QueryInterface(platform::IidOf<ITeskDBEncoderSetting2>(), levelFace.ReleaseAndGetVoidAddress()),
+            S_OK);
   INT* level = nullptr;
   ASSERT_EQ(levelFace->GetAudioLevel(&level), S_OK);
   EXPECT_EQ(*level, -30);
@@ -220,11 +221,11 @@ TEST(LoadEncoderPresetFileTest, EmptyGroupsGiveTheStartValuesOfEachFormat) {
     ASSERT_EQ(loaded.hr, S_OK);
     ExpectRecord(VideoRecord(*loaded.preset), codedVideo);
     _TeskEncodeVideoFormatInfo* format = nullptr;
-    loaded.preset->GetVideoFormat(&format);
+    ASSERT_EQ(loaded.preset->GetVideoFormat(&format), S_OK);
     ExpectRecord(format, _TeskEncodeVideoFormatInfo{});
     ExpectRecord(AudioRecord(*loaded.preset), aac);
     _TeskEncodeAudioFormatInfo* audioFormat = nullptr;
-    loaded.preset->GetAudioFormat(&audioFormat);
+    ASSERT_EQ(loaded.preset->GetAudioFormat(&audioFormat), S_OK);
     ExpectRecord(audioFormat, _TeskEncodeAudioFormatInfo{});
     ExpectRecord(ContainerRecord(*loaded.preset), mpts);
   }
@@ -301,11 +302,11 @@ TEST(LoadEncoderPresetFileTest, OtherFormatsTakeTheirOwnElements) {
     vfw.ColorPrimaries = vfw.TransferCharacteristics = vfw.MatrixCoefficients = 2;
     ExpectRecord(VideoRecord(*loaded.preset), vfw);
     _TeskEncodeVideoFormatInfo* format = nullptr;
-    loaded.preset->GetVideoFormat(&format);
+    ASSERT_EQ(loaded.preset->GetVideoFormat(&format), S_OK);
     EXPECT_EQ(format->width, 720);
     EXPECT_EQ(format->height, 480);
     _TeskEncodeAudioFormatInfo* audioFormat = nullptr;
-    loaded.preset->GetAudioFormat(&audioFormat);
+    ASSERT_EQ(loaded.preset->GetAudioFormat(&audioFormat), S_OK);
     ExpectRecord(audioFormat, _TeskEncodeAudioFormatInfo{-1, 44100, -1});
   }
   {

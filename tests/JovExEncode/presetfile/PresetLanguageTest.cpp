@@ -31,7 +31,7 @@ std::wstring NameOf(const std::string& names) {
   EXPECT_EQ(loaded.hr, S_OK);
   if (!loaded.preset) return L"";
   LPCWSTR name = nullptr;
-  loaded.preset->GetName(&name);
+  EXPECT_EQ(loaded.preset->GetName(&name), S_OK);
   return name;
 }
 

@@ -82,7 +82,7 @@ TEST(PresetValueRulesTest, SettingsFollowTheNumberKilobitLastWinsAndLetterCaseRu
     ASSERT_EQ(loaded.hr, S_OK);
     INT code = 0;
     void* record = nullptr;
-    loaded.preset->GetVideoEncodeParam(&code, &record);
+    ASSERT_EQ(loaded.preset->GetVideoEncodeParam(&code, &record), S_OK);
     const auto* avc = static_cast<const TeskAvcEncodeParam*>(record);
     EXPECT_EQ(avc->Bitrate, c.bitrate);
     EXPECT_EQ(avc->MaxBitrate, c.maxBitrate);
@@ -153,13 +153,13 @@ TEST(PresetValueRulesTest, APresetWithoutANameIsUntitledAndAnEmptyNameStaysEmpty
   Loaded loaded = LoadCommon("");
   ASSERT_EQ(loaded.hr, S_OK);
   LPCWSTR name = nullptr;
-  loaded.preset->GetName(&name);
+  ASSERT_EQ(loaded.preset->GetName(&name), S_OK);
   EXPECT_STREQ(name, L"Untitled Preset");
   EXPECT_EQ(loaded.Faults(), std::vector<std::wstring>{L"preset name not found"});
 
   loaded = LoadCommon("<presetName/>");
   ASSERT_EQ(loaded.hr, S_OK);
-  loaded.preset->GetName(&name);
+  ASSERT_EQ(loaded.preset->GetName(&name), S_OK);
   EXPECT_STREQ(name, L"");
   EXPECT_TRUE(loaded.Faults().empty());
 }

@@ -58,12 +58,12 @@ TEST(EncoderSettingTest, AnswersTheSharedFacesThePlaybackSpeedAndTheFileNameOnly
   }
 
   ComPtr<ITeskDBEncoderSetting10> speed;
-  preset->QueryInterface(IidOf<ITeskDBEncoderSetting10>(), speed.ReleaseAndGetVoidAddress());
+  ASSERT_EQ(preset->QueryInterface(IidOf<ITeskDBEncoderSetting10>(), speed.ReleaseAndGetVoidAddress()), S_OK);
   INT percent = 0;
   EXPECT_EQ(speed->GetPlaybackSpeedRate(&percent), S_OK);
   EXPECT_EQ(percent, 200);
   ComPtr<ITeskJovEncoderSetting> jov;
-  preset->QueryInterface(IidOf<ITeskJovEncoderSetting>(), jov.ReleaseAndGetVoidAddress());
+  ASSERT_EQ(preset->QueryInterface(IidOf<ITeskJovEncoderSetting>(), jov.ReleaseAndGetVoidAddress()), S_OK);
   EXPECT_STREQ(jov->GetFileName(), L"山田 MXF.xml");
 }
 
@@ -90,7 +90,7 @@ TEST(EncoderSettingTest, APcmPresetReportsItsCodeWithoutARecordAndKeepsItsAudioF
   ASSERT_EQ(preset->GetAudioFormat(&audioFormat), S_OK);
   EXPECT_EQ(audioFormat->audio_bits_per_sample, 24);
   ComPtr<ITeskDBEncoderSetting2> level;
-  preset->QueryInterface(IidOf<ITeskDBEncoderSetting2>(), level.ReleaseAndGetVoidAddress());
+  ASSERT_EQ(preset->QueryInterface(IidOf<ITeskDBEncoderSetting2>(), level.ReleaseAndGetVoidAddress()), S_OK);
   INT* dBx10 = nullptr;
   EXPECT_EQ(level->GetAudioLevel(&dBx10), S_OK);
   EXPECT_EQ(*dBx10, -20);
@@ -126,7 +126,7 @@ TEST(EncoderSettingTest, RecordsThePresetLacksFailWithNull) {
   EXPECT_EQ(record, nullptr);
   EXPECT_STREQ(ext, L"");
   ComPtr<ITeskJovEncoderSetting> jov;
-  preset->QueryInterface(IidOf<ITeskJovEncoderSetting>(), jov.ReleaseAndGetVoidAddress());
+  ASSERT_EQ(preset->QueryInterface(IidOf<ITeskJovEncoderSetting>(), jov.ReleaseAndGetVoidAddress()), S_OK);
   EXPECT_STREQ(jov->GetFileName(), L"remux.xml");
 
   EXPECT_EQ(preset->GetVideoEncodeParam(nullptr, &record), E_INVALIDARG);

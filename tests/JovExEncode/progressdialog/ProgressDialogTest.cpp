@@ -274,7 +274,8 @@ TEST_F(ProgressDialog, AFailedJobKeepsTheOldOutputItWasAllowedToReplace) {
     for (size_t i = 0; i < params.jobs.size(); ++i) {
       old.push_back(folder_.Path() / ("old" + std::to_string(i) + ".mp4"));
       std::ofstream(old.back(), std::ios::binary) << "old " << i;
-      params.jobs[i]->job->SetDestination(platform::WideFromPath(old.back()).c_str(), mayReplace ? 1 : 0);
+      ASSERT_EQ(params.jobs[i]->job->SetDestination(platform::WideFromPath(old.back()).c_str(), mayReplace ? 1 : 0),
+                S_OK);
     }
     CDlgProgress dialog(params, nullptr, Scripted({FailsWith(TESK_E_CREATE_FILE), RunsThrough({})}));
     EXPECT_EQ(Run(dialog), IDOK);

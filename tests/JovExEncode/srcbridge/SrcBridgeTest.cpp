@@ -35,7 +35,7 @@ ComPtr<IRovaBuffer> Buffer(INT size = 0) {
 ComPtr<IRovaBuffer> Tone(INT frames, INT rate, INT bits, INT channels, double frequency) {
   const AudioLayout layout{channels, bits};
   auto buffer = Buffer(frames * layout.BlockAlign());
-  buffer->SetLength(frames * layout.BlockAlign());
+  EXPECT_EQ(S_OK, buffer->SetLength(frames * layout.BlockAlign()));
   BYTE* data = buffer->GetPointer();
   for (INT i = 0; i < frames; ++i) {
     const double value = 0.5 * std::sin(2 * std::numbers::pi * frequency * i / rate);
@@ -55,7 +55,7 @@ std::vector<BYTE> ConvertAll(ITeskHQSamplingRateConverter* bridge, IRovaBuffer* 
   auto converted = Buffer();
   for (INT start = 0; start < frames; start += block) {
     const INT count = std::min(block, frames - start);
-    piece->SetLength(count * blockAlign);
+    EXPECT_EQ(S_OK, piece->SetLength(count * blockAlign));
     std::memcpy(piece->GetPointer(), input->GetPointer() + start * blockAlign, static_cast<size_t>(count * blockAlign));
     INT made = -1;
     EXPECT_EQ(S_OK, bridge->Convert(count, piece.Get(), converted.Get(), &made));
@@ -166,7 +166,7 @@ TEST(SrcBridge, RefusesWhatItCannotConvertAndLeavesTheCountAtZero) {
             CMFTSrcBridge::CreateInstance(bridge.ReleaseAndGetAddressOf(), Format(48000, 16, 2).Get(), 0, 0, nullptr));
   bridge = Bridge(Format(48000, 16, 2).Get(), 44100);
   auto small = Buffer(8);
-  small->SetLength(8);
+  ASSERT_EQ(S_OK, small->SetLength(8));
   auto converted = Buffer();
   INT made = 99;
   EXPECT_EQ(E_INVALIDARG, bridge->Convert(3, small.Get(), converted.Get(), &made)) << "more frames than the block";

@@ -36,9 +36,9 @@ ComPtr<IRovaVideoFrame> MakeFrame(const std::function<BYTE(int, int)>& luma, INT
                                   const std::function<std::pair<BYTE, BYTE>(int, int)>& chroma = nullptr) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(S_OK, CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr));
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(S_OK, format->SetFourCC(VideoFourCC_NV12));
   format->SetSize(RovaMakePair(UINT(width), UINT(height)));
-  format->SetDisplayAspectRatio(RovaMakePair(UINT(width), UINT(height)));
+  EXPECT_EQ(S_OK, format->SetDisplayAspectRatio(RovaMakePair(UINT(width), UINT(height))));
   format->SetFieldOrder(fieldOrder);
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(S_OK, CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr));
@@ -46,10 +46,10 @@ ComPtr<IRovaVideoFrame> MakeFrame(const std::function<BYTE(int, int)>& luma, INT
   BYTE* y = nullptr;
   BYTE* uv = nullptr;
   INT yStride = 0, uvStride = 0;
-  memory->GetPlanePointer(0, &y);
-  memory->GetPlanePointer(1, &uv);
-  memory->GetPlaneLayout(0, nullptr, &yStride, nullptr);
-  memory->GetPlaneLayout(1, nullptr, &uvStride, nullptr);
+  EXPECT_EQ(S_OK, memory->GetPlanePointer(0, &y));
+  EXPECT_EQ(S_OK, memory->GetPlanePointer(1, &uv));
+  EXPECT_EQ(S_OK, memory->GetPlaneLayout(0, nullptr, &yStride, nullptr));
+  EXPECT_EQ(S_OK, memory->GetPlaneLayout(1, nullptr, &uvStride, nullptr));
   for (int row = 0; row < height; ++row)
     for (int column = 0; column < width; ++column) y[row * yStride + column] = luma(column, row);
   for (int row = 0; row < height / 2; ++row)
@@ -74,16 +74,16 @@ struct Planes {
 
 Planes Read(IRovaVideoFrame* frame) {
   ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  EXPECT_EQ(S_OK, frame->GetVideoInfo(format.ReleaseAndGetAddressOf()));
   const INT width = format->GetWidth(), height = format->GetHeight();
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
   BYTE* y = nullptr;
   BYTE* uv = nullptr;
   INT yStride = 0, uvStride = 0;
-  memory->GetPlanePointer(0, &y);
-  memory->GetPlanePointer(1, &uv);
-  memory->GetPlaneLayout(0, nullptr, &yStride, nullptr);
-  memory->GetPlaneLayout(1, nullptr, &uvStride, nullptr);
+  EXPECT_EQ(S_OK, memory->GetPlanePointer(0, &y));
+  EXPECT_EQ(S_OK, memory->GetPlanePointer(1, &uv));
+  EXPECT_EQ(S_OK, memory->GetPlaneLayout(0, nullptr, &yStride, nullptr));
+  EXPECT_EQ(S_OK, memory->GetPlaneLayout(1, nullptr, &uvStride, nullptr));
   Planes planes;
   planes.width = width;
   for (int row = 0; row < height; ++row)
@@ -312,7 +312,7 @@ TEST_F(StillCompositorTest, AStillThatCannotBeReadFailsTheCompositor) {
 Planes MaskOverWholeFrame(IRovaVideoFrame* frame, const std::function<void(QImage&)>& draw) {
   using namespace platform::codecsdk;
   ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  EXPECT_EQ(S_OK, frame->GetVideoInfo(format.ReleaseAndGetAddressOf()));
   const INT width = format->GetWidth(), height = format->GetHeight();
   std::vector<BYTE> pixels(static_cast<std::size_t>(format->GetStride()) * height * 3 / 2);
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);

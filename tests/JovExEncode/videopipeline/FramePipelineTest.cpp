@@ -26,12 +26,12 @@ struct Luma {
 
 Luma LumaOf(IRovaVideoFrame* frame) {
   ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  EXPECT_EQ(S_OK, frame->GetVideoInfo(format.ReleaseAndGetAddressOf()));
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
   BYTE* y = nullptr;
   INT stride = 0;
-  memory->GetPlanePointer(0, &y);
-  memory->GetPlaneLayout(0, nullptr, &stride, nullptr);
+  EXPECT_EQ(S_OK, memory->GetPlanePointer(0, &y));
+  EXPECT_EQ(S_OK, memory->GetPlaneLayout(0, nullptr, &stride, nullptr));
   Luma luma{format->GetWidth(), format->GetHeight(), {}};
   for (int row = 0; row < luma.height; ++row)
     luma.samples.insert(luma.samples.end(), y + row * stride, y + row * stride + luma.width);
@@ -64,9 +64,9 @@ class KeepingOperator final : public platform::ComObject<ITeskEncOpeartor> {
 ComPtr<IRovaVideoInfo> Format(INT width, INT height, INT fieldOrder = 2) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(S_OK, CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr));
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(S_OK, format->SetFourCC(VideoFourCC_NV12));
   format->SetSize(RovaMakePair(UINT(width), UINT(height)));
-  format->SetDisplayAspectRatio(RovaMakePair(UINT(width), UINT(height)));
+  EXPECT_EQ(S_OK, format->SetDisplayAspectRatio(RovaMakePair(UINT(width), UINT(height))));
   format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(fieldOrder);
   return format;
@@ -80,17 +80,17 @@ ComPtr<IRovaVideoFrame> Frame(IRovaVideoInfo* format, const std::function<BYTE(i
   BYTE* y = nullptr;
   BYTE* uv = nullptr;
   INT yStride = 0, uvStride = 0;
-  memory->GetPlanePointer(0, &y);
-  memory->GetPlanePointer(1, &uv);
-  memory->GetPlaneLayout(0, nullptr, &yStride, nullptr);
-  memory->GetPlaneLayout(1, nullptr, &uvStride, nullptr);
+  EXPECT_EQ(S_OK, memory->GetPlanePointer(0, &y));
+  EXPECT_EQ(S_OK, memory->GetPlanePointer(1, &uv));
+  EXPECT_EQ(S_OK, memory->GetPlaneLayout(0, nullptr, &yStride, nullptr));
+  EXPECT_EQ(S_OK, memory->GetPlaneLayout(1, nullptr, &uvStride, nullptr));
   for (int row = 0; row < format->GetHeight(); ++row)
     for (int x = 0; x < format->GetWidth(); ++x) y[row * yStride + x] = luma(x, row);
   for (int row = 0; row < format->GetHeight() / 2; ++row)
     for (int x = 0; x < format->GetWidth(); ++x) uv[row * uvStride + x] = 128;
   ComPtr<IRovaUserData> data;
-  frame->GetUserData(data.ReleaseAndGetAddressOf());
-  data->SetValue(kFrameIndexKey, static_cast<UINT64>(index));
+  EXPECT_EQ(S_OK, frame->GetUserData(data.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(S_OK, data->SetValue(kFrameIndexKey, static_cast<UINT64>(index)));
   return frame;
 }
 
@@ -234,7 +234,7 @@ TEST_F(FramePipelineTest, InterlacedFramesAreDeinterlacedForAProgressiveOnlyOutp
   ASSERT_EQ(1u, operator_->handed.size());
   EXPECT_NE(frame.Get(), operator_->handed[0]);
   ComPtr<IRovaVideoInfo> handedFormat;
-  operator_->handed[0]->GetVideoInfo(handedFormat.ReleaseAndGetAddressOf());
+  ASSERT_EQ(S_OK, operator_->handed[0]->GetVideoInfo(handedFormat.ReleaseAndGetAddressOf()));
   EXPECT_EQ(2, handedFormat->GetFieldOrder());
   EXPECT_NEAR(150, operator_->frames[0].At(10, 20), 30);
   EXPECT_NEAR(150, operator_->frames[0].At(10, 21), 30);

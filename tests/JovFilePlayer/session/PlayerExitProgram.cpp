@@ -72,14 +72,15 @@ int main(int argc, char** argv) {
   const auto settings = std::make_shared<CBrowserSetting>(log.Get(), product.Get(), nullptr, OneMonitor);
   settings->Load();
   platform::ComPtr<IJovPlayerSetting> playerSetting;
-  if (FAILED(CreatePlayerSetting(playerSetting.ReleaseAndGetAddressOf(), log.Get(), product.Get(), OneMonitor)))
+  if (FAILED(CreatePlayerSetting(playerSetting.ReleaseAndGetAddressOf(), log.Get(), product.Get(), OneMonitor)) ||
+      FAILED(playerSetting->SetPauseOnFileOpen(0)))
     return 3;
-  playerSetting->SetPauseOnFileOpen(0);
 
   auto param = std::make_shared<PlayerLaunchParam>();
   param->mainWindow = platform::ui::HandleOf(&browser);
   param->clip = MakePlayerClip(movie, kMovieImporter);
-  platform::QueryAs<IYolClosedClipInfoSetter>(param->clip.Get())->AddChannelMovie(0, movie.c_str(), 5);
+  if (FAILED(platform::QueryAs<IYolClosedClipInfoSetter>(param->clip.Get())->AddChannelMovie(0, movie.c_str(), 5)))
+    return 4;
   PlayerHooks hooks;
   {
     platform::ComPtr<IYolPlayerLauncher> launcher;

@@ -59,8 +59,10 @@ class PlayerSessionTest : public SettingsFixture {
     param_->mainWindow = platform::ui::HandleOf(&mainWindow_);
     param_->contentWindow = content_.Handle();
     param_->clip = MakePlayerClip(platform::Utf8ToWide(movie_), kMovieImporter);
-    QueryAs<IYolClosedClipInfoSetter>(param_->clip.Get())->AddChannelMovie(0, platform::Utf8ToWide(movie_).c_str(), 5);
-    QueryAs<IYolClipInfoSetter>(param_->clip.Get())->SetTitle(L"Endoscopy 12");
+    ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(param_->clip.Get())
+                  ->AddChannelMovie(0, platform::Utf8ToWide(movie_).c_str(), 5),
+              S_OK);
+    ASSERT_EQ(QueryAs<IYolClipInfoSetter>(param_->clip.Get())->SetTitle(L"Endoscopy 12"), S_OK);
   }
 
   int ClosedMessages() const {
@@ -87,7 +89,7 @@ class PlayerSessionTest : public SettingsFixture {
 };
 
 TEST_F(PlayerSessionTest, AClipFromTheBrowserOpensPlaysOnAKeyAndCloses) {
-  playerSetting_->SetPauseOnFileOpen(1);
+  ASSERT_EQ(playerSetting_->SetPauseOnFileOpen(1), S_OK);
   PlayerHooks hooks;
   ComPtr<IYolPlayerLauncher> launcher;
   ASSERT_EQ(CreateJovFilePlayerLauncher(launcher.ReleaseAndGetAddressOf(), settings_, log_.Get(), product_.Get(),

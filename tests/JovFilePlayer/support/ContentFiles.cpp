@@ -32,12 +32,13 @@ HRESULT AddMovies(IHdpChannel* channel, const std::vector<MovieSpec>& movies) {
     movie->SetId(spec.id);
     movie->SetMultiSaveID(spec.multiSaveId);
     if (!spec.type.empty())
-      if (const auto typed = QueryAs<IHdpMovie2>(movie.Get())) typed->SetType(spec.type.c_str());
+      if (const auto typed = QueryAs<IHdpMovie2>(movie.Get()); typed && FAILED(hr = typed->SetType(spec.type.c_str())))
+        return hr;
     for (const ItemSpec& itemSpec : spec.items) {
       ComPtr<IHdpMovieItem> item;
       if (FAILED(hr = movie->CreateMovieItem(item.ReleaseAndGetAddressOf()))) return hr;
       item->SetIndex(itemSpec.index);
-      item->SetMovieFile(itemSpec.file.c_str());
+      if (FAILED(hr = item->SetMovieFile(itemSpec.file.c_str()))) return hr;
       if (itemSpec.time) item->SetTime(&*itemSpec.time);
       if (FAILED(hr = AddSections(item.Get(), itemSpec.sections))) return hr;
       if (FAILED(hr = movie->AddMovieItem(item.Get()))) return hr;
@@ -55,7 +56,7 @@ HRESULT AddMarks(IHdpChannel* channel, const std::vector<std::wstring>& marks) {
   for (const std::wstring& file : marks) {
     ComPtr<IHdpMarkItem> item;
     if (FAILED(hr = mark->CreateMarkItem(item.ReleaseAndGetAddressOf()))) return hr;
-    item->SetMarkFile(file.c_str());
+    if (FAILED(hr = item->SetMarkFile(file.c_str()))) return hr;
     if (FAILED(hr = mark->AddMarkItem(item.Get()))) return hr;
   }
   return channel->AddMark(mark.Get());
@@ -81,21 +82,22 @@ HRESULT MakeContentDocument(const ContentSpec& spec, ComPtr<IPaxContentParser>& 
   if (FAILED(hr) || FAILED(hr = client.CreateDocument(document.ReleaseAndGetAddressOf()))) return hr;
   ComPtr<IHdpContent> content;
   if (FAILED(hr = document->GetContent(content.ReleaseAndGetAddressOf()))) return hr;
-  content->SetName(spec.name.c_str());
+  if (FAILED(hr = content->SetName(spec.name.c_str()))) return hr;
   if (spec.start) content->SetStartTime(&*spec.start);
   if (spec.end) content->SetEndTime(&*spec.end);
   for (const ChannelSpec& channelSpec : spec.channels) {
     ComPtr<IHdpChannel> channel;
     if (FAILED(hr = document->CreateChannel(channel.ReleaseAndGetAddressOf()))) return hr;
-    if (!channelSpec.name.empty()) channel->SetName(channelSpec.name.c_str());
+    if (!channelSpec.name.empty() && FAILED(hr = channel->SetName(channelSpec.name.c_str()))) return hr;
     if (channelSpec.mainChannelId)
       if (const auto second = QueryAs<IHdpChannel2>(channel.Get()))
         second->SetMainChannelID(*channelSpec.mainChannelId);
     if (!channelSpec.userName.empty()) {
       const auto shared = QueryAs<IHdpChannel3>(channel.Get());
       if (!shared) return E_NOINTERFACE;
-      shared->SetUserName(channelSpec.userName.c_str());
-      shared->SetPassword(channelSpec.password.c_str());
+      if (FAILED(hr = shared->SetUserName(channelSpec.userName.c_str())) ||
+          FAILED(hr = shared->SetPassword(channelSpec.password.c_str())))
+        return hr;
     }
     if (FAILED(hr = AddMovies(channel.Get(), channelSpec.movies))) return hr;
     if (FAILED(hr = AddMarks(channel.Get(), channelSpec.marks))) return hr;

@@ -32,11 +32,14 @@ class MaskRecordingReader final : public platform::ComObject<IRovaFileReader, IR
   HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     if (!out) return E_POINTER;
     if (width_ <= 0 || height_ <= 0) return E_FAIL;
-    HRESULT hr = CreateRovaVideoInfo(out, nullptr);
+    platform::ComPtr<IRovaVideoInfo> info;
+    HRESULT hr = CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr);
     if (FAILED(hr)) return hr;
-    (*out)->SetSize(RovaMakePair(static_cast<UINT>(width_), static_cast<UINT>(height_)));
-    if (const auto info2 = platform::QueryAs<IRovaVideoInfo2>(*out)) info2->SetPixelAspectRatio(pixelAspect_);
-    return S_OK;
+    info->SetSize(RovaMakePair(static_cast<UINT>(width_), static_cast<UINT>(height_)));
+    if (const auto info2 = platform::QueryAs<IRovaVideoInfo2>(info.Get()))
+      hr = info2->SetPixelAspectRatio(pixelAspect_);
+    if (SUCCEEDED(hr)) *out = info.Detach();
+    return hr;
   }
   HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
   HRESULT GetTotalFrames(INT*) noexcept override { return E_NOTIMPL; }

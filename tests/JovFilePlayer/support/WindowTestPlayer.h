@@ -134,9 +134,11 @@ class WindowTestPlayer final
     platform::ComPtr<IRovaVideoInfo> format;
     HRESULT hr = CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
     if (FAILED(hr)) return hr;
-    format->SetFourCC(VideoFourCC_BGR4);
+    hr = format->SetFourCC(VideoFourCC_BGR4);
+    if (FAILED(hr)) return hr;
     format->SetSize(RovaMakePair(static_cast<UINT>(pictureWidth), static_cast<UINT>(pictureHeight)));
-    format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+    hr = format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+    if (FAILED(hr)) return hr;
     format->SetFieldOrder(2);
     platform::ComPtr<IRovaVideoFrame> frame;
     hr = CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr);

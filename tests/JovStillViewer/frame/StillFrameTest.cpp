@@ -58,7 +58,7 @@ class StillFrameTest : public ::testing::Test {
   std::wstring AddStill(const std::string& name, int width, int height, INT frame = 0) {
     const auto path = env_.Folder() / name;
     EXPECT_TRUE(MakeStill(path, width, height)) << name;
-    markers_->AddMarker(2, 7, 1, frame, platform::WideFromPath(path).c_str(), 0x2, 5);
+    EXPECT_EQ(markers_->AddMarker(2, 7, 1, frame, platform::WideFromPath(path).c_str(), 0x2, 5), S_OK) << name;
     return platform::WideFromPath(path);
   }
   static void Settle() {
@@ -122,7 +122,7 @@ TEST_F(StillFrameTest, WithNoMarkersTheStepCommandsAreDisabled) {
   AddStill("later.png", 64, 48);
   frame->SetMarkerIndex(0);
   EXPECT_TRUE(frame->ToolWindow()->Button(ID_NEXT_STILL)->isEnabled()) << "a marker makes stepping possible";
-  markers_->DeleteMarker(0, FALSE);
+  ASSERT_EQ(markers_->DeleteMarker(0, FALSE), S_OK);
   for (const UINT command : {ID_PREV_STILL, ID_NEXT_STILL}) {
     platform::ui::CommandState state{true, false};
     ASSERT_TRUE(frame->OnUpdateCommand(command, state));
@@ -165,7 +165,7 @@ TEST_F(StillFrameTest, ClosingAStandAloneFrameDestroysIt) {
 
 TEST_F(StillFrameTest, FullScreenTakesTheViewAndAltF4OnlyLeavesIt) {
   AddStill("wide.png", 1600, 900);
-  env_.Settings()->SetInitialStillSizefitToWindow(0);
+  ASSERT_EQ(env_.Settings()->SetInitialStillSizefitToWindow(0), S_OK);
   CStillFrame* frame = Open(0);
   frame->SetMarkerIndex(0);
   frame->View()->SetZoom(1.2, std::nullopt, false);
@@ -315,9 +315,9 @@ class ClippingTest : public StillFrameTest {
   void SetUp() override {
     StillFrameTest::SetUp();
     env_.Product().playerFeatures.insert(kFeatureStillClipping);
-    env_.Settings()->SetUseStillClipping(1);
-    env_.Settings()->SetStillFileFormatType(3);
-    env_.Settings()->SetInitialStillSizefitToWindow(0);
+    ASSERT_EQ(env_.Settings()->SetUseStillClipping(1), S_OK);
+    ASSERT_EQ(env_.Settings()->SetStillFileFormatType(3), S_OK);
+    ASSERT_EQ(env_.Settings()->SetInitialStillSizefitToWindow(0), S_OK);
     main_ = std::make_unique<MessageRecorder>(mainLog_);
     platform::ui::SetMainWindow(main_->Handle());
   }
@@ -358,16 +358,16 @@ TEST_F(ClippingTest, AClippingGoesIntoTheFirstFreeSequenceAsANewUserMarker) {
   std::filesystem::create_directories(env_.StillFolder() / "Visit");
   for (int sequence = 0; sequence < 5; ++sequence) {
     std::wstring taken;
-    markers_->MakeStillFilePath(sequence, 1, 1234, 3, taken);
+    ASSERT_EQ(markers_->MakeStillFilePath(sequence, 1, 1234, 3, taken), S_OK);
     std::ofstream(platform::PathFromWide(taken)) << "taken";
   }
   frame->OnCommand(ID_STILL_SAVE_CLIPPING);
   Settle();
   ASSERT_EQ(markers_->GetMarkerCount(), 2);
   JOV_UI_STATE_MARKER_INFO_PTR added;
-  markers_->GetMarker(1, added);
+  ASSERT_EQ(markers_->GetMarker(1, added), S_OK);
   std::wstring expected;
-  markers_->MakeStillFilePath(5, 1, 1234, 3, expected);
+  ASSERT_EQ(markers_->MakeStillFilePath(5, 1, 1234, 3, expected), S_OK);
   EXPECT_EQ(std::wstring(added->filePath), expected);
   EXPECT_EQ(added->markerType, 2);
   EXPECT_EQ(added->trackID, 7);
@@ -386,13 +386,13 @@ TEST_F(ClippingTest, WhenEveryNameIsTakenNothingIsWrittenOrAdded) {
   std::filesystem::create_directories(env_.StillFolder() / "Visit");
   for (int sequence = 0; sequence <= 9999; ++sequence) {
     std::wstring taken;
-    markers_->MakeStillFilePath(sequence, 1, 77, 3, taken);
+    ASSERT_EQ(markers_->MakeStillFilePath(sequence, 1, 77, 3, taken), S_OK);
     std::ofstream(platform::PathFromWide(taken)) << "taken";
   }
   EXPECT_EQ(frame->OnStillClipping(), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
   EXPECT_EQ(markers_->GetMarkerCount(), 1);
   std::wstring first;
-  markers_->MakeStillFilePath(0, 1, 77, 3, first);
+  ASSERT_EQ(markers_->MakeStillFilePath(0, 1, 77, 3, first), S_OK);
   std::ifstream kept(platform::PathFromWide(first));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "taken");
   EXPECT_TRUE(MarkerListChanges().empty());

@@ -333,7 +333,7 @@ TEST_F(StillViewTest, TheContextMenuOffersSaveSelectionOnlyToThePlayerWithClippi
       {1, 1, {ID_EDIT_COPY, 0, ID_STILL_ACTUAL_SIZE, ID_STILL_FIT, 0, ID_STILL_FULLSCREEN}},
   };
   for (const auto& c : cases) {
-    env_.Settings()->SetUseStillClipping(c.useClipping);
+    ASSERT_EQ(env_.Settings()->SetUseStillClipping(c.useClipping), S_OK);
     view_->Configure(c.runMode, &env_.Log(), env_.Settings(), nullptr);
     QContextMenuEvent event(QContextMenuEvent::Mouse, {20, 20}, Viewport()->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(Viewport(), &event);

@@ -177,17 +177,17 @@ TEST_F(ContentFileTest, AFailedSaveKeepsTheOldFileAndNamesTheField) {
       {1,
        [](IPaxContentParser* document) {
          ComPtr<IHdpContent> content;
-         document->GetContent(content.ReleaseAndGetAddressOf());
-         content->SetName(L"bell \x07 secret");
+         ASSERT_EQ(document->GetContent(content.ReleaseAndGetAddressOf()), S_OK);
+         ASSERT_EQ(content->SetName(L"bell \x07 secret"), S_OK);
        },
        L"element \"content\", attribute \"name\""},
       {1,
        [](IPaxContentParser* document) {
          ComPtr<IHdpContent> content;
          ComPtr<IHdpUpdateInfo> info;
-         document->GetContent(content.ReleaseAndGetAddressOf());
-         content->GetUpdateInfo(1, info.ReleaseAndGetAddressOf());
-         info->SetNote(L"secret \x01");
+         ASSERT_EQ(document->GetContent(content.ReleaseAndGetAddressOf()), S_OK);
+         ASSERT_EQ(content->GetUpdateInfo(1, info.ReleaseAndGetAddressOf()), S_OK);
+         ASSERT_EQ(info->SetNote(L"secret \x01"), S_OK);
        },
        L"element \"note\""},
       {1,
@@ -195,19 +195,19 @@ TEST_F(ContentFileTest, AFailedSaveKeepsTheOldFileAndNamesTheField) {
          ComPtr<IHdpChannel> channel;
          ComPtr<IHdpMovie> movie;
          ComPtr<IHdpMovieItem> item;
-         document->GetChannel(0, channel.ReleaseAndGetAddressOf());
-         channel->GetMovie(0, movie.ReleaseAndGetAddressOf());
-         movie->GetMovieItem(0, item.ReleaseAndGetAddressOf());
-         item->SetMovieFile(L"/media/secret\xFFFF.mp4");
+         ASSERT_EQ(document->GetChannel(0, channel.ReleaseAndGetAddressOf()), S_OK);
+         ASSERT_EQ(channel->GetMovie(0, movie.ReleaseAndGetAddressOf()), S_OK);
+         ASSERT_EQ(movie->GetMovieItem(0, item.ReleaseAndGetAddressOf()), S_OK);
+         ASSERT_EQ(item->SetMovieFile(L"/media/secret\xFFFF.mp4"), S_OK);
        },
        L"element \"movieFile\""},
       {0,
        [](IPaxContentParser* document) {
          ComPtr<IHdpAdditionalInfo> info;
          ComPtr<IHdpCommonInfo> common;
-         document->GetAdditionalInfo(info.ReleaseAndGetAddressOf());
-         info->GetCommonInfo(common.ReleaseAndGetAddressOf());
-         common->SetPlace(L"secret \x1F room");
+         ASSERT_EQ(document->GetAdditionalInfo(info.ReleaseAndGetAddressOf()), S_OK);
+         ASSERT_EQ(info->GetCommonInfo(common.ReleaseAndGetAddressOf()), S_OK);
+         ASSERT_EQ(common->SetPlace(L"secret \x1F room"), S_OK);
        },
        L"element \"place\""},
   };
@@ -348,8 +348,8 @@ TEST_F(ContentFileTest, NewDocumentGivesTheSmallestFile) {
   const ComPtr<IPaxContentParser> document = documents_.Create();
   LONG id = 0;
   ComPtr<IHdpContent> content;
-  document->GetContent(content.ReleaseAndGetAddressOf());
-  content->GetId(&id);
+  ASSERT_EQ(document->GetContent(content.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(content->GetId(&id), S_OK);
   ASSERT_EQ(Save(document.Get(), PathOf("new.hdx")), S_OK);
   EXPECT_EQ(ReadFile(folder_.File("new.hdx")),
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -364,11 +364,11 @@ TEST_F(ContentFileTest, NewDocumentGivesTheSmallestFile) {
 TEST_F(ContentFileTest, AUserNameWithoutPasswordIsKept) {
   const ComPtr<IPaxContentParser> document = documents_.Create();
   ComPtr<IHdpChannel> channel;
-  document->CreateChannel(channel.ReleaseAndGetAddressOf());
+  ASSERT_EQ(document->CreateChannel(channel.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IHdpChannel3> channel3;
   platform::ComPtr(channel).As(channel3);
-  channel3->SetUserName(L"guest");
-  document->AddChannel(channel.Get());
+  ASSERT_EQ(channel3->SetUserName(L"guest"), S_OK);
+  ASSERT_EQ(document->AddChannel(channel.Get()), S_OK);
   ASSERT_EQ(Save(document.Get(), PathOf("user.hdx")), S_OK);
   const std::string bytes = ReadFile(folder_.File("user.hdx"));
   EXPECT_NE(bytes.find("username=\"guest\""), std::string::npos);
@@ -512,7 +512,7 @@ TEST_F(ContentFileTest, UnreadableFilesLeaveAResetDocument) {
     const ComPtr<IPaxContentParser> document = documents_.Create();
     EXPECT_EQ(Load(document.Get(), PathOf("bad.hdx")), E_FAIL) << name;
     LONG version = 0;
-    document->GetVersion(&version);
+    ASSERT_EQ(document->GetVersion(&version), S_OK);
     EXPECT_EQ(version, 1) << name;
     EXPECT_EQ(document->GetChannelCount(), 0) << name;
   }

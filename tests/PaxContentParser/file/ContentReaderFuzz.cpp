@@ -8,6 +8,8 @@
 //
 //   ContentReaderFuzz [iterations [seed [seed files...]]]
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
     const auto document = documents.Create();
     if (!document) return std::string();
     FillEverything(document.Get(), mode);
+    // The filling asserts its calls; outside a test a failed one is kept here.
+    if (testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed()) return std::string();
     const std::string path = folder.File("seed.hdx").string();
     return SUCCEEDED(Save(document.Get(), path, kPassword)) ? ReadFile(path) : std::string();
   };

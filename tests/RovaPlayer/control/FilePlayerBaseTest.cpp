@@ -87,7 +87,10 @@ class TestPlayer final : public CFilePlayerBase {
     if (FAILED(hr)) return hr;
     const bool silent = silenceNextAudio_.exchange(0) != 0;
     FillTone(audio, silent ? 0 : Amplitude(position));
-    if (const auto levels = platform::QueryAs<IRovaAudioFrame2>(audio)) levels->UpdateChannelLevels();
+    if (const auto levels = platform::QueryAs<IRovaAudioFrame2>(audio)) {
+      hr = levels->UpdateChannelLevels();
+      if (FAILED(hr)) return hr;
+    }
     std::lock_guard hold(lock_);
     silent_.push_back(silent);
     return S_OK;

@@ -119,7 +119,7 @@ constexpr INT kFrameSamples = 1600;  // one frame at 30 frames a second
 inline platform::ComPtr<IRovaVideoInfo> VideoFormat(UINT numerator, UINT denominator) {
   platform::ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(64, 36));
   format->SetFrameRate(RovaMakePair(numerator, denominator));
   return format;

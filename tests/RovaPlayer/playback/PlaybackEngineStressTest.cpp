@@ -41,7 +41,7 @@ class Producer {
         continue;
       }
       tuple->SetTag(++tag);
-      audio->SetSampleCount(kFrameSamples);
+      EXPECT_EQ(audio->SetSampleCount(kFrameSamples), S_OK);
       std::memset(audio->GetDataPointer(), 0, static_cast<size_t>(audio->GetDataLength()));
       if (engine_->Commit() == S_OK) {
         ++committed_;
@@ -95,11 +95,11 @@ TEST(PlaybackEngineStressTest, ControlCallsFromFourThreadsWhilePlayingThenStopAn
       }
     });
     callers.emplace_back([&] {
-      for (INT volume = 0; !stop; volume = (volume + 7) % 101) audio->SetVolume(volume);
+      for (INT volume = 0; !stop; volume = (volume + 7) % 101) EXPECT_EQ(audio->SetVolume(volume), S_OK);
     });
     callers.emplace_back([&] {
       for (INT mute = 0; !stop; mute ^= 1) {
-        audio->SetMute(mute);
+        EXPECT_EQ(audio->SetMute(mute), S_OK);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });

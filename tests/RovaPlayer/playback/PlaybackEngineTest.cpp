@@ -346,7 +346,9 @@ TEST_F(PlaybackEngineTest, AResetDuringACommitLeavesNoSoundOfTheFlushedFrame) {
   std::thread drawing([&] {
     platform::ComPtr<IRovaVideoFrameTuple> shown;
     INT repeated = 0;
-    source()->GetVideoFrame(shown.ReleaseAndGetAddressOf(), 0, &repeated, nullptr);
+    // Only the hook's run under the sound lock counts here; whether a
+    // picture is left to show depends on when the reset came.
+    (void)source()->GetVideoFrame(shown.ReleaseAndGetAddressOf(), 0, &repeated, nullptr);
   });
   {
     std::unique_lock hold(lock);

@@ -76,7 +76,7 @@ void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::tim
   const auto end = Clock::now() + duration;
   while (Clock::now() < end) {
     Sample sample{};
-    player->GetCurrentFrame(&sample.frame);
+    EXPECT_EQ(player->GetCurrentFrame(&sample.frame), S_OK);
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(sound, error);
     sample.bytes = error ? 0 : bytes;

@@ -278,7 +278,8 @@ TEST_F(TimeLinePlayerPreviewTest, PreviewAndCloseRaceThePlayingThreads) {
       ASSERT_EQ(player->Play(), S_OK);
     }
     std::thread seeker([&] {
-      for (INT frame = 0; frame < 60; frame += 7) player->SetCurrentFrame(frame, 0);
+      // A seek that comes after the close finds no frames and fails.
+      for (INT frame = 0; frame < 60; frame += 7) (void)player->SetCurrentFrame(frame, 0);
     });
     std::atomic<bool> closed{false};
     std::thread meter([&] {
@@ -286,8 +287,9 @@ TEST_F(TimeLinePlayerPreviewTest, PreviewAndCloseRaceThePlayingThreads) {
         double level = 0;
         double peak = 0;
         INT frame = 0;
-        player->GetAudioLevel(0, &level, &peak);
-        player->GetCurrentFrame(&frame);
+        // S_FALSE once the close has taken the channels away.
+        EXPECT_TRUE(SUCCEEDED(player->GetAudioLevel(0, &level, &peak)));
+        EXPECT_EQ(player->GetCurrentFrame(&frame), S_OK);
       }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 50)(random)));

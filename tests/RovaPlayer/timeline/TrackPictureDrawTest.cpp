@@ -49,9 +49,9 @@ class TrackPictureDrawTest : public ::testing::Test {
   static ComPtr<IRovaVideoFrame> Picture() {
     ComPtr<IRovaVideoInfo> format;
     EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    format->SetFourCC(VideoFourCC_AYUV);
+    EXPECT_EQ(format->SetFourCC(VideoFourCC_AYUV), S_OK);
     format->SetSize(RovaMakePair(kWidth, kHeight));
-    format->SetDisplayAspectRatio(RovaMakePair(2, 1));
+    EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(2, 1)), S_OK);
     format->SetFieldOrder(2);
     ComPtr<IRovaVideoFrame> frame;
     EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
@@ -60,14 +60,14 @@ class TrackPictureDrawTest : public ::testing::Test {
   static BYTE* At(IRovaVideoFrame* frame, INT x, INT y) {
     const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
     INT stride = 0;
-    memory->GetPlaneLayout(0, nullptr, &stride, nullptr);
+    EXPECT_EQ(memory->GetPlaneLayout(0, nullptr, &stride, nullptr), S_OK);
     return memory->GetBufferPointer() + y * stride + 4 * x;
   }
   // The left half one colour, the right half another.
   static ComPtr<IRovaVideoFrame> Halves(INT fieldOrder = 2) {
     ComPtr<IRovaVideoFrame> frame = Picture();
     ComPtr<IRovaVideoInfo> format;
-    frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+    EXPECT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
     format->SetFieldOrder(fieldOrder);
     for (INT y = 0; y < kHeight; ++y)
       for (INT x = 0; x < kWidth; ++x) {

@@ -76,7 +76,7 @@ class CountingReader final : public platform::ComObject<IRovaFileReader> {
     ComPtr<IRovaVideoInfo> format;
     const HRESULT hr = reader_->GetVideoInfo(format.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    format->Clone(out);
+    if (const HRESULT cloned = format->Clone(out); FAILED(cloned)) return cloned;
     return (*out)->SetFrameRate(RovaMakePair(0, 1));
   }
   HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override { return reader_->GetVideoStreamInfo(out); }
@@ -133,7 +133,7 @@ class TrackReaderTest : public ::testing::Test {
   ComPtr<IRovaVideoFrame> Frame() {
     ComPtr<IRovaVideoInfo> format;
     EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    format->SetFourCC(kNV12);
+    EXPECT_EQ(format->SetFourCC(kNV12), S_OK);
     format->SetSize(RovaMakePair(kWidth, kHeight));
     ComPtr<IRovaVideoFrame> frame;
     EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);

@@ -32,7 +32,7 @@ struct Map {
 
   void Set(std::initializer_list<BYTE> bits, INT mode = 1) {
     AUDIO_CHANNEL_MAP record{};
-    map->GetChannelMap(&record);
+    ASSERT_EQ(map->GetChannelMap(&record), S_OK);
     record.mode = mode;
     std::memset(record.sourceBits, 0, sizeof record.sourceBits);
     std::copy(bits.begin(), bits.end(), record.sourceBits);
@@ -58,7 +58,7 @@ TEST(AudioChannelMap, StartsAsTheIdentityOverTheFirstEightChannels) {
 
   const auto wide = Format(10, 16);
   Map wideMap(wide.Get());
-  wideMap.map->GetChannelMap(&record);
+  ASSERT_EQ(wideMap.map->GetChannelMap(&record), S_OK);
   EXPECT_EQ(record.channelCount, 10);
   EXPECT_EQ(record.sourceBits[7], 0x80);
 }

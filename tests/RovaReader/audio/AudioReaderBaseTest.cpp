@@ -103,7 +103,7 @@ TEST(AudioReaderBaseTest, OpenFailsWithoutPlaceholderVideo) {
     EXPECT_EQ(reader->Open(L"x", c.flags, nullptr, nullptr), E_FAIL);
     EXPECT_TRUE(logger->Contains(Level::Error, c.logLine));
     RovaStreamFormat format{};
-    reader->GetStreamFormat(&format);
+    ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
     EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Unknown));
     EXPECT_EQ(platform::QueryAs<IRovaFileReader2>(reader.Get())->IsActive(), 0);
   }
@@ -121,16 +121,16 @@ TEST(AudioReaderBaseTest, StreamFormatOfClosedAndOpenReader) {
   EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_None));
   EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Pcm));
   const wchar_t* path = nullptr;
-  reader->GetPath(&path);
+  ASSERT_EQ(reader->GetPath(&path), S_OK);
   EXPECT_STREQ(path, L"fake.path");
   EXPECT_EQ(platform::QueryAs<IRovaFileReader2>(reader.Get())->IsActive(), 1);
-  reader->Activate(0);
+  ASSERT_EQ(reader->Activate(0), S_OK);
   EXPECT_EQ(platform::QueryAs<IRovaFileReader2>(reader.Get())->IsActive(), 0);
-  reader->Close();
-  reader->GetPath(&path);
+  ASSERT_EQ(reader->Close(), S_OK);
+  ASSERT_EQ(reader->GetPath(&path), S_OK);
   EXPECT_STREQ(path, L"");
   INT64 length = -1;
-  reader->GetAudioLength(&length);
+  ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
   EXPECT_EQ(length, 0);
 }
 
@@ -139,7 +139,7 @@ TEST(AudioReaderBaseTest, VideoReadsGiveBlackNv12FramesWhateverTheFrameNumber) {
   ASSERT_EQ(reader->Open(L"x", RovaOpen_AudioOnly, nullptr, nullptr), S_OK);
   ComPtr<IRovaVideoInfo> small;
   ASSERT_EQ(CreateRovaVideoInfo(small.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  small->SetFourCC(VideoFourCC_NV12);
+  ASSERT_EQ(small->SetFourCC(VideoFourCC_NV12), S_OK);
   small->SetSize(RovaMakePair(16, 16));
   ComPtr<IRovaVideoFrame> frame;
   ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), small.Get(), nullptr), S_OK);
@@ -195,7 +195,7 @@ TEST(AudioReaderBaseTest, ChannelMapIsItsOwnObjectAndOnlyWhileOpen) {
   ASSERT_EQ(map->GetChannelMap(&record), S_OK);
   EXPECT_EQ(record.channelCount, 2);
   // The map outlives the reader's Close for its holder, with its own count.
-  reader->Close();
+  ASSERT_EQ(reader->Close(), S_OK);
   EXPECT_EQ(map->GetChannelMap(&record), S_OK);
   EXPECT_EQ(map->AddRef(), 2u);
   EXPECT_EQ(map->Release(), 1u);

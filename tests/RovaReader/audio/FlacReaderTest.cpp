@@ -118,11 +118,11 @@ TEST_P(FlacAgainstFfmpegTest, RandomReadsEqualFfmpegsSamples) {
   EXPECT_EQ(info->GetBitsPerSample(), GetParam().bits);
   EXPECT_EQ(info->GetChannels(), 2);
   RovaStreamFormat format{};
-  reader->GetStreamFormat(&format);
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
   EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Flac));
   EXPECT_EQ(format.container, static_cast<UINT>(RovaContainer_Flac));
   ComPtr<IRovaAudioStreamInfo> stream;
-  reader->GetAudioStreamInfo(stream.ReleaseAndGetAddressOf());
+  ASSERT_EQ(reader->GetAudioStreamInfo(stream.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(stream->GetBitrate(), 44100 * info->GetBlockAlign() * 8);
   ExpectRandomReadsEqual(reader.Get(), reference, info->GetBlockAlign());
 }

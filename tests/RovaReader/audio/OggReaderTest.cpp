@@ -96,15 +96,15 @@ TEST_P(OggAgainstFfmpegTest, RandomReadsMatchFfmpegsSamples) {
   EXPECT_EQ(info->GetBitsPerSample(), 16);
   EXPECT_EQ(info->GetChannels(), 2);
   RovaStreamFormat format{};
-  reader->GetStreamFormat(&format);
+  ASSERT_EQ(reader->GetStreamFormat(&format), S_OK);
   EXPECT_EQ(format.audio, static_cast<UINT>(GetParam().codec == Codec::Vorbis ? RovaAudio_Vorbis : RovaAudio_Opus));
   EXPECT_EQ(format.container, static_cast<UINT>(RovaContainer_Ogg));
   ComPtr<IRovaAudioStreamInfo> stream;
-  reader->GetAudioStreamInfo(stream.ReleaseAndGetAddressOf());
+  ASSERT_EQ(reader->GetAudioStreamInfo(stream.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_GT(stream->GetBitrate(), 0);
   EXPECT_EQ(stream->GetBitrate() % 1000, 0);
   INT64 length = 0;
-  reader->GetAudioLength(&length);
+  ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
   ASSERT_EQ(static_cast<size_t>(length * 4), reference.size());
 
   std::mt19937 random(5);
@@ -139,8 +139,8 @@ TEST_P(OggChainTest, LinkOfAnotherLayoutEndsTheAudio) {
   ASSERT_TRUE(MakeOgg(GetParam(), mono, 1, 1));
   INT64 stereoLength = 0;
   INT64 monoLength = 0;
-  OpenOgg(GetParam(), stereo)->GetAudioLength(&stereoLength);
-  OpenOgg(GetParam(), mono)->GetAudioLength(&monoLength);
+  ASSERT_EQ(OpenOgg(GetParam(), stereo)->GetAudioLength(&stereoLength), S_OK);
+  ASSERT_EQ(OpenOgg(GetParam(), mono)->GetAudioLength(&monoLength), S_OK);
   ASSERT_GT(stereoLength, 0);
   ASSERT_GT(monoLength, 0);
 
@@ -153,7 +153,7 @@ TEST_P(OggChainTest, LinkOfAnotherLayoutEndsTheAudio) {
   const auto sameLayout = folder.File("same.ogg");
   WriteBytes(sameLayout, chain);
   INT64 length = 0;
-  OpenOgg(GetParam(), sameLayout)->GetAudioLength(&length);
+  ASSERT_EQ(OpenOgg(GetParam(), sameLayout)->GetAudioLength(&length), S_OK);
   EXPECT_EQ(length, 2 * stereoLength);
 
   link = ReadBytes(mono);
@@ -162,7 +162,7 @@ TEST_P(OggChainTest, LinkOfAnotherLayoutEndsTheAudio) {
   const auto otherLayout = folder.File("other.ogg");
   WriteBytes(otherLayout, chain);
   const auto reader = OpenOgg(GetParam(), otherLayout);
-  reader->GetAudioLength(&length);
+  ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
   EXPECT_EQ(length, stereoLength);
   const AudioRead tail = ReadAudio(reader.Get(), stereoLength - 100, 1000, 4);
   EXPECT_EQ(tail.result, S_FALSE);
@@ -204,7 +204,7 @@ TEST(OggReaderTest, OpusDecodesAt48kHzWhateverItsInputRate) {
   const auto file = folder.File("input.opus");
   ASSERT_TRUE(MakeOgg(Codec::Opus, file, 1, 2));
   INT64 length48k = 0;
-  OpenOgg(Codec::Opus, file)->GetAudioLength(&length48k);
+  ASSERT_EQ(OpenOgg(Codec::Opus, file)->GetAudioLength(&length48k), S_OK);
   // The first page holds only OpusHead; its input rate says 44,100 Hz.
   Bytes bytes = ReadBytes(file);
   const size_t segments = bytes[26];
@@ -226,7 +226,7 @@ TEST(OggReaderTest, OpusDecodesAt48kHzWhateverItsInputRate) {
   ASSERT_EQ(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(info->GetSamplesPerSec(), 48000);
   INT64 length = 0;
-  reader->GetAudioLength(&length);
+  ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
   EXPECT_EQ(length, length48k);
 }
 

@@ -153,7 +153,7 @@ TEST(WaveReaderTest, RefusesFilesItCannotDeliverWithTheirReason) {
     EXPECT_EQ(opened.result, E_FAIL);
     EXPECT_TRUE(logger->Contains(Level::Error, refused.logLine));
     const wchar_t* path = nullptr;
-    opened.reader->GetPath(&path);
+    ASSERT_EQ(opened.reader->GetPath(&path), S_OK);
     EXPECT_STREQ(path, L"");
   }
 }
@@ -177,7 +177,7 @@ TEST(WaveReaderTest, SmallFileWithOddChunksDeliversExactlyItsDataChunk) {
   const auto opened = OpenWave(file);
   ASSERT_EQ(opened.result, S_OK);
   INT64 length = 0;
-  opened.reader->GetAudioLength(&length);
+  ASSERT_EQ(opened.reader->GetAudioLength(&length), S_OK);
   EXPECT_EQ(length, 1000);
   const AudioRead all = ReadAudio(opened.reader.Get(), 0, 1200, 4);
   EXPECT_EQ(all.result, S_FALSE);
@@ -200,7 +200,7 @@ TEST(WaveReaderTest, PlainFloatAndThirtyTwoBitIntegerFilesOpen) {
     const auto opened = OpenWave(file);
     ASSERT_EQ(opened.result, S_OK) << tag;
     ComPtr<IRovaAudioInfo> info;
-    opened.reader->GetAudioInfo(info.ReleaseAndGetAddressOf());
+    ASSERT_EQ(opened.reader->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(info->GetBitsPerSample(), 32);
     const AudioRead read = ReadAudio(opened.reader.Get(), 0, 32, 8);
     EXPECT_EQ(read.bytes, samples);
@@ -218,7 +218,7 @@ TEST(WaveReaderTest, DataChunkLongerThanTheFileEndsWithItsLastWholeFrame) {
   const auto opened = OpenWave(file);
   ASSERT_EQ(opened.result, S_OK);
   INT64 length = 0;
-  opened.reader->GetAudioLength(&length);
+  ASSERT_EQ(opened.reader->GetAudioLength(&length), S_OK);
   EXPECT_EQ(length, 499);
   const AudioRead read = ReadAudio(opened.reader.Get(), 498, 10, 4);
   EXPECT_EQ(read.result, S_FALSE);
@@ -240,7 +240,7 @@ TEST(WaveReaderTest, AudioFormatAndStreamOfAStereoFile) {
   EXPECT_EQ(format.audio, static_cast<UINT>(RovaAudio_Pcm));
   EXPECT_EQ(format.container, static_cast<UINT>(RovaContainer_Wave));
   ComPtr<IRovaAudioStreamInfo> stream;
-  reader->GetAudioStreamInfo(stream.ReleaseAndGetAddressOf());
+  ASSERT_EQ(reader->GetAudioStreamInfo(stream.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(stream->GetBitrate(), 1411200);
 }
 
@@ -293,7 +293,7 @@ TEST(WaveReaderTest, TheLibrarysBridgeOpensWaveFilesAsAudioOnly) {
   EXPECT_EQ(format.video, static_cast<UINT>(RovaVideo_None));
   EXPECT_EQ(format.container, static_cast<UINT>(RovaContainer_Wave));
   INT frames = 0;
-  bridge->GetTotalFrames(&frames);
+  ASSERT_EQ(bridge->GetTotalFrames(&frames), S_OK);
   EXPECT_EQ(frames, 30);
 }
 

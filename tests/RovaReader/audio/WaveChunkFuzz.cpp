@@ -115,7 +115,7 @@ int ReadAsFile(const Bytes& bytes, const std::filesystem::path& file, std::mt199
   platform::ComPtr<IRovaAudioInfo> info;
   if (FAILED(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()))) return 0;
   INT64 length = 0;
-  reader->GetAudioLength(&length);
+  if (FAILED(reader->GetAudioLength(&length))) return 0;
   int delivered = 0;
   for (int i = 0; i < 4; ++i) {
     const INT64 position = static_cast<INT64>(random() % static_cast<std::uint32_t>(length + 10));

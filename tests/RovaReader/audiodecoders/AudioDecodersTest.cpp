@@ -263,7 +263,7 @@ TEST(PcmDecoderTest, SwapsEveryWholeSampleOfItsWidth) {
               S_OK)
         << c.name;
     ComPtr<IRovaAudioInfo> info;
-    decoder->GetAudioInfo(info.ReleaseAndGetAddressOf());
+    ASSERT_EQ(decoder->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(DecodeAll(decoder.Get(), info->GetBlockAlign()), c.expected) << c.name;
   }
 }
@@ -276,7 +276,7 @@ TEST(PcmDecoderTest, ZeroBitsMeanSixteenAndFormatsWithoutFramesAreRefused) {
                                         source.Get(), nullptr, nullptr),
             S_OK);
   ComPtr<IRovaAudioInfo> info;
-  decoder->GetAudioInfo(info.ReleaseAndGetAddressOf());
+  ASSERT_EQ(decoder->GetAudioInfo(info.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(info->GetBitsPerSample(), 16);
 
   const auto logger = RecordingLogger::Create();
@@ -335,10 +335,12 @@ TEST(OpusDecoderTest, FlushStartsTheStreamAfresh) {
   Bytes first(4000 * 4);
   Bytes again(4000 * 4);
   INT written = 0;
-  decoder->GetNextAudioSample(first.data(), 4000, &written);
+  // S_FALSE where the milliseconds of WebM leave a gap: the same both times.
+  const HRESULT read = decoder->GetNextAudioSample(first.data(), 4000, &written);
+  ASSERT_TRUE(SUCCEEDED(read));
   decoder->Flush();
   source->Rewind(0);
-  decoder->GetNextAudioSample(again.data(), 4000, &written);
+  ASSERT_EQ(decoder->GetNextAudioSample(again.data(), 4000, &written), read);
   EXPECT_EQ(first, again);
 }
 

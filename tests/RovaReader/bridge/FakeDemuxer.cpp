@@ -18,7 +18,8 @@ HRESULT FakeDemuxer::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   platform::ComPtr<IRovaVideoInfo> info;
   HRESULT hr = CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr);
   if (FAILED(hr)) return hr;
-  info->SetFourCC(VideoFourCC_NV12);
+  hr = info->SetFourCC(VideoFourCC_NV12);
+  if (FAILED(hr)) return hr;
   info->SetSize(RovaMakePair(16, 8));
   info->SetFrameRate(RovaMakePair(25, 1));
   *out = info.Detach();

@@ -82,7 +82,8 @@ HRESULT FakeReader::GetVideoBuffer(INT frame, UINT, IRovaVideoFrame* destination
   }
   if (script.setsTimeCode) {
     const RovaTimeCode code{0, 30, 1, 2, 3, 4};
-    destination->SetTimeCode(&code);
+    const HRESULT hr = destination->SetTimeCode(&code);
+    if (FAILED(hr)) return hr;
   }
   if (script.pictureFourCC) {
     platform::ComPtr<IRovaSystemMemoryVideoFrame> memory;

@@ -215,11 +215,11 @@ TEST_F(LowLevelReaderTest, CloseWaitsForTheReadInProgress) {
   const auto reader = MakeReader(script);
   ASSERT_EQ(Open(reader.Get()), S_OK);
   holding = true;
-  std::thread readerThread([&] { reader->GetVideoBuffer(3, 0, nullptr, 0); });
+  std::thread readerThread([&] { EXPECT_EQ(reader->GetVideoBuffer(3, 0, nullptr, 0), S_OK); });
   inside.Wait();
   std::atomic<bool> closed{false};
   std::thread closer([&] {
-    reader->Close();
+    EXPECT_EQ(reader->Close(), S_OK);
     closed = true;
   });
   // Close must not free the demuxer under the read; give it every chance to.

@@ -54,7 +54,7 @@ class MaskControlTest : public ::testing::Test {
 ComPtr<IRovaVideoFrame> Row(INT width) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_BGRA);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_BGRA), S_OK);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), 1));
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
@@ -68,8 +68,11 @@ ComPtr<IRovaVideoFrame> Row(INT width) {
 std::vector<std::pair<INT, INT>> PaintedColumns(IRovaVideoFrame* frame) {
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
   ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
   std::vector<std::pair<INT, INT>> runs;
+  if (frame->GetVideoInfo(format.ReleaseAndGetAddressOf()) != S_OK) {
+    ADD_FAILURE() << "the frame has no format";
+    return runs;
+  }
   for (INT x = 0; x < format->GetWidth(); ++x) {
     if (memory->GetBufferPointer()[4 * x + 3] != 255) continue;
     if (!runs.empty() && runs.back().second == x - 1)
@@ -98,8 +101,8 @@ TEST_F(MaskControlTest, KeepsMasksByEndFrameThenByOrderOfAdding) {
   EXPECT_EQ(EndFrames(), (std::vector<INT>{100, 100, 200, 300}));
   const MASK_INFO* first = nullptr;
   const MASK_INFO* second = nullptr;
-  control_->GetMask(0, &first);
-  control_->GetMask(1, &second);
+  ASSERT_EQ(control_->GetMask(0, &first), S_OK);
+  ASSERT_EQ(control_->GetMask(1, &second), S_OK);
   EXPECT_EQ(first->x, 1);
   EXPECT_EQ(second->x, 3);
 
@@ -114,7 +117,7 @@ TEST_F(MaskControlTest, KeepsMasksByEndFrameThenByOrderOfAdding) {
 TEST_F(MaskControlTest, NegativeEndFramesSortAsUnsigned) {
   for (const INT end : {-1, 5}) {
     const MASK_INFO mask = Mask(0, end);
-    control_->AddMask(&mask, 0);
+    ASSERT_EQ(control_->AddMask(&mask, 0), S_OK);
   }
   EXPECT_EQ(EndFrames(), (std::vector<INT>{5, -1}));
 }
@@ -122,8 +125,8 @@ TEST_F(MaskControlTest, NegativeEndFramesSortAsUnsigned) {
 TEST_F(MaskControlTest, KindsOutsideZeroToThreeKeepNoColourOrParameters) {
   const MASK_INFO further = Mask(0, 10, 0, 1, 7);
   const MASK_INFO kindOne = Mask(0, 20, 0, 1, 1);
-  control_->AddMask(&further, 0);
-  control_->AddMask(&kindOne, 0);
+  ASSERT_EQ(control_->AddMask(&further, 0), S_OK);
+  ASSERT_EQ(control_->AddMask(&kindOne, 0), S_OK);
   const MASK_INFO* stored = nullptr;
   ASSERT_EQ(control_->GetMask(0, &stored), S_OK);
   EXPECT_EQ(stored->kind, 7);
@@ -141,7 +144,7 @@ TEST_F(MaskControlTest, KindsOutsideZeroToThreeKeepNoColourOrParameters) {
 
 TEST_F(MaskControlTest, PaintsFromStartFrameUpToButNotIncludingEndFrame) {
   const MASK_INFO mask = Mask(10, 20, 0, 2);
-  control_->AddMask(&mask, 0);
+  ASSERT_EQ(control_->AddMask(&mask, 0), S_OK);
   for (const auto& [frameIndex, painted] : {std::pair{9, false}, {10, true}, {19, true}, {20, false}}) {
     const auto frame = Row(4);
     const HRESULT hr = Apply(frameIndex, frame.Get());
@@ -162,7 +165,7 @@ class MaskClipping : public MaskControlTest, public ::testing::WithParamInterfac
 
 TEST_P(MaskClipping, ClipsToThePictureIn64Bits) {
   MASK_INFO mask = Mask(0, 1, GetParam().x, GetParam().width);
-  control_->AddMask(&mask, 0);
+  ASSERT_EQ(control_->AddMask(&mask, 0), S_OK);
   const auto frame = Row(1920);
   EXPECT_EQ(Apply(0, frame.Get()), S_OK);
   EXPECT_EQ(PaintedColumns(frame.Get()), GetParam().painted);
@@ -176,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(MaskControl, MaskClipping,
 
 TEST_F(MaskControlTest, FrameWithoutPixelsFailsWhenAMaskCoversIt) {
   const MASK_INFO mask = Mask(0, 5, 0, 4);
-  control_->AddMask(&mask, 0);
+  ASSERT_EQ(control_->AddMask(&mask, 0), S_OK);
   const auto frame = Row(4);
   ComPtr<IRovaBuffer> storage;
   platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get())
@@ -188,19 +191,19 @@ TEST_F(MaskControlTest, FrameWithoutPixelsFailsWhenAMaskCoversIt) {
 
 TEST_F(MaskControlTest, FormatWithoutAPaintingFailsAndOtherMasksAreStillPainted) {
   const MASK_INFO mask = Mask(0, 5, 0, 4);
-  control_->AddMask(&mask, 0);
+  ASSERT_EQ(control_->AddMask(&mask, 0), S_OK);
   const auto frame = Row(4);
   ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
-  format->SetFourCC(RovaFourCC("IMC1"));
+  ASSERT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("IMC1")), E_FAIL) << "outside the table, kept all the same";
   EXPECT_TRUE(FAILED(Apply(0, frame.Get())));
 
-  format->SetFourCC(VideoFourCC_BGRA);
+  ASSERT_EQ(format->SetFourCC(VideoFourCC_BGRA), S_OK);
   const MASK_INFO outside = Mask(0, 9, 0, 2);
   MASK_INFO beyond = Mask(0, 9, 2, 2);
   beyond.y = 0;
-  control_->AddMask(&outside, 0);
-  control_->AddMask(&beyond, 0);
+  ASSERT_EQ(control_->AddMask(&outside, 0), S_OK);
+  ASSERT_EQ(control_->AddMask(&beyond, 0), S_OK);
   EXPECT_EQ(Apply(0, frame.Get()), S_OK);
   // Storage shrunk under the picture: the frame cannot be locked, and
   // nothing is painted into it.
@@ -219,9 +222,13 @@ TEST_F(MaskControlTest, MasksChangeWhileAnotherThreadPaints) {
   std::thread editor([&] {
     for (INT i = 0; i < 2000; ++i) {
       const MASK_INFO mask = Mask(0, 100 + i % 7, i % 64, 3);
-      control_->AddMask(&mask, 0);
-      if (i % 3 == 0) control_->RemoveMask(0);
-      if (i % 50 == 0) control_->ClearMasks();
+      EXPECT_EQ(control_->AddMask(&mask, 0), S_OK);
+      if (i % 3 == 0) {
+        EXPECT_EQ(control_->RemoveMask(0), S_OK);
+      }
+      if (i % 50 == 0) {
+        EXPECT_EQ(control_->ClearMasks(), S_OK);
+      }
     }
   });
   for (INT i = 0; i < 2000; ++i) EXPECT_TRUE(SUCCEEDED(Apply(i % 120, frame.Get())));

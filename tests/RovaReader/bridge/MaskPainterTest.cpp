@@ -143,7 +143,8 @@ const PaintCase kPaintCases[] = {
 ComPtr<IRovaVideoFrame> ZeroedFrame(UINT fourCC, INT width = kSize, INT height = kSize) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
+  // E_FAIL for a format outside the table, which is kept all the same.
+  (void)format->SetFourCC(fourCC);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
@@ -169,7 +170,8 @@ MASK_INFO SolidMask(MaskRgb colour, INT x, INT y, INT width, INT height) {
 HRESULT Paint(IRovaVideoFrame* frame, const MASK_INFO& mask) {
   ComPtr<IRovaFileReaderMaskControl> control;
   EXPECT_EQ(CMaskControl::CreateInstance(control.ReleaseAndGetAddressOf()), S_OK);
-  control->AddMask(&mask, 0);
+  const HRESULT hr = control->AddMask(&mask, 0);
+  if (FAILED(hr)) return hr;
   return platform::QueryAs<IRovaFileReaderMaskAdapter>(control.Get())->ApplyMasks(0, frame);
 }
 
@@ -256,7 +258,7 @@ TEST(MaskPainting, PicturePrimariesChooseTheWeights) {
   ASSERT_EQ(CreateRovaVideoColorDescriptionInfo(description.ReleaseAndGetAddressOf(), nullptr), S_OK);
   description->SetColorPrimaries(5);
   ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  ASSERT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
   format->SetColorDescriptionInfo(description.Get());
   ASSERT_EQ(Paint(frame.Get(), SolidMask(kRed, 2, 2, 4, 2)), S_OK);
   // BT.601 red: Y 76, Cb 84, Cr 255.
@@ -289,7 +291,8 @@ TEST(MaskPainting, AreaReachingPastTheSurfaceIsRefusedUnpainted) {
 ComPtr<IRovaVideoFrame> TextureFrame(ID3D11Device* device, UINT fourCC) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
+  // E_FAIL for a format outside the table, which is kept all the same.
+  (void)format->SetFourCC(fourCC);
   format->SetSize(RovaMakePair(kSize, kSize));
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), device, nullptr), S_OK);
@@ -325,7 +328,7 @@ TEST(MaskPainting, TexturePlanesLieBelowTheTexturesRows) {
   ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IRovaVideoInfo> format;
   ASSERT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_NV12);
+  ASSERT_EQ(format->SetFourCC(VideoFourCC_NV12), S_OK);
   format->SetSize(RovaMakePair(kSize, kSize));
   ComPtr<IRovaVideoFrame> frame;
   ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),

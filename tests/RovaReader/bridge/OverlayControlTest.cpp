@@ -49,7 +49,7 @@ TEST_F(OverlayControlTest, KeepsOpenEndedRangesAsGiven) {
 }
 
 TEST_F(OverlayControlTest, IndexOutsideTheListIsRefused) {
-  control_->AddOverlay(0, 1, nullptr, 1);
+  ASSERT_EQ(control_->AddOverlay(0, 1, nullptr, 1), S_OK);
   EXPECT_EQ(control_->GetOverlay(-1, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(control_->GetOverlay(1, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(control_->RemoveOverlay(1), E_INVALIDARG);
@@ -57,9 +57,9 @@ TEST_F(OverlayControlTest, IndexOutsideTheListIsRefused) {
 }
 
 TEST_F(OverlayControlTest, SameIdActsOnTheFirstAddedEachTime) {
-  control_->AddOverlay(0, 10, nullptr, 5);
-  control_->AddOverlay(3, 4, nullptr, 6);
-  control_->AddOverlay(20, 30, nullptr, 5);
+  ASSERT_EQ(control_->AddOverlay(0, 10, nullptr, 5), S_OK);
+  ASSERT_EQ(control_->AddOverlay(3, 4, nullptr, 6), S_OK);
+  ASSERT_EQ(control_->AddOverlay(20, 30, nullptr, 5), S_OK);
   INT start = -9;
   EXPECT_EQ(control_->FindOverlay(5, &start, nullptr, nullptr), S_OK);
   EXPECT_EQ(start, 0);
@@ -73,7 +73,7 @@ TEST_F(OverlayControlTest, SameIdActsOnTheFirstAddedEachTime) {
 }
 
 TEST_F(OverlayControlTest, RemovingMovesTheLaterEntriesUp) {
-  for (UINT64 id = 1; id <= 3; ++id) control_->AddOverlay(0, 1, nullptr, id);
+  for (UINT64 id = 1; id <= 3; ++id) ASSERT_EQ(control_->AddOverlay(0, 1, nullptr, id), S_OK);
   EXPECT_EQ(control_->RemoveOverlay(0), S_OK);
   EXPECT_EQ(Ids(), (std::vector<UINT64>{2, 3}));
   EXPECT_EQ(control_->ClearOverlays(), S_OK);
@@ -83,10 +83,10 @@ TEST_F(OverlayControlTest, RemovingMovesTheLaterEntriesUp) {
 TEST_F(OverlayControlTest, HoldsTheImageUntilTheEntryGoes) {
   auto image = Image();
   IRovaImageOverlay* raw = image.Get();
-  control_->AddOverlay(0, 1, raw, 1);
+  ASSERT_EQ(control_->AddOverlay(0, 1, raw, 1), S_OK);
   raw->AddRef();
   EXPECT_EQ(raw->Release(), 2u);  // the caller's and the entry's
-  control_->RemoveOverlay(0);
+  ASSERT_EQ(control_->RemoveOverlay(0), S_OK);
   raw->AddRef();
   EXPECT_EQ(raw->Release(), 1u);
 }

@@ -13,7 +13,7 @@ constexpr std::size_t kBlockAlign = 4;  // 16-bit stereo
 ComPtr<IRovaVideoInfo> I420Format(INT width, INT height) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_I420);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_I420), S_OK);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   return format;
 }

@@ -12,7 +12,7 @@ using platform::ComPtr;
 ComPtr<IRovaVideoFrame> EmptyFrame() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_NV12), S_OK);
   format->SetSize(RovaMakePair(16, 8));
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(ReaderBridge, AllowedFormats, ::testing::ValuesIn(kAllo
 TEST_F(BridgeTest, UnreadableStreamFormatIsRefused) {
   world_.Script(K::SdkImportFrame).streamFormatResult = E_UNEXPECTED;
   const UINT h264 = RovaVideo_H264;
-  BridgeAs<IRovaFileReader4>()->AddAllowedVideoFormats(&h264, 1);
+  ASSERT_EQ(BridgeAs<IRovaFileReader4>()->AddAllowedVideoFormats(&h264, 1), S_OK);
   EXPECT_EQ(bridge_->Open(L"/m/a.mp4", 0, nullptr, nullptr), ROVA_E_FORMAT_NOT_ALLOWED);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"cannot get stream format."));
   EXPECT_EQ(world_.alive, 0);
@@ -145,13 +145,13 @@ TEST_F(BridgeTest, UnreadableStreamFormatIsRefused) {
 TEST_F(BridgeTest, AllowedListsOutliveFilesUntilCleared) {
   const auto lists = BridgeAs<IRovaFileReader4>();
   const UINT hevc = RovaVideo_Hevc;
-  lists->AddAllowedVideoFormats(&hevc, 1);
-  lists->AddAllowedVideoFormats(nullptr, 0);
-  lists->AddAllowedVideoFormats(&hevc, -1);
+  ASSERT_EQ(lists->AddAllowedVideoFormats(&hevc, 1), S_OK);
+  ASSERT_EQ(lists->AddAllowedVideoFormats(nullptr, 0), S_OK);
+  ASSERT_EQ(lists->AddAllowedVideoFormats(&hevc, -1), S_OK);
   EXPECT_EQ(bridge_->Open(L"/m/a.mp4", 0, nullptr, nullptr), ROVA_E_FORMAT_NOT_ALLOWED);
-  bridge_->Close();
+  ASSERT_EQ(bridge_->Close(), S_OK);
   EXPECT_EQ(bridge_->Open(L"/m/b.mp4", 0, nullptr, nullptr), ROVA_E_FORMAT_NOT_ALLOWED);
-  lists->ClearAllowedVideoFormats();
+  ASSERT_EQ(lists->ClearAllowedVideoFormats(), S_OK);
   EXPECT_EQ(bridge_->Open(L"/m/b.mp4", 0, nullptr, nullptr), S_OK);
 }
 
@@ -167,7 +167,7 @@ TEST_F(BridgeTest, SleepingReaderIsWokenBeforeEachRead) {
   EXPECT_EQ(bridge_->GetVideoBuffer(7, 0, frame.Get(), 0x10), S_OK);
   EXPECT_EQ(world_.calls, (std::vector<std::wstring>{L"Activate(1)", L"GetVideoBuffer(7, 16)"}));
 
-  bridge_->Activate(0);
+  ASSERT_EQ(bridge_->Activate(0), S_OK);
   world_.calls.clear();
   BYTE samples[16] = {};
   INT delivered = -1;
@@ -216,7 +216,7 @@ TEST_F(BridgeTest, ReadLeavesNoStaleTimeCode) {
   ASSERT_EQ(bridge_->Open(L"/m/a.avi", 0, nullptr, nullptr), S_OK);
   const auto frame = EmptyFrame();
   const RovaTimeCode stale{0, 25, 10, 20, 30, 12};
-  frame->SetTimeCode(&stale);
+  ASSERT_EQ(frame->SetTimeCode(&stale), S_OK);
   ASSERT_EQ(bridge_->GetVideoBuffer(0, 0, frame.Get(), 0), S_OK);
   const RovaTimeCode none = frame->GetTimeCode();
   EXPECT_EQ(none.flags, ROVA_TIMECODE_NONE);
@@ -246,7 +246,7 @@ TEST_F(BridgeTest, MasksArePaintedOnlyWhenTheReadAsks) {
 TEST_F(BridgeTest, ReadFailsWhenACoveringMaskCannotBePainted) {
   ASSERT_EQ(bridge_->Open(L"/m/a.avi", 0, nullptr, nullptr), S_OK);
   const MASK_INFO mask = WholeFrameMask(0);
-  BridgeAs<IRovaFileReaderMaskControl>()->AddMask(&mask, 0);
+  ASSERT_EQ(BridgeAs<IRovaFileReaderMaskControl>()->AddMask(&mask, 0), S_OK);
   // A frame that gave its storage away cannot be locked.
   const auto frame = EmptyFrame();
   ComPtr<IRovaBuffer> storage;
@@ -265,11 +265,11 @@ TEST_F(BridgeTest, ReadFailsWhenAFrameClaimsMorePixelsThanItHolds) {
   MASK_INFO mask = WholeFrameMask(0);
   mask.x = 3000;
   mask.y = 3000;
-  BridgeAs<IRovaFileReaderMaskControl>()->AddMask(&mask, 0);
+  ASSERT_EQ(BridgeAs<IRovaFileReaderMaskControl>()->AddMask(&mask, 0), S_OK);
   const auto frame = EmptyFrame();
   ASSERT_EQ(bridge_->GetVideoBuffer(0, 0, frame.Get(), 0), S_OK);
   ComPtr<IRovaVideoInfo> own;
-  frame->GetVideoInfo(own.ReleaseAndGetAddressOf());
+  ASSERT_EQ(frame->GetVideoInfo(own.ReleaseAndGetAddressOf()), S_OK);
   own->SetSize(RovaMakePair(4000, 4000));
   world_.Script(K::Avi).pictureFourCC = 0;
   EXPECT_EQ(bridge_->GetVideoBuffer(0, 0, frame.Get(), ROVA_READ_APPLY_MASKS), E_FAIL);
@@ -280,9 +280,10 @@ std::vector<UINT64> OverlayIds(IRovaVideoFrame* frame) {
   std::vector<UINT64> ids;
   for (INT i = 0; i < list->GetCount(); ++i) {
     ComPtr<IRovaImageOverlay> overlay;
-    list->GetAt(i, overlay.ReleaseAndGetAddressOf());
     const RovaImageOverlayParam* param = nullptr;
-    ids.push_back(SUCCEEDED(overlay->GetParam(&param)) ? static_cast<UINT64>(param->x) : 0);
+    ids.push_back(SUCCEEDED(list->GetAt(i, overlay.ReleaseAndGetAddressOf())) && SUCCEEDED(overlay->GetParam(&param))
+                      ? static_cast<UINT64>(param->x)
+                      : 0);
   }
   return ids;
 }
@@ -292,7 +293,7 @@ ComPtr<IRovaImageOverlay> Overlay(INT tag) {
   EXPECT_EQ(CreateRovaImageOverlay(overlay.ReleaseAndGetAddressOf(), nullptr), S_OK);
   RovaImageOverlayParam param{};
   param.x = tag;
-  overlay->SetParam(&param);
+  EXPECT_EQ(overlay->SetParam(&param), S_OK);
   return overlay;
 }
 
@@ -300,14 +301,14 @@ TEST_F(BridgeTest, FrameGetsExactlyTheOverlaysCoveringIt) {
   ASSERT_EQ(bridge_->Open(L"/m/a.avi", 0, nullptr, nullptr), S_OK);
   const auto overlays = BridgeAs<IRovaFileReaderImageOverlayControl>();
   ASSERT_TRUE(overlays);
-  overlays->AddOverlay(10, 20, Overlay(1).Get(), 1);
-  overlays->AddOverlay(-1, -1, Overlay(2).Get(), 2);
-  overlays->AddOverlay(-1, 15, Overlay(3).Get(), 3);
-  overlays->AddOverlay(15, -1, Overlay(4).Get(), 4);
+  ASSERT_EQ(overlays->AddOverlay(10, 20, Overlay(1).Get(), 1), S_OK);
+  ASSERT_EQ(overlays->AddOverlay(-1, -1, Overlay(2).Get(), 2), S_OK);
+  ASSERT_EQ(overlays->AddOverlay(-1, 15, Overlay(3).Get(), 3), S_OK);
+  ASSERT_EQ(overlays->AddOverlay(15, -1, Overlay(4).Get(), 4), S_OK);
 
   const auto frame = EmptyFrame();
   const auto list = platform::QueryAs<IRovaVideoFrameOverlayControl>(frame.Get());
-  list->Add(Overlay(99).Get());
+  ASSERT_EQ(list->Add(Overlay(99).Get()), S_OK);
   const std::pair<INT, std::vector<UINT64>> expected[] = {
       {0, {2, 3}},     {10, {1, 2, 3}}, {14, {1, 2, 3}},      {15, {1, 2, 4}},
       {19, {1, 2, 4}}, {20, {2, 4}},    {0x7ffffffe, {2, 4}},
@@ -326,14 +327,14 @@ TEST_F(BridgeTest, ControlsBelongToOneOpenFile) {
   ASSERT_EQ(bridge_->Open(L"/m/a.avi", 0, nullptr, nullptr), S_OK);
   const auto masks = BridgeAs<IRovaFileReaderMaskControl>();
   const MASK_INFO mask = WholeFrameMask(0);
-  masks->AddMask(&mask, 0);
-  BridgeAs<IRovaFileReaderImageOverlayControl>()->AddOverlay(-1, -1, nullptr, 1);
+  ASSERT_EQ(masks->AddMask(&mask, 0), S_OK);
+  ASSERT_EQ(BridgeAs<IRovaFileReaderImageOverlayControl>()->AddOverlay(-1, -1, nullptr, 1), S_OK);
 
   ASSERT_EQ(bridge_->Open(L"/m/b.avi", 0, nullptr, nullptr), S_OK);
   EXPECT_NE(BridgeAs<IRovaFileReaderMaskControl>().Get(), masks.Get());
   EXPECT_EQ(BridgeAs<IRovaFileReaderMaskControl>()->GetMaskCount(), 0);
   EXPECT_EQ(BridgeAs<IRovaFileReaderImageOverlayControl>()->GetOverlayCount(), 0);
-  bridge_->Close();
+  ASSERT_EQ(bridge_->Close(), S_OK);
   EXPECT_FALSE(BridgeAs<IRovaFileReaderMaskControl>());
 }
 

@@ -105,8 +105,9 @@ TEST_P(DamagedCodecSetupTest, OpensOrFailsInEveryModeWithoutUsingTheBrokenDecode
     }
     std::vector<BYTE> pcm(4096 * 16);
     INT delivered = 0;
-    reader->GetAudioBuffer(0, pcm.data(), 4096, &delivered, 0);
-    reader->Close();
+    // May fail or deliver (silence, for a file without sound); the read must only return.
+    (void)reader->GetAudioBuffer(0, pcm.data(), 4096, &delivered, 0);
+    ASSERT_EQ(reader->Close(), S_OK);
   }
 }
 

@@ -188,7 +188,9 @@ class MatroskaReadTest : public testing::TestWithParam<std::tuple<FileCase, Mode
     ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame_.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);
   }
   void TearDown() override {
-    if (reader_) reader_->Close();
+    if (reader_) {
+      EXPECT_EQ(reader_->Close(), S_OK);
+    }
   }
 
   void ExpectPicture(INT index) {
@@ -282,7 +284,7 @@ class MatroskaFileTest : public testing::Test {
     return reader;
   }
   void TearDown() override {
-    for (const auto& reader : readers_) reader->Close();
+    for (const auto& reader : readers_) EXPECT_EQ(reader->Close(), S_OK);
   }
 
   // Sample frames [position, position + count) of mono 16-bit sound.

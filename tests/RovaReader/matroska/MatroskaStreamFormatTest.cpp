@@ -110,7 +110,7 @@ TEST(MatroskaTimes, ScalingHoldsBrokenValuesWithinTheLimit) {
 ComPtr<IRovaVideoFrame> PatternPicture(INT width, INT height) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_I420);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_I420), S_OK);
   format->SetSize(RovaMakePair(width, height));
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);

@@ -66,7 +66,7 @@ TEST(JoinedStreamAudioTest, SoundReadsAnywhereWithinTheCallersBuffer) {
               S_OK);
     ASSERT_EQ(reader->Open(platform::Utf8ToWide(path).c_str(), flags, nullptr, nullptr), S_OK);
     INT64 length = 0;
-    reader->GetAudioLength(&length);
+    ASSERT_EQ(reader->GetAudioLength(&length), S_OK);
     ASSERT_GT(length, INT64{kFrames});
     for (const INT64 position : {INT64{0}, length / 4, length / 2, length * 3 / 4, length - kFrames}) {
       std::vector<BYTE> pcm(static_cast<std::size_t>(kFrames * kBlockAlign), 0xA5);

@@ -17,7 +17,7 @@ using platform::ComPtr;
 ComPtr<IRovaVideoFrame> CachedFrame(INT width, INT height) {
   ComPtr<IRovaVideoInfo> info;
   EXPECT_EQ(CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  info->SetFourCC(VideoFourCC_I420);
+  EXPECT_EQ(info->SetFourCC(VideoFourCC_I420), S_OK);
   info->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr), S_OK);

@@ -99,16 +99,17 @@ TEST(Mpeg2DemuxerDamageTest, DamagedPacketsNeverCrash) {
       ++opened;
       const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
       INT total = 0;
-      reader->GetTotalFrames(&total);
+      ASSERT_EQ(reader->GetTotalFrames(&total), S_OK);
+      // A damaged picture or sound block may fail or deliver; the reads must only return.
       for (const INT index : {0, total / 2, total / 2 + 1, total - 1, 5, total / 3}) {
-        reader->GetVideoBuffer(std::max(index, 0), VideoFourCC_I420, frame.Get(), 0);
+        (void)reader->GetVideoBuffer(std::max(index, 0), VideoFourCC_I420, frame.Get(), 0);
       }
       ComPtr<IRovaAudioInfo> info;
       if (SUCCEEDED(reader->GetAudioInfo(info.ReleaseAndGetAddressOf()))) {
         std::vector<BYTE> block(static_cast<std::size_t>(info->GetBlockAlign()) * 4096);
         INT delivered = 0;
         for (const INT64 position : {INT64{0}, INT64{50000}, INT64{4096}, INT64{100000}}) {
-          reader->GetAudioBuffer(position, block.data(), 4096, &delivered, 0);
+          (void)reader->GetAudioBuffer(position, block.data(), 4096, &delivered, 0);
           EXPECT_LE(delivered, 4096);
         }
       }

@@ -467,10 +467,12 @@ TEST_P(ActualFormatTest, FirstRequestReadsTheStreamsOwnFormat) {
   EXPECT_EQ(format->GetFourCC(), GetParam().fourCC);
   EXPECT_EQ(format->GetBitDepth(), GetParam().bitDepth);
   ComPtr<IRovaVideoColorDescriptionInfo> colour;
-  format->GetColorDescriptionInfo(colour.ReleaseAndGetAddressOf());
+  const HRESULT colourFound = format->GetColorDescriptionInfo(colour.ReleaseAndGetAddressOf());
+  EXPECT_EQ(colourFound, colour ? S_OK : E_NOINTERFACE);
   EXPECT_EQ(colour ? colour->GetColorPrimaries() : -1, GetParam().primaries);
   ComPtr<IRovaVideoRangeInfo> range;
-  format->GetRangeInfo(range.ReleaseAndGetAddressOf());
+  const HRESULT rangeFound = format->GetRangeInfo(range.ReleaseAndGetAddressOf());
+  EXPECT_EQ(rangeFound, range ? S_OK : E_NOINTERFACE);
   EXPECT_EQ(range ? range->GetRange() : 0, GetParam().fullRange);
 }
 

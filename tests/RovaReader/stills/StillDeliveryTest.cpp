@@ -69,7 +69,7 @@ TEST(StillDeliveryTest, TheConverterReadsNothingPastTheKeptRows) {
 
   ComPtr<IRovaVideoInfo> info;
   ASSERT_EQ(CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  info->SetFourCC(image.layout.fourCC);
+  ASSERT_EQ(info->SetFourCC(image.layout.fourCC), S_OK);
   info->SetSize(RovaMakePair(static_cast<UINT>(image.width), static_cast<UINT>(image.height)));
   info->SetFrameRate(RovaMakePair(30000, 1001));
   info->SetFieldOrder(2);

@@ -124,7 +124,10 @@ class StillWicReaderTest : public ::testing::Test {
     const auto frame = NewFrame();
     EXPECT_EQ(reader_->GetVideoBuffer(index, fourCC, frame.Get(), 0), S_OK);
     platform::ComPtr<IRovaVideoInfo> format;
-    frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+    if (frame->GetVideoInfo(format.ReleaseAndGetAddressOf()) != S_OK) {
+      ADD_FAILURE() << "the frame has no format";
+      return {};
+    }
     return Plane(frame.Get(), 0, format->GetWidth() * bytesPerPixel, format->GetHeight());
   }
 
@@ -206,7 +209,7 @@ TEST_F(StillWicReaderTest, OddPicturesInSubsampledFormatsKeepChromaOutOfTheLumaP
   const auto frame = NewFrame();
   ASSERT_EQ(reader_->GetVideoBuffer(0, VideoFourCC_NV12, frame.Get(), 0), S_OK);
   platform::ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  ASSERT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(format->GetSize(), RovaMakePair(101, 75));
 
   // The top-left 100 x 74 is ffmpeg's conversion of the same pixels.
@@ -411,7 +414,7 @@ class UserDataProbe final : public platform::ComObject<IRovaLogger> {
     if (std::wstring(format) != L"CheckDecoder()" || !reader || asker_.joinable()) return S_OK;
     asker_ = std::thread([this] {
       platform::ComPtr<IRovaUserData> userData;
-      reader->GetUserData(userData.ReleaseAndGetAddressOf());
+      EXPECT_EQ(reader->GetUserData(userData.ReleaseAndGetAddressOf()), S_OK);
       std::lock_guard<std::mutex> hold(lock_);
       answered_ = true;
       changed_.notify_all();

@@ -62,9 +62,9 @@ void ExpectAsTraced(const SequenceParameterSet& sps, const std::map<std::string,
 platform::ComPtr<IRovaVideoInfo> VideoInfo(INT width, INT height) {
   platform::ComPtr<IRovaVideoInfo> info;
   EXPECT_EQ(CreateRovaVideoInfo(info.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  info->SetFourCC(VideoFourCC_YUY2);
+  EXPECT_EQ(info->SetFourCC(VideoFourCC_YUY2), S_OK);
   info->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
-  info->SetDisplayAspectRatio(RovaMakePair(4, 3));
+  EXPECT_EQ(info->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
   return info;
 }
 

@@ -342,7 +342,7 @@ TEST_P(WmvDamagedTest, FailsCleanly) {
   ASSERT_EQ(reader->GetTotalFrames(&frames), S_OK);
   for (INT i = 0; i < frames; i += 7) {
     const auto frame = MakeFrame(reader.Get());
-    reader->GetVideoBuffer(i, VideoFourCC_NV12, frame.Get(), 0);
+    EXPECT_TRUE(SUCCEEDED(reader->GetVideoBuffer(i, VideoFourCC_NV12, frame.Get(), 0))) << i;
   }
   std::vector<BYTE> block(4800 * 4);
   INT delivered = 0;

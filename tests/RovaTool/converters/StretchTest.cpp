@@ -247,7 +247,7 @@ TEST(Stretch, RawYuvSidesAreVideoRange) {
 ComPtr<IRovaVideoFrame> Frame(UINT fourCC, INT width, INT height, INT fieldOrder, std::optional<INT> range = {}) {
   auto format = MakeVideoFormat(fourCC, width, height);
   format->SetFieldOrder(fieldOrder);
-  format->SetDisplayAspectRatio(k4x3);
+  EXPECT_EQ(format->SetDisplayAspectRatio(k4x3), S_OK);
   if (range) {
     ComPtr<IRovaVideoRangeInfo> info;
     EXPECT_EQ(CreateRovaVideoRangeInfo(info.ReleaseAndGetAddressOf(), nullptr), S_OK);
@@ -323,7 +323,7 @@ TEST(Stretch, TextureFramesWithMoreRowsThanThePicture) {
   ComPtr<ID3D11Device> device;
   ASSERT_EQ(platform::HostD3D11Device::Create(device.ReleaseAndGetAddressOf()), S_OK);
   auto format = MakeVideoFormat(VideoFourCC_NV12, kWidth, kHeight);
-  format->SetDisplayAspectRatio(k4x3);
+  ASSERT_EQ(format->SetDisplayAspectRatio(k4x3), S_OK);
   format->SetFieldOrder(kProgressive);
   ComPtr<IRovaVideoFrame> texture;
   ASSERT_EQ(CreateRovaD3D11TextureVideoFrame(texture.ReleaseAndGetAddressOf(), format.Get(), device.Get(), nullptr),

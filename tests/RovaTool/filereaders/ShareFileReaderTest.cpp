@@ -81,6 +81,9 @@ TEST_F(ShareFileReader, ReadsEveryByteInOrderAndAtAnyPosition) {
   // Chunks that straddle the blocks, with the read-ahead under way.
   EXPECT_TRUE(ReadAll(65537) == bytes_);
   EXPECT_EQ(reader_->GetFilePosition(), static_cast<INT64>(bytes_.size()));
+  // Whole blocks in order, each straight into the buffer, and the tail.
+  ASSERT_EQ(reader_->SetFilePosition(0, nullptr, FILE_BEGIN), S_OK);
+  EXPECT_TRUE(ReadAll(1024 * 1024) == bytes_);
 
   for (const INT64 position : {INT64{3 * 1024 * 1024 - 2}, INT64{17}, INT64{5 * 1024 * 1024}, INT64{1024 * 1024}}) {
     INT64 moved = -1;
@@ -123,12 +126,13 @@ TEST_F(ShareFileReader, AServerThatGoesAwayFailsTheReadWithNothingDelivered) {
 TEST_F(ShareFileReader, AStoppedReadGivesUpTheReadAheadOfAServerThatHangs) {
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   ASSERT_EQ(reader_->Open(path_), S_OK);
-  constexpr INT kBlock = 1024 * 1024;
-  std::string buffer(kBlock, '\0');
+  // Halves of blocks in order (a whole block would go past the blocks): from
+  // the second block on, the one after it is fetched meanwhile.
+  constexpr INT kHalf = 1024 * 1024 / 2;
+  std::string buffer(kHalf, '\0');
   UINT read = 0;
-  // Blocks in order: from the third on, the one after it is fetched meanwhile.
-  for (int block = 0; block < 3; ++block)
-    ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kBlock, &read), S_OK);
+  for (int half = 0; half < 3; ++half)
+    ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kHalf, &read), S_OK);
 
   server_->Pause();
   struct Resumed {
@@ -142,8 +146,10 @@ TEST_F(ShareFileReader, AStoppedReadGivesUpTheReadAheadOfAServerThatHangs) {
   auto reading = std::async(std::launch::async, [&] {
     const platform::smb::ShareCallStop stopped(&stop);
     HRESULT last = S_OK;
-    for (int block = 3; block < 5 && last == S_OK; ++block)
-      last = reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kBlock, &read);
+    // The block fetched ahead may have come before the server stopped; the
+    // one after it cannot have.
+    for (int half = 3; half < 7 && last == S_OK; ++half)
+      last = reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kHalf, &read);
     return last;
   });
   ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -152,7 +158,7 @@ TEST_F(ShareFileReader, AStoppedReadGivesUpTheReadAheadOfAServerThatHangs) {
   // Nothing of what was given up reaches a later read.
   server_->Resume();
   const auto position = static_cast<size_t>(reader_->GetFilePosition());
-  ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kBlock, &read), S_OK);
-  ASSERT_EQ(read, static_cast<UINT>(kBlock));
-  EXPECT_TRUE(buffer == bytes_.substr(position, kBlock));
+  ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), kHalf, &read), S_OK);
+  ASSERT_EQ(read, static_cast<UINT>(kHalf));
+  EXPECT_TRUE(buffer == bytes_.substr(position, kHalf));
 }

@@ -48,7 +48,7 @@ D3D11_TEXTURE2D_DESC DescriptionOf(const ComPtr<IRovaVideoFrame>& frame) {
 
 UINT FourCCOf(IRovaVideoFrame* frame) {
   ComPtr<IRovaVideoInfo> format;
-  frame->GetVideoInfo(format.ReleaseAndGetAddressOf());
+  EXPECT_EQ(frame->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
   return format->GetFourCC();
 }
 
@@ -205,10 +205,11 @@ TEST(D3D11TextureVideoFrame, LockMapsTheTextureWithItsRowPitch) {
 TEST(D3D11TextureVideoFrame, ClonesCopyTheWholeTextureAndTheMetadata) {
   auto device = MakeDevice();
   auto frame = MakeFrame(device.Get(), VideoFourCC_NV12, 64, 32);
-  TextureFrame(frame)->CreateTexture(VideoFourCC_NV12, 64, 30, 64, 32);
+  ASSERT_EQ(TextureFrame(frame)->CreateTexture(VideoFourCC_NV12, 64, 30, 64, 32), S_FALSE)
+      << "the frame's own 64x32 texture is kept";
   const auto painted = Paint(frame, 5);
   const RovaTimeCode timeCode{0, 25, 10, 20, 30, 12};
-  frame->SetTimeCode(&timeCode);
+  ASSERT_EQ(frame->SetTimeCode(&timeCode), S_OK);
   frame->SetAttrB(42);
 
   ComPtr<IRovaVideoFrame> empty;
@@ -226,7 +227,7 @@ TEST(D3D11TextureVideoFrame, ClonesCopyTheWholeTextureAndTheMetadata) {
   EXPECT_EQ(clone->GetAttrB(), 42);
   EXPECT_EQ(clone->GetTimeCode().hours, 10);
   ComPtr<ID3D11Device> cloneDevice;
-  TextureFrame(clone)->GetDevice(cloneDevice.ReleaseAndGetAddressOf());
+  ASSERT_EQ(TextureFrame(clone)->GetDevice(cloneDevice.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(cloneDevice.Get(), device.Get());
 }
 

@@ -45,19 +45,19 @@ void FillPixels(IRovaSystemMemoryVideoFrame* frame, BYTE seed) {
 // Time code, attributes, user data, an overlay and a range record on the format.
 void DecorateMetadata(const ComPtr<IRovaVideoFrame>& frame) {
   const RovaTimeCode timeCode{ROVA_TIMECODE_DROP_FRAME, 30, 1, 2, 3, 4};
-  frame->SetTimeCode(&timeCode);
+  ASSERT_EQ(frame->SetTimeCode(&timeCode), S_OK);
   frame->SetAttrA(1);
   frame->SetAttrB(2);
   frame->SetAttrC(3);
   ComPtr<IRovaUserData> userData;
-  frame->GetUserData(userData.ReleaseAndGetAddressOf());
-  userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, 27000000);
+  ASSERT_EQ(frame->GetUserData(userData.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(userData->SetValue(ROVA_USERDATA_PRESENTATION_TIME, 27000000), S_OK);
   ComPtr<IRovaImageOverlay> overlay;
   CreateRovaImageOverlay(overlay.ReleaseAndGetAddressOf(), nullptr);
   RovaImageOverlayParam param{};
   std::wcscpy(param.filePath, L"/logo.png");
-  overlay->SetParam(&param);
-  OverlaysOf(frame)->Add(overlay.Get());
+  ASSERT_EQ(overlay->SetParam(&param), S_OK);
+  ASSERT_EQ(OverlaysOf(frame)->Add(overlay.Get()), S_OK);
   ComPtr<IRovaVideoRangeInfo> range;
   CreateRovaVideoRangeInfo(range.ReleaseAndGetAddressOf(), nullptr);
   range->SetRange(1);
@@ -87,12 +87,12 @@ void ExpectDecoratedMetadata(IRovaVideoFrame* frame) {
   EXPECT_EQ(frame->GetAttrB(), 2);
   EXPECT_EQ(frame->GetAttrC(), 3);
   ComPtr<IRovaUserData> userData;
-  frame->GetUserData(userData.ReleaseAndGetAddressOf());
+  ASSERT_EQ(frame->GetUserData(userData.ReleaseAndGetAddressOf()), S_OK);
   UINT64 time = 0;
   EXPECT_EQ(userData->GetValue(ROVA_USERDATA_PRESENTATION_TIME, &time), S_OK);
   EXPECT_EQ(time, 27000000u);
   ComPtr<IRovaVideoFrameOverlayControl> overlays;
-  frame->QueryInterface(IID_IRovaVideoFrameOverlayControl, overlays.ReleaseAndGetVoidAddress());
+  ASSERT_EQ(frame->QueryInterface(IID_IRovaVideoFrameOverlayControl, overlays.ReleaseAndGetVoidAddress()), S_OK);
   EXPECT_EQ(overlays->GetCount(), 1);
   ComPtr<IRovaVideoRangeInfo> range;
   ASSERT_EQ(FormatOf(frame)->GetRangeInfo(range.ReleaseAndGetAddressOf()), S_OK);
@@ -162,7 +162,7 @@ TEST(SystemMemoryVideoFrame, AllocateKeepsABufferThatIsLargeEnough) {
   EXPECT_EQ(memory->GetBufferSize(), 40000) << "the kept buffer keeps its length";
   EXPECT_EQ(FormatOf(frame.Get())->GetFourCC(), VideoFourCC_NV12);
   INT stride = 0;
-  memory->GetPlaneLayout(0, nullptr, &stride, nullptr);
+  ASSERT_EQ(memory->GetPlaneLayout(0, nullptr, &stride, nullptr), S_OK);
   EXPECT_EQ(stride, 50);
 
   EXPECT_EQ(memory->Allocate(VideoFourCC_BGRA, 101, 100), S_OK);
@@ -310,7 +310,7 @@ TEST(SystemMemoryVideoFrame, ExchangeBufferSwapsOnlyTheStorage) {
   ASSERT_EQ(memory->ExchangeBuffer(replacement.Get(), nullptr), S_OK);
   EXPECT_EQ(memory->GetBufferPointer(), replacement->GetPointer()) << "the same buffer again changes nothing";
   INT stride = 0;
-  memory->GetPlaneLayout(1, nullptr, &stride, nullptr);
+  ASSERT_EQ(memory->GetPlaneLayout(1, nullptr, &stride, nullptr), S_OK);
   EXPECT_EQ(stride, 16) << "format and stride stay";
 
   ASSERT_EQ(memory->ExchangeBuffer(nullptr, nullptr), S_OK);
@@ -366,12 +366,12 @@ TEST(SystemMemoryVideoFrame, CloneWithPixelsCopiesPixelsAndMetadata) {
     ExpectDecoratedMetadata(clone.Get());
 
     ComPtr<IRovaImageOverlay> original, copied;
-    OverlaysOf(frame)->GetAt(0, original.ReleaseAndGetAddressOf());
-    OverlaysOf(clone)->GetAt(0, copied.ReleaseAndGetAddressOf());
+    ASSERT_EQ(OverlaysOf(frame)->GetAt(0, original.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(OverlaysOf(clone)->GetAt(0, copied.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_NE(original.Get(), copied.Get()) << "overlays are copied, not shared";
     ComPtr<IRovaUserData> a, b;
-    frame->GetUserData(a.ReleaseAndGetAddressOf());
-    clone->GetUserData(b.ReleaseAndGetAddressOf());
+    ASSERT_EQ(frame->GetUserData(a.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(clone->GetUserData(b.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_NE(a.Get(), b.Get());
   }
   EXPECT_EQ(logger->References(), unused) << "frames, their records and clones release the logger";

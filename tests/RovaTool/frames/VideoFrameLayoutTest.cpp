@@ -16,7 +16,8 @@ using platform::ComPtr;
 ComPtr<IRovaSystemMemoryVideoFrame> MakeFrame(UINT fourCC, INT width, INT height) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
+  // The record refuses some codes the frames lay out (W216, W416) but keeps them.
+  (void)format->SetFourCC(fourCC);
   format->SetSize(RovaMakePair(width, height));
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);

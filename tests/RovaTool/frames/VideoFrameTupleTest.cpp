@@ -10,7 +10,7 @@ using platform::ComPtr;
 ComPtr<IRovaVideoFrame> MakeFrame() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_NV12), S_OK);
   ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
   return frame;

@@ -332,9 +332,9 @@ TEST_F(ImageEncoderTest, RebuildsInterlacedRowsFromOneField) {
 TEST_F(ImageEncoderTest, WritesAFrameWithItsOwnFormat) {
   platform::ComPtr<IRovaVideoInfo> format;
   ASSERT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_NV12);
+  ASSERT_EQ(format->SetFourCC(VideoFourCC_NV12), S_OK);
   format->SetSize(RovaMakePair(64, 48));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  ASSERT_EQ(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
   format->SetFieldOrder(2);
   platform::ComPtr<IRovaVideoFrame> frame;
   ASSERT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);

@@ -92,7 +92,7 @@ struct FakeCreators {
 ComPtr<IRovaVideoInfo> TrackFormat() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()), S_OK);
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_NV12), S_OK);
   format->SetSize(RovaMakePair(64, 48));
   format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(2);
@@ -226,7 +226,7 @@ TEST(TrackWnd, HiddenTrackFramesAreDrawnBlack) {
     if (c.setKey) {
       ComPtr<IRovaUserData> userData;
       ASSERT_EQ(frame->GetUserData(userData.ReleaseAndGetAddressOf()), S_OK);
-      userData->SetValue(1001, c.value);
+      ASSERT_EQ(userData->SetValue(1001, c.value), S_OK);
     }
     ASSERT_EQ(track.window->QueueFrame(frame.Get(), 0, 0, &done), S_OK);
     ASSERT_EQ(done.Wait(10000), WAIT_OBJECT_0);

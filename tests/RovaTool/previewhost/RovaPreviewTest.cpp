@@ -72,9 +72,9 @@ struct Renderers {
 ComPtr<IRovaVideoInfo> Format16By9() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()), S_OK);
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_NV12), S_OK);
   format->SetSize(RovaMakePair(64, 36));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
   format->SetFrameRate(RovaMakePair(30, 1));
   return format;
 }
@@ -141,7 +141,7 @@ class RovaPreviewTest : public ::testing::Test {
   std::vector<RECT> Rects(INT capacity = 4) {
     std::vector<RECT> rects(static_cast<size_t>(capacity));
     INT count = 0;
-    preview->GetTrackRect(capacity, rects.data(), &count);
+    EXPECT_EQ(preview->GetTrackRect(capacity, rects.data(), &count), S_OK);
     rects.resize(static_cast<size_t>(count));
     return rects;
   }

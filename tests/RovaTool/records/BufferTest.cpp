@@ -38,10 +38,10 @@ TEST(Buffer, StartsAlignedWithTheCreationSize) {
 TEST(Buffer, OffsetMovesTheVisibleStartAndSetLengthResetsIt) {
   auto buffer = MakeBuffer(100);
   BYTE* data = buffer->GetPointer();
-  buffer->SetOffset(8);
+  ASSERT_EQ(buffer->SetOffset(8), S_OK);
   EXPECT_EQ(buffer->GetPointer(), data + 8);
   EXPECT_EQ(buffer->GetLength(), 92);
-  buffer->SetOffset(120);
+  ASSERT_EQ(buffer->SetOffset(120), S_OK);
   EXPECT_EQ(buffer->GetLength(), 0) << "an offset past the end shows nothing, never a negative length";
   ASSERT_EQ(buffer->SetLength(50), S_OK);
   EXPECT_EQ(buffer->GetOffset(), 0);
@@ -116,7 +116,7 @@ TEST(Buffer, CloneCopiesTheVisibleBytesIntoTheSameCapacity) {
   auto buffer = MakeBuffer(4096);
   ASSERT_EQ(buffer->SetLength(100), S_OK);
   Fill(buffer.Get());
-  buffer->SetOffset(10);
+  ASSERT_EQ(buffer->SetOffset(10), S_OK);
 
   ComPtr<IRovaBuffer> clone;
   ASSERT_EQ(buffer->Clone(clone.ReleaseAndGetAddressOf()), S_OK);
@@ -131,7 +131,7 @@ TEST(Buffer, CopyToGrowsTheDestinationOnlyWhenNeeded) {
   auto source = MakeBuffer(40);
   Fill(source.Get());
   auto large = MakeBuffer(100);
-  large->SetOffset(5);
+  ASSERT_EQ(large->SetOffset(5), S_OK);
   ASSERT_EQ(source->CopyTo(large.Get()), S_OK);
   EXPECT_EQ(large->GetCapacity(), 100);
   EXPECT_EQ(large->GetOffset(), 0);
@@ -147,7 +147,7 @@ TEST(Buffer, CopyToGrowsTheDestinationOnlyWhenNeeded) {
 TEST(Buffer, CopyOntoItselfMovesTheVisibleBytesToTheFront) {
   auto buffer = MakeBuffer(40);
   Fill(buffer.Get());
-  buffer->SetOffset(10);
+  ASSERT_EQ(buffer->SetOffset(10), S_OK);
   const std::vector<BYTE> visible(buffer->GetPointer(), buffer->GetPointer() + 30);
   ASSERT_EQ(buffer->CopyTo(buffer.Get()), S_OK);
   EXPECT_EQ(buffer->GetOffset(), 0);

@@ -125,11 +125,11 @@ TEST(OverlayControl, KeepsOrderAndEmptyEntriesAndChecksIndexes) {
 TEST(OverlayControl, CopiesHoldNewOverlaysAndSkipEmptyEntries) {
   auto source = MakeList();
   auto a = MakeOverlay(L"A", 1);
-  source->Add(a.Get());
-  source->Add(nullptr);
-  source->Add(MakeOverlay(L"B", 2).Get());
+  ASSERT_EQ(source->Add(a.Get()), S_OK);
+  ASSERT_EQ(source->Add(nullptr), S_OK);
+  ASSERT_EQ(source->Add(MakeOverlay(L"B", 2).Get()), S_OK);
   auto destination = MakeList();
-  destination->Add(MakeOverlay(L"old").Get());
+  ASSERT_EQ(destination->Add(MakeOverlay(L"old").Get()), S_OK);
 
   ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
   EXPECT_EQ(Paths(destination.Get()), (std::vector<std::wstring>{L"A", L"B"}));
@@ -138,7 +138,7 @@ TEST(OverlayControl, CopiesHoldNewOverlaysAndSkipEmptyEntries) {
   ASSERT_EQ(destination->GetAt(0, copied.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_NE(copied.Get(), a.Get());
   const auto changed = Param(L"changed");
-  a->SetParam(&changed);
+  ASSERT_EQ(a->SetParam(&changed), S_OK);
   EXPECT_EQ(PathOf(copied.Get()), L"A") << "changing the original leaves the copy alone";
 
   ComPtr<IRovaVideoFrameOverlayControl> clone;
@@ -157,8 +157,8 @@ TEST(OverlayControl, ClonesKeepTheLogger) {
   IRovaImageOverlay* overlay = nullptr;
   ASSERT_EQ(CreateRovaImageOverlay(&overlay, logger.Get()), S_OK);
   const auto param = Param(L"x");
-  overlay->SetParam(&param);
-  list->Add(overlay);
+  ASSERT_EQ(overlay->SetParam(&param), S_OK);
+  ASSERT_EQ(list->Add(overlay), S_OK);
   overlay->Release();
   IRovaVideoFrameOverlayControl* clone = nullptr;
   ASSERT_EQ(list->Clone(&clone), S_OK);

@@ -28,17 +28,17 @@ using Entries_t = std::vector<std::pair<INT, UINT64>>;
 
 TEST(UserData, EntriesComeBackInKeyOrderOneValuePerKey) {
   auto data = MakeUserData();
-  data->SetValue(5, 50);
-  data->SetValue(1, 10);
-  data->SetValue(-3, UINT64_MAX);
-  data->SetValue(5, 55);
+  ASSERT_EQ(data->SetValue(5, 50), S_OK);
+  ASSERT_EQ(data->SetValue(1, 10), S_OK);
+  ASSERT_EQ(data->SetValue(-3, UINT64_MAX), S_OK);
+  ASSERT_EQ(data->SetValue(5, 55), S_OK);
   EXPECT_EQ(Entries(data.Get()), (Entries_t{{-3, UINT64_MAX}, {1, 10}, {5, 55}}));
 }
 
 TEST(UserData, LookupsAndRemovals) {
   auto data = MakeUserData();
-  data->SetValue(1004, 27000000);
-  data->SetValue(7, 70);
+  ASSERT_EQ(data->SetValue(1004, 27000000), S_OK);
+  ASSERT_EQ(data->SetValue(7, 70), S_OK);
 
   UINT64 value = 99;
   EXPECT_EQ(data->GetValue(1004, &value), S_OK);
@@ -62,15 +62,15 @@ TEST(UserData, LookupsAndRemovals) {
 
 TEST(UserData, CloneAndCopyToLeaveExactlyTheSourceEntries) {
   auto source = MakeUserData();
-  source->SetValue(3, 30);
-  source->SetValue(1, 10);
+  ASSERT_EQ(source->SetValue(3, 30), S_OK);
+  ASSERT_EQ(source->SetValue(1, 10), S_OK);
 
   ComPtr<IRovaUserData> clone;
   ASSERT_EQ(source->Clone(clone.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(Entries(clone.Get()), Entries(source.Get()));
 
   auto destination = MakeUserData();
-  destination->SetValue(2, 20);
+  ASSERT_EQ(destination->SetValue(2, 20), S_OK);
   ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
   EXPECT_EQ(Entries(destination.Get()), (Entries_t{{1, 10}, {3, 30}}));
 

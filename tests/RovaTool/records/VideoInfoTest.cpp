@@ -97,7 +97,7 @@ TEST(VideoInfo, EveryPixelFormatHasItsBitCountCanonicalCodeStrideAndFrameSize) {
   for (const FourCCRow& row : rows) {
     auto info = MakeInfo();
     info->SetSize(RovaMakePair(100, 11));
-    info->SetFourCC(VideoFourCC_b64a);  // a known bit count for the failing rows
+    ASSERT_EQ(info->SetFourCC(VideoFourCC_b64a), S_OK);  // a known bit count for the failing rows
     const UINT code = CodeOf(row.name);
     EXPECT_EQ(info->SetFourCC(code), row.set) << row.name;
     EXPECT_EQ(info->GetFourCC(), code) << row.name;
@@ -118,19 +118,19 @@ TEST(VideoInfo, StridesRoundAsTheirFormatsPack) {
                       {VideoFourCC_RGB3, 101, 304}, {VideoFourCC_BGR3, 1, 4},    {VideoFourCC_NV12, 1920, 1920}};
   for (const Row& row : rows) {
     auto info = MakeInfo();
-    info->SetFourCC(row.fourCC);
+    ASSERT_EQ(info->SetFourCC(row.fourCC), S_OK);
     info->SetSize(RovaMakePair(row.width, 1080));
     EXPECT_EQ(info->GetStride(), row.stride) << row.width;
   }
   auto nv12 = MakeInfo();
-  nv12->SetFourCC(VideoFourCC_NV12);
+  ASSERT_EQ(nv12->SetFourCC(VideoFourCC_NV12), S_OK);
   nv12->SetSize(RovaMakePair(1920, 1080));
   EXPECT_EQ(nv12->GetFrameSize(), 3110400);
 }
 
 TEST(VideoInfo, FrameSizeBeyond32BitsGivesNoValue) {
   auto info = MakeInfo();
-  info->SetFourCC(VideoFourCC_b64a);
+  ASSERT_EQ(info->SetFourCC(VideoFourCC_b64a), S_OK);
   info->SetSize(RovaMakePair(100000, 100000));
   EXPECT_EQ(info->GetStride(), 800000);
   EXPECT_EQ(info->GetFrameSize(), 0);
@@ -263,7 +263,7 @@ TEST(VideoInfo, ZeroRatioMembersAreRefusedAndChangeNothing) {
 
 TEST(VideoInfo, IsEqualComparesFormatSizeDisplayRatioRateAndFieldOrderOnly) {
   auto base = MakeInfo(1920, 1080, 16, 9);
-  base->SetFourCC(VideoFourCC_NV12);
+  ASSERT_EQ(base->SetFourCC(VideoFourCC_NV12), S_OK);
   base->SetFrameRate(RovaMakePair(30000, 1001));
   base->SetFieldOrder(2);
 
@@ -271,7 +271,7 @@ TEST(VideoInfo, IsEqualComparesFormatSizeDisplayRatioRateAndFieldOrderOnly) {
   ASSERT_EQ(base->CopyTo(same.Get()), S_OK);
   ComPtr<IRovaVideoInfo2> same2;
   ASSERT_EQ(same.As(same2), S_OK);
-  same2->SetPixelAspectRatio(RovaMakePair(1, 1));  // also re-derives 16:9 at 1920x1080
+  ASSERT_EQ(same2->SetPixelAspectRatio(RovaMakePair(1, 1)), S_OK);  // also re-derives 16:9 at 1920x1080
   same->SetBitDepth(10);
   same->SetChromaFormat(3);
   ComPtr<IRovaVideoColorDescriptionInfo> color;
@@ -281,18 +281,18 @@ TEST(VideoInfo, IsEqualComparesFormatSizeDisplayRatioRateAndFieldOrderOnly) {
   EXPECT_EQ(base->IsEqual(nullptr), 0);
 
   const std::function<void(IRovaVideoInfo*)> changes[] = {
-      [](IRovaVideoInfo* i) { i->SetFourCC(VideoFourCC_I420); },
+      [](IRovaVideoInfo* i) { EXPECT_EQ(i->SetFourCC(VideoFourCC_I420), S_OK); },
       [](IRovaVideoInfo* i) { i->SetSize(RovaMakePair(1920, 1088)); },
       [](IRovaVideoInfo* i) { i->SetSize(RovaMakePair(1921, 1080)); },
-      [](IRovaVideoInfo* i) { i->SetDisplayAspectRatio(RovaMakePair(4, 3)); },
-      [](IRovaVideoInfo* i) { i->SetDisplayAspectRatio(RovaMakePair(16, 10)); },
+      [](IRovaVideoInfo* i) { EXPECT_EQ(i->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK); },
+      [](IRovaVideoInfo* i) { EXPECT_EQ(i->SetDisplayAspectRatio(RovaMakePair(16, 10)), S_OK); },
       [](IRovaVideoInfo* i) { i->SetFrameRate(RovaMakePair(30, 1)); },
       [](IRovaVideoInfo* i) { i->SetFrameRate(RovaMakePair(30000, 1000)); },
       [](IRovaVideoInfo* i) { i->SetFieldOrder(0); },
   };
   for (std::size_t i = 0; i < std::size(changes); ++i) {
     auto other = MakeInfo();
-    base->CopyTo(other.Get());
+    ASSERT_EQ(base->CopyTo(other.Get()), S_OK);
     changes[i](other.Get());
     EXPECT_EQ(base->IsEqual(other.Get()), 0) << "change " << i;
   }
@@ -300,11 +300,11 @@ TEST(VideoInfo, IsEqualComparesFormatSizeDisplayRatioRateAndFieldOrderOnly) {
 
 TEST(VideoInfo, CloneRederivesThePixelRatioAndCopiesAttachedRecords) {
   auto info = MakeInfo();
-  info->SetFourCC(VideoFourCC_P010);
+  ASSERT_EQ(info->SetFourCC(VideoFourCC_P010), S_OK);
   info->SetSize(RovaMakePair(720, 480));
   ComPtr<IRovaVideoInfo2> info2;
   ASSERT_EQ(info.As(info2), S_OK);
-  info2->SetPixelAspectRatio(RovaMakePair(10, 11));
+  ASSERT_EQ(info2->SetPixelAspectRatio(RovaMakePair(10, 11)), S_OK);
   info->SetFrameRate(RovaMakePair(30000, 1001));
   info->SetFieldOrder(0);
   info->SetChromaFormat(1);
@@ -316,7 +316,7 @@ TEST(VideoInfo, CloneRederivesThePixelRatioAndCopiesAttachedRecords) {
   ComPtr<IRovaVideoInfo3> info3;
   ASSERT_EQ(info.As(info3), S_OK);
   const RovaExactFrameRate exact{120000000000LL, 1001};
-  info3->SetExactFrameRate(&exact);
+  ASSERT_EQ(info3->SetExactFrameRate(&exact), S_OK);
 
   ComPtr<IRovaVideoInfo> clone;
   ASSERT_EQ(info->Clone(clone.ReleaseAndGetAddressOf()), S_OK);
@@ -353,7 +353,7 @@ TEST(VideoInfo, CopyToDetachesRecordsTheSourceLacksButKeepsTheDestinationsExactR
   ComPtr<IRovaVideoInfo3> destination3;
   ASSERT_EQ(destination.As(destination3), S_OK);
   const RovaExactFrameRate exact{60, 1};
-  destination3->SetExactFrameRate(&exact);
+  ASSERT_EQ(destination3->SetExactFrameRate(&exact), S_OK);
 
   ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
   ComPtr<IRovaVideoRangeInfo> after;

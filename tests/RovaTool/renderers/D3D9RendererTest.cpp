@@ -125,7 +125,7 @@ TEST(D3D9Renderer, RotatedQuadTurnsThePictureClockwise) {
     const auto target = MakeTarget(64, 48);
     const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
     ASSERT_TRUE(renderer);
-    renderer->SetRotation(c.rotation);
+    ASSERT_EQ(renderer->SetRotation(c.rotation), S_OK);
     ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &marked).Get(), 0, 0), S_OK);
     const QImage shown = target->LastPresented();
     const QRect& r = c.shown;
@@ -194,7 +194,7 @@ TEST(D3D9Renderer, PictureAboveTheTextureLimitIsHalvedBeforeUpload) {
   const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
   const Bytes marked = CornerMarkedBgra(64, 48, 12);
-  renderer->SetRotation(180);
+  ASSERT_EQ(renderer->SetRotation(180), S_OK);
   ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &marked).Get(), 0, 0), S_OK);
   EXPECT_TRUE(Near(target->LastPresented().pixel(1, 1), 0xffffff));
 }
@@ -249,8 +249,8 @@ TEST(D3D9Renderer, ThreeDHalvesAndTheTurnedWholePicture) {
     ASSERT_EQ(CD3D9Renderer::Create(renderer.ReleaseAndGetAddressOf(), nullptr, target->Handle(),
                                     MakeFormat(shape).Get(), 0x1),
               S_OK);
-    renderer->Set3DMode(c.mode3D);
-    renderer->SetRotation(c.rotation);
+    ASSERT_EQ(renderer->Set3DMode(c.mode3D), S_OK);
+    ASSERT_EQ(renderer->SetRotation(c.rotation), S_OK);
     ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &marked).Get(), 0, 0), S_OK);
     const QImage shown = target->LastPresented();
     EXPECT_TRUE(Near(shown.pixel(1, 1), c.topLeft)) << c.mode3D << " " << c.rotation;

@@ -371,7 +371,7 @@ TEST(DxgiRenderer, TurnedPictureKeepsItsCorners) {
     const auto target = MakeTarget(64, 48);
     const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
     ASSERT_TRUE(renderer);
-    renderer->SetRotation(c.degrees);
+    ASSERT_EQ(renderer->SetRotation(c.degrees), S_OK);
     ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &marked).Get(), 0, 0), S_OK);
     const HostAdapterJournal journal = TakeHostAdapterJournal();
     ASSERT_EQ(journal.videoBlits.size(), 1u);
@@ -467,7 +467,8 @@ TEST(DxgiRenderer, PresentsRacingADestroyedTarget) {
     ASSERT_TRUE(renderer);
     std::atomic<bool> stop{false};
     std::thread worker([&] {
-      while (!stop.load()) renderer->RenderFrame(frame.Get(), 0, 0);
+      // A present may fail while the window goes; the frame is dropped either way.
+      while (!stop.load()) (void)renderer->RenderFrame(frame.Get(), 0, 0);
     });
     target->resize(32 + round % 16, 24);
     QCoreApplication::processEvents();

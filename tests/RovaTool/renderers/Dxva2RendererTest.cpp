@@ -269,7 +269,7 @@ TEST(Dxva2Renderer, RepeatedInterlacedPictureKeepsTheChosenField) {
     const FrameShape shape{VideoFourCC_NV12, kWidth, kHeight, 0, RovaMakePair(25, 1), c.fieldOrder};
     const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
     ASSERT_TRUE(renderer);
-    renderer->SetPauseFieldMode(c.pauseFieldCode);
+    ASSERT_EQ(renderer->SetPauseFieldMode(c.pauseFieldCode), S_OK);
     ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &pixels).Get(), c.repeated, 0), S_OK) << c.name;
     const HostAdapterJournal journal = TakeHostAdapterJournal();
     ASSERT_FALSE(journal.blits.empty());
@@ -286,8 +286,8 @@ TEST(Dxva2Renderer, RotatedPictureIgnoresTheAspectMode) {
   const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
   ASSERT_TRUE(renderer);
   Bytes grey(std::size_t(64) * 48 * 3 / 2, 128);
-  renderer->SetAspectMode(2);
-  renderer->SetRotation(90);
+  ASSERT_EQ(renderer->SetAspectMode(2), S_OK);
+  ASSERT_EQ(renderer->SetRotation(90), S_OK);
   ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &grey).Get(), 0, 0), S_OK);
   const QImage shown = target->LastPresented();
   EXPECT_EQ(shown.pixel(13, 24) & 0xffffff, 0u);

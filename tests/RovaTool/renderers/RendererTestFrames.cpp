@@ -23,11 +23,12 @@ using platform::ComPtr;
 ComPtr<IRovaVideoInfo> MakeFormat(const FrameShape& shape) {
   ComPtr<IRovaVideoInfo> format;
   if (FAILED(CRovaVideoInfo::Create(format.ReleaseAndGetAddressOf()))) return nullptr;
-  format->SetFourCC(shape.fourCC);
+  if (FAILED(format->SetFourCC(shape.fourCC))) return nullptr;
   format->SetSize(RovaMakePair(static_cast<UINT>(shape.width), static_cast<UINT>(shape.height)));
-  format->SetDisplayAspectRatio(shape.displayAspectRatio != 0
-                                    ? shape.displayAspectRatio
-                                    : RovaMakePair(static_cast<UINT>(shape.width), static_cast<UINT>(shape.height)));
+  const UINT64 displayAspectRatio = shape.displayAspectRatio != 0
+                                        ? shape.displayAspectRatio
+                                        : RovaMakePair(static_cast<UINT>(shape.width), static_cast<UINT>(shape.height));
+  if (FAILED(format->SetDisplayAspectRatio(displayAspectRatio))) return nullptr;
   format->SetFrameRate(shape.frameRate);
   format->SetFieldOrder(shape.fieldOrder);
   ComPtr<IRovaVideoRangeInfo> range;

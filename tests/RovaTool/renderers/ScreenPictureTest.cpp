@@ -87,6 +87,13 @@ class Processor {
     ASSERT_EQ(videoContext_->VideoProcessorBlt(processor_.Get(), output.Get(), 0, 1, &stream), S_OK);
   }
 
+  // Where the next blits put the picture in the back buffer, and the colour
+  // around it.
+  void Place(const RECT& destination, const D3D11_VIDEO_COLOR& background) {
+    videoContext_->VideoProcessorSetStreamDestRect(processor_.Get(), 0, TRUE, &destination);
+    videoContext_->VideoProcessorSetOutputBackgroundColor(processor_.Get(), FALSE, &background);
+  }
+
   // Draws over the picture's texture.
   void PaintPicture(const Bytes& nv12) {
     context_->UpdateSubresource(picture_.Get(), 0, nullptr, nv12.data(), kWidth, 0);
@@ -138,6 +145,46 @@ TEST(ScreenPicture, AWindowShownSmallerGetsThePictureAtItsSize) {
   const QImage shown = window->LastPresented();
   EXPECT_EQ(shown.size(), QSize(160, 120));
   EXPECT_GE(Psnr(BgraBytes(shown), *expected, [](std::size_t i) { return i % 4 != 3; }), 38.0);
+}
+
+// The images the window lets go of are drawn into again: each one shown
+// has the background around the picture where the picture is now, after
+// the picture moves and after the colour changes.
+TEST(ScreenPicture, EachImageShownHasTheBackgroundAroundThePictureWhereItIsNow) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const platform::gfx::ScopedHostAdapter adapter({});
+  Processor processor(*bars);
+  const auto window = MakeTarget(kWidth / 2, kHeight / 2);
+  const ComPtr<IDXGISwapChain1> swapChain = processor.SwapChainFor(window->Handle());
+  ASSERT_TRUE(swapChain);
+  constexpr LONG kHalf = kWidth / 2;
+  const RECT left{0, 0, kHalf, kHeight};
+  const RECT right{kHalf, 0, kWidth, kHeight};
+  const D3D11_VIDEO_COLOR red{{1, 0, 0, 1}};
+  const D3D11_VIDEO_COLOR blue{{0, 0, 1, 1}};
+  struct Step {
+    const RECT& destination;
+    const D3D11_VIDEO_COLOR& background;
+    QRgb colour;
+  };
+  const Step steps[] = {{left, red, qRgb(255, 0, 0)},  {left, red, qRgb(255, 0, 0)},   {right, red, qRgb(255, 0, 0)},
+                        {right, red, qRgb(255, 0, 0)}, {right, blue, qRgb(0, 0, 255)}, {right, blue, qRgb(0, 0, 255)},
+                        {left, blue, qRgb(0, 0, 255)}, {left, blue, qRgb(0, 0, 255)},  {left, red, qRgb(255, 0, 0)},
+                        {right, red, qRgb(255, 0, 0)}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("picture " + std::to_string(i));
+    processor.Place(steps[i].destination, steps[i].background);
+    processor.Blit(swapChain.Get());
+    ASSERT_EQ(Present(swapChain.Get()), S_OK);
+    const QImage shown = window->LastPresented();
+    ASSERT_EQ(shown.size(), QSize(kHalf, kHeight / 2));
+    // The shown half the picture leaves free, a column in from the edges.
+    const int free = &steps[i].destination == &left ? kHalf / 2 + 1 : 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = free; x < free + kHalf / 2 - 1; ++x)
+        ASSERT_EQ(shown.pixel(x, y) & RGB_MASK, steps[i].colour & RGB_MASK) << x << ", " << y;
+  }
 }
 
 TEST(ScreenPicture, TheBufferReadBackHoldsTheExactConversion) {

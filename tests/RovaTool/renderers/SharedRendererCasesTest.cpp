@@ -58,7 +58,7 @@ TEST_P(BandsAreCleared, OverEarlierPictures) {
     ASSERT_TRUE(renderer);
     for (int k = 0; k < 4; ++k) ASSERT_EQ(renderer->RenderFrame(MakeFrame(wide, &*bars).Get(), 0, 0), S_OK);
     EXPECT_NE(target->LastPresented().pixel(10, 90) & 0xffffff, 0u);
-    renderer->SetRotation(rotation);
+    ASSERT_EQ(renderer->SetRotation(rotation), S_OK);
     for (int k = 0; k < 4; ++k) {
       ASSERT_EQ(renderer->RenderFrame(MakeFrame(narrow, &*bars).Get(), 0, 0), S_OK);
       const QImage shown = target->LastPresented();
@@ -81,7 +81,7 @@ TEST_P(LetterboxedRotatedBars, OnScreen) {
   const auto target = MakeTarget(480, 360);
   const ComPtr<IRovaRenderer> renderer = Make(target->Handle(), shape);
   ASSERT_TRUE(renderer);
-  renderer->SetRotation(90);
+  ASSERT_EQ(renderer->SetRotation(90), S_OK);
   ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 2), S_OK);
   QCoreApplication::processEvents();
   const QImage shown = target->grab().toImage();

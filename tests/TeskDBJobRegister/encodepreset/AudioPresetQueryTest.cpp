@@ -33,23 +33,25 @@ std::string Line(ITeskDBEncoderSetting* preset) {
   INT table = -1, id = -1, video = 0, audio = 0, container = 0;
   LPCWSTR name = nullptr, ext = nullptr, nameTemplate = nullptr;
   void* record = nullptr;
-  preset->GetEncoderTable(&table, &id);
-  preset->GetName(&name);
-  preset->GetVideoEncodeParam(&video, &record);
+  EXPECT_EQ(preset->GetEncoderTable(&table, &id), S_OK);
+  EXPECT_EQ(preset->GetName(&name), S_OK);
+  EXPECT_EQ(preset->GetVideoEncodeParam(&video, &record), E_FAIL);
   EXPECT_EQ(record, nullptr);
-  preset->GetAudioEncodeParam(&audio, &record);
-  preset->GetContainerParam(&container, &record, &ext);
+  const HRESULT audioAnswer = preset->GetAudioEncodeParam(&audio, &record);
+  EXPECT_EQ(audioAnswer, record ? S_OK : S_FALSE) << "a database preset without an audio record";
+  const HRESULT containerAnswer = preset->GetContainerParam(&container, &record, &ext);
+  EXPECT_EQ(containerAnswer, record ? S_OK : E_FAIL);
   _TeskEncodeAudioFormatInfo* format = nullptr;
-  preset->GetAudioFormat(&format);
+  EXPECT_EQ(preset->GetAudioFormat(&format), S_OK);
   INT* level = nullptr;
-  platform::QueryAs<ITeskDBEncoderSetting2>(preset)->GetAudioLevel(&level);
+  EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting2>(preset)->GetAudioLevel(&level), S_OK);
   _TeskEncodeFileDestInfo* dest = nullptr;
-  platform::QueryAs<ITeskDBEncoderSetting3>(preset)->GetFileDestination(&dest);
+  EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting3>(preset)->GetFileDestination(&dest), S_OK);
   _TeskEncodeAudioFadeInfo* fade = nullptr;
   _TeskEncodeAudioLevelControlInfo* levelControl = nullptr;
-  platform::QueryAs<ITeskDBEncoderSetting6>(preset)->GetAudioFade(&fade);
-  platform::QueryAs<ITeskDBEncoderSetting13>(preset)->GetAudioLevelControl(&levelControl);
-  platform::QueryAs<ITeskDBEncoderSetting14>(preset)->GetFileNameTemplate(&nameTemplate);
+  EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting6>(preset)->GetAudioFade(&fade), S_OK);
+  EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting13>(preset)->GetAudioLevelControl(&levelControl), S_OK);
+  EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting14>(preset)->GetFileNameTemplate(&nameTemplate), S_OK);
   char codes[64];
   std::snprintf(codes, sizeof codes, "%x|%x|%x", static_cast<unsigned>(video), static_cast<unsigned>(audio),
                 static_cast<unsigned>(container));
@@ -98,8 +100,8 @@ TEST_F(AudioPresets, AacPresetsCarryTheirRowsAndFreshValuesForNulls) {
     INT code = 0;
     void* audio = nullptr;
     LPCWSTR ext = nullptr;
-    presets[i]->GetAudioEncodeParam(&code, &audio);
-    presets[i]->GetContainerParam(&code, container, &ext);
+    EXPECT_EQ(presets[i]->GetAudioEncodeParam(&code, &audio), S_OK);
+    EXPECT_EQ(presets[i]->GetContainerParam(&code, container, &ext), S_OK);
     return static_cast<const TeskAacEncodeParam*>(audio);
   };
   void* container = nullptr;
@@ -132,7 +134,7 @@ TEST_F(AudioPresets, WavePresetsHaveNoAudioRecordAndAMissingTableSaysItsLine) {
   EXPECT_EQ(Line(presets[0].Get()), "7|WAVE Müller|10000100|20000004|40001001|.wav|2|44100|10|100|2|/w|-1|\n");
   INT code = 0;
   void* audio = reinterpret_cast<void*>(0x1);
-  presets[0]->GetAudioEncodeParam(&code, &audio);
+  EXPECT_EQ(presets[0]->GetAudioEncodeParam(&code, &audio), S_FALSE);
   EXPECT_EQ(audio, nullptr);
 
   Run("DROP TABLE t_encoder_pcm_wave");
@@ -157,7 +159,7 @@ TEST_F(AudioPresets, AnOldSchemaSelectsTheLiterals) {
   EXPECT_EQ(QueryEncoderSetting_AacM4a(log_.Get(), *handle_, schema_, presets, all_), S_OK);
   ASSERT_EQ(presets.size(), 1u);
   _TeskEncodeAudioFadeInfo* fade = nullptr;
-  platform::QueryAs<ITeskDBEncoderSetting6>(presets[0].Get())->GetAudioFade(&fade);
+  ASSERT_EQ(platform::QueryAs<ITeskDBEncoderSetting6>(presets[0].Get())->GetAudioFade(&fade), S_OK);
   EXPECT_EQ(fade->audio_fade_in_msec, 100);
   EXPECT_EQ(fade->audio_fade_out_msec, 100);
   EXPECT_EQ(Errors(), "");

@@ -44,7 +44,7 @@ TEST_F(PresetTablesTest, AvcPresetsCarryTheirRowAndNullsTakeFreshValues) {
 
   INT code = 0;
   void* record = nullptr;
-  presets[0]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[0]->GetVideoEncodeParam(&code, &record), S_OK);
   EXPECT_EQ(code, 0x10000002);
   const auto* video = static_cast<const TeskAvcEncodeParam*>(record);
   ASSERT_NE(video, nullptr);
@@ -63,15 +63,15 @@ TEST_F(PresetTablesTest, AvcPresetsCarryTheirRowAndNullsTakeFreshValues) {
   EXPECT_EQ(video->GopNum, 60);
   EXPECT_EQ(video->MatrixCoefficients, 1);
   _TeskEncodeVideoFormatInfo* format = nullptr;
-  presets[0]->GetVideoFormat(&format);
+  ASSERT_EQ(presets[0]->GetVideoFormat(&format), S_OK);
   ASSERT_NE(format, nullptr);
   EXPECT_EQ(format->width, 1920);
   EXPECT_EQ(format->frame_rate_denominator, 1001);
-  presets[0]->GetAudioEncodeParam(&code, &record);
+  ASSERT_EQ(presets[0]->GetAudioEncodeParam(&code, &record), S_OK);
   EXPECT_EQ(code, 0x20000002);
   EXPECT_EQ(static_cast<const TeskAacEncodeParam*>(record)->Bitrate, 256000);
   LPCWSTR ext = nullptr;
-  presets[0]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(presets[0]->GetContainerParam(&code, &record, &ext), S_OK);
   EXPECT_EQ(code, 0x40000003);
   EXPECT_EQ(WideToUtf8(ext), ".MP4");
   EXPECT_EQ(static_cast<const TeskMp4ContainerParam*>(record)->FileSplitDurationSec, 600);
@@ -84,13 +84,13 @@ TEST_F(PresetTablesTest, AvcPresetsCarryTheirRowAndNullsTakeFreshValues) {
   EXPECT_EQ(timecodes.timecode_drop_frame, 0);
 
   // The NULL row: fresh and literal values, never the first row's.
-  presets[1]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[1]->GetVideoEncodeParam(&code, &record), S_OK);
   video = static_cast<const TeskAvcEncodeParam*>(record);
   EXPECT_EQ(video->Bitrate, TeskAvcEncodeParam{}.Bitrate);
   EXPECT_EQ(video->ConstantQP, 25);
   EXPECT_EQ(video->BitDepth, 8);
   EXPECT_EQ(video->ColorPrimaries, 2);
-  presets[1]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(presets[1]->GetContainerParam(&code, &record, &ext), S_OK);
   EXPECT_EQ(WideToUtf8(ext), ".mp4");
   EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting12>(presets[1].Get())->HasBurnInTimecodes(), 0);
   EXPECT_EQ(Query("SELECT count(*) FROM t_encoder_avc_aac_mp4 WHERE enable <> 0"), "2\n");
@@ -107,7 +107,7 @@ TEST_F(PresetTablesTest, AvcRemovedAudioAndAnOldSchemasLiterals) {
   ASSERT_EQ(presets.size(), 1u);
   INT code = 0;
   void* record = reinterpret_cast<void*>(0x1);
-  presets[0]->GetAudioEncodeParam(&code, &record);
+  EXPECT_EQ(presets[0]->GetAudioEncodeParam(&code, &record), S_FALSE);
   EXPECT_EQ(code, 0x20001000);
   EXPECT_EQ(record, nullptr);
 
@@ -117,7 +117,7 @@ TEST_F(PresetTablesTest, AvcRemovedAudioAndAnOldSchemasLiterals) {
   presets.clear();
   ASSERT_EQ(QueryEncoderSetting_AvcAacMp4(log_.Get(), *handle_, schema, presets, all), S_OK);
   ASSERT_EQ(presets.size(), 1u);
-  presets[0]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[0]->GetVideoEncodeParam(&code, &record), S_OK);
   EXPECT_EQ(static_cast<const TeskAvcEncodeParam*>(record)->ConstantQP, 25);
   EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting12>(presets[0].Get())->HasBurnInTimecodes(), 0);
   EXPECT_EQ(Errors(), "");
@@ -133,13 +133,13 @@ TEST_F(PresetTablesTest, AvcTransportStreamPresetsCarryTheirContainer) {
   ASSERT_EQ(QueryEncoderSetting_AvcAacMpts(log_.Get(), *handle_, schema, presets, all), S_OK);
   ASSERT_EQ(presets.size(), 1u);
   INT table = -1, id = -1, code = 0;
-  presets[0]->GetEncoderTable(&table, &id);
+  ASSERT_EQ(presets[0]->GetEncoderTable(&table, &id), S_OK);
   EXPECT_EQ(table, 1);
   void* record = nullptr;
-  presets[0]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[0]->GetVideoEncodeParam(&code, &record), S_OK);
   EXPECT_EQ(static_cast<const TeskAvcEncodeParam*>(record)->Bitrate, 6000000);
   LPCWSTR ext = nullptr;
-  presets[0]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(presets[0]->GetContainerParam(&code, &record, &ext), S_OK);
   EXPECT_EQ(code, 0x40000002);
   EXPECT_EQ(WideToUtf8(ext), ".m2ts");
   const auto* mpts = static_cast<const TeskMptsContainerParam*>(record);
@@ -164,18 +164,18 @@ TEST_F(PresetTablesTest, HevcAndMpeg2PresetsTakeTheRangePairAndNoCavlc) {
   ASSERT_EQ(presets.size(), 2u);
   INT code = 0;
   void* record = nullptr;
-  presets[0]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[0]->GetVideoEncodeParam(&code, &record), S_OK);
   EXPECT_EQ(code, 0x10000015);
   const auto* hevc = static_cast<const TeskVideoEncodeParam*>(record);
   EXPECT_EQ(hevc->VideoRangeFull, 1);
   EXPECT_EQ(hevc->bConvertVideoRange, 1);
   EXPECT_EQ(hevc->GopNum, 30);
   EXPECT_EQ(hevc->BitDepth, 10);
-  presets[1]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[1]->GetVideoEncodeParam(&code, &record), S_OK);
   EXPECT_EQ(code, 0x10000001);
   EXPECT_EQ(static_cast<const TeskVideoEncodeParam*>(record)->GopNum, 15);
   LPCWSTR ext = nullptr;
-  presets[1]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(presets[1]->GetContainerParam(&code, &record, &ext), S_OK);
   EXPECT_EQ(code, 0x40000002);
   EXPECT_EQ(WideToUtf8(ext), ".m2ts");
 
@@ -185,7 +185,7 @@ TEST_F(PresetTablesTest, HevcAndMpeg2PresetsTakeTheRangePairAndNoCavlc) {
   presets.clear();
   ASSERT_EQ(QueryEncoderSetting_HevcAacMp4(log_.Get(), *handle_, schema, presets, all), S_OK);
   ASSERT_EQ(presets.size(), 1u);
-  presets[0]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[0]->GetVideoEncodeParam(&code, &record), S_OK);
   hevc = static_cast<const TeskVideoEncodeParam*>(record);
   EXPECT_EQ(hevc->VideoRangeFull, 0);
   EXPECT_EQ(hevc->GopNum, 30);
@@ -203,10 +203,10 @@ TEST_F(PresetTablesTest, Av1SelectsItsColumnsWhateverTheProbeSaysAndMayBeMissing
   ASSERT_EQ(presets.size(), 1u);
   INT code = 0;
   void* record = nullptr;
-  presets[0]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[0]->GetVideoEncodeParam(&code, &record), S_OK);
   EXPECT_EQ(code, 0x10000018);
   EXPECT_EQ(static_cast<const TeskVideoEncodeParam*>(record)->ConstantQP, 40);
-  presets[0]->GetAudioEncodeParam(&code, &record);
+  EXPECT_EQ(presets[0]->GetAudioEncodeParam(&code, &record), S_FALSE);
   EXPECT_EQ(code, 0x20001000);
   EXPECT_EQ(Errors(), "");
 

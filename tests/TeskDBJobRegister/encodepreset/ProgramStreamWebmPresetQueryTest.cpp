@@ -65,7 +65,7 @@ TEST_F(PresetTablesTest, Vp9SelectsItsColumnsWhateverTheProbeSays) {
   EXPECT_EQ(video->ColorPrimaries, 1);
   EXPECT_EQ(AudioRecord<TeskOpusEncodeParam>(presets[0].Get())->Bitrate, 96000);
   _TeskEncodeAudioLevelControlInfo* levelControl = nullptr;
-  platform::QueryAs<ITeskDBEncoderSetting13>(presets[0].Get())->GetAudioLevelControl(&levelControl);
+  ASSERT_EQ(platform::QueryAs<ITeskDBEncoderSetting13>(presets[0].Get())->GetAudioLevelControl(&levelControl), S_OK);
   EXPECT_EQ(levelControl->audio_level_control_mode, 0);  // selected, not the literal 2
   EXPECT_EQ(ContainerRecord<TeskWebmContainerParam>(presets[0].Get())->FileSplitDurationSec, 120);
   EXPECT_EQ(Errors(), "");

@@ -54,10 +54,10 @@ TEST_F(PresetTablesTest, WindowsMediaPresetsCarryTheirRecords) {
   EXPECT_EQ(container->FileSplitSizeMB, 650);
   EXPECT_EQ(container->FileSplitDurationSec, 300);
   _TeskEncodeVideoFormatInfo* format = nullptr;
-  presets[0]->GetVideoFormat(&format);
+  ASSERT_EQ(presets[0]->GetVideoFormat(&format), S_OK);
   EXPECT_EQ(format->width, 1280);
   _TeskEncodeFileDestInfo* dest = nullptr;
-  platform::QueryAs<ITeskDBEncoderSetting3>(presets[0].Get())->GetFileDestination(&dest);
+  ASSERT_EQ(platform::QueryAs<ITeskDBEncoderSetting3>(presets[0].Get())->GetFileDestination(&dest), S_OK);
   EXPECT_EQ(WideToUtf8(dest->file_dest_folder), "//srv/山田");
   _TeskEncodeBurnInTimecodesInfo timecodes;
   ASSERT_EQ(platform::QueryAs<ITeskDBEncoderSetting12>(presets[0].Get())->GetBurnInTimecodes(&timecodes), S_OK);
@@ -70,7 +70,7 @@ TEST_F(PresetTablesTest, WindowsMediaPresetsCarryTheirRecords) {
   EXPECT_EQ(video->ColorPrimaries, 2);
   EXPECT_EQ(AudioRecord<TeskWmaEncodeParam>(presets[1].Get())->Bitrate, 0);
   EXPECT_EQ(ContainerRecord<TeskWmvContainerParam>(presets[1].Get())->FileSplitSizeMB, 0);
-  presets[1]->GetVideoFormat(&format);
+  ASSERT_EQ(presets[1]->GetVideoFormat(&format), S_OK);
   EXPECT_EQ(format->width, _TeskEncodeVideoFormatInfo{}.width);
   EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting12>(presets[1].Get())->HasBurnInTimecodes(), 0);
   EXPECT_EQ(Query("SELECT count(*) FROM t_encoder_wmv WHERE enable <> 0"), "2\n");
@@ -121,11 +121,11 @@ TEST_F(PresetTablesTest, MotionJpegPresetsKeepTheirQualityDefaultAndMayRemoveAud
   EXPECT_EQ(video->EncodeQuality, 80);
   EXPECT_EQ(VideoRecord<TeskMJpegEncodeParam>(presets[1].Get())->EncodeQuality, 95);
   _TeskEncodeAudioFormatInfo* audioFormat = nullptr;
-  presets[0]->GetAudioFormat(&audioFormat);
+  ASSERT_EQ(presets[0]->GetAudioFormat(&audioFormat), S_OK);
   ASSERT_NE(audioFormat, nullptr);
   EXPECT_EQ(audioFormat->audio_channels, 2);
   // Removed audio: no audio records at all, whatever the columns say.
-  presets[1]->GetAudioFormat(&audioFormat);
+  EXPECT_EQ(presets[1]->GetAudioFormat(&audioFormat), E_FAIL);
   EXPECT_EQ(audioFormat, nullptr);
   EXPECT_EQ(Errors(), "");
 }

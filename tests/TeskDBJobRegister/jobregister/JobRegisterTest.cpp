@@ -295,12 +295,12 @@ TEST_F(JobRegister, StoresTextsVerbatimAndTheLaterPartsOfAJob) {
   ASSERT_EQ(job2->AddNetConnectionId(41), S_OK);
   ComPtr<ITeskDBRegisterSovRegistrationInfo> registration;
   ASSERT_EQ(job2->CreateSovRegistrationInfo(registration.ReleaseAndGetAddressOf()), S_OK);
-  registration->SetHdxFilePath(L"h");
-  registration->SetRecId(L"r");
-  registration->SetServerAddr(L"s");
-  registration->SetUserCode(L"u");
-  registration->SetTicket(L"t");
-  registration->SetAdditionalOption(L"a");
+  ASSERT_EQ(registration->SetHdxFilePath(L"h"), S_OK);
+  ASSERT_EQ(registration->SetRecId(L"r"), S_OK);
+  ASSERT_EQ(registration->SetServerAddr(L"s"), S_OK);
+  ASSERT_EQ(registration->SetUserCode(L"u"), S_OK);
+  ASSERT_EQ(registration->SetTicket(L"t"), S_OK);
+  ASSERT_EQ(registration->SetAdditionalOption(L"a"), S_OK);
   ASSERT_EQ(job2->SetSovRegistrationInfo(registration.Get()), S_OK);
   const ComPtr<ITeskDBRegisterJobInfo3> job3 = ::Query<ITeskDBRegisterJobInfo3>(job);
   ASSERT_EQ(job3->AddRelationalFile(L"a.srt", 1), S_OK);
@@ -427,13 +427,14 @@ TEST_F(JobRegister, EightThreadsRegisterWholeJobsOnTheirOwnConnections) {
     threads.emplace_back([&, t] {
       for (int j = 0; j < kJobsEach; ++j) {
         ComPtr<ITeskDBRegisterJobInfo> job;
-        ::Query<ITeskDBJobRegister>(connectors[static_cast<std::size_t>(t)])
-            ->CreateJobInfo(job.ReleaseAndGetAddressOf());
-        job->SetName((L"thread " + std::to_wstring(t)).c_str());
+        EXPECT_EQ(::Query<ITeskDBJobRegister>(connectors[static_cast<std::size_t>(t)])
+                      ->CreateJobInfo(job.ReleaseAndGetAddressOf()),
+                  S_OK);
+        EXPECT_EQ(job->SetName((L"thread " + std::to_wstring(t)).c_str()), S_OK);
         ComPtr<ITeskDBRegisterSourceInfo> source;
-        job->CreateSourceInfo(source.ReleaseAndGetAddressOf());
-        source->SetFilePath(L"s.mxf");
-        job->AddSourceInfo(source.Get());
+        EXPECT_EQ(job->CreateSourceInfo(source.ReleaseAndGetAddressOf()), S_OK);
+        EXPECT_EQ(source->SetFilePath(L"s.mxf"), S_OK);
+        EXPECT_EQ(job->AddSourceInfo(source.Get()), S_OK);
         for (int c = 0; c < 3; ++c) AddComposite(*source.Get(), TeskEncComposite_GrayMask, L"", c);
         AddNetConnection(*job.Get(), L"\\\\shared\\share", L"same");
         INT jobId = -1;

@@ -26,7 +26,7 @@ class ConnectorCatalogue : public JobTablesTest {
 
 std::string Name(ITeskDBEncoderSetting* preset) {
   LPCWSTR name = nullptr;
-  preset->GetName(&name);
+  EXPECT_EQ(preset->GetName(&name), S_OK);
   return platform::WideToUtf8(name);
 }
 
@@ -88,7 +88,7 @@ std::string Keys(ITeskDBEncoderSettingEnumerator* presets) {
     ComPtr<ITeskDBEncoderSetting> preset;
     EXPECT_EQ(presets->Get(i, preset.ReleaseAndGetAddressOf()), S_OK);
     INT table = -1, id = -1;
-    preset->GetEncoderTable(&table, &id);
+    EXPECT_EQ(preset->GetEncoderTable(&table, &id), S_OK);
     keys += std::to_string(table) + "|" + std::to_string(id) + "\n";
   }
   return keys;
@@ -157,7 +157,7 @@ TEST_F(ConnectorCatalogue, TwoThreadsAskingAtOnceGetTheOneList) {
   const ComPtr<ITeskDBConnector> connector = Connected();
   const auto accessor = ::Query<ITeskDBAccessor>(connector);
   ComPtr<ITeskDBEncoderSettingEnumerator> first, second;
-  std::thread other([&] { accessor->GetEncoderSettingEnumerator(second.ReleaseAndGetAddressOf()); });
+  std::thread other([&] { ASSERT_EQ(accessor->GetEncoderSettingEnumerator(second.ReleaseAndGetAddressOf()), S_OK); });
   ASSERT_EQ(accessor->GetEncoderSettingEnumerator(first.ReleaseAndGetAddressOf()), S_OK);
   other.join();
   EXPECT_EQ(first.Get(), second.Get());

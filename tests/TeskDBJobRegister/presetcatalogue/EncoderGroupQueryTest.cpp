@@ -29,7 +29,7 @@ std::string GroupLine(ITeskDBEncoderGroupSetting* group) {
     ComPtr<ITeskDBEncoderSetting> member;
     EXPECT_EQ(members->Get(i, member.ReleaseAndGetAddressOf()), S_OK);
     LPCWSTR memberName = nullptr;
-    member->GetName(&memberName);
+    EXPECT_EQ(member->GetName(&memberName), S_OK);
     names.push_back(WideToUtf8(memberName));
   }
   std::sort(names.begin(), names.end());

@@ -15,9 +15,9 @@ std::string Lines(const PresetList& presets) {
   for (const auto& preset : presets) {
     INT table = -1, id = -1, priority = 0;
     LPCWSTR name = nullptr;
-    preset->GetEncoderTable(&table, &id);
-    preset->GetName(&name);
-    preset->GetDisplayPriority(&priority);
+    EXPECT_EQ(preset->GetEncoderTable(&table, &id), S_OK);
+    EXPECT_EQ(preset->GetName(&name), S_OK);
+    EXPECT_EQ(preset->GetDisplayPriority(&priority), S_OK);
     lines += std::to_string(table) + "|" + std::to_string(id) + "|" + platform::WideToUtf8(name) + "|" +
              std::to_string(priority) + "\n";
   }

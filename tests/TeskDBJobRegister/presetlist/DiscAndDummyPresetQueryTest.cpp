@@ -27,14 +27,19 @@ std::string Common(ITeskDBEncoderSetting* preset) {
   INT table = -1, id = -1, priority = -1, video = 0, audio = 0, container = 0;
   LPCWSTR name = nullptr, ext = nullptr;
   void* record = nullptr;
-  preset->GetEncoderTable(&table, &id);
-  preset->GetName(&name);
-  preset->GetDisplayPriority(&priority);
-  preset->GetVideoEncodeParam(&video, &record);
-  preset->GetAudioEncodeParam(&audio, &record);
-  preset->GetContainerParam(&container, &record, &ext);
+  EXPECT_EQ(preset->GetEncoderTable(&table, &id), S_OK);
+  EXPECT_EQ(preset->GetName(&name), S_OK);
+  EXPECT_EQ(preset->GetDisplayPriority(&priority), S_OK);
+  // The codes are written with or without the records; the answers say
+  // whether there is one.
+  const HRESULT videoAnswer = preset->GetVideoEncodeParam(&video, &record);
+  EXPECT_EQ(videoAnswer, record ? S_OK : E_FAIL);
+  const HRESULT audioAnswer = preset->GetAudioEncodeParam(&audio, &record);
+  EXPECT_EQ(audioAnswer, record ? S_OK : S_FALSE);
+  const HRESULT containerAnswer = preset->GetContainerParam(&container, &record, &ext);
+  EXPECT_EQ(containerAnswer, record ? S_OK : E_FAIL);
   _TeskEncodeFileDestInfo* dest = nullptr;
-  platform::QueryAs<ITeskDBEncoderSetting3>(preset)->GetFileDestination(&dest);
+  EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting3>(preset)->GetFileDestination(&dest), S_OK);
   char codes[64];
   std::snprintf(codes, sizeof codes, "%x|%x|%x", static_cast<unsigned>(video), static_cast<unsigned>(audio),
                 static_cast<unsigned>(container));
@@ -76,9 +81,9 @@ TEST_F(DiscAndDummyPresets, DvdPresetsCarryTheirRowsAndFreshValuesForNulls) {
     void* audio = nullptr;
     void* container = nullptr;
     LPCWSTR ext = nullptr;
-    presets[i]->GetVideoEncodeParam(&code, &video);
-    presets[i]->GetAudioEncodeParam(&code, &audio);
-    presets[i]->GetContainerParam(&code, &container, &ext);
+    EXPECT_EQ(presets[i]->GetVideoEncodeParam(&code, &video), S_OK);
+    EXPECT_EQ(presets[i]->GetAudioEncodeParam(&code, &audio), S_OK);
+    EXPECT_EQ(presets[i]->GetContainerParam(&code, &container, &ext), S_OK);
     return std::make_tuple(*static_cast<DvdIsoVideoParam*>(video), *static_cast<DvdIsoAudioParam*>(audio),
                            *static_cast<DvdIsoContainerParam*>(container));
   };

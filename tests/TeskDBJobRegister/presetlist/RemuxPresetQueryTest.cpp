@@ -25,7 +25,8 @@ class RemuxPresets : public PresetTablesTest {
 std::string Audio(ITeskDBEncoderSetting* preset) {
   INT code = 0;
   void* record = nullptr;
-  preset->GetAudioEncodeParam(&code, &record);
+  const HRESULT answer = preset->GetAudioEncodeParam(&code, &record);
+  EXPECT_EQ(answer, record ? S_OK : S_FALSE) << "a database preset without an audio record";
   char text[16];
   std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(code));
   std::string line = text;
@@ -77,7 +78,7 @@ TEST_F(RemuxPresets, Mp4RemuxPresetsCopyOrRemoveTheirAudio) {
   INT code = 0;
   void* record = nullptr;
   LPCWSTR ext = nullptr;
-  presets[0]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(presets[0]->GetContainerParam(&code, &record, &ext), S_OK);
   const auto& mp4 = *static_cast<TeskMp4ContainerParam*>(record);
   EXPECT_EQ(code, 0x40000003);
   EXPECT_EQ(WideToUtf8(ext), ".mov");
@@ -85,9 +86,9 @@ TEST_F(RemuxPresets, Mp4RemuxPresetsCopyOrRemoveTheirAudio) {
                               mp4.FileSplitSizeMB, mp4.FileSplitDurationSec}),
             std::vector<INT>({1, 1, 1, 1, 4000, 600}));
   EXPECT_EQ(WideToUtf8(mp4.pWorkFolderPath), "/work/Müller");
-  presets[1]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(presets[1]->GetContainerParam(&code, &record, &ext), S_OK);
   EXPECT_EQ(WideToUtf8(ext), ".mp4") << "a NULL extension keeps the fresh one";
-  presets[2]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(presets[2]->GetContainerParam(&code, &record, &ext), S_OK);
   EXPECT_EQ(WideToUtf8(ext), "") << "an empty extension replaces the fresh one";
   EXPECT_FALSE(platform::QueryAs<ITeskDBEncoderSetting2>(presets[2].Get()));
   EXPECT_FALSE(platform::QueryAs<ITeskDBEncoderSetting4>(presets[2].Get()));
@@ -111,7 +112,7 @@ TEST_F(RemuxPresets, OldSchemasGiveTheLiteralsAndPartialCopiesTheirContainer) {
   INT code = 0;
   void* record = nullptr;
   LPCWSTR ext = nullptr;
-  presets[1]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(presets[1]->GetContainerParam(&code, &record, &ext), S_OK);
   const auto& ts = *static_cast<TeskMptsContainerParam*>(record);
   EXPECT_EQ(code, 0x40000002);
   EXPECT_EQ(WideToUtf8(ext), ".m2ts");

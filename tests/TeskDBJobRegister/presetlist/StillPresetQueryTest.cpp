@@ -24,7 +24,7 @@ class StillPresets : public PresetTablesTest {
 INT VideoCode(ITeskDBEncoderSetting* preset) {
   INT code = 0;
   void* record = nullptr;
-  preset->GetVideoEncodeParam(&code, &record);
+  EXPECT_EQ(preset->GetVideoEncodeParam(&code, &record), S_OK);
   return code;
 }
 
@@ -61,13 +61,13 @@ TEST_F(StillPresets, CodesFollowTheTableAndTheCodec) {
   }
   INT code = 0;
   void* record = nullptr;
-  still[3]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(still[3]->GetVideoEncodeParam(&code, &record), S_OK);
   EXPECT_EQ(static_cast<TeskStillEncodeParam*>(record)->StillCodec, 2) << "a fresh PNG record";
   LPCWSTR ext = nullptr;
-  still[0]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(still[0]->GetContainerParam(&code, &record, &ext), S_OK);
   EXPECT_EQ(code, 0x4000000a);
   EXPECT_EQ(WideToUtf8(ext), ".png");
-  sequence[0]->GetContainerParam(&code, &record, &ext);
+  ASSERT_EQ(sequence[0]->GetContainerParam(&code, &record, &ext), S_OK);
   EXPECT_EQ(WideToUtf8(ext), ".png") << "a NULL extension keeps the fresh one";
   EXPECT_EQ(Errors(), "");
 }
@@ -89,14 +89,14 @@ TEST_F(StillPresets, SequenceStillsCarryTheirSettingsBurnInAndSubRecords) {
   ASSERT_EQ(presets.size(), 2u);
   INT code = 0;
   void* record = nullptr;
-  presets[0]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[0]->GetVideoEncodeParam(&code, &record), S_OK);
   const auto& still = *static_cast<TeskStillEncodeParam*>(record);
   EXPECT_EQ(std::vector<INT>({still.StillCodec, still.JpegQuality, still.JpegSubSampling, still.PngUseAlpha,
                               still.PngBitDepthPerColor, still.bConvertVideoRange, still.VideoRangeFull,
                               still.bConvertColorDescription, still.ColorPrimaries, still.TransferCharacteristics,
                               still.MatrixCoefficients}),
             std::vector<INT>({1, 90, 1, 1, 16, 1, 1, 1, 9, 16, 9}));
-  presets[1]->GetVideoEncodeParam(&code, &record);
+  ASSERT_EQ(presets[1]->GetVideoEncodeParam(&code, &record), S_OK);
   const auto& fresh = *static_cast<TeskStillEncodeParam*>(record);
   EXPECT_EQ(fresh.JpegQuality, TeskStillEncodeParam{}.JpegQuality) << "a NULL after a row with values";
   EXPECT_EQ(fresh.ColorPrimaries, TeskStillEncodeParam{}.ColorPrimaries);
@@ -114,7 +114,7 @@ TEST_F(StillPresets, SequenceStillsCarryTheirSettingsBurnInAndSubRecords) {
   EXPECT_EQ(burnIn.timecode_drop_frame, 0);
   EXPECT_EQ(platform::QueryAs<ITeskDBEncoderSetting12>(presets[1].Get())->HasBurnInTimecodes(), 0);
   LPCWSTR text = nullptr;
-  platform::QueryAs<ITeskDBEncoderSetting14>(presets[0].Get())->GetFileNameTemplate(&text);
+  ASSERT_EQ(platform::QueryAs<ITeskDBEncoderSetting14>(presets[0].Get())->GetFileNameTemplate(&text), S_OK);
   EXPECT_EQ(WideToUtf8(text), "%n-%d");
 
   const auto five = platform::QueryAs<ITeskDBEncoderSetting5>(presets[0].Get());

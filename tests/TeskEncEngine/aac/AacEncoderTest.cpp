@@ -170,7 +170,7 @@ TEST(AacEncoder, SourcesAndSettingsItCannotTakeAreRefused) {
   EXPECT_FALSE(encoder);
   ASSERT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, Pcm(2).Get(), &param), S_OK);
   EXPECT_EQ(encoder->Open(), TESK_E_INVALID_PARAMETER) << "no multiplexer";
-  encoder->Close();
+  ASSERT_EQ(encoder->Close(), S_OK);
   EXPECT_EQ(encoder->SetAudioBuffer(0, nullptr, 0), TESK_E_INVALID_PARAMETER);
 }
 

@@ -62,9 +62,9 @@ TEST(AacMp4Job, VideoAndAacPlayWithTheirDurations) {
     TemporaryFolder folder;
     ComPtr<IRovaVideoInfo> videoFormat;
     ASSERT_EQ(CreateRovaVideoInfo(videoFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    videoFormat->SetFourCC(RovaFourCC("NV12"));
+    ASSERT_EQ(videoFormat->SetFourCC(RovaFourCC("NV12")), S_OK);
     videoFormat->SetSize(RovaMakePair(c.width, 1080));
-    videoFormat->SetDisplayAspectRatio(RovaMakePair(16, 9));
+    ASSERT_EQ(videoFormat->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
     videoFormat->SetFrameRate(RovaMakePair(25, 1));
     videoFormat->SetFieldOrder(2);
     ComPtr<IRovaAudioInfo> audioFormat;
@@ -128,7 +128,7 @@ TEST(AacMp4Job, ASplitGivesTwoFilesWhoseAudioAndVideoStartTogether) {
   TemporaryFolder folder;
   ComPtr<IRovaVideoInfo> videoFormat;
   ASSERT_EQ(CreateRovaVideoInfo(videoFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  videoFormat->SetFourCC(RovaFourCC("NV12"));
+  ASSERT_EQ(videoFormat->SetFourCC(RovaFourCC("NV12")), S_OK);
   videoFormat->SetSize(RovaMakePair(320, 240));
   videoFormat->SetFrameRate(RovaMakePair(25, 1));
   ComPtr<IRovaAudioInfo> audioFormat;

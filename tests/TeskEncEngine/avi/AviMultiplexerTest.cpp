@@ -32,7 +32,7 @@ using platform::ComPtr;
 ComPtr<IRovaVideoInfo> SourceFormat(INT width, INT height, UINT rate, UINT scale) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   format->SetFrameRate(RovaMakePair(rate, scale));
   return format;
@@ -186,7 +186,7 @@ TEST_F(AviMultiplexerTest, TestBackEndsWithPcmReadBackByEveryReader) {
       EXPECT_EQ(std::vector<BYTE>(frame.begin(), frame.begin() + bytes), units[static_cast<std::size_t>(i)].data);
     }
     // The encoders and the multiplexer hold each other until the job lets go.
-    audio->SetMultiplexer(nullptr);
+    EXPECT_EQ(audio->SetMultiplexer(nullptr), S_OK);
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(AviMultiplexerTest, StreamHeadersOfEachCodecAndTheSystemChunks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.handler);
     ComPtr<IRovaVideoInfo> format = SourceFormat(1440, 1080, 30000, 1001);
-    format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+    ASSERT_EQ(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
     format->SetFieldOrder(c.fieldOrder);
     ASSERT_EQ(format->GetPixelAspectRatio(), RovaMakePair(4, 3));
     const ComPtr<ITeskVideoEncoder> video(new FormatOnlyVideoEncoder(c.codec, format.Get()));
@@ -323,8 +323,9 @@ TEST_F(AviMultiplexerTest, AVolumeThatFillsUpIsADiskFullForPushesAndClose) {
     const auto multiplexer = Make("full.avi");
     if (multiplexer->Open(video.Get(), nullptr) != S_OK) return 3;
     const std::vector<BYTE> frame(100000, 7);
+    // The loop ends on the writer's sticky status, which is judged below.
     for (int i = 0; i < 100 && multiplexer->GetMuxErrorStatus() == S_OK; ++i)
-      multiplexer->SetVideoEsBuffer(0, 0, frame.data(), 100000);
+      (void)multiplexer->SetVideoEsBuffer(0, 0, frame.data(), 100000);
     if (multiplexer->GetMuxErrorStatus() != TESK_E_DISK_FULL) return 4;
     if (multiplexer->SetVideoEsBuffer(0, 0, frame.data(), 10) != TESK_E_DISK_FULL) return 5;
     return multiplexer->Close() == TESK_E_DISK_FULL ? 0 : 6;

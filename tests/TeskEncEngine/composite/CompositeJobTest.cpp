@@ -58,9 +58,9 @@ EncodeParts TestParts() {
 ComPtr<IRovaVideoInfo> VideoFormat(UINT width, UINT height) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(width, height));
-  format->SetDisplayAspectRatio(RovaMakePair(4, 3));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
 }

@@ -34,7 +34,7 @@ ComPtr<Interface> Make(const EncodeParts& parts) {
 ComPtr<IRovaVideoInfo> VideoFormat() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(64, 48));
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
@@ -173,8 +173,12 @@ TEST(Composite, OnlyTheAvcMp4CompositeTakesTheMultiplexerLibrary) {
     auto logger = RecordingTeskLogger::Create();
     const auto composite = platform::QueryAs<ITeskAvcAacMp4Encoder>(object);
     const auto hevc = platform::QueryAs<ITeskHevcAacMp4Encoder>(object);
-    if (composite) composite->SetLogger(logger.Get());
-    if (hevc) hevc->SetLogger(logger.Get());
+    if (composite) {
+      EXPECT_EQ(composite->SetLogger(logger.Get()), S_OK);
+    }
+    if (hevc) {
+      EXPECT_EQ(hevc->SetLogger(logger.Get()), S_OK);
+    }
     EXPECT_EQ(composite ? composite->SetContainerParam(L"/nowhere/out.mp4", 1, &container)
                         : hevc->SetContainerParam(L"/nowhere/out.mp4", 1, &container),
               result);
@@ -194,7 +198,7 @@ TEST(Composite, PrepareBeforeTheContainerOrWithoutAnEncoderFailsBeforeAnyFile) {
   {
     auto logger = RecordingTeskLogger::Create();
     auto wave = Make<ITeskPcmWaveEncoder>(EngineEncodeParts());
-    wave->SetLogger(logger.Get());
+    ASSERT_EQ(wave->SetLogger(logger.Get()), S_OK);
     ASSERT_EQ(wave->SetAudioEncodeParam(MakeAudioFormat(48000, 16, 2).Get()), S_OK);
     ITeskEncOpeartor* encoder = reinterpret_cast<ITeskEncOpeartor*>(0x1);
     EXPECT_EQ(wave->PrepareEncode(&encoder), TESK_E_INVALID_PARAMETER);
@@ -203,7 +207,7 @@ TEST(Composite, PrepareBeforeTheContainerOrWithoutAnEncoderFailsBeforeAnyFile) {
   }
   auto logger = RecordingTeskLogger::Create();
   auto wave = Make<ITeskPcmWaveEncoder>(EngineEncodeParts());
-  wave->SetLogger(logger.Get());
+  ASSERT_EQ(wave->SetLogger(logger.Get()), S_OK);
   TeskWaveContainerParam container;
   ASSERT_EQ(wave->SetContainerParam(platform::WideFromPath(folder.File("a.wav")).c_str(), 1, &container), S_OK);
   ComPtr<ITeskEncOpeartor> encoder;

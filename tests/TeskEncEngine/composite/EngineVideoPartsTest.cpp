@@ -18,7 +18,7 @@ using platform::ComPtr;
 ComPtr<IRovaVideoInfo> Nv12(INT width, INT height) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_NV12);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_NV12), S_OK);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;

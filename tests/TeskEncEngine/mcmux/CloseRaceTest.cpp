@@ -75,10 +75,11 @@ std::vector<Unit> VideoUnits(TeskCodecType codec, int frames) {
   ComPtr<ITeskVideoEncoder> encoder;
   EXPECT_EQ(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), codec, 500000), S_OK);
   ComPtr<Collector> collector(new Collector);
-  encoder->SetMultiplexer(collector.Get());
-  for (int i = 0; i < frames; ++i) encoder->SetVideoFrame(i * 27000000LL / 25, Picture(format.Get(), i).Get(), 0);
-  encoder->Flush();
-  encoder->SetMultiplexer(nullptr);
+  EXPECT_EQ(encoder->SetMultiplexer(collector.Get()), S_OK);
+  for (int i = 0; i < frames; ++i)
+    EXPECT_EQ(encoder->SetVideoFrame(i * 27000000LL / 25, Picture(format.Get(), i).Get(), 0), S_OK);
+  EXPECT_EQ(encoder->Flush(), S_OK);
+  EXPECT_EQ(encoder->SetMultiplexer(nullptr), S_OK);
   return collector->video;
 }
 
@@ -100,14 +101,14 @@ std::vector<Unit> AacUnits(int blocks) {
   ComPtr<ITeskAudioEncoder> encoder;
   EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, McMuxPcm(2).Get(), &aac), S_OK);
   ComPtr<Collector> collector(new Collector);
-  encoder->SetMultiplexer(collector.Get());
-  encoder->Open();
+  EXPECT_EQ(encoder->SetMultiplexer(collector.Get()), S_OK);
+  EXPECT_EQ(encoder->Open(), S_OK);
   for (int i = 0; i < blocks; ++i) {
     const auto block = Tone(static_cast<std::size_t>(i) * 1920, 1920);
-    encoder->SetAudioBuffer(i * 27000000LL / 25, block.data(), static_cast<UINT>(block.size()));
+    EXPECT_EQ(encoder->SetAudioBuffer(i * 27000000LL / 25, block.data(), static_cast<UINT>(block.size())), S_OK);
   }
-  encoder->Flush();
-  encoder->SetMultiplexer(nullptr);
+  EXPECT_EQ(encoder->Flush(), S_OK);
+  EXPECT_EQ(encoder->SetMultiplexer(nullptr), S_OK);
   return collector->audio;
 }
 
@@ -162,7 +163,7 @@ void Race(ITeskMultiplexer* multiplexer, const std::vector<Unit>& video, const s
     });
   });
   std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-  multiplexer->Close();
+  EXPECT_EQ(multiplexer->Close(), S_OK);
   closed = true;
   videoThread.join();
   audioThread.join();

@@ -104,7 +104,7 @@ TEST(McMultiplexer, StreamCountsFollowTheContainerAndCodecsOutsideItAreRefused) 
     EXPECT_EQ(ps->Open(video.Get(), audio.Get()), c.open) << c.name;
     const BYTE unit[2] = {0xFF, 0xFD};
     EXPECT_EQ(ps->SetAudioEsBuffer(c.lastAudioIndex + 1, 0, unit, sizeof unit), E_INVALIDARG) << c.name;
-    ps->Close();
+    EXPECT_EQ(ps->Close(), S_OK);
   }
   TeskMp4ContainerParam container;
   ComPtr<ITeskMultiplexer> mp4;

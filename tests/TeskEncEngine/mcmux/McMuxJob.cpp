@@ -52,9 +52,9 @@ void Note(HRESULT& first, HRESULT result) {
 ComPtr<IRovaVideoInfo> McMuxNv12(UINT width, UINT height) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(width, height));
-  format->SetDisplayAspectRatio(RovaMakePair(4, 3));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
   format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(2);
   return format;
@@ -109,8 +109,12 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
   }
   if (encoder) Note(result.pushes, encoder->Flush());
   if (video) Note(result.pushes, video->Flush());
-  if (video) video->SetMultiplexer(nullptr);
-  if (encoder) encoder->SetMultiplexer(nullptr);
+  if (video) {
+    EXPECT_EQ(video->SetMultiplexer(nullptr), S_OK);
+  }
+  if (encoder) {
+    EXPECT_EQ(encoder->SetMultiplexer(nullptr), S_OK);
+  }
   result.videoBytes = copy->VideoBytes();
   return result;
 }

@@ -53,7 +53,9 @@ struct Encoding {
     }
   }
   ~Encoding() {
-    if (encoder) encoder->SetMultiplexer(nullptr);
+    if (encoder) {
+      EXPECT_EQ(encoder->SetMultiplexer(nullptr), S_OK);
+    }
   }
   // Ten 100 ms blocks from start on.
   void FeedOneSecond(INT channels, INT64 start) {

@@ -46,7 +46,7 @@ TEST(NvEncLifecycle, CloseAndReopenInAnyOrderAnswerAsTheyShould) {
       {"Close twice", [](ITeskVideoEncoder& e, RecordingMultiplexer&) { return e.Close(); }, S_OK},
       {"Open after Close",
        [](ITeskVideoEncoder& e, RecordingMultiplexer& m) {
-         e.SetMultiplexer(&m);
+         EXPECT_EQ(e.SetMultiplexer(&m), S_OK);
          return e.Open();
        },
        E_FAIL},

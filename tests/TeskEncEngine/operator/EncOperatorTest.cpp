@@ -74,8 +74,12 @@ struct Job {
     ITeskVideoEncoder* const v = withVideo ? video.Get() : nullptr;
     ITeskAudioEncoder* const a = withAudio ? audio.Get() : nullptr;
     EXPECT_EQ(multiplexer->Open(v, a), S_OK);
-    if (v) v->SetMultiplexer(multiplexer.Get());
-    if (a) a->SetMultiplexer(multiplexer.Get());
+    if (v) {
+      EXPECT_EQ(v->SetMultiplexer(multiplexer.Get()), S_OK);
+    }
+    if (a) {
+      EXPECT_EQ(a->SetMultiplexer(multiplexer.Get()), S_OK);
+    }
     EXPECT_EQ(CreateEncOperator(encoder.ReleaseAndGetAddressOf(), logger.Get(), stream.Get(), v, a, multiplexer.Get(),
                                 std::move(environment)),
               S_OK);
@@ -245,10 +249,11 @@ TEST(EncOperator, AStopOrAbortReleasesAProducerWaitingWithoutATimeLimit) {
       return job.encoder->SetVideoFrame(FrameOf(job.videoFormat.Get(), 99).Get(), TESK_SOURCE_NO_TIMEOUT);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (abort)
-      platform::QueryAs<ITeskEncOpeartor4>(job.encoder.Get())->AbortEncode();
-    else
-      job.encoder->StopEncode();
+    if (abort) {
+      EXPECT_EQ(platform::QueryAs<ITeskEncOpeartor4>(job.encoder.Get())->AbortEncode(), S_OK);
+    } else {
+      EXPECT_EQ(job.encoder->StopEncode(), S_OK);
+    }
     if (producer.wait_for(kWaitCap) != std::future_status::ready) {
       ADD_FAILURE() << "the waiting producer was not released, abort " << abort;
       std::_Exit(1);

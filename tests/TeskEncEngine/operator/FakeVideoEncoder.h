@@ -4,6 +4,8 @@
 // It keeps the times and bytes it was given and counts its calls; a test
 // may make a frame fail or hold the encode thread inside SetVideoFrame.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -19,7 +21,7 @@ class FakeVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
   static platform::ComPtr<FakeVideoEncoder> Create(UINT rateNumerator, UINT rateDenominator) {
     platform::ComPtr<FakeVideoEncoder> encoder(new FakeVideoEncoder);
     CreateRovaVideoInfo(encoder->format_.ReleaseAndGetAddressOf(), nullptr);
-    encoder->format_->SetFourCC(RovaFourCC("NV12"));
+    EXPECT_EQ(encoder->format_->SetFourCC(RovaFourCC("NV12")), S_OK);
     encoder->format_->SetSize(RovaMakePair(64, 48));
     encoder->format_->SetFrameRate(RovaMakePair(rateNumerator, rateDenominator));
     return encoder;

@@ -18,7 +18,7 @@ using platform::ComPtr;
 ComPtr<IRovaVideoInfo> Nv12(INT width, INT height) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
@@ -102,7 +102,7 @@ TEST(LibavVideoEncoder, OtherCodecsAndFormatsAreRefused) {
   EXPECT_EQ(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, Nv12(64, 48).Get(), TeskCodec_Pcm, 0),
             TESK_E_INVALID_PARAMETER);
   const ComPtr<IRovaVideoInfo> bgra = Nv12(64, 48);
-  bgra->SetFourCC(RovaFourCC("BGRA"));
+  ASSERT_EQ(bgra->SetFourCC(RovaFourCC("BGRA")), S_OK);
   EXPECT_EQ(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, bgra.Get(), TeskCodec_H264, 0),
             TESK_E_INVALID_PARAMETER);
   EXPECT_FALSE(encoder);

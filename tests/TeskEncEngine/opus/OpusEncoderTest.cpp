@@ -55,7 +55,9 @@ struct Encoding {
     }
   }
   ~Encoding() {
-    if (encoder) encoder->SetMultiplexer(nullptr);
+    if (encoder) {
+      EXPECT_EQ(encoder->SetMultiplexer(nullptr), S_OK);
+    }
   }
   HRESULT Push(INT64 time, const std::vector<BYTE>& pcm) {
     return encoder->SetAudioBuffer(time, pcm.data(), static_cast<UINT>(pcm.size()));

@@ -25,9 +25,9 @@ using platform::ComPtr;
 ComPtr<IRovaVideoInfo> Picture() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(320, 240));
-  format->SetDisplayAspectRatio(RovaMakePair(4, 3));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
 }

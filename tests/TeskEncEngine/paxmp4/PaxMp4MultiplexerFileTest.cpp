@@ -25,9 +25,9 @@ using platform::ComPtr;
 ComPtr<IRovaVideoInfo> Nv12(UINT width, UINT height, UINT64 aspect) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(width, height));
-  format->SetDisplayAspectRatio(aspect);
+  EXPECT_EQ(format->SetDisplayAspectRatio(aspect), S_OK);
   format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(2);
   return format;

@@ -85,9 +85,9 @@ class SleepCountingClock final : public PollingClock {
 ComPtr<IRovaVideoInfo> VideoFormat(UINT width, UINT height, UINT64 aspect, INT fieldOrder = 2) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(width, height));
-  format->SetDisplayAspectRatio(aspect);
+  EXPECT_EQ(format->SetDisplayAspectRatio(aspect), S_OK);
   format->SetFrameRate(RovaMakePair(30000, 1001));
   format->SetFieldOrder(fieldOrder);
   return format;

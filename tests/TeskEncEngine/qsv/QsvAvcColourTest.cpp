@@ -54,7 +54,7 @@ TEST(QsvAvcColour, SourcesConvertLikeFfmpegsDefaults) {
     ComPtr<ITeskVideoEncoder> encoder;
     ASSERT_EQ(CQSVAvcEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), &settings), S_OK);
     const auto multiplexer = RecordingMultiplexer::Create();
-    encoder->SetMultiplexer(multiplexer.Get());
+    ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     ASSERT_EQ(encoder->Open(), S_OK);
     const auto frame = FrameOfBytes(format.Get(), ReadBytes(source));
     for (int i = 0; i < 3; ++i) ASSERT_EQ(encoder->SetVideoFrame(i * kFrameTicks, frame.Get(), 0), S_OK) << c.fourCC;

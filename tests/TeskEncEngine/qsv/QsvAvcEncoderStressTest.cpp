@@ -20,7 +20,7 @@ TEST(QsvAvcEncoderStress, FlushesBetweenBurstsOfPicturesRoundAfterRound) {
   ComPtr<ITeskVideoEncoder> encoder;
   ASSERT_EQ(CQSVAvcEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), &settings), S_OK);
   const auto multiplexer = RecordingMultiplexer::Create({.pictureTypes = true});
-  encoder->SetMultiplexer(multiplexer.Get());
+  ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
   std::vector<ComPtr<IRovaVideoFrame>> pictures;
   for (int i = 0; i < 7; ++i) pictures.push_back(MovingPicture(format.Get(), i));
   std::size_t expected = 0;
@@ -55,7 +55,7 @@ TEST(QsvAvcEncoderStress, LateAnswersEndBeforeClose) {
   ComPtr<ITeskVideoEncoder> encoder;
   ASSERT_EQ(CQSVAvcEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), &settings), S_OK);
   const auto multiplexer = RecordingMultiplexer::Create();
-  encoder->SetMultiplexer(multiplexer.Get());
+  ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
   ASSERT_EQ(encoder->Open(), S_OK);
   platform::hw::SetSoftVplFaults({.syncDelayMs = 3});
   for (int i = 0; i < 30; ++i)

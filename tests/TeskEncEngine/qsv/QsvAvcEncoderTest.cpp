@@ -228,7 +228,7 @@ TEST_F(QsvAvcEncoder, TheEmulatedHardwareKeepsWhatTheSoftImplementationDrops) {
     EXPECT_EQ(log->Contains(Level::Info, L"enum impl : emulated GPU"), emulated);
     EXPECT_EQ(log->Contains(Level::Warn, L"color description param is invalid"), !emulated);
     const auto multiplexer = RecordingMultiplexer::Create();
-    encoder->SetMultiplexer(multiplexer.Get());
+    ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     ASSERT_EQ(encoder->Open(), S_OK);
     for (int i = 0; i < 30; ++i)
       ASSERT_EQ(encoder->SetVideoFrame(i * kFrameTicks, MovingPicture(format.Get(), i).Get(), 0), S_OK);
@@ -254,7 +254,7 @@ TEST_F(QsvAvcEncoder, TextureFramesEncodeAsTheirSystemMemoryTwins) {
     const auto encoder = Create(format.Get(), AvcSettings());
     ASSERT_TRUE(encoder);
     const auto multiplexer = RecordingMultiplexer::Create();
-    encoder->SetMultiplexer(multiplexer.Get());
+    ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     ASSERT_EQ(encoder->Open(), S_OK);
     for (int i = 0; i < 8; ++i) {
       ComPtr<IRovaVideoFrame> frame = MovingPicture(format.Get(), i);
@@ -311,7 +311,7 @@ TEST_F(QsvAvcEncoder, FramesOfAnotherSizeOrFormatAreRefusedAndTheEncoderGoesOn) 
   const auto encoder = Create(format.Get(), AvcSettings());
   ASSERT_TRUE(encoder);
   const auto multiplexer = RecordingMultiplexer::Create();
-  encoder->SetMultiplexer(multiplexer.Get());
+  ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
   ASSERT_EQ(encoder->Open(), S_OK);
   const auto larger = MakeFormat(VideoFourCC_NV12, 80, 64);
   const auto gray = MakeFormat(RovaFourCC("GRAY"), 64, 64);
@@ -369,7 +369,7 @@ TEST_F(QsvAvcEncoder, AFailingSoftImplementationGivesItsCodesAndNeverHangs) {
     const auto encoder = Create(format.Get(), settings, log.Get());
     ASSERT_TRUE(encoder) << c.name;
     const auto multiplexer = RecordingMultiplexer::Create();
-    encoder->SetMultiplexer(multiplexer.Get());
+    ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     ASSERT_EQ(encoder->Open(), S_OK);
     // Fill the ring first, so a failing wait shows at the next picture.
     int sent = 0;
@@ -415,7 +415,7 @@ TEST_F(QsvAvcEncoder, AFlushWhoseLastPicturesAreLostAnswersTheFailure) {
     const auto encoder = Create(format.Get(), AvcSettings(), log.Get());
     ASSERT_TRUE(encoder) << c.name;
     const auto multiplexer = RecordingMultiplexer::Create();
-    encoder->SetMultiplexer(multiplexer.Get());
+    ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     ASSERT_EQ(encoder->Open(), S_OK);
     // Two pictures: both still in the encoder or the ring when the drain begins.
     for (int i = 0; i < 2; ++i)
@@ -439,7 +439,7 @@ TEST_F(QsvAvcEncoder, AShortBufferThatTheRuntimeReportsStaysUsable) {
   const auto encoder = Create(format.Get(), AvcSettings());
   ASSERT_TRUE(encoder);
   const auto multiplexer = RecordingMultiplexer::Create();
-  encoder->SetMultiplexer(multiplexer.Get());
+  ASSERT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
   ASSERT_EQ(encoder->Open(), S_OK);
   // The first picture on each task finds its buffer below the encoder's
   // buffer size: the buffer grows.

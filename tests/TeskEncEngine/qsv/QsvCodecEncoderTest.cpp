@@ -81,7 +81,7 @@ void EncodeAndCheck(const EncodeCase& c, int pictures) {
   TemporaryFolder folder;
   const auto format = MakeFormat(VideoFourCC_NV12, c.width, c.height);
   format->SetFieldOrder(c.fieldOrder);
-  format->SetDisplayAspectRatio(c.display);
+  ASSERT_EQ(format->SetDisplayAspectRatio(c.display), S_OK);
   const auto logger = RecordingTeskLogger::Create();
   ComPtr<ITeskVideoEncoder> encoder;
   ASSERT_EQ(c.create(encoder.ReleaseAndGetAddressOf(), logger.Get(), format.Get()), S_OK);

@@ -20,10 +20,11 @@ void WriteLe(std::ofstream& file, std::uint64_t value, int bytes) {
 ComPtr<IRovaVideoInfo> MakeFormat(UINT fourCC, INT width, INT height) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
+  // Codes outside the record's table are kept too, and some tests hand them on purpose.
+  (void)format->SetFourCC(fourCC);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   format->SetFrameRate(RovaMakePair(30000, 1001));
-  format->SetDisplayAspectRatio(RovaMakePair(4, 3));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
   format->SetFieldOrder(2);
   return format;
 }
@@ -34,7 +35,8 @@ ComPtr<IRovaVideoFrame> MovingPicture(IRovaVideoInfo* format, int index) {
   const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
   BYTE* pixels = memory->GetBufferPointer();
   INT pitch = 0;
-  memory->GetPlaneLayout(0, nullptr, &pitch, nullptr);
+  // A format without planes gives an empty frame: nothing to paint.
+  if (FAILED(memory->GetPlaneLayout(0, nullptr, &pitch, nullptr))) return frame;
   for (INT i = 0; i < memory->GetBufferSize(); ++i) {
     const INT x = i % pitch;
     const INT y = i / pitch;

@@ -27,9 +27,9 @@ std::vector<Line> LinesOf(const std::function<void(ITeskLogger*)>& dump) {
 ComPtr<IRovaVideoInfo> VideoFormat(INT fieldOrder, bool withColour) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(720, 480));
-  format->SetDisplayAspectRatio(RovaMakePair(4, 3));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
   format->SetFrameRate(RovaMakePair(30000, 1001));
   format->SetFieldOrder(fieldOrder);
   format->SetChromaFormat(1);

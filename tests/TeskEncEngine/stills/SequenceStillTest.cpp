@@ -45,9 +45,9 @@ constexpr UINT kHeight = 48;
 ComPtr<IRovaVideoInfo> Format() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(kWidth, kHeight));
-  format->SetDisplayAspectRatio(RovaMakePair(kWidth, kHeight));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(kWidth, kHeight)), S_OK);
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
 }
@@ -88,7 +88,7 @@ StillJob RunStills(const std::filesystem::path& output, INT codec, INT overwrite
   EXPECT_EQ(
       CreateEngineComposite(IID_ITeskSequenceStillEncoder, composite.ReleaseAndGetVoidAddress(), EngineEncodeParts()),
       S_OK);
-  composite->SetLogger(logger);
+  EXPECT_EQ(composite->SetLogger(logger), S_OK);
   const auto format = Format();
   TeskStillEncodeParam still;
   still.StillCodec = codec;
@@ -103,7 +103,8 @@ StillJob RunStills(const std::filesystem::path& output, INT codec, INT overwrite
   EXPECT_EQ(job.encoder->StartEncode(), S_OK);
   for (int i = 0; i < frames; ++i) {
     std::vector<BYTE> raw;
-    job.encoder->SetVideoFrame(Picture(format.Get(), i, &raw).Get(), TESK_SOURCE_NO_TIMEOUT);
+    // A failed still fails the pushes after it; the run's result is StopEncode's.
+    (void)job.encoder->SetVideoFrame(Picture(format.Get(), i, &raw).Get(), TESK_SOURCE_NO_TIMEOUT);
     if (raws) raws->push_back(raw);
   }
   job.stopped = job.encoder->StopEncode();

@@ -38,7 +38,7 @@ class SteppedClock final : public PollingClock {
 ComPtr<IRovaVideoInfo> Nv12Format(INT width = 64, INT height = 48) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
@@ -203,7 +203,7 @@ TEST_F(SourceStreamTest, ABlockLargerThanTheQueueGoesInPieces) {
   clock_->onSleep = [&](ULONGLONG) {
     std::vector<BYTE> part(3000);
     UINT count = 0;
-    stream_->GetAudioBuffer(part.data(), 3000, &count, TESK_SOURCE_NO_WAIT_FOR_DATA, nullptr);
+    EXPECT_EQ(stream_->GetAudioBuffer(part.data(), 3000, &count, TESK_SOURCE_NO_WAIT_FOR_DATA, nullptr), S_OK);
     received.insert(received.end(), part.begin(), part.begin() + count);
   };
   ASSERT_EQ(stream_->SetAudioBuffer(sent.data(), static_cast<UINT>(sent.size()), 0), S_OK);

@@ -42,7 +42,9 @@ Made Make(TeskVfwEncodeParam record, INT width, INT height, UINT fourCC = VideoF
   const auto format = MakeFormat(fourCC, width, height);
   made.created =
       CVfwEncoder::CreateInstance(made.encoder.ReleaseAndGetAddressOf(), made.log.Get(), format.Get(), &record);
-  if (made.encoder) made.encoder->SetMultiplexer(made.multiplexer.Get());
+  if (made.encoder) {
+    EXPECT_EQ(made.encoder->SetMultiplexer(made.multiplexer.Get()), S_OK);
+  }
   return made;
 }
 
@@ -253,7 +255,9 @@ TEST(VfwEncoder, OpenFailsWithTheCompressorsRefusalsLogged) {
     InstalledTestCompressor dv(kDv, c.script);
     Made made = Make(WithCodec(0), 64, 48);
     ASSERT_EQ(made.created, S_OK);
-    if (!c.multiplexer) made.encoder->SetMultiplexer(nullptr);
+    if (!c.multiplexer) {
+      ASSERT_EQ(made.encoder->SetMultiplexer(nullptr), S_OK);
+    }
     EXPECT_EQ(made.encoder->Open(), c.expected);
     if (c.line) {
       EXPECT_TRUE(made.log->Contains(Level::Info, c.line));

@@ -30,7 +30,8 @@ TEST(VpxEncoderStress, FlushAndCloseRacingTheEncodingThreadDeliverNothingAfterCl
     ASSERT_EQ(encoder->Open(), S_OK);
     std::atomic<std::size_t> unitsAtClose{0};
     std::thread encoding([&] {
-      for (int i = 0; i < 40; ++i) encoder->SetVideoFrame(i * kFrameTicks, frames[i % frames.size()].Get(), 0);
+      // Frames racing Close may be refused; what reaches the multiplexer is judged.
+      for (int i = 0; i < 40; ++i) (void)encoder->SetVideoFrame(i * kFrameTicks, frames[i % frames.size()].Get(), 0);
     });
     std::this_thread::yield();
     const HRESULT flushed = encoder->Flush();

@@ -118,7 +118,7 @@ TEST_F(WaveMultiplexerTest, PcmOfEachLayoutDecodesSampleForSample) {
     EXPECT_EQ(multiplexer->GetCurrentOutputDurationSec(), 2u);
     ASSERT_EQ(multiplexer->Close(), S_OK);
     EXPECT_EQ(multiplexer->GetMuxErrorStatus(), S_OK);
-    audio->SetMultiplexer(nullptr);
+    EXPECT_EQ(audio->SetMultiplexer(nullptr), S_OK);
 
     const std::string path = folder_.File(name).string();
     const std::string frames = std::to_string(pcm.size() / blockAlign);
@@ -229,8 +229,9 @@ TEST_F(WaveMultiplexerTest, AVolumeThatFillsUpIsADiskFullAndTheReplacedFileComes
     const auto multiplexer = Make("full.wav", 1);
     if (multiplexer->Open(nullptr, audio.Get()) != S_OK) return 3;
     const std::vector<BYTE> block(100000, 7);
+    // The loop ends on the writer's sticky status, which is judged below.
     for (int i = 0; i < 100 && multiplexer->GetMuxErrorStatus() == S_OK; ++i)
-      multiplexer->SetAudioEsBuffer(0, 0, block.data(), 100000);
+      (void)multiplexer->SetAudioEsBuffer(0, 0, block.data(), 100000);
     if (multiplexer->GetMuxErrorStatus() != TESK_E_DISK_FULL) return 4;
     if (multiplexer->SetAudioEsBuffer(0, 0, block.data(), 4) != TESK_E_DISK_FULL) return 5;
     if (multiplexer->Close() != TESK_E_DISK_FULL) return 6;

@@ -33,7 +33,7 @@ constexpr INT64 kTicks = 27000000;
 ComPtr<IRovaVideoInfo> Nv12() {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(RovaFourCC("NV12"));
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
   format->SetSize(RovaMakePair(320, 240));
   format->SetFrameRate(RovaMakePair(25, 1));
   return format;
@@ -195,10 +195,10 @@ JobResult RunJob(ITeskMultiplexer* multiplexer, ITeskAudioEncoder* audio, INT ch
   if (open) {
     EXPECT_EQ(copy->Open(video.Get(), audio), S_OK);
   }
-  video->SetMultiplexer(copy.Get());
+  EXPECT_EQ(video->SetMultiplexer(copy.Get()), S_OK);
   EXPECT_EQ(video->Open(), S_OK);
   if (audio) {
-    audio->SetMultiplexer(copy.Get());
+    EXPECT_EQ(audio->SetMultiplexer(copy.Get()), S_OK);
     EXPECT_EQ(audio->Open(), S_OK);
   }
   for (int i = 0; i < frames; ++i) {
@@ -211,8 +211,10 @@ JobResult RunJob(ITeskMultiplexer* multiplexer, ITeskAudioEncoder* audio, INT ch
   }
   if (audio) Note(result.pushes, audio->Flush());
   Note(result.pushes, video->Flush());
-  video->SetMultiplexer(nullptr);
-  if (audio) audio->SetMultiplexer(nullptr);
+  EXPECT_EQ(video->SetMultiplexer(nullptr), S_OK);
+  if (audio) {
+    EXPECT_EQ(audio->SetMultiplexer(nullptr), S_OK);
+  }
   result.units = copy->units;
   result.kinds = copy->kinds;
   return result;

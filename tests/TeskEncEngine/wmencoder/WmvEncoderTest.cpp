@@ -29,10 +29,10 @@ using platform::ComPtr;
 ComPtr<IRovaVideoInfo> VideoFormat(UINT fourCC, INT width, INT height, UINT darX, UINT darY) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
+  EXPECT_EQ(format->SetFourCC(fourCC), S_OK);
   format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
   format->SetFrameRate(RovaMakePair(25, 1));
-  format->SetDisplayAspectRatio(RovaMakePair(darX, darY));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(darX, darY)), S_OK);
   format->SetFieldOrder(2);
   return format;
 }

@@ -27,7 +27,7 @@ struct ConverterFree {
 ComPtr<IRovaVideoInfo> Format(UINT fourCC) {
   ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
+  EXPECT_EQ(format->SetFourCC(fourCC), S_OK);
   format->SetSize(RovaMakePair(kWidth, kHeight));
   format->SetFieldOrder(2);
   return format;

@@ -35,13 +35,17 @@ TEST(CopyRaceStressTest, StopPauseAndResumeRaceTheEndOfTheRun) {
     ASSERT_EQ(engine->Start(), S_OK);
     const int delayUs = static_cast<int>(random() % 400);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-    if (random() % 2) engine->Pause();
-    if (random() % 2) engine->Resume();
+    if (random() % 2) {
+      ASSERT_EQ(engine->Pause(), S_OK);
+    }
+    if (random() % 2) {
+      ASSERT_EQ(engine->Resume(), S_OK);
+    }
     const bool stop = random() % 2;
     if (stop) {
       engine->Stop();
     } else {
-      engine->Resume();
+      ASSERT_EQ(engine->Resume(), S_OK);
       ASSERT_TRUE(WaitForEnd(engine.Get()));
       engine->Stop();
     }

@@ -351,7 +351,9 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
     auto engine = MakeEngine(source, output, stop ? 1 : 0, 0, system);
     recorder_.SetHook(
         [](void* user, const EngineStatus& status) {
-          if (status.status == 6 && status.value >= 100) static_cast<ITeskFileRemuxerEngine*>(user)->Pause();
+          if (status.status == 6 && status.value >= 100) {
+            EXPECT_EQ(static_cast<ITeskFileRemuxerEngine*>(user)->Pause(), S_OK);
+          }
         },
         engine.Get());
     ASSERT_EQ(engine->Start(), S_OK);

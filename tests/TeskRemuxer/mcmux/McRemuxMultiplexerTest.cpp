@@ -76,7 +76,7 @@ TEST_F(McRemuxMultiplexerTest, AFullFifoEndsOnTheStopEventOrAfterSixtySeconds) {
     sample.bTimeValid = 1;
     const HRESULT put = mux->SetVideoEsBuffer(&sample, huge.data(), static_cast<UINT>(huge.size()), 0);
     EXPECT_EQ(put, byStop ? static_cast<HRESULT>(1) : TESK_REMUX_E_MUXER_TIMEOUT);
-    mux->Close();
+    EXPECT_EQ(mux->Close(), S_OK);
   }
 }
 

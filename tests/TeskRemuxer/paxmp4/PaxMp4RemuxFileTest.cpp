@@ -180,7 +180,7 @@ TEST_F(PaxMp4RemuxFileTest, SplitsGiveNumberedFilesThatTogetherHoldEveryPicture)
   }
   EXPECT_EQ(platform::PathFromWide([&] {
               const wchar_t* name = nullptr;
-              mux->GetResultOutputFilePath(1, &name);
+              EXPECT_EQ(mux->GetResultOutputFilePath(1, &name), S_OK);
               return std::wstring(name);
             }())
                 .filename()

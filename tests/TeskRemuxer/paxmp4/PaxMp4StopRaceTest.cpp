@@ -51,7 +51,7 @@ TEST(PaxMp4StopRaceTest, StopRacesTheWriterThreadFor500Rounds) {
     stop.Set();
     feeder.join();
     EXPECT_TRUE(finished);
-    mux->Close();
+    EXPECT_EQ(mux->Close(), S_OK);
     mux = nullptr;
   }
   EXPECT_TRUE(logger->Texts(RecordingTeskLogger::Level::Error).empty());

@@ -116,8 +116,9 @@ TEST_F(UnfinishedOutputTest, AStoppedOrCutRunLeavesNoFileAndKeepsTheOldOne) {
           // Held at a tenth, so the stop surely meets a file half written.
           recorder.SetHook(
               [](void* user, const EngineStatus& status) {
-                if (status.status == TeskRemuxerEngineStatus_RemuxProgress && status.value >= 100)
-                  static_cast<ITeskFileRemuxerEngine*>(user)->Pause();
+                if (status.status == TeskRemuxerEngineStatus_RemuxProgress && status.value >= 100) {
+                  EXPECT_EQ(static_cast<ITeskFileRemuxerEngine*>(user)->Pause(), S_OK);
+                }
               },
               engine.Get());
           ASSERT_EQ(engine->Start(), S_OK);

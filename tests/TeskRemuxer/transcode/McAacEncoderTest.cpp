@@ -154,7 +154,7 @@ TEST(McAacEncoder, AudioThatOverlapsWhatWasEncodedIsTrimmedToTheSampleFrame) {
           CreateMcAacEncoder(encoder.ReleaseAndGetAddressOf(), log.Get(), Format(48000, c.channels, c.bits).Get()),
           S_OK);
       if (!encoder) return units.bytes;
-      encoder->SetOutputCallback(&UnitBytes::Take, &units);
+      EXPECT_EQ(encoder->SetOutputCallback(&UnitBytes::Take, &units), S_OK);
       for (const auto& [time, range] : puts)
         EXPECT_EQ(
             encoder->PutAudio(time, pcm.data() + static_cast<std::size_t>(range.first) * frameBytes,
@@ -178,7 +178,7 @@ TEST(McAacEncoder, ACallbackFailureIsAnsweredAndCloseEndsTheCallbacks) {
   ASSERT_EQ(CreateMcAacEncoder(encoder.ReleaseAndGetAddressOf(), log.Get(), Format(48000, 2, 16).Get()), S_OK);
   Units units;
   units.answer = E_OUTOFMEMORY;
-  encoder->SetOutputCallback(&Units::Take, &units);
+  ASSERT_EQ(encoder->SetOutputCallback(&Units::Take, &units), S_OK);
   const std::vector<BYTE> tone = Tone(4800);
   HRESULT hr = S_OK;
   for (int block = 0; block < 10 && SUCCEEDED(hr); ++block)
@@ -190,7 +190,7 @@ TEST(McAacEncoder, ACallbackFailureIsAnsweredAndCloseEndsTheCallbacks) {
   platform::ComPtr<ITeskAacEncoder> fresh;
   ASSERT_EQ(CreateMcAacEncoder(fresh.ReleaseAndGetAddressOf(), log.Get(), Format(48000, 2, 16).Get()), S_OK);
   Units after;
-  fresh->SetOutputCallback(&Units::Take, &after);
+  ASSERT_EQ(fresh->SetOutputCallback(&Units::Take, &after), S_OK);
   ASSERT_EQ(fresh->PutAudio(0, tone.data(), static_cast<UINT>(tone.size())), S_OK);
   const std::size_t before = after.times.size();
   EXPECT_EQ(fresh->Close(), S_OK);

@@ -53,11 +53,11 @@ class CatalogStore : public testing::Test {
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store), S_OK);
     ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(folder);
-    setting->SetImporterName(L"Movie");
-    setting->SetUserNamePassword(L"viewer", L"s3cret-share");
-    setting->SetUserEncryptionPassword(L"file-key");
-    preset->SetWatchFolderSetting(setting.Get());
+    EXPECT_EQ(setting->SetFolderPath(folder), S_OK);
+    EXPECT_EQ(setting->SetImporterName(L"Movie"), S_OK);
+    EXPECT_EQ(setting->SetUserNamePassword(L"viewer", L"s3cret-share"), S_OK);
+    EXPECT_EQ(setting->SetUserEncryptionPassword(L"file-key"), S_OK);
+    EXPECT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
     return preset;
   }
 
@@ -67,10 +67,11 @@ class CatalogStore : public testing::Test {
     ComPtr<IByteBuffer> data;
     EXPECT_EQ(CreateByteBuffer(data.ReleaseAndGetAddressOf(), static_cast<ULONG>(bytes.size())), S_OK);
     if (!bytes.empty()) std::memcpy(data->GetData(), bytes.data(), bytes.size());
-    QueryAs<IYolCatalogInfoCondition>(smart.Get())
-        ->AddCondition(std::make_shared<IYolCatalogInfoCondition::FINDER_CONDITION_INFO>(
-            IYolCatalogInfoCondition::FINDER_CONDITION_INFO{platform::MakeGuid("11111111-2222-3333-4444-555555555555"),
-                                                            data}));
+    EXPECT_EQ(QueryAs<IYolCatalogInfoCondition>(smart.Get())
+                  ->AddCondition(std::make_shared<IYolCatalogInfoCondition::FINDER_CONDITION_INFO>(
+                      IYolCatalogInfoCondition::FINDER_CONDITION_INFO{
+                          platform::MakeGuid("11111111-2222-3333-4444-555555555555"), data})),
+              S_OK);
     return smart;
   }
 
@@ -149,7 +150,7 @@ TEST_F(CatalogStore, UserPresetsTakeTheNextPlaceAndKeepTheirFolderEnciphered) {
   ComPtr<IYolWatchFolderSetting> setting;
   ASSERT_EQ(read->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
   LPCWSTR user = nullptr, password = nullptr;
-  setting->GetUserNamePassword(&user, &password);
+  ASSERT_EQ(setting->GetUserNamePassword(&user, &password), S_OK);
   EXPECT_STREQ(password, L"s3cret-share");
   EXPECT_STREQ(setting->GetUserEncryptionPassword(), L"file-key");
   EXPECT_FALSE(log_->Mentions(L"s3cret-share"));
@@ -193,13 +194,13 @@ TEST_F(CatalogStore, WorkThatWasNotKeptIsAFailureAndLeavesTheRowsAsTheyWere) {
   const auto renameUserPreset = [](IYolCatalogInfoManager* store) {
     ComPtr<IYolCatalogInfo> preset;
     EXPECT_EQ(store->GetCatalogInfo(L"Surgery B", preset.ReleaseAndGetAddressOf()), S_OK);
-    preset->SetCatalogName(L"Surgery C");
+    EXPECT_EQ(preset->SetCatalogName(L"Surgery C"), S_OK);
     return store->UpdateCatalogInfo(L"Surgery B", preset.Get());
   };
   const auto renameFavorites = [](IYolCatalogInfoManager* store) {
     ComPtr<IYolCatalogInfo> favorites;
     EXPECT_EQ(store->GetFavoritesCatalogInfo(favorites.ReleaseAndGetAddressOf()), S_OK);
-    favorites->SetCatalogName(L"Starred");
+    EXPECT_EQ(favorites->SetCatalogName(L"Starred"), S_OK);
     return store->UpdateCatalogInfo(L"Favorites", favorites.Get());
   };
   const auto remove = [](IYolCatalogInfoManager* store) { return store->DeleteCatalogInfo(L"Surgery B"); };
@@ -301,12 +302,12 @@ TEST_F(CatalogStore, RenamesCarryConditionsAndRemovalsTakeSmartPresetsAlong) {
   auto smart = SmartOf(base.Get(), L"Abc", {1, 2, 3});
   ASSERT_EQ(store->AddCatalogInfo(smart.Get()), S_OK);
 
-  smart->SetCatalogName(L"ABC");
+  ASSERT_EQ(smart->SetCatalogName(L"ABC"), S_OK);
   ASSERT_EQ(store->UpdateCatalogInfo(L"Abc", smart.Get()), S_OK);
   EXPECT_EQ(Sql("SELECT CatalogName FROM t_catalog WHERE CatalogTypeSmart = 1 AND CatalogTypeFavorite = 0;"), "Abc\n")
       << "a change of case alone is not written";
 
-  smart->SetCatalogName(L"Renamed");
+  ASSERT_EQ(smart->SetCatalogName(L"Renamed"), S_OK);
   ASSERT_EQ(store->UpdateCatalogInfo(L"Abc", smart.Get()), S_OK);
   ComPtr<IYolCatalogInfo> read;
   ASSERT_EQ(store->GetCatalogInfo(L"Renamed", read.ReleaseAndGetAddressOf()), S_OK);
@@ -372,7 +373,7 @@ TEST_F(CatalogStore, AnOldFileOpensWithoutLoss) {
   ASSERT_EQ(old->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_STREQ(setting->GetFolderPath(), L"/mnt/old");
   LPCWSTR user = nullptr, password = nullptr;
-  setting->GetUserNamePassword(&user, &password);
+  ASSERT_EQ(setting->GetUserNamePassword(&user, &password), S_OK);
   EXPECT_STREQ(password ? password : L"", L"");
   EXPECT_EQ(Sql("SELECT count(*) FROM t_catalog;"), "3\n") << "the built-in presets joined the old one";
 }

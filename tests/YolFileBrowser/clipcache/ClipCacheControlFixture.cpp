@@ -23,8 +23,8 @@ ComPtr<IYolCatalogInfo> ClipCacheControlFixture::MakePreset(const wchar_t* name)
   EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, nullptr), S_OK);
   ComPtr<IYolWatchFolderSetting> folder;
   EXPECT_EQ(CreateWatchFolderSetting(folder.ReleaseAndGetAddressOf()), S_OK);
-  folder->SetFolderPath(platform::Utf8ToWide(searchFolder_.string()).c_str());
-  preset->SetWatchFolderSetting(folder.Get());
+  EXPECT_EQ(folder->SetFolderPath(platform::Utf8ToWide(searchFolder_.string()).c_str()), S_OK);
+  EXPECT_EQ(preset->SetWatchFolderSetting(folder.Get()), S_OK);
   return preset;
 }
 
@@ -33,9 +33,9 @@ HRESULT ClipCacheControlFixture::SaveAs(IYolCatalogInfo* preset, const YolClipIn
   return cache_->SaveCatalogClipInfoList(preset, clips);
 }
 
-std::vector<LONG> ClipCacheControlFixture::LoadedCheckSums(IYolCatalogInfo* preset) {
+std::vector<LONG> ClipCacheControlFixture::LoadedCheckSums(IYolCatalogInfo* preset, HRESULT answer) {
   YolClipInfoList clips;
-  cache_->LoadCatalogClipInfoList(preset, clips);
+  EXPECT_EQ(cache_->LoadCatalogClipInfoList(preset, clips), answer);
   std::vector<LONG> checkSums;
   for (const auto& clip : clips) checkSums.push_back(clip->GetCheckSum());
   std::sort(checkSums.begin(), checkSums.end());

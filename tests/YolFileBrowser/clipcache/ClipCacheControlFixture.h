@@ -23,8 +23,9 @@ class ClipCacheControlFixture : public ClipCacheFixture {
   platform::ComPtr<IYolCatalogInfo> MakePreset(const wchar_t* name);
   // Registers the preset and saves clips as its list; the result of the save.
   HRESULT SaveAs(IYolCatalogInfo* preset, const YolClipInfoList& clips);
-  // The check sums of the preset's cached clips, in ascending order.
-  std::vector<LONG> LoadedCheckSums(IYolCatalogInfo* preset);
+  // The check sums of the preset's cached clips, in ascending order; the
+  // load must answer answer (E_FAIL for a preset that is not registered).
+  std::vector<LONG> LoadedCheckSums(IYolCatalogInfo* preset, HRESULT answer = S_OK);
   std::filesystem::path searchFolder_ = root_.Path() / "Search";
   platform::ComPtr<IYolClipCacheControl> cache_;
 };

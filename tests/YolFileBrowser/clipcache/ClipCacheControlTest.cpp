@@ -194,7 +194,7 @@ TEST_F(ClipCacheControlTest, AReaderIsNotHeldUpBehindAWriterThatWaitsForTheFile)
   ASSERT_EQ(SaveAs(preset.Get(), {clip}), S_OK);
   OtherSqliteTransaction other(file_, "BEGIN IMMEDIATE");
   ASSERT_TRUE(other.Held());
-  platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Written later");
+  ASSERT_EQ(platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Written later"), S_OK);
   std::atomic<bool> written{false};
   HRESULT writeResult = E_FAIL;
   std::thread writer([&] {
@@ -237,7 +237,7 @@ TEST_F(ClipCacheControlTest, AReaderIsNotHeldUpBehindACommitThatWaitsForAnotherR
   ASSERT_EQ(SaveAs(preset.Get(), {clip}), S_OK);
   OtherSqliteTransaction other(file_, "BEGIN DEFERRED;\nSELECT count(*) FROM t_clip");
   ASSERT_TRUE(other.Held());
-  platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Written later");
+  ASSERT_EQ(platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Written later"), S_OK);
   std::atomic<bool> written{false};
   HRESULT writeResult = E_FAIL;
   std::thread writer([&] {

@@ -39,7 +39,7 @@ std::wstring DescribeEveryField(IYolClipInfo* clip) {
     for (const auto& column : DicomColumns()) out += L"dicom " + Text(((*dicom).*column.get)()) + L"\n";
     for (LONG i = 0; i < dicom->GetScheduledProcedureStepSequenceCount(); ++i) {
       ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-      dicom->GetScheduledProcedureStepSequence(i, step.ReleaseAndGetAddressOf());
+      EXPECT_EQ(dicom->GetScheduledProcedureStepSequence(i, step.ReleaseAndGetAddressOf()), S_OK);
       for (const auto& column : DicomStepColumns()) out += L"step " + Text(((*step).*column.get)()) + L"\n";
     }
   }
@@ -71,9 +71,11 @@ class ClipCacheDeferredLoadTest : public ClipCacheControlFixture {
         continue;
       }
       auto clip = MakeFullClip(checkSum, platform::FormatWide(L"/p/M\u00fcller/\u5c71\u7530 %d.hdp", i), i);
-      As<IYolClipInfoSetter>(clip.Get())->SetTitle(platform::FormatWide(L"M\u00fcller \u5c71\u7530 %d", i).c_str());
-      As<IYolClosedClipInfoSetter>(clip.Get())->AddTagText(4, L"\u5c71\u7530 M\u00fcller");
-      As<IYolClipMedicalInfo>(clip.Get())->SetPatientName(L"M\u00fcller^\u5c71\u7530");
+      ASSERT_EQ(
+          As<IYolClipInfoSetter>(clip.Get())->SetTitle(platform::FormatWide(L"M\u00fcller \u5c71\u7530 %d", i).c_str()),
+          S_OK);
+      ASSERT_EQ(As<IYolClosedClipInfoSetter>(clip.Get())->AddTagText(4, L"\u5c71\u7530 M\u00fcller"), S_OK);
+      ASSERT_EQ(As<IYolClipMedicalInfo>(clip.Get())->SetPatientName(L"M\u00fcller^\u5c71\u7530"), S_OK);
       saved_.push_back(std::move(clip));
     }
     ASSERT_EQ(SaveAs(preset_.Get(), saved_), S_OK);
@@ -235,26 +237,28 @@ TEST_F(ClipCacheDeferredLoadTest, EditsBeforeTheFirstReadApplyOnTopOfTheStoredDe
   const auto edit = [](IYolClipInfo* clip, int kind) {
     switch (kind) {
       case 0:
-        As<IYolClosedClipInfoSetter>(clip)->AddCopyPath(L"/copy/M\u00fcller");
+        EXPECT_EQ(As<IYolClosedClipInfoSetter>(clip)->AddCopyPath(L"/copy/M\u00fcller"), S_OK);
         break;
       case 1:
-        As<IYolClosedClipInfoSetter>(clip)->ClearChapters();
+        EXPECT_EQ(As<IYolClosedClipInfoSetter>(clip)->ClearChapters(), S_OK);
         break;
       case 2: {
         // Through the additional information's own object.
         ComPtr<IYolClipUserMovieInOutPresetInfo> ranges;
         As<IYolClipAdditionalInfo>(clip).As(ranges);
-        ranges->ClearPreset(0);
+        EXPECT_EQ(ranges->ClearPreset(0), S_OK);
         break;
       }
       case 3:
-        As<IYolClipSceneMovieChapterInfo>(clip)->Add(L"/s/\u5c71\u7530", nullptr);
+        EXPECT_EQ(As<IYolClipSceneMovieChapterInfo>(clip)->Add(L"/s/\u5c71\u7530", nullptr), S_OK);
         break;
       case 4:
         As<IYolClosedClipInfoSetter>(clip)->SetMedicalInfo(nullptr);
         break;
       default:
-        As<IYolClipInfoPathSetter>(clip)->SetMovieFilePath(1, L"/m/renamed");
+        // A plain clip has a single movie file, so it has no second to rename.
+        EXPECT_EQ(As<IYolClipInfoPathSetter>(clip)->SetMovieFilePath(1, L"/m/renamed"),
+                  clip->GetMovieFileCount() > 1 ? S_OK : E_INVALIDARG);
         break;
     }
   };

@@ -30,14 +30,27 @@ class ClipCacheDeleteTest : public ClipCacheControlFixture {
   ComPtr<IYolCatalogInfo> two_ = MakePreset(L"Two");
 };
 
+// What a preset loads afterwards: the check sums of its clips, or a refused
+// load once the run has unregistered it.
+struct Loads {
+  Loads(std::initializer_list<LONG> sums) : checkSums(sums) {}
+  static Loads Unregistered() {
+    Loads loads{};
+    loads.answer = E_FAIL;
+    return loads;
+  }
+  std::vector<LONG> checkSums;
+  HRESULT answer = S_OK;
+};
+
 struct DeleteCase {
   const char* name;
   // Runs on the cache with presets One and Two; its result.
   std::function<HRESULT(IYolClipCacheControl*, IYolCatalogInfo* one, IYolCatalogInfo* two)> run;
   HRESULT result;
   std::string counts;  // RowCounts afterwards
-  std::vector<LONG> oneLoads;
-  std::vector<LONG> twoLoads;
+  Loads oneLoads;
+  Loads twoLoads;
   // A trigger planted before the run, to make one statement fail.
   const char* failing = nullptr;
 };
@@ -76,17 +89,14 @@ const DeleteCase kDeleteCases[] = {
      [](auto* cache, auto* one, auto*) { return cache->DeleteCatalogId(Guid(one)); },
      S_OK,
      FullClipCounts(1, 2, 2),
-     {},
+     Loads::Unregistered(),
      {2, 3}},
     {"RemovingBothPresetsEmptiesTheCache",
      [](auto* cache, auto* one, auto* two) {
        const HRESULT first = cache->DeleteCatalogId(Guid(one));
        return FAILED(first) ? first : cache->DeleteCatalogId(Guid(two));
      },
-     S_OK,
-     FullClipCounts(0, 0, 0),
-     {},
-     {}},
+     S_OK, FullClipCounts(0, 0, 0), Loads::Unregistered(), Loads::Unregistered()},
     {"RemovingAnUnknownPresetChangesNothing",
      [](auto* cache, auto*, auto*) { return cache->DeleteCatalogId(kUnknownPreset); },
      S_FALSE,
@@ -129,8 +139,8 @@ TEST_P(ClipCacheDeleteCaseTest, LeavesEveryTableSound) {
   EXPECT_EQ(c.run(cache_.Get(), one_.Get(), two_.Get()), c.result);
   if (c.failing) Script("DROP TRIGGER failing;");
   EXPECT_EQ(RowCounts(), c.counts);
-  EXPECT_EQ(LoadedCheckSums(one_.Get()), c.oneLoads);
-  EXPECT_EQ(LoadedCheckSums(two_.Get()), c.twoLoads);
+  EXPECT_EQ(LoadedCheckSums(one_.Get(), c.oneLoads.answer), c.oneLoads.checkSums);
+  EXPECT_EQ(LoadedCheckSums(two_.Get(), c.twoLoads.answer), c.twoLoads.checkSums);
   ExpectSoundFile();
 }
 

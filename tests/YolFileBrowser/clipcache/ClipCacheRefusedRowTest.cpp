@@ -53,12 +53,14 @@ const RefusedRowCase kRefusedRowCases[] = {
     // A stored clip refreshed with what it gained.
     {"GainedCopyPath", REFUSE("t_clipcopy", ""),
      [](auto* cache, auto* preset) {
-       return SaveStoredClip(Setting(Clip(1), [](auto* set) { set->AddCopyPath(L"/copy/gained"); }), cache, preset);
+       return SaveStoredClip(Setting(Clip(1), [](auto* set) { EXPECT_EQ(set->AddCopyPath(L"/copy/gained"), S_OK); }),
+                             cache, preset);
      }},
     {"GainedMovieFile", REFUSE("t_channel_movie", ""),
      [](auto* cache, auto* preset) {
-       return SaveStoredClip(Setting(Clip(1), [](auto* set) { set->AddChannelMovie(1, L"/m/gained", 5); }), cache,
-                             preset);
+       return SaveStoredClip(
+           Setting(Clip(1), [](auto* set) { EXPECT_EQ(set->AddChannelMovie(1, L"/m/gained", 5), S_OK); }), cache,
+           preset);
      }},
     {"ChangedDuration", "CREATE TRIGGER refusing BEFORE UPDATE ON t_clip BEGIN SELECT RAISE(ABORT, 'refused'); END;",
      [](auto* cache, auto* preset) {

@@ -35,9 +35,9 @@ class ClipCacheRegisterTest : public ClipCacheFixture {
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, nullptr), S_OK);
     ComPtr<IYolWatchFolderSetting> folder;
     EXPECT_EQ(CreateWatchFolderSetting(folder.ReleaseAndGetAddressOf()), S_OK);
-    folder->SetImporterName(L"Importer");
-    folder->SetImporterGuid(&kImporter);
-    preset->SetWatchFolderSetting(folder.Get());
+    EXPECT_EQ(folder->SetImporterName(L"Importer"), S_OK);
+    EXPECT_EQ(folder->SetImporterGuid(&kImporter), S_OK);
+    EXPECT_EQ(preset->SetWatchFolderSetting(folder.Get()), S_OK);
     return preset;
   }
 
@@ -170,8 +170,8 @@ ComPtr<IYolClipInfo> WithoutChannels(ComPtr<IYolClipInfo> clip) {
   ComPtr<IYolClosedClipInfoSetter> setter;
   clip.As(setter);
   setter->SetDuration(40);
-  setter->AddChannelMovie(0, L"/a-2.mp4", 15);
-  setter->AddChannelMovie(0, L"/a-3.mp4", 15);
+  EXPECT_EQ(setter->AddChannelMovie(0, L"/a-2.mp4", 15), S_OK);
+  EXPECT_EQ(setter->AddChannelMovie(0, L"/a-3.mp4", 15), S_OK);
   return ComPtr<IYolClipInfo>(new ClipWithoutChannels(std::move(clip)));
 }
 
@@ -180,7 +180,7 @@ void PrintTo(const RegisterCase& c, std::ostream* out) { *out << c.name; }
 ComPtr<IYolClipInfo> WithTitleAndDuration(ComPtr<IYolClipInfo> clip, const wchar_t* title, LONG duration) {
   ComPtr<IYolClosedClipInfoSetter> setter;
   clip.As(setter);
-  setter->SetTitle(title);
+  EXPECT_EQ(setter->SetTitle(title), S_OK);
   setter->SetDuration(duration);
   return clip;
 }
@@ -188,15 +188,15 @@ ComPtr<IYolClipInfo> WithTitleAndDuration(ComPtr<IYolClipInfo> clip, const wchar
 ComPtr<IYolClipInfo> WithCopies(ComPtr<IYolClipInfo> clip, std::initializer_list<const wchar_t*> paths) {
   ComPtr<IYolClosedClipInfoSetter> setter;
   clip.As(setter);
-  setter->ClearCopyPaths();
-  for (const wchar_t* path : paths) setter->AddCopyPath(path);
+  EXPECT_EQ(setter->ClearCopyPaths(), S_OK);
+  for (const wchar_t* path : paths) EXPECT_EQ(setter->AddCopyPath(path), S_OK);
   return clip;
 }
 
 ComPtr<IYolClipInfo> WithMovie(ComPtr<IYolClipInfo> clip, ULONG channel, const wchar_t* path, LONG duration) {
   ComPtr<IYolClosedClipInfoSetter> setter;
   clip.As(setter);
-  setter->AddChannelMovie(channel, path, duration);
+  EXPECT_EQ(setter->AddChannelMovie(channel, path, duration), S_OK);
   return clip;
 }
 
@@ -449,12 +449,12 @@ TEST_F(ClipCacheRegisterTest, UserChaptersAndInOutReloadFromTheCache) {
   const auto copy = MakeFullClip(1, L"/media/a.HDP", 1);
   ComPtr<IYolClipUserMovieChapterInfo> chapters;
   copy.As(chapters);
-  chapters->Clear();
+  ASSERT_EQ(chapters->Clear(), S_OK);
   ComPtr<IYolClipUserMovieInOutPresetInfo> inOut;
   ComPtr<IYolClipUserMovieInOutInfo> plainInOut;
   copy.As(plainInOut);
   plainInOut.As(inOut);
-  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) inOut->ClearPreset(preset);
+  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) ASSERT_EQ(inOut->ClearPreset(preset), S_OK);
   InTransaction([&](CClipDatabaseImpl& store) {
     EXPECT_EQ(store.LoadUserChapter(copy.Get()), S_OK);
     return store.LoadUserInOut(copy.Get());

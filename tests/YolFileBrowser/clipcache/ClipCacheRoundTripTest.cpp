@@ -78,12 +78,12 @@ std::vector<MovieFile> MovieFiles(IYolClipInfo* clip) {
   const auto channels = As<IYolClipMultiChannelMovieInfo>(clip);
   for (ULONG channel = 0; channel < channels->GetChannelCount(); ++channel) {
     LONG count = 0;
-    channels->GetMovieCount(channel, &count);
+    EXPECT_EQ(channels->GetMovieCount(channel, &count), S_OK);
     for (LONG i = 0; i < count; ++i) {
       MovieFile file{channel, L"", 0};
       LPCWSTR path = nullptr;
-      channels->GetMoviePath(channel, static_cast<ULONG>(i), &path);
-      channels->GetMovieDuration(channel, static_cast<ULONG>(i), &file.duration);
+      EXPECT_EQ(channels->GetMoviePath(channel, static_cast<ULONG>(i), &path), S_OK);
+      EXPECT_EQ(channels->GetMovieDuration(channel, static_cast<ULONG>(i), &file.duration), S_OK);
       file.path = Text(path);
       files.push_back(std::move(file));
     }
@@ -102,8 +102,9 @@ UserChapter UserChapterOf(IYolClipInfo* clip, int index) {
   UserChapter chapter;
   ComPtr<IYolClipUserMovieChapterInfo2> chapters;
   As<IYolClipUserMovieChapterInfo>(clip).As(chapters);
-  chapters->Get(static_cast<ULONG>(index), &chapter.still, &chapter.channel, &chapter.time, &chapter.time27MHz,
-                &chapter.comment);
+  EXPECT_EQ(chapters->Get(static_cast<ULONG>(index), &chapter.still, &chapter.channel, &chapter.time,
+                          &chapter.time27MHz, &chapter.comment),
+            S_OK);
   return chapter;
 }
 
@@ -118,8 +119,9 @@ InOut InOutOf(IYolClipInfo* clip, LONG preset) {
   InOut range;
   std::vector<wchar_t> inStill(2048), outStill(2048), overlay(2048);
   ULONG a = 2048, b = 2048, c = 2048;
-  presets->GetPresetInOut(preset, 0, &range.track, &range.in, &range.out, &range.in27MHz, &range.out27MHz,
-                          inStill.data(), &a, outStill.data(), &b, overlay.data(), &c);
+  EXPECT_EQ(presets->GetPresetInOut(preset, 0, &range.track, &range.in, &range.out, &range.in27MHz, &range.out27MHz,
+                                    inStill.data(), &a, outStill.data(), &b, overlay.data(), &c),
+            S_OK);
   range.inStill = inStill.data();
   range.outStill = outStill.data();
   range.overlay = overlay.data();
@@ -128,7 +130,7 @@ InOut InOutOf(IYolClipInfo* clip, LONG preset) {
 
 ComPtr<IYolClipDicomScheduledProcedureStepSequence> StepOf(IYolClipInfo* clip, int index) {
   ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-  As<IYolClipDicomInfo>(clip)->GetScheduledProcedureStepSequence(index, step.ReleaseAndGetAddressOf());
+  EXPECT_EQ(As<IYolClipDicomInfo>(clip)->GetScheduledProcedureStepSequence(index, step.ReleaseAndGetAddressOf()), S_OK);
   return step;
 }
 
@@ -316,7 +318,8 @@ std::vector<Field> StoredFields() {
                  return DateText(medical(c)->GetDateOfBirth(&d), d);
                }});
   for (const auto& [name, get] : kMedicalTexts)
-    AddText(f, std::string("medical ") + name, Kind::Text, [=](IYolClipInfo* c) { return ((*medical(c)).*get)(); });
+    AddText(f, std::string("medical ") + name, Kind::Text,
+            [medical, get = get](IYolClipInfo* c) { return ((*medical(c)).*get)(); });
   for (const auto& member : kDicomTexts)
     AddText(f, std::string("dicom ") + member.name, Kind::Text,
             [=](IYolClipInfo* c) { return ((*As<IYolClipDicomInfo>(c)).*member.get)(); });
@@ -416,53 +419,63 @@ ComPtr<IYolClipInfo> MakeClip(const Values& v) {
   const auto extra = As<IYolClipAdditionalInfo>(clip.Get());
   SYSTEMTIME date{};
   setter->SetCheckSum(Long(v, "check sum"));
-  closed->SetProjectPath(v.at("project path").c_str());
-  closed->SetTitle(v.at("title").c_str());
+  EXPECT_EQ(closed->SetProjectPath(v.at("project path").c_str()), S_OK);
+  EXPECT_EQ(closed->SetTitle(v.at("title").c_str()), S_OK);
   closed->SetDuration(Long(v, "duration"));
-  closed->SetRecordDate(ParseDate(v.at("record date"), date));
+  if (const SYSTEMTIME* recorded = ParseDate(v.at("record date"), date)) {
+    EXPECT_EQ(closed->SetRecordDate(recorded), S_OK);
+  }
   closed->SetClipCaps(Word(v, "clip caps"));
   setter->SetClipType(Word(v, "clip type"));
   closed->SetFileSize(LongLong(v, "file size"));
   extra->SetClipValid(Long(v, "validity"));
   extra->SetLabel(Word(v, "label"));
   extra->SetSpecialLabel(Word(v, "special label"));
-  extra->SetRegisterDate(ParseDate(v.at("register date"), date));
+  if (const SYSTEMTIME* registered = ParseDate(v.at("register date"), date)) {
+    EXPECT_EQ(extra->SetRegisterDate(registered), S_OK);
+  }
   extra->SetPosterFrame(Long(v, "poster frame"));
-  extra->SetSingleThumbnail(v.at("single thumbnail").c_str());
-  extra->SetMultipleThumbnail(v.at("multiple thumbnail").c_str());
-  extra->SetComment(v.at("comment").c_str());
+  EXPECT_EQ(extra->SetSingleThumbnail(v.at("single thumbnail").c_str()), S_OK);
+  EXPECT_EQ(extra->SetMultipleThumbnail(v.at("multiple thumbnail").c_str()), S_OK);
+  EXPECT_EQ(extra->SetComment(v.at("comment").c_str()), S_OK);
   ComPtr<IYolClipUserMovieChapterInfo2> chapters;
   As<IYolClipUserMovieChapterInfo>(clip.Get()).As(chapters);
   const auto scenes = As<IYolClipSceneMovieChapterInfo>(clip.Get());
   for (int i = 0; i < kListEntries; ++i) {
     const auto at = [&](const char* list) -> const std::wstring& { return v.at(Nth(list, i)); };
     const auto number = [&](const char* list) { return Long(v, Nth(list, i)); };
-    closed->AddChannelMovie(i == 0 ? 0 : static_cast<ULONG>(number("movie channel")), at("movie path").c_str(),
-                            number("movie duration"));
-    closed->AddChapter(number("chapter time"), at("chapter still").c_str());
-    chapters->Add(at("user chapter still").c_str(), number("user chapter channel"), number("user chapter time"),
-                  LongLong(v, Nth("user chapter 27 MHz time", i)), at("user chapter comment").c_str());
+    EXPECT_EQ(closed->AddChannelMovie(i == 0 ? 0 : static_cast<ULONG>(number("movie channel")),
+                                      at("movie path").c_str(), number("movie duration")),
+              S_OK);
+    EXPECT_EQ(closed->AddChapter(number("chapter time"), at("chapter still").c_str()), S_OK);
+    EXPECT_EQ(
+        chapters->Add(at("user chapter still").c_str(), number("user chapter channel"), number("user chapter time"),
+                      LongLong(v, Nth("user chapter 27 MHz time", i)), at("user chapter comment").c_str()),
+        S_OK);
     const LONG sceneTime = number("scene time");
-    scenes->Add(at("scene still").c_str(), &sceneTime);
-    closed->AddCopyPath(at("copy path").c_str());
-    closed->AddTagText(number("tag type"), at("tag text").c_str());
+    EXPECT_EQ(scenes->Add(at("scene still").c_str(), &sceneTime), S_OK);
+    EXPECT_EQ(closed->AddCopyPath(at("copy path").c_str()), S_OK);
+    EXPECT_EQ(closed->AddTagText(number("tag type"), at("tag text").c_str()), S_OK);
   }
   ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
   As<IYolClipUserMovieInOutInfo>(clip.Get()).As(presets);
   for (LONG p = 0; p < kClipInOutPresetCount; ++p) {
     const auto at = [&](const char* list) -> const std::wstring& { return v.at(Nth(list, static_cast<int>(p))); };
     const auto number = [&](const char* list) { return std::stoll(at(list)); };
-    presets->ClearPreset(p);
-    presets->AddPresetInOut(p, static_cast<LONG>(number("in/out track")), static_cast<LONG>(number("in/out in")),
-                            static_cast<LONG>(number("in/out out")), number("in/out 27 MHz in"),
-                            number("in/out 27 MHz out"), at("in/out in still").c_str(), at("in/out out still").c_str(),
-                            at("in/out overlay").c_str());
+    EXPECT_EQ(presets->ClearPreset(p), S_OK);
+    EXPECT_EQ(presets->AddPresetInOut(
+                  p, static_cast<LONG>(number("in/out track")), static_cast<LONG>(number("in/out in")),
+                  static_cast<LONG>(number("in/out out")), number("in/out 27 MHz in"), number("in/out 27 MHz out"),
+                  at("in/out in still").c_str(), at("in/out out still").c_str(), at("in/out overlay").c_str()),
+              S_OK);
   }
   ComPtr<IYolClipMedicalInfo> medical;
   EXPECT_EQ(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), S_OK);
   medical->SetRecID(Long(v, "medical RecID"));
   medical->SetSex(Long(v, "medical Sex"));
-  medical->SetDateOfBirth(ParseDate(v.at("medical DateOfBirth"), date));
+  if (const SYSTEMTIME* born = ParseDate(v.at("medical DateOfBirth"), date)) {
+    EXPECT_EQ(medical->SetDateOfBirth(born), S_OK);
+  }
   for (const auto& [name, set] : kMedicalSetters) ((*medical).*set)(v.at(std::string("medical ") + name).c_str());
   closed->SetMedicalInfo(medical.Get());
   ComPtr<IYolClipDicomInfo> dicom;
@@ -470,9 +483,9 @@ ComPtr<IYolClipInfo> MakeClip(const Values& v) {
   for (const auto& member : kDicomTexts) ((*dicom).*member.set)(v.at(std::string("dicom ") + member.name).c_str());
   for (int i = 0; i < kListEntries; ++i) {
     ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-    dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf());
+    EXPECT_EQ(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()), S_OK);
     for (const auto& member : kStepTexts) ((*step).*member.set)(v.at(Nth("dicom step", i) + " " + member.name).c_str());
-    dicom->AddScheduledProcedureStepSequence(step.Get());
+    EXPECT_EQ(dicom->AddScheduledProcedureStepSequence(step.Get()), S_OK);
   }
   closed->SetDicomInfo(dicom.Get());
   return clip;
@@ -563,8 +576,9 @@ std::wstring DescribeRanges(IYolClipInfo* clip) {
       InOut range;
       wchar_t overlay[64] = L"";
       ULONG length = 64;
-      presets->GetPresetInOut(p, static_cast<ULONG>(i), &range.track, &range.in, &range.out, &range.in27MHz,
-                              &range.out27MHz, nullptr, nullptr, nullptr, nullptr, overlay, &length);
+      EXPECT_EQ(presets->GetPresetInOut(p, static_cast<ULONG>(i), &range.track, &range.in, &range.out, &range.in27MHz,
+                                        &range.out27MHz, nullptr, nullptr, nullptr, nullptr, overlay, &length),
+                S_OK);
       out += platform::FormatWide(L" [%d %d %d %I64d %I64d %s]", range.track, range.in, range.out, range.in27MHz,
                                   range.out27MHz, overlay);
     }
@@ -580,14 +594,14 @@ TEST_F(ClipCacheRoundTripTest, EmptiedRangeListsLoadEmptyBesidePlaceholdersAndRa
   ComPtr<IYolClipInfo> clip;
   EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   As<IYolClipInfoSetter>(clip.Get())->SetCheckSum(5);
-  As<IYolClosedClipInfoSetter>(clip.Get())->SetProjectPath(L"/p/ranges.hdp");
+  ASSERT_EQ(As<IYolClosedClipInfoSetter>(clip.Get())->SetProjectPath(L"/p/ranges.hdp"), S_OK);
   As<IYolClipAdditionalInfo>(clip.Get())->SetClipValid(kClipValid);
   ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
   As<IYolClipUserMovieInOutInfo>(clip.Get()).As(presets);
-  for (const LONG emptied : {0, 2, 4}) presets->ClearPreset(emptied);
-  presets->ClearPreset(3);
-  presets->AddPresetInOut(3, 1, 10, 20, 270, 540, L"", L"", L"first");
-  presets->AddPresetInOut(3, 2, 30, 40, 810, 1080, L"", L"", L"second");
+  for (const LONG emptied : {0, 2, 4}) ASSERT_EQ(presets->ClearPreset(emptied), S_OK);
+  ASSERT_EQ(presets->ClearPreset(3), S_OK);
+  ASSERT_EQ(presets->AddPresetInOut(3, 1, 10, 20, 270, 540, L"", L"", L"first"), S_OK);
+  ASSERT_EQ(presets->AddPresetInOut(3, 2, 30, 40, 810, 1080, L"", L"", L"second"), S_OK);
   const std::wstring saved = DescribeRanges(clip.Get());
   ASSERT_EQ(saved,
             L"preset 0:\npreset 1: [-1 -1 -1 -1 -1 ]\npreset 2:\npreset 3: [1 10 20 270 540 first] [2 30 40 810 1080 "
@@ -604,7 +618,7 @@ TEST_F(ClipCacheRoundTripTest, EmptiedRangeListsLoadEmptyBesidePlaceholdersAndRa
   // A range added to a loaded placeholder list takes the placeholder's place.
   ComPtr<IYolClipUserMovieInOutPresetInfo> loadedPresets;
   As<IYolClipUserMovieInOutInfo>(loaded[0].Get()).As(loadedPresets);
-  loadedPresets->AddPresetInOut(1, 0, 5, 6, 7, 8, L"", L"", L"");
+  ASSERT_EQ(loadedPresets->AddPresetInOut(1, 0, 5, 6, 7, 8, L"", L"", L""), S_OK);
   EXPECT_EQ(loadedPresets->GetPresetInOutCount(1), 1);
 }
 

@@ -155,8 +155,8 @@ TEST_F(ClipCacheUpdateTest, TitleCommentAndPosterFrameAreWrittenForStoredClips) 
   const auto edited = MakePlainClip(1, L"/media/a");
   ComPtr<IYolClosedClipInfoSetter> closed;
   edited.As(closed);
-  closed->SetTitle(L"New title");
-  As<IYolClipAdditionalInfo>(edited)->SetComment(L"New comment");
+  ASSERT_EQ(closed->SetTitle(L"New title"), S_OK);
+  ASSERT_EQ(As<IYolClipAdditionalInfo>(edited)->SetComment(L"New comment"), S_OK);
   As<IYolClipAdditionalInfo>(edited)->SetPosterFrame(42);
   EXPECT_EQ(cache_->UpdateTitle({edited}), S_OK);
   EXPECT_EQ(cache_->UpdateComment({edited}), S_OK);
@@ -172,11 +172,11 @@ TEST_F(ClipCacheUpdateTest, FailedWritesAreLoggedWithoutTheTextsTheyCarry) {
   Script("CREATE TRIGGER failing BEFORE UPDATE ON t_clip BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   ComPtr<IYolClosedClipInfoSetter> closed;
   clip.As(closed);
-  closed->SetTitle(L"Secret title");
-  As<IYolClipAdditionalInfo>(clip)->SetComment(L"Secret comment");
-  cache_->UpdateTitle({clip});
-  cache_->UpdateComment({clip});
-  cache_->UpdateLabel({clip}, TRUE, kClipLabel2);
+  ASSERT_EQ(closed->SetTitle(L"Secret title"), S_OK);
+  ASSERT_EQ(As<IYolClipAdditionalInfo>(clip)->SetComment(L"Secret comment"), S_OK);
+  EXPECT_EQ(cache_->UpdateTitle({clip}), E_FAIL);
+  EXPECT_EQ(cache_->UpdateComment({clip}), E_FAIL);
+  EXPECT_EQ(cache_->UpdateLabel({clip}, TRUE, kClipLabel2), E_FAIL);
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"(update t_clip in UpdateTitle)"), 1);
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"(update t_clip in UpdateComment)"), 1);
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Error, L"(update t_clip in UpdateClipLabelImpl2)"), 1);
@@ -217,8 +217,8 @@ TEST_F(ClipCacheUpdateTest, AnEditWhoseRowWasRefusedIsAFailure) {
   for (const auto& clip : {first, second}) {
     ComPtr<IYolClosedClipInfoSetter> closed;
     clip.As(closed);
-    closed->SetTitle(L"Befund M\u00fcller");
-    As<IYolClipAdditionalInfo>(clip)->SetComment(L"Kommentar");
+    ASSERT_EQ(closed->SetTitle(L"Befund M\u00fcller"), S_OK);
+    ASSERT_EQ(As<IYolClipAdditionalInfo>(clip)->SetComment(L"Kommentar"), S_OK);
   }
   Script("CREATE TRIGGER refuse BEFORE UPDATE ON t_clip WHEN NEW.ClipId = 2 BEGIN SELECT RAISE(ABORT, 'full'); END;");
   for (const Case& c : cases) {
@@ -241,16 +241,16 @@ TEST_F(ClipCacheUpdateTest, SyncedChaptersAndRangesLoadBackIntoAnotherRecord) {
   const auto edited = MakeFullClip(1, L"/a", 1);
   ComPtr<IYolClipUserMovieChapterInfo2> chapters;
   As<IYolClipUserMovieChapterInfo>(edited).As(chapters);
-  chapters->Add(L"/s/added.jpg", 2, 90, 2430000000LL, L"added");
+  ASSERT_EQ(chapters->Add(L"/s/added.jpg", 2, 90, 2430000000LL, L"added"), S_OK);
   ComPtr<IYolClipUserMovieInOutPresetInfo> ranges;
   As<IYolClipUserMovieInOutInfo>(edited).As(ranges);
-  ranges->ClearPreset(2);
-  ranges->AddPresetInOut(3, 1, 5, 6, 135000000, 162000000, L"/in", L"/out", L"text");
+  ASSERT_EQ(ranges->ClearPreset(2), S_OK);
+  ASSERT_EQ(ranges->AddPresetInOut(3, 1, 5, 6, 135000000, 162000000, L"/in", L"/out", L"text"), S_OK);
   ASSERT_EQ(cache_->UpdateChapter(edited.Get()), S_OK);
   ASSERT_EQ(cache_->UpdateUserInOut(edited.Get()), S_OK);
   const auto loaded = MakeFullClip(1, L"/A", 1);
-  As<IYolClipUserMovieChapterInfo>(loaded)->Clear();
-  As<IYolClipSceneMovieChapterInfo>(loaded)->Clear();
+  ASSERT_EQ(As<IYolClipUserMovieChapterInfo>(loaded)->Clear(), S_OK);
+  ASSERT_EQ(As<IYolClipSceneMovieChapterInfo>(loaded)->Clear(), S_OK);
   EXPECT_EQ(cache_->LoadUserChapter(loaded.Get()), S_OK);
   EXPECT_EQ(cache_->LoadUserInOut(loaded.Get()), S_OK);
   const auto withoutIdentity = [](const std::wstring& fields) { return fields.substr(fields.find(L'\n')); };
@@ -278,13 +278,13 @@ class ClipCacheThumbnailTest : public ClipCacheUpdateTest, public testing::WithP
 TEST_P(ClipCacheThumbnailTest, BothPathsAreWrittenWhenEitherDiffers) {
   const ThumbnailCase& c = GetParam();
   const auto clip = MakePlainClip(1, L"/a");
-  As<IYolClipAdditionalInfo>(clip)->SetSingleThumbnail(L"/t/Single.jpg");
-  As<IYolClipAdditionalInfo>(clip)->SetMultipleThumbnail(L"/t/multi.jpg");
+  ASSERT_EQ(As<IYolClipAdditionalInfo>(clip)->SetSingleThumbnail(L"/t/Single.jpg"), S_OK);
+  ASSERT_EQ(As<IYolClipAdditionalInfo>(clip)->SetMultipleThumbnail(L"/t/multi.jpg"), S_OK);
   ASSERT_EQ(SaveAs(preset_.Get(), {clip}), S_OK);
   AuditWrites();
   const std::string counts = RowCounts();
-  As<IYolClipAdditionalInfo>(clip)->SetSingleThumbnail(c.single);
-  As<IYolClipAdditionalInfo>(clip)->SetMultipleThumbnail(c.multiple);
+  ASSERT_EQ(As<IYolClipAdditionalInfo>(clip)->SetSingleThumbnail(c.single), S_OK);
+  ASSERT_EQ(As<IYolClipAdditionalInfo>(clip)->SetMultipleThumbnail(c.multiple), S_OK);
   EXPECT_EQ(cache_->UpdataThumbnailFilePath(clip.Get()), S_OK);
   EXPECT_EQ(Writes(), c.writes);
   EXPECT_EQ(Query("SELECT SingleThumbnail || ' ' || MultipleThumbnail FROM t_clip;"),
@@ -309,10 +309,10 @@ ComPtr<IYolClipInfo> ClipWithChapters(const std::vector<Chapter>& chapters) {
   const auto clip = MakePlainClip(1, L"/a");
   ComPtr<IYolClosedClipInfoSetter> closed;
   clip.As(closed);
-  closed->AddChapter(7, L"/record.jpg");
+  EXPECT_EQ(closed->AddChapter(7, L"/record.jpg"), S_OK);
   ComPtr<IYolClipUserMovieChapterInfo2> user;
   As<IYolClipUserMovieChapterInfo>(clip).As(user);
-  for (const Chapter& c : chapters) user->Add(c.still, c.channel, c.time, c.time27MHz, c.comment);
+  for (const Chapter& c : chapters) EXPECT_EQ(user->Add(c.still, c.channel, c.time, c.time27MHz, c.comment), S_OK);
   return clip;
 }
 
@@ -415,9 +415,10 @@ ComPtr<IYolClipInfo> ClipWithRanges(const std::vector<Range>& ranges) {
   const auto clip = MakePlainClip(1, L"/a");
   ComPtr<IYolClipUserMovieInOutPresetInfo> presets;
   As<IYolClipUserMovieInOutInfo>(clip).As(presets);
-  presets->ClearPreset(0);
+  EXPECT_EQ(presets->ClearPreset(0), S_OK);
   for (const Range& r : ranges)
-    presets->AddPresetInOut(0, r.track, r.in, r.out, r.in27MHz, r.out27MHz, r.inStill, r.outStill, r.overlay);
+    EXPECT_EQ(presets->AddPresetInOut(0, r.track, r.in, r.out, r.in27MHz, r.out27MHz, r.inStill, r.outStill, r.overlay),
+              S_OK);
   return clip;
 }
 

@@ -153,10 +153,10 @@ class ClipCommandsFixture : public SettingsFixture {
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store_.Get()), S_OK);
     platform::ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(Wide(folder).c_str());
-    setting->SetImporterName(L"Command test");
-    setting->SetImporterGuid(&kCommandImporterId);
-    preset->SetWatchFolderSetting(setting.Get());
+    EXPECT_EQ(setting->SetFolderPath(Wide(folder).c_str()), S_OK);
+    EXPECT_EQ(setting->SetImporterName(L"Command test"), S_OK);
+    EXPECT_EQ(setting->SetImporterGuid(&kCommandImporterId), S_OK);
+    EXPECT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
     EXPECT_EQ(store_->AddCatalogInfo(preset.Get()), S_OK);
     platform::ComPtr<IYolCatalogInfo> stored;
     EXPECT_EQ(store_->GetCatalogInfo(name, stored.ReleaseAndGetAddressOf()), S_OK);
@@ -170,11 +170,11 @@ class ClipCommandsFixture : public SettingsFixture {
       platform::ComPtr<IYolClipInfo> clip;
       EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
       auto setter = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-      setter->SetImporter(L"Command test", &kCommandImporterId);
-      setter->SetProjectPath(Wide(spec.project).c_str());
-      setter->SetTitle(L"clip");
+      ASSERT_EQ(setter->SetImporter(L"Command test", &kCommandImporterId), S_OK);
+      ASSERT_EQ(setter->SetProjectPath(Wide(spec.project).c_str()), S_OK);
+      ASSERT_EQ(setter->SetTitle(L"clip"), S_OK);
       for (const auto& file : spec.files) {
-        setter->AddCopyPath(Wide(file).c_str());
+        ASSERT_EQ(setter->AddCopyPath(Wide(file).c_str()), S_OK);
         Touch(file);
       }
       platform::QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(spec.checkSum);
@@ -189,7 +189,7 @@ class ClipCommandsFixture : public SettingsFixture {
   // The check sums the preset's clip cache list holds, in order.
   std::vector<LONG> Cached(IYolCatalogInfo* preset) const {
     YolClipInfoList clips;
-    Cache()->LoadCatalogClipInfoList(preset, clips);
+    EXPECT_EQ(Cache()->LoadCatalogClipInfoList(preset, clips), S_OK);
     std::vector<LONG> sums;
     for (const auto& clip : clips) sums.push_back(clip->GetCheckSum());
     std::sort(sums.begin(), sums.end());

@@ -149,15 +149,20 @@ TEST_F(ClipCommands, FoldersDifferingOnlyInCaseCountAsOne) {
   ComPtr<IYolClipInfo> lower;
   EXPECT_EQ(CreateClipInfoEntry(upper.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(CreateClipInfoEntry(lower.ReleaseAndGetAddressOf()), S_OK);
-  QueryAs<IYolClosedClipInfoSetter>(upper.Get())->SetProjectPath(Wide(folder.Path() / "Ward" / "a.hdx").c_str());
-  QueryAs<IYolClosedClipInfoSetter>(lower.Get())->SetProjectPath(Wide(folder.Path() / "Ward" / "b.hdx").c_str());
+  ASSERT_EQ(
+      QueryAs<IYolClosedClipInfoSetter>(upper.Get())->SetProjectPath(Wide(folder.Path() / "Ward" / "a.hdx").c_str()),
+      S_OK);
+  ASSERT_EQ(
+      QueryAs<IYolClosedClipInfoSetter>(lower.Get())->SetProjectPath(Wide(folder.Path() / "Ward" / "b.hdx").c_str()),
+      S_OK);
   EXPECT_EQ(ClipFoldersToOpen({upper, lower}), std::vector<std::wstring>{Wide(folder.Path() / "Ward")});
   // A regular file where a folder was expected is never handed on.
   std::ofstream(folder.Path() / "file.hdx") << "x";
   ComPtr<IYolClipInfo> inFile;
   EXPECT_EQ(CreateClipInfoEntry(inFile.ReleaseAndGetAddressOf()), S_OK);
-  QueryAs<IYolClosedClipInfoSetter>(inFile.Get())
-      ->SetProjectPath(Wide(folder.Path() / "file.hdx" / "inner.hdx").c_str());
+  ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(inFile.Get())
+                ->SetProjectPath(Wide(folder.Path() / "file.hdx" / "inner.hdx").c_str()),
+            S_OK);
   EXPECT_TRUE(ClipFoldersToOpen({inFile}).empty());
 }
 
@@ -239,7 +244,7 @@ TEST_F(ClipCommands, TheDvdExporterGetsCopiesWithoutInOutPointsAndRuns) {
   EXPECT_EQ(Send(WM_CLIP_DVD_VIDEO), static_cast<LRESULT>(-1)) << "no clips selected";
   SelectClips({1, 2});
   for (const auto& clip : *content_->GetClipDoc()->clips)
-    QueryAs<IYolClipUserMovieInOutInfo>(clip.Get())->AddInOutRange(0, 10, 20);
+    ASSERT_EQ(QueryAs<IYolClipUserMovieInOutInfo>(clip.Get())->AddInOutRange(0, 10, 20), S_OK);
   EXPECT_EQ(Send(WM_CLIP_DVD_VIDEO), 0);
   EXPECT_EQ(manager->created.back(), L"DVD video");
   ASSERT_EQ(manager->dvd->handed.size(), 2u);
@@ -269,7 +274,7 @@ TEST_F(ClipCommands, TheImporterRenamesTheFocusedClipAndTheCacheFollows) {
   EXPECT_TRUE(fs::exists(folder / "knee-left.hdx"));
   EXPECT_EQ(importer_->renamedWithCheckSums, 2u) << "the check sums of the clip's preset";
   YolClipInfoList cached;
-  Cache()->LoadCatalogClipInfoList(ward.Get(), cached);
+  EXPECT_EQ(Cache()->LoadCatalogClipInfoList(ward.Get(), cached), S_OK);
   std::vector<std::wstring> projects;
   for (const auto& clip : cached) projects.emplace_back(clip->GetProjectPath());
   std::sort(projects.begin(), projects.end());
@@ -315,7 +320,7 @@ TEST_F(ClipCommands, ACopyToANewPresetFolderRegistersTheCopiesThere) {
   ComPtr<IYolCatalogInfo> copies;
   ASSERT_EQ(store_->GetCatalogInfo(L"Copies", copies.ReleaseAndGetAddressOf()), S_OK);
   YolClipInfoList cached;
-  Cache()->LoadCatalogClipInfoList(copies.Get(), cached);
+  EXPECT_EQ(Cache()->LoadCatalogClipInfoList(copies.Get(), cached), S_OK);
   ASSERT_EQ(cached.size(), 1u);
   EXPECT_EQ(std::wstring(cached[0]->GetProjectPath()), Wide(destination / "clip" / "a.hdx"));
   EXPECT_EQ(Cached(ward.Get()), std::vector<LONG>{1}) << "the source keeps its clip";

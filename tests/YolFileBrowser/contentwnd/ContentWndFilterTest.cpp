@@ -95,13 +95,14 @@ platform::ComPtr<IYolClipInfo> Make(const FilterClip& clip) {
   if (!clip.dicomAccessions.empty()) {
     platform::ComPtr<IYolClipDicomInfo> dicom;
     EXPECT_EQ(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()), S_OK);
-    dicom->SetAccessionNumber(clip.dicomAccessions.front().c_str());
+    EXPECT_EQ(dicom->SetAccessionNumber(clip.dicomAccessions.front().c_str()), S_OK);
     platform::QueryAs<IYolClosedClipInfoSetter>(record.Get())->SetDicomInfo(dicom.Get());
   }
   if (!clip.chapterComment.empty()) {
     const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(record.Get());
-    platform::QueryAs<IYolClipUserMovieChapterInfo2>(additional.Get())
-        ->Add(L"still.jpg", 0, 5, -1, clip.chapterComment.c_str());
+    EXPECT_EQ(platform::QueryAs<IYolClipUserMovieChapterInfo2>(additional.Get())
+                  ->Add(L"still.jpg", 0, 5, -1, clip.chapterComment.c_str()),
+              S_OK);
   }
   return record;
 }
@@ -197,17 +198,22 @@ TEST(KeywordFilterChanges, AChangedFieldIsFoundByTheNextFilter) {
     void (*apply)(IYolClipInfo& clip, const wchar_t* text);
   };
   const Change changes[] = {
-      {"title", [](IYolClipInfo& c, const wchar_t* t) { QueryAs<IYolClipInfoSetter>(&c)->SetTitle(t); }},
+      {"title",
+       [](IYolClipInfo& c, const wchar_t* t) { ASSERT_EQ(QueryAs<IYolClipInfoSetter>(&c)->SetTitle(t), S_OK); }},
       {"movie path",
-       [](IYolClipInfo& c, const wchar_t* t) { QueryAs<IYolClipInfoPathSetter>(&c)->SetMovieFilePath(0, t); }},
+       [](IYolClipInfo& c, const wchar_t* t) {
+         ASSERT_EQ(QueryAs<IYolClipInfoPathSetter>(&c)->SetMovieFilePath(0, t), S_OK);
+       }},
       {"first movie",
        [](IYolClipInfo& c, const wchar_t* t) {
          const auto filler = QueryAs<IYolClosedClipInfoSetter>(&c);
-         filler->ClearChannelMovies();
-         filler->AddChannelMovie(0, t, 1);
+         EXPECT_EQ(filler->ClearChannelMovies(), S_OK);
+         EXPECT_EQ(filler->AddChannelMovie(0, t, 1), S_OK);
        }},
-      {"comment", [](IYolClipInfo& c, const wchar_t* t) { QueryAs<IYolClipAdditionalInfo>(&c)->SetComment(t); }},
-      {"remark", [](IYolClipInfo& c, const wchar_t* t) { QueryAs<IYolClipMedicalInfo>(&c)->SetRemark5(t); }},
+      {"comment",
+       [](IYolClipInfo& c, const wchar_t* t) { EXPECT_EQ(QueryAs<IYolClipAdditionalInfo>(&c)->SetComment(t), S_OK); }},
+      {"remark",
+       [](IYolClipInfo& c, const wchar_t* t) { EXPECT_EQ(QueryAs<IYolClipMedicalInfo>(&c)->SetRemark5(t), S_OK); }},
   };
   const KeywordCondition needle = ParseFreeWord(L"needle");
   for (const Change& change : changes) {
@@ -220,7 +226,7 @@ TEST(KeywordFilterChanges, AChangedFieldIsFoundByTheNextFilter) {
   }
   const ClipList tagged{MakeSortClip({.title = L"plain"})};
   EXPECT_TRUE(FilterClipsByKeywords(tagged, needle, {}).empty());
-  QueryAs<IYolClosedClipInfoSetter>(tagged[0].Get())->AddTagText(0, L"NEEDLE");
+  EXPECT_EQ(QueryAs<IYolClosedClipInfoSetter>(tagged[0].Get())->AddTagText(0, L"NEEDLE"), S_OK);
   EXPECT_EQ(FilterClipsByKeywords(tagged, needle, {}).size(), 1u);
 }
 

@@ -184,9 +184,9 @@ class ContentWndTest : public SettingsFixture {
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store), S_OK);
     ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(folder.c_str());
-    setting->SetImporterGuid(&kScriptedImporterId);
-    preset->SetWatchFolderSetting(setting.Get());
+    EXPECT_EQ(setting->SetFolderPath(folder.c_str()), S_OK);
+    EXPECT_EQ(setting->SetImporterGuid(&kScriptedImporterId), S_OK);
+    EXPECT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
     EXPECT_EQ(store->AddCatalogInfo(preset.Get()), S_OK);
     ComPtr<IYolCatalogInfo> stored;
     EXPECT_EQ(store->GetCatalogInfo(name, stored.ReleaseAndGetAddressOf()), S_OK);
@@ -488,7 +488,7 @@ TEST_F(ContentWndTest, AShareLoginIsCheckedWithoutThePasswordReachingTheLog) {
   const auto share = AddPreset(localStore_.Get(), L"Share", platform::WideFromPath(folder_));
   ComPtr<IYolWatchFolderSetting> setting;
   ASSERT_EQ(share->GetWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-  setting->SetUserNamePassword(L"viewer", L"s3cret-share");
+  ASSERT_EQ(setting->SetUserNamePassword(L"viewer", L"s3cret-share"), S_OK);
   MakeWindow();
   Select(share.Get());
   EXPECT_TRUE(log_->Mentions(L"try connect network share folder. username : viewer, password : xxxxxx"));
@@ -535,7 +535,7 @@ TEST_F(ContentWndTest, TheBackgroundTextNamesTheClipWhoseThumbnailIsMade) {
   ASSERT_EQ(script_->Run(ScriptFinish, 0, nullptr), S_OK);
   WaitForShownClips(1);
   ComPtr<IYolClipInfo> clip = (*content_->GetClipDoc()->clips)[0];
-  platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Knee arthroscopy");
+  ASSERT_EQ(platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Knee arthroscopy"), S_OK);
   CClipBaseView* view = content_->CurrentView();
   view->progressIndex = 0;
   view->progressPercent = 40;
@@ -568,7 +568,7 @@ TEST_F(ContentWndTest, LeavingAPresetClearsTheFiltersUnlessTheSamePresetIsChosen
   // The same preset again, found anew by its name in another letter case.
   ComPtr<IYolCatalogInfo> again;
   ASSERT_EQ(localStore_->GetCatalogInfo(L"Hip", again.ReleaseAndGetAddressOf()), S_OK);
-  again->SetCatalogName(L"HIP");
+  EXPECT_EQ(again->SetCatalogName(L"HIP"), S_OK);
   choose(again.Get());
   EXPECT_EQ(resets().first, first.first + 1) << "the same preset keeps its filters";
   settings_->SetKeepCondition(1);
@@ -725,9 +725,9 @@ TEST_F(ContentWndTest, APresetTheClipCacheCannotLoadFailsALibrarySelection) {
       ASSERT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, nullptr, store.Get()), S_OK);
       ComPtr<IYolWatchFolderSetting> setting;
       ASSERT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-      setting->SetFolderPath(platform::WideFromPath(folder_).c_str());
-      setting->SetImporterGuid(&kScriptedImporterId);
-      preset->SetWatchFolderSetting(setting.Get());
+      ASSERT_EQ(setting->SetFolderPath(platform::WideFromPath(folder_).c_str()), S_OK);
+      ASSERT_EQ(setting->SetImporterGuid(&kScriptedImporterId), S_OK);
+      ASSERT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
       store->userPresets.push_back(preset);
     }
     ComPtr<IYolCatalogInfo> library;

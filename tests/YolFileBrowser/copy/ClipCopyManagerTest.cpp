@@ -79,12 +79,12 @@ ComPtr<IYolClipInfo> MakeClip(const ClipSpec& spec) {
   ComPtr<IYolClipInfo> clip;
   EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-  setter->SetImporter(L"Movie", &spec.importer);
-  setter->SetTitle(spec.title.c_str());
-  setter->SetProjectPath(spec.projectPath.c_str());
+  EXPECT_EQ(setter->SetImporter(L"Movie", &spec.importer), S_OK);
+  EXPECT_EQ(setter->SetTitle(spec.title.c_str()), S_OK);
+  EXPECT_EQ(setter->SetProjectPath(spec.projectPath.c_str()), S_OK);
   for (const std::wstring& path : spec.copyPaths) {
-    setter->AddCopyPath(path.c_str());
-    setter->AddChannelMovie(0, path.c_str(), 10);
+    EXPECT_EQ(setter->AddCopyPath(path.c_str()), S_OK);
+    EXPECT_EQ(setter->AddChannelMovie(0, path.c_str(), 10), S_OK);
   }
   QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(spec.checkSum);
   // As an importer hands its clips over.
@@ -394,12 +394,12 @@ class CopyPreset : public ClipCopy {
               S_OK);
     ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(folder.c_str());
-    setting->SetImporterName(L"Movie");
-    setting->SetImporterGuid(&importer);
+    EXPECT_EQ(setting->SetFolderPath(folder.c_str()), S_OK);
+    EXPECT_EQ(setting->SetImporterName(L"Movie"), S_OK);
+    EXPECT_EQ(setting->SetImporterGuid(&importer), S_OK);
     setting->SetSearchSubFolder(0);
-    setting->SetUserEncryptionPassword(L"file-key");
-    preset->SetWatchFolderSetting(setting.Get());
+    EXPECT_EQ(setting->SetUserEncryptionPassword(L"file-key"), S_OK);
+    EXPECT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
     EXPECT_EQ(store_->AddCatalogInfo(preset.Get()), S_OK);
     return preset;
   }
@@ -475,7 +475,9 @@ TEST_F(CopyPreset, CopiedClipsAreRegisteredWithTheirNewPathsAndCheckSums) {
   const auto complete = MakeClip({L"Knee",
                                   Wide(sources_.File("Case/a.hdx")),
                                   {Wide(sources_.File("Case/a.mp4")), Wide(sources_.File("Case/still.jpg"))}});
-  QueryAs<IYolClosedClipInfoSetter>(complete.Get())->AddChapter(5, Wide(sources_.File("case/still.jpg")).c_str());
+  ASSERT_EQ(
+      QueryAs<IYolClosedClipInfoSetter>(complete.Get())->AddChapter(5, Wide(sources_.File("case/still.jpg")).c_str()),
+      S_OK);
   const auto incomplete = MakeClip({L"Hip",
                                     Wide(sources_.File("Case/b.hdx")),
                                     {Wide(sources_.File("Case/a.mp4")), Wide(sources_.File("gone.mp4"))},

@@ -28,18 +28,20 @@ ComPtr<IYolClipInfo> SourceClip() {
   ComPtr<IYolClipInfo> clip;
   EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-  setter->SetProjectPath(kProject);
-  setter->AddChannelMovie(0, L"/Src/Ward 3/Cam A.mp4", 30);
-  setter->AddChannelMovie(1, L"/src/ward 3/Cam B.MP4", 31);
-  setter->AddChapter(7, L"/SRC/WARD 3/Still 1.JPG");
-  setter->AddCopyPath(L"/Src/Ward 3/Cam A.mp4");
-  setter->AddCopyPath(L"/other/Shared.wav");
-  UserChapters(clip.Get())->Add(L"/Src/Ward 3/User.jpg", 1, 40, 1080000000, L"note");
+  EXPECT_EQ(setter->SetProjectPath(kProject), S_OK);
+  EXPECT_EQ(setter->AddChannelMovie(0, L"/Src/Ward 3/Cam A.mp4", 30), S_OK);
+  EXPECT_EQ(setter->AddChannelMovie(1, L"/src/ward 3/Cam B.MP4", 31), S_OK);
+  EXPECT_EQ(setter->AddChapter(7, L"/SRC/WARD 3/Still 1.JPG"), S_OK);
+  EXPECT_EQ(setter->AddCopyPath(L"/Src/Ward 3/Cam A.mp4"), S_OK);
+  EXPECT_EQ(setter->AddCopyPath(L"/other/Shared.wav"), S_OK);
+  EXPECT_EQ(UserChapters(clip.Get())->Add(L"/Src/Ward 3/User.jpg", 1, 40, 1080000000, L"note"), S_OK);
   LONG sceneTime = 50;
-  QueryAs<IYolClipSceneMovieChapterInfo>(clip.Get())->Add(L"/src/Ward 3/Scene.jpg", &sceneTime);
+  EXPECT_EQ(QueryAs<IYolClipSceneMovieChapterInfo>(clip.Get())->Add(L"/src/Ward 3/Scene.jpg", &sceneTime), S_OK);
   auto lists = InOutLists(clip.Get());
-  lists->ClearPreset(0);
-  lists->AddPresetInOut(0, 2, 10, 20, 270, 540, L"/Src/Ward 3/In.jpg", L"/elsewhere/Out.jpg", L"overlay /Src/Ward 3/");
+  EXPECT_EQ(lists->ClearPreset(0), S_OK);
+  EXPECT_EQ(lists->AddPresetInOut(0, 2, 10, 20, 270, 540, L"/Src/Ward 3/In.jpg", L"/elsewhere/Out.jpg",
+                                  L"overlay /Src/Ward 3/"),
+            S_OK);
   return clip;
 }
 
@@ -78,7 +80,7 @@ TEST(ClipCopyRebase, EveryPathOfTheRecordMovesToTheClipFolder) {
   EXPECT_STREQ(path, L"/Dst/Knee/Cam A-0001.mp4") << "the renamed copy";
   ASSERT_EQ(channels->GetMoviePath(1, 0, &path), S_OK);
   EXPECT_STREQ(path, L"/Dst/Knee/Cam B.MP4") << "the folder matched without case, the name kept";
-  channels->GetMovieDuration(1, 0, &duration);
+  ASSERT_EQ(channels->GetMovieDuration(1, 0, &duration), S_OK);
   EXPECT_EQ(duration, 31);
   LPCWSTR still = nullptr;
   EXPECT_EQ(clone->GetChapter(0, &still), 7);

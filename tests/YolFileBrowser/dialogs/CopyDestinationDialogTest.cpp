@@ -70,9 +70,9 @@ class CopyDestinationDialog : public testing::Test {
     if (withWatchFolder) {
       platform::ComPtr<IYolWatchFolderSetting> setting;
       EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-      setting->SetFolderPath(folder.c_str());
-      setting->SetImporterGuid(&kMovieImporter);
-      preset->SetWatchFolderSetting(setting.Get());
+      ASSERT_EQ(setting->SetFolderPath(folder.c_str()), S_OK);
+      ASSERT_EQ(setting->SetImporterGuid(&kMovieImporter), S_OK);
+      ASSERT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
     }
     ASSERT_EQ(store_->AddCatalogInfo(preset.Get()), S_OK);
   }

@@ -150,10 +150,10 @@ class DeleteDialog : public ClipDeletion {
     services_->modal = &runner_;
     platform::ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(Wide(search_).c_str());
+    EXPECT_EQ(setting->SetFolderPath(Wide(search_).c_str()), S_OK);
     platform::ComPtr<IYolCatalogInfo> preset;
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Knee", 0, nullptr, store_.Get()), S_OK);
-    preset->SetWatchFolderSetting(setting.Get());
+    EXPECT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
     store_->presets[L"Knee"] = preset;
   }
 

@@ -86,8 +86,8 @@ class PresetDialog : public testing::Test {
               S_OK);
     platform::ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(Wide(folder_).c_str());
-    preset->SetWatchFolderSetting(setting.Get());
+    EXPECT_EQ(setting->SetFolderPath(Wide(folder_).c_str()), S_OK);
+    EXPECT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
     EXPECT_EQ(store->AddCatalogInfo(preset.Get()), S_OK);
     return store;
   }
@@ -213,7 +213,7 @@ TEST_F(PresetDialog, YesToAMissingFolderStoresItWithTheChosenImporter) {
   EXPECT_EQ(*setting_->GetImporterGuid(), kMovieImporter);
   LPCWSTR user = nullptr;
   LPCWSTR password = nullptr;
-  setting_->GetUserNamePassword(&user, &password);
+  ASSERT_EQ(setting_->GetUserNamePassword(&user, &password), S_OK);
   EXPECT_EQ(std::wstring(user), L"viewer");
   EXPECT_EQ(std::wstring(password), L"s3cret-share");
   EXPECT_EQ(setting_->GetSearchSubFolder(), 0);
@@ -248,7 +248,7 @@ TEST_F(PresetDialog, OkStaysDisabledWithoutANameAFolderOrAnImporter) {
 
 TEST_F(PresetDialog, TheProductsSwitchesShortenTheDialog) {
   givenName_ = L"Knee";
-  setting_->SetFolderPath(Wide(folder_).c_str());
+  ASSERT_EQ(setting_->SetFolderPath(Wide(folder_).c_str()), S_OK);
   auto full = Make(false, localStore_.Get());
   auto noCredentials = Make(false, localStore_.Get(), false);
   auto bare = Make(false, localStore_.Get(), false, false, false);
@@ -275,7 +275,7 @@ TEST_F(PresetDialog, AnotherImportersLongerDescriptionIsShownWhole) {
       L"device."));
   // The dialog opens on the short description; the desktop's font decides
   // how many lines the long one wraps onto.
-  setting_->SetImporterGuid(&kMovieImporter);
+  ASSERT_EQ(setting_->SetImporterGuid(&kMovieImporter), S_OK);
   const QFont testFont = QApplication::font();
   for (int points : {9, 11, 14}) {
     SCOPED_TRACE(points);
@@ -312,7 +312,7 @@ TEST_F(PresetDialog, AnalysisPluginsAreOfferedByNameAndTheStoredOneIsSelected) {
                  {{L"PluginName", L"Scope"}, {L"DisplayName", L"Scope finder"}, {L"Description", L"Finds scopes"}});
   RegisterPlugin(L"b", {{L"PluginName", L"Bleed"}, {L"Description", L"Finds bleeding"}});
   RegisterPlugin(L"c", {{L"DisplayName", L"Nameless"}});
-  setting_->SetAnalysisPluginName(L"BLEED");
+  ASSERT_EQ(setting_->SetAnalysisPluginName(L"BLEED"), S_OK);
   auto dialog = Make(true, localStore_.Get());
   QComboBox* plugins = Control<QComboBox>(*dialog, 1257);
   QStringList entries;

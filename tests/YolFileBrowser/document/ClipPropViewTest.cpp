@@ -100,14 +100,14 @@ class ClipPropViewTest : public SettingsFixture {
   static ComPtr<IYolClipInfo> WithDicom(ComPtr<IYolClipInfo> clip, int steps) {
     ComPtr<IYolClipDicomInfo> dicom;
     EXPECT_EQ(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()), S_OK);
-    dicom->SetStudyInstanceUID(L"1.2.840");
-    dicom->SetPatientName(L"ITO^HANA");
+    EXPECT_EQ(dicom->SetStudyInstanceUID(L"1.2.840"), S_OK);
+    EXPECT_EQ(dicom->SetPatientName(L"ITO^HANA"), S_OK);
     for (int i = 0; i < steps; ++i) {
       ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-      dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf());
-      step->SetModality(L"ES");
-      step->SetScheduledPerformingPhysicianName(L"Dr. O'Neil");
-      dicom->AddScheduledProcedureStepSequence(step.Get());
+      EXPECT_EQ(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()), S_OK);
+      EXPECT_EQ(step->SetModality(L"ES"), S_OK);
+      EXPECT_EQ(step->SetScheduledPerformingPhysicianName(L"Dr. O'Neil"), S_OK);
+      EXPECT_EQ(dicom->AddScheduledProcedureStepSequence(step.Get()), S_OK);
     }
     QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetDicomInfo(dicom.Get());
     return clip;
@@ -300,7 +300,7 @@ TEST_F(ClipPropViewTest, TheSameClipsLeaveThePageAndOtherClipsAtTheSameAddresses
   // The same object now stands for another clip (a list reloaded into reused records).
   QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(777);
   EXPECT_EQ(view_.ShowClipInformation({clip}, FALSE), FALSE);
-  QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetProjectPath(L"/recordings/other.hdx");
+  ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetProjectPath(L"/recordings/other.hdx"), S_OK);
   EXPECT_EQ(view_.ShowClipInformation({clip}, FALSE), FALSE);
   EXPECT_NE(view_.Page().find("/recordings/other.hdx"), std::string::npos);
 

@@ -65,7 +65,7 @@ TEST(ByteBuffer, AnOffsetPastTheSizeIsRefused) {
 
 TEST(ByteBuffer, FreeEmptiesAndAllocateStartsAgain) {
   const auto buffer = NewBuffer(4);
-  buffer->SetOffset(2);
+  ASSERT_EQ(buffer->SetOffset(2), S_OK);
   buffer->Free();
   EXPECT_EQ(buffer->GetData(), nullptr);
   EXPECT_EQ(buffer->GetLength(), 0u);
@@ -127,16 +127,16 @@ TEST(FinderConditionList, TheFirstRecordOfTheKindDecides) {
   ComPtr<IYolCatalogInfoCondition> list;
   ASSERT_EQ(CreateCatalogInfoCondition(list.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_FALSE(FindFinderConditionData(list.Get(), kFinderTitleCondition));
-  list->AddCondition(MakeFinderCondition(kFinderPathCondition, EncodeFinderText(L"path")));
-  list->AddCondition(MakeFinderCondition(kFinderTitleCondition, Bytes{'x'}));
-  list->AddCondition(MakeFinderCondition(kFinderTitleCondition, EncodeFinderText(L"second")));
+  ASSERT_EQ(list->AddCondition(MakeFinderCondition(kFinderPathCondition, EncodeFinderText(L"path"))), S_OK);
+  ASSERT_EQ(list->AddCondition(MakeFinderCondition(kFinderTitleCondition, Bytes{'x'})), S_OK);
+  ASSERT_EQ(list->AddCondition(MakeFinderCondition(kFinderTitleCondition, EncodeFinderText(L"second"))), S_OK);
   const auto found = FindFinderConditionData(list.Get(), kFinderTitleCondition);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->size(), 1u);
   EXPECT_FALSE(FindFinderConditionData(list.Get(), kFinderAgeCondition));
   auto dataless = std::make_shared<FinderCondition>();
   dataless->conditionGuid = kFinderAgeCondition;
-  list->AddCondition(dataless);
+  ASSERT_EQ(list->AddCondition(dataless), S_OK);
   const auto empty = FindFinderConditionData(list.Get(), kFinderAgeCondition);
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());

@@ -149,7 +149,8 @@ std::vector<Record> MutatedList(const std::vector<Record>& seeds, std::mt19937& 
 ComPtr<IYolCatalogInfoCondition> ListOf(const std::vector<Record>& records) {
   ComPtr<IYolCatalogInfoCondition> list;
   if (FAILED(CreateCatalogInfoCondition(list.ReleaseAndGetAddressOf()))) return nullptr;
-  for (const Record& record : records) list->AddCondition(MakeFinderCondition(record.kind, record.data));
+  for (const Record& record : records)
+    if (FAILED(list->AddCondition(MakeFinderCondition(record.kind, record.data)))) return nullptr;
   return list;
 }
 
@@ -272,7 +273,11 @@ bool Exercise(const std::vector<std::unique_ptr<CFinderItemView>>& items, IYolCa
     if (FAILED(CreateCatalogInfoCondition(saved.ReleaseAndGetAddressOf()))) return false;
     if (FAILED(item->SaveCondition(saved.Get()))) continue;
     const std::vector<Record> first = RecordsOf(saved.Get());
-    item->LoadCondition(saved.Get());
+    if (item->LoadCondition(saved.Get()) != S_OK) {
+      std::fprintf(stderr, "item \"%s\": refused the record it saved\n",
+                   platform::WideToUtf8(item->GetItemCaption()).c_str());
+      return false;
+    }
     // What the item showed and applied after the load is what it kept.
     FinderClipList refiltered = clips.List();
     item->FilterClips(refiltered);
@@ -286,7 +291,11 @@ bool Exercise(const std::vector<std::unique_ptr<CFinderItemView>>& items, IYolCa
     }
     ComPtr<IYolCatalogInfoCondition> again;
     if (FAILED(CreateCatalogInfoCondition(again.ReleaseAndGetAddressOf()))) return false;
-    item->SaveCondition(again.Get());
+    if (FAILED(item->SaveCondition(again.Get()))) {
+      std::fprintf(stderr, "item \"%s\": cannot save again what it loaded\n",
+                   platform::WideToUtf8(item->GetItemCaption()).c_str());
+      return false;
+    }
     const std::vector<Record> second = RecordsOf(again.Get());
     const bool same = first.size() == second.size() &&
                       std::equal(first.begin(), first.end(), second.begin(),

@@ -123,7 +123,7 @@ class FinderFrameTest : public FinderFixture {
     std::vector<GUID> kinds;
     for (CCollapseFinderItem* header : frame.BaseView()->Headers()) {
       GUID kind{};
-      header->Finder().GetConditionGuid(&kind);
+      EXPECT_EQ(header->Finder().GetConditionGuid(&kind), S_OK);
       kinds.push_back(kind);
     }
     return kinds;
@@ -133,7 +133,7 @@ class FinderFrameTest : public FinderFixture {
   static Item& ItemOf(CFinderFrameView& frame, const GUID& kind) {
     for (CCollapseFinderItem* header : frame.BaseView()->Headers()) {
       GUID found{};
-      header->Finder().GetConditionGuid(&found);
+      EXPECT_EQ(header->Finder().GetConditionGuid(&found), S_OK);
       if (found == kind) return dynamic_cast<Item&>(header->ItemView());
     }
     throw std::runtime_error("no such item");
@@ -164,7 +164,7 @@ TEST_F(FinderFrameTest, TheShippedSwitchesGiveElevenItemsUnderTenVisibleHeaders)
   EXPECT_EQ(visible, 10);
   EXPECT_TRUE(headers[0]->isHidden());
   std::wstring caption;
-  productColumns_->GetCaption(kColumnTitle, &caption);
+  ASSERT_EQ(productColumns_->GetCaption(kColumnTitle, &caption), S_OK);
   EXPECT_EQ(headers[2]->Finder().GetItemCaption(), caption);
   EXPECT_EQ(headers[4]->Finder().GetItemCaption(), L"Recording time");
   EXPECT_EQ(headers[2]->ItemView().windowTitle().toStdWString(), caption);
@@ -334,9 +334,9 @@ TEST_F(FinderFrameTest, ASmartPresetKeepsTheFindersConditionsAndGivesThemBack) {
   // The preset does not mention the patient name: the item keeps its value.
   EXPECT_EQ(patient.StoredText(), L"Roe");
   std::wstring title;
-  productColumns_->GetCaption(kColumnTitle, &title);
+  ASSERT_EQ(productColumns_->GetCaption(kColumnTitle, &title), S_OK);
   std::wstring labels;
-  productColumns_->GetCaption(kColumnColorLabel, &labels);
+  ASSERT_EQ(productColumns_->GetCaption(kColumnColorLabel, &labels), S_OK);
   EXPECT_EQ(frame->BaseView()->ConditionTexts(), (std::vector<std::wstring>{labels + L" : All", title + L" : abc"}));
 }
 

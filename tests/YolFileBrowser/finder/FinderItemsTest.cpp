@@ -41,7 +41,8 @@ struct Record {
 ComPtr<IYolCatalogInfoCondition> ListOf(const std::vector<Record>& records) {
   ComPtr<IYolCatalogInfoCondition> list;
   EXPECT_EQ(CreateCatalogInfoCondition(list.ReleaseAndGetAddressOf()), S_OK);
-  for (const Record& record : records) list->AddCondition(MakeFinderCondition(record.kind, record.data));
+  for (const Record& record : records)
+    EXPECT_EQ(list->AddCondition(MakeFinderCondition(record.kind, record.data)), S_OK);
   return list;
 }
 

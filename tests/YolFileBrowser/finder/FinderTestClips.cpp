@@ -10,9 +10,12 @@ FinderClipSet::FinderClipSet(const std::vector<FinderTestClip>& clips) {
     if (clip.patientName || clip.patientId || clip.department) {
       const auto medical = platform::QueryAs<IYolClipMedicalInfo>(made.Get());
       if (!medical) throw std::runtime_error("finder test clip without medical information");
-      if (clip.patientName) medical->SetPatientName(clip.patientName->c_str());
-      if (clip.patientId) medical->SetPatientID(clip.patientId->c_str());
-      if (clip.department) medical->SetDepartment(clip.department->c_str());
+      const auto kept = [](HRESULT result) {
+        if (FAILED(result)) throw std::runtime_error("finder test clip refused its medical information");
+      };
+      if (clip.patientName) kept(medical->SetPatientName(clip.patientName->c_str()));
+      if (clip.patientId) kept(medical->SetPatientID(clip.patientId->c_str()));
+      if (clip.department) kept(medical->SetDepartment(clip.department->c_str()));
     }
     names_.push_back(clip.name);
     clips_.push_back(std::move(made));

@@ -8,7 +8,7 @@ platform::ComPtr<IYolClipInfo> MakeImporterTestClip(LONG checkSum, const std::ws
   platform::ComPtr<IYolClipInfo> clip;
   EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   platform::QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(checkSum);
-  platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetProjectPath(projectPath.c_str());
+  EXPECT_EQ(platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetProjectPath(projectPath.c_str()), S_OK);
   return clip;
 }
 

@@ -32,7 +32,7 @@ TEST_F(MainFrameClipInfo, ThePaneFollowsTheSelectionAndAChangedClipShowsOnlyWhen
 
   // The same clip with a new title: a selection report keeps the page, an
   // information change rebuilds it.
-  platform::QueryAs<IYolClipInfoSetter>(alpha.Get())->SetTitle(L"Renamed examination");
+  ASSERT_EQ(platform::QueryAs<IYolClipInfoSetter>(alpha.Get())->SetTitle(L"Renamed examination"), S_OK);
   platform::ui::SendMessage(window, WM_CLIP_SELECTION_CHANGED, 0, 0);
   EXPECT_TRUE(Shows(frame->ClipPropView()->Page(), "Alpha examination"));
   platform::ui::SendMessage(window, WM_CLIP_INFO_CHANGED, 0, 0);

@@ -148,7 +148,7 @@ TEST_F(MainFrame, APluginsImportersAreSortedAndGetTheReaderSettingsAndItsStoresJ
   std::vector<std::wstring> names;
   for (const auto& importer : frame->Importers()) {
     IMPORTER_DESC desc{};
-    importer->GetImporterDesc(&desc);
+    ASSERT_EQ(importer->GetImporterDesc(&desc), S_OK);
     names.push_back(desc.name);
     auto probe = platform::QueryAs<ITestImporterProbe>(importer.Get());
     ASSERT_TRUE(probe);
@@ -160,7 +160,7 @@ TEST_F(MainFrame, APluginsImportersAreSortedAndGetTheReaderSettingsAndItsStoresJ
   EXPECT_EQ(names, (std::vector<std::wstring>{L"alpha", L"Beta"})) << "sorted by name without regard to case";
   ASSERT_EQ(frame->PluginStores().size(), 1u) << "the store the plug-in could not give is left out";
   GUID store{};
-  frame->PluginStores()[0]->GetCatalogInfoManagerClsId(&store);
+  ASSERT_EQ(frame->PluginStores()[0]->GetCatalogInfoManagerClsId(&store), S_OK);
   EXPECT_EQ(store, kTestPluginStore);
   Close(frame);
 }

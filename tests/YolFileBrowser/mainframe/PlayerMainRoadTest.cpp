@@ -166,7 +166,7 @@ class PlayerMainRoad : public MainFrameFixture {
     platform::ComPtr<IJovPlayerSetting> player;
     ASSERT_EQ(CreatePlayerSetting(player.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(), Environment().monitors),
               S_OK);
-    player->SetRcCounterFrame(1);
+    ASSERT_EQ(player->SetRcCounterFrame(1), S_OK);
     ASSERT_EQ(player->Save(), S_OK);
   }
 

@@ -82,7 +82,7 @@ class OptionPagesDisplayTest : public SettingsFixture {
 };
 
 TEST_F(OptionPagesDisplayTest, TheAgePageShowsAndStoresThePlayersAgeFormat) {
-  player_->SetIsAgeAtRecordDate(0);
+  ASSERT_EQ(player_->SetIsAgeAtRecordDate(0), S_OK);
   CPropClipProp page(setting_);
   page.show();
   SaveScreenshot(page);
@@ -98,7 +98,7 @@ TEST_F(OptionPagesDisplayTest, TheAgePageShowsAndStoresThePlayersAgeFormat) {
 }
 
 TEST_F(OptionPagesDisplayTest, AnAgeFormatWithoutAnEntryShowsTheFirstEntry) {
-  player_->SetIsAgeAtRecordDate(7);
+  ASSERT_EQ(player_->SetIsAgeAtRecordDate(7), S_OK);
   CPropClipProp page(setting_);
   page.show();
   EXPECT_EQ(ControlById<QComboBox>(page, 1305).currentText(), "Age at time of record");

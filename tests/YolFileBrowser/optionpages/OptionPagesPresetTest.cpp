@@ -60,10 +60,10 @@ class OptionPagesPresetTest : public SettingsFixture {
     EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), name, kCatalogTypeUser, &created, store_.Get()), S_OK);
     platform::ComPtr<IYolWatchFolderSetting> folder;
     EXPECT_EQ(CreateWatchFolderSetting(folder.ReleaseAndGetAddressOf()), S_OK);
-    folder->SetFolderPath(Wide(records_).c_str());
-    folder->SetImporterName(L"movie");
-    folder->SetImporterGuid(&kMovieImporter);
-    preset->SetWatchFolderSetting(folder.Get());
+    EXPECT_EQ(folder->SetFolderPath(Wide(records_).c_str()), S_OK);
+    EXPECT_EQ(folder->SetImporterName(L"movie"), S_OK);
+    EXPECT_EQ(folder->SetImporterGuid(&kMovieImporter), S_OK);
+    EXPECT_EQ(preset->SetWatchFolderSetting(folder.Get()), S_OK);
     EXPECT_EQ(store_->AddCatalogInfo(preset.Get()), S_OK);
     return preset;
   }
@@ -92,7 +92,7 @@ class OptionPagesPresetTest : public SettingsFixture {
     std::vector<std::wstring> names;
     for (ULONG index = 0; index < store_->GetUserCatalogInfoCount(); ++index) {
       platform::ComPtr<IYolCatalogInfo> preset;
-      store_->GetUserCatalogInfo(index, preset.ReleaseAndGetAddressOf());
+      EXPECT_EQ(store_->GetUserCatalogInfo(index, preset.ReleaseAndGetAddressOf()), S_OK);
       names.emplace_back(preset->GetCatalogName());
     }
     return names;

@@ -73,9 +73,9 @@ class ClipListPanelTest : public SettingsFixture {
   std::wstring Caption(INT column, bool ascending) const {
     std::wstring text;
     if (ascending) {
-      columns_->GetAscendingCaption(column, &text);
+      EXPECT_EQ(columns_->GetAscendingCaption(column, &text), S_OK);
     } else {
-      columns_->GetDescendingCaption(column, &text);
+      EXPECT_EQ(columns_->GetDescendingCaption(column, &text), S_OK);
     }
     return text;
   }

@@ -55,8 +55,8 @@ class CustomButtonLaunchTest : public testing::Test {
     EXPECT_EQ(CreateCustomButton(info.ReleaseAndGetAddressOf(), program_.Path()), S_OK);
     platform::ComPtr<ICustomButtonInfoSetter> setter;
     EXPECT_EQ(info.As(setter), S_OK);
-    setter->SetTargetPath(target.c_str());
-    setter->SetTargetOption(option.c_str());
+    EXPECT_EQ(setter->SetTargetPath(target.c_str()), S_OK);
+    EXPECT_EQ(setter->SetTargetOption(option.c_str()), S_OK);
     return info;
   }
 

@@ -40,43 +40,43 @@ ComPtr<IYolClipInfo> FullClip() {
   ComPtr<IYolClipInfo> clip;
   EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-  setter->SetTitle(L"Knee arthroscopy");
+  EXPECT_EQ(setter->SetTitle(L"Knee arthroscopy"), S_OK);
   const SYSTEMTIME recorded = Date(2026, 5, 8, 10, 30);
-  setter->SetRecordDate(&recorded);
-  setter->AddChannelMovie(0, L"/records/case 01/cam1-a.mp4", 60);
-  setter->AddChannelMovie(0, L"/records/case 01/cam1-b.mp4", 60);
-  setter->AddChannelMovie(1, L"/records/case 01/cam2.mp4", 120);
-  setter->AddChapter(2700000, L"/records/case 01/still1.jpg");
-  setter->AddChapter(5400000, L"");
-  QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetComment(L"Meniscus tear, left");
+  EXPECT_EQ(setter->SetRecordDate(&recorded), S_OK);
+  EXPECT_EQ(setter->AddChannelMovie(0, L"/records/case 01/cam1-a.mp4", 60), S_OK);
+  EXPECT_EQ(setter->AddChannelMovie(0, L"/records/case 01/cam1-b.mp4", 60), S_OK);
+  EXPECT_EQ(setter->AddChannelMovie(1, L"/records/case 01/cam2.mp4", 120), S_OK);
+  EXPECT_EQ(setter->AddChapter(2700000, L"/records/case 01/still1.jpg"), S_OK);
+  EXPECT_EQ(setter->AddChapter(5400000, L""), S_OK);
+  EXPECT_EQ(QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetComment(L"Meniscus tear, left"), S_OK);
 
   ComPtr<IYolClipMedicalInfo> medical;
   EXPECT_EQ(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), S_OK);
-  medical->SetPatientID(L"P-0042");
-  medical->SetPatientName(L"Ito Hana");
-  medical->SetPatientNameKana(L"\u30A4\u30C8\u30A6 \u30CF\u30CA");
+  EXPECT_EQ(medical->SetPatientID(L"P-0042"), S_OK);
+  EXPECT_EQ(medical->SetPatientName(L"Ito Hana"), S_OK);
+  EXPECT_EQ(medical->SetPatientNameKana(L"\u30A4\u30C8\u30A6 \u30CF\u30CA"), S_OK);
   medical->SetSex(2);
   const SYSTEMTIME birth = Date(1980, 2, 29);
-  medical->SetDateOfBirth(&birth);
-  medical->SetDepartment(L"Orthopaedics");
-  medical->SetOperatingSurgeon1(L"Dr. A");
-  medical->SetOperatingSurgeon3(L"Dr. C");
-  medical->SetAnesthesiologist2(L"Dr. B");
-  medical->SetRemark1(L"first");
-  medical->SetRemark5(L"fifth");
+  EXPECT_EQ(medical->SetDateOfBirth(&birth), S_OK);
+  EXPECT_EQ(medical->SetDepartment(L"Orthopaedics"), S_OK);
+  EXPECT_EQ(medical->SetOperatingSurgeon1(L"Dr. A"), S_OK);
+  EXPECT_EQ(medical->SetOperatingSurgeon3(L"Dr. C"), S_OK);
+  EXPECT_EQ(medical->SetAnesthesiologist2(L"Dr. B"), S_OK);
+  EXPECT_EQ(medical->SetRemark1(L"first"), S_OK);
+  EXPECT_EQ(medical->SetRemark5(L"fifth"), S_OK);
   setter->SetMedicalInfo(medical.Get());
 
   ComPtr<IYolClipDicomInfo> dicom;
   EXPECT_EQ(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()), S_OK);
-  dicom->SetStudyInstanceUID(L"1.2.840.113619.2.55.3");
-  dicom->SetAccessionNumber(L"ACC-7");
-  dicom->SetPatientName(L"ITO^HANA");
-  dicom->SetSpecialNeeds(L"wheelchair");
+  EXPECT_EQ(dicom->SetStudyInstanceUID(L"1.2.840.113619.2.55.3"), S_OK);
+  EXPECT_EQ(dicom->SetAccessionNumber(L"ACC-7"), S_OK);
+  EXPECT_EQ(dicom->SetPatientName(L"ITO^HANA"), S_OK);
+  EXPECT_EQ(dicom->SetSpecialNeeds(L"wheelchair"), S_OK);
   ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-  dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf());
-  step->SetModality(L"ES");
-  step->SetScheduledProcedureStepID(L"STEP-1");
-  dicom->AddScheduledProcedureStepSequence(step.Get());
+  EXPECT_EQ(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(step->SetModality(L"ES"), S_OK);
+  EXPECT_EQ(step->SetScheduledProcedureStepID(L"STEP-1"), S_OK);
+  EXPECT_EQ(dicom->AddScheduledProcedureStepSequence(step.Get()), S_OK);
   setter->SetDicomInfo(dicom.Get());
   return clip;
 }
@@ -110,8 +110,8 @@ class ReadBack {
     for (LONG i = 0; i < movie->GetMovieItemCount(); ++i) {
       ComPtr<IHdpMovieItem> item;
       LPCWSTR file = nullptr;
-      movie->GetMovieItem(i, item.ReleaseAndGetAddressOf());
-      item->GetMovieFile(&file);
+      EXPECT_EQ(movie->GetMovieItem(i, item.ReleaseAndGetAddressOf()), S_OK);
+      EXPECT_EQ(item->GetMovieFile(&file), S_OK);
       files.push_back(file ? file : L"");
     }
     return files;
@@ -136,7 +136,7 @@ TEST(ClipInfoHdxWriter, WritesAClipThatTheParserReadsBackFieldByField) {
   auto writer = MakeWriter();
   ASSERT_EQ(writer->SetClipInfo(FullClip().Get()), S_OK);
   writer->SetFullPath(TRUE);
-  writer->SetUserNamePassword(L"clinic\\viewer", L"share-secret");
+  ASSERT_EQ(writer->SetUserNamePassword(L"clinic\\viewer", L"share-secret"), S_OK);
   ASSERT_EQ(writer->WriteContentFile(path.c_str(), FALSE), S_OK);
 
   struct stat status {};
@@ -153,16 +153,16 @@ TEST(ClipInfoHdxWriter, WritesAClipThatTheParserReadsBackFieldByField) {
   ComPtr<IHdpContent> content;
   ASSERT_EQ(document->GetContent(content.ReleaseAndGetAddressOf()), S_OK);
   LPCWSTR text = nullptr;
-  content->GetName(&text);
+  ASSERT_EQ(content->GetName(&text), S_OK);
   EXPECT_STREQ(text, L"Knee arthroscopy");
-  content->GetUnitName(&text);
+  ASSERT_EQ(content->GetUnitName(&text), S_OK);
   EXPECT_STREQ(text, L"Fernhill");
-  content->GetCreatorName(&text);
+  ASSERT_EQ(content->GetCreatorName(&text), S_OK);
   EXPECT_STREQ(text, L"QRN");
-  content->GetCreatorVersion(&text);
+  ASSERT_EQ(content->GetCreatorVersion(&text), S_OK);
   EXPECT_STREQ(text, L"2.00");
   SYSTEMTIME start{};
-  content->GetStartTime(&start);
+  ASSERT_EQ(content->GetStartTime(&start), S_OK);
   EXPECT_EQ(start.wYear, 2026);
   EXPECT_EQ(start.wHour, 10);
 
@@ -171,9 +171,9 @@ TEST(ClipInfoHdxWriter, WritesAClipThatTheParserReadsBackFieldByField) {
             (std::vector<std::wstring>{L"/records/case 01/cam1-a.mp4", L"/records/case 01/cam1-b.mp4"}));
   EXPECT_EQ(document.MovieFiles(1), (std::vector<std::wstring>{L"/records/case 01/cam2.mp4"}));
   auto shared = QueryAs<IHdpChannel3>(document.Channel(1).Get());
-  shared->GetUserName(&text);
+  ASSERT_EQ(shared->GetUserName(&text), S_OK);
   EXPECT_STREQ(text, L"clinic\\viewer");
-  shared->GetPassword(&text);
+  ASSERT_EQ(shared->GetPassword(&text), S_OK);
   EXPECT_STREQ(text, L"share-secret");
 
   ComPtr<IHdpChannel> first = document.Channel(0);
@@ -182,14 +182,14 @@ TEST(ClipInfoHdxWriter, WritesAClipThatTheParserReadsBackFieldByField) {
   ComPtr<IHdpMark> mark;
   ComPtr<IHdpMarkItem> item;
   ComPtr<IHdpLinkedMovie> link;
-  first->GetMark(0, mark.ReleaseAndGetAddressOf());
-  mark->GetMarkItem(0, item.ReleaseAndGetAddressOf());
-  item->GetMarkFile(&text);
+  ASSERT_EQ(first->GetMark(0, mark.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(mark->GetMarkItem(0, item.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(item->GetMarkFile(&text), S_OK);
   EXPECT_STREQ(text, L"/records/case 01/still1.jpg");
   ASSERT_EQ(item->GetLinkedMovie(0, link.ReleaseAndGetAddressOf()), S_OK);
   LONG id = 0, index = 0, offset = 0;
-  link->GetIdAndIndex(&id, &index);
-  link->GetTimeOffset(&offset);
+  ASSERT_EQ(link->GetIdAndIndex(&id, &index), S_OK);
+  ASSERT_EQ(link->GetTimeOffset(&offset), S_OK);
   EXPECT_EQ(id, 1);
   EXPECT_EQ(index, -1);
   EXPECT_EQ(offset, 2700000);
@@ -197,15 +197,15 @@ TEST(ClipInfoHdxWriter, WritesAClipThatTheParserReadsBackFieldByField) {
   ComPtr<IHdpAdditionalInfo> additional;
   ASSERT_EQ(document->GetAdditionalInfo(additional.ReleaseAndGetAddressOf()), S_OK);
   LONG protection = 0;
-  QueryAs<IHdpAdditionalInfo2>(additional.Get())->GetEncryption(&protection);
+  ASSERT_EQ(QueryAs<IHdpAdditionalInfo2>(additional.Get())->GetEncryption(&protection), S_OK);
   EXPECT_EQ(protection, 1);
   ComPtr<IHdpCommonInfo> common;
   ASSERT_EQ(additional->GetCommonInfo(common.ReleaseAndGetAddressOf()), S_OK);
   auto comments = QueryAs<IHdpCommonInfo2>(common.Get());
   ASSERT_EQ(comments->GetCommentInfoCount(), 1);
   ComPtr<IHdpCommentInfo> comment;
-  comments->GetCommentInfo(0, comment.ReleaseAndGetAddressOf());
-  comment->GetComment(&text);
+  ASSERT_EQ(comments->GetCommentInfo(0, comment.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(comment->GetComment(&text), S_OK);
   EXPECT_STREQ(text, L"Meniscus tear, left");
 
   ComPtr<IHdpMedicalInfo> medical;
@@ -215,38 +215,38 @@ TEST(ClipInfoHdxWriter, WritesAClipThatTheParserReadsBackFieldByField) {
   EXPECT_EQ(Text(&IHdpMedicalInfo::GetPatientNameKana, *medical.Get()), L"\u30A4\u30C8\u30A6 \u30CF\u30CA");
   EXPECT_EQ(Text(&IHdpMedicalInfo::GetDepartment, *medical.Get()), L"Orthopaedics");
   LONG sex = 0;
-  medical->GetSex(&sex);
+  ASSERT_EQ(medical->GetSex(&sex), S_OK);
   EXPECT_EQ(sex, 2);
   SYSTEMTIME birth{};
   ASSERT_EQ(medical->GetDateOfBirth(&birth), S_OK);
   EXPECT_EQ(birth.wDay, 29);
   // The file keeps the names given, in order.
   ASSERT_EQ(medical->GetOperatingSurgeonCount(), 2);
-  medical->GetOperatingSurgeon(1, &text);
+  ASSERT_EQ(medical->GetOperatingSurgeon(1, &text), S_OK);
   EXPECT_STREQ(text, L"Dr. C");
   ASSERT_EQ(medical->GetAnesthesiologistCount(), 1);
-  medical->GetAnesthesiologist(0, &text);
+  ASSERT_EQ(medical->GetAnesthesiologist(0, &text), S_OK);
   EXPECT_STREQ(text, L"Dr. B");
   std::vector<std::pair<LONG, std::wstring>> remarks;
   for (LONG i = 0; i < medical->GetRemarkCount(); ++i) {
     LPCWSTR name = nullptr;
-    medical->GetRemark(i, &index, &name, &text);
+    ASSERT_EQ(medical->GetRemark(i, &index, &name, &text), S_OK);
     if (text && *text) remarks.emplace_back(index, text);
   }
   EXPECT_EQ(remarks, (std::vector<std::pair<LONG, std::wstring>>{{1, L"first"}, {5, L"fifth"}}));
 
   ComPtr<IHdpDicomInfo> dicom;
   ASSERT_EQ(QueryAs<IHdpAdditionalInfo3>(additional.Get())->GetDicomInfo(dicom.ReleaseAndGetAddressOf()), S_OK);
-  dicom->GetStudyInstanceUID(&text);
+  ASSERT_EQ(dicom->GetStudyInstanceUID(&text), S_OK);
   EXPECT_STREQ(text, L"1.2.840.113619.2.55.3");
-  dicom->GetSpecialNeeds(&text);
+  ASSERT_EQ(dicom->GetSpecialNeeds(&text), S_OK);
   EXPECT_STREQ(text, L"wheelchair");
   ASSERT_EQ(dicom->GetScheduledProcedureStepSequenceCount(), 1);
   ComPtr<IHdpDicomScheduledProcedureStepSequence> step;
-  dicom->GetScheduledProcedureStepSequence(0, step.ReleaseAndGetAddressOf());
-  step->GetModality(&text);
+  ASSERT_EQ(dicom->GetScheduledProcedureStepSequence(0, step.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(step->GetModality(&text), S_OK);
   EXPECT_STREQ(text, L"ES");
-  step->GetScheduledProcedureStepID(&text);
+  ASSERT_EQ(step->GetScheduledProcedureStepID(&text), S_OK);
   EXPECT_STREQ(text, L"STEP-1");
 }
 
@@ -278,11 +278,11 @@ TEST(ClipInfoHdxWriter, FileNamesAloneAndTheSingleChannelForm) {
     ASSERT_EQ(channel->GetMarkCount(), 2) << c.name;
     ComPtr<IHdpMark> mark;
     ComPtr<IHdpMarkItem> item;
-    channel->GetMark(1, mark.ReleaseAndGetAddressOf());
-    mark->GetMarkItem(0, item.ReleaseAndGetAddressOf());
+    ASSERT_EQ(channel->GetMark(1, mark.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(mark->GetMarkItem(0, item.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(item->GetLinkedMovieCount(), c.linked ? 1 : 0) << c.name;
     ComPtr<IHdpAdditionalInfo> additional;
-    document->GetAdditionalInfo(additional.ReleaseAndGetAddressOf());
+    ASSERT_EQ(document->GetAdditionalInfo(additional.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IHdpCommonInfo> common;
     EXPECT_TRUE(FAILED(additional->GetCommonInfo(common.ReleaseAndGetAddressOf())))
         << "an empty comment writes no block";
@@ -297,15 +297,15 @@ TEST(ClipInfoHdxWriter, FullPathOffWritesFileNamesOfEitherSeparator) {
   ComPtr<IYolClipInfo> clip;
   ASSERT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-  setter->AddChannelMovie(0, L"D:\\clips\\a.mp4", 1);
-  setter->AddChannelMovie(0, L"/clips/b.mp4", 1);
+  ASSERT_EQ(setter->AddChannelMovie(0, L"D:\\clips\\a.mp4", 1), S_OK);
+  ASSERT_EQ(setter->AddChannelMovie(0, L"/clips/b.mp4", 1), S_OK);
   auto writer = MakeWriter();
   writer->SetClipInfo(clip.Get());
   ASSERT_EQ(writer->WriteContentFile(path.c_str(), TRUE), S_OK);
   ReadBack document(path);
   EXPECT_EQ(document.MovieFiles(0), (std::vector<std::wstring>{L"a.mp4", L"b.mp4"}));
   LONG version = 0;
-  document->GetVersion(&version);
+  ASSERT_EQ(document->GetVersion(&version), S_OK);
   EXPECT_EQ(version, 1);
 }
 

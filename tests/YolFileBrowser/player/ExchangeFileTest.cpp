@@ -39,8 +39,9 @@ std::vector<Point> PointsOf(IYolClipInfo* clip, LONG set) {
     Point point{};
     std::wstring overlay(8192, L'\0');
     ULONG length = 8192;
-    presets->GetPresetInOut(set, static_cast<ULONG>(i), &point.track, &point.in, &point.out, &point.in27, &point.out27,
-                            nullptr, nullptr, nullptr, nullptr, overlay.data(), &length);
+    EXPECT_EQ(presets->GetPresetInOut(set, static_cast<ULONG>(i), &point.track, &point.in, &point.out, &point.in27,
+                                      &point.out27, nullptr, nullptr, nullptr, nullptr, overlay.data(), &length),
+              S_OK);
     overlay.resize(length);
     point.overlay = overlay;
     points.push_back(point);
@@ -49,8 +50,9 @@ std::vector<Point> PointsOf(IYolClipInfo* clip, LONG set) {
 }
 
 void AddPoint(IYolClipInfo* clip, LONG set, const Point& p) {
-  InOutSetsOf(clip)->AddPresetInOut(set, p.track, p.in, p.out, p.in27, p.out27, L"/stills/in.jpg", L"/stills/out.jpg",
-                                    p.overlay.c_str());
+  ASSERT_EQ(InOutSetsOf(clip)->AddPresetInOut(set, p.track, p.in, p.out, p.in27, p.out27, L"/stills/in.jpg",
+                                              L"/stills/out.jpg", p.overlay.c_str()),
+            S_OK);
 }
 
 struct Marker {
@@ -70,7 +72,7 @@ std::vector<Marker> MarkersOf(IYolClipInfo* clip) {
     LPCWSTR still = nullptr;
     LPCWSTR comment = nullptr;
     Marker marker{};
-    chapters->Get(i, &still, &marker.track, &marker.ms, &marker.time27, &comment);
+    EXPECT_EQ(chapters->Get(i, &still, &marker.track, &marker.ms, &marker.time27, &comment), S_OK);
     marker.still = still ? still : L"";
     marker.comment = comment ? comment : L"";
     markers.push_back(marker);
@@ -79,9 +81,10 @@ std::vector<Marker> MarkersOf(IYolClipInfo* clip) {
 }
 
 void AddMarker(IYolClipInfo* clip, const Marker& m) {
-  QueryAs<IYolClipUserMovieChapterInfo2>(QueryAs<IYolClipUserMovieChapterInfo>(clip).Get())
-      ->Add(m.still.empty() ? nullptr : m.still.c_str(), m.track, m.ms, m.time27,
-            m.comment.empty() ? nullptr : m.comment.c_str());
+  ASSERT_EQ(QueryAs<IYolClipUserMovieChapterInfo2>(QueryAs<IYolClipUserMovieChapterInfo>(clip).Get())
+                ->Add(m.still.empty() ? nullptr : m.still.c_str(), m.track, m.ms, m.time27,
+                      m.comment.empty() ? nullptr : m.comment.c_str()),
+            S_OK);
 }
 
 std::string Read(const std::filesystem::path& path) {

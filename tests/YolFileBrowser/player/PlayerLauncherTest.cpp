@@ -83,8 +83,9 @@ class PlayerLauncherTest : public SettingsFixture {
     param_->mainWindow = platform::ui::HandleOf(&mainWindow_);
     param_->contentWindow = content_.Handle();
     param_->clip = MakePlayerClip(L"/rec dir/case 1.mp4", kMovieImporter);
-    QueryAs<IYolClosedClipInfoSetter>(param_->clip.Get())->AddChannelMovie(0, L"/rec dir/case 1.mp4", 60);
-    QueryAs<IYolClipUserMovieChapterInfo>(param_->clip.Get())->Add(nullptr, 3, 700);
+    ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(param_->clip.Get())->AddChannelMovie(0, L"/rec dir/case 1.mp4", 60),
+              S_OK);
+    ASSERT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(param_->clip.Get())->Add(nullptr, 3, 700), S_OK);
     QueryAs<IYolClipAdditionalInfo>(param_->clip.Get())->SetClipValid(kClipValid);
     param_->clipCache = cache_;
     // The clip as the content window knows it: already in the cache.

@@ -83,11 +83,12 @@ ComPtr<IYolClipInfo> MakePlayerClip(const std::wstring& projectPath, const GUID&
   ComPtr<IYolClipInfo> clip;
   if (FAILED(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()))) return {};
   auto setter = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-  setter->SetProjectPath(projectPath.c_str());
-  setter->SetImporter(L"Test importer", &importer);
+  if (FAILED(setter->SetProjectPath(projectPath.c_str())) || FAILED(setter->SetImporter(L"Test importer", &importer)))
+    return {};
   if (clearInOut) {
     auto presets = InOutSetsOf(clip.Get());
-    for (LONG set = 0; set < kClipInOutPresetCount; ++set) presets->ClearPreset(set);
+    for (LONG set = 0; set < kClipInOutPresetCount; ++set)
+      if (FAILED(presets->ClearPreset(set))) return {};
   }
   return clip;
 }

@@ -140,7 +140,7 @@ TEST_F(ServerApiTest, MasksFollowTheBrowserSettings) {
 TEST_F(ServerApiTest, TheCommentIsReadAndStoredAtOnce) {
   product_->playerFeatures.insert(48);
   const ComPtr<RecordingClipOwner> cache = RecordingClipOwner::Create();
-  QueryAs<IYolClipAdditionalInfo>(clip_.Get())->SetComment(L"before");
+  ASSERT_EQ(QueryAs<IYolClipAdditionalInfo>(clip_.Get())->SetComment(L"before"), S_OK);
   const ComPtr<IYolClipInfo> clip = HideClipFaces(clip_, {}, cache.Get());
   const auto comments = QueryAs<IServerApiClipComment>(Make(clip.Get()).Get());
   std::wstring text = L"stale";
@@ -168,7 +168,7 @@ TEST_F(ServerApiTest, TheCommentIsReadAndStoredAtOnce) {
 
 TEST_F(ServerApiTest, DownloadsMakeTheirPrivateFolderAndUploadsReadBack) {
   ComPtr<IServerApi> api = Make(clip_.Get());
-  QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Add(nullptr, 2, 500);
+  ASSERT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Add(nullptr, 2, 500), S_OK);
   const std::filesystem::path day = data_.Path() / "Plon6_UserMarker" / "20261218";
   const std::wstring markers = platform::WideFromPath(day / "20261218-010203.xml");
   ASSERT_EQ(api->DownloadUserMarker(markers.c_str()), S_OK);
@@ -178,7 +178,7 @@ TEST_F(ServerApiTest, DownloadsMakeTheirPrivateFolderAndUploadsReadBack) {
   const std::wstring inOut = platform::WideFromPath(data_.Path() / "Plon6_InOut" / "20261218" / "a.xml");
   ASSERT_EQ(api->DownloadInout(inOut.c_str()), S_OK);
 
-  QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Clear();
+  ASSERT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Clear(), S_OK);
   ASSERT_EQ(api->UploadUserMarker(markers.c_str()), S_OK);
   EXPECT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->GetCount(), 1u);
   EXPECT_EQ(api->UploadInout(inOut.c_str()), S_OK);

@@ -86,8 +86,8 @@ class TempContentFileTest : public ::testing::Test {
   void WritePackage(const std::filesystem::path& path, const std::wstring& password = L"") {
     const ComPtr<IYolClipInfo> source = MakePlayerClip(platform::WideFromPath(path));
     auto setter = QueryAs<IYolClosedClipInfoSetter>(source.Get());
-    setter->AddChannelMovie(0, L"/somewhere/a.mp4", 60);
-    setter->AddChannelMovie(0, L"/somewhere/b.mp4", 60);
+    ASSERT_EQ(setter->AddChannelMovie(0, L"/somewhere/a.mp4", 60), S_OK);
+    ASSERT_EQ(setter->AddChannelMovie(0, L"/somewhere/b.mp4", 60), S_OK);
     ComPtr<IYolClipInfoHdxWriter> writer;
     ASSERT_EQ(CreateClipInfoHdxWriter(writer.ReleaseAndGetAddressOf()), S_OK);
     writer->SetClipInfo(source.Get());
@@ -96,15 +96,15 @@ class TempContentFileTest : public ::testing::Test {
     ComPtr<IPaxContentParser> document = Load(platform::WideFromPath(path));
     ComPtr<IHdpChannel> channel;
     ASSERT_EQ(document->GetChannel(0, channel.ReleaseAndGetAddressOf()), S_OK);
-    channel->SetThumbnailFile(L"./t.jpg");
+    ASSERT_EQ(channel->SetThumbnailFile(L"./t.jpg"), S_OK);
     ComPtr<IHdpMovie> movie;
     ASSERT_EQ(channel->GetMovie(0, movie.ReleaseAndGetAddressOf()), S_OK);
-    movie->SetThumbnailFile(L"");
+    ASSERT_EQ(movie->SetThumbnailFile(L""), S_OK);
     ComPtr<IHdpMovieItem> item;
     ASSERT_EQ(movie->GetMovieItem(0, item.ReleaseAndGetAddressOf()), S_OK);
-    item->SetMovieFile(L"media\\a.mp4");
+    ASSERT_EQ(item->SetMovieFile(L"media\\a.mp4"), S_OK);
     ASSERT_EQ(movie->GetMovieItem(1, item.ReleaseAndGetAddressOf()), S_OK);
-    item->SetMovieFile(L"/abs/b.mp4");
+    ASSERT_EQ(item->SetMovieFile(L"/abs/b.mp4"), S_OK);
     ASSERT_EQ(QueryAs<IPaxContentParser3>(document.Get())->Save(platform::WideFromPath(path).c_str(), password.c_str()),
               S_OK);
   }
@@ -124,15 +124,17 @@ class TempContentFileTest : public ::testing::Test {
 
   std::vector<std::wstring> MovieFiles(IPaxContentParser* document) {
     ComPtr<IHdpChannel> channel;
-    document->GetChannel(0, channel.ReleaseAndGetAddressOf());
+    EXPECT_EQ(document->GetChannel(0, channel.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IHdpMovie> movie;
-    if (channel) channel->GetMovie(0, movie.ReleaseAndGetAddressOf());
+    if (channel) {
+      EXPECT_EQ(channel->GetMovie(0, movie.ReleaseAndGetAddressOf()), S_OK);
+    }
     std::vector<std::wstring> files;
     for (LONG i = 0; movie && i < movie->GetMovieItemCount(); ++i) {
       ComPtr<IHdpMovieItem> item;
-      movie->GetMovieItem(i, item.ReleaseAndGetAddressOf());
+      EXPECT_EQ(movie->GetMovieItem(i, item.ReleaseAndGetAddressOf()), S_OK);
       LPCWSTR file = nullptr;
-      item->GetMovieFile(&file);
+      EXPECT_EQ(item->GetMovieFile(&file), S_OK);
       files.push_back(file ? file : L"");
     }
     return files;
@@ -176,19 +178,20 @@ TEST_F(TempContentFileTest, APackagesFileIsCopiedWithCredentialsAndAbsolutePaths
     EXPECT_EQ(MovieFiles(copy.Get()),
               (std::vector<std::wstring>{platform::WideFromPath(recordings_ / "media/a.mp4"), L"/abs/b.mp4"}));
     ComPtr<IHdpChannel> channel;
-    copy->GetChannel(0, channel.ReleaseAndGetAddressOf());
+    ASSERT_EQ(copy->GetChannel(0, channel.ReleaseAndGetAddressOf()), S_OK);
     LPCWSTR text = nullptr;
-    channel->GetThumbnailFile(&text);
+    ASSERT_EQ(channel->GetThumbnailFile(&text), S_OK);
     EXPECT_EQ(std::wstring(text), platform::WideFromPath(recordings_ / "t.jpg"));
     ComPtr<IHdpMovie> movie;
-    channel->GetMovie(0, movie.ReleaseAndGetAddressOf());
+    ASSERT_EQ(channel->GetMovie(0, movie.ReleaseAndGetAddressOf()), S_OK);
     text = nullptr;
-    movie->GetThumbnailFile(&text);
+    const HRESULT thumbnail = movie->GetThumbnailFile(&text);
+    EXPECT_TRUE(thumbnail == E_FAIL || (thumbnail == S_OK && !*text)) << "unset or empty";
     EXPECT_TRUE(!text || !*text);
     const auto shared = QueryAs<IHdpChannel3>(channel.Get());
-    shared->GetUserName(&text);
+    ASSERT_EQ(shared->GetUserName(&text), S_OK);
     EXPECT_EQ(std::wstring(text), L"share user");
-    shared->GetPassword(&text);
+    ASSERT_EQ(shared->GetPassword(&text), S_OK);
     EXPECT_EQ(std::wstring(text), L"share secret");
   }
   EXPECT_TRUE(log_->Mentions(L"apply shared folder access info. username : share user"));
@@ -214,7 +217,7 @@ TEST_F(TempContentFileTest, OtherClipsGetAFileWrittenFromTheRecordWithFullPaths)
   const Case cases[] = {{kMovieImporter, recordings_ / "case.hdx"}, {kPackageImporter, recordings_ / "movie.mp4"}};
   for (const Case& c : cases) {
     const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(c.project), c.importer);
-    QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, L"/media/full/x.mp4", 60);
+    ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, L"/media/full/x.mp4", 60), S_OK);
     std::wstring path;
     ASSERT_EQ(Create(clip.Get(), path), S_OK);
     EXPECT_EQ(MovieFiles(Load(path).Get()), std::vector<std::wstring>{L"/media/full/x.mp4"});
@@ -224,7 +227,7 @@ TEST_F(TempContentFileTest, OtherClipsGetAFileWrittenFromTheRecordWithFullPaths)
 
 TEST_F(TempContentFileTest, TheSameClipOverwritesItsFileAndAWiderOldFileBecomesPrivate) {
   const ComPtr<IYolClipInfo> clip = MakePlayerClip(platform::WideFromPath(recordings_ / "m.mp4"), kMovieImporter);
-  QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, L"/media/one.mp4", 60);
+  ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, L"/media/one.mp4", 60), S_OK);
   std::wstring first;
   ASSERT_EQ(Create(clip.Get(), first), S_OK);
   ::chmod(platform::WideToUtf8(first).c_str(), 0666);

@@ -13,14 +13,14 @@ ComPtr<IYolCatalogInfo> MakePreset(const std::wstring& name, INT kind, IYolCatal
   if (!folder.empty() || importer) {
     ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(folder.c_str());
+    EXPECT_EQ(setting->SetFolderPath(folder.c_str()), S_OK);
     if (importer) {
-      setting->SetImporterGuid(importer);
-      setting->SetImporterName(L"StoredImporterName");
+      EXPECT_EQ(setting->SetImporterGuid(importer), S_OK);
+      EXPECT_EQ(setting->SetImporterName(L"StoredImporterName"), S_OK);
     }
-    setting->SetUserNamePassword(L"shareUser", L"SharePassw0rd");
-    setting->SetUserEncryptionPassword(L"EncryptPassw0rd");
-    preset->SetWatchFolderSetting(setting.Get());
+    EXPECT_EQ(setting->SetUserNamePassword(L"shareUser", L"SharePassw0rd"), S_OK);
+    EXPECT_EQ(setting->SetUserEncryptionPassword(L"EncryptPassw0rd"), S_OK);
+    EXPECT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
   }
   return preset;
 }

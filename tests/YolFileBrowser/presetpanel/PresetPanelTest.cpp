@@ -258,7 +258,7 @@ TEST_F(PresetPanelTest, SmartPresetOverADriveIsSelectedOnlyWhileTheDriveIsPresen
   ASSERT_EQ(local_->GetCatalogInfo(stick_.c_str(), drive.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IYolWatchFolderSetting> folder;
   ASSERT_EQ(drive->GetWatchFolderSetting(folder.ReleaseAndGetAddressOf()), S_OK);
-  folder->SetImporterGuid(&kMovieImporter);
+  ASSERT_EQ(folder->SetImporterGuid(&kMovieImporter), S_OK);
   local_->AddSmart(L"Stick smart", drive.Get());
   panel->SetRemovableDrives({});
   panel->UpdateCatalogTree(&CLSID_YolLocalCatalogInfoManager, L"Stick smart");
@@ -508,7 +508,7 @@ class RemovableImportDialogTest : public PresetPanelTest {
                   FakeImporter::Create(L"PackageImporter", L"", kPackageImporter),
                   FakeImporter::Create(L"ProtectedImporter", L"Protected", kProtectedImporter, 0x2)};
     EXPECT_EQ(CreateWatchFolderSetting(folder_.ReleaseAndGetAddressOf()), S_OK);
-    folder_->SetFolderPath(L"/media/user/STICK/");
+    EXPECT_EQ(folder_->SetFolderPath(L"/media/user/STICK/"), S_OK);
   }
 
   static std::vector<std::wstring> Choices(CDlgRemovableImport& dialog) {
@@ -533,7 +533,7 @@ TEST_F(RemovableImportDialogTest, ListsVisibleImportersAndPreselectsTheFolderOrL
   CDlgRemovableImport lastUsed(log_.Get(), settings_, false, folder_.Get(), importers_);
   EXPECT_EQ(lastUsed.ImporterListBox()->currentRow(), 1);
 
-  folder_->SetImporterGuid(&kMovieImporter);
+  ASSERT_EQ(folder_->SetImporterGuid(&kMovieImporter), S_OK);
   CDlgRemovableImport named(log_.Get(), settings_, false, folder_.Get(), importers_);
   EXPECT_EQ(named.ImporterListBox()->currentRow(), 0);
 }
@@ -610,7 +610,7 @@ TEST_F(RemovableImportDialogTest, OkWritesTheChoiceIntoTheFolderAndNeverLogsTheP
     EXPECT_EQ(folder_->GetSearchSubFolder(), 0);
     EXPECT_STREQ(folder_->GetUserEncryptionPassword(), c.storedPassword);
     EXPECT_EQ(settings_->GetLastUseImporter(), kMovieImporter) << "the preset dialog's choice stays";
-    folder_->SetUserEncryptionPassword(L"");
+    ASSERT_EQ(folder_->SetUserEncryptionPassword(L""), S_OK);
   }
   for (const auto& line : log_->Lines()) EXPECT_EQ(line.text.find(L"Secret-2024"), std::wstring::npos) << line.text;
 }

@@ -161,7 +161,7 @@ TEST_F(PlayerSettingTest, TimelineButtonListsAreReplacedWhole) {
   EXPECT_EQ(XPathCount(File(), "/sov5client/setting/conditionTLButtonListStill/conditionTLButton"), 1);
   EXPECT_EQ(Stored("conditionTLButtonListStill/conditionTLButton/controlID"), "3000000000");
   CONDITION_TLBUTTON_LIST list;
-  Make()->GetConditionTLButtonList(FALSE, list);
+  ASSERT_EQ(Make()->GetConditionTLButtonList(FALSE, list), S_OK);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]->controlId, 3000000000u);
 }
@@ -178,7 +178,7 @@ TEST_F(PlayerSettingTest, CleanUpSettingsHaveTheirDefaults) {
   EXPECT_EQ(days, 7);
   EXPECT_EQ(timeout, 1000);
   EXPECT_EQ(setting->GetOldThumbnailFileDeleteSetting(nullptr, &timeout), E_POINTER);
-  setting->Save();
+  ASSERT_EQ(setting->Save(), S_OK);
   EXPECT_EQ(Stored("general/oldThumbnailFileDeleteTimeout"), "1000");
 }
 
@@ -187,7 +187,7 @@ TEST_F(PlayerSettingTest, GuidKeysAreLowerCaseWithoutBraces) {
   {
     auto setting = Make();
     EXPECT_EQ(setting->GetLastStillExporter(), GUID_NULL);
-    setting->SetLastMovieExporter(kExporter);
+    ASSERT_EQ(setting->SetLastMovieExporter(kExporter), S_OK);
   }
   EXPECT_EQ(Stored("general/lastStillExporter"), "");
   EXPECT_EQ(Stored("general/lastMovieExporter"), "0a2cfe4b-e26a-44e3-a367-e0f141131b77");
@@ -202,8 +202,8 @@ TEST_F(PlayerSettingTest, TextKeysHaveTheirDefaultsAndKeepAnyText) {
     auto setting = Make();
     EXPECT_EQ(std::wstring(setting->GetWorkingFolder()), work);
     EXPECT_EQ(std::wstring(setting->GetFixedDestFolderAppName()), L"Client");
-    setting->SetFixedDestFolderAppName(L"Kl\u00efnik \U0001F600 <&>");
-    setting->SetWorkingFolder(L"/srv/work");
+    ASSERT_EQ(setting->SetFixedDestFolderAppName(L"Kl\u00efnik \U0001F600 <&>"), S_OK);
+    ASSERT_EQ(setting->SetWorkingFolder(L"/srv/work"), S_OK);
   }
   EXPECT_EQ(Stored("general/workingFolder"), "/srv/work");
   auto setting = Make();
@@ -358,7 +358,7 @@ TEST_F(PlayerSettingTest, ASettingsFileThatIsALinkStaysALinkAndItsTargetIsNotWri
     std::filesystem::create_symlink(target, File());
     {
       auto setting = Make();
-      setting->SetAudioVolume(7);
+      ASSERT_EQ(setting->SetAudioVolume(7), S_OK);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(File())) << label;
     EXPECT_EQ(ReadWholeFile(target), text) << label;

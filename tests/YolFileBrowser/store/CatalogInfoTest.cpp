@@ -35,7 +35,7 @@ class CatalogInfoTest : public testing::Test {
   static platform::ComPtr<IYolWatchFolderSetting> NewSetting(LPCWSTR folder) {
     platform::ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(folder);
+    EXPECT_EQ(setting->SetFolderPath(folder), S_OK);
     return setting;
   }
 
@@ -143,7 +143,8 @@ TEST_F(CatalogInfoTest, ASmartPresetTakesStateAndADatedOwnCopyOfTheSetting) {
   base->SetParseDone(1);
   const auto setting = NewSetting(L"/media/ward3");
   ASSERT_EQ(base->SetWatchFolderSetting(setting.Get()), S_OK);
-  ConditionsOf(base.Get())->AddCondition(std::make_shared<Condition>(Condition{kSpecialLabelItem, nullptr}));
+  ASSERT_EQ(ConditionsOf(base.Get())->AddCondition(std::make_shared<Condition>(Condition{kSpecialLabelItem, nullptr})),
+            S_OK);
 
   const std::time_t before = PreciseNow();
   platform::ComPtr<IYolCatalogInfo> smart;

@@ -77,11 +77,11 @@ TEST(WatchFolderSettingTest, CredentialsAreSetTogetherAndNullIsEmpty) {
   EXPECT_EQ(setting->SetUserNamePassword(L"operator", L"s3cret"), S_OK);
   LPCWSTR user = nullptr;
   LPCWSTR password = nullptr;
-  setting->GetUserNamePassword(&user, &password);
+  ASSERT_EQ(setting->GetUserNamePassword(&user, &password), S_OK);
   EXPECT_STREQ(user, L"operator");
   EXPECT_STREQ(password, L"s3cret");
   EXPECT_EQ(setting->SetUserNamePassword(nullptr, L"other"), S_OK);
-  setting->GetUserNamePassword(&user, &password);
+  ASSERT_EQ(setting->GetUserNamePassword(&user, &password), S_OK);
   EXPECT_STREQ(user, L"");
   EXPECT_STREQ(password, L"other");
   EXPECT_EQ(setting->GetUserNamePassword(&user, nullptr), E_POINTER);
@@ -114,16 +114,16 @@ TEST(WatchFolderSettingTest, AnswersItsInterfaceAndIUnknownOnly) {
 TEST(WatchFolderSettingTest, ACopyHoldsEveryValueAndIsAnotherObject) {
   const auto source = NewSetting();
   auto* owner = reinterpret_cast<IYolCatalogInfoManager*>(0x1000);
-  source->SetCatalogName(L"Ward 3");
-  source->SetCatalogGuid(&kPreset);
-  source->SetCatalogInfoManager(owner);
-  source->SetImporterName(L"GenericImporter");
-  source->SetImporterGuid(&kImporter);
-  source->SetFolderPath(L"/media/clips");
-  source->SetUserNamePassword(L"user", L"pass");
+  ASSERT_EQ(source->SetCatalogName(L"Ward 3"), S_OK);
+  ASSERT_EQ(source->SetCatalogGuid(&kPreset), S_OK);
+  ASSERT_EQ(source->SetCatalogInfoManager(owner), S_OK);
+  ASSERT_EQ(source->SetImporterName(L"GenericImporter"), S_OK);
+  ASSERT_EQ(source->SetImporterGuid(&kImporter), S_OK);
+  ASSERT_EQ(source->SetFolderPath(L"/media/clips"), S_OK);
+  ASSERT_EQ(source->SetUserNamePassword(L"user", L"pass"), S_OK);
   source->SetSearchSubFolder(0);
-  source->SetUserEncryptionPassword(L"content key");
-  source->SetAnalysisPluginName(L"Analyser");
+  ASSERT_EQ(source->SetUserEncryptionPassword(L"content key"), S_OK);
+  ASSERT_EQ(source->SetAnalysisPluginName(L"Analyser"), S_OK);
 
   platform::ComPtr<IYolWatchFolderSetting> copy;
   ASSERT_EQ(CopyWatchFolderSetting(source.Get(), copy.ReleaseAndGetAddressOf()), S_OK);
@@ -136,7 +136,7 @@ TEST(WatchFolderSettingTest, ACopyHoldsEveryValueAndIsAnotherObject) {
   EXPECT_STREQ(copy->GetFolderPath(), L"/media/clips");
   LPCWSTR user = nullptr;
   LPCWSTR password = nullptr;
-  copy->GetUserNamePassword(&user, &password);
+  ASSERT_EQ(copy->GetUserNamePassword(&user, &password), S_OK);
   EXPECT_STREQ(user, L"user");
   EXPECT_STREQ(password, L"pass");
   EXPECT_EQ(copy->GetSearchSubFolder(), 0);

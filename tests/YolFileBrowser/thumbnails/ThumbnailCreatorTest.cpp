@@ -86,10 +86,11 @@ class ThumbnailCreatorTest : public testing::Test {
     ComPtr<IYolClipInfo> clip;
     EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
     auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
-    setter->SetProjectPath(platform::WideFromPath(folder_.Path() / "case 01.hdx").c_str());
-    setter->SetTitle(L"Case 01");
-    for (const fs::path& movie : movies) setter->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 0);
-    for (const fs::path& still : stills) setter->AddChapter(0, platform::WideFromPath(still).c_str());
+    EXPECT_EQ(setter->SetProjectPath(platform::WideFromPath(folder_.Path() / "case 01.hdx").c_str()), S_OK);
+    EXPECT_EQ(setter->SetTitle(L"Case 01"), S_OK);
+    for (const fs::path& movie : movies)
+      EXPECT_EQ(setter->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 0), S_OK);
+    for (const fs::path& still : stills) EXPECT_EQ(setter->AddChapter(0, platform::WideFromPath(still).c_str()), S_OK);
     QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(0x1234abcd);
     QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetPosterFrame(posterFrame);
     return clip;
@@ -202,8 +203,9 @@ TEST_F(ThumbnailCreatorTest, ALongNameGetsAThumbnailWhoseNameFitsAndTwoStemsStay
   std::set<std::wstring> names;
   for (const std::wstring& project : {stem + L".mp4", stem + L"\u5c71.mp4"}) {
     auto clip = Clip({movie});
-    QueryAs<IYolClosedClipInfoSetter>(clip.Get())
-        ->SetProjectPath(platform::WideFromPath(folder_.Path() / platform::PathFromWide(project)).c_str());
+    ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(clip.Get())
+                  ->SetProjectPath(platform::WideFromPath(folder_.Path() / platform::PathFromWide(project)).c_str()),
+              S_OK);
     for (const INT kind : {kSingleThumbnail, kMultipleThumbnail}) {
       Made(clip.Get(), kind);
       const auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
@@ -362,10 +364,11 @@ TEST_F(ThumbnailCreatorTest, ServerThumbnailsAreFetchedIntoTheFolderOnly) {
     auto clip = Clip({});
     auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
     const std::wstring url = platform::Utf8ToWide(server.Url(c.path));
-    if (c.kind == kSingleThumbnail)
-      info->SetSingleThumbnail(url.c_str());
-    else
-      info->SetMultipleThumbnail(url.c_str());
+    if (c.kind == kSingleThumbnail) {
+      ASSERT_EQ(info->SetSingleThumbnail(url.c_str()), S_OK);
+    } else {
+      ASSERT_EQ(info->SetMultipleThumbnail(url.c_str()), S_OK);
+    }
     INT updated = -1;
     EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(c.kind, clip.Get(), platform::WideFromPath(folder), &updated),
               c.result)
@@ -414,7 +417,7 @@ TEST_F(ThumbnailCreatorTest, EachServerAddressHasItsOwnPictureAndTheViewsFindIt)
   for (const auto& c : clips) {
     auto clip = Clip({});
     auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
-    info->SetSingleThumbnail(platform::Utf8ToWide(c.url).c_str());
+    ASSERT_EQ(info->SetSingleThumbnail(platform::Utf8ToWide(c.url).c_str()), S_OK);
     INT updated = -1;
     ASSERT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), platform::WideFromPath(folder),
                                                        &updated),
@@ -440,7 +443,7 @@ TEST_F(ThumbnailCreatorTest, OversizedAndStalledRepliesAreRefused) {
   for (LoopbackHttpServer* server : {&big, &stalled}) {
     auto clip = Clip({});
     auto info = QueryAs<IYolClipAdditionalInfo>(clip.Get());
-    info->SetSingleThumbnail(platform::Utf8ToWide(server->Url("/x.jpg")).c_str());
+    ASSERT_EQ(info->SetSingleThumbnail(platform::Utf8ToWide(server->Url("/x.jpg")).c_str()), S_OK);
     INT updated = -1;
     EXPECT_EQ(creator_.CheckSpecialThumbnailFileExists(kSingleThumbnail, clip.Get(), platform::WideFromPath(folder),
                                                        &updated),

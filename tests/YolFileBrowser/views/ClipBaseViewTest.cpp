@@ -186,9 +186,9 @@ TEST_F(ClipBaseViewTest, TitlesAreNumberedOverClipsThatTakeThem) {
 // clips that is not empty; a clip without the comment face is passed over.
 TEST_F(ClipBaseViewTest, TheEditDialogsStartWithTheFirstTextThatIsNotEmpty) {
   Show({Clip(1), Clip(2, 0, 0, true), Clip(3), Clip(4)}, {0, 1, 2, 3});
-  QueryAs<IYolClipInfoSetter>((*doc_->clips)[0].Get())->SetTitle(L"");
-  QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[2].Get())->SetComment(L"");
-  QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[3].Get())->SetComment(L"Dr. B");
+  ASSERT_EQ(QueryAs<IYolClipInfoSetter>((*doc_->clips)[0].Get())->SetTitle(L""), S_OK);
+  ASSERT_EQ(QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[2].Get())->SetComment(L""), S_OK);
+  ASSERT_EQ(QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[3].Get())->SetComment(L"Dr. B"), S_OK);
   boxes_.Answer(IDYES);
   boxes_.Answer(IDYES);
   QString title;
@@ -207,7 +207,7 @@ TEST_F(ClipBaseViewTest, TheEditDialogsStartWithTheFirstTextThatIsNotEmpty) {
 
 TEST_F(ClipBaseViewTest, ATitleOrCommentTheCacheRefusedIsPutBack) {
   Show({Clip(1), Clip(2)}, {0, 1});
-  QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[0].Get())->SetComment(L"M\u00fcller");
+  ASSERT_EQ(QueryAs<IYolClipAdditionalInfo>((*doc_->clips)[0].Get())->SetComment(L"M\u00fcller"), S_OK);
   boxes_.Answer(IDYES);
   boxes_.Answer(IDYES);
   ScriptedModalRunner runner(10s, [](QDialog& dialog) {

@@ -79,8 +79,7 @@ class FakeCreator final : public ClipThumbnailService {
       stop->Wait();
       return E_ABORT;
     }
-    QueryAs<IYolClipAdditionalInfo>(clip)->SetSingleThumbnail(std::to_wstring(clipIndex).c_str());
-    return S_OK;
+    return QueryAs<IYolClipAdditionalInfo>(clip)->SetSingleThumbnail(std::to_wstring(clipIndex).c_str());
   }
 
   std::vector<Call> Calls() {
@@ -139,7 +138,7 @@ class ClipViewThreads : public testing::Test {
     setter->SetOwner(static_cast<IYolCatalogInfoManager*>(store_.Get()));
     setter->SetClipCaps(caps);
     QueryAs<IYolClipInfoSetter>(clip.Get())->SetCheckSum(number);
-    QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetSingleThumbnail(single);
+    EXPECT_EQ(QueryAs<IYolClipAdditionalInfo>(clip.Get())->SetSingleThumbnail(single), S_OK);
     return clip;
   }
   std::vector<int> Posted() const {
@@ -199,7 +198,7 @@ TEST_F(ClipViewThreads, ThumbnailsAreMadeInQueueOrderWithPaintedClipsFirst) {
   EXPECT_EQ(owner_->calls.size(), 4u) << "each updated clip's path reaches the clip cache";
 
   // A drained queue waits for the next painted clip rather than ending.
-  QueryAs<IYolClipAdditionalInfo>(clips[3].Get())->SetSingleThumbnail(L"");
+  ASSERT_EQ(QueryAs<IYolClipAdditionalInfo>(clips[3].Get())->SetSingleThumbnail(L""), S_OK);
   thumbnails_.Prioritize(3);
   ASSERT_TRUE(WaitForPosts(5));
   EXPECT_EQ(Posted().back(), 3);
@@ -302,19 +301,19 @@ TEST_F(ClipViewThreads, AnalysisRunsThePresetsPluginOncePerMovie) {
             S_OK);
   ComPtr<IYolWatchFolderSetting> setting;
   EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-  setting->SetAnalysisPluginName(L"Scope");
-  preset->SetWatchFolderSetting(setting.Get());
+  ASSERT_EQ(setting->SetAnalysisPluginName(L"Scope"), S_OK);
+  ASSERT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
   store_->presets[L"Surgery"] = preset;
 
   auto clip = Clip(0);
   auto setter = QueryAs<IYolClosedClipInfoSetter>(clip.Get());
   for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) std::ofstream(movies / name) << "m";
-  setter->AddChannelMovie(0, platform::WideFromPath(movies / "a.mp4").c_str(), 1);
-  setter->AddChannelMovie(0, platform::WideFromPath(movies / "b.mp4").c_str(), 1);
-  setter->AddChannelMovie(1, platform::WideFromPath(movies / "c.mp4").c_str(), 1);
-  setter->AddChannelMovie(1, platform::WideFromPath(movies / "d.mp4").c_str(), 1);
+  ASSERT_EQ(setter->AddChannelMovie(0, platform::WideFromPath(movies / "a.mp4").c_str(), 1), S_OK);
+  ASSERT_EQ(setter->AddChannelMovie(0, platform::WideFromPath(movies / "b.mp4").c_str(), 1), S_OK);
+  ASSERT_EQ(setter->AddChannelMovie(1, platform::WideFromPath(movies / "c.mp4").c_str(), 1), S_OK);
+  ASSERT_EQ(setter->AddChannelMovie(1, platform::WideFromPath(movies / "d.mp4").c_str(), 1), S_OK);
   std::ofstream(movies / "b.mp4.scope.xyz") << "already";
-  QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Surgery", preset->GetCatalogGuid());
+  ASSERT_EQ(QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Surgery", preset->GetCatalogGuid()), S_OK);
   auto noPreset = Clip(1);
 
   product_->browserFeatures.insert(kFeatureAnalysisPlugins);
@@ -350,13 +349,14 @@ TEST_F(ClipViewThreads, StoppingTheAnalysisEndsARunningPluginAtOnce) {
   EXPECT_EQ(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Ward", kCatalogTypeUser, nullptr, store_.Get()), S_OK);
   ComPtr<IYolWatchFolderSetting> setting;
   EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-  setting->SetAnalysisPluginName(L"slow");
-  preset->SetWatchFolderSetting(setting.Get());
+  ASSERT_EQ(setting->SetAnalysisPluginName(L"slow"), S_OK);
+  ASSERT_EQ(preset->SetWatchFolderSetting(setting.Get()), S_OK);
   store_->presets[L"Ward"] = preset;
   auto clip = Clip(0);
-  QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 1);
-  QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Long case");
-  QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Ward", preset->GetCatalogGuid());
+  ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(clip.Get())->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 1),
+            S_OK);
+  ASSERT_EQ(QueryAs<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(L"Long case"), S_OK);
+  ASSERT_EQ(QueryAs<IYolClipInfoSetter>(clip.Get())->AddPreset(L"Ward", preset->GetCatalogGuid()), S_OK);
 
   product_->browserFeatures.insert(kFeatureAnalysisPlugins);
   CAnalysisPluginThread analysis({window_.Handle(), product_.Get(), nullptr, 10ms, 5s});

@@ -43,9 +43,9 @@ class DirectoryWatcherTest : public testing::Test {
   void Watch(const fs::path& folder, bool subTree, IYolCatalogInfoManager* store = nullptr) {
     platform::ComPtr<IYolWatchFolderSetting> setting;
     EXPECT_EQ(CreateWatchFolderSetting(setting.ReleaseAndGetAddressOf()), S_OK);
-    setting->SetFolderPath(platform::WideFromPath(folder).c_str());
+    ASSERT_EQ(setting->SetFolderPath(platform::WideFromPath(folder).c_str()), S_OK);
     setting->SetSearchSubFolder(subTree ? 1 : 0);
-    setting->SetCatalogInfoManager(store);
+    ASSERT_EQ(setting->SetCatalogInfoManager(store), S_OK);
     watcher_.folders.push_back(setting);
   }
 

@@ -65,7 +65,7 @@ std::vector<Frame> Taken(CMuxStream& stream) {
   UMC::MediaData* sample = nullptr;
   while (stream.queue().LockData(&sample, 0) == S_OK) {
     frames.push_back({sample->DataSize(), sample->GetStartTime()});
-    stream.queue().UnlockData(sample);
+    EXPECT_EQ(stream.queue().UnlockData(sample), S_OK);
   }
   return frames;
 }
@@ -143,7 +143,7 @@ TEST(AdtsPush, AFullQueueIsReportedAndTheSameSampleResumesWithoutRepeats) {
   UMC::MediaData* sample = nullptr;
   for (int drained = 0; drained < 198; ++drained) {
     ASSERT_EQ(stream->queue().LockData(&sample, 0), S_OK);
-    stream->queue().UnlockData(sample);
+    ASSERT_EQ(stream->queue().UnlockData(sample), S_OK);
   }
   ASSERT_EQ(Push(*stream, bytes, 500.0), S_OK);
   const auto frames = Taken(*stream);

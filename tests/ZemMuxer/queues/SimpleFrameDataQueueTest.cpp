@@ -30,7 +30,7 @@ std::string Drain(CMediaDataQueue& queue, std::vector<double>* times = nullptr) 
     if (queue.LockData(&frame, 10) != S_OK) break;
     letters += "?IPB"[frame->GetFrameType() & 3];
     if (times != nullptr) times->push_back(frame->GetStartTime());
-    queue.UnlockData(frame);
+    EXPECT_EQ(queue.UnlockData(frame), S_OK);
   }
   return letters;
 }

@@ -150,9 +150,9 @@ TEST_F(ClipAdditionalInfo, InOutTextsGoIntoBuffersThatHoldThem) {
 }
 
 TEST_F(ClipAdditionalInfo, RemovingInOutsTakesEveryMatch) {
-  presets_->AddPresetInOut(1, 1, 10, 20, -1, -1, nullptr, nullptr, nullptr);
-  presets_->AddPresetInOut(1, 1, 10, 20, 5, 6, L"other texts", nullptr, nullptr);
-  presets_->AddPresetInOut(1, 2, 10, 20, -1, -1, nullptr, nullptr, nullptr);
+  ASSERT_EQ(presets_->AddPresetInOut(1, 1, 10, 20, -1, -1, nullptr, nullptr, nullptr), S_OK);
+  ASSERT_EQ(presets_->AddPresetInOut(1, 1, 10, 20, 5, 6, L"other texts", nullptr, nullptr), S_OK);
+  ASSERT_EQ(presets_->AddPresetInOut(1, 2, 10, 20, -1, -1, nullptr, nullptr, nullptr), S_OK);
   EXPECT_EQ(presets_->RemovePresetInOut(1, 1, 10, 20), S_OK);
   EXPECT_EQ(presets_->GetPresetInOutCount(1), 1);
   EXPECT_EQ(presets_->RemovePresetInOut(1, 1, 10, 20), S_FALSE);
@@ -195,14 +195,14 @@ TEST_F(ClipAdditionalInfo, ValidityAndHideFlagTravelWithACopy) {
 
 TEST_F(ClipAdditionalInfo, CopyToWritesTheValuesButNoChapterOrRange) {
   const SYSTEMTIME registered{2023, 1, 0, 2, 3, 4, 5, 6};
-  info_->SetSingleThumbnail(L"single.jpg");
-  info_->SetMultipleThumbnail(L"multi.jpg");
-  info_->SetExtraText(L"extra");
-  info_->SetComment(L"note");
+  ASSERT_EQ(info_->SetSingleThumbnail(L"single.jpg"), S_OK);
+  ASSERT_EQ(info_->SetMultipleThumbnail(L"multi.jpg"), S_OK);
+  ASSERT_EQ(info_->SetExtraText(L"extra"), S_OK);
+  ASSERT_EQ(info_->SetComment(L"note"), S_OK);
   info_->SetPosterFrame(33);
-  info_->SetRegisterDate(&registered);
-  user_->Add(L"u.jpg", 0, 1);
-  presets_->AddPresetInOut(0, 1, 2, 3, 4, 5, nullptr, nullptr, nullptr);
+  ASSERT_EQ(info_->SetRegisterDate(&registered), S_OK);
+  ASSERT_EQ(user_->Add(L"u.jpg", 0, 1), S_OK);
+  ASSERT_EQ(presets_->AddPresetInOut(0, 1, 2, 3, 4, 5, nullptr, nullptr, nullptr), S_OK);
 
   const auto destination = NewAdditionalInfo();
   ASSERT_EQ(info_->CopyTo(destination.Get()), S_OK);
@@ -219,14 +219,14 @@ TEST_F(ClipAdditionalInfo, CopyToWritesTheValuesButNoChapterOrRange) {
 
   const SYSTEMTIME kept{2020, 2, 0, 3, 0, 0, 0, 0};
   const auto dated = NewAdditionalInfo();
-  dated->SetRegisterDate(&kept);
+  ASSERT_EQ(dated->SetRegisterDate(&kept), S_OK);
   ASSERT_EQ(NewAdditionalInfo()->CopyTo(dated.Get()), S_OK);
   EXPECT_EQ(dated->GetRegisterDate(&date), S_OK);
   EXPECT_EQ(date, kept) << "a source without a date leaves the destination's";
 }
 
 TEST_F(ClipAdditionalInfo, NullTextsAreStoredEmpty) {
-  info_->SetComment(L"x");
+  ASSERT_EQ(info_->SetComment(L"x"), S_OK);
   EXPECT_EQ(info_->SetComment(nullptr), S_OK);
   EXPECT_STREQ(info_->GetComment(), L"");
   EXPECT_EQ(info_->SetSingleThumbnail(nullptr), S_OK);
@@ -235,10 +235,10 @@ TEST_F(ClipAdditionalInfo, NullTextsAreStoredEmpty) {
 }
 
 TEST_F(ClipAdditionalInfo, UserChaptersAreRemovedByChannelTimeAndPath) {
-  user_->Add(L"/a/Still.jpg", 0, 100);
-  user_->Add(L"/a/still.JPG", 0, 100);
-  user_->Add(L"/b/still.jpg", 0, 100);
-  user_->Add(L"/a/still.jpg", 1, 100);
+  ASSERT_EQ(user_->Add(L"/a/Still.jpg", 0, 100), S_OK);
+  ASSERT_EQ(user_->Add(L"/a/still.JPG", 0, 100), S_OK);
+  ASSERT_EQ(user_->Add(L"/b/still.jpg", 0, 100), S_OK);
+  ASSERT_EQ(user_->Add(L"/a/still.jpg", 1, 100), S_OK);
   EXPECT_EQ(user_->Remove(L"/missing.jpg", 0, 100), S_FALSE);
   EXPECT_EQ(user_->Remove(L"/A/STILL.jpg", 0, 100), S_OK) << "paths compare without regard to case";
   EXPECT_EQ(user_->GetCount(), 2u);
@@ -267,29 +267,29 @@ TEST_F(ClipAdditionalInfo, UserChapterTextsReadBackNullWhenEmpty) {
 }
 
 TEST_F(ClipAdditionalInfo, SearchTextJoinsTheCommentsOfTheChapters) {
-  user2_->Add(L"a.jpg", 0, 1, -1, L"first");
-  user2_->Add(L"b.jpg", 0, 2, -1, L"");
+  ASSERT_EQ(user2_->Add(L"a.jpg", 0, 1, -1, L"first"), S_OK);
+  ASSERT_EQ(user2_->Add(L"b.jpg", 0, 2, -1, L""), S_OK);
   const LONG sceneTime = 3;
-  scenes_->Add(L"s.jpg", &sceneTime);
+  ASSERT_EQ(scenes_->Add(L"s.jpg", &sceneTime), S_OK);
   EXPECT_EQ(SearchText(), L"first ");
-  user2_->Add(L"c.jpg", 0, 4, -1, L"second");
+  ASSERT_EQ(user2_->Add(L"c.jpg", 0, 4, -1, L"second"), S_OK);
   EXPECT_EQ(SearchText(), L"first second ");
-  user_->Remove(nullptr, 0, 1);
+  ASSERT_EQ(user_->Remove(nullptr, 0, 1), S_OK);
   EXPECT_EQ(SearchText(), L"second ");
-  user_->Clear();
+  ASSERT_EQ(user_->Clear(), S_OK);
   EXPECT_EQ(SearchText(), L"");
 }
 
 TEST_F(ClipAdditionalInfo, SearchTextStaysInPlaceWhileItsWordsDoNotChange) {
-  user2_->Add(L"a.jpg", 0, 1, -1, L"a comment long enough to live outside the string object");
+  ASSERT_EQ(user2_->Add(L"a.jpg", 0, 1, -1, L"a comment long enough to live outside the string object"), S_OK);
   const LPCWSTR text = search_->GetSearchText();
   const std::wstring expected = text;
   for (LONG time = 0; time < 50; ++time) {
-    user_->Add(L"silent.jpg", 0, time);
-    scenes_->Add(nullptr, &time);
+    ASSERT_EQ(user_->Add(L"silent.jpg", 0, time), S_OK);
+    ASSERT_EQ(scenes_->Add(nullptr, &time), S_OK);
   }
-  user_->Remove(L"silent.jpg", 0, 7);
-  scenes_->Clear();
+  ASSERT_EQ(user_->Remove(L"silent.jpg", 0, 7), S_OK);
+  ASSERT_EQ(scenes_->Clear(), S_OK);
   EXPECT_EQ(search_->GetSearchText(), text);
   EXPECT_EQ(text, expected);
 }
@@ -322,15 +322,15 @@ TEST_F(ClipAdditionalInfo, SceneChapters) {
 
 TEST_F(ClipAdditionalInfo, InOutCopyReplacesAllSixListsWithTextsOfAnyLength) {
   const std::wstring longText(5000, L'x');
-  presets_->AddPresetInOut(0, 1, 100, 200, 2700, 5400, L"in", L"out", L"overlay");
-  presets_->AddPresetInOut(1, 2, 300, 400, -1, -1, longText.c_str(), nullptr, longText.c_str());
-  presets_->AddPresetInOut(1, 3, 500, 600, -1, -1, L"short after long", nullptr, nullptr);
-  presets_->ClearPreset(4);
+  ASSERT_EQ(presets_->AddPresetInOut(0, 1, 100, 200, 2700, 5400, L"in", L"out", L"overlay"), S_OK);
+  ASSERT_EQ(presets_->AddPresetInOut(1, 2, 300, 400, -1, -1, longText.c_str(), nullptr, longText.c_str()), S_OK);
+  ASSERT_EQ(presets_->AddPresetInOut(1, 3, 500, 600, -1, -1, L"short after long", nullptr, nullptr), S_OK);
+  ASSERT_EQ(presets_->ClearPreset(4), S_OK);
 
   const auto destination = NewAdditionalInfo();
   const auto destinationPresets = QueryAs<IYolClipUserMovieInOutPresetInfo>(destination.Get());
-  destinationPresets->AddPresetInOut(4, 9, 9, 9, 9, 9, L"dropped", nullptr, nullptr);
-  destinationPresets->AddPresetInOut(5, 9, 9, 9, 9, 9, L"dropped", nullptr, nullptr);
+  ASSERT_EQ(destinationPresets->AddPresetInOut(4, 9, 9, 9, 9, 9, L"dropped", nullptr, nullptr), S_OK);
+  ASSERT_EQ(destinationPresets->AddPresetInOut(5, 9, 9, 9, 9, 9, L"dropped", nullptr, nullptr), S_OK);
   ASSERT_EQ(inOut_->CopyTo(QueryAs<IYolClipUserMovieInOutInfo>(destination.Get()).Get()), S_OK);
   EXPECT_EQ(InOutEntries(destination.Get()), InOutEntries(info_.Get()));
 
@@ -366,13 +366,13 @@ TEST_F(ClipAdditionalInfo, InOutCopyNeedsThePresetInterface) {
 }
 
 TEST_F(ClipAdditionalInfo, ChapterCopiesReplaceTheDestinationsChapters) {
-  user2_->Add(L"u.jpg", 3, 30, 810, L"kept comment");
+  ASSERT_EQ(user2_->Add(L"u.jpg", 3, 30, 810, L"kept comment"), S_OK);
   const LONG t = 70;
-  scenes_->Add(L"s.jpg", &t);
+  ASSERT_EQ(scenes_->Add(L"s.jpg", &t), S_OK);
   const auto destination = NewAdditionalInfo();
-  QueryAs<IYolClipUserMovieChapterInfo>(destination.Get())->Add(L"old.jpg", 0, 1);
+  ASSERT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(destination.Get())->Add(L"old.jpg", 0, 1), S_OK);
   const auto destinationScenes = QueryAs<IYolClipSceneMovieChapterInfo>(destination.Get());
-  destinationScenes->Add(L"old.jpg", nullptr);
+  ASSERT_EQ(destinationScenes->Add(L"old.jpg", nullptr), S_OK);
 
   ASSERT_EQ(user_->CopyTo(QueryAs<IYolClipUserMovieChapterInfo>(destination.Get()).Get()), S_OK);
   ASSERT_EQ(scenes_->CopyTo(destinationScenes.Get()), S_OK);

@@ -50,8 +50,8 @@ struct Worker {
       CheckInOut(*presets, preset, static_cast<ULONG>(round));
 
       // Chapters without comments: the search text is rebuilt but stays the same.
-      user->Add(StillPath(id, round).c_str(), id, round);
-      scenes->Add(StillPath(-1, track).c_str(), &track);
+      if (user->Add(StillPath(id, round).c_str(), id, round) != S_OK) Fault("user chapter not added");
+      if (scenes->Add(StillPath(-1, track).c_str(), &track) != S_OK) Fault("scene chapter not added");
       CheckUserChapter(*user2, static_cast<ULONG>(round * 7 + id));
       LPCWSTR scenePath = nullptr;
       const LONG sceneTime = scenes->Get(static_cast<ULONG>(round), &scenePath);
@@ -64,11 +64,11 @@ struct Worker {
       if (std::find(std::begin(kLabels), std::end(kLabels), label) == std::end(kLabels)) Fault("torn label");
       const WORD stamp = static_cast<WORD>(track);
       const SYSTEMTIME date{stamp, stamp, stamp, stamp, stamp, stamp, stamp, stamp};
-      info->SetRegisterDate(&date);
+      if (info->SetRegisterDate(&date) != S_OK) Fault("registration date not set");
       SYSTEMTIME read{};
       if (info->GetRegisterDate(&read) != S_OK || read.wYear != read.wMilliseconds || read.wMonth != read.wSecond)
         Fault("torn registration date");
-      info->SetComment(StillPath(id, round).c_str());
+      if (info->SetComment(StillPath(id, round).c_str()) != S_OK) Fault("comment not set");
     }
   }
 
@@ -146,12 +146,12 @@ TEST(ClipAdditionalInfoThreads, SearchTextReadersNeverSeeARebuild) {
       while (writing)
         if (std::wstring(search->GetSearchText()) != expected) ++torn;
     });
-  for (LONG time = 0; time < 5000; ++time) {
-    scenes->Add(nullptr, &time);
-    scenes->Remove(nullptr, &time);
-  }
+  int refused = 0;
+  for (LONG time = 0; time < 5000; ++time)
+    if (scenes->Add(nullptr, &time) != S_OK || scenes->Remove(nullptr, &time) != S_FALSE) ++refused;
   writing = false;
   for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(refused, 0);
   EXPECT_EQ(torn, 0);
 }
 

@@ -26,9 +26,9 @@ TEST(ClipAllocationFailure, SurfacesAsOutOfMemoryAndChangesNothing) {
   const auto dicom = NewDicomInfo();
   ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
   ASSERT_EQ(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()), S_OK);
-  closed->SetTitle(L"kept");
-  medical->SetPatientName(L"kept");
-  additional->SetComment(L"kept");
+  ASSERT_EQ(closed->SetTitle(L"kept"), S_OK);
+  ASSERT_EQ(medical->SetPatientName(L"kept"), S_OK);
+  ASSERT_EQ(additional->SetComment(L"kept"), S_OK);
   const auto user = QueryAs<IYolClipUserMovieChapterInfo>(additional.Get());
   const auto search = QueryAs<IYolClipChapterCommentForSearch>(additional.Get());
   ASSERT_EQ(user2->Add(L"/kept.jpg", 0, 7, -1, L"kept comment"), S_OK);

@@ -144,8 +144,8 @@ TEST(ClipDicomInfo, StepListKeepsTheOrderOfAppending) {
 TEST(ClipDicomInfo, CloneOwnsCopiesOfTheSteps) {
   const auto source = NewDicomInfo();
   Fill(*source, kDicomFields, L"v ");
-  source->AddScheduledProcedureStepSequence(NewStep(*source, L"1 ").Get());
-  source->AddScheduledProcedureStepSequence(NewStep(*source, L"2 ").Get());
+  ASSERT_EQ(source->AddScheduledProcedureStepSequence(NewStep(*source, L"1 ").Get()), S_OK);
+  ASSERT_EQ(source->AddScheduledProcedureStepSequence(NewStep(*source, L"2 ").Get()), S_OK);
 
   ComPtr<IYolClipDicomInfo> clone;
   ASSERT_EQ(source->Clone(clone.ReleaseAndGetAddressOf()), S_OK);
@@ -158,16 +158,16 @@ TEST(ClipDicomInfo, CloneOwnsCopiesOfTheSteps) {
     EXPECT_NE(copied, original);
     EXPECT_EQ(Texts(*copied, kStepFields), Texts(*original, kStepFields));
   }
-  StepAt(*clone, 0)->SetModality(L"changed");
+  ASSERT_EQ(StepAt(*clone, 0)->SetModality(L"changed"), S_OK);
   EXPECT_STREQ(StepAt(*source, 0)->GetModality(), L"1 Modality");
 }
 
 TEST(ClipDicomInfo, CopyAppendsBehindTheDestinationsSteps) {
   const auto source = NewDicomInfo();
-  source->AddScheduledProcedureStepSequence(NewStep(*source, L"copied ").Get());
+  ASSERT_EQ(source->AddScheduledProcedureStepSequence(NewStep(*source, L"copied ").Get()), S_OK);
   const auto destination = NewDicomInfo();
   const auto own = NewStep(*destination, L"own ");
-  destination->AddScheduledProcedureStepSequence(own.Get());
+  ASSERT_EQ(destination->AddScheduledProcedureStepSequence(own.Get()), S_OK);
 
   ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
   ASSERT_EQ(destination->GetScheduledProcedureStepSequenceCount(), 2);
@@ -177,8 +177,8 @@ TEST(ClipDicomInfo, CopyAppendsBehindTheDestinationsSteps) {
 
 TEST(ClipDicomInfo, CopyOntoItselfAppendsEachStepOnce) {
   const auto dicom = NewDicomInfo();
-  dicom->AddScheduledProcedureStepSequence(NewStep(*dicom, L"1 ").Get());
-  dicom->AddScheduledProcedureStepSequence(NewStep(*dicom, L"2 ").Get());
+  ASSERT_EQ(dicom->AddScheduledProcedureStepSequence(NewStep(*dicom, L"1 ").Get()), S_OK);
+  ASSERT_EQ(dicom->AddScheduledProcedureStepSequence(NewStep(*dicom, L"2 ").Get()), S_OK);
   ASSERT_EQ(dicom->CopyTo(dicom.Get()), S_OK);
   ASSERT_EQ(dicom->GetScheduledProcedureStepSequenceCount(), 4);
   const wchar_t* const modalities[] = {L"1 Modality", L"2 Modality", L"1 Modality", L"2 Modality"};
@@ -198,12 +198,12 @@ class HookedDicomInfo final : public CClipDicomInfo {
 
 TEST(ClipDicomInfo, CopyIsOneStateOfTheSource) {
   const auto source = NewDicomInfo();
-  source->SetSpecialNeeds(L"before");
+  ASSERT_EQ(source->SetSpecialNeeds(L"before"), S_OK);
   IYolClipDicomInfo* made = nullptr;
   ASSERT_EQ((platform::CreateComObject<HookedDicomInfo>(&made, platform::NoInit{})), S_OK);
   const auto destination = ComPtr<IYolClipDicomInfo>::Adopt(made);
 
-  ConcurrentChange change([&] { source->SetSpecialNeeds(L"after"); });
+  ConcurrentChange change([&] { EXPECT_EQ(source->SetSpecialNeeds(L"after"), S_OK); });
   static_cast<HookedDicomInfo*>(made)->onFirstText = [&] { change.StartAndWait(); };
   ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
   change.Join();

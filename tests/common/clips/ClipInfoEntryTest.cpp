@@ -244,10 +244,10 @@ TEST_F(ClipInfoEntry, TextsHandedOutStayWhileOtherEntriesAreAdded) {
   const LPCWSTR preset = clip_->GetPresetName(0);
   for (int i = 0; i < 100; ++i) {
     const std::wstring text = L"entry " + std::to_wstring(i);
-    closed_->AddCopyPath(text.c_str());
-    closed_->AddTagText(i, text.c_str());
+    ASSERT_EQ(closed_->AddCopyPath(text.c_str()), S_OK);
+    ASSERT_EQ(closed_->AddTagText(i, text.c_str()), S_OK);
     const GUID guid{static_cast<std::uint32_t>(i + 1), 0, 0, {}};
-    open_->AddPreset(text.c_str(), &guid);
+    ASSERT_EQ(open_->AddPreset(text.c_str(), &guid), S_OK);
   }
   EXPECT_STREQ(copyPath, L"/copies/first");
   EXPECT_STREQ(tag, L"first tag");

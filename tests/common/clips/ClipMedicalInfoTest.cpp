@@ -46,7 +46,7 @@ void Fill(IYolClipMedicalInfo& info) {
   }
   info.SetRecID(31);
   info.SetSex(2);
-  info.SetDateOfBirth(&kBirth);
+  ASSERT_EQ(info.SetDateOfBirth(&kBirth), S_OK);
 }
 
 std::vector<std::wstring> Texts(IYolClipMedicalInfo& info) {
@@ -93,16 +93,16 @@ TEST(ClipMedicalInfo, CloneIsAnEqualObjectOfItsOwn) {
   SYSTEMTIME date{};
   EXPECT_EQ(clone->GetDateOfBirth(&date), S_OK);
   EXPECT_EQ(date, kBirth);
-  clone->SetPatientName(L"changed");
+  ASSERT_EQ(clone->SetPatientName(L"changed"), S_OK);
   EXPECT_STREQ(source->GetPatientName(), L"value of PatientName");
 }
 
 TEST(ClipMedicalInfo, CopyFromAnObjectWithoutBirthDateKeepsTheDestinations) {
   const auto destination = NewMedicalInfo();
-  destination->SetDateOfBirth(&kBirth);
-  destination->SetPatientName(L"old");
+  ASSERT_EQ(destination->SetDateOfBirth(&kBirth), S_OK);
+  ASSERT_EQ(destination->SetPatientName(L"old"), S_OK);
   const auto source = NewMedicalInfo();
-  source->SetPatientName(L"new");
+  ASSERT_EQ(source->SetPatientName(L"new"), S_OK);
   ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
   SYSTEMTIME date{};
   EXPECT_EQ(destination->GetDateOfBirth(&date), S_OK);
@@ -130,12 +130,12 @@ class HookedMedicalInfo final : public CClipMedicalInfo {
 
 TEST(ClipMedicalInfo, CopyIsOneStateOfTheSource) {
   const auto source = NewMedicalInfo();
-  source->SetRemark5(L"before");
+  ASSERT_EQ(source->SetRemark5(L"before"), S_OK);
   IYolClipMedicalInfo* made = nullptr;
   ASSERT_EQ((platform::CreateComObject<HookedMedicalInfo>(&made, platform::NoInit{})), S_OK);
   const auto destination = ComPtr<IYolClipMedicalInfo>::Adopt(made);
 
-  ConcurrentChange change([&] { source->SetRemark5(L"after"); });
+  ConcurrentChange change([&] { EXPECT_EQ(source->SetRemark5(L"after"), S_OK); });
   static_cast<HookedMedicalInfo*>(made)->onPatientID = [&] { change.StartAndWait(); };
   ASSERT_EQ(source->CopyTo(destination.Get()), S_OK);
   change.Join();

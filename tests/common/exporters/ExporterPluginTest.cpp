@@ -42,7 +42,7 @@ class ExporterPluginTest : public testing::Test {
     std::vector<std::wstring> names;
     for (const auto& exporter : exporters_) {
       _JOV_EXPORTER_DESC desc{};
-      exporter->GetExporterDesc(&desc);
+      EXPECT_EQ(exporter->GetExporterDesc(&desc), S_OK);
       names.emplace_back(desc.name);
     }
     return names;
@@ -177,8 +177,10 @@ void RunMovieExport(IJovExporter* exporter, MovieExportInput& input) {
   const int channelCount = static_cast<int>(input.channels.size());
   const int markCount = static_cast<int>(input.marks.size());
   const CExportCredentialsWipe wipe(input.channels.data(), channelCount, input.marks.data(), markCount);
-  movie->Export(nullptr, L"Export Müller", exporter, channelCount, channelCount ? input.channels.data() : nullptr,
-                markCount, markCount ? input.marks.data() : nullptr);
+  ASSERT_EQ(
+      movie->Export(nullptr, L"Export Müller", exporter, channelCount, channelCount ? input.channels.data() : nullptr,
+                    markCount, markCount ? input.marks.data() : nullptr),
+      S_OK);
 }
 
 _JOV_EXPORT_CHANNEL_INFO Channel(const wchar_t* name, std::vector<_JOV_IN_OUT_INFO>& ranges, std::vector<RECT>& masks) {

@@ -94,18 +94,20 @@ TEST(RovaLoggerHelper, WithoutAVaListSinkEveryCallAnswersSFalse) {
   EXPECT_TRUE(logger->Lines().empty());
 }
 
-TEST(RovaLoggerHelper, AThrowingSinkGivesEFailForTheBrowserAndSFalseForTheEngines) {
+// A sink is a COM object and cannot throw; what it answers, a failure too,
+// is the call's answer, and the lock is let go on the way out.
+TEST(RovaLoggerHelper, AFailingSinkIsAnsweredAsItAnswersAndTheLockIsLetGo) {
   const auto writer = FakeLogWriter::Create();
-  writer->ThrowOnLog();
+  writer->AnswerWith(E_FAIL);
   const ComPtr<IRovaLogger> browserAdapter = AdapterOver(writer.Get());
   EXPECT_EQ(browserAdapter->InfoLog(L"a"), E_FAIL);
   EXPECT_EQ(CallV(VFace(browserAdapter).Get(), &IRovaLoggerV::ErrorLogV, L"a"), E_FAIL);
 
   const auto logger = FakeTeskLogger::Create();
-  logger->ThrowOnLog();
+  logger->AnswerWith(E_FAIL);
   const ComPtr<IRovaLogger> engineAdapter = AdapterOver(logger.Get());
-  EXPECT_EQ(engineAdapter->InfoLog(L"a"), S_FALSE);
-  EXPECT_EQ(CallV(VFace(engineAdapter).Get(), &IRovaLoggerV::ErrorLogV, L"a"), S_FALSE);
+  EXPECT_EQ(engineAdapter->InfoLog(L"a"), E_FAIL);
+  EXPECT_EQ(CallV(VFace(engineAdapter).Get(), &IRovaLoggerV::ErrorLogV, L"a"), E_FAIL);
 
   // The lock was released on the way out: the next call goes through.
   EXPECT_EQ(AdapterOver(FakeLogWriter::Create().Get())->InfoLog(L"after"), S_OK);

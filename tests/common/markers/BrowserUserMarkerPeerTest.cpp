@@ -41,9 +41,10 @@ ComPtr<IYolClipInfo> ClipWith(const std::vector<Chapter>& chapters) {
   ComPtr<IYolClipInfo> clip;
   EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   for (const Chapter& c : chapters)
-    ChaptersOf(clip.Get())
-        ->Add(c.still.empty() ? nullptr : c.still.c_str(), c.track, c.ms, c.time27,
-              c.comment.empty() ? nullptr : c.comment.c_str());
+    EXPECT_EQ(ChaptersOf(clip.Get())
+                  ->Add(c.still.empty() ? nullptr : c.still.c_str(), c.track, c.ms, c.time27,
+                        c.comment.empty() ? nullptr : c.comment.c_str()),
+              S_OK);
   return clip;
 }
 

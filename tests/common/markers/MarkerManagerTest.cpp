@@ -67,10 +67,10 @@ TEST_F(MarkerManagerTest, StillFileNamesCarryBaseTrackFrameSequenceAndTheTypesEx
 
 TEST_F(MarkerManagerTest, MarkersAreKeptInFrameOrderAndOnlyUserMarkersLeave) {
   auto markers = Make();
-  markers->AddMarker(1, 0, 0, 300, L"/s/c.png", 0, -1);
-  markers->AddMarker(2, 5, 1, 100, L"/s/a.png", 0x8, 7);
-  markers->AddMarker(2, 5, 1, 100, nullptr, 0, -1);
-  markers->AddMarker(3, 0, 0, 200, L"/s/b.png", 0, -1);
+  ASSERT_EQ(markers->AddMarker(1, 0, 0, 300, L"/s/c.png", 0, -1), S_OK);
+  ASSERT_EQ(markers->AddMarker(2, 5, 1, 100, L"/s/a.png", 0x8, 7), S_OK);
+  ASSERT_EQ(markers->AddMarker(2, 5, 1, 100, nullptr, 0, -1), S_OK);
+  ASSERT_EQ(markers->AddMarker(3, 0, 0, 200, L"/s/b.png", 0, -1), S_OK);
   ASSERT_EQ(markers->GetMarkerCount(), 4);
   JOV_UI_STATE_MARKER_INFO_PTR marker;
   EXPECT_EQ(markers->GetMarker(4, marker), E_INVALIDARG);
@@ -89,10 +89,10 @@ TEST_F(MarkerManagerTest, MarkersAreKeptInFrameOrderAndOnlyUserMarkersLeave) {
   EXPECT_EQ(markers->DeleteMarker(9, FALSE), E_INVALIDARG);
 
   markers->SetSortOrder(4, 0);
-  markers->GetMarker(0, marker);
+  ASSERT_EQ(markers->GetMarker(0, marker), S_OK);
   EXPECT_EQ(marker->markerFrame, 300);
   markers->SetSortOrder(9, 1);
-  markers->GetMarker(0, marker);
+  ASSERT_EQ(markers->GetMarker(0, marker), S_OK);
   EXPECT_EQ(marker->markerFrame, 300) << "an unknown key keeps the order";
 }
 
@@ -103,9 +103,10 @@ TEST_F(MarkerManagerTest, EverySortKeyOrdersByItsFieldBothWays) {
   // Frames name the markers: 300 a user marker, 100 a clip marker, 200 a
   // custom marker. The comment a user marker shows is its own, the others
   // show their mark comment; the other text of each must not count.
-  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 2, 300, L"/s/b.jpg", 0, -1);
-  markers->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 100, L"/x/C.jpg", 0, -1);
-  custom->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"Result", L"", 7, 1, 200, L"/s\\a.jpg", 0, -1, L"gamma");
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 2, 300, L"/s/b.jpg", 0, -1), S_OK);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 100, L"/x/C.jpg", 0, -1), S_OK);
+  ASSERT_EQ(custom->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"Result", L"", 7, 1, 200, L"/s\\a.jpg", 0, -1, L"gamma"),
+            S_OK);
   const struct {
     INT frame;
     INT checked;
@@ -162,17 +163,18 @@ TEST_F(MarkerManagerTest, EverySortKeyOrdersByItsFieldBothWays) {
 TEST_F(MarkerManagerTest, AnAddSortsMarkersChangedSinceTheLastSort) {
   auto markers = Make();
   markers->SetSortOrder(0, 1);
-  for (INT frame : {10, 20, 30}) markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, frame, nullptr, 0, -1);
+  for (INT frame : {10, 20, 30}) ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, frame, nullptr, 0, -1), S_OK);
   // The still list checks the last one; the next add puts it first.
   JOV_UI_STATE_MARKER_INFO_PTR marker;
   ASSERT_EQ(markers->GetMarker(2, marker), S_OK);
   marker->checked = 1;
-  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 40, nullptr, 0, -1);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 40, nullptr, 0, -1), S_OK);
   EXPECT_EQ(Frames(markers.Get()).front(), marker->markerFrame);
 
   // By frame, markers added in any order stand in order.
   markers->SetSortOrder(4, 0);
-  for (INT frame : {25, 5, 35, 15}) markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, frame, nullptr, 0, -1);
+  for (INT frame : {25, 5, 35, 15})
+    ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, frame, nullptr, 0, -1), S_OK);
   EXPECT_EQ(Frames(markers.Get()), (std::vector<INT>{40, 35, 30, 25, 20, 15, 10, 5}));
 }
 
@@ -182,14 +184,14 @@ TEST_F(MarkerManagerTest, AnAddSortsMarkersChangedSinceTheLastSort) {
 TEST_F(MarkerManagerTest, PositionsTakenStayAsTheyWereWhileTheMarkersChange) {
   auto markers = Make();
   using Positions = std::vector<MarkerPosition>;
-  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 20, nullptr, 0, -1);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 20, nullptr, 0, -1), S_OK);
   const MarkerPositions one = markers->GetMarkerPositions();
-  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 10, nullptr, 0, -1);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 10, nullptr, 0, -1), S_OK);
   const MarkerPositions two = markers->GetMarkerPositions();
   ASSERT_EQ(markers->DeleteMarker(1, FALSE), S_OK);
   ASSERT_EQ(markers->Refresh(), S_OK);
   const MarkerPositions three = markers->GetMarkerPositions();
-  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 30, nullptr, 0, -1);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 30, nullptr, 0, -1), S_OK);
   EXPECT_EQ(*one, (Positions{{20, 2}}));
   EXPECT_EQ(*two, (Positions{{10, 2}, {20, 2}}));
   EXPECT_EQ(*three, (Positions{{10, 2}}));
@@ -202,21 +204,21 @@ TEST_F(MarkerManagerTest, WithChapterMarksOnlyThePositionsHoldTheClipMarkers) {
   ASSERT_EQ(
       CreatePlayerSetting(settings.ReleaseAndGetAddressOf(), log_.Get(), product.Get(), [] { return MonitorList{}; }),
       S_OK);
-  settings->SetChapterMarkOriginalOnly(0);
+  ASSERT_EQ(settings->SetChapterMarkOriginalOnly(0), S_OK);
   auto markers = Make(L"Visit", settings.Get());
   ComPtr<IJovMarkerManager2> custom;
   ASSERT_EQ(markers.As(custom), S_OK);
   using Positions = std::vector<MarkerPosition>;
 
-  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 100, nullptr, 0, -1);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 100, nullptr, 0, -1), S_OK);
   EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{100, 2}}));
   // The setting is read at each use: the next rebuild leaves the user marker out.
-  settings->SetChapterMarkOriginalOnly(1);
-  markers->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 50, nullptr, 0, -1);
+  ASSERT_EQ(settings->SetChapterMarkOriginalOnly(1), S_OK);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 50, nullptr, 0, -1), S_OK);
   EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}}));
-  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 60, nullptr, 0, -1);
-  custom->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"Result", L"", 7, 0, 70, nullptr, 0, -1, L"");
-  markers->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 80, nullptr, 0, -1);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 60, nullptr, 0, -1), S_OK);
+  ASSERT_EQ(custom->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"Result", L"", 7, 0, 70, nullptr, 0, -1, L""), S_OK);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 80, nullptr, 0, -1), S_OK);
   EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
   ASSERT_EQ(markers->Refresh(), S_OK);
   EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
@@ -230,8 +232,8 @@ TEST_F(MarkerManagerTest, WithChapterMarksOnlyThePositionsHoldTheClipMarkers) {
   EXPECT_EQ(Frames(markers.Get()), (std::vector<INT>{50, 80}));
   EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}}));
 
-  settings->SetChapterMarkOriginalOnly(0);
-  markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 90, nullptr, 0, -1);
+  ASSERT_EQ(settings->SetChapterMarkOriginalOnly(0), S_OK);
+  ASSERT_EQ(markers->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 90, nullptr, 0, -1), S_OK);
   EXPECT_EQ(*markers->GetMarkerPositions(), (Positions{{50, 1}, {80, 1}, {90, 2}}));
 }
 
@@ -268,18 +270,18 @@ TEST_F(MarkerManagerTest, ClipMarkersComeFromTheContentFileOnTheNtscGrid) {
   ASSERT_EQ(content->Load(path.c_str()), S_OK);
 
   auto markers = Make();
-  markers->AddMarker(2, 0, 0, 5, L"/user.png", 0, -1);
+  ASSERT_EQ(markers->AddMarker(2, 0, 0, 5, L"/user.png", 0, -1), S_OK);
   EXPECT_EQ(markers->LoadFromContentParser(content.Get(), path.c_str()), S_OK);
   ASSERT_EQ(markers->GetMarkerCount(), 3) << "the clip markers replace preset 0; the item without a time is left out";
   JOV_UI_STATE_MARKER_INFO_PTR marker;
-  markers->GetMarker(0, marker);
+  ASSERT_EQ(markers->GetMarker(0, marker), S_OK);
   EXPECT_EQ(marker->markerFrame, -1) << "before the content's start";
   EXPECT_EQ(marker->trackNo, 1);
-  markers->GetMarker(1, marker);
+  ASSERT_EQ(markers->GetMarker(1, marker), S_OK);
   EXPECT_EQ(marker->markerFrame, 299);
   EXPECT_EQ(std::wstring(marker->filePath), platform::WideFromPath(folder_.File("stills/a.png")));
   EXPECT_EQ(marker->markerType, 1);
-  markers->GetMarker(2, marker);
+  ASSERT_EQ(markers->GetMarker(2, marker), S_OK);
   EXPECT_EQ(marker->markerFrame, 1798);
   EXPECT_EQ(std::wstring(marker->filePath), L"/abs/b.png");
   EXPECT_EQ(std::wstring(marker->markComment), L"late");

@@ -54,13 +54,13 @@ TEST_F(MarkerPresetsTest, TheThreeInterfacesAreOneObject) {
 
 TEST_F(MarkerPresetsTest, CustomMarkersCarryTheResultAndClearAloneKeepingTheOthersOrder) {
   markers_->SetSortOrder(9, 1);  // no sort: the order of adding stays
-  markers_->AddMarker(2, 7, 0, 50, nullptr, 0x1, -1);
+  ASSERT_EQ(markers_->AddMarker(2, 7, 0, 50, nullptr, 0x1, -1), S_OK);
   ASSERT_EQ(custom_->AddCustomMarker(3, L"Polyp", L"found by the detector", 7, 0, 40, L"/s/p.jpg", 0, -1,
                                      L"Patient Müller, bleeding"),
             S_OK);
-  markers_->AddMarker(1, 7, 0, 10, nullptr, 0, -1);
-  custom_->AddCustomMarker(3, L"", nullptr, 7, 0, 40, nullptr, 0, -1, L"");
-  markers_->AddMarker(2, 7, 0, 5, nullptr, 0, -1);
+  ASSERT_EQ(markers_->AddMarker(1, 7, 0, 10, nullptr, 0, -1), S_OK);
+  ASSERT_EQ(custom_->AddCustomMarker(3, L"", nullptr, 7, 0, 40, nullptr, 0, -1, L""), S_OK);
+  ASSERT_EQ(markers_->AddMarker(2, 7, 0, 5, nullptr, 0, -1), S_OK);
 
   JOV_UI_STATE_MARKER_INFO_PTR marker;
   ASSERT_EQ(markers_->GetMarker(1, marker), S_OK);
@@ -77,18 +77,18 @@ TEST_F(MarkerPresetsTest, CustomMarkersCarryTheResultAndClearAloneKeepingTheOthe
 }
 
 TEST_F(MarkerPresetsTest, EachPresetKeepsItsOwnMarkersAndPositions) {
-  markers_->AddMarker(2, 7, 0, 100, nullptr, 0, -1);
-  presets_->SelectPreset(4);
+  ASSERT_EQ(markers_->AddMarker(2, 7, 0, 100, nullptr, 0, -1), S_OK);
+  ASSERT_EQ(presets_->SelectPreset(4), S_OK);
   EXPECT_EQ(presets_->GetCurrentPreset(), 4);
   EXPECT_TRUE(markers_->GetMarkerPositions()->empty());
-  markers_->AddMarker(2, 7, 0, 300, nullptr, 0, -1);
-  markers_->AddMarker(2, 7, 0, 200, nullptr, 0, -1);
+  ASSERT_EQ(markers_->AddMarker(2, 7, 0, 300, nullptr, 0, -1), S_OK);
+  ASSERT_EQ(markers_->AddMarker(2, 7, 0, 200, nullptr, 0, -1), S_OK);
   for (INT outside : {6, -1}) {
-    presets_->SelectPreset(outside);
+    EXPECT_EQ(presets_->SelectPreset(outside), E_INVALIDARG);
     EXPECT_EQ(presets_->GetCurrentPreset(), 4);
   }
   EXPECT_EQ(FramesAndTypes(), (std::vector<std::pair<INT, INT>>{{200, 2}, {300, 2}}));
-  presets_->SelectPreset(0);
+  ASSERT_EQ(presets_->SelectPreset(0), S_OK);
   EXPECT_EQ(FramesAndTypes(), (std::vector<std::pair<INT, INT>>{{100, 2}}));
   EXPECT_EQ(*markers_->GetMarkerPositions(), (std::vector<MarkerPosition>{{100, 2}}));
 }
@@ -120,7 +120,7 @@ TEST_F(MarkerPresetsTest, OnlyStillsInsideTheStillFolderAreDeleted) {
   const std::filesystem::path escaping = stillFolder / ".." / "escape.jpg";
   for (const auto& file : {own, outside, escaping}) std::ofstream(file) << "jpeg";
   for (const auto& file : {own, outside, escaping})
-    markers_->AddMarker(2, 7, 0, 1, platform::WideFromPath(file).c_str(), 0, -1);
+    ASSERT_EQ(markers_->AddMarker(2, 7, 0, 1, platform::WideFromPath(file).c_str(), 0, -1), S_OK);
   while (markers_->GetMarkerCount() > 0) ASSERT_EQ(markers_->DeleteMarker(0, TRUE), S_OK);
   EXPECT_FALSE(std::filesystem::exists(own));
   EXPECT_TRUE(std::filesystem::exists(outside));

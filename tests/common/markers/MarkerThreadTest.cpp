@@ -27,9 +27,10 @@ TEST(MarkerThreadTest, PositionsReadWhileAWorkerAddsAreAlwaysWhole) {
   for (int round = 0; round < 20; ++round) {
     custom_->ClearCustomMarker();
     std::atomic<bool> done{false};
+    int refused = 0;
     std::thread worker([&] {
       for (INT frame = 0; frame < 200; ++frame)
-        custom_->AddCustomMarker(3, L"Result", L"", 7, 0, frame, nullptr, 0, -1, L"");
+        if (custom_->AddCustomMarker(3, L"Result", L"", 7, 0, frame, nullptr, 0, -1, L"") != S_OK) ++refused;
       done = true;
     });
     while (!done) {
@@ -38,6 +39,7 @@ TEST(MarkerThreadTest, PositionsReadWhileAWorkerAddsAreAlwaysWhole) {
       markers_->Refresh();
     }
     worker.join();
+    ASSERT_EQ(refused, 0);
     ASSERT_EQ(markers_->GetMarkerPositions()->size(), 200u);
   }
 }

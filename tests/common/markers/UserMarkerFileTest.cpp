@@ -104,15 +104,15 @@ TEST_F(UserMarkerFileTest, UserMarkersOfEveryPresetRoundTripByteForByte) {
   ComPtr<IJovMarkerManager3> presets;
   ASSERT_EQ(markers_.As(presets), S_OK);
   const std::wstring inRoot = Root() + L"/Müller_0a1b2c3d/Müller_0a1b2c3d_1_00000300.jpg";
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 9, 1, 300, inRoot.c_str(), 0x2, 3);
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, -1, L"/elsewhere/山田.png", 0x10, -1);
-  markers_->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 40, nullptr, 0, -1);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 9, 1, 300, inRoot.c_str(), 0x2, 3), S_OK);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, -1, L"/elsewhere/山田.png", 0x10, -1), S_OK);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_CLIP, 7, 0, 40, nullptr, 0, -1), S_OK);
   JOV_UI_STATE_MARKER_INFO_PTR marker;
   ASSERT_EQ(markers_->GetMarker(2, marker), S_OK);
   ASSERT_EQ(marker->markerFrame, 300);
   wcscpy(marker->comment, L"Polyp, Müller\r\nsecond line");
-  presets->SelectPreset(3);
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 12, nullptr, 0x1, -1);
+  ASSERT_EQ(presets->SelectPreset(3), S_OK);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 12, nullptr, 0x1, -1), S_OK);
 
   const auto first = PathOf("first.xml");
   ASSERT_EQ(markers_->SaveUserMarkerFile(first.c_str()), S_OK);
@@ -142,7 +142,7 @@ TEST_F(UserMarkerFileTest, UserMarkersOfEveryPresetRoundTripByteForByte) {
 }
 
 TEST_F(UserMarkerFileTest, AFileThatDoesNotLoadAddsNothing) {
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 5, nullptr, 0, -1);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 5, nullptr, 0, -1), S_OK);
   const std::pair<const char*, const char*> cases[] = {
       {"damaged.xml", "<?xml version=\"1.0\"?><sov5client><markerList><marker>"},
       {"other.xml",
@@ -168,13 +168,13 @@ TEST_F(UserMarkerFileTest, DamagedFilesLoadOrFailCleanly) {
   ComPtr<IJovMarkerManager3> presets;
   ASSERT_EQ(markers_.As(presets), S_OK);
   const std::wstring still = Root() + L"/Müller_0a1b2c3d/Müller_0a1b2c3d_1_00000300.jpg";
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 9, 1, 300, still.c_str(), 0x2, 3);
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, -1, L"/elsewhere/山田.png", 0x10, -1);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 9, 1, 300, still.c_str(), 0x2, 3), S_OK);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, -1, L"/elsewhere/山田.png", 0x10, -1), S_OK);
   JOV_UI_STATE_MARKER_INFO_PTR marker;
   ASSERT_EQ(markers_->GetMarker(0, marker), S_OK);
   wcscpy(marker->comment, L"Polyp\r\nsecond line");
-  presets->SelectPreset(4);
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 12, nullptr, 0x1, -1);
+  ASSERT_EQ(presets->SelectPreset(4), S_OK);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 7, 0, 12, nullptr, 0x1, -1), S_OK);
   const auto saved = PathOf("saved.xml");
   ASSERT_EQ(markers_->SaveUserMarkerFile(saved.c_str()), S_OK);
   const std::string original = Read(saved);
@@ -196,7 +196,7 @@ TEST_F(UserMarkerFileTest, DamagedFilesLoadOrFailCleanly) {
 }
 
 TEST_F(UserMarkerFileTest, TheProjectElementHoldsTheSameChildren) {
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 9, 1, 77, nullptr, 0, -1);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 9, 1, 77, nullptr, 0, -1), S_OK);
   auto document = std::make_shared<tinyxml2::XMLDocument>();
   tinyxml2::XMLElement* element = document->NewElement("userMarker");
   document->InsertEndChild(element);

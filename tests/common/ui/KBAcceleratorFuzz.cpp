@@ -256,15 +256,15 @@ int main(int argc, char** argv) {
     std::filesystem::remove(folder.File("Fuzz.xml.bad"));
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     ComPtr<IJovKBAccelerator> keys = make();
-    keys->Load();
+    const HRESULT load = keys->Load();
     if (std::filesystem::exists(folder.File("Fuzz.xml.bad"))) ++refused;
-    std::string fault = CheckList(*keys, defaults);
+    std::string fault = load == S_OK ? CheckList(*keys, defaults) : "the load failed";
     if (fault.empty() && i % 4 == 0) {
       if (FAILED(keys->Save())) {
         fault = "the save failed";
       } else {
         ComPtr<IJovKBAccelerator> again = make();
-        again->Load();
+        if (again->Load() != S_OK) fault = "the saved file did not load";
         const std::vector<ACCEL> saved = Assignments(*keys);
         const std::vector<ACCEL> loaded = Assignments(*again);
         for (std::size_t e = 0; e < saved.size() && fault.empty(); ++e)

@@ -180,7 +180,7 @@ TEST_F(KBAcceleratorTest, SavedShortcutsLoadBackWithTheirModifiers) {
   ASSERT_EQ(keys->Save(), S_OK);
   EXPECT_EQ(RunProgram({"xmllint", "--noout", folder_.File("Keys.xml").string()}).exitCode, 0);
   auto again = Make();
-  again->Load();
+  ASSERT_EQ(again->Load(), S_OK);
   EXPECT_EQ(Entry(again.Get(), 1000).fVirt, kPlain | FALT);
   EXPECT_EQ(Entry(again.Get(), 1000).key, 0x08);
   EXPECT_EQ(again->GetKeyText(3009), L"") << "an unassigned entry has no text";

@@ -42,7 +42,7 @@ ComPtr<FakeFileReader> ClipInfoFixture::MovieReader(const std::wstring& path) co
   auto reader = FakeFileReader::Create(path);
   EXPECT_EQ(CreateRovaVideoInfo(reader->video.ReleaseAndGetAddressOf(), nullptr), S_OK);
   reader->video->SetSize(RovaMakePair(1920, 1080));
-  reader->video->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  EXPECT_EQ(reader->video->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
   reader->video->SetFrameRate(RovaMakePair(30000, 1001));
   reader->video->SetFieldOrder(2);
   reader->video->SetChromaFormat(1);
@@ -86,16 +86,16 @@ void ClipInfoFixture::MakeContent(const MedicalSpec& spec) {
   ASSERT_EQ(source_->contentParser->GetAdditionalInfo(additional.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IHdpMedicalInfo> m;
   ASSERT_EQ(additional->CreateMedicalInfo(m.ReleaseAndGetAddressOf()), S_OK);
-  m->SetPatientID(spec.patientId.c_str());
-  m->SetPatientNameKana(spec.nameKana.c_str());
-  m->SetPatientName(spec.name.c_str());
+  ASSERT_EQ(m->SetPatientID(spec.patientId.c_str()), S_OK);
+  ASSERT_EQ(m->SetPatientNameKana(spec.nameKana.c_str()), S_OK);
+  ASSERT_EQ(m->SetPatientName(spec.name.c_str()), S_OK);
   m->SetSex(&spec.sex);
   m->SetDateOfBirth(&spec.birth);
-  m->SetDepartment(spec.department.c_str());
-  m->SetDiseaseName(spec.diagnosis.c_str());
-  for (const std::wstring& surgeon : spec.surgeons) m->AddOperatingSurgeon(surgeon.c_str());
-  m->SetOperationRoom(spec.room.c_str());
-  m->AddRemark(1, L"first", spec.note.c_str());
+  ASSERT_EQ(m->SetDepartment(spec.department.c_str()), S_OK);
+  ASSERT_EQ(m->SetDiseaseName(spec.diagnosis.c_str()), S_OK);
+  for (const std::wstring& surgeon : spec.surgeons) ASSERT_EQ(m->AddOperatingSurgeon(surgeon.c_str()), S_OK);
+  ASSERT_EQ(m->SetOperationRoom(spec.room.c_str()), S_OK);
+  ASSERT_EQ(m->AddRemark(1, L"first", spec.note.c_str()), S_OK);
   ASSERT_EQ(additional->SetMedicalInfo(m.Get()), S_OK);
 }
 

@@ -107,7 +107,7 @@ TEST_F(ClipInfoPageTest, AStillFileShowsItsSizeAndColoursButNoMotionRows) {
   auto reader = FakeFileReader::Create(L"/m/still.png");
   ASSERT_EQ(CreateRovaVideoInfo(reader->video.ReleaseAndGetAddressOf(), nullptr), S_OK);
   reader->video->SetSize(RovaMakePair(640, 480));
-  reader->video->SetDisplayAspectRatio(RovaMakePair(4, 3));
+  ASSERT_EQ(reader->video->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
   reader->video->SetFrameRate(RovaMakePair(30, 1));
   platform::ComPtr<IRovaVideoColorDescriptionInfo> colour;
   ASSERT_EQ(CreateRovaVideoColorDescriptionInfo(colour.ReleaseAndGetAddressOf(), nullptr), S_OK);
@@ -246,7 +246,7 @@ TEST_F(ClipInfoPageTest, GoldenPatientSectionsUnderTheFeaturesMasksAndAgeRules) 
     services_->maskUsed = c.masks ? TRUE : FALSE;
     services_->maskedColumns = {18, 20, 27};
     inputs_.medicalMask = services_.Get();
-    settings_->SetIsAgeAtRecordDate(c.ageAtRecordDate ? 1 : 0);
+    ASSERT_EQ(settings_->SetIsAgeAtRecordDate(c.ageAtRecordDate ? 1 : 0), S_OK);
     std::string rows;
     for (const auto& [label, value] : c.rows) rows += Row(label, value);
     const std::string page = Build();

@@ -135,7 +135,7 @@ TEST_F(TabClipInfoTest, TheBrowsersServerStoresTheCommentInTheClipRecord) {
   auto browserSettings =
       std::make_shared<CBrowserSetting>(log_.Get(), product_.Get(), nullptr, [] { return MonitorList{}; });
   const ComPtr<IYolClipInfo> record = MakePlayerClip(L"/rec/case.hdx");
-  QueryAs<IYolClipAdditionalInfo>(record.Get())->SetComment(L"before");
+  ASSERT_EQ(QueryAs<IYolClipAdditionalInfo>(record.Get())->SetComment(L"before"), S_OK);
   const auto owner = RecordingClipOwner::Create();
   ComPtr<IServerApi> api;
   ASSERT_EQ(CSovBrwApi::Init(api.ReleaseAndGetAddressOf(), browserSettings, log_.Get(), product_.Get(),

@@ -44,14 +44,14 @@ TEST_F(TabInOutExportTest, AllRangesGoToTheirChannelsNamedFromTheFileManager) {
   ASSERT_EQ(parser.CreateDocument(content_.ReleaseAndGetAddressOf()), S_OK);
   AddRange(1, 500, 600);
   AddRange(1, 100, 200);
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 40, L"", 0, -1);
-  settings_->SetRovaFileReaderType(2);
-  settings_->SetFileReaderUseIndexMode(1);
-  settings_->SetFileReaderUseTimeBasedSeek(1);
-  settings_->SetDisplayTimecodeMode(1);
-  settings_->SetTcDropFrame(1);
-  settings_->SetRcCounterFrame(1);
-  settings_->SetTcRound24H(1);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 40, L"", 0, -1), S_OK);
+  ASSERT_EQ(settings_->SetRovaFileReaderType(2), S_OK);
+  ASSERT_EQ(settings_->SetFileReaderUseIndexMode(1), S_OK);
+  ASSERT_EQ(settings_->SetFileReaderUseTimeBasedSeek(1), S_OK);
+  ASSERT_EQ(settings_->SetDisplayTimecodeMode(1), S_OK);
+  ASSERT_EQ(settings_->SetTcDropFrame(1), S_OK);
+  ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
+  ASSERT_EQ(settings_->SetTcRound24H(1), S_OK);
   Open();
   Choose("Recorder");
   tab_->OnBnClickedButtonExport();
@@ -128,8 +128,8 @@ TEST_F(TabInOutExportTest, ASelectionOnOneTrackAppliesToEveryChannel) {
   AddRange(0, 30, 40);
   AddRange(0, 50, 60);
   AddRange(2, 70, 80);
-  settings_->SetUseMovieExportSelectedInOut(1);
-  settings_->SetUseMovieListCheckBox(0);
+  ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(1), S_OK);
+  ASSERT_EQ(settings_->SetUseMovieListCheckBox(0), S_OK);
   Open();
   Choose("Plain");
   SelectRows({0, 2});
@@ -145,8 +145,8 @@ TEST_F(TabInOutExportTest, ASelectionOnOneTrackAppliesToEveryChannel) {
 TEST_F(TabInOutExportTest, CheckedRangesOfTheListedTrackAreExported) {
   AddRange(0, 10, 20)->checked = 1;
   AddRange(0, 30, 40);
-  settings_->SetUseMovieExportSelectedInOut(1);
-  settings_->SetUseMovieListCheckBox(1);
+  ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(1), S_OK);
+  ASSERT_EQ(settings_->SetUseMovieListCheckBox(1), S_OK);
   Open();
   Choose("Plain");
   tab_->OnBnClickedButtonExport();
@@ -157,8 +157,8 @@ TEST_F(TabInOutExportTest, CheckedRangesOfTheListedTrackAreExported) {
 TEST_F(TabInOutExportTest, NothingCollectedAsksWhetherToExportAll) {
   AddRange(0, 10, 20)->checked = 1;
   AddRange(1, 30, 40);
-  settings_->SetUseMovieExportSelectedInOut(1);
-  settings_->SetUseMovieListCheckBox(1);
+  ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(1), S_OK);
+  ASSERT_EQ(settings_->SetUseMovieListCheckBox(1), S_OK);
   Open();
   Choose("Plain");
   // The list shows track 0 while the player's first selected track is 1.
@@ -180,7 +180,7 @@ TEST_F(TabInOutExportTest, NothingCollectedAsksWhetherToExportAll) {
 }
 
 TEST_F(TabInOutExportTest, AnExporterWithoutTheMovieFaceExportsNothing) {
-  settings_->SetLastMovieExporter(platform::MakeGuid(kPlainId));
+  ASSERT_EQ(settings_->SetLastMovieExporter(platform::MakeGuid(kPlainId)), S_OK);
   Open();
   Choose("Faceless");
   tab_->OnBnClickedButtonExport();

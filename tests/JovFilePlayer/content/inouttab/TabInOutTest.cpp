@@ -27,7 +27,7 @@ namespace {
 using TabInOutTest = InOutTabFixture;
 
 TEST_F(TabInOutTest, TheComboOffersAvailableMovieExportersAndKeepsTheChoice) {
-  settings_->SetLastMovieExporter(platform::MakeGuid(kRecorderId));
+  ASSERT_EQ(settings_->SetLastMovieExporter(platform::MakeGuid(kRecorderId)), S_OK);
   Open();
   EXPECT_EQ(ComboTexts(), (QStringList{"Faceless", "Plain", "Recorder"}));
   EXPECT_EQ(tab_->ExporterCombo()->currentText(), "Recorder");
@@ -38,7 +38,7 @@ TEST_F(TabInOutTest, TheComboOffersAvailableMovieExportersAndKeepsTheChoice) {
   Bind();
   EXPECT_EQ(tab_->ExporterCombo()->currentText(), "Plain") << "reopening keeps the selected exporter";
 
-  settings_->SetLastMovieExporter(GUID{});
+  ASSERT_EQ(settings_->SetLastMovieExporter(GUID{}), S_OK);
   tab_->FillExporterCombo(platform::MakeGuid(kHiddenId));
   EXPECT_EQ(tab_->ExporterCombo()->currentIndex(), 0) << "an identifier not offered selects the first";
 }
@@ -78,7 +78,7 @@ TEST_F(TabInOutTest, ExportNeedsTheRoleExportersAndALength) {
 }
 
 TEST_F(TabInOutTest, PresetsAreKeptInStepWithTheOtherTab) {
-  settings_->SetUseMultiEditingPreset(1);
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(1), S_OK);
   product_->playerFeatures.insert(13);
   Open();
   ASSERT_TRUE(tab_->PresetCombo()->isVisible());
@@ -113,7 +113,7 @@ TEST_F(TabInOutTest, ARefreshAfterTheSettingsChangedGoesBackToTheFirstPresetAndT
     delete tab_;
     tab_ = nullptr;
     parentMessages_.clear();
-    settings_->SetUseMultiEditingPreset(c.multiplePresets);
+    ASSERT_EQ(settings_->SetUseMultiEditingPreset(c.multiplePresets), S_OK);
     product_->playerFeatures.insert(13);
     player_->firstSelectedTrack = 0;
     MakeModel();
@@ -142,7 +142,7 @@ TEST_F(TabInOutTest, TheLayoutStacksTheControlsAndTheTotalLineSumsTheRanges) {
   AddRange(0, 0, 1800);
   AddRange(0, 3600, 5400);
   product_->playerFeatures.insert(13);
-  settings_->SetUseMultiEditingPreset(1);
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(1), S_OK);
   Open();
   EXPECT_EQ(tab_->TotalLine()->text(), "Total 00:02:00");
   EXPECT_EQ(tab_->TotalLine()->text(), "Total " + QString::fromStdWString(tab_->List()->GetSummaryText()));
@@ -164,9 +164,9 @@ TEST_F(TabInOutTest, TheLayoutStacksTheControlsAndTheTotalLineSumsTheRanges) {
 
 TEST_F(TabInOutTest, Screenshot) {
   product_->playerFeatures = {kFeatureImageOverlay, kFeatureThumbnailPlay, kFeatureKeepListOrder};
-  settings_->SetUseMovieExportSelectedInOut(1);
-  settings_->SetUseMovieListCheckBox(1);
-  settings_->SetLastMovieExporter(platform::MakeGuid(kRecorderId));
+  ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(1), S_OK);
+  ASSERT_EQ(settings_->SetUseMovieListCheckBox(1), S_OK);
+  ASSERT_EQ(settings_->SetLastMovieExporter(platform::MakeGuid(kRecorderId)), S_OK);
   const std::filesystem::path overlay = folder_.File("overlay.png");
   QImage picture(160, 90, QImage::Format_ARGB32);
   picture.fill(QColor(255, 200, 0));

@@ -58,7 +58,7 @@ class StillExportTest : public StillListFixture {
     SetPlayerLanguage(false);
     const std::pair<INT, INT> markers[] = {{0, 10}, {1, 20}, {-1, 30}, {2, 40}, {3, 50}};
     for (const auto& [track, frame] : markers) AddUserMarker(track, frame, false);
-    settings_->SetUseStillListCheckBox(0);
+    EXPECT_EQ(settings_->SetUseStillListCheckBox(0), S_OK);
     request_.log = log_.Get();
     request_.settings = settings_.Get();
     request_.markers = markers_.Get();
@@ -82,7 +82,7 @@ class StillExportTest : public StillListFixture {
 };
 
 TEST_F(StillExportTest, ChecksOrSelectionChooseTheMarkers) {
-  settings_->SetUseStillListCheckBox(1);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
   Marker(1)->checked = 1;
   Marker(3)->checked = 1;
   request_.selectedRows = {0};
@@ -90,12 +90,12 @@ TEST_F(StillExportTest, ChecksOrSelectionChooseTheMarkers) {
   EXPECT_EQ(ExportedFrames(), (std::vector<INT>{20, 40})) << "checked ones in manager order; the selection is ignored";
 
   exporter_->seen.clear();
-  settings_->SetUseStillListCheckBox(0);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(0), S_OK);
   request_.selectedRows = {4, 0};
   EXPECT_EQ(RunStillExport(request_), StillExportOutcome::Exported);
   EXPECT_EQ(ExportedFrames(), (std::vector<INT>{50, 10})) << "selected rows in row order";
   EXPECT_TRUE(boxes_.Requests().empty());
-  settings_->SetStillFileFormatType(3);
+  ASSERT_EQ(settings_->SetStillFileFormatType(3), S_OK);
   RunStillExport(request_);
   EXPECT_EQ(exporter_->stillFileType, 3);
   EXPECT_EQ(settings_->GetLastStillExporter(), kStillExporterId);
@@ -117,8 +117,8 @@ TEST_F(StillExportTest, NothingChosenAsksBeforeExportingAll) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     exporter_->seen.clear();
-    settings_->SetUseStillListCheckBox(c.checkBoxes);
-    settings_->SetLastStillExporter(GUID{});
+    ASSERT_EQ(settings_->SetUseStillListCheckBox(c.checkBoxes), S_OK);
+    ASSERT_EQ(settings_->SetLastStillExporter(GUID{}), S_OK);
     boxes_.Answer(c.answer);
     const StillExportOutcome outcome = RunStillExport(request_);
     EXPECT_EQ(outcome, c.exported ? StillExportOutcome::Exported : StillExportOutcome::Cancelled);

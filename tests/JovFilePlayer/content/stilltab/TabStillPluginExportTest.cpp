@@ -52,8 +52,8 @@ class TabStillPluginExportTest : public StillListFixture {
 
 TEST_F(TabStillPluginExportTest, TheCheckedMarkersReachTheLoadedExporterWithTheirChannelsCredentials) {
   ASSERT_TRUE(recorded_);
-  settings_->SetUseStillListCheckBox(1);
-  settings_->SetStillFileFormatType(3);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
+  ASSERT_EQ(settings_->SetStillFileFormatType(3), S_OK);
   AddUserMarker(0, 10)->checked = 1;
   AddUserMarker(1, 20);
   AddUserMarker(2, 30)->checked = 1;

@@ -73,7 +73,7 @@ class TabStillTest : public StillListFixture {
         platform::ComPtr<IJovExporter>(
             new TestExporter(kUnavailableId, L"Unavailable", JOV_EXPORTER_KIND_STILL, FALSE)),
     };
-    settings_->SetUseStillListCheckBox(1);
+    EXPECT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
     EXPECT_EQ(CreatePlayerKBAccelerator(accelerator_.ReleaseAndGetAddressOf(), product_.Get(), log_.Get()), S_OK);
     frame_ = static_cast<CStillFrame*>(CStillFrame::GetThisClass()->CreateObject());
     frame_->InitStillFrame(0, nullptr, nullptr, log_.Get(), product_.Get(), settings_.Get());
@@ -155,16 +155,16 @@ TEST_F(TabStillTest, TheComboOffersStillExportersByTheirRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     product_->playerFeatures = {kFeatureProxyKeys};
-    settings_->SetUseProxyMode(c.proxyMode);
+    ASSERT_EQ(settings_->SetUseProxyMode(c.proxyMode), S_OK);
     if (c.gatedFeature) product_->playerFeatures.insert(53);
-    settings_->SetLastStillExporter(c.last ? *platform::ParseGuid(std::string_view(c.last)) : GUID{});
+    ASSERT_EQ(settings_->SetLastStillExporter(c.last ? *platform::ParseGuid(std::string_view(c.last)) : GUID{}), S_OK);
     Open();
     EXPECT_EQ(ComboTexts(), c.offered);
     EXPECT_EQ(tab_->ExporterCombo()->currentText(), c.selected);
   }
 
-  settings_->SetUseProxyMode(1);
-  settings_->SetLastStillExporter(GUID{});
+  ASSERT_EQ(settings_->SetUseProxyMode(1), S_OK);
+  ASSERT_EQ(settings_->SetLastStillExporter(GUID{}), S_OK);
   Open();
   tab_->ExporterCombo()->setCurrentIndex(1);
   tab_->SetContent(markers_.Get(), player_.Get(), 30000, 1001, 0, {});
@@ -206,7 +206,7 @@ TEST_F(TabStillTest, ExportNeedsTheRoleExportersAManagerAndMarkers) {
 }
 
 TEST_F(TabStillTest, PresetsAreKeptInStepWithTheOtherTab) {
-  settings_->SetUseMultiEditingPreset(1);
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(1), S_OK);
   product_->playerFeatures.insert(13);
   Open();
   ASSERT_TRUE(tab_->PresetCombo()->isVisibleTo(tab_));
@@ -231,7 +231,7 @@ TEST_F(TabStillTest, PresetsAreKeptInStepWithTheOtherTab) {
   EXPECT_EQ(presets->GetCurrentPreset(), 0);
   EXPECT_TRUE(PresetMessages().empty()) << "a preset chosen by the other tab is not posted again";
 
-  settings_->SetUseMultiEditingPreset(0);
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(0), S_OK);
   Open();
   EXPECT_FALSE(tab_->PresetCombo()->isVisibleTo(tab_));
 }
@@ -257,7 +257,7 @@ TEST_F(TabStillTest, TheButtonExportsTheCheckedMarkersAndPausesThePlayer) {
   AddUserMarker(0, 10)->checked = 1;
   AddUserMarker(0, 20);
   AddUserMarker(1, 30)->checked = 1;
-  settings_->SetLastStillExporter(*platform::ParseGuid(std::string_view(kPlainId)));
+  ASSERT_EQ(settings_->SetLastStillExporter(*platform::ParseGuid(std::string_view(kPlainId))), S_OK);
   Open();
   ASSERT_EQ(tab_->ExporterCombo()->currentText(), "Plain");
   tab_->ExportButton()->click();
@@ -267,7 +267,7 @@ TEST_F(TabStillTest, TheButtonExportsTheCheckedMarkersAndPausesThePlayer) {
 }
 
 TEST_F(TabStillTest, TheLayoutStacksTheControls) {
-  settings_->SetUseMultiEditingPreset(1);
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(1), S_OK);
   product_->playerFeatures.insert(13);
   Open();
   tab_->resize(320, 400);
@@ -290,7 +290,7 @@ TEST_F(TabStillTest, Screenshot) {
   AddUserMarker(0, 300, true)->checked = 1;
   AddUserMarker(1, 1800, true);
   AddUserMarker(0, 5000, false);
-  settings_->SetLastStillExporter(*platform::ParseGuid(std::string_view(kPlainId)));
+  ASSERT_EQ(settings_->SetLastStillExporter(*platform::ParseGuid(std::string_view(kPlainId))), S_OK);
   Open();
   parent_->resize(360, 420);
   tab_->resize(360, 420);

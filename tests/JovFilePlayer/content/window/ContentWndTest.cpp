@@ -130,8 +130,8 @@ TEST_F(ContentWndTest, RangeAndMarkerMessagesSwitchTheTabOnlyWhenAddedAndAsked) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.message << " wParam " << c.wParam << " switch " << c.switchOn);
-    settings_->SetChangeTabPageInOut(c.switchOn ? 1 : 0);
-    settings_->SetChangeTabPageStill(c.switchOn ? 1 : 0);
+    ASSERT_EQ(settings_->SetChangeTabPageInOut(c.switchOn ? 1 : 0), S_OK);
+    ASSERT_EQ(settings_->SetChangeTabPageStill(c.switchOn ? 1 : 0), S_OK);
     window_->setCurrentIndex(2);
     Post(c.message, c.wParam);
     EXPECT_EQ(window_->currentIndex(), c.expected);
@@ -172,14 +172,14 @@ TEST_F(ContentWndTest, AMarkerMessageRereadsTheStillList) {
   Open();
   Bind();
   const int before = StillRows();
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 40, L"", 0, -1);
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 80, L"", 0, -1);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 40, L"", 0, -1), S_OK);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 80, L"", 0, -1), S_OK);
   Post(WM_MARKER_LIST_CHANGED, 0);
   EXPECT_EQ(StillRows(), before + 2);
 }
 
 TEST_F(ContentWndTest, APresetChosenOnOneTabIsSelectedOnTheOther) {
-  settings_->SetUseMultiEditingPreset(1);
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(1), S_OK);
   Open();
   Bind();
   QComboBox* still = window_->StillTab()->PresetCombo();
@@ -209,10 +209,10 @@ TEST_F(ContentWndTest, APresetChosenOnOneTabIsSelectedOnTheOther) {
 }
 
 TEST_F(ContentWndTest, RefreshAfterTheSettingsChangedResetsPresetsAndRebuildsThePage) {
-  settings_->SetUseMultiEditingPreset(1);
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(1), S_OK);
   Open();
   Bind();
-  markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 40, L"", 0, -1);
+  ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 1, 0, 40, L"", 0, -1), S_OK);
   QComboBox* still = window_->StillTab()->PresetCombo();
   still->setCurrentIndex(2);
   emit still->activated(2);
@@ -222,7 +222,7 @@ TEST_F(ContentWndTest, RefreshAfterTheSettingsChangedResetsPresetsAndRebuildsThe
   services_clip_->comment = L"changed elsewhere";
   const int before = StillRows();
 
-  settings_->SetUseMultiEditingPreset(0);
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(0), S_OK);
   window_->RefreshTabs();
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();

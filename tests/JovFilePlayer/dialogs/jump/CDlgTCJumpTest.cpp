@@ -34,9 +34,9 @@ class CDlgTCJumpTest : public ::testing::Test {
     ASSERT_EQ(CreateRovaVideoInfo(player_->videoInfo.ReleaseAndGetAddressOf(), nullptr), S_OK);
     SetRate(30000, 1001);
     player_->totalFrames = 10'000'000;
-    settings_->SetRcCounterFrame(1);
-    settings_->SetTcDropFrame(1);
-    settings_->SetDisplayTimecodeMode(0);
+    ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
+    ASSERT_EQ(settings_->SetTcDropFrame(1), S_OK);
+    ASSERT_EQ(settings_->SetDisplayTimecodeMode(0), S_OK);
   }
   void SetRate(INT numerator, INT denominator) {
     player_->videoInfo->SetFrameRate(RovaMakePair(numerator, denominator));
@@ -124,8 +124,8 @@ TEST_F(CDlgTCJumpTest, TheSettingsShapeTheEditAndTheJump) {
   };
   for (const auto& c : cases) {
     SetRate(c.numerator, c.denominator);
-    settings_->SetDisplayTimecodeMode(c.mode);
-    settings_->SetRcCounterFrame(c.counterFrame);
+    ASSERT_EQ(settings_->SetDisplayTimecodeMode(c.mode), S_OK);
+    ASSERT_EQ(settings_->SetRcCounterFrame(c.counterFrame), S_OK);
     player_->currentFrame = c.position;
     const int result = Run(c.offset, [&](CDlgTCJump& dialog) {
       EXPECT_EQ(dialog.TimeCodeEdit().text(), QString::fromLatin1(c.shown)) << c.typed;

@@ -95,7 +95,7 @@ class MaskDialogs : public testing::Test {
     player_->tracks[1].files = {file(0, 100, readers_[1]), file(100, 200, controlless_)};
     ASSERT_EQ(CreateRovaVideoInfo(player_->videoInfo.ReleaseAndGetAddressOf(), nullptr), S_OK);
     player_->videoInfo->SetSize(RovaMakePair(640U, 480U));
-    player_->videoInfo->SetDisplayAspectRatio(RovaMakePair(4U, 3U));
+    ASSERT_EQ(player_->videoInfo->SetDisplayAspectRatio(RovaMakePair(4U, 3U)), S_OK);
     player_->previewRect = RECT{100, 100, 1060, 820};
     player_->mode = kPlayerMode;
     player_->layout = kPlayerLayout;

@@ -243,7 +243,7 @@ TEST_F(OverlayDialogTest, TheFoundOverlayFillsTheFieldsAndOkIsOneUndoStep) {
   range_->overlay = previous;
   ComPtr<IRovaImageOverlay> shown;
   ASSERT_EQ(CreateRovaImageOverlay(shown.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  shown->SetParam(previous.get());
+  ASSERT_EQ(shown->SetParam(previous.get()), S_OK);
   fileA_->AddOverlay(200, 300, shown.Get(), 7);  // after the range: not this range's
   fileA_->AddOverlay(40, 160, shown.Get(), 9);
   const std::size_t undoBefore = model_->commandManager->GetUndoCount();
@@ -295,7 +295,7 @@ TEST_F(OverlayDialogTest, CancelLeavesTheRangeAndEveryReaderAsTheyWere) {
   range_->overlay = previous;
   ComPtr<IRovaImageOverlay> image;
   ASSERT_EQ(CreateRovaImageOverlay(image.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  image->SetParam(previous.get());
+  ASSERT_EQ(image->SetParam(previous.get()), S_OK);
   fileA_->AddOverlay(50, 100, image.Get(), 21);
   fileB_->AddOverlay(-50, 50, image.Get(), 22);
 

@@ -114,7 +114,7 @@ class MainFrameCommandsTest : public ::testing::Test {
                     return MonitorList{MonitorArea{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, MONITORINFOF_PRIMARY}};
                   }),
               S_OK);
-    settings_->SetPauseOnFileOpen(1);
+    ASSERT_EQ(settings_->SetPauseOnFileOpen(1), S_OK);
   }
 
   void TearDown() override { delete frame_.data(); }
@@ -411,8 +411,8 @@ TEST_F(MainFrameCommandsTest, TrackCommandsReachThePlayerAndTheLayoutFollowsTheS
 
   auto selection = platform::QueryAs<IRovaPlayerTrackSelection>(player);
   ASSERT_TRUE(selection);
-  selection->SelectTrack(2);
-  selection->DeselectTrack(0);
+  ASSERT_EQ(selection->SelectTrack(2), S_OK);
+  ASSERT_EQ(selection->DeselectTrack(0), S_OK);
   ASSERT_EQ(player->GetFirstSelectedTrack(), 2);
   struct Row {
     INT layout;
@@ -476,7 +476,7 @@ TEST_F(MainFrameCommandsTest, CommandsThatNeedFramesWaitForAClip) {
   frame->OnInitMenu();
   EXPECT_TRUE(action(view, 22856)->isEnabled());
   EXPECT_TRUE(action(tool, 22911)->isEnabled());
-  settings_->SetWaveformShowType(2);
+  ASSERT_EQ(settings_->SetWaveformShowType(2), S_OK);
   frame->OnInitMenu();
   QAction* waveform = PopupTitled(view, QStringLiteral("&Waveform"));
   ASSERT_NE(waveform, nullptr);
@@ -528,13 +528,13 @@ TEST_F(MainFrameCommandsTest, AWheelOverNoWindowIsSwallowedAndInputMovesTheActiv
 
 TEST_F(MainFrameCommandsTest, OptionsOkAppliesTheNewSettingsAndCancelLeavesThemAlone) {
   CMainFrame* frame = Make();
-  settings_->SetPauseAfterSeek(0);
+  ASSERT_EQ(settings_->SetPauseAfterSeek(0), S_OK);
   OpenTracks(*frame, 1);
   IRovaTimeLineFilePlayer* player = frame->TimelinePlayer();
   ASSERT_NE(player, nullptr);
   const auto mode = [&] {
     INT value = 0;
-    player->GetMode(&value);
+    EXPECT_EQ(player->GetMode(&value), S_OK);
     return value;
   };
   ASSERT_EQ(mode() & PlayerMode_PauseOnSeek, 0);
@@ -550,7 +550,7 @@ TEST_F(MainFrameCommandsTest, OptionsOkAppliesTheNewSettingsAndCancelLeavesThemA
   bool timersStopped = false;
   onShown_ = [&](QDialog& sheet) {
     timersStopped = frame->RunningTimers().empty();
-    settings_->SetPauseAfterSeek(1);
+    EXPECT_EQ(settings_->SetPauseAfterSeek(1), S_OK);
     keys[0]->accel.key = 'Q';
     sheet.accept();
   };
@@ -563,7 +563,7 @@ TEST_F(MainFrameCommandsTest, OptionsOkAppliesTheNewSettingsAndCancelLeavesThemA
   EXPECT_TRUE(hasKey('Q')) << "the accelerator table is rebuilt";
 
   onShown_ = [&](QDialog& sheet) {
-    settings_->SetPauseAfterSeek(0);
+    EXPECT_EQ(settings_->SetPauseAfterSeek(0), S_OK);
     sheet.reject();
   };
   EXPECT_TRUE(frame->OnCommand(22879));
@@ -616,7 +616,7 @@ TEST_F(MainFrameCommandsTest, HelpOpensTheManualAsADocumentOnlyWhileItExistsAndL
 }
 
 TEST_F(MainFrameCommandsTest, AWheelTurnOverThePreviewSeeksInTheTimelineUnlessCtrlIsHeld) {
-  settings_->SetPauseOnFileOpen(1);
+  ASSERT_EQ(settings_->SetPauseOnFileOpen(1), S_OK);
   CMainFrame* frame = Make();
   OpenTracks(*frame, 1);
   QWidget& render = frame->PreviewWnd()->RenderWindow();
@@ -674,13 +674,13 @@ class IdleLogoutTest : public MainFrameCommandsTest {
  protected:
   void SetUp() override {
     MainFrameCommandsTest::SetUp();
-    settings_->SetUseAutoTermination(1);
+    ASSERT_EQ(settings_->SetUseAutoTermination(1), S_OK);
   }
 };
 
 TEST_F(IdleLogoutTest, AsksOnlyAfterTheTimeOutAndCancelRestartsTheChecking) {
   CMainFrame* frame = Make();
-  settings_->SetAutoTerminationTimeSec(60);
+  ASSERT_EQ(settings_->SetAutoTerminationTimeSec(60), S_OK);
   Post(*frame, WM_USER_ACTIVITY);
   now_ += 60'000;
   Post(*frame, WM_TIMER, kIdleTimerId);
@@ -703,14 +703,14 @@ TEST_F(IdleLogoutTest, AsksOnlyAfterTheTimeOutAndCancelRestartsTheChecking) {
   product_->playerFeatures.erase(41);
   Post(*frame, WM_TIMER, kIdleTimerId);
   product_->playerFeatures.insert(41);
-  settings_->SetUseAutoTermination(0);
+  ASSERT_EQ(settings_->SetUseAutoTermination(0), S_OK);
   Post(*frame, WM_TIMER, kIdleTimerId);
   EXPECT_EQ(boxes_.Requests().size(), 1u);
 }
 
 TEST_F(IdleLogoutTest, ALongTimeOutDoesNotWrapAndOkClosesThePlayer) {
   CMainFrame* frame = Make();
-  settings_->SetAutoTerminationTimeSec(3'000'000);
+  ASSERT_EQ(settings_->SetAutoTerminationTimeSec(3'000'000), S_OK);
   Post(*frame, WM_USER_ACTIVITY);
   now_ += 1'000'000'000;
   Post(*frame, WM_TIMER, kIdleTimerId);

@@ -78,7 +78,9 @@ std::string MakeLargeMovie(const TemporaryFolder& folder, const std::string& nam
 
 ComPtr<IRovaFileReader> ReaderOf(IRovaTimeLineFilePlayer* player, INT track = 0, INT file = 0) {
   ComPtr<IRovaFileReader> reader;
-  if (player) player->GetFileInfo(track, file, nullptr, nullptr, reader.ReleaseAndGetAddressOf(), nullptr);
+  if (player) {
+    EXPECT_EQ(player->GetFileInfo(track, file, nullptr, nullptr, reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  }
   return reader;
 }
 
@@ -101,13 +103,17 @@ int Total(const QSplitter* splitter) {
 
 INT ModeOf(IRovaTimeLineFilePlayer* player) {
   INT mode = 0;
-  if (player) player->GetMode(&mode);
+  if (player) {
+    EXPECT_EQ(player->GetMode(&mode), S_OK);
+  }
   return mode;
 }
 
 INT TotalFrames(IRovaTimeLineFilePlayer* player) {
   INT total = 0;
-  if (player) player->GetTotalFrameCount(&total);
+  if (player) {
+    EXPECT_EQ(player->GetTotalFrameCount(&total), S_OK);
+  }
   return total;
 }
 
@@ -154,7 +160,7 @@ class MainFrameLayoutTest : public ::testing::Test {
                     return MonitorList{MonitorArea{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, MONITORINFOF_PRIMARY}};
                   }),
               S_OK);
-    settings_->SetPauseOnFileOpen(1);
+    ASSERT_EQ(settings_->SetPauseOnFileOpen(1), S_OK);
   }
 
   void TearDown() override { delete frame_.data(); }
@@ -194,8 +200,8 @@ TemporaryFolder* MainFrameLayoutTest::media_ = nullptr;
 std::string MainFrameLayoutTest::large_;
 
 TEST_F(MainFrameLayoutTest, TheSplittersKeepTheirLeastPanesAndTheContentColumnHidesAndComesBack) {
-  settings_->SetContentWindowShow(TRUE);
-  settings_->SetContentWindowWidth(300);
+  ASSERT_EQ(settings_->SetContentWindowShow(TRUE), S_OK);
+  ASSERT_EQ(settings_->SetContentWindowWidth(300), S_OK);
   CMainFrame* frame = Open();
   const int timeline = frame->TimeLineWnd()->GetPreferredHeight();
   EXPECT_EQ(frame->minimumSize(), MinimumFrameSize(1.0F, 1.0F, timeline));
@@ -242,8 +248,8 @@ TEST_F(MainFrameLayoutTest, TheSplittersKeepTheirLeastPanesAndTheContentColumnHi
   EXPECT_FALSE(frame->SpeedOsdWnd()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
   // A stored width 0 with the column on clears both the mark and the switch.
-  settings_->SetContentWindowShow(TRUE);
-  settings_->SetContentWindowWidth(0);
+  ASSERT_EQ(settings_->SetContentWindowShow(TRUE), S_OK);
+  ASSERT_EQ(settings_->SetContentWindowWidth(0), S_OK);
   EXPECT_FALSE(frame->RecordingInformationChecked());
   EXPECT_EQ(settings_->GetContentWindowShow(), FALSE);
 }
@@ -602,7 +608,7 @@ class GrowingMovie {
 
 TEST_F(MainFrameLayoutTest,
        ARefreshOfAFileStillBeingWrittenGrowsTheTimelineKeepsCursorAndMaskAndPlaysOnOnlyWhenItGrew) {
-  settings_->SetAutoRefreshAtReachEnd(1);
+  ASSERT_EQ(settings_->SetAutoRefreshAtReachEnd(1), S_OK);
   const std::string path = data_.File("growing.ts").string();
   GrowingMovie movie(path);
   ASSERT_TRUE(movie.Started());
@@ -617,7 +623,7 @@ TEST_F(MainFrameLayoutTest,
 
   const INT before = TotalFrames(frame->TimelinePlayer());
   ASSERT_GT(before, 12);
-  frame->TimelinePlayer()->SetCurrentFrame(12, 0);
+  ASSERT_EQ(frame->TimelinePlayer()->SetCurrentFrame(12, 0), S_OK);
   frame->TimeLineWnd()->SeekBar().SetCursorPosition(12);
   movie.Grow();
   frame->OnRefresh();
@@ -649,7 +655,7 @@ TEST_F(MainFrameLayoutTest,
   constexpr int kRefreshes = 50;
 #endif
   for (int i = 0; i < kRefreshes; ++i) {
-    frame->TimelinePlayer()->Play();
+    EXPECT_TRUE(SUCCEEDED(frame->TimelinePlayer()->Play()));
     frame->OnRefresh();
     ASSERT_TRUE(frame->TimelinePlayer()) << i;
   }
@@ -665,7 +671,7 @@ TEST_F(MainFrameLayoutTest,
   const INT still = TotalFrames(frame->TimelinePlayer());
   Send(frame, WM_PLAYER_REACHED_END);
   QTest::qWait(300);
-  frame->TimelinePlayer()->GetPlayState(&state);
+  ASSERT_EQ(frame->TimelinePlayer()->GetPlayState(&state), S_OK);
   EXPECT_NE(state, PlayState_Playing);
   EXPECT_EQ(TotalFrames(frame->TimelinePlayer()), still);
   movie.Pause(false);

@@ -106,7 +106,7 @@ class MainFrameTest : public ::testing::Test {
                     return MonitorList{MonitorArea{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, MONITORINFOF_PRIMARY}};
                   }),
               S_OK);
-    settings_->SetPauseOnFileOpen(0);
+    ASSERT_EQ(settings_->SetPauseOnFileOpen(0), S_OK);
   }
 
   void TearDown() override { delete frame_.data(); }
@@ -304,9 +304,9 @@ TEST_F(MainFrameTest, AMarkerManagerThatCannotBeMadeLeavesNoPlayerRunning) {
 }
 
 TEST_F(MainFrameTest, ClosingStoresPlacementAndLayoutThenCallsTheQuitCallback) {
-  settings_->SetStartupPreviewLayoutMode(2);
-  settings_->SetStartupPreviewTrackNo(3);
-  settings_->SetContentWindowShow(1);
+  ASSERT_EQ(settings_->SetStartupPreviewLayoutMode(2), S_OK);
+  ASSERT_EQ(settings_->SetStartupPreviewTrackNo(3), S_OK);
+  ASSERT_EQ(settings_->SetContentWindowShow(1), S_OK);
   CMainFrame* frame = Open(L"Fernhill.exe -file " + QuoteCommandLineValue(Wide(movieA_)));
   ASSERT_TRUE(frame->TimelinePlayer());
   frame->setGeometry(40, 50, 700, 500);
@@ -394,7 +394,7 @@ TEST_F(MainFrameTest, ADropOfFilesReplacesTheClipAndFoldersAreLeftOut) {
 TEST_F(MainFrameTest, WithProjectFilesTheRangesMarkersAndStillsOfAMovieComeBackWhenItIsOpenedAgain) {
   constexpr INT kFeatureProjectFile = 4;
   product_->playerFeatures.insert(kFeatureProjectFile);
-  settings_->SetPauseOnFileOpen(1);
+  ASSERT_EQ(settings_->SetPauseOnFileOpen(1), S_OK);
   CMainFrame* frame = Open(L"");
   ASSERT_EQ(frame->OpenFileList({Wide(movieA_)}, L""), S_OK);
   const auto range = [](INT in, INT out) {

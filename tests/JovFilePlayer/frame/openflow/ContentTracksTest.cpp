@@ -50,8 +50,8 @@ class ContentTracksTest : public ::testing::Test {
     ASSERT_EQ(CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
                                   [] { return MonitorList{}; }),
               S_OK);
-    settings_->SetUseProxyMode(0);
-    settings_->SetHdxTimeLineApplySection(0);
+    ASSERT_EQ(settings_->SetUseProxyMode(0), S_OK);
+    ASSERT_EQ(settings_->SetHdxTimeLineApplySection(0), S_OK);
   }
 
   // The tracks of the content, with the channel names.
@@ -125,7 +125,7 @@ TEST_F(ContentTracksTest, TheTimelineStartsAtTheRecordingOrAtTheFirstMovie) {
   };
   for (const Case& c : {Case{1, 10 * k27MHz, 40 * k27MHz, 0}, Case{0, 0, 30 * k27MHz, 10 * k27MHz}}) {
     SCOPED_TRACE(c.applySection);
-    settings_->SetHdxTimeLineApplySection(c.applySection);
+    ASSERT_EQ(settings_->SetHdxTimeLineApplySection(c.applySection), S_OK);
     const COpenFileTracks tracks = Build(spec);
     ASSERT_EQ(tracks.Tracks().size(), 1u);
     ASSERT_EQ(tracks.Tracks()[0]->files.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(ContentTracksTest, TheTimelineStartsAtTheRecordingOrAtTheFirstMovie) {
 
   // A movie that began before the recording starts the timeline.
   spec.channels[0].movies[0].items[0].time = LocalTime(2024, 5, 6, 9, 59, 55);
-  settings_->SetHdxTimeLineApplySection(1);
+  ASSERT_EQ(settings_->SetHdxTimeLineApplySection(1), S_OK);
   EXPECT_EQ(Build(spec).Tracks()[0]->files[0]->start, 0);
   EXPECT_EQ(log_->Count(Level::Warn, L"The start time of the video is earlier than the start time of the recording."),
             1);
@@ -157,7 +157,7 @@ TEST_F(ContentTracksTest, AProxyChannelLendsItsFilesOnlyWhenCountsAndIdsAgree) {
       {"one file short", {5}, false, L"proxy channel movie file count is not match main channel"},
       {"other ids", {5, 7}, false, L"proxy multiSaveID is not match"},
   };
-  settings_->SetUseProxyMode(1);
+  ASSERT_EQ(settings_->SetUseProxyMode(1), S_OK);
   ASSERT_EQ(settings_->GetUseProxyMode(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,15 +31,15 @@ class OpenFlagsTest : public ::testing::Test {
 
   // Every switch of the flags off: index mode and the higher rate on, the rest off.
   void AllOff() {
-    settings_->SetRovaFileReaderType(1);
-    settings_->SetFileReaderHWDecodeTrackSel(0);
-    settings_->SetFileReaderUseTimeBasedSeek(0);
-    settings_->SetFileReaderUseIndexMode(1);
-    settings_->SetPlayerBufferType(0);
-    settings_->SetColorConvertPreview(0);
-    settings_->SetVsyncPreview(0);
-    settings_->SetUseHigherFrameRateInMixed(1);
-    settings_->SetFileReaderUseComputeFrameRateForVyra1(0);
+    EXPECT_EQ(settings_->SetRovaFileReaderType(1), S_OK);
+    EXPECT_EQ(settings_->SetFileReaderHWDecodeTrackSel(0), S_OK);
+    EXPECT_EQ(settings_->SetFileReaderUseTimeBasedSeek(0), S_OK);
+    EXPECT_EQ(settings_->SetFileReaderUseIndexMode(1), S_OK);
+    EXPECT_EQ(settings_->SetPlayerBufferType(0), S_OK);
+    EXPECT_EQ(settings_->SetColorConvertPreview(0), S_OK);
+    EXPECT_EQ(settings_->SetVsyncPreview(0), S_OK);
+    EXPECT_EQ(settings_->SetUseHigherFrameRateInMixed(1), S_OK);
+    EXPECT_EQ(settings_->SetFileReaderUseComputeFrameRateForVyra1(0), S_OK);
   }
 
   TemporaryFolder folder_;
@@ -58,45 +58,53 @@ TEST_F(OpenFlagsTest, EachSettingAddsItsBits) {
   const Case cases[] = {
       {"nothing", [](IJovPlayerSetting&, FakeProduct&) {}, false, 0},
       {"feature 2", [](IJovPlayerSetting&, FakeProduct& p) { p.playerFeatures.insert(2); }, false, 0x10000},
-      {"reader type 0", [](IJovPlayerSetting& s, FakeProduct&) { s.SetRovaFileReaderType(0); }, false, 0x1000},
+      {"reader type 0", [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetRovaFileReaderType(0), S_OK); }, false,
+       0x1000},
       {"reader type 2",
        [](IJovPlayerSetting& s, FakeProduct&) {
-         s.SetRovaFileReaderType(2);
-         s.SetFileReaderHWDecodeTrackSel(0b1011);
+         EXPECT_EQ(s.SetRovaFileReaderType(2), S_OK);
+         EXPECT_EQ(s.SetFileReaderHWDecodeTrackSel(0b1011), S_OK);
        },
        false, 0xB0},
       {"reader type 3",
        [](IJovPlayerSetting& s, FakeProduct&) {
-         s.SetRovaFileReaderType(3);
-         s.SetFileReaderHWDecodeTrackSel(0x1F);
+         EXPECT_EQ(s.SetRovaFileReaderType(3), S_OK);
+         EXPECT_EQ(s.SetFileReaderHWDecodeTrackSel(0x1F), S_OK);
        },
        false, 0xF00},
-      {"reader type 4", [](IJovPlayerSetting& s, FakeProduct&) { s.SetRovaFileReaderType(4); }, false, 0x2000},
+      {"reader type 4", [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetRovaFileReaderType(4), S_OK); }, false,
+       0x2000},
       {"reader type 7",
        [](IJovPlayerSetting& s, FakeProduct&) {
-         s.SetRovaFileReaderType(7);
-         s.SetFileReaderHWDecodeTrackSel(0xF);
+         EXPECT_EQ(s.SetRovaFileReaderType(7), S_OK);
+         EXPECT_EQ(s.SetFileReaderHWDecodeTrackSel(0xF), S_OK);
        },
        false, 0},
-      {"time based seek", [](IJovPlayerSetting& s, FakeProduct&) { s.SetFileReaderUseTimeBasedSeek(1); }, false,
-       0x80000},
-      {"index mode off", [](IJovPlayerSetting& s, FakeProduct&) { s.SetFileReaderUseIndexMode(0); }, false, 0x8000},
-      {"buffer type 1", [](IJovPlayerSetting& s, FakeProduct&) { s.SetPlayerBufferType(1); }, false, 0x1},
-      {"buffer type 2", [](IJovPlayerSetting& s, FakeProduct&) { s.SetPlayerBufferType(2); }, false, 0},
-      {"colour conversion", [](IJovPlayerSetting& s, FakeProduct&) { s.SetColorConvertPreview(1); }, false, 0x8},
-      {"vsync", [](IJovPlayerSetting& s, FakeProduct&) { s.SetVsyncPreview(1); }, false, 0x2},
-      {"higher rate off", [](IJovPlayerSetting& s, FakeProduct&) { s.SetUseHigherFrameRateInMixed(0); }, false,
+      {"time based seek",
+       [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetFileReaderUseTimeBasedSeek(1), S_OK); }, false, 0x80000},
+      {"index mode off", [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetFileReaderUseIndexMode(0), S_OK); },
+       false, 0x8000},
+      {"buffer type 1", [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetPlayerBufferType(1), S_OK); }, false,
+       0x1},
+      {"buffer type 2", [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetPlayerBufferType(2), S_OK); }, false,
+       0},
+      {"colour conversion", [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetColorConvertPreview(1), S_OK); },
+       false, 0x8},
+      {"vsync", [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetVsyncPreview(1), S_OK); }, false, 0x2},
+      {"higher rate off",
+       [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetUseHigherFrameRateInMixed(0), S_OK); }, false,
        0x1000000},
       {"content parser", [](IJovPlayerSetting&, FakeProduct&) {}, true, 0x4000},
-      {"frame rate rule", [](IJovPlayerSetting& s, FakeProduct&) { s.SetFileReaderUseComputeFrameRateForVyra1(1); },
+      {"frame rate rule",
+       [](IJovPlayerSetting& s, FakeProduct&) { EXPECT_EQ(s.SetFileReaderUseComputeFrameRateForVyra1(1), S_OK); },
        false, 0x2000000},
       {"AMD tracks 0 and 2 with feature 2, index mode and higher rate off",
        [](IJovPlayerSetting& s, FakeProduct& p) {
          p.playerFeatures.insert(2);
-         s.SetRovaFileReaderType(5);
-         s.SetFileReaderHWDecodeTrackSel(0b0101);
-         s.SetFileReaderUseIndexMode(0);
-         s.SetUseHigherFrameRateInMixed(0);
+         EXPECT_EQ(s.SetRovaFileReaderType(5), S_OK);
+         EXPECT_EQ(s.SetFileReaderHWDecodeTrackSel(0b0101), S_OK);
+         EXPECT_EQ(s.SetFileReaderUseIndexMode(0), S_OK);
+         EXPECT_EQ(s.SetUseHigherFrameRateInMixed(0), S_OK);
        },
        false, 0x1518000},
   };

@@ -280,8 +280,8 @@ TEST_F(InOutListCtrlTest, TheContextMenuHoldsWhatTheSettingsAndFeaturesAllow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     product_->playerFeatures = c.features;
-    settings_->SetUseMovieExportSelectedInOut(c.checkBoxes);
-    settings_->SetUseMovieListCheckBox(c.checkBoxes);
+    ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(c.checkBoxes), S_OK);
+    ASSERT_EQ(settings_->SetUseMovieListCheckBox(c.checkBoxes), S_OK);
     Open();
     QMenu* menu = list_->OpenContextMenu(QPoint(10, 10));
     EXPECT_EQ(Texts(*menu), c.items);
@@ -326,9 +326,9 @@ TEST_F(InOutListCtrlTest, HeaderClicksSortAndTheArrowFollows) {
 
 TEST_F(InOutListCtrlTest, ClicksJumpPlayAndCheck) {
   product_->playerFeatures = {kFeatureThumbnailPlay};
-  settings_->SetUseMovieExportSelectedInOut(1);
-  settings_->SetUseMovieListCheckBox(1);
-  settings_->SetPlayInOutPrerollSec(3);
+  ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(1), S_OK);
+  ASSERT_EQ(settings_->SetUseMovieListCheckBox(1), S_OK);
+  ASSERT_EQ(settings_->SetPlayInOutPrerollSec(3), S_OK);
   const auto first = AddRange(0, 1000, 1030);
   const auto second = AddRange(0, 2000, 3000);
   Open();
@@ -392,9 +392,9 @@ TEST_F(InOutListCtrlTest, DraggingARowReordersTheUsersList) {
 
 TEST_F(InOutListCtrlTest, ThumbnailsCheckBoxesAndTheOverlayColumnOnScreen) {
   product_->playerFeatures = {kFeatureImageOverlay, kFeatureThumbnailPlay, kFeatureKeepListOrder};
-  settings_->SetUseMovieExportSelectedInOut(1);
-  settings_->SetUseMovieListCheckBox(1);
-  settings_->SetRcCounterFrame(1);
+  ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(1), S_OK);
+  ASSERT_EQ(settings_->SetUseMovieListCheckBox(1), S_OK);
+  ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
   const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::darkYellow, Qt::magenta, Qt::cyan};
   const std::filesystem::path overlay = folder_.File("overlay.png");
   {

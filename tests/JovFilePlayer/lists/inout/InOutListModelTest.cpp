@@ -56,9 +56,9 @@ TEST_F(InOutListModelTest, CellTextsFollowTheRateAndTheDisplaySettings) {
     SCOPED_TRACE(c.name);
     range->in = c.in;
     range->out = c.out;
-    settings_->SetDisplayTimecodeMode(c.mode);
-    settings_->SetTcDropFrame(c.dropFrame);
-    settings_->SetRcCounterFrame(c.counterFrame);
+    ASSERT_EQ(settings_->SetDisplayTimecodeMode(c.mode), S_OK);
+    ASSERT_EQ(settings_->SetTcDropFrame(c.dropFrame), S_OK);
+    ASSERT_EQ(settings_->SetRcCounterFrame(c.counterFrame), S_OK);
     list_->SetFrameRate(c.numerator, c.denominator);
     list_->SetTimeCodeOrigin(c.origin);
     list_->SetTrack(0);
@@ -87,13 +87,13 @@ TEST_F(InOutListModelTest, TheOrdinalIsThePositionInTimeOrder) {
 }
 
 TEST_F(InOutListModelTest, TheSummaryIsTheTotalDurationOrDashes) {
-  settings_->SetRcCounterFrame(1);
-  settings_->SetTcDropFrame(1);
+  ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
+  ASSERT_EQ(settings_->SetTcDropFrame(1), S_OK);
   list_->SetInOutManager(nullptr);
   EXPECT_EQ(list_->GetSummaryText(), L"--:--:--;--");
   list_->SetFrameRate(25, 1);
   EXPECT_EQ(list_->GetSummaryText(), L"--:--:--:--");
-  settings_->SetRcCounterFrame(0);
+  ASSERT_EQ(settings_->SetRcCounterFrame(0), S_OK);
   EXPECT_EQ(list_->GetSummaryText(), L"--:--:--");
 
   list_->SetInOutManager(model_);
@@ -101,7 +101,7 @@ TEST_F(InOutListModelTest, TheSummaryIsTheTotalDurationOrDashes) {
   AddRange(0, 100, 150);
   AddRange(1, 0, 5000);
   list_->SetTrack(0);
-  settings_->SetRcCounterFrame(1);
+  ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
   EXPECT_EQ(list_->GetSummaryText(), L"00:00:03:00") << "only the list's track counts";
 }
 
@@ -179,8 +179,8 @@ TEST_F(InOutListModelTest, RemovingAllIsOneUndoStepPerTrackWithRanges) {
 
 TEST_F(InOutListModelTest, CheckBoxesNeedBothSettingsAndFollowTheSelection) {
   for (const auto& [selectedExport, checkBox, on] : {std::tuple{0, 1, false}, {1, 0, false}, {1, 1, true}}) {
-    settings_->SetUseMovieExportSelectedInOut(selectedExport);
-    settings_->SetUseMovieListCheckBox(checkBox);
+    ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(selectedExport), S_OK);
+    ASSERT_EQ(settings_->SetUseMovieListCheckBox(checkBox), S_OK);
     list_->SetTrack(0);
     EXPECT_EQ(list_->CheckBoxesOn(), on);
   }
@@ -204,7 +204,7 @@ TEST_F(InOutListModelTest, CheckBoxesNeedBothSettingsAndFollowTheSelection) {
 }
 
 TEST_F(InOutListModelTest, JumpsAndPlaysCarryTheirFramesAndTheSender) {
-  settings_->SetPlayInOutPrerollSec(3);
+  ASSERT_EQ(settings_->SetPlayInOutPrerollSec(3), S_OK);
   AddRange(0, -1, 4000);
   AddRange(0, 1000, 2000);
   AddRange(0, 3000, 3030);  // shorter than the preroll

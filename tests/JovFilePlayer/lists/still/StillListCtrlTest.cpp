@@ -33,7 +33,7 @@ namespace {
 class StillListCtrlTest : public StillListFixture {
  protected:
   StillListCtrlTest() {
-    settings_->SetUseStillListCheckBox(1);
+    EXPECT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
     AddUserMarker(0, 300);
     AddUserMarker(1, 1800);
     AddUserMarker(0, 5000, false);
@@ -100,10 +100,10 @@ TEST_F(StillListCtrlTest, CheckBoxClicksToggleWithoutSelecting) {
   QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(Marker(0)->checked, 1) << "a click beside the box selects";
   EXPECT_EQ(list_->SelectedRows(), (std::vector<int>{0}));
-  settings_->SetUseStillListCheckBox(0);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(0), S_OK);
   QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, StillCheckBoxSquare(cell, 1.0F, 1.0F).center());
   EXPECT_EQ(Marker(0)->checked, 1) << "without check boxes nothing toggles";
-  settings_->SetUseStillListCheckBox(1);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
   SaveScreenshot(*list_, "checked and selected");
 
   QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, list_->visualRect(list_->model()->index(1, 0)).center());
@@ -121,7 +121,7 @@ QStringList Texts(const QMenu& menu) {
 TEST_F(StillListCtrlTest, TheStillMenuFollowsTheSettingsAndRunsItsCommands) {
   list_->SetViewMode(kStillViewSmallIcons);
   SettleThumbnails();
-  settings_->SetUseStillListCheckBox(0);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(0), S_OK);
   QMenu* menu = list_->OpenContextMenu(QPoint(10, 10));
   ASSERT_TRUE(menu);
   EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all\tCtrl+A", "-", "&Show in viewer", "-",
@@ -137,7 +137,7 @@ TEST_F(StillListCtrlTest, TheStillMenuFollowsTheSettingsAndRunsItsCommands) {
   EXPECT_TRUE(sort->actions()[1]->isChecked()) << "sorted by time code";
   menu->close();
 
-  settings_->SetUseStillListCheckBox(1);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
   product_->playerFeatures = {kFeatureMarkerTypes, kFeatureChannels};
   menu = list_->OpenContextMenu(QPoint(10, 10));
   EXPECT_EQ(Texts(*menu), (QStringList{"&View", "S&ort", "-", "Select &all\tCtrl+A", "&Check all", "&Uncheck all", "-",

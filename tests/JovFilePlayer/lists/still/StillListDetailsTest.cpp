@@ -32,7 +32,7 @@ class StillListDetailsTest : public StillListFixture {
  protected:
   StillListDetailsTest() {
     product_->playerFeatures = {kFeatureMarkerTypes, kFeatureChannels, kFeatureMarkerComments};
-    settings_->SetUseStillListCheckBox(1);
+    EXPECT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
     AddUserMarker(0, 300);
     AddUserMarker(1, 1800);
     EXPECT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_CLIP, 0, 0, 9000, L"", 0, -1), S_OK);
@@ -317,7 +317,7 @@ TEST_F(StillListDetailsTest, CheckBoxClicksToggleWithoutSelectingAndADoubleClick
   EXPECT_EQ(jumps[0].wParam, 1800U);
 
   // The details view reads the setting at its view change only.
-  settings_->SetUseStillListCheckBox(0);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(0), S_OK);
   EXPECT_FALSE(view.CellGeometry(first).checkBox.isEmpty());
   list_->SetViewMode(kStillViewDetails);
   EXPECT_TRUE(view.CellGeometry(first).checkBox.isEmpty());

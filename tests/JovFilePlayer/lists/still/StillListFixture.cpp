@@ -56,7 +56,7 @@ JOV_UI_STATE_MARKER_INFO_PTR StillListFixture::AddUserMarker(INT track, INT fram
 
 JOV_UI_STATE_MARKER_INFO_PTR StillListFixture::Marker(INT index) {
   JOV_UI_STATE_MARKER_INFO_PTR marker;
-  markers_->GetMarker(index, marker);
+  EXPECT_EQ(markers_->GetMarker(index, marker), S_OK);
   return marker;
 }
 

@@ -57,7 +57,7 @@ TEST_F(StillListModelTest, LabelsFollowStillTextType) {
   const std::pair<INT, const wchar_t*> cases[] = {
       {0, L"no image"}, {1, L"Mixed"}, {2, L"User"}, {3, L"00:00:02"}, {5, L"----/--/-- --:--:--"}, {9, L""}};
   for (const auto& [type, text] : cases) {
-    settings_->SetStillTextType(type);
+    ASSERT_EQ(settings_->SetStillTextType(type), S_OK);
     EXPECT_EQ(list_->LabelText(0), text) << type;
     EXPECT_EQ(list_->data(list_->index(0), Qt::DisplayRole).toString().toStdWString(), text) << type;
   }
@@ -65,17 +65,17 @@ TEST_F(StillListModelTest, LabelsFollowStillTextType) {
 
 TEST_F(StillListModelTest, CheckBoxesShowByModeAndToggleTheSelection) {
   for (INT frame : {10, 20, 30, 40}) AddUserMarker(0, frame, false);
-  settings_->SetUseStillListCheckBox(0);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(0), S_OK);
   list_->SetViewMode(kStillViewDetails);
-  settings_->SetUseStillListCheckBox(1);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
   EXPECT_FALSE(list_->CheckBoxesShown()) << "the details view takes the setting at its view change";
   EXPECT_FALSE(list_->data(list_->index(0), Qt::CheckStateRole).isValid());
   list_->SetViewMode(kStillViewDetails);
   EXPECT_TRUE(list_->CheckBoxesShown());
   list_->SetViewMode(kStillViewLargeIcons);
-  settings_->SetUseStillListCheckBox(0);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(0), S_OK);
   EXPECT_FALSE(list_->CheckBoxesShown()) << "icon views take it at each draw";
-  settings_->SetUseStillListCheckBox(1);
+  ASSERT_EQ(settings_->SetUseStillListCheckBox(1), S_OK);
   list_->StopThumbnailWorker();
 
   const auto checks = [this] {

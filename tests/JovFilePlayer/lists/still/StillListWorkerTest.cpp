@@ -91,8 +91,10 @@ TEST_F(StillListWorkerTest, StoppedWhileAnotherThreadAddsAndDeletes) {
   std::thread editor([&] {
     INT frame = 1000;
     while (!done) {
-      markers_->AddMarker(JOV_MARKER_TYPE_USER, 0, 0, frame++, L"", 0, -1);
-      if (markers_->GetMarkerCount() > 12) markers_->DeleteMarker(markers_->GetMarkerCount() - 1, FALSE);
+      EXPECT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, 0, 0, frame++, L"", 0, -1), S_OK);
+      if (markers_->GetMarkerCount() > 12) {
+        EXPECT_EQ(markers_->DeleteMarker(markers_->GetMarkerCount() - 1, FALSE), S_OK);
+      }
     }
   });
   CStillListThumbnailWorker worker;

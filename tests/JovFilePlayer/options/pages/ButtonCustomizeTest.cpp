@@ -22,11 +22,11 @@ class ButtonCustomizeTest : public OptionPagesFixture {
     CONDITION_TLBUTTON_LIST list;
     for (const auto& [id, shown] : entries)
       list.push_back(std::make_shared<CONDITION_TLBUTTON>(CONDITION_TLBUTTON{id, shown}));
-    settings_->SetConditionTLButtonList(mainSet, list);
+    ASSERT_EQ(settings_->SetConditionTLButtonList(mainSet, list), S_OK);
   }
   std::vector<Entry> Stored(BOOL mainSet) {
     CONDITION_TLBUTTON_LIST list;
-    settings_->GetConditionTLButtonList(mainSet, list);
+    EXPECT_EQ(settings_->GetConditionTLButtonList(mainSet, list), S_OK);
     std::vector<Entry> entries;
     for (const auto& entry : list) entries.emplace_back(entry->controlId, entry->show);
     return entries;

@@ -47,8 +47,8 @@ std::vector<QString> Items(QComboBox& box) {
 }
 
 TEST_F(GeneralPagesTest, GeneralPageShowsWholeMinutesAndStoresThemAsSeconds) {
-  settings_->SetUseAutoTermination(1);
-  settings_->SetAutoTerminationTimeSec(90);
+  ASSERT_EQ(settings_->SetUseAutoTermination(1), S_OK);
+  ASSERT_EQ(settings_->SetAutoTerminationTimeSec(90), S_OK);
   CPropGeneral page(settings_.Get());
   ShowApplyReload(page, [](CPropGeneral& shown) {
     EXPECT_TRUE(ControlOf<QCheckBox>(shown, 1039).isChecked());
@@ -67,8 +67,8 @@ TEST_F(GeneralPagesTest, GeneralPageShowsWholeMinutesAndStoresThemAsSeconds) {
 }
 
 TEST_F(GeneralPagesTest, DependentControlsFollowTheirCheckBoxAtStartAndOnEveryClick) {
-  settings_->SetUseAutoTermination(0);
-  settings_->SetMultipleStartup(1);
+  ASSERT_EQ(settings_->SetUseAutoTermination(0), S_OK);
+  ASSERT_EQ(settings_->SetMultipleStartup(1), S_OK);
   CPropGeneral general(settings_.Get());
   CPropMultiInstance multiple(settings_.Get());
   general.show();
@@ -111,13 +111,13 @@ TEST_F(GeneralPagesTest, JumpIntervalsReadInTheirUnits) {
 
 TEST_F(GeneralPagesTest, TimelinePageSelectsTheStoredValuesAndTheFirstItemForUnknownOnes) {
   product_->playerFeatures = {1};
-  settings_->SetPauseOnFileOpen(0);
-  settings_->SetPauseAfterSeek(1);
-  settings_->SetTimelineJumpPeriodSec(2);
-  settings_->SetChapterMarkOriginalOnly(0);
-  settings_->SetTimelineThumbnailType(3);
-  settings_->SetUseHigherFrameRateInMixed(0);
-  settings_->SetHdxTimeLineApplySection(1);
+  ASSERT_EQ(settings_->SetPauseOnFileOpen(0), S_OK);
+  ASSERT_EQ(settings_->SetPauseAfterSeek(1), S_OK);
+  ASSERT_EQ(settings_->SetTimelineJumpPeriodSec(2), S_OK);
+  ASSERT_EQ(settings_->SetChapterMarkOriginalOnly(0), S_OK);
+  ASSERT_EQ(settings_->SetTimelineThumbnailType(3), S_OK);
+  ASSERT_EQ(settings_->SetUseHigherFrameRateInMixed(0), S_OK);
+  ASSERT_EQ(settings_->SetHdxTimeLineApplySection(1), S_OK);
   auto page = TimeLinePage();
   ShowApplyReload(*page, [](CPropTimeLine& shown) {
     EXPECT_EQ(ControlOf<QComboBox>(shown, 1011).currentText(), "Playback");
@@ -138,9 +138,9 @@ TEST_F(GeneralPagesTest, TimelinePageSelectsTheStoredValuesAndTheFirstItemForUnk
 }
 
 TEST_F(GeneralPagesTest, WithoutFeatureOneTheMixedRateRowsAreHiddenAndWriteNothing) {
-  settings_->SetChapterMarkOriginalOnly(1);
-  settings_->SetUseHigherFrameRateInMixed(7);
-  settings_->SetHdxTimeLineApplySection(5);
+  ASSERT_EQ(settings_->SetChapterMarkOriginalOnly(1), S_OK);
+  ASSERT_EQ(settings_->SetUseHigherFrameRateInMixed(7), S_OK);
+  ASSERT_EQ(settings_->SetHdxTimeLineApplySection(5), S_OK);
   auto page = TimeLinePage();
   ShowApplyReload(*page, [](CPropTimeLine& shown) {
     EXPECT_EQ(Items(ControlOf<QComboBox>(shown, 1035)), (std::vector<QString>{"Hide", "Show"}));
@@ -161,7 +161,7 @@ TEST_F(GeneralPagesTest, TimeCodePageOffersThirtyHoursOnlyWithFeatureTen) {
   for (const Case c : {Case{false, 2, "Relative time", 0}, Case{true, 2, "Absolute time (30h)", 2},
                        Case{false, 1, "Absolute time", 1}}) {
     product_->playerFeatures = c.feature ? std::set<INT>{10} : std::set<INT>{};
-    settings_->SetDisplayTimecodeMode(c.stored);
+    ASSERT_EQ(settings_->SetDisplayTimecodeMode(c.stored), S_OK);
     auto page = TimeCodePage();
     ShowApplyReload(*page, [&c](CPropTimeCode& shown) {
       EXPECT_EQ(ControlOf<QComboBox>(shown, 1036).currentText(), c.shown) << c.stored;
@@ -172,19 +172,20 @@ TEST_F(GeneralPagesTest, TimeCodePageOffersThirtyHoursOnlyWithFeatureTen) {
 
 TEST_F(GeneralPagesTest, TimeCodeFormatShowsFramesOnlyForAStoredOne) {
   for (const auto& [stored, index, written] : {std::tuple{1, 1, 1}, std::tuple{0, 0, 0}, std::tuple{3, 0, 0}}) {
-    settings_->SetRcCounterFrame(stored);
+    ASSERT_EQ(settings_->SetRcCounterFrame(stored), S_OK);
     auto page = TimeCodePage();
-    ShowApplyReload(
-        *page, [index](CPropTimeCode& shown) { EXPECT_EQ(ControlOf<QComboBox>(shown, 1050).currentIndex(), index); });
+    ShowApplyReload(*page, [expected = index](CPropTimeCode& shown) {
+      EXPECT_EQ(ControlOf<QComboBox>(shown, 1050).currentIndex(), expected);
+    });
     EXPECT_EQ(settings_->GetRcCounterFrame(), written) << stored;
   }
 }
 
 TEST_F(GeneralPagesTest, PagesNeverShownLeaveTheFileByteIdentical) {
-  settings_->SetTimelineJumpPeriodSec(2);
-  settings_->SetAutoTerminationTimeSec(90);
-  settings_->SetDisplayTimecodeMode(2);
-  settings_->Save();
+  ASSERT_EQ(settings_->SetTimelineJumpPeriodSec(2), S_OK);
+  ASSERT_EQ(settings_->SetAutoTerminationTimeSec(90), S_OK);
+  ASSERT_EQ(settings_->SetDisplayTimecodeMode(2), S_OK);
+  ASSERT_EQ(settings_->Save(), S_OK);
   const std::string before = SettingsBytes();
   CPropGeneral general(settings_.Get());
   CPropMultiInstance multiple(settings_.Get());
@@ -192,7 +193,7 @@ TEST_F(GeneralPagesTest, PagesNeverShownLeaveTheFileByteIdentical) {
   auto timecode = TimeCodePage();
   for (CPropPage* page : std::initializer_list<CPropPage*>{&general, &multiple, timeline.get(), timecode.get()})
     EXPECT_EQ(page->OnApply(), TRUE);
-  settings_->Save();
+  ASSERT_EQ(settings_->Save(), S_OK);
   EXPECT_EQ(SettingsBytes(), before);
 }
 
@@ -212,61 +213,61 @@ TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
       {"general",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetUseAutoTermination(1);
-         s.SetAutoTerminationTimeSec(90);
+         EXPECT_EQ(s.SetUseAutoTermination(1), S_OK);
+         EXPECT_EQ(s.SetAutoTerminationTimeSec(90), S_OK);
        },
        [this] { return std::make_unique<CPropGeneral>(settings_.Get()); },
        [](IJovPlayerSetting& s) {
-         s.SetUseAutoTermination(1);
-         s.SetAutoTerminationTimeSec(60);
+         EXPECT_EQ(s.SetUseAutoTermination(1), S_OK);
+         EXPECT_EQ(s.SetAutoTerminationTimeSec(60), S_OK);
        }},
       {"multiple",
        {},
-       [](IJovPlayerSetting& s) { s.SetMultipleStartupCount(7); },
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetMultipleStartupCount(7), S_OK); },
        [this] { return std::make_unique<CPropMultiInstance>(settings_.Get()); },
        [](IJovPlayerSetting& s) {
-         s.SetMultipleStartupCount(7);
-         s.SetMultipleStartup(0);
+         EXPECT_EQ(s.SetMultipleStartupCount(7), S_OK);
+         EXPECT_EQ(s.SetMultipleStartup(0), S_OK);
        }},
       {"timeline without feature 1",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetTimelineJumpPeriodSec(2);
-         s.SetTimelineThumbnailType(9);
+         EXPECT_EQ(s.SetTimelineJumpPeriodSec(2), S_OK);
+         EXPECT_EQ(s.SetTimelineThumbnailType(9), S_OK);
        },
        [this] { return TimeLinePage(); },
        [](IJovPlayerSetting& s) {
-         s.SetPauseOnFileOpen(1);
-         s.SetPauseAfterSeek(1);
-         s.SetTimelineJumpPeriodSec(1);
-         s.SetChapterMarkOriginalOnly(s.GetChapterMarkOriginalOnly());
-         s.SetTimelineThumbnailType(0);
+         EXPECT_EQ(s.SetPauseOnFileOpen(1), S_OK);
+         EXPECT_EQ(s.SetPauseAfterSeek(1), S_OK);
+         EXPECT_EQ(s.SetTimelineJumpPeriodSec(1), S_OK);
+         EXPECT_EQ(s.SetChapterMarkOriginalOnly(s.GetChapterMarkOriginalOnly()), S_OK);
+         EXPECT_EQ(s.SetTimelineThumbnailType(0), S_OK);
        }},
       {"timeline with feature 1",
        {1},
-       [](IJovPlayerSetting& s) { s.SetUseHigherFrameRateInMixed(4); },
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetUseHigherFrameRateInMixed(4), S_OK); },
        [this] { return TimeLinePage(); },
        [](IJovPlayerSetting& s) {
-         s.SetPauseOnFileOpen(1);
-         s.SetPauseAfterSeek(1);
-         s.SetTimelineJumpPeriodSec(1);
-         s.SetChapterMarkOriginalOnly(s.GetChapterMarkOriginalOnly());
-         s.SetTimelineThumbnailType(2);
-         s.SetUseHigherFrameRateInMixed(1);
-         s.SetHdxTimeLineApplySection(s.GetHdxTimeLineApplySection());
+         EXPECT_EQ(s.SetPauseOnFileOpen(1), S_OK);
+         EXPECT_EQ(s.SetPauseAfterSeek(1), S_OK);
+         EXPECT_EQ(s.SetTimelineJumpPeriodSec(1), S_OK);
+         EXPECT_EQ(s.SetChapterMarkOriginalOnly(s.GetChapterMarkOriginalOnly()), S_OK);
+         EXPECT_EQ(s.SetTimelineThumbnailType(2), S_OK);
+         EXPECT_EQ(s.SetUseHigherFrameRateInMixed(1), S_OK);
+         EXPECT_EQ(s.SetHdxTimeLineApplySection(s.GetHdxTimeLineApplySection()), S_OK);
        }},
       {"time code",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetDisplayTimecodeMode(2);
-         s.SetRcCounterFrame(1);
+         EXPECT_EQ(s.SetDisplayTimecodeMode(2), S_OK);
+         EXPECT_EQ(s.SetRcCounterFrame(1), S_OK);
        },
        [this] { return TimeCodePage(); },
        [](IJovPlayerSetting& s) {
          // The page's read, which also stores the older key's default.
          s.GetDisplayTimecodeMode();
-         s.SetRcCounterFrame(1);
-         s.SetDisplayTimecodeMode(0);
+         EXPECT_EQ(s.SetRcCounterFrame(1), S_OK);
+         EXPECT_EQ(s.SetDisplayTimecodeMode(0), S_OK);
        }},
   };
   for (const Case& c : cases) {
@@ -276,13 +277,13 @@ TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
     std::unique_ptr<CPropPage> page = c.make();
     page->show();
     EXPECT_EQ(page->OnApply(), TRUE);
-    settings_->Save();
+    ASSERT_EQ(settings_->Save(), S_OK);
     const std::string written = SettingsBytes();
     page.reset();
     StartAfresh();
     c.store(*settings_.Get());
     c.expected(*settings_.Get());
-    settings_->Save();
+    ASSERT_EQ(settings_->Save(), S_OK);
     EXPECT_EQ(written, SettingsBytes()) << c.name;
   }
 }

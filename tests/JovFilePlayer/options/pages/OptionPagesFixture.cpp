@@ -12,7 +12,9 @@ OptionPagesFixture::OptionPagesFixture() : product_(FakeProduct::Create(platform
 }
 
 void OptionPagesFixture::Reload() {
-  if (settings_) settings_->Save();
+  if (settings_) {
+    EXPECT_EQ(settings_->Save(), S_OK);
+  }
   settings_.Reset();
   EXPECT_EQ(
       CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(), [] { return MonitorList{}; }),

@@ -25,7 +25,7 @@ std::vector<QString> ItemTexts(QWidget& page, unsigned id) {
 std::string PageTableFixture::SavedBytes(const Store& store) {
   StartAfresh();
   store(*settings_.Get());
-  settings_->Save();
+  EXPECT_EQ(settings_->Save(), S_OK);
   return SettingsBytes();
 }
 
@@ -38,7 +38,7 @@ void PageTableFixture::CheckWrites(const std::vector<WriteCase>& cases) {
     page->show();
     for (const auto& [id, text] : c.shown) EXPECT_EQ(Shown(*page, id), text) << c.name << " " << id;
     EXPECT_EQ(page->OnApply(), TRUE);
-    settings_->Save();
+    EXPECT_EQ(settings_->Save(), S_OK);
     const std::string written = SettingsBytes();
     page.reset();
     EXPECT_EQ(written, SavedBytes([&c](IJovPlayerSetting& s) {

@@ -39,17 +39,17 @@ TEST_F(PreviewStillPagesTest, StoredValuesShowAsTheirItemsAndOkWritesExactlyTheP
       {"preview: old type 2, unknown pause field, feature 23 off",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetDeinterlaceType(9);
-         s.SetPauseFieldType(7);
-         s.SetVsyncPreview(0);
-         s.SetColorConvertPreview(5);
+         EXPECT_EQ(s.SetDeinterlaceType(9), S_OK);
+         EXPECT_EQ(s.SetPauseFieldType(7), S_OK);
+         EXPECT_EQ(s.SetVsyncPreview(0), S_OK);
+         EXPECT_EQ(s.SetColorConvertPreview(5), S_OK);
        },
        Preview(),
        {{1076, "Deinterlacing (Type 2)"}, {1077, "Upper field"}, {1018, "unchecked"}},
        [](IJovPlayerSetting& s) {
-         s.SetDeinterlaceType(10);
-         s.SetPauseFieldType(0);
-         s.SetVsyncPreview(0);
+         EXPECT_EQ(s.SetDeinterlaceType(10), S_OK);
+         EXPECT_EQ(s.SetPauseFieldType(0), S_OK);
+         EXPECT_EQ(s.SetVsyncPreview(0), S_OK);
        }},
       {"preview defaults with feature 23",
        {23},
@@ -57,72 +57,72 @@ TEST_F(PreviewStillPagesTest, StoredValuesShowAsTheirItemsAndOkWritesExactlyTheP
        Preview(),
        {{1076, "Deinterlacing (Type 1)"}, {1077, "Frame interpolation"}, {1018, "checked"}, {1066, "unchecked"}},
        [](IJovPlayerSetting& s) {
-         s.SetDeinterlaceType(266);
-         s.SetPauseFieldType(2);
-         s.SetVsyncPreview(1);
-         s.SetColorConvertPreview(0);
+         EXPECT_EQ(s.SetDeinterlaceType(266), S_OK);
+         EXPECT_EQ(s.SetPauseFieldType(2), S_OK);
+         EXPECT_EQ(s.SetVsyncPreview(1), S_OK);
+         EXPECT_EQ(s.SetColorConvertPreview(0), S_OK);
        }},
       {"layout: unknown channel",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetStartupPreviewLayoutMode(3);
-         s.SetStartupPreviewTrackNo(5);
+         EXPECT_EQ(s.SetStartupPreviewLayoutMode(3), S_OK);
+         EXPECT_EQ(s.SetStartupPreviewTrackNo(5), S_OK);
        },
        Layout(),
        {{1026, "Picture-in-picture"}, {1027, "Same as the display channel when closing"}},
        [](IJovPlayerSetting& s) {
-         s.SetStartupPreviewLayoutMode(3);
-         s.SetStartupPreviewTrackNo(0);
+         EXPECT_EQ(s.SetStartupPreviewLayoutMode(3), S_OK);
+         EXPECT_EQ(s.SetStartupPreviewTrackNo(0), S_OK);
        }},
       {"layout: channel 4",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetStartupPreviewLayoutMode(9);
-         s.SetStartupPreviewTrackNo(4);
+         EXPECT_EQ(s.SetStartupPreviewLayoutMode(9), S_OK);
+         EXPECT_EQ(s.SetStartupPreviewTrackNo(4), S_OK);
        },
        Layout(),
        {{1026, "Same as the display mode when closing"}, {1027, "Channel 4"}},
        [](IJovPlayerSetting& s) {
-         s.SetStartupPreviewLayoutMode(0);
-         s.SetStartupPreviewTrackNo(4);
+         EXPECT_EQ(s.SetStartupPreviewLayoutMode(0), S_OK);
+         EXPECT_EQ(s.SetStartupPreviewTrackNo(4), S_OK);
        }},
       {"capture: JPEG XR read as JPEG without feature 36, feature 37 off",
        {35},
        [](IJovPlayerSetting& s) {
-         s.SetStillFileFormatType(7);
-         s.SetStillInterpolationType(1);
-         s.SetStillConvertBT2020toBT709(0);
+         EXPECT_EQ(s.SetStillFileFormatType(7), S_OK);
+         EXPECT_EQ(s.SetStillInterpolationType(1), S_OK);
+         EXPECT_EQ(s.SetStillConvertBT2020toBT709(0), S_OK);
        },
        Capture(),
        {{1082, "JPEG"}, {1081, "Upper field"}},
        [](IJovPlayerSetting& s) {
-         s.SetStillFileFormatType(1);
-         s.SetStillInterpolationType(1);
+         EXPECT_EQ(s.SetStillFileFormatType(1), S_OK);
+         EXPECT_EQ(s.SetStillInterpolationType(1), S_OK);
        }},
       {"capture: 48-bit PNG and conversion with features 35, 36 and 37",
        {35, 36, 37},
        [](IJovPlayerSetting& s) {
-         s.SetStillFileFormatType(6);
-         s.SetStillInterpolationType(9);
+         EXPECT_EQ(s.SetStillFileFormatType(6), S_OK);
+         EXPECT_EQ(s.SetStillInterpolationType(9), S_OK);
        },
        Capture(),
        {{1082, "PNG (48bit RGB)"}, {1081, "None"}, {1066, "checked"}},
        [](IJovPlayerSetting& s) {
-         s.SetStillFileFormatType(6);
-         s.SetStillInterpolationType(0);
-         s.SetStillConvertBT2020toBT709(1);
+         EXPECT_EQ(s.SetStillFileFormatType(6), S_OK);
+         EXPECT_EQ(s.SetStillInterpolationType(0), S_OK);
+         EXPECT_EQ(s.SetStillConvertBT2020toBT709(1), S_OK);
        }},
       {"still tab: unknown text kind",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetStillTextType(2);
-         s.SetUseStillListCheckBox(0);
+         EXPECT_EQ(s.SetStillTextType(2), S_OK);
+         EXPECT_EQ(s.SetUseStillListCheckBox(0), S_OK);
        },
        StillTab(),
        {{1046, "File name"}, {1066, "unchecked"}},
        [](IJovPlayerSetting& s) {
-         s.SetStillTextType(0);
-         s.SetUseStillListCheckBox(0);
+         EXPECT_EQ(s.SetStillTextType(0), S_OK);
+         EXPECT_EQ(s.SetUseStillListCheckBox(0), S_OK);
        }},
       {"still tab defaults",
        {},
@@ -130,26 +130,26 @@ TEST_F(PreviewStillPagesTest, StoredValuesShowAsTheirItemsAndOkWritesExactlyTheP
        StillTab(),
        {{1046, "Timecode"}, {1066, "checked"}},
        [](IJovPlayerSetting& s) {
-         s.SetStillTextType(3);
-         s.SetUseStillListCheckBox(1);
+         EXPECT_EQ(s.SetStillTextType(3), S_OK);
+         EXPECT_EQ(s.SetUseStillListCheckBox(1), S_OK);
        }},
       {"still view: 2 is the actual size, feature 39 off",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetInitialStillSizefitToWindow(2);
-         s.SetUseStillClipping(1);
+         EXPECT_EQ(s.SetInitialStillSizefitToWindow(2), S_OK);
+         EXPECT_EQ(s.SetUseStillClipping(1), S_OK);
        },
        StillView(),
        {{1014, "unchecked"}, {1013, "checked"}},
-       [](IJovPlayerSetting& s) { s.SetInitialStillSizefitToWindow(0); }},
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetInitialStillSizefitToWindow(0), S_OK); }},
       {"still view defaults with feature 39",
        {39},
        [](IJovPlayerSetting&) {},
        StillView(),
        {{1014, "checked"}, {1013, "unchecked"}, {1025, "unchecked"}},
        [](IJovPlayerSetting& s) {
-         s.SetInitialStillSizefitToWindow(1);
-         s.SetUseStillClipping(0);
+         EXPECT_EQ(s.SetInitialStillSizefitToWindow(1), S_OK);
+         EXPECT_EQ(s.SetUseStillClipping(0), S_OK);
        }},
   });
 }
@@ -193,8 +193,8 @@ TEST_F(PreviewStillPagesTest, FeatureSwitchedControlsShowOnlyWithTheirFeature) {
 
 TEST_F(PreviewStillPagesTest, ShownAndChangedValuesReachTheSettingsOnlyOnOk) {
   product_->playerFeatures = {35, 36, 39};
-  settings_->SetDeinterlaceType(9);
-  settings_->SetStartupPreviewTrackNo(5);
+  ASSERT_EQ(settings_->SetDeinterlaceType(9), S_OK);
+  ASSERT_EQ(settings_->SetStartupPreviewTrackNo(5), S_OK);
   auto preview = Preview()();
   auto layout = Layout()();
   auto capture = Capture()();

@@ -82,7 +82,7 @@ TEST_F(ReaderPagesTest, ReaderTypesFollowTheDecoderCaps) {
 }
 
 TEST_F(ReaderPagesTest, AStoredDecoderThisMachineLacksShowsSoftwareAndOkStoresIt) {
-  settings_->SetRovaFileReaderType(3);
+  ASSERT_EQ(settings_->SetRovaFileReaderType(3), S_OK);
   const auto page = ShownReaderPage(ProbesReporting(0x6));
   auto& readers = ControlOf<QComboBox>(*page, 1047);
   auto& advanced = ControlOf<QPushButton>(*page, 1055);
@@ -99,8 +99,8 @@ TEST_F(ReaderPagesTest, AStoredDecoderThisMachineLacksShowsSoftwareAndOkStoresIt
 }
 
 TEST_F(ReaderPagesTest, TheHardwareChannelsAreKeptByThePageUntilOk) {
-  settings_->SetRovaFileReaderType(2);
-  settings_->SetFileReaderHWDecodeTrackSel(15);
+  ASSERT_EQ(settings_->SetRovaFileReaderType(2), S_OK);
+  ASSERT_EQ(settings_->SetFileReaderHWDecodeTrackSel(15), S_OK);
   const auto page = ShownReaderPage(ProbesReporting(0x6));
   // Cancel in the channel dialog keeps the page's set.
   runner_ = ScriptedModalRunner(30s, [](QDialog& dialog) {
@@ -132,8 +132,8 @@ TEST_F(ReaderPagesTest, TheEngineCheckerOffersSoftwareHereAndEveryDecoderOnTheEm
 }
 
 TEST_F(ReaderPagesTest, GrowingFileShowsWholeMinutesAndStoresSeconds) {
-  settings_->SetSeekNearEndAtOpen(0);
-  settings_->SetSeekNearEndTimeSecAtOpen(150);
+  ASSERT_EQ(settings_->SetSeekNearEndAtOpen(0), S_OK);
+  ASSERT_EQ(settings_->SetSeekNearEndTimeSecAtOpen(150), S_OK);
   CPropGrowing page(settings_.Get(), log_.Get());
   page.show();
   auto& minutes = ControlOf<QSpinBox>(page, 1121);
@@ -154,8 +154,8 @@ TEST_F(ReaderPagesTest, GrowingFileShowsWholeMinutesAndStoresSeconds) {
 TEST_F(ReaderPagesTest, ProxyFilesFollowProxyModeAndAreWrittenEvenWhenGreyed) {
   // The settings offer the proxy keys only to a product with proxy mode.
   product_->playerFeatures.insert(7);
-  settings_->SetUseProxyMode(1);
-  settings_->SetUseProxyFile(1);
+  ASSERT_EQ(settings_->SetUseProxyMode(1), S_OK);
+  ASSERT_EQ(settings_->SetUseProxyFile(1), S_OK);
   CPropProxy page(settings_.Get());
   page.show();
   auto& file = ControlOf<QCheckBox>(page, 1063);

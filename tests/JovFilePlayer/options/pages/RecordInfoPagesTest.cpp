@@ -44,15 +44,15 @@ TEST_F(RecordInfoPagesTest, StoredValuesShowAsTheirItemsAndOkWritesExactlyThePag
       {"contents: feature 13 off keeps the hidden preset switch",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetChangeTabPageStill(0);
-         s.SetUseMultiEditingPreset(1);
+         EXPECT_EQ(s.SetChangeTabPageStill(0), S_OK);
+         EXPECT_EQ(s.SetUseMultiEditingPreset(1), S_OK);
        },
        Contents(),
        {{1044, "unchecked"}, {1043, "checked"}},
        [](IJovPlayerSetting& s) {
-         s.SetChangeTabPageStill(0);
-         s.SetChangeTabPageInOut(1);
-         s.SetUseMultiEditingPreset(1);
+         EXPECT_EQ(s.SetChangeTabPageStill(0), S_OK);
+         EXPECT_EQ(s.SetChangeTabPageInOut(1), S_OK);
+         EXPECT_EQ(s.SetUseMultiEditingPreset(1), S_OK);
        }},
       {"contents defaults with feature 13",
        {13},
@@ -60,9 +60,9 @@ TEST_F(RecordInfoPagesTest, StoredValuesShowAsTheirItemsAndOkWritesExactlyThePag
        Contents(),
        {{1044, "checked"}, {1043, "checked"}, {1132, "unchecked"}},
        [](IJovPlayerSetting& s) {
-         s.SetChangeTabPageStill(1);
-         s.SetChangeTabPageInOut(1);
-         s.SetUseMultiEditingPreset(0);
+         EXPECT_EQ(s.SetChangeTabPageStill(1), S_OK);
+         EXPECT_EQ(s.SetChangeTabPageInOut(1), S_OK);
+         EXPECT_EQ(s.SetUseMultiEditingPreset(0), S_OK);
        }},
       {"movie tab defaults",
        {},
@@ -70,52 +70,52 @@ TEST_F(RecordInfoPagesTest, StoredValuesShowAsTheirItemsAndOkWritesExactlyThePag
        MovieTab(),
        {{1067, "unchecked"}, {1066, "checked"}},
        [](IJovPlayerSetting& s) {
-         s.SetUseMovieExportSelectedInOut(0);
-         s.SetUseMovieListCheckBox(1);
+         EXPECT_EQ(s.SetUseMovieExportSelectedInOut(0), S_OK);
+         EXPECT_EQ(s.SetUseMovieListCheckBox(1), S_OK);
        }},
       {"information tab: unknown age format",
        {},
-       [](IJovPlayerSetting& s) { s.SetIsAgeAtRecordDate(4); },
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetIsAgeAtRecordDate(4), S_OK); },
        InfoTab(),
        {{1117, "Age at time of record"}},
-       [](IJovPlayerSetting& s) { s.SetIsAgeAtRecordDate(1); }},
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetIsAgeAtRecordDate(1), S_OK); }},
       {"information tab: current age",
        {},
-       [](IJovPlayerSetting& s) { s.SetIsAgeAtRecordDate(0); },
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetIsAgeAtRecordDate(0), S_OK); },
        InfoTab(),
        {{1117, "Current age"}},
-       [](IJovPlayerSetting& s) { s.SetIsAgeAtRecordDate(0); }},
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetIsAgeAtRecordDate(0), S_OK); }},
       {"server save",
        {},
        [](IJovPlayerSetting& s) {
-         s.SetServerSaveUserMark(0);
-         s.SetRecreateUserMarkStillFile(0);
+         EXPECT_EQ(s.SetServerSaveUserMark(0), S_OK);
+         EXPECT_EQ(s.SetRecreateUserMarkStillFile(0), S_OK);
        },
        ServerSave(),
        {{1044, "unchecked"}, {1045, "unchecked"}, {1043, "checked"}},
        [](IJovPlayerSetting& s) {
-         s.SetServerSaveUserMark(0);
-         s.SetRecreateUserMarkStillFile(0);
-         s.SetServerSaveInOut(1);
+         EXPECT_EQ(s.SetServerSaveUserMark(0), S_OK);
+         EXPECT_EQ(s.SetRecreateUserMarkStillFile(0), S_OK);
+         EXPECT_EQ(s.SetServerSaveInOut(1), S_OK);
        }},
       {"project file: unknown place",
        {},
-       [](IJovPlayerSetting& s) { s.SetProjectFileDestType(3); },
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetProjectFileDestType(3), S_OK); },
        ProjectFile(),
        {{1071, "Local disk"}},
-       [](IJovPlayerSetting& s) { s.SetProjectFileDestType(0); }},
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetProjectFileDestType(0), S_OK); }},
       {"project file: beside the videos",
        {},
-       [](IJovPlayerSetting& s) { s.SetProjectFileDestType(1); },
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetProjectFileDestType(1), S_OK); },
        ProjectFile(),
        {{1071, "Same folder as the video files"}},
-       [](IJovPlayerSetting& s) { s.SetProjectFileDestType(1); }},
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetProjectFileDestType(1), S_OK); }},
       {"fixed destination default",
        {},
        [](IJovPlayerSetting&) {},
        FixedDest(),
        {{1051, "Client"}},
-       [](IJovPlayerSetting& s) { s.SetFixedDestFolderAppName(L"Client"); }},
+       [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetFixedDestFolderAppName(L"Client"), S_OK); }},
   });
 }
 
@@ -140,8 +140,8 @@ TEST_F(RecordInfoPagesTest, GreyedDependentBoxesFollowTheirSwitchAndKeepTheirSta
       {"movie tab", MovieTab(), 1067, 1066, [this] { return settings_->GetUseMovieListCheckBox(); }},
       {"server save", ServerSave(), 1044, 1045, [this] { return settings_->GetRecreateUserMarkStillFile(); }},
   };
-  settings_->SetUseMovieExportSelectedInOut(1);
-  settings_->SetUseMovieListCheckBox(1);
+  ASSERT_EQ(settings_->SetUseMovieExportSelectedInOut(1), S_OK);
+  ASSERT_EQ(settings_->SetUseMovieListCheckBox(1), S_OK);
   for (const Case& c : cases) {
     auto page = c.make();
     page->show();
@@ -180,14 +180,14 @@ TEST_F(RecordInfoPagesTest, ApplicationNameIsStoredAsTypedAndOnlyOnOk) {
 
 TEST_F(RecordInfoPagesTest, PagesNeverShownLeaveTheFileByteIdentical) {
   product_->playerFeatures = {13};
-  settings_->SetUseMultiEditingPreset(1);
-  settings_->SetIsAgeAtRecordDate(4);
-  settings_->SetProjectFileDestType(3);
-  settings_->Save();
+  ASSERT_EQ(settings_->SetUseMultiEditingPreset(1), S_OK);
+  ASSERT_EQ(settings_->SetIsAgeAtRecordDate(4), S_OK);
+  ASSERT_EQ(settings_->SetProjectFileDestType(3), S_OK);
+  ASSERT_EQ(settings_->Save(), S_OK);
   const std::string before = SettingsBytes();
   for (const MakePage& make : {Contents(), MovieTab(), InfoTab(), ServerSave(), ProjectFile(), FixedDest()})
     EXPECT_EQ(make()->OnApply(), TRUE);
-  settings_->Save();
+  ASSERT_EQ(settings_->Save(), S_OK);
   EXPECT_EQ(SettingsBytes(), before);
 }
 

@@ -62,8 +62,8 @@ class ShortcutPageTest : public OptionPagesFixture {
                                                    row.category, std::wstring(row.name) + L"\nAbout " + row.name));
     platform::ComPtr<IJovKBAccelerator> made;
     EXPECT_EQ(CreateKBAccelerator(made.ReleaseAndGetAddressOf(), product_.Get(), log_.Get(), file, defaults), S_OK);
-    made->Load();
-    made->Save();
+    EXPECT_EQ(made->Load(), S_OK);
+    EXPECT_EQ(made->Save(), S_OK);
     return made;
   }
   void MakeTypical() {
@@ -326,7 +326,7 @@ TEST_F(ShortcutPageTest, RestoreDefaultKeepsTheCategoryAndCancelKeepsBothFiles) 
     records[0]->accel.key = 'X';
     records[0]->keyName = L"X";
     accelerators_[0]->SetSettings(records);
-    accelerators_[0]->Save();
+    ASSERT_EQ(accelerators_[0]->Save(), S_OK);
   }
   const std::string player = FileBytes("PlayerKBAccelerator.xml");
   const std::string still = FileBytes("StillKBAccelerator.xml");
@@ -349,14 +349,14 @@ TEST_F(ShortcutPageTest, RestoreDefaultKeepsTheCategoryAndCancelKeepsBothFiles) 
 }
 
 TEST_F(ShortcutPageTest, WithoutAcceleratorsTheListStaysEmptyAndOkChangesNothing) {
-  settings_->Save();
+  ASSERT_EQ(settings_->Save(), S_OK);
   const std::string before = SettingsBytes();
   auto page = ShownPage();
   EXPECT_EQ(List(*page).model()->rowCount(), 0);
   ControlOf<QPushButton>(*page, 1099).click();
   EXPECT_TRUE(boxes_.Requests().empty());
   EXPECT_EQ(page->OnApply(), TRUE);
-  settings_->Save();
+  ASSERT_EQ(settings_->Save(), S_OK);
   EXPECT_EQ(SettingsBytes(), before);
 }
 

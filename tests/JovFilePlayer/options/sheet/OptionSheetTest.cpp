@@ -217,8 +217,8 @@ class PlayerOptionsSheetTest : public OptionPagesFixture {
         MakeDefaultKBAccelSetting(id, {FVIRTKEY | FNOINVERT | FCONTROL, 'C', static_cast<WORD>(id)}, 2, L"Copy")};
     platform::ComPtr<IJovKBAccelerator> made;
     EXPECT_EQ(CreateKBAccelerator(made.ReleaseAndGetAddressOf(), product_.Get(), log_.Get(), file, defaults), S_OK);
-    made->Load();
-    made->Save();
+    EXPECT_EQ(made->Load(), S_OK);
+    EXPECT_EQ(made->Save(), S_OK);
     return made;
   }
 
@@ -353,7 +353,7 @@ TEST_F(PlayerOptionsSheetTest, MovieExportersAddPagesOnlyWithMovieExport) {
 
 TEST_F(PlayerOptionsSheetTest, OkAppliesTheShownPagesBeforeItSavesTheSettings) {
   ASSERT_NE(record_, nullptr);
-  settings_->SetUseProxyMode(1);
+  ASSERT_EQ(settings_->SetUseProxyMode(1), S_OK);
   Reload();
   std::filesystem::remove(SettingsFile());
   const RenameWatch saves(folder_.Path());
@@ -376,10 +376,10 @@ TEST_F(PlayerOptionsSheetTest, OkAppliesTheShownPagesBeforeItSavesTheSettings) {
 
 TEST_F(PlayerOptionsSheetTest, CancelLeavesTheSettingsAndShortcutFilesByteIdentical) {
   ASSERT_NE(record_, nullptr);
-  settings_->Save();
+  ASSERT_EQ(settings_->Save(), S_OK);
   const std::string settingsBefore = SettingsBytes();
   // Held but not saved: a save on Cancel would put it into the file.
-  settings_->SetUseProxyFile(settings_->GetUseProxyFile() ? 0 : 1);
+  ASSERT_EQ(settings_->SetUseProxyFile(settings_->GetUseProxyFile() ? 0 : 1), S_OK);
   const std::string playerKeys = FileBytes(AcceleratorFile(L"PlayerKBAccelerator.xml"));
   const std::string stillKeys = FileBytes(AcceleratorFile(L"StillKBAccelerator.xml"));
   ASSERT_FALSE(playerKeys.empty());

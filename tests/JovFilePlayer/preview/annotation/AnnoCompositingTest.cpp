@@ -28,9 +28,9 @@ const RECT kDrawRect{0, 0, 160, 90};
 platform::ComPtr<IRovaVideoInfo> Format(UINT fourCC, UINT width, UINT height) {
   platform::ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(fourCC);
+  EXPECT_EQ(format->SetFourCC(fourCC), S_OK);
   format->SetSize(RovaMakePair(width, height));
-  format->SetDisplayAspectRatio(RovaMakePair(width, height));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(width, height)), S_OK);
   format->SetFieldOrder(2);
   return format;
 }

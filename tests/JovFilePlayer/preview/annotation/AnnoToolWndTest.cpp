@@ -183,9 +183,9 @@ TEST_F(PaletteTest, StoredValuesOutsideThePaletteReadAsTheDefaults) {
     int thickness;
   };
   for (const Case c : {Case{5, 8, 3}, Case{99, -1, -1}, Case{0, 1000, 7}, Case{1, 2, 1}}) {
-    settings_->SetStrokeMode(c.tool);
-    settings_->SetInkColor(c.colour);
-    settings_->SetPenThickness(c.thickness);
+    ASSERT_EQ(settings_->SetStrokeMode(c.tool), S_OK);
+    ASSERT_EQ(settings_->SetInkColor(c.colour), S_OK);
+    ASSERT_EQ(settings_->SetPenThickness(c.thickness), S_OK);
     const auto palette = Make<CAnnoFullToolWnd>();
     EXPECT_EQ(palette->GetStrokeMode(), kAnnoToolFree) << c.tool;
     EXPECT_EQ(palette->GetInkColor(), 2) << c.colour;
@@ -194,7 +194,7 @@ TEST_F(PaletteTest, StoredValuesOutsideThePaletteReadAsTheDefaults) {
 }
 
 TEST_F(PaletteTest, TheMaskPaletteStartsWithTheMaskToolAndKeepsNothing) {
-  settings_->SetStrokeMode(kAnnoToolLine);
+  ASSERT_EQ(settings_->SetStrokeMode(kAnnoToolLine), S_OK);
   {
     const auto palette = Make<CAnnoMaskToolWnd>();
     EXPECT_EQ(palette->GetStrokeMode(), kAnnoToolMask);

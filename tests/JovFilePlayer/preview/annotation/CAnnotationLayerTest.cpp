@@ -95,9 +95,9 @@ TEST_F(LayerTest, ATinyOrEmptyLayerStillHasAnEightByEightDeviceAndDrawsNothing) 
 platform::ComPtr<IRovaVideoInfo> BgraFormat(UINT width, UINT height) {
   platform::ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_BGRA);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_BGRA), S_OK);
   format->SetSize(RovaMakePair(width, height));
-  format->SetDisplayAspectRatio(RovaMakePair(16, 9));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
   format->SetFieldOrder(2);
   return format;
 }

@@ -45,9 +45,9 @@ constexpr int kRaceRounds = 1000;
 platform::ComPtr<IRovaVideoFrame> TestPicture(UINT width, UINT height) {
   platform::ComPtr<IRovaVideoInfo> format;
   EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetFourCC(VideoFourCC_BGR4);
+  EXPECT_EQ(format->SetFourCC(VideoFourCC_BGR4), S_OK);
   format->SetSize(RovaMakePair(width, height));
-  format->SetDisplayAspectRatio(RovaMakePair(width, height));
+  EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(width, height)), S_OK);
   platform::ComPtr<IRovaVideoFrame> frame;
   EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
   QImage bars(platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get())->GetBufferPointer(), static_cast<int>(width),

@@ -22,7 +22,7 @@ class LineToolTest : public ::testing::Test {
     host_.Clear(kUntouched);
     ASSERT_EQ(host_.device->BeginScene(), S_OK);
   }
-  void TearDown() override { host_.device->EndScene(); }
+  void TearDown() override { EXPECT_EQ(host_.device->EndScene(), S_OK); }
 
   HostDeviceFixture host_{64, 48};
   platform::ComPtr<ID3dLineTool> tool_;
@@ -117,7 +117,7 @@ TEST_F(LineToolTest, FansReachingFarOutsideOrNowhereAreClippedToTheBackBuffer) {
 }
 
 TEST_F(LineToolTest, FillsOutsideASceneAreRefused) {
-  host_.device->EndScene();
+  ASSERT_EQ(host_.device->EndScene(), S_OK);
   const D3DXVECTOR2 square[] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
   EXPECT_EQ(tool_->FillPolygon(square, 4, 0xFFFFFF, 0.0f, 0.0f), D3DERR_INVALIDCALL);
   EXPECT_EQ(host_.Picture().pixel(4, 4), kUntouched);
@@ -133,7 +133,7 @@ TEST_F(LineToolTest, TheToolFollowsANewDeviceSetOnTheManager) {
   EXPECT_EQ(tool_->FillPolygon(square, 4, 0xFFFFFF, 0.0f, 0.0f), S_OK);
   EXPECT_EQ(other.Picture().pixel(4, 4), 0xFFFFFFFFu);
   EXPECT_EQ(host_.Picture().pixel(4, 4), kUntouched);
-  other.device->EndScene();
+  EXPECT_EQ(other.device->EndScene(), S_OK);
 }
 
 TEST(LineToolCreation, AManagerWithoutADeviceMakesNoTool) {
@@ -188,8 +188,8 @@ TEST(DeviceManager, ABlockingLockWaitsForTheHolderOnAnotherThread) {
   EXPECT_EQ(host.manager->UnlockDevice(first, FALSE), S_OK);
   waiter.join();
   EXPECT_TRUE(lockedAfterRelease);
-  host.manager->CloseDeviceHandle(first);
-  host.manager->CloseDeviceHandle(second);
+  EXPECT_EQ(host.manager->CloseDeviceHandle(first), S_OK);
+  EXPECT_EQ(host.manager->CloseDeviceHandle(second), S_OK);
 }
 
 }  // namespace

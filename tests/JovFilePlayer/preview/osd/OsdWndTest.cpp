@@ -33,7 +33,7 @@ class OsdWndTest : public testing::Test {
   void SetUp() override {
     services_->dpiOverride = platform::ui::DpiScale{1.0F, 1.0F};
     ASSERT_EQ(CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get()), S_OK);
-    settings_->SetRecordIndicatePreviewOSD(1);
+    ASSERT_EQ(settings_->SetRecordIndicatePreviewOSD(1), S_OK);
     player_->playState = PlayState_Playing;
     player_->speed = 200;
   }
@@ -69,7 +69,7 @@ TEST_F(OsdWndTest, RecShowsARedDotOnHalfTransparentBlackOnlyWhenAllThreeAgree) {
     INT value;
   } hidden[] = {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
   for (const auto& c : hidden) {
-    settings_->SetRecordIndicatePreviewOSD(c.setting);
+    ASSERT_EQ(settings_->SetRecordIndicatePreviewOSD(c.setting), S_OK);
     rec.SetRecording(c.recording);
     rec.UpdateLayer(40, 30, c.value);
     EXPECT_TRUE(FullyTransparent(rec.Picture()))

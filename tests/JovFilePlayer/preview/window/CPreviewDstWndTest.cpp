@@ -108,7 +108,7 @@ TEST_F(CPreviewDstWndTest, BindingPutsThePreviewHereAndAppliesTheStoredLayout) {
   for (const auto& c : cases) {
     player_ = WindowTestPlayer::Create();
     player_->trackCount = c.tracks;
-    settings_->SetActualStartupPreviewLayoutType(c.stored);
+    ASSERT_EQ(settings_->SetActualStartupPreviewLayoutType(c.stored), S_OK);
     messages_.clear();
     window_->SetPlayer(player_.Get());
     EXPECT_EQ(player_->parent, platform::ui::HandleOf(window_.get()));
@@ -207,7 +207,7 @@ TEST_F(CPreviewDstWndTest, AClickPicksTheChannelUnderItAndItsCodeInTheLayoutGrou
     player_ = WindowTestPlayer::Create();
     player_->previewRect = RectOf(screen);
     player_->trackRects = c.tracks;
-    settings_->SetActualStartupPreviewLayoutType(c.layout);
+    ASSERT_EQ(settings_->SetActualStartupPreviewLayoutType(c.layout), S_OK);
     Bind();
     player_->layoutsSet.clear();
     QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, c.click);

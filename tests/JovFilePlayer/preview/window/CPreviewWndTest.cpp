@@ -102,8 +102,8 @@ TEST_F(CPreviewWndTest, TheFirstButtonShowsWhileTheInformationPaneIsOpen) {
     bool first;
   } cases[] = {{1, 300, true}, {1, 0, false}, {0, 300, false}};
   for (const auto& c : cases) {
-    settings_->SetContentWindowShow(c.show);
-    settings_->SetContentWindowWidth(c.width);
+    ASSERT_EQ(settings_->SetContentWindowShow(c.show), S_OK);
+    ASSERT_EQ(settings_->SetContentWindowWidth(c.width), S_OK);
     Pane().LayoutChildren();
     EXPECT_EQ(Pane().OpenPaneButton().isVisible(), c.first);
     EXPECT_EQ(Pane().ClosedPaneButton().isVisible(), !c.first);

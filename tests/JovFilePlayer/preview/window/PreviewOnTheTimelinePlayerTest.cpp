@@ -74,7 +74,9 @@ class PreviewOnTheTimelinePlayerTest : public ::testing::Test {
   }
   void TearDown() override {
     pane_.reset();
-    if (player_) player_->Close();
+    if (player_) {
+      EXPECT_EQ(player_->Close(), S_OK);
+    }
   }
   CPreviewWnd& Pane() {
     pane_ = std::make_unique<CPreviewWnd>(settings_.Get(), nullptr, nullptr);
@@ -85,10 +87,11 @@ class PreviewOnTheTimelinePlayerTest : public ::testing::Test {
   // Plays from the start for a moment and pauses, so that the preview draws
   // in the layout it has now.
   void Redraw() {
-    player_->SetCurrentFrame(0, 0);
-    player_->Play();
+    EXPECT_EQ(player_->SetCurrentFrame(0, 0), S_OK);
+    EXPECT_TRUE(SUCCEEDED(player_->Play()));
     QTest::qWait(300);
-    player_->PlayPause(0);
+    // S_FALSE when a slow wait let the play reach the end, where it pauses.
+    EXPECT_TRUE(SUCCEEDED(player_->PlayPause(0)));
     QTest::qWait(100);
   }
 
@@ -103,7 +106,7 @@ class PreviewOnTheTimelinePlayerTest : public ::testing::Test {
 };
 
 TEST_F(PreviewOnTheTimelinePlayerTest, TheStoredLayoutOfAChannelTheClipLacksBecomesChannelZerosGroup) {
-  settings_->SetActualStartupPreviewLayoutType(18);
+  ASSERT_EQ(settings_->SetActualStartupPreviewLayoutType(18), S_OK);
   CPreviewWnd& pane = Pane();
   pane.SetPlayer(player_.Get());
   EXPECT_EQ(player_->GetFirstSelectedTrack(), 0);
@@ -117,7 +120,7 @@ TEST_F(PreviewOnTheTimelinePlayerTest, TheStoredLayoutOfAChannelTheClipLacksBeco
 }
 
 TEST_F(PreviewOnTheTimelinePlayerTest, EachLayoutGroupShowsTheTwoTracks) {
-  settings_->SetActualStartupPreviewLayoutType(0);
+  ASSERT_EQ(settings_->SetActualStartupPreviewLayoutType(0), S_OK);
   CPreviewWnd& pane = Pane();
   pane.SetPlayer(player_.Get());
   const struct {
@@ -143,7 +146,7 @@ TEST_F(PreviewOnTheTimelinePlayerTest, EachLayoutGroupShowsTheTwoTracks) {
 }
 
 TEST_F(PreviewOnTheTimelinePlayerTest, AClickOnTheSmallPictureMakesItsChannelTheLargeOne) {
-  settings_->SetActualStartupPreviewLayoutType(0);
+  ASSERT_EQ(settings_->SetActualStartupPreviewLayoutType(0), S_OK);
   CPreviewWnd& pane = Pane();
   pane.SetPlayer(player_.Get());
   Redraw();

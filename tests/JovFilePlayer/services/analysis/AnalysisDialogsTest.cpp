@@ -384,8 +384,9 @@ TEST_F(AnalysisDialogs, ARunAnalysesEachMovieOnceThenReplacesRangesAndMarkersByI
   AddUserRange(0, 100, 200);
   AddUserRange(0, 300, 400);
   AddUserRange(1, 500, 600);
-  platform::QueryAs<IJovMarkerManager2>(markers_.Get())
-      ->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"old", L"", 7, 0, 50, L"", 0, -1, L"");
+  ASSERT_EQ(platform::QueryAs<IJovMarkerManager2>(markers_.Get())
+                ->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"old", L"", 7, 0, 50, L"", 0, -1, L""),
+            S_OK);
   const std::size_t undoBefore = inOuts_->commandManager->GetUndoCount();
 
   std::vector<int> positions;
@@ -423,8 +424,9 @@ TEST_F(AnalysisDialogs, APluginThatCannotStartChangesNothing) {
   RegisterPlugin(L"Broken", {{L"PluginName", L"broken"}, {L"InstallPath", platform::WideFromPath(broken)}});
   WriteResult("clip01.mp4", "old", R"({"results":[{"eventFrame":1}]})");
   AddUserRange(0, 100, 200);
-  platform::QueryAs<IJovMarkerManager2>(markers_.Get())
-      ->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"kept", L"", 7, 0, 50, L"", 0, -1, L"");
+  ASSERT_EQ(platform::QueryAs<IJovMarkerManager2>(markers_.Get())
+                ->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"kept", L"", 7, 0, 50, L"", 0, -1, L""),
+            S_OK);
 
   boxes_.Answer(IDOK);
   HWND shownAs = nullptr;

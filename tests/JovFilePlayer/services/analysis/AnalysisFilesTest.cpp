@@ -65,9 +65,9 @@ TEST_F(AnalysisFiles, AResultFileBelongsToAMovieByItsNameAlone) {
   for (const auto& c : cases) {
     const auto log = RecordingLogWriter::Create();
     EXPECT_EQ(MatchAnalysisFile(log.Get(), L"clip01.mp4", c.result), c.matches) << platform::WideToUtf8(c.result);
-    if (c.logged)
+    if (c.logged) {
       EXPECT_EQ(log->Count(Level::Info, c.logged), 1) << platform::WideToUtf8(c.result);
-    else
+    } else
       EXPECT_TRUE(log->Lines().empty()) << platform::WideToUtf8(c.result);
   }
   EXPECT_EQ(AnalysisTagOf(L"clip01.mp4.motion.tbtag"), L"motion");
@@ -282,7 +282,7 @@ TEST_F(AnalysisFiles, TheCommentFileOfAMovieOnTwoTracksHoldsTheMarkersOfBoth) {
     ASSERT_EQ(markers_->AddMarker(JOV_MARKER_TYPE_USER, track == 0 ? 7 : 9, track, frame, L"", 0, -1), S_OK);
     for (INT i = 0; i < markers_->GetMarkerCount(); ++i) {
       JOV_UI_STATE_MARKER_INFO_PTR marker;
-      markers_->GetMarker(i, marker);
+      ASSERT_EQ(markers_->GetMarker(i, marker), S_OK);
       if (marker->trackNo == track && marker->markerFrame == frame) std::wcsncpy(marker->comment, comment, 2047);
     }
   };
@@ -290,8 +290,9 @@ TEST_F(AnalysisFiles, TheCommentFileOfAMovieOnTwoTracksHoldsTheMarkersOfBoth) {
   addUserMarker(1, 260, L"zweite");
   addUserMarker(0, 1100, L"dritte");
   addUserMarker(1, 1250, L"vierte");
-  platform::QueryAs<IJovMarkerManager2>(markers_.Get())
-      ->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"motion", L"", 7, 0, 40, L"", 0, -1, L"not a user marker");
+  ASSERT_EQ(platform::QueryAs<IJovMarkerManager2>(markers_.Get())
+                ->AddCustomMarker(JOV_MARKER_TYPE_CUSTOM, L"motion", L"", 7, 0, 40, L"", 0, -1, L"not a user marker"),
+            S_OK);
   const fs::path first = Movie("clip01.mp4").string() + ".browsercomment.tbtag";
   std::ofstream(first) << "stale";
   const fs::path link = folder_.File("stale.tbtag");

@@ -54,7 +54,7 @@ AnalysisFixture::AnalysisFixture()
   EXPECT_EQ(
       CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(), [] { return MonitorList{}; }),
       S_OK);
-  settings_->SetStillFileFormatType(2);
+  EXPECT_EQ(settings_->SetStillFileFormatType(2), S_OK);
   EXPECT_EQ(CreateMarkerManager(markers_.ReleaseAndGetAddressOf(), log_.Get(), settings_.Get(),
                                 platform::WideFromPath(folder_.File("stills")), L"clip_0a1b2c3d", player_.Get(), 0),
             S_OK);
@@ -82,7 +82,7 @@ std::vector<MarkSeen> AnalysisFixture::CustomMarkers() {
   std::vector<MarkSeen> seen;
   for (INT i = 0; i < markers_->GetMarkerCount(); ++i) {
     JOV_UI_STATE_MARKER_INFO_PTR marker;
-    markers_->GetMarker(i, marker);
+    EXPECT_EQ(markers_->GetMarker(i, marker), S_OK);
     if (marker->markerType == JOV_MARKER_TYPE_CUSTOM)
       seen.push_back({marker->trackNo, marker->markerFrame, marker->markerName, marker->markComment});
   }

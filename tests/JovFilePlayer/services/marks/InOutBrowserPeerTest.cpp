@@ -38,9 +38,10 @@ ComPtr<IYolClipInfo> ClipWith(const std::vector<Point>& points) {
   ComPtr<IYolClipInfo> clip;
   EXPECT_EQ(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), S_OK);
   const auto sets = SetsOf(clip.Get());
-  for (LONG set = 0; set < 6; ++set) sets->ClearPreset(set);
+  for (LONG set = 0; set < 6; ++set) EXPECT_EQ(sets->ClearPreset(set), S_OK);
   for (const Point& p : points)
-    sets->AddPresetInOut(0, p.track, p.in, p.out, p.in27, p.out27, nullptr, nullptr, p.overlay.c_str());
+    EXPECT_EQ(sets->AddPresetInOut(0, p.track, p.in, p.out, p.in27, p.out27, nullptr, nullptr, p.overlay.c_str()),
+              S_OK);
   return clip;
 }
 

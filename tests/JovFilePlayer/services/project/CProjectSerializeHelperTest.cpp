@@ -99,7 +99,7 @@ TEST_F(ProjectTest, TheNameHashesTheCanonicalLowerCasedPathsInOrder) {
 }
 
 TEST_F(ProjectTest, BesideTheVideoFilesWhenTheSettingsSaySo) {
-  settings_->SetProjectFileDestType(1);
+  ASSERT_EQ(settings_->SetProjectFileDestType(1), S_OK);
   EXPECT_TRUE(ProjectName({L"/media/usb/Rec/clip.mp4"}).starts_with(L"/media/usb/Rec/clip.mp4."));
 }
 

@@ -43,9 +43,9 @@ class BrowserExchangeTest : public SettingsFixture {
     EXPECT_EQ(CreatePlayerSetting(playerSettings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
                                   [] { return MonitorList{}; }),
               S_OK);
-    playerSettings_->SetServerSaveInOut(1);
-    playerSettings_->SetServerSaveUserMark(1);
-    QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Add(nullptr, 2, 500);
+    ASSERT_EQ(playerSettings_->SetServerSaveInOut(1), S_OK);
+    ASSERT_EQ(playerSettings_->SetServerSaveUserMark(1), S_OK);
+    ASSERT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Add(nullptr, 2, 500), S_OK);
     ASSERT_EQ(
         CSovBrwApi::Init(api_.ReleaseAndGetAddressOf(), browserSettings_, log_.Get(), product_.Get(), clip_.Get()),
         S_OK);
@@ -106,7 +106,7 @@ TEST_F(BrowserExchangeTest, ACycleOfTheFrameExchangesPrivateFilesInOrder) {
   const std::filesystem::path inOutCopy = data_.Path() / "inout.xml";
   ASSERT_EQ(api_->DownloadInout(platform::Utf8ToWide(inOutCopy.string()).c_str()), S_OK);
   inOut_->fileText = TextOf(inOutCopy);
-  QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Clear();
+  ASSERT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->Clear(), S_OK);
   EXPECT_EQ(helper->SaveInoutToServerApi(), S_OK);
   EXPECT_EQ(helper->SaveUserMarkerToServerApi(), S_OK);
   EXPECT_EQ(QueryAs<IYolClipUserMovieChapterInfo>(clip_.Get())->GetCount(), 1u) << "the markers came back";

@@ -53,8 +53,8 @@ class ServerExchangeTest : public testing::Test {
         CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), nullptr, product_.Get(), [] { return MonitorList{}; }),
         S_OK);
     ASSERT_EQ(settings_->GetIsTempFilePreserved(), keepTemporary ? 1 : 0);
-    settings_->SetServerSaveInOut(1);
-    settings_->SetServerSaveUserMark(1);
+    ASSERT_EQ(settings_->SetServerSaveInOut(1), S_OK);
+    ASSERT_EQ(settings_->SetServerSaveUserMark(1), S_OK);
   }
 
   std::unique_ptr<CServerSerializeHelper> Make(bool keepTemporary = false) {
@@ -116,8 +116,8 @@ TEST_F(ServerExchangeTest, TheSweepDeletesOnlyDatedFoldersOlderThanAWeekAndFollo
 
 TEST_F(ServerExchangeTest, SettingsOffSkipTheClipTransfers) {
   const auto helper = Make();
-  settings_->SetServerSaveInOut(0);
-  settings_->SetServerSaveUserMark(0);
+  ASSERT_EQ(settings_->SetServerSaveInOut(0), S_OK);
+  ASSERT_EQ(settings_->SetServerSaveUserMark(0), S_OK);
   EXPECT_EQ(helper->SaveInoutToServerApi(), S_FALSE);
   EXPECT_EQ(helper->LoadUserMarkerFromServerApi(), S_FALSE);
   EXPECT_EQ(helper->SaveUserMarkerToServerApi(), S_FALSE);

@@ -115,7 +115,8 @@ TEST_F(TimelineButtonsTest, EveryRowNamesItsTextAndImage) {
       {343, 232, 436},   {327, 251, 495},   {22838, 116, 414}, {1012, 250, 496}, {22782, 128, 409},
       {22941, 115, 525}, {22914, 282, 498}, {22911, 243, 465}, {350, 244, 480},  {kSep, 256, 475}};
   for (const auto& [id, text, image] : expected) {
-    const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row->controlId == id; });
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [wanted = id](const auto& row) { return row->controlId == wanted; });
     ASSERT_NE(found, rows.end()) << id;
     EXPECT_EQ((*found)->textId, text) << id;
     EXPECT_EQ((*found)->imageId, image) << id;

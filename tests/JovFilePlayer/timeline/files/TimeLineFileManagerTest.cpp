@@ -62,8 +62,8 @@ class TimeLineFileManagerTest : public ::testing::Test {
     ASSERT_EQ(CreatePlayerSetting(setting_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
                                   [] { return MonitorList{}; }),
               S_OK);
-    setting_->SetWaveformFileDestType(1);
-    setting_->SetWaveformShowType(1);
+    ASSERT_EQ(setting_->SetWaveformFileDestType(1), S_OK);
+    ASSERT_EQ(setting_->SetWaveformShowType(1), S_OK);
   }
 
   // A movie on disk and the player's reader of it.

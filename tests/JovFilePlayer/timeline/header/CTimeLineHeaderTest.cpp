@@ -159,7 +159,7 @@ TEST_F(CTimeLineHeaderTest, TheNearEndStepZoomsToTheDeepestViewLongerThanItsSeco
     player_->totalFrames = 108000;
     player_->rateNumerator = 30;
     player_->rateDenominator = 1;
-    settings_->SetSeekNearEndTimeSecAtOpen(c.seconds);
+    ASSERT_EQ(settings_->SetSeekNearEndTimeSecAtOpen(c.seconds), S_OK);
     Bind();
     messages_.clear();
     seekBar_->messages.clear();
@@ -228,7 +228,7 @@ TEST_F(CTimeLineHeaderTest, LabelsNameTheChannelsOrCountThem) {
 TEST_F(CTimeLineHeaderTest, TheHeightMenusWriteTheSettingsAndAskForANewLayout) {
   EXPECT_EQ(header_->OpenContextMenu(QPoint(10, 10)), nullptr) << "no menu without a player";
   Bind();
-  settings_->SetTimelineHeightType(3);
+  ASSERT_EQ(settings_->SetTimelineHeightType(3), S_OK);
   QMenu* menu = header_->OpenContextMenu(header_->mapToGlobal(QPoint(10, 40)));
   ASSERT_NE(menu, nullptr);
   QMenu* timeline = SubMenu(*menu, QStringLiteral("Timeline height"));
@@ -242,8 +242,8 @@ TEST_F(CTimeLineHeaderTest, TheHeightMenusWriteTheSettingsAndAskForANewLayout) {
   EXPECT_EQ(Posted(CTimeLineHeader::kRecalcLayoutMessage), 1);
 
   product_->playerFeatures.insert(CTimeLineHeader::kWaveformFeature);
-  settings_->SetWaveformShowType(2);
-  settings_->SetWaveformHeightType(0);
+  ASSERT_EQ(settings_->SetWaveformShowType(2), S_OK);
+  ASSERT_EQ(settings_->SetWaveformHeightType(0), S_OK);
   menu = header_->OpenContextMenu(header_->mapToGlobal(QPoint(10, 40)));
   ASSERT_NE(SubMenu(*menu, QStringLiteral("Waveform height")), nullptr);
   EXPECT_TRUE(Item(*menu, CTimeLineHeader::kFirstWaveformHeightCommand)->isChecked());
@@ -258,7 +258,7 @@ TEST_F(CTimeLineHeaderTest, TheHeightMenusWriteTheSettingsAndAskForANewLayout) {
 TEST_F(CTimeLineHeaderTest, RowsFollowTheTimelineHeightAndTheWaveformRows) {
   player_->trackCount = 2;
   Bind();
-  settings_->SetTimelineHeightType(4);
+  ASSERT_EQ(settings_->SetTimelineHeightType(4), S_OK);
   seekBar_->waveformRow = 18;
   const HeaderRows rows = header_->Rows();
   EXPECT_EQ(rows.count, 2);

@@ -37,8 +37,8 @@ class CTimeLineThumbnailWndTest : public ::testing::Test {
     ASSERT_EQ(CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(),
                                   [] { return MonitorList{}; }),
               S_OK);
-    settings_->SetTimelineThumbnailType(2);
-    settings_->SetRcCounterFrame(1);
+    ASSERT_EQ(settings_->SetTimelineThumbnailType(2), S_OK);
+    ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
     player_->colourByFrame = true;
   }
   // Waits until the window shows a picture from frame.
@@ -99,7 +99,7 @@ TEST_F(CTimeLineThumbnailWndTest, APictureThePlayerCannotMakeLeavesThePreviousOn
 
 TEST_F(CTimeLineThumbnailWndTest, ThePictureAndTheWindowFollowTheSettingAndTheDpiScale) {
   services_->dpiOverride = platform::ui::DpiScale{1.5f, 1.5f};
-  settings_->SetTimelineThumbnailType(3);
+  ASSERT_EQ(settings_->SetTimelineThumbnailType(3), S_OK);
   CTimeLineThumbnailWnd window(settings_.Get(), player_.Get());
   window.ShowAt(QPoint(600, 500), 0, 2, CodeOf(2));
   ASSERT_TRUE(WaitForPicture(window, 2));

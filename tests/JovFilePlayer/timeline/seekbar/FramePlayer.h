@@ -148,7 +148,7 @@ class FramePlayer final
     platform::ComPtr<IRovaVideoInfo> format;
     HRESULT hr = CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
     if (FAILED(hr)) return hr;
-    format->SetFourCC(VideoFourCC_BGR4);
+    if (FAILED(hr = format->SetFourCC(VideoFourCC_BGR4))) return hr;
     format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
     format->SetFrameRate(RovaMakePair(static_cast<UINT>(numerator), static_cast<UINT>(denominator)));
     *out = format.Detach();
@@ -202,9 +202,10 @@ class FramePlayer final
     platform::ComPtr<IRovaVideoInfo> format;
     HRESULT hr = CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
     if (FAILED(hr)) return hr;
-    format->SetFourCC(VideoFourCC_BGR4);
+    if (FAILED(hr = format->SetFourCC(VideoFourCC_BGR4))) return hr;
     format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
-    format->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
+    if (FAILED(hr = format->SetDisplayAspectRatio(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)))))
+      return hr;
     format->SetFrameRate(RovaMakePair(static_cast<UINT>(numerator), static_cast<UINT>(denominator)));
     format->SetFieldOrder(fieldOrder);
     if (colour) {
@@ -228,8 +229,8 @@ class FramePlayer final
       return S_OK;
     }
     platform::ComPtr<IRovaVideoInfo> converted;
-    format->Clone(converted.ReleaseAndGetAddressOf());
-    converted->SetFourCC(fourCC);
+    if (FAILED(hr = format->Clone(converted.ReleaseAndGetAddressOf())) || FAILED(hr = converted->SetFourCC(fourCC)))
+      return hr;
     platform::ComPtr<IRovaVideoFrame> frame;
     hr = CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), converted.Get(), nullptr);
     platform::ComPtr<IRovaStretch> stretcher;

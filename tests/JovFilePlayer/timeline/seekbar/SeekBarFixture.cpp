@@ -31,9 +31,9 @@ SeekBarFixture::SeekBarFixture()
   EXPECT_EQ(
       CreatePlayerSetting(settings_.ReleaseAndGetAddressOf(), log_.Get(), product_.Get(), [] { return MonitorList{}; }),
       S_OK);
-  settings_->SetWaveformFileDestType(1);
+  EXPECT_EQ(settings_->SetWaveformFileDestType(1), S_OK);
   // User markers show on the bar, not only the clip's own.
-  settings_->SetChapterMarkOriginalOnly(0);
+  EXPECT_EQ(settings_->SetChapterMarkOriginalOnly(0), S_OK);
   platform::ui::SetMainWindow(mainWindow_->Handle());
   player_->totalFrames = 3000;
 }

@@ -29,9 +29,9 @@ class SeekBarHoverTest : public SeekBarFixture {
 };
 
 TEST_F(SeekBarHoverTest, ThePopUpShowsTheFrameUnderTheMouseOverAFileWhileThePlayerRests) {
-  settings_->SetTimelineThumbnailType(2);
-  settings_->SetRcCounterFrame(1);
-  settings_->SetTcDropFrame(0);
+  ASSERT_EQ(settings_->SetTimelineThumbnailType(2), S_OK);
+  ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
+  ASSERT_EQ(settings_->SetTcDropFrame(0), S_OK);
   AddFile(0, 0, 1000);
   AddFile(0, 1500, 3000);
   Open(1000);
@@ -66,10 +66,10 @@ TEST_F(SeekBarHoverTest, ThePopUpShowsTheFrameUnderTheMouseOverAFileWhileThePlay
   QTest::mouseMove(bar_, At(600, RowMiddle(0)));
   EXPECT_FALSE(HoverShown());
   player_->playState = PlayState_Paused;
-  settings_->SetTimelineThumbnailType(0);
+  ASSERT_EQ(settings_->SetTimelineThumbnailType(0), S_OK);
   QTest::mouseMove(bar_, At(700, RowMiddle(0)));
   EXPECT_FALSE(HoverShown());
-  settings_->SetTimelineThumbnailType(2);
+  ASSERT_EQ(settings_->SetTimelineThumbnailType(2), S_OK);
 
   // A drag of the cursor and leaving the bar hide it.
   QTest::mouseMove(bar_, At(800, RowMiddle(0)));
@@ -90,13 +90,13 @@ TEST_F(SeekBarHoverTest, ThePopUpShowsTheFrameUnderTheMouseOverAFileWhileThePlay
 }
 
 TEST_F(SeekBarHoverTest, InTheAbsoluteTimeCodeModesThePopUpShowsTheRecordStartAdded) {
-  settings_->SetTimelineThumbnailType(1);
-  settings_->SetRcCounterFrame(1);
-  settings_->SetDisplayTimecodeMode(1);
+  ASSERT_EQ(settings_->SetTimelineThumbnailType(1), S_OK);
+  ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
+  ASSERT_EQ(settings_->SetDisplayTimecodeMode(1), S_OK);
   AddFile(0, 0, 3000);
   Open(1000);
   // A content recorded from 10:00:00;00 at 29.97 fps, drop-frame shown.
-  settings_->SetTcDropFrame(1);
+  ASSERT_EQ(settings_->SetTcDropFrame(1), S_OK);
   ASSERT_EQ(bar_->SetContent(player_.Get(), model_, markers_.Get(), files_, 1078920, nullptr), S_OK);
   QTest::mouseMove(bar_, At(0, RowMiddle(0)));
   ASSERT_TRUE(HoverShown());
@@ -123,15 +123,15 @@ class SeekBarBesideHeaderTest : public SeekBarHoverTest {
 
 TEST_F(SeekBarBesideHeaderTest, TheLabelsStandBesideTheBarsRowsAtEveryHeight) {
   product_->playerFeatures = {kSeekBarFeatureWaveform};
-  settings_->SetWaveformShowType(2);
+  ASSERT_EQ(settings_->SetWaveformShowType(2), S_OK);
   AddFile(0, 0, 1000);
   AddFile(1, 0, 1000);
   AddFile(2, 0, 1000);
   Open(1000);
   MakeHeader();
   for (const INT heights : {0, 1, 4}) {
-    settings_->SetTimelineHeightType(heights);
-    settings_->SetWaveformHeightType(4 - heights);
+    ASSERT_EQ(settings_->SetTimelineHeightType(heights), S_OK);
+    ASSERT_EQ(settings_->SetWaveformHeightType(4 - heights), S_OK);
     const SeekBarGeometry bands = bar_->Geometry();
     const HeaderRows rows = header_->Rows();
     ASSERT_EQ(rows.count, 3) << heights;
@@ -157,7 +157,7 @@ TEST_F(SeekBarBesideHeaderTest, TheZoomSliderAndTheNearEndStepMoveTheBar) {
   // Ten seconds are 299 frames: the deepest view longer than that is 375
   // frames, the cursor goes 299 frames before the end, and the bar scrolls
   // its view to the end.
-  settings_->SetSeekNearEndTimeSecAtOpen(10);
+  ASSERT_EQ(settings_->SetSeekNearEndTimeSecAtOpen(10), S_OK);
   ASSERT_EQ(header_->MoveCursorNearEnd(), S_OK);
   EXPECT_EQ(header_->ZoomSlider().value(), 3);
   EXPECT_EQ(bar_->GetViewLength(), 375);

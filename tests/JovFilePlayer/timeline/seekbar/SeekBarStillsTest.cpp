@@ -48,7 +48,7 @@ class FakeAnnotation final : public IAnnotationOverlay {
     HRESULT hr = source->Clone(copy.ReleaseAndGetAddressOf(), 1);
     if (FAILED(hr)) return hr;
     platform::ComPtr<IRovaVideoInfo> format;
-    copy->GetVideoInfo(format.ReleaseAndGetAddressOf());
+    if (FAILED(hr = copy->GetVideoInfo(format.ReleaseAndGetAddressOf()))) return hr;
     BYTE* pixels = platform::QueryAs<IRovaSystemMemoryVideoFrame>(copy.Get())->GetBufferPointer();
     for (int y = 10; y < 50; ++y)
       for (int x = 10; x < 50; ++x) reinterpret_cast<QRgb*>(pixels + y * format->GetStride())[x] = qRgb(255, 0, 0);
@@ -110,7 +110,7 @@ class SeekBarStillsTest : public SeekBarFixture {
     std::vector<JOV_UI_STATE_MARKER_INFO_PTR> all;
     for (INT i = 0; i < markers_->GetMarkerCount(); ++i) {
       JOV_UI_STATE_MARKER_INFO_PTR marker;
-      markers_->GetMarker(i, marker);
+      EXPECT_EQ(markers_->GetMarker(i, marker), S_OK);
       all.push_back(marker);
     }
     return all;
@@ -204,7 +204,7 @@ TEST_F(SeekBarWithoutThumbnailFolderTest, NoThumbnailIsWrittenBesideTheProgram) 
 }
 
 TEST_F(SeekBarStillsTest, ATrackStillIsAUserMarkerUnderTheNextFreeName) {
-  settings_->SetStillFileFormatType(3);
+  ASSERT_EQ(settings_->SetStillFileFormatType(3), S_OK);
   bar_->SetCursorPosition(1234);
   ASSERT_EQ(bar_->CreateTrackStill(1), S_OK);
   const fs::path first = StillPath(0, 1, 1234, 3);
@@ -253,7 +253,7 @@ TEST_F(SeekBarStillsTest, EachStillFormatIsWrittenAsItsImageTypeOrRefused) {
   INT frame = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    settings_->SetStillFileFormatType(c.format);
+    ASSERT_EQ(settings_->SetStillFileFormatType(c.format), S_OK);
     bar_->SetCursorPosition(++frame);
     const std::size_t before = Markers().size();
     const std::size_t notices = MainMessages(WM_MARKER_LIST_CHANGED).size();
@@ -281,7 +281,7 @@ TEST_F(SeekBarStillsTest, EachStillFormatIsWrittenAsItsImageTypeOrRefused) {
 }
 
 TEST_F(SeekBarStillsTest, TheComposedStillCarriesTheShownAnnotation) {
-  settings_->SetStillFileFormatType(3);
+  ASSERT_EQ(settings_->SetStillFileFormatType(3), S_OK);
   player_->selected = {1};
   bar_->SetCursorPosition(400);
   ASSERT_EQ(bar_->CreateCompositeStill(), S_OK);
@@ -312,7 +312,7 @@ TEST_F(SeekBarStillsTest, TheComposedStillCarriesTheShownAnnotation) {
 }
 
 TEST_F(SeekBarStillsTest, WhenEveryNameIsTakenNoFileIsTouched) {
-  settings_->SetStillFileFormatType(1);
+  ASSERT_EQ(settings_->SetStillFileFormatType(1), S_OK);
   bar_->SetCursorPosition(77);
   fs::create_directories(StillPath(0, 0, 77, 1).parent_path());
   for (INT sequence = 0; sequence <= 9999; ++sequence) std::ofstream(StillPath(sequence, 0, 77, 1)) << "taken";
@@ -331,13 +331,13 @@ TEST_F(SeekBarStillsTest, WhenEveryNameIsTakenNoFileIsTouched) {
 }
 
 TEST_F(SeekBarStillsTest, ABt2020StillIsSavedAsBt709WhenTheSettingSaysSo) {
-  settings_->SetStillFileFormatType(3);
+  ASSERT_EQ(settings_->SetStillFileFormatType(3), S_OK);
   player_->tracks[0].fourCC = VideoFourCC_I420;
   player_->tracks[0].colour = std::array<INT, 3>{9, 14, 9};
   bar_->SetCursorPosition(300);
-  settings_->SetStillConvertBT2020toBT709(1);
+  ASSERT_EQ(settings_->SetStillConvertBT2020toBT709(1), S_OK);
   ASSERT_EQ(bar_->CreateTrackStill(0), S_OK);
-  settings_->SetStillConvertBT2020toBT709(0);
+  ASSERT_EQ(settings_->SetStillConvertBT2020toBT709(0), S_OK);
   ASSERT_EQ(bar_->CreateTrackStill(0), S_OK);
   EXPECT_EQ(log_->Count(Level::Info,
                         L"color primaries : 9, transfer characteristics : 14, matrix coefficients : 9, conv BT709 "
@@ -364,7 +364,7 @@ TEST_F(SeekBarStillsTest, ABt2020StillIsSavedAsBt709WhenTheSettingSaysSo) {
 }
 
 TEST_F(SeekBarStillsTest, AnInterlacedTrackStillKeepsTheFieldTheSettingNames) {
-  settings_->SetStillFileFormatType(3);
+  ASSERT_EQ(settings_->SetStillFileFormatType(3), S_OK);
   player_->tracks[0].striped = true;
   player_->tracks[0].fieldOrder = 0;
   struct Case {
@@ -373,7 +373,7 @@ TEST_F(SeekBarStillsTest, AnInterlacedTrackStillKeepsTheFieldTheSettingNames) {
   };
   INT frame = 10;
   for (const Case& c : {Case{0, qRgb(0, 0, 0)}, Case{1, qRgb(255, 255, 255)}, Case{2, qRgb(0, 0, 0)}}) {
-    settings_->SetStillInterpolationType(c.interpolation);
+    ASSERT_EQ(settings_->SetStillInterpolationType(c.interpolation), S_OK);
     bar_->SetCursorPosition(++frame);
     ASSERT_EQ(bar_->CreateTrackStill(0), S_OK);
     const QImage still(QString::fromStdString(StillPath(0, 0, frame, 3).string()));
@@ -410,8 +410,8 @@ TEST_F(SeekBarStillsTest, AnInOutFileChosenByTheUserReplacesTheRangesAndQueuesTh
 }
 
 TEST_F(SeekBarStillsTest, MissingMarkerStillsAreMadeAgainInsideTheStillFolderOnly) {
-  settings_->SetServerSaveUserMark(1);
-  settings_->SetRecreateUserMarkStillFile(1);
+  ASSERT_EQ(settings_->SetServerSaveUserMark(1), S_OK);
+  ASSERT_EQ(settings_->SetRecreateUserMarkStillFile(1), S_OK);
   const fs::path folder = platform::PathFromWide(markers_->GetStillFolder());
   const fs::path track = folder / "track 1.jpg";
   const fs::path composed = folder / "composed.jpg";
@@ -451,8 +451,8 @@ TEST_F(SeekBarStillsTest, MissingMarkerStillsAreMadeAgainInsideTheStillFolderOnl
 }
 
 TEST_F(SeekBarStillsTest, AStillMadeAgainReleasesTheThumbnailsOfTheMarkersShowingIt) {
-  settings_->SetServerSaveUserMark(1);
-  settings_->SetRecreateUserMarkStillFile(1);
+  ASSERT_EQ(settings_->SetServerSaveUserMark(1), S_OK);
+  ASSERT_EQ(settings_->SetRecreateUserMarkStillFile(1), S_OK);
   const fs::path folder = platform::PathFromWide(markers_->GetStillFolder());
   const fs::path remade = folder / "remade.jpg";
   const fs::path kept = folder / "kept.jpg";
@@ -490,11 +490,11 @@ TEST_F(SeekBarStillsTest, AStillMadeAgainReleasesTheThumbnailsOfTheMarkersShowin
 TEST_F(SeekBarStillsTest, StillsAreNotMadeAgainUnlessBothSettingsAreOn) {
   const fs::path folder = platform::PathFromWide(markers_->GetStillFolder());
   AddMissingStill(0, 1000, folder / "a.jpg", kStillDetailTrack);
-  settings_->SetServerSaveUserMark(1);
-  settings_->SetRecreateUserMarkStillFile(0);
+  ASSERT_EQ(settings_->SetServerSaveUserMark(1), S_OK);
+  ASSERT_EQ(settings_->SetRecreateUserMarkStillFile(0), S_OK);
   ASSERT_EQ(bar_->StartUserMarkerStillThread(), S_OK);
-  settings_->SetServerSaveUserMark(0);
-  settings_->SetRecreateUserMarkStillFile(1);
+  ASSERT_EQ(settings_->SetServerSaveUserMark(0), S_OK);
+  ASSERT_EQ(settings_->SetRecreateUserMarkStillFile(1), S_OK);
   ASSERT_EQ(bar_->StartUserMarkerStillThread(), S_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(folder / "a.jpg"));

@@ -31,8 +31,8 @@ constexpr WPARAM kCleared = 2;
 class SeekBarStressTest : public SeekBarFixture {};
 
 TEST_F(SeekBarStressTest, WorkersStoppedWhileTheyWriteLeaveWholeFilesAndPostNothingAfterwards) {
-  settings_->SetServerSaveUserMark(1);
-  settings_->SetRecreateUserMarkStillFile(1);
+  ASSERT_EQ(settings_->SetServerSaveUserMark(1), S_OK);
+  ASSERT_EQ(settings_->SetRecreateUserMarkStillFile(1), S_OK);
   AddFile(0, 0, 3000);
   AddFile(1, 0, 3000);
   Open(1000);

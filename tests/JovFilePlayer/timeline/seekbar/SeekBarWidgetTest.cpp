@@ -60,8 +60,8 @@ class SeekBarWidgetTest : public SeekBarFixture {
 
 TEST_F(SeekBarWidgetTest, AFourTrackContentShowsItsRulesWhereTheyAreDrawn) {
   product_->playerFeatures = {kFeatureRecording, kSeekBarFeatureWaveform};
-  settings_->SetWaveformShowType(2);
-  settings_->SetRecordIndicateTLClipColor(1);
+  ASSERT_EQ(settings_->SetWaveformShowType(2), S_OK);
+  ASSERT_EQ(settings_->SetRecordIndicateTLClipColor(1), S_OK);
   auto seconds = [](INT frames) { return frames * 1001.0 / 30000.0; };
   AddFile(0, 0, 1000, seconds(1000));
   AddFile(0, 1200, 2500, seconds(1300));
@@ -136,7 +136,7 @@ QRgb UnderRange(QRgb colour) {
 
 TEST_F(SeekBarWidgetTest, HeadAndTailThumbnailsSitInsideTheirFilesAndMissingOnesStayBlack) {
   product_->playerFeatures = {kSeekBarFeatureHeadTailThumbnails};
-  settings_->SetTimelineHeightType(2);
+  ASSERT_EQ(settings_->SetTimelineHeightType(2), S_OK);
   AddFile(0, 0, 1000);
   AddFile(0, 1200, 2500, 1.0, false);
   Open(1000);
@@ -355,12 +355,12 @@ TEST_F(SeekBarWidgetTest, WaveformRowsCountInTheHeightOnlyWhenShownUnderTheTrack
   for (const Case& c : {Case{false, 2, 1, 23, 0}, Case{true, 1, 1, 23, 0}, Case{true, 2, 1, 23, 18},
                         Case{true, 2, 4, 23, 54}, Case{true, 2, 0, 23, 10}}) {
     product_->playerFeatures = c.feature ? std::set<INT>{kSeekBarFeatureWaveform} : std::set<INT>{};
-    settings_->SetWaveformShowType(c.showType);
-    settings_->SetWaveformHeightType(c.heightType);
+    ASSERT_EQ(settings_->SetWaveformShowType(c.showType), S_OK);
+    ASSERT_EQ(settings_->SetWaveformHeightType(c.heightType), S_OK);
     EXPECT_EQ(bar_->GetWaveformRowHeight(), c.waveform);
     EXPECT_EQ(bar_->GetRequiredHeight(), 2 * (c.rows + 2 * c.waveform) + 27 + 21 + scroll);
   }
-  settings_->SetTimelineHeightType(3);
+  ASSERT_EQ(settings_->SetTimelineHeightType(3), S_OK);
   EXPECT_EQ(bar_->GetTrackRowHeight(), 46);
 }
 

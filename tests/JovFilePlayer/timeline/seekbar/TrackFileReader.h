@@ -33,7 +33,7 @@ class TrackFileReader final : public platform::ComObject<IRovaFileReader, IRovaF
     platform::ComPtr<IRovaVideoInfo> format;
     HRESULT hr = CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
     if (FAILED(hr)) return hr;
-    format->SetFourCC(VideoFourCC_BGR4);
+    if (FAILED(hr = format->SetFourCC(VideoFourCC_BGR4))) return hr;
     format->SetSize(RovaMakePair(320u, 240u));
     format->SetFrameRate(RovaMakePair(30000u, 1001u));
     *out = format.Detach();

@@ -73,10 +73,10 @@ TEST(TimeCodeDisplay, ReadsThePlayerSettingsAtEachUse) {
       CreatePlayerSetting(settings.ReleaseAndGetAddressOf(), log.Get(), product.Get(), [] { return MonitorList{}; }),
       S_OK);
 
-  settings->SetDisplayTimecodeMode(2);
-  settings->SetTcDropFrame(1);
-  settings->SetTcRound24H(1);
-  settings->SetRcCounterFrame(1);
+  ASSERT_EQ(settings->SetDisplayTimecodeMode(2), S_OK);
+  ASSERT_EQ(settings->SetTcDropFrame(1), S_OK);
+  ASSERT_EQ(settings->SetTcRound24H(1), S_OK);
+  ASSERT_EQ(settings->SetRcCounterFrame(1), S_OK);
   const TimeCodeDisplay first = TimeCodeDisplay::Read(settings.Get());
   EXPECT_EQ(first.displayTimecodeMode, 2);
   EXPECT_EQ(first.tcDropFrame, 1);
@@ -84,10 +84,10 @@ TEST(TimeCodeDisplay, ReadsThePlayerSettingsAtEachUse) {
   EXPECT_EQ(first.rcCounterFrame, 1);
   EXPECT_EQ(first.Position(1800, 0, 30000, 1001), L"24:01:00;02");
 
-  settings->SetDisplayTimecodeMode(0);
-  settings->SetTcDropFrame(0);
-  settings->SetTcRound24H(0);
-  settings->SetRcCounterFrame(0);
+  ASSERT_EQ(settings->SetDisplayTimecodeMode(0), S_OK);
+  ASSERT_EQ(settings->SetTcDropFrame(0), S_OK);
+  ASSERT_EQ(settings->SetTcRound24H(0), S_OK);
+  ASSERT_EQ(settings->SetRcCounterFrame(0), S_OK);
   const TimeCodeDisplay second = TimeCodeDisplay::Read(settings.Get());
   EXPECT_EQ(second.Position(1800, 0, 30000, 1001), L"00:01:00");
 

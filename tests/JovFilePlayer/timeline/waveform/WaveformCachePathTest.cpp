@@ -34,7 +34,7 @@ class WaveformCachePathTest : public ::testing::Test {
 };
 
 TEST_F(WaveformCachePathTest, BesideTheMovieWhenAsked) {
-  setting_->SetWaveformFileDestType(1);
+  ASSERT_EQ(setting_->SetWaveformFileDestType(1), S_OK);
   EXPECT_EQ(MakeWaveformCachePath(log_.Get(), L"/media/Müller/clip01.mp4", product_.Get(), setting_.Get()),
             L"/media/Müller/clip01.mp4.ylfc");
   EXPECT_EQ(MakeWaveformCachePath(log_.Get(), L"/clip01.mp4", product_.Get(), setting_.Get()), L"/clip01.mp4.ylfc");
@@ -83,10 +83,10 @@ TEST_F(WaveformCachePathTest, AKeyFolderThatCannotBeMadeIsLoggedAndThePathStillG
 TEST_F(WaveformCachePathTest, WithoutAnAbsoluteDataFolderOnlyCachesBesideTheirMoviesAreKept) {
   for (const std::wstring data : {L"", L"data"}) {
     product_->dataFolder = data;
-    setting_->SetWaveformFileDestType(0);
+    ASSERT_EQ(setting_->SetWaveformFileDestType(0), S_OK);
     EXPECT_EQ(MakeWaveformCachePath(log_.Get(), L"/media/clip.mp4", product_.Get(), setting_.Get()), L"");
     DeleteOldWaveformCaches(log_.Get(), product_.Get(), setting_.Get());
-    setting_->SetWaveformFileDestType(1);
+    ASSERT_EQ(setting_->SetWaveformFileDestType(1), S_OK);
     EXPECT_EQ(MakeWaveformCachePath(log_.Get(), L"/media/clip.mp4", product_.Get(), setting_.Get()),
               L"/media/clip.mp4.ylfc");
   }

@@ -139,8 +139,8 @@ TEST_F(CTimeLineWndTest, ANarrowWindowHidesTheFirstButtonThatDoesNotFitAndEveryO
 }
 
 TEST_F(CTimeLineWndTest, TheVolumeFaceFollowsThePlayersMuteWhenThePopUpCloses) {
-  settings_->SetAudioVolume(40);
-  settings_->SetAudioMute(1);
+  ASSERT_EQ(settings_->SetAudioVolume(40), S_OK);
+  ASSERT_EQ(settings_->SetAudioMute(1), S_OK);
   Make();
   Bind();
   // The stored volume and mute go to the player, whose state the faces show.
@@ -163,7 +163,7 @@ TEST_F(CTimeLineWndTest, TheVolumeFaceFollowsThePlayersMuteWhenThePopUpCloses) {
   player_->offersAudio = false;
   Bind();
   EXPECT_TRUE(faces[1]->isVisible());
-  settings_->SetAudioMute(0);
+  ASSERT_EQ(settings_->SetAudioMute(0), S_OK);
   Post(CDlgAudioVolume::kClosedMessage);
   EXPECT_TRUE(faces[0]->isVisible());
 }
@@ -279,10 +279,10 @@ TEST_F(CTimeLineWndTest, TheCursorFollowsPlaybackOnItsTimerAndRepaintsOnlyThePan
 }
 
 TEST_F(CTimeLineWndTest, ThePanelShowsTheRecordStartAndTheRecordingLook) {
-  settings_->SetRcCounterFrame(1);
-  settings_->SetTcDropFrame(0);
-  settings_->SetDisplayTimecodeMode(1);
-  settings_->SetRecordIndicateTimeCodeBG(1);
+  ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
+  ASSERT_EQ(settings_->SetTcDropFrame(0), S_OK);
+  ASSERT_EQ(settings_->SetDisplayTimecodeMode(1), S_OK);
+  ASSERT_EQ(settings_->SetRecordIndicateTimeCodeBG(1), S_OK);
   Make();
   // Recorded from 09:30:00:00 at 30 fps, still being written.
   player_->rateNumerator = 30;
@@ -383,7 +383,7 @@ TEST_F(CTimeLineWndTest, ARefreshAfterTheSettingsChangedTakesTheNewPanelAndButto
   Make();
   Bind();
   const int plainWidth = window_->PanelRect()->width();
-  settings_->SetRcCounterFrame(1);
+  ASSERT_EQ(settings_->SetRcCounterFrame(1), S_OK);
   ASSERT_EQ(
       settings_->SetConditionTLButtonList(TRUE, {std::make_shared<CONDITION_TLBUTTON>(CONDITION_TLBUTTON{350, 1})}),
       S_OK);

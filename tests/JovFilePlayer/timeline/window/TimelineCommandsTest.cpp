@@ -164,7 +164,7 @@ TEST_F(TimelineCommandsTest, SectionPlaybackTakesTheSelectedTracksRangesAndTheNe
 }
 
 TEST_F(TimelineCommandsTest, JumpsAndFrameStepsStayOnTheTimeline) {
-  settings_->SetTimelineJumpPeriodSec(10);
+  ASSERT_EQ(settings_->SetTimelineJumpPeriodSec(10), S_OK);
   const auto moveTo = [&](INT frame) { window_->OnMessage(CTimeLineWnd::kJumpMessage, static_cast<WPARAM>(frame), 0); };
   struct Case {
     INT from;
@@ -479,7 +479,7 @@ TEST_F(TimelineCommandsTest, TheJumpPeriodComboShowsItsUnitsAndWritesTheSetting)
   // A window made later shows the stored period; an unknown one shows the first.
   Make();
   EXPECT_EQ(window_->JumpPeriodCombo().currentData().toInt(), 600);
-  settings_->SetTimelineJumpPeriodSec(7);
+  ASSERT_EQ(settings_->SetTimelineJumpPeriodSec(7), S_OK);
   Make();
   EXPECT_EQ(window_->JumpPeriodCombo().currentIndex(), 0);
 }

@@ -62,17 +62,19 @@ class TimelineOnTheTimelinePlayerTest : public ::testing::Test {
     files_.reset();
     model_.reset();
     markers_.Reset();
-    if (player_) player_->Close();
+    if (player_) {
+      EXPECT_EQ(player_->Close(), S_OK);
+    }
     platform::ui::SetMainWindow(nullptr);
   }
   PlayState State() {
     PlayState state = PlayState_Stopped;
-    player_->GetPlayState(&state);
+    EXPECT_EQ(player_->GetPlayState(&state), S_OK);
     return state;
   }
   INT Current() {
     INT frame = -1;
-    player_->GetCurrentFrame(&frame);
+    EXPECT_EQ(player_->GetCurrentFrame(&frame), S_OK);
     return frame;
   }
 
