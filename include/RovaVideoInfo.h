@@ -8,7 +8,7 @@
 #include "RovaLogger.h"
 #include "platform/com/Export.h"
 
-constexpr UINT64 RovaMakePair(UINT first, UINT second) { return (UINT64{second} << 32) | first; }
+constexpr UINT64 RovaMakePair(UINT first, UINT second) noexcept { return (UINT64{second} << 32) | first; }
 constexpr INT RovaPairFirst(UINT64 pair) { return static_cast<INT>(static_cast<UINT>(pair)); }
 constexpr INT RovaPairSecond(UINT64 pair) { return static_cast<INT>(static_cast<UINT>(pair >> 32)); }
 

@@ -32,6 +32,6 @@ enum TeskCodecType : UINT {
 
 // The still codec numbers 0 to 5 of TeskStillEncodeParam::StillCodec.
 constexpr int TESK_STILL_CODEC_COUNT = 6;
-constexpr TeskCodecType TeskStillCodecType(int stillCodec) {
+constexpr TeskCodecType TeskStillCodecType(int stillCodec) noexcept {
   return static_cast<TeskCodecType>(TeskCodec_StillBmp + static_cast<UINT>(stillCodec));
 }

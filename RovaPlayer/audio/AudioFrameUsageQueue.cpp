@@ -60,12 +60,12 @@ void AudioFrameUsageQueue::Clear() {
   played_.store(0);
 }
 
-INT AudioFrameUsageQueue::GetStartedFrameCount() {
+INT AudioFrameUsageQueue::GetStartedFrameCount() noexcept {
   CAutoLock hold(&lock_);
   return played_.load() + (records_.empty() ? 0 : 1);
 }
 
-INT AudioFrameUsageQueue::GetLength() {
+INT AudioFrameUsageQueue::GetLength() noexcept {
   CAutoLock hold(&lock_);
   return static_cast<INT>(records_.size());
 }

@@ -30,10 +30,10 @@ class AudioFrameUsageQueue {
   // Empties the queue and sets the played frame count to 0.
   void Clear();
 
-  INT GetLength();
-  INT GetPlayedFrameCount() const { return played_.load(); }
+  INT GetLength() noexcept;
+  INT GetPlayedFrameCount() const noexcept { return played_.load(); }
   // The oldest frame not played plays whenever one is queued.
-  INT GetStartedFrameCount();
+  INT GetStartedFrameCount() noexcept;
 
  private:
   CCritSec lock_;

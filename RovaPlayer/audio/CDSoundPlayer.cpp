@@ -247,7 +247,7 @@ LONG CDSoundPlayer::VolumeFromPercent(INT percent) {
   return std::clamp(volume, DSBVOLUME_MIN, DSBVOLUME_MAX);
 }
 
-INT CDSoundPlayer::PercentFromVolume(LONG hundredthsOfDecibel) {
+INT CDSoundPlayer::PercentFromVolume(LONG hundredthsOfDecibel) noexcept {
   if (hundredthsOfDecibel == DSBVOLUME_MIN) return 0;
   const double percent = std::pow(10.0, hundredthsOfDecibel / 100.0 / 20.0) * 100.0;
   return std::clamp(static_cast<INT>(std::min(percent, 100.0)), 0, 100);
@@ -260,9 +260,11 @@ HRESULT CDSoundPlayer::SetVolume(INT percent) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-INT CDSoundPlayer::GetVolume() noexcept {
+INT CDSoundPlayer::GetVolume() noexcept try {
   if (!buffer_) return 100;
   LONG volume = 0;
   if (FAILED(buffer_->GetVolume(&volume))) volume = 0;
   return PercentFromVolume(volume);
+} catch (...) {
+  return 100;
 }

@@ -51,7 +51,7 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
 
   // The buffer's volume in hundredths of a decibel for a percentage, and back.
   static LONG VolumeFromPercent(INT percent);
-  static INT PercentFromVolume(LONG hundredthsOfDecibel);
+  static INT PercentFromVolume(LONG hundredthsOfDecibel) noexcept;
 
  private:
   static constexpr DWORD kNoWritePosition = 0xFFFFFFFF;

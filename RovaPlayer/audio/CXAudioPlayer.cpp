@@ -203,7 +203,9 @@ HRESULT CXAudioPlayer::SetVolume(INT percent) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-INT CXAudioPlayer::GetVolume() noexcept {
+INT CXAudioPlayer::GetVolume() noexcept try {
   if (!voice_) return static_cast<INT>(E_FAIL);
   return std::clamp(static_cast<INT>(voice_->GetVolume() * 100.0f), 0, 100);
+} catch (...) {
+  return static_cast<INT>(E_FAIL);
 }

@@ -20,7 +20,7 @@ bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs) {
   return moved_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return count_ != seen; });
 }
 
-void ProgressSignalSlot::Set(ProgressSignal* signal) {
+void ProgressSignalSlot::Set(ProgressSignal* signal) noexcept {
   const std::lock_guard hold(lock_);
   signal_ = signal;
 }

@@ -27,7 +27,7 @@ class ProgressSignal {
 // stays alive until it is replaced here.
 class ProgressSignalSlot {
  public:
-  void Set(ProgressSignal* signal);
+  void Set(ProgressSignal* signal) noexcept;
   void Notify();
 
  private:

@@ -29,7 +29,7 @@ class InOutList {
   [[nodiscard]] HRESULT RemoveAt(INT index);
   void Remove(INT in, INT out);
   void Clear();
-  INT Count() const { return static_cast<INT>(pairs_.size()); }
+  INT Count() const noexcept { return static_cast<INT>(pairs_.size()); }
   // E_INVALIDARG for an index outside the list; either output may be null.
   [[nodiscard]] HRESULT Get(INT index, INT* in, INT* out) const;
 

@@ -16,7 +16,7 @@ HRESULT PlayerAudioVolume::SetVolume(INT percent) {
   return hr;
 }
 
-INT PlayerAudioVolume::GetVolume() { return *output_ ? volume_.load() : 100; }
+INT PlayerAudioVolume::GetVolume() noexcept { return *output_ ? volume_.load() : 100; }
 
 HRESULT PlayerAudioVolume::SetMute(INT mute) {
   IAudioPlayer* output = *output_;
@@ -26,4 +26,4 @@ HRESULT PlayerAudioVolume::SetMute(INT mute) {
   return hr;
 }
 
-INT PlayerAudioVolume::GetMute() { return *output_ ? mute_.load() : 0; }
+INT PlayerAudioVolume::GetMute() noexcept { return *output_ ? mute_.load() : 0; }

@@ -17,11 +17,11 @@ class PlayerAudioVolume {
   // E_FAIL without an output.
   [[nodiscard]] HRESULT SetVolume(INT percent);
   // 100 without an output.
-  INT GetVolume();
+  INT GetVolume() noexcept;
   // E_FAIL without an output.
   [[nodiscard]] HRESULT SetMute(INT mute);
   // 0 without an output.
-  INT GetMute();
+  INT GetMute() noexcept;
 
  private:
   IAudioPlayer* const* const output_;

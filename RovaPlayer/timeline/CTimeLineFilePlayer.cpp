@@ -166,21 +166,17 @@ HRESULT CTimeLineFilePlayer::SetTrackCount(INT count) noexcept {
   return S_OK;
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackTag(INT track, UINT64 value) noexcept try {
+HRESULT CTimeLineFilePlayer::SetTrackTag(INT track, UINT64 value) noexcept {
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   tracks_[static_cast<size_t>(track)].tag = value;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::GetTrackTag(INT track, UINT64* value) noexcept try {
+HRESULT CTimeLineFilePlayer::GetTrackTag(INT track, UINT64* value) noexcept {
   if (!value) return E_POINTER;
   if (!IsBuiltTrack(track)) return E_INVALIDARG;
   *value = tracks_[static_cast<size_t>(track)].tag;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTimeLineFilePlayer::SetMinimumDuration(INT64 ticks) noexcept {

@@ -163,13 +163,13 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   };
   struct Status;
 
-  bool IsBuiltTrack(INT track) const { return track >= 0 && track < static_cast<INT>(tracks_.size()); }
+  bool IsBuiltTrack(INT track) const noexcept { return track >= 0 && track < static_cast<INT>(tracks_.size()); }
   [[nodiscard]] HRESULT AddAddedFile(INT track, std::shared_ptr<ADDED_FILE> file);
   [[nodiscard]] HRESULT DescribeFile(INT track, INT file, INT* start, INT* end, IRovaFileReader** reader,
                                      UINT64* userValue);
   UINT DecodeFlags() const { return (CFilePlayerBase::GetMode() & PlayerMode_DecodeFlag) ? 2u : 0u; }
   template <typename Control>
-  platform::ComPtr<Control> PreviewControl();
+  platform::ComPtr<Control> PreviewControl() noexcept;
 
   // Opening, in the order OpenFiles runs them.
   [[nodiscard]] HRESULT ParseFiles(OpenFileStatusCallback callback, UINT64 context, platform::Event* cancel,

@@ -12,7 +12,7 @@ constexpr INT kQueueDepth = 64;
 }  // namespace
 
 template <typename Control>
-platform::ComPtr<Control> CTimeLineFilePlayer::PreviewControl() {
+platform::ComPtr<Control> CTimeLineFilePlayer::PreviewControl() noexcept {
   platform::ComPtr<Control> control;
   if (preview_)
     (void)preview_->QueryInterface(platform::IidOf<Control>(),
@@ -200,7 +200,7 @@ INT CTimeLineFilePlayer::GetTrackRotation(INT track) noexcept {
   return control->Get(track);
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) noexcept try {
+HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) noexcept {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   aspect_[static_cast<size_t>(track)] = mode;
   // The track is one of the preview's slots; a preview without a window has
@@ -211,24 +211,18 @@ HRESULT CTimeLineFilePlayer::SetTrackAspect(INT track, INT mode) noexcept try {
                                       previewRect_.bottom - previewRect_.top, 1);
   }
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackDeinterlace(INT track, INT code) noexcept try {
+HRESULT CTimeLineFilePlayer::SetTrackDeinterlace(INT track, INT code) noexcept {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   deinterlace_[static_cast<size_t>(track)] = code;
   if (auto control = PreviewControl<IRovaPreviewFieldControl>()) (void)control->SetA(track, code);  // one of its slots
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTimeLineFilePlayer::SetTrackPauseField(INT track, INT code) noexcept try {
+HRESULT CTimeLineFilePlayer::SetTrackPauseField(INT track, INT code) noexcept {
   if (track < 0 || track >= kTrackSlots) return E_INVALIDARG;
   pauseField_[static_cast<size_t>(track)] = code;
   if (auto control = PreviewControl<IRovaPreviewFieldControl>()) (void)control->SetB(track, code);  // one of its slots
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }

@@ -88,7 +88,7 @@ HRESULT CTrackReader::BuildTrackFormat() {
 }
 
 HRESULT CTrackReader::FindFile(INT64 position, INT* fileIndex, INT* fileFrame, INT64* positionInFile,
-                               IRovaFileReader** reader) const {
+                               IRovaFileReader** reader) const noexcept {
   if (fileIndex) *fileIndex = 0;
   if (fileFrame) *fileFrame = 0;
   if (positionInFile) *positionInFile = 0;

@@ -50,7 +50,7 @@ class CTrackReader {
   // The file that covers position and where in it; E_FAIL in a gap. Every
   // output may be null.
   [[nodiscard]] HRESULT FindFile(INT64 position, INT* fileIndex, INT* fileFrame, INT64* positionInFile,
-                                 IRovaFileReader** reader) const;
+                                 IRovaFileReader** reader) const noexcept;
   // The frame at position into destination; step is the speed in
   // sixteenths of a frame per frame. Outside every file, or when the file
   // cannot decode, the destination is black and the failure answered.

@@ -9,9 +9,9 @@ namespace {
 
 // Products of untrusted header values can exceed 32 bits; such a value is
 // meaningless to every caller, so it is reported as 0.
-INT ToInt(INT64 value) { return std::in_range<INT>(value) ? static_cast<INT>(value) : 0; }
+INT ToInt(INT64 value) noexcept { return std::in_range<INT>(value) ? static_cast<INT>(value) : 0; }
 
-INT64 BlockAlign(INT bitsPerSample, INT channels) { return (INT64{bitsPerSample} + 7) / 8 * channels; }
+INT64 BlockAlign(INT bitsPerSample, INT channels) noexcept { return (INT64{bitsPerSample} + 7) / 8 * channels; }
 
 }  // namespace
 

@@ -84,8 +84,7 @@ HRESULT CRovaSamplingRateConverter::Create(IRovaSamplingRateConverter** out, IRo
 CRovaSamplingRateConverter::CRovaSamplingRateConverter(IRovaLogger* logger) : logger_(logger) {}
 
 void CRovaSamplingRateConverter::Reset() noexcept {
-  history_.clear();
-  history_.shrink_to_fit();
+  std::vector<BYTE>().swap(history_);
   channels_ = 0;
   bytesPerSample_ = 0;
 }

@@ -84,7 +84,7 @@ void CNativeApiFileReader::CloseFile() {
   size_ = 0;
 }
 
-HRESULT CNativeApiFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept try {
+HRESULT CNativeApiFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept {
   CAutoLock lock(&lock_);
   if (file_ < 0) {
     log_.Error(L"SetFilePosition() failed - file is not opend");
@@ -101,11 +101,9 @@ HRESULT CNativeApiFileReader::SetFilePosition(INT64 distance, INT64* newPosition
   }
   if (newPosition) *newPosition = position;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CNativeApiFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept try {
+HRESULT CNativeApiFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept {
   CAutoLock lock(&lock_);
   if (file_ < 0) {
     log_.Error(L"Read() failed - file is not opend");
@@ -124,8 +122,6 @@ HRESULT CNativeApiFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRea
   *bytesRead = static_cast<UINT>(got);
   if (got == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 INT64 CNativeApiFileReader::GetFilePosition() noexcept {

@@ -142,7 +142,7 @@ int CShareFileReader::TakeBlock(INT64 position) {
   return 0;
 }
 
-HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept {
+HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) noexcept try {
   CAutoLock lock(&lock_);
   if (!file_) {
     log_.Error(L"Read() failed - file is not opend");
@@ -184,9 +184,11 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
   *bytesRead = static_cast<UINT>(copied);
   if (copied == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
-HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept try {
+HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT moveMethod) noexcept {
   CAutoLock lock(&lock_);
   if (!file_) {
     log_.Error(L"SetFilePosition() failed - file is not opend");
@@ -206,8 +208,6 @@ HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, IN
   position_ = position;
   if (newPosition) *newPosition = position_;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 INT64 CShareFileReader::GetFilePosition() noexcept {

@@ -44,8 +44,8 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
     INT64 size = 0;
     int error = 0;
 
-    INT64 End() const { return start + size; }
-    bool Holds(INT64 position) const { return start >= 0 && position >= start && position < End(); }
+    INT64 End() const noexcept { return start + size; }
+    bool Holds(INT64 position) const noexcept { return start >= 0 && position >= start && position < End(); }
   };
 
   // Reads into storage of kBlockSize bytes.

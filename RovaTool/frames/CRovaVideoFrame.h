@@ -38,7 +38,7 @@ class CRovaVideoFrame : public platform::ComObject<IRovaVideoFrame, IRovaVideoFr
   // Format, user data, time code, attributes and overlays into destination.
   [[nodiscard]] HRESULT CopyMetadataTo(IRovaVideoFrame* destination);
 
-  IRovaVideoInfo* Format() const { return format_.Get(); }
+  IRovaVideoInfo* Format() const noexcept { return format_.Get(); }
   const CRovaLog& Log() const { return log_; }
 
  private:

@@ -37,7 +37,7 @@ class CTrackWnd {
   // preview's frames after it are not drawn.
   void Close();
 
-  IRovaRenderer* Renderer() const { return renderer_.Get(); }
+  IRovaRenderer* Renderer() const noexcept { return renderer_.Get(); }
   HWND Handle() const;
   CImageOverlayWnd* Overlay() const { return overlay_.get(); }
 

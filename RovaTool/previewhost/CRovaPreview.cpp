@@ -230,60 +230,52 @@ void CRovaPreview::FillTracksBlack() {
   for (const auto& track : tracks_) (void)platform::gfx::PresentToWindow(track->Handle(), black, false);
 }
 
-IRovaRenderer* CRovaPreview::RendererOf(INT track) {
+IRovaRenderer* CRovaPreview::RendererOf(INT track) noexcept {
   if (track < 0 || track >= static_cast<INT>(tracks_.size())) return nullptr;
   return tracks_[static_cast<std::size_t>(track)]->Renderer();
 }
 
-HRESULT CRovaPreview::SetA(INT track, INT code) noexcept try {
+HRESULT CRovaPreview::SetA(INT track, INT code) noexcept {
   if (!IsSlot(track)) return E_FAIL;
   deinterlace_[static_cast<std::size_t>(track)] = code;
   CAutoLock hold(&lock_);
   // A renderer without deinterlacing refuses the code; it stays for the next renderer.
   if (IRovaRenderer* renderer = RendererOf(track)) (void)renderer->SetDeinterlaceMode(code);
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 INT CRovaPreview::GetA(INT track) noexcept {
   return IsSlot(track) ? deinterlace_[static_cast<std::size_t>(track)].load() : -1;
 }
 
-HRESULT CRovaPreview::SetB(INT track, INT code) noexcept try {
+HRESULT CRovaPreview::SetB(INT track, INT code) noexcept {
   if (!IsSlot(track)) return E_FAIL;
   pauseField_[static_cast<std::size_t>(track)] = code;
   CAutoLock hold(&lock_);
   // A renderer without pause fields refuses the code; it stays for the next renderer.
   if (IRovaRenderer* renderer = RendererOf(track)) (void)renderer->SetPauseFieldMode(code);
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 INT CRovaPreview::GetB(INT track) noexcept {
   return IsSlot(track) ? pauseField_[static_cast<std::size_t>(track)].load() : -1;
 }
 
-HRESULT CRovaPreview::AspectFace::Set(INT track, INT value) noexcept try {
+HRESULT CRovaPreview::AspectFace::Set(INT track, INT value) noexcept {
   if (!IsSlot(track)) return E_FAIL;
   preview_.aspect_[static_cast<std::size_t>(track)] = value;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 INT CRovaPreview::AspectFace::Get(INT track) noexcept {
   return IsSlot(track) ? preview_.aspect_[static_cast<std::size_t>(track)].load() : -1;
 }
 
-HRESULT CRovaPreview::ThreeDFace::Set(INT track, INT mode) noexcept try {
+HRESULT CRovaPreview::ThreeDFace::Set(INT track, INT mode) noexcept {
   if (track < 0 || track >= preview_.trackCount_) return E_INVALIDARG;
   CAutoLock hold(&preview_.lock_);
   IRovaRenderer* renderer = preview_.RendererOf(track);
   return renderer ? renderer->Set3DMode(mode) : E_NOINTERFACE;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 INT CRovaPreview::ThreeDFace::Get(INT track) noexcept {
@@ -292,13 +284,11 @@ INT CRovaPreview::ThreeDFace::Get(INT track) noexcept {
   return renderer ? renderer->Get3DMode() : -1;
 }
 
-HRESULT CRovaPreview::RotationFace::Set(INT track, INT degrees) noexcept try {
+HRESULT CRovaPreview::RotationFace::Set(INT track, INT degrees) noexcept {
   if (track < 0 || track >= preview_.trackCount_) return E_INVALIDARG;
   CAutoLock hold(&preview_.lock_);
   IRovaRenderer* renderer = preview_.RendererOf(track);
   return renderer ? renderer->SetRotation(degrees) : E_NOINTERFACE;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 INT CRovaPreview::RotationFace::Get(INT track) noexcept {

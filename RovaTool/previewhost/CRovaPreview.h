@@ -87,9 +87,9 @@ class CRovaPreview final : public platform::ComObject<IRovaPreview, IRovaPreview
     INT Get(INT track) noexcept override;
   };
 
-  static bool IsSlot(INT track) { return track >= 0 && track < kPreviewMaxTracks; }
+  static bool IsSlot(INT track) noexcept { return track >= 0 && track < kPreviewMaxTracks; }
   // The renderer of track window track, null when there is none.
-  IRovaRenderer* RendererOf(INT track);
+  IRovaRenderer* RendererOf(INT track) noexcept;
   // The window's size, from its last noted place.
   [[nodiscard]] bool WindowSize(LONG* width, LONG* height);
   void PlaceTracks();

@@ -132,7 +132,7 @@ INT64 CRovaSampleCalc::SamplesBeforeFrame(INT n) noexcept {
   return total != 0 ? total : FloorOfShares(n);
 }
 
-INT64 CRovaSampleCalc::RuleCount(INT64 n) const {
+INT64 CRovaSampleCalc::RuleCount(INT64 n) const noexcept {
   switch (rule_) {
     case Rule::Floor:
     case Rule::Ceiling:
@@ -147,7 +147,7 @@ INT64 CRovaSampleCalc::RuleCount(INT64 n) const {
   return GeneralCount(n);
 }
 
-INT64 CRovaSampleCalc::RuleSamplesBefore(INT64 n) const {
+INT64 CRovaSampleCalc::RuleSamplesBefore(INT64 n) const noexcept {
   switch (rule_) {
     case Rule::Floor:
       return FloorOfShares(n);
@@ -170,7 +170,7 @@ INT64 CRovaSampleCalc::RuleSamplesBefore(INT64 n) const {
 // The whole samples per frame, plus one where the running fraction, formed
 // in double precision, passes a whole number. Rounding of the fraction can
 // move an extra sample one frame away from where the exact share puts it.
-INT64 CRovaSampleCalc::GeneralCount(INT64 n) const {
+INT64 CRovaSampleCalc::GeneralCount(INT64 n) const noexcept {
   if (rateNumerator_ == 0) return 0;
   const double share =
       static_cast<double>(INT64{samplesPerSec_} * rateDenominator_) / static_cast<double>(rateNumerator_);
@@ -181,18 +181,18 @@ INT64 CRovaSampleCalc::GeneralCount(INT64 n) const {
   return INT64{whole} + (extra ? 1 : 0);
 }
 
-INT64 CRovaSampleCalc::FloorOfShares(INT64 n) const {
+INT64 CRovaSampleCalc::FloorOfShares(INT64 n) const noexcept {
   if (rateNumerator_ == 0) return 0;
   return FloorDivide(SampleTicks(n), rateNumerator_);
 }
 
-INT64 CRovaSampleCalc::CeilingOfShares(INT64 n) const {
+INT64 CRovaSampleCalc::CeilingOfShares(INT64 n) const noexcept {
   if (rateNumerator_ == 0) return 0;
   return CeilDivide(SampleTicks(n), rateNumerator_);
 }
 
 // n frames times the share, scaled by the rate's numerator to stay whole.
-__int128 CRovaSampleCalc::SampleTicks(INT64 n) const {
+__int128 CRovaSampleCalc::SampleTicks(INT64 n) const noexcept {
   return static_cast<__int128>(n) * samplesPerSec_ * rateDenominator_;
 }
 

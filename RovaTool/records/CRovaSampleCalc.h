@@ -23,13 +23,13 @@ class CRovaSampleCalc final : public platform::ComObject<IRovaSampleCalc> {
 
   [[nodiscard]] HRESULT Initialise(UINT64 frameRate);
   void ChooseRule();
-  INT64 RuleCount(INT64 n) const;
-  INT64 RuleSamplesBefore(INT64 n) const;
-  INT64 GeneralCount(INT64 n) const;
+  INT64 RuleCount(INT64 n) const noexcept;
+  INT64 RuleSamplesBefore(INT64 n) const noexcept;
+  INT64 GeneralCount(INT64 n) const noexcept;
   // The floor and the ceiling of n times the exact samples per frame.
-  INT64 FloorOfShares(INT64 n) const;
-  INT64 CeilingOfShares(INT64 n) const;
-  __int128 SampleTicks(INT64 n) const;
+  INT64 FloorOfShares(INT64 n) const noexcept;
+  INT64 CeilingOfShares(INT64 n) const noexcept;
+  __int128 SampleTicks(INT64 n) const noexcept;
 
   CRovaLog log_;
   const INT samplesPerSec_;

@@ -6,7 +6,7 @@
 
 namespace {
 
-UINT64 Pack(AspectRatio ratio) { return RovaMakePair(ratio.numerator, ratio.denominator); }
+UINT64 Pack(AspectRatio ratio) noexcept { return RovaMakePair(ratio.numerator, ratio.denominator); }
 
 AspectRatio Unpack(UINT64 pair) { return {static_cast<UINT>(pair), static_cast<UINT>(pair >> 32)}; }
 
@@ -24,7 +24,7 @@ HRESULT CRovaVideoInfo::Create(IRovaVideoInfo** out) {
   return platform::CreateComObject<CRovaVideoInfo>(out, platform::NoInit{});
 }
 
-HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) noexcept try {
+HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) noexcept {
   fourCC_ = fourCC;
   const VideoFormatTraits* traits = FindVideoFormat(fourCC);
   if (!traits) {
@@ -34,8 +34,6 @@ HRESULT CRovaVideoInfo::SetFourCC(UINT fourCC) noexcept try {
   canonicalFourCC_ = traits->canonicalFourCC;
   bitCount_ = traits->bitCount;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRovaVideoInfo::SetSize(UINT64 size) noexcept try {

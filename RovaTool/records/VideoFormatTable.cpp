@@ -61,13 +61,13 @@ constexpr VideoFormatTraits kFormats[] = {
     {VideoFourCC_b64a, 64, VideoFourCC_b64a, Stride::EightWidth, Size::Packed},
 };
 
-INT FitOrZero(std::int64_t value) {
+INT FitOrZero(std::int64_t value) noexcept {
   return value >= 0 && value <= std::numeric_limits<INT>::max() ? static_cast<INT>(value) : 0;
 }
 
 }  // namespace
 
-INT VideoFormatTraits::StrideFor(INT width) const {
+INT VideoFormatTraits::StrideFor(INT width) const noexcept {
   // The same rows a frame of the format lays out.
   const VideoPlaneLayout* layout = FindVideoPlaneLayout(fourCC);
   const std::int64_t w =
@@ -91,7 +91,7 @@ INT VideoFormatTraits::StrideFor(INT width) const {
   return 0;
 }
 
-INT VideoFormatTraits::FrameSizeFor(INT width, INT height) const {
+INT VideoFormatTraits::FrameSizeFor(INT width, INT height) const noexcept {
   const std::int64_t s = StrideFor(width);
   const std::int64_t h = height;
   switch (frameSize) {
@@ -109,7 +109,7 @@ INT VideoFormatTraits::FrameSizeFor(INT width, INT height) const {
   return 0;
 }
 
-const VideoFormatTraits* FindVideoFormat(UINT fourCC) {
+const VideoFormatTraits* FindVideoFormat(UINT fourCC) noexcept {
   for (const VideoFormatTraits& traits : kFormats)
     if (traits.fourCC == fourCC) return &traits;
   return nullptr;

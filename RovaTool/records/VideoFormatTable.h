@@ -17,11 +17,11 @@ struct VideoFormatTraits {
 
   // Bytes per row of the first plane; 0 when the format gives none or the
   // value does not fit 32 bits.
-  INT StrideFor(INT width) const;
+  INT StrideFor(INT width) const noexcept;
   // Bytes of one whole frame; 0 when the format gives none or the value
   // does not fit 32 bits.
-  INT FrameSizeFor(INT width, INT height) const;
+  INT FrameSizeFor(INT width, INT height) const noexcept;
 };
 
 // The traits of a known pixel format, or null.
-const VideoFormatTraits* FindVideoFormat(UINT fourCC);
+const VideoFormatTraits* FindVideoFormat(UINT fourCC) noexcept;

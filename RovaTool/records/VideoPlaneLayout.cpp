@@ -48,7 +48,7 @@ constexpr FrameFormat kFrameFormats[] = {
     {VideoFourCC_BGR3, Stride::Rgb24},
 };
 
-Planes PlanesOf(const codecsdk::FourccFacts& facts) {
+Planes PlanesOf(const codecsdk::FourccFacts& facts) noexcept {
   using codecsdk::Arrangement;
   using codecsdk::ChromaKind;
   if (facts.arrangement == Arrangement::Packed) return Planes::Packed;
@@ -65,7 +65,7 @@ Planes PlanesOf(const codecsdk::FourccFacts& facts) {
 
 using Layouts = std::array<VideoPlaneLayout, std::size(kFrameFormats)>;
 
-const Layouts& FrameLayouts() {
+const Layouts& FrameLayouts() noexcept {
   static const Layouts layouts = [] {
     Layouts built{};
     for (std::size_t i = 0; i < built.size(); ++i) {
@@ -84,13 +84,13 @@ bool VideoPlane::FitsIn(INT64 bytes) const {
   return INT64{stride} * height <= bytes - offset;
 }
 
-const VideoPlaneLayout* FindVideoPlaneLayout(UINT fourCC) {
+const VideoPlaneLayout* FindVideoPlaneLayout(UINT fourCC) noexcept {
   for (const auto& layout : FrameLayouts())
     if (layout.fourCC == fourCC) return &layout;
   return nullptr;
 }
 
-INT64 VideoPlaneLayout::StrideFor(INT width) const {
+INT64 VideoPlaneLayout::StrideFor(INT width) const noexcept {
   // Chroma shared by two columns covers an odd last column too, so the rows
   // hold a whole pair more: otherwise the last chroma sample of a row would
   // be the first byte of the next.
@@ -130,12 +130,12 @@ INT64 VideoPlaneLayout::BufferBytes(INT width, INT height) const {
   return 0;
 }
 
-bool VideoPlaneLayout::SharesChromaAcrossColumns() const {
+bool VideoPlaneLayout::SharesChromaAcrossColumns() const noexcept {
   const codecsdk::ChromaKind chroma = codecsdk::FindFourcc(fourCC)->chroma;
   return chroma == codecsdk::ChromaKind::Half420 || chroma == codecsdk::ChromaKind::Half422;
 }
 
-INT VideoPlaneLayout::PlaneCount() const {
+INT VideoPlaneLayout::PlaneCount() const noexcept {
   switch (planes) {
     case Planes::Packed:
       return 1;
@@ -150,7 +150,7 @@ INT VideoPlaneLayout::PlaneCount() const {
   return 0;
 }
 
-VideoPlane VideoPlaneLayout::Plane(INT plane, INT width, INT height, INT rowStride) const {
+VideoPlane VideoPlaneLayout::Plane(INT plane, INT width, INT height, INT rowStride) const noexcept {
   if (plane == 0) return {width, rowStride, height, 0};
   const INT64 luma = INT64{height} * rowStride;
   const INT halfRowStride = rowStride / 2;

@@ -32,16 +32,16 @@ struct VideoPlaneLayout {
   Stride stride;
   Planes planes;
 
-  INT64 StrideFor(INT width) const;
+  INT64 StrideFor(INT width) const noexcept;
   // Whether two columns share one chroma sample (4:2:0 and 4:2:2).
-  bool SharesChromaAcrossColumns() const;
+  bool SharesChromaAcrossColumns() const noexcept;
   // Never less than the format record's GetFrameSize: 4:2:0 formats of odd
   // height get a whole chroma row more than their planes use.
   INT64 BufferBytes(INT width, INT height) const;
-  INT PlaneCount() const;
+  INT PlaneCount() const noexcept;
   // plane must lie in 0..PlaneCount()-1.
-  VideoPlane Plane(INT plane, INT width, INT height, INT rowStride) const;
+  VideoPlane Plane(INT plane, INT width, INT height, INT rowStride) const noexcept;
 };
 
 // The layout of a pixel format a frame can hold, or null.
-const VideoPlaneLayout* FindVideoPlaneLayout(UINT fourCC);
+const VideoPlaneLayout* FindVideoPlaneLayout(UINT fourCC) noexcept;

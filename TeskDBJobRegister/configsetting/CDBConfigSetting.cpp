@@ -96,7 +96,7 @@ HRESULT CDBConfigSetting::QueryInterface(REFIID iid, void** out) noexcept {
   return S_OK;
 }
 
-HRESULT CDBConfigSetting::WriteSetting(const CommonSettingKey& key, INT value) {
+HRESULT CDBConfigSetting::WriteSetting(const CommonSettingKey& key, INT value) noexcept {
   return platform::GuardResult([&] {
     const OdbcConnectionHandle connection = connection_ ? *connection_ : nullptr;
     std::int32_t number = key.key;
@@ -116,7 +116,7 @@ HRESULT CDBConfigSetting::WriteSetting(const CommonSettingKey& key, INT value) {
   });
 }
 
-HRESULT CDBConfigSetting::ReadSetting(const CommonSettingKey& key, INT* value) {
+HRESULT CDBConfigSetting::ReadSetting(const CommonSettingKey& key, INT* value) noexcept {
   if (!value) return E_INVALIDARG;
   *value = key.fallback;
   try {

@@ -63,10 +63,10 @@ class CDBConfigSetting final : public ITeskDBConfigSetting,
 
  private:
   // Stores the key's clamp of value; E_FAIL unless a row was written.
-  [[nodiscard]] HRESULT WriteSetting(const CommonSettingKey& key, INT value);
+  [[nodiscard]] HRESULT WriteSetting(const CommonSettingKey& key, INT value) noexcept;
   // The key's default, or its rule over the stored value; E_INVALIDARG for
   // a null out.
-  [[nodiscard]] HRESULT ReadSetting(const CommonSettingKey& key, INT* value);
+  [[nodiscard]] HRESULT ReadSetting(const CommonSettingKey& key, INT* value) noexcept;
 
   IUnknown* owner_;
   const OdbcConnectionHandle* connection_;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "TeskDBConnector.h"
-#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
 template <typename List, typename Item>
@@ -22,7 +21,7 @@ class CatalogEnumerator final : public List {
   CatalogEnumerator(const CatalogEnumerator&) = delete;
   CatalogEnumerator& operator=(const CatalogEnumerator&) = delete;
 
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override try {
+  HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (!out) return E_POINTER;
     if (iid != IID_IUnknown && iid != platform::IidOf<List>()) {
       *out = nullptr;
@@ -31,19 +30,15 @@ class CatalogEnumerator final : public List {
     *out = static_cast<List*>(this);
     AddRef();
     return S_OK;
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
   ULONG AddRef() noexcept override { return owner_->AddRef(); }
   ULONG Release() noexcept override { return owner_->Release(); }
 
   INT GetCount() noexcept override { return static_cast<INT>(items_.size()); }
-  HRESULT Get(INT index, Item** item) noexcept override try {
+  HRESULT Get(INT index, Item** item) noexcept override {
     if (!item || index < 0 || static_cast<std::size_t>(index) >= items_.size()) return E_INVALIDARG;
     items_[static_cast<std::size_t>(index)].CopyTo(item);
     return S_OK;
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
 
  private:

@@ -10,14 +10,14 @@ namespace {
 
 // Hands out a listed object with a reference of the caller's.
 template <typename Interface>
-HRESULT GetListed(const std::vector<platform::ComPtr<Interface>>& list, INT index, Interface** out) {
+HRESULT GetListed(const std::vector<platform::ComPtr<Interface>>& list, INT index, Interface** out) noexcept {
   if (!out || !IsListIndex(index, list.size())) return E_INVALIDARG;
   list[static_cast<std::size_t>(index)].CopyTo(out);
   return S_OK;
 }
 
 template <typename Interface>
-HRESULT Append(std::vector<platform::ComPtr<Interface>>& list, Interface* object) {
+HRESULT Append(std::vector<platform::ComPtr<Interface>>& list, Interface* object) noexcept {
   if (!object) return E_INVALIDARG;
   return platform::GuardResult([&] {
     list.emplace_back(object);
@@ -27,7 +27,7 @@ HRESULT Append(std::vector<platform::ComPtr<Interface>>& list, Interface* object
 
 }  // namespace
 
-HRESULT CRegisterJobInfo::Create(ITeskDBRegisterJobInfo** out) {
+HRESULT CRegisterJobInfo::Create(ITeskDBRegisterJobInfo** out) noexcept {
   if (!out) return E_INVALIDARG;
   return platform::CreateComObject<CRegisterJobInfo>(out, platform::NoInit{});
 }
@@ -45,57 +45,41 @@ HRESULT CRegisterJobInfo::GetEncoder(INT* table, INT* id) noexcept {
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::SetDestination(LPCWSTR path, INT overwrite) noexcept try {
+HRESULT CRegisterJobInfo::SetDestination(LPCWSTR path, INT overwrite) noexcept {
   const HRESULT hr = destination_.Set(path);
   if (FAILED(hr)) return hr;
   overwrite_ = overwrite;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::GetDestination(LPCWSTR* path, INT* overwrite) noexcept try {
+HRESULT CRegisterJobInfo::GetDestination(LPCWSTR* path, INT* overwrite) noexcept {
   if (!path || !overwrite) return E_INVALIDARG;
   *path = destination_.Get();
   *overwrite = overwrite_;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::CreateSourceInfo(ITeskDBRegisterSourceInfo** source) noexcept try {
+HRESULT CRegisterJobInfo::CreateSourceInfo(ITeskDBRegisterSourceInfo** source) noexcept {
   return CRegisterSourceInfo::Create(source);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::AddSourceInfo(ITeskDBRegisterSourceInfo* source) noexcept try {
-  return Append(sources_, source);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CRegisterJobInfo::AddSourceInfo(ITeskDBRegisterSourceInfo* source) noexcept { return Append(sources_, source); }
 
 HRESULT CRegisterJobInfo::ClearSourceInfo() noexcept {
   sources_.clear();
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetSourceInfo(INT index, ITeskDBRegisterSourceInfo** source) noexcept try {
+HRESULT CRegisterJobInfo::GetSourceInfo(INT index, ITeskDBRegisterSourceInfo** source) noexcept {
   return GetListed(sources_, index, source);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::CreateNetConnectionInfo(ITeskDBRegisterNetConnectionInfo** connection) noexcept try {
+HRESULT CRegisterJobInfo::CreateNetConnectionInfo(ITeskDBRegisterNetConnectionInfo** connection) noexcept {
   return CRegisterNetConnectionInfo::Create(connection);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::AddNetConnectionInfo(ITeskDBRegisterNetConnectionInfo* connection) noexcept try {
+HRESULT CRegisterJobInfo::AddNetConnectionInfo(ITeskDBRegisterNetConnectionInfo* connection) noexcept {
   return Append(connections_, connection);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterJobInfo::ClearNetConnectionInfo() noexcept {
@@ -103,10 +87,8 @@ HRESULT CRegisterJobInfo::ClearNetConnectionInfo() noexcept {
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetNetConnectionInfo(INT index, ITeskDBRegisterNetConnectionInfo** connection) noexcept try {
+HRESULT CRegisterJobInfo::GetNetConnectionInfo(INT index, ITeskDBRegisterNetConnectionInfo** connection) noexcept {
   return GetListed(connections_, index, connection);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterJobInfo::AddPostAction(INT table, INT id) noexcept {
@@ -121,14 +103,12 @@ HRESULT CRegisterJobInfo::ClearPostActions() noexcept {
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetPostAction(INT index, INT* table, INT* id) noexcept try {
+HRESULT CRegisterJobInfo::GetPostAction(INT index, INT* table, INT* id) noexcept {
   if (!table || !id || !IsListIndex(index, postActions_.size())) return E_INVALIDARG;
   const PostAction& action = postActions_[static_cast<std::size_t>(index)];
   *table = action.table;
   *id = action.id;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterJobInfo::AddNetConnectionId(INT id) noexcept {
@@ -143,18 +123,14 @@ HRESULT CRegisterJobInfo::ClearNetConnectionIds() noexcept {
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetNetConnectionId(INT index, INT* id) noexcept try {
+HRESULT CRegisterJobInfo::GetNetConnectionId(INT index, INT* id) noexcept {
   if (!id || !IsListIndex(index, connectionIds_.size())) return E_INVALIDARG;
   *id = connectionIds_[static_cast<std::size_t>(index)];
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterJobInfo::CreateSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) noexcept try {
+HRESULT CRegisterJobInfo::CreateSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo** registration) noexcept {
   return CRegisterSovRegistrationInfo::Create(registration);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterJobInfo::SetSovRegistrationInfo(ITeskDBRegisterSovRegistrationInfo* registration) noexcept {
@@ -172,7 +148,7 @@ HRESULT CRegisterJobInfo::GetSovRegistrationInfo(ITeskDBRegisterSovRegistrationI
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::AddRelationalFile(LPCWSTR path, INT useFileCopy) noexcept try {
+HRESULT CRegisterJobInfo::AddRelationalFile(LPCWSTR path, INT useFileCopy) noexcept {
   if (!FitsJobText(path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     RelationalFile& file = relationalFiles_.emplace_back();
@@ -180,8 +156,6 @@ HRESULT CRegisterJobInfo::AddRelationalFile(LPCWSTR path, INT useFileCopy) noexc
     file.useFileCopy = useFileCopy;
     return S_OK;
   });
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterJobInfo::ClearRelationalFiles() noexcept {
@@ -189,12 +163,10 @@ HRESULT CRegisterJobInfo::ClearRelationalFiles() noexcept {
   return S_OK;
 }
 
-HRESULT CRegisterJobInfo::GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) noexcept try {
+HRESULT CRegisterJobInfo::GetRelationalFile(INT index, LPCWSTR* path, INT* useFileCopy) noexcept {
   if (!path || !useFileCopy || !IsListIndex(index, relationalFiles_.size())) return E_INVALIDARG;
   const RelationalFile& file = relationalFiles_[static_cast<std::size_t>(index)];
   *path = file.path.Get();
   *useFileCopy = file.useFileCopy;
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }

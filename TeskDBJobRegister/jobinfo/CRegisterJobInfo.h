@@ -8,26 +8,19 @@
 #include <vector>
 
 #include "TeskDBJobRegister/jobinfo/JobText.h"
-#include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ServerObject.h"
 
 class CRegisterJobInfo final
     : public platform::ServerObject<ITeskDBRegisterJobInfo, ITeskDBRegisterJobInfo2, ITeskDBRegisterJobInfo3> {
  public:
-  [[nodiscard]] static HRESULT Create(ITeskDBRegisterJobInfo** out);
+  [[nodiscard]] static HRESULT Create(ITeskDBRegisterJobInfo** out) noexcept;
 
-  HRESULT SetName(LPCWSTR name) noexcept override try { return name_.Set(name); } catch (...) {
-    return platform::ResultOfCurrentException();
-  }
+  HRESULT SetName(LPCWSTR name) noexcept override { return name_.Set(name); }
   LPCWSTR GetName() noexcept override { return name_.Get(); }
-  HRESULT SetComment(LPCWSTR comment) noexcept override try { return comment_.Set(comment); } catch (...) {
-    return platform::ResultOfCurrentException();
-  }
+  HRESULT SetComment(LPCWSTR comment) noexcept override { return comment_.Set(comment); }
   LPCWSTR GetComment() noexcept override { return comment_.Get(); }
-  HRESULT SetUserData(LPCWSTR userData) noexcept override try { return userData_.Set(userData); } catch (...) {
-    return platform::ResultOfCurrentException();
-  }
+  HRESULT SetUserData(LPCWSTR userData) noexcept override { return userData_.Set(userData); }
   LPCWSTR GetUserData() noexcept override { return userData_.Get(); }
   HRESULT SetEncoder(INT table, INT id) noexcept override;
   HRESULT GetEncoder(INT* table, INT* id) noexcept override;

@@ -6,7 +6,7 @@
 
 class CRegisterNetConnectionInfo final : public platform::ServerObject<ITeskDBRegisterNetConnectionInfo> {
  public:
-  [[nodiscard]] static HRESULT Create(ITeskDBRegisterNetConnectionInfo** out);
+  [[nodiscard]] static HRESULT Create(ITeskDBRegisterNetConnectionInfo** out) noexcept;
 
   // All three texts or none.
   HRESULT SetConnection(LPCWSTR host, LPCWSTR user, LPCWSTR password) noexcept override;

@@ -5,11 +5,13 @@
 
 namespace {
 
-bool IsCompositeType(INT type) { return type >= TeskEncComposite_ImageFile && type <= TeskEncComposite_OtherMask; }
+bool IsCompositeType(INT type) noexcept {
+  return type >= TeskEncComposite_ImageFile && type <= TeskEncComposite_OtherMask;
+}
 
 }  // namespace
 
-HRESULT CRegisterSourceInfo::Create(ITeskDBRegisterSourceInfo** out) {
+HRESULT CRegisterSourceInfo::Create(ITeskDBRegisterSourceInfo** out) noexcept {
   if (!out) return E_INVALIDARG;
   return platform::CreateComObject<CRegisterSourceInfo>(out, platform::NoInit{});
 }
@@ -51,12 +53,10 @@ HRESULT CRegisterSourceInfo::GetAudioChannelMapping(RovaAudioChannelMapping** ma
   return S_OK;
 }
 
-HRESULT CRegisterSourceInfo::GetComposite(INT index, _TeskEncComposite** composite) noexcept try {
+HRESULT CRegisterSourceInfo::GetComposite(INT index, _TeskEncComposite** composite) noexcept {
   if (!composite || !IsListIndex(index, composites_.size())) return E_INVALIDARG;
   *composite = composites_[static_cast<std::size_t>(index)].get();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterSourceInfo::AddComposite(const _TeskEncComposite* composite) noexcept {
@@ -79,7 +79,7 @@ HRESULT CRegisterSourceInfo::GetCompositeWithTiming(INT index, _TeskEncComposite
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterSourceInfo::AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) noexcept try {
+HRESULT CRegisterSourceInfo::AddCompositeWithTiming(const _TeskEncComposite* composite, INT timing) noexcept {
   if (!composite || !IsCompositeType(composite->type) || !FitsJobText(composite->path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     auto record = std::make_shared<TeskEncCompositeWithTiming>();
@@ -88,26 +88,20 @@ HRESULT CRegisterSourceInfo::AddCompositeWithTiming(const _TeskEncComposite* com
     composites_.push_back(std::move(record));
     return S_OK;
   });
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterSourceInfo::GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) noexcept try {
+HRESULT CRegisterSourceInfo::GetThumbnail(INT index, _TeskEncThumbnail** thumbnail) noexcept {
   if (!thumbnail || !IsListIndex(index, thumbnails_.size())) return E_INVALIDARG;
   *thumbnail = thumbnails_[static_cast<std::size_t>(index)].get();
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CRegisterSourceInfo::AddThumbnail(const _TeskEncThumbnail* thumbnail) noexcept try {
+HRESULT CRegisterSourceInfo::AddThumbnail(const _TeskEncThumbnail* thumbnail) noexcept {
   if (!thumbnail || !FitsJobText(thumbnail->path)) return E_INVALIDARG;
   return platform::GuardResult([&] {
     thumbnails_.push_back(std::make_shared<_TeskEncThumbnail>(*thumbnail));
     return S_OK;
   });
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CRegisterSourceInfo::ClearThumbnails() noexcept {

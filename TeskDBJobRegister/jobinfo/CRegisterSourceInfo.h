@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "TeskDBJobRegister/jobinfo/JobText.h"
-#include "platform/com/Boundary.h"
 #include "platform/com/ServerObject.h"
 
 class CRegisterSourceInfo final
@@ -14,11 +13,9 @@ class CRegisterSourceInfo final
                                     ITeskDBRegisterSourceAudioChannelMappingInfo, ITeskDBRegisterSourceCompositeInfo,
                                     ITeskDBRegisterSourceCompositeWithTimingInfo, ITeskDBRegisterSourceThumbnailInfo> {
  public:
-  [[nodiscard]] static HRESULT Create(ITeskDBRegisterSourceInfo** out);
+  [[nodiscard]] static HRESULT Create(ITeskDBRegisterSourceInfo** out) noexcept;
 
-  HRESULT SetFilePath(LPCWSTR path) noexcept override try { return path_.Set(path); } catch (...) {
-    return platform::ResultOfCurrentException();
-  }
+  HRESULT SetFilePath(LPCWSTR path) noexcept override { return path_.Set(path); }
   LPCWSTR GetFilePath() noexcept override { return path_.Get(); }
   HRESULT SetInOut(INT64 in, INT64 out) noexcept override;
   HRESULT GetInOut(INT64* in, INT64* out) noexcept override;

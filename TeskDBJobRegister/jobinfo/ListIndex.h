@@ -5,4 +5,6 @@
 
 #include "platform/win/Types.h"
 
-inline bool IsListIndex(INT index, std::size_t count) { return index >= 0 && static_cast<std::size_t>(index) < count; }
+inline bool IsListIndex(INT index, std::size_t count) noexcept {
+  return index >= 0 && static_cast<std::size_t>(index) < count;
+}

@@ -19,11 +19,7 @@ void* CDBJobRegister::FindFace(REFIID iid) {
   return CDBConnector::FindFace(iid);
 }
 
-HRESULT CDBJobRegister::CreateJobInfo(ITeskDBRegisterJobInfo** job) noexcept try {
-  return CRegisterJobInfo::Create(job);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+HRESULT CDBJobRegister::CreateJobInfo(ITeskDBRegisterJobInfo** job) noexcept { return CRegisterJobInfo::Create(job); }
 
 HRESULT CDBJobRegister::RegisterJob(ITeskDBRegisterJobInfo* job) noexcept {
   INT jobId = -1;

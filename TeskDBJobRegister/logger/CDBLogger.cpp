@@ -61,7 +61,6 @@ HRESULT CDBLogger::QueryInterface(REFIID iid, void** out) noexcept {
 
 #define CDB_LOGGER_LEVEL(Name, type)                             \
   HRESULT CDBLogger::Name(const wchar_t* format, ...) noexcept { \
-    const std::lock_guard held(LoggerLock());                    \
     va_list args;                                                \
     va_start(args, format);                                      \
     const HRESULT hr = Name##V(format, args);                    \
@@ -83,7 +82,7 @@ HRESULT CDBLogger::SetQueueId(INT queueId) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CDBLogger::Log(LogType type, const wchar_t* format, va_list args) {
+HRESULT CDBLogger::Log(LogType type, const wchar_t* format, va_list args) noexcept {
   try {
     const std::lock_guard held(LoggerLock());
     return WriteLogRow(type, platform::FormatWideV(format ? format : L"", args));

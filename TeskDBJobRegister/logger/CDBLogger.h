@@ -46,7 +46,7 @@ class CDBLogger final : public ITeskLogger, public ITeskLoggerV, public ITeskLog
   [[nodiscard]] HRESULT WriteLogRow(LogType type, const std::wstring& message);
 
  private:
-  [[nodiscard]] HRESULT Log(LogType type, const wchar_t* format, va_list args);
+  [[nodiscard]] HRESULT Log(LogType type, const wchar_t* format, va_list args) noexcept;
 
   IUnknown* owner_;
   const OdbcConnectionHandle* connection_;

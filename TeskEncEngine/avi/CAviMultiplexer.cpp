@@ -218,12 +218,14 @@ HRESULT CAviMultiplexer::GetMuxErrorStatus() noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-INT64 CAviMultiplexer::GetCurrentOutputFileSize() noexcept {
+INT64 CAviMultiplexer::GetCurrentOutputFileSize() noexcept try {
   const std::lock_guard guard(lock_);
   return writer_ ? static_cast<INT64>(writer_->FileSize()) : 0;
+} catch (...) {
+  return 0;
 }
 
-UINT CAviMultiplexer::GetCurrentOutputDurationSec() noexcept {
+UINT CAviMultiplexer::GetCurrentOutputDurationSec() noexcept try {
   const std::lock_guard guard(lock_);
   if (!writer_) return 0;
   const _avistreamheader& video = writer_->VideoStreamHeader();
@@ -231,6 +233,8 @@ UINT CAviMultiplexer::GetCurrentOutputDurationSec() noexcept {
   if (const auto& audio = writer_->AudioStreamHeader())
     seconds = std::max(seconds, Seconds(writer_->AudioBlockTotal(), audio->dwScale, audio->dwRate));
   return static_cast<UINT>(std::min<std::uint64_t>(seconds, std::numeric_limits<UINT>::max()));
+} catch (...) {
+  return 0;
 }
 
 HRESULT CAviMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
@@ -242,9 +246,11 @@ HRESULT CAviMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept
   return platform::ResultOfCurrentException();
 }
 
-INT64 CAviMultiplexer::GetResultOutputFileCount() noexcept {
+INT64 CAviMultiplexer::GetResultOutputFileCount() noexcept try {
   const std::lock_guard guard(lock_);
   return files_.WrittenCount();
+} catch (...) {
+  return 0;
 }
 
 HRESULT CAviMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {

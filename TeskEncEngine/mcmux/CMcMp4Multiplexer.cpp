@@ -117,10 +117,12 @@ void CMcMp4Multiplexer::SdkFree() {
 
 HRESULT CMcMp4Multiplexer::Close() noexcept { return CloseWithProgress(0, nullptr, nullptr); }
 
-INT64 CMcMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
+INT64 CMcMp4Multiplexer::GetCurrentOutputFileSize() noexcept try {
   const std::lock_guard guard(lock_);
   if (!HasWriterLocked()) return 0;
   return fastStart_ ? totalBytes_ * 101 / 100 : WriterSizeLocked();
+} catch (...) {
+  return 0;
 }
 
 HRESULT CMcMp4Multiplexer::CheckFreeSpace(bool& skip) {

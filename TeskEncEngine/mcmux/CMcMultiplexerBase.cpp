@@ -18,7 +18,7 @@ constexpr std::uint32_t kAudioFifoBytes = 0x10000;
 constexpr std::uint32_t kAudioChunkBytes = 0x2000;
 constexpr ULONGLONG kFifoWaitLimitMs = 60000;
 
-std::uint32_t SecondsBetween(INT64 first, INT64 last) {
+std::uint32_t SecondsBetween(INT64 first, INT64 last) noexcept {
   if (first < 0 || last < first) return 0;
   return static_cast<std::uint32_t>((last - first) / 27000000);
 }
@@ -267,9 +267,11 @@ HRESULT CMcMultiplexerBase::GetMuxErrorStatus() noexcept {
 
 INT64 CMcMultiplexerBase::WriterSizeLocked() const { return writer_ ? writer_->Size() : 0; }
 
-INT64 CMcMultiplexerBase::GetCurrentOutputFileSize() noexcept {
+INT64 CMcMultiplexerBase::GetCurrentOutputFileSize() noexcept try {
   const std::lock_guard guard(lock_);
   return WriterSizeLocked();
+} catch (...) {
+  return 0;
 }
 
 UINT CMcMultiplexerBase::GetCurrentOutputDurationSec() noexcept {
@@ -286,9 +288,11 @@ HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexc
   return platform::ResultOfCurrentException();
 }
 
-INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept {
+INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept try {
   const std::lock_guard guard(lock_);
   return static_cast<INT64>(results_.size());
+} catch (...) {
+  return 0;
 }
 
 HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {

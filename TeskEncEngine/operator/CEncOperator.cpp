@@ -169,10 +169,12 @@ HRESULT CEncOperator::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
   return multiplexer_ ? multiplexer_->GetCurrentOutputFilePath(path) : E_FAIL;
 }
 
-INT64 CEncOperator::GetCurrentOutputFileSize() noexcept {
+INT64 CEncOperator::GetCurrentOutputFileSize() noexcept try {
   const Parts parts = CurrentParts();
   const INT queued = parts.stream ? static_cast<INT>(parts.stream->GetQueuedFrameCount()) : 0;
   return (multiplexer_ ? multiplexer_->GetCurrentOutputFileSize() : 0) + EstimateOutputBytes(queued);
+} catch (...) {
+  return 0;
 }
 
 INT64 CEncOperator::GetResultOutputFileCount() noexcept {
@@ -187,7 +189,7 @@ UINT CEncOperator::GetCurrentOutputDurationSec() noexcept {
   return multiplexer_ ? multiplexer_->GetCurrentOutputDurationSec() : 0;
 }
 
-INT64 CEncOperator::EstimateOutputBytes(INT frames) noexcept {
+INT64 CEncOperator::EstimateOutputBytes(INT frames) noexcept try {
   const Parts parts = CurrentParts();
   if (!parts.stream || !parts.video) return 0;
   platform::ComPtr<IRovaVideoInfo> format;
@@ -200,6 +202,8 @@ INT64 CEncOperator::EstimateOutputBytes(INT frames) noexcept {
   if (const auto transport = platform::QueryAs<ITeskMultiplexer2>(multiplexer_.Get()))
     bytesPerSecond = static_cast<INT64>(static_cast<double>(bytesPerSecond) * transport->GetOutputSizeRatio());
   return frames * (bytesPerSecond * denominator) / numerator;
+} catch (...) {
+  return 0;
 }
 
 HRESULT CEncOperator::StopEncodeWithProgress(TeskCloseProgressCallback callback, void* context) noexcept try {

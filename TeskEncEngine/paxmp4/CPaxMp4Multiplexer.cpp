@@ -17,7 +17,7 @@ namespace {
 
 constexpr ULONGLONG kFullQueueLimitMs = 60000;
 
-std::uint32_t SecondsBetween(INT64 first, INT64 last) {
+std::uint32_t SecondsBetween(INT64 first, INT64 last) noexcept {
   if (first < 0 || last < first) return 0;
   return static_cast<std::uint32_t>((last - first) / 27000000);
 }
@@ -238,7 +238,7 @@ HRESULT CPaxMp4Multiplexer::ResetForSplit() noexcept try {
 
 HRESULT CPaxMp4Multiplexer::GetMuxErrorStatus() noexcept { return status_; }
 
-INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
+INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept try {
   const std::lock_guard guard(lock_);
   // The file being written, under its hidden name until it is finished.
   if (sizeHandle_ < 0 && !sizeHandleFailed_ && !results_.empty() && !prepared_.WritePath().empty()) {
@@ -248,6 +248,8 @@ INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept {
   struct stat status {};
   if (sizeHandle_ < 0 || ::fstat(sizeHandle_, &status) != 0) return 0;
   return static_cast<INT64>(status.st_size);
+} catch (...) {
+  return 0;
 }
 
 UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() noexcept {
@@ -264,9 +266,11 @@ HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexc
   return platform::ResultOfCurrentException();
 }
 
-INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept {
+INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept try {
   const std::lock_guard guard(lock_);
   return static_cast<INT64>(results_.size());
+} catch (...) {
+  return 0;
 }
 
 HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {

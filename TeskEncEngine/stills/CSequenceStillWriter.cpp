@@ -23,7 +23,7 @@ constexpr StillCodecRow kStillCodecs[TESK_STILL_CODEC_COUNT] = {
     {RovaImage_Tiff, L".tiff"}, {-1, L""},
 };
 
-bool InTable(INT stillCodec) { return stillCodec >= 0 && stillCodec < TESK_STILL_CODEC_COUNT; }
+bool InTable(INT stillCodec) noexcept { return stillCodec >= 0 && stillCodec < TESK_STILL_CODEC_COUNT; }
 
 // Also a dangling link: writing there would follow it.
 bool TargetExists(const std::wstring& path) {
@@ -180,9 +180,11 @@ HRESULT CSequenceStillWriter::GetCurrentOutputFilePath(const wchar_t** path) noe
   return platform::ResultOfCurrentException();
 }
 
-INT64 CSequenceStillWriter::GetResultOutputFileCount() noexcept {
+INT64 CSequenceStillWriter::GetResultOutputFileCount() noexcept try {
   std::lock_guard guard(pathsLock_);
   return anyWritten_ ? 1 : 0;
+} catch (...) {
+  return 0;
 }
 
 HRESULT CSequenceStillWriter::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {

@@ -260,9 +260,11 @@ HRESULT CSourceStream::SetErrorStatus(HRESULT status) noexcept {
   return S_OK;
 }
 
-UINT CSourceStream::GetQueuedFrameCount() noexcept {
+UINT CSourceStream::GetQueuedFrameCount() noexcept try {
   std::lock_guard held(videoLock_);
   return static_cast<UINT>(queue_.size());
+} catch (...) {
+  return 0;
 }
 
 HRESULT CreateSourceStream(ITeskSourceStream** out, std::shared_ptr<PollingClock> clock) {

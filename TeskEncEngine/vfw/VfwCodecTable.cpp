@@ -16,7 +16,7 @@ constexpr VfwCodec kLossless{MakeFourCC('C', 'L', 'L', 'C'), TeskCodec_GrassVall
 
 }  // namespace
 
-VfwCodec ChooseVfwCodec(INT codec, INT width, INT height) {
+VfwCodec ChooseVfwCodec(INT codec, INT width, INT height) noexcept {
   switch (codec) {
     case 0:
       return kDv;

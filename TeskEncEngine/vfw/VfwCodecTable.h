@@ -17,4 +17,4 @@ struct VfwCodec {
   bool hqFellBack;
 };
 
-VfwCodec ChooseVfwCodec(INT codec, INT width, INT height);
+VfwCodec ChooseVfwCodec(INT codec, INT width, INT height) noexcept;

@@ -90,9 +90,11 @@ HRESULT CVpxEncoder::GetVideoInfo(IRovaVideoInfo** out) noexcept {
   return S_OK;
 }
 
-INT CVpxEncoder::GetBitrate() noexcept {
+INT CVpxEncoder::GetBitrate() noexcept try {
   std::lock_guard<std::mutex> guard(lock_);
   return kept_ ? kept_->Bitrate : 0;
+} catch (...) {
+  return 0;
 }
 
 HRESULT CVpxEncoder::Open() noexcept try {

@@ -206,16 +206,20 @@ HRESULT CWaveMultiplexer::GetMuxErrorStatus() noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-INT64 CWaveMultiplexer::GetCurrentOutputFileSize() noexcept {
+INT64 CWaveMultiplexer::GetCurrentOutputFileSize() noexcept try {
   const std::lock_guard guard(lock_);
   return static_cast<INT64>(wave::kHeaderBytes + dataBytes_);
+} catch (...) {
+  return 0;
 }
 
-UINT CWaveMultiplexer::GetCurrentOutputDurationSec() noexcept {
+UINT CWaveMultiplexer::GetCurrentOutputDurationSec() noexcept try {
   const std::lock_guard guard(lock_);
   if (!format_) return 0;
   const std::uint64_t seconds = sampleFrames_ / static_cast<std::uint64_t>(format_->GetSamplesPerSec());
   return static_cast<UINT>(std::min<std::uint64_t>(seconds, std::numeric_limits<UINT>::max()));
+} catch (...) {
+  return 0;
 }
 
 HRESULT CWaveMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
@@ -227,9 +231,11 @@ HRESULT CWaveMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcep
   return platform::ResultOfCurrentException();
 }
 
-INT64 CWaveMultiplexer::GetResultOutputFileCount() noexcept {
+INT64 CWaveMultiplexer::GetResultOutputFileCount() noexcept try {
   const std::lock_guard guard(lock_);
   return files_.WrittenCount();
+} catch (...) {
+  return 0;
 }
 
 HRESULT CWaveMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint64_t kSeekPreRollNs = 80000000;
 
-std::uint32_t SecondsBetween(INT64 first, INT64 last) {
+std::uint32_t SecondsBetween(INT64 first, INT64 last) noexcept {
   if (first < 0 || last < first) return 0;
   return static_cast<std::uint32_t>((last - first) / 27000000);
 }
@@ -282,9 +282,11 @@ HRESULT CWebmMultiplexer::ResetForSplit() noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-INT64 CWebmMultiplexer::GetCurrentOutputFileSize() noexcept {
+INT64 CWebmMultiplexer::GetCurrentOutputFileSize() noexcept try {
   const std::lock_guard guard(lock_);
   return writer_ ? writer_->Position() : 0;
+} catch (...) {
+  return 0;
 }
 
 UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept {
@@ -301,9 +303,11 @@ HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcep
   return platform::ResultOfCurrentException();
 }
 
-INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept {
+INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept try {
   const std::lock_guard guard(lock_);
   return static_cast<INT64>(results_.size());
+} catch (...) {
+  return 0;
 }
 
 HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {

@@ -301,7 +301,7 @@ HRESULT CWmvEncoder::GetMuxErrorStatus() noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-INT64 CWmvEncoder::GetCurrentOutputFileSize() noexcept {
+INT64 CWmvEncoder::GetCurrentOutputFileSize() noexcept try {
   INT64 size = 0;
   (void)Run([this, &size]() -> HRESULT {
     struct stat info {};
@@ -311,9 +311,11 @@ INT64 CWmvEncoder::GetCurrentOutputFileSize() noexcept {
     return S_OK;
   });
   return size;
+} catch (...) {
+  return 0;
 }
 
-UINT CWmvEncoder::GetCurrentOutputDurationSec() noexcept {
+UINT CWmvEncoder::GetCurrentOutputDurationSec() noexcept try {
   UINT seconds = 0;
   (void)Run([this, &seconds]() -> HRESULT {
     const WmvEncodeState& state = *state_;
@@ -321,6 +323,8 @@ UINT CWmvEncoder::GetCurrentOutputDurationSec() noexcept {
     return S_OK;
   });
   return seconds;
+} catch (...) {
+  return 0;
 }
 
 HRESULT CWmvEncoder::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
@@ -333,13 +337,15 @@ HRESULT CWmvEncoder::GetCurrentOutputFilePath(const wchar_t** path) noexcept try
   return platform::ResultOfCurrentException();
 }
 
-INT64 CWmvEncoder::GetResultOutputFileCount() noexcept {
+INT64 CWmvEncoder::GetResultOutputFileCount() noexcept try {
   INT64 count = 0;
   (void)Run([this, &count]() -> HRESULT {
     count = static_cast<INT64>(state_->results.size());
     return S_OK;
   });
   return count;
+} catch (...) {
+  return 0;
 }
 
 HRESULT CWmvEncoder::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {

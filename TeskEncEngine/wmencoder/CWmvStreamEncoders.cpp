@@ -282,11 +282,9 @@ HRESULT CWmvAudioEncoder::GetAudioInfo(IRovaAudioInfo** out) noexcept {
   return S_OK;
 }
 
-HRESULT CWmvAudioEncoder::Open() noexcept try {
+HRESULT CWmvAudioEncoder::Open() noexcept {
   log_.Info(L"CWmvAudioEncoder::Open()");
   return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CWmvAudioEncoder::SetInputProps(DWORD input, WmWriter& writer) {

@@ -12,22 +12,22 @@ class CTeskLog {
   CTeskLog() = default;
   explicit CTeskLog(ITeskLogger* logger) : logger_(logger) {}
 
-  ITeskLogger* Get() const { return logger_.Get(); }
+  ITeskLogger* Get() const noexcept { return logger_.Get(); }
 
   template <typename... Args>
-  void Info(platform::WideFormat<Args...> format, Args... args) const {
+  void Info(platform::WideFormat<Args...> format, Args... args) const noexcept {
     if (logger_) logger_->InfoLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Debug(platform::WideFormat<Args...> format, Args... args) const {
+  void Debug(platform::WideFormat<Args...> format, Args... args) const noexcept {
     if (logger_) logger_->DebugLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Warn(platform::WideFormat<Args...> format, Args... args) const {
+  void Warn(platform::WideFormat<Args...> format, Args... args) const noexcept {
     if (logger_) logger_->WarnLog(format.Text(), args...);
   }
   template <typename... Args>
-  void Error(platform::WideFormat<Args...> format, Args... args) const {
+  void Error(platform::WideFormat<Args...> format, Args... args) const noexcept {
     if (logger_) logger_->ErrorLog(format.Text(), args...);
   }
 
