@@ -63,6 +63,24 @@ class NoexceptCheck(unittest.TestCase):
                     self.assertIn(f'{source}:', run.stderr)
                     self.assertIn('noexcept method may let an exception out', run.stderr)
 
+    def test_a_query_that_does_not_parse_fails(self):
+        with tempfile.TemporaryDirectory() as tree:
+            os.makedirs(os.path.join(tree, 'scripts'))
+            os.makedirs(os.path.join(tree, 'src'))
+            os.makedirs(os.path.join(tree, 'build'))
+            shutil.copy(CHECK, os.path.join(tree, 'scripts', 'check-noexcept'))
+            with open(os.path.join(tree, 'scripts', 'noexcept-bodies.query'), 'w') as file:
+                file.write('set output diag\nmatch cxxMethodDecl(isOverride()\n  .bind("root"))\n')
+            path = os.path.join(tree, 'src', 'thing.cpp')
+            with open(path, 'w') as file:
+                file.write(HEADER)
+            with open(os.path.join(tree, 'build', 'compile_commands.json'), 'w') as file:
+                json.dump([{'directory': tree, 'file': path, 'command': f'c++ -std=c++20 -c {path} -o /dev/null'}], file)
+            run = subprocess.run([os.path.join(tree, 'scripts', 'check-noexcept'), 'build'], cwd=tree,
+                                 capture_output=True, text=True)
+            self.assertNotEqual(run.returncode, 0, run.stderr)
+            self.assertIn('clang-query failed', run.stderr)
+
 
 if __name__ == '__main__':
     unittest.main(argv=sys.argv[:1])
