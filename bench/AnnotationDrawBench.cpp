@@ -102,18 +102,19 @@ struct Call {
 
 class CallRecorder final : public platform::ComObject<ID3dLineTool> {
  public:
-  HRESULT Recreate() override { return S_OK; }
-  HRESULT GetLine(ID3DXLine**) override { return E_FAIL; }
+  HRESULT Recreate() noexcept override { return S_OK; }
+  HRESULT GetLine(ID3DXLine**) noexcept override { return E_FAIL; }
   HRESULT DrawPolyline(const D3DXVECTOR2* points, UINT count, DWORD colour, float width, BOOL dashed, float offsetX,
-                       float offsetY) override {
+                       float offsetY) noexcept override {
     calls.push_back({false, {points, points + count}, colour, width, dashed, offsetX, offsetY, 1.0f});
     return S_OK;
   }
-  HRESULT FillPolygon(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX, float offsetY) override {
+  HRESULT FillPolygon(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX,
+                      float offsetY) noexcept override {
     return FillPolygonAlpha(points, count, colour, offsetX, offsetY, 1.0f);
   }
   HRESULT FillPolygonAlpha(const D3DXVECTOR2* points, UINT count, DWORD colour, float offsetX, float offsetY,
-                           float alpha) override {
+                           float alpha) noexcept override {
     calls.push_back({true, {points, points + count}, colour, 0, FALSE, offsetX, offsetY, alpha});
     return S_OK;
   }

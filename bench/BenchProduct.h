@@ -15,18 +15,18 @@ class BenchProduct final : public platform::ComObject<IYolProductBrowserSetting>
  public:
   BenchProduct(std::wstring data, std::wstring thumbnails, std::vector<INT> features)
       : data_(std::move(data)), thumbnails_(std::move(thumbnails)), features_(std::move(features)) {}
-  const wchar_t* GetProductName() override { return L"Bench"; }
-  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) override { return E_NOTIMPL; }
-  const wchar_t* GetManualFileName() override { return L""; }
-  const wchar_t* GetExeFileName() override { return L""; }
-  const wchar_t* GetDataFolder() override { return data_.c_str(); }
-  const wchar_t* GetTempFolder() override { return L""; }
-  const wchar_t* GetSettingsFileName() override { return L"BrowserSettings.xml"; }
-  const wchar_t* GetBrowserThumbnailFolder() override { return thumbnails_.c_str(); }
-  const wchar_t* GetIdentityString() override { return L""; }
-  const wchar_t* GetEditorExeName() override { return L""; }
-  const wchar_t* GetStandalonePlayerExeName() override { return L""; }
-  BOOL IsFeatureEnabled(INT id) override {
+  const wchar_t* GetProductName() noexcept override { return L"Bench"; }
+  HRESULT GetDisplayInfo(PRODUCT_DISPLAY_INFO*) noexcept override { return E_NOTIMPL; }
+  const wchar_t* GetManualFileName() noexcept override { return L""; }
+  const wchar_t* GetExeFileName() noexcept override { return L""; }
+  const wchar_t* GetDataFolder() noexcept override { return data_.c_str(); }
+  const wchar_t* GetTempFolder() noexcept override { return L""; }
+  const wchar_t* GetSettingsFileName() noexcept override { return L"BrowserSettings.xml"; }
+  const wchar_t* GetBrowserThumbnailFolder() noexcept override { return thumbnails_.c_str(); }
+  const wchar_t* GetIdentityString() noexcept override { return L""; }
+  const wchar_t* GetEditorExeName() noexcept override { return L""; }
+  const wchar_t* GetStandalonePlayerExeName() noexcept override { return L""; }
+  BOOL IsFeatureEnabled(INT id) noexcept override {
     return std::find(features_.begin(), features_.end(), id) != features_.end() ? TRUE : FALSE;
   }
 

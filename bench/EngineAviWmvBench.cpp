@@ -93,18 +93,18 @@ std::vector<std::vector<std::uint8_t>> MotionJpegPictures() {
 class PictureSource final : public platform::ComObject<ITeskVideoEncoder> {
  public:
   explicit PictureSource(IRovaVideoInfo* format) : format_(format) {}
-  HRESULT SetMultiplexer(ITeskMultiplexer*) override { return S_OK; }
-  TeskCodecType GetCodecType() override { return TeskCodec_MotionJpeg; }
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) override {
+  HRESULT SetMultiplexer(ITeskMultiplexer*) noexcept override { return S_OK; }
+  TeskCodecType GetCodecType() noexcept override { return TeskCodec_MotionJpeg; }
+  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
     format_.CopyTo(out);
     return S_OK;
   }
-  INT GetBitrate() override { return 0; }
-  HRESULT Open() override { return S_OK; }
-  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) override { return S_OK; }
-  HRESULT Flush() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Reopen() override { return S_OK; }
+  INT GetBitrate() noexcept override { return 0; }
+  HRESULT Open() noexcept override { return S_OK; }
+  HRESULT SetVideoFrame(INT64, IRovaVideoFrame*, INT) noexcept override { return S_OK; }
+  HRESULT Flush() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Reopen() noexcept override { return S_OK; }
 
  private:
   const platform::ComPtr<IRovaVideoInfo> format_;

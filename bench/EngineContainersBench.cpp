@@ -63,21 +63,21 @@ std::vector<BYTE> Tones() {
 class CountingMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
  public:
   std::uint64_t bytes = 0;
-  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) override { return S_OK; }
-  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) override { return S_OK; }
-  HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT length) override {
+  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) noexcept override { return S_OK; }
+  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return S_OK; }
+  HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT length) noexcept override {
     bytes += length;
     return S_OK;
   }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Abandon() override { return S_OK; }
-  HRESULT ResetForSplit() override { return S_OK; }
-  HRESULT GetMuxErrorStatus() override { return S_OK; }
-  INT64 GetCurrentOutputFileSize() override { return 0; }
-  UINT GetCurrentOutputDurationSec() override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
-  INT64 GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Abandon() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override { return S_OK; }
+  HRESULT GetMuxErrorStatus() noexcept override { return S_OK; }
+  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
+  UINT GetCurrentOutputDurationSec() noexcept override { return 0; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  INT64 GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
 };
 
 platform::ComPtr<IRovaAudioInfo> Stereo48k() {

@@ -51,27 +51,27 @@ struct Unit {
 class Collector final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3> {
  public:
   std::vector<Unit> units;
-  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) override { return S_OK; }
-  HRESULT SetVideoEsBuffer(INT, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) noexcept override { return S_OK; }
+  HRESULT SetVideoEsBuffer(INT, INT64 time, const BYTE* data, UINT length) noexcept override {
     return SetVideoEsBuffer(0, time, time, TeskPicture_Unknown, data, length);
   }
-  HRESULT SetVideoEsBuffer(INT, INT64 time, INT64 decode, INT kind, const BYTE* data, UINT length) override {
+  HRESULT SetVideoEsBuffer(INT, INT64 time, INT64 decode, INT kind, const BYTE* data, UINT length) noexcept override {
     units.push_back({true, time, decode, kind, std::string(reinterpret_cast<const char*>(data), length)});
     return S_OK;
   }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) override {
+  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
     if (index == 0) units.push_back({false, time, time, 0, std::string(reinterpret_cast<const char*>(data), length)});
     return S_OK;
   }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Abandon() override { return S_OK; }
-  HRESULT ResetForSplit() override { return S_OK; }
-  HRESULT GetMuxErrorStatus() override { return S_OK; }
-  INT64 GetCurrentOutputFileSize() override { return 0; }
-  UINT GetCurrentOutputDurationSec() override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
-  INT64 GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Abandon() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override { return S_OK; }
+  HRESULT GetMuxErrorStatus() noexcept override { return S_OK; }
+  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
+  UINT GetCurrentOutputDurationSec() noexcept override { return 0; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  INT64 GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
 };
 
 ComPtr<IRovaVideoInfo> Picture() {

@@ -19,29 +19,29 @@ namespace bench {
 class BenchFolder final : public platform::ComObject<IYolWatchFolderSetting> {
  public:
   explicit BenchFolder(std::wstring path) : path_(std::move(path)) {}
-  HRESULT SetCatalogName(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetCatalogName() override { return L"Bench"; }
-  HRESULT SetCatalogGuid(const GUID*) override { return S_OK; }
-  const GUID* GetCatalogGuid() override { return &id_; }
-  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager*) override { return S_OK; }
-  IYolCatalogInfoManager* GetCatalogInfoManager() override { return nullptr; }
-  HRESULT SetImporterName(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetImporterName() override { return L""; }
-  HRESULT SetImporterGuid(const GUID*) override { return S_OK; }
-  const GUID* GetImporterGuid() override { return &id_; }
-  HRESULT SetFolderPath(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetFolderPath() override { return path_.c_str(); }
-  HRESULT SetUserNamePassword(LPCWSTR, LPCWSTR) override { return S_OK; }
-  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) override {
+  HRESULT SetCatalogName(LPCWSTR) noexcept override { return S_OK; }
+  LPCWSTR GetCatalogName() noexcept override { return L"Bench"; }
+  HRESULT SetCatalogGuid(const GUID*) noexcept override { return S_OK; }
+  const GUID* GetCatalogGuid() noexcept override { return &id_; }
+  HRESULT SetCatalogInfoManager(IYolCatalogInfoManager*) noexcept override { return S_OK; }
+  IYolCatalogInfoManager* GetCatalogInfoManager() noexcept override { return nullptr; }
+  HRESULT SetImporterName(LPCWSTR) noexcept override { return S_OK; }
+  LPCWSTR GetImporterName() noexcept override { return L""; }
+  HRESULT SetImporterGuid(const GUID*) noexcept override { return S_OK; }
+  const GUID* GetImporterGuid() noexcept override { return &id_; }
+  HRESULT SetFolderPath(LPCWSTR) noexcept override { return S_OK; }
+  LPCWSTR GetFolderPath() noexcept override { return path_.c_str(); }
+  HRESULT SetUserNamePassword(LPCWSTR, LPCWSTR) noexcept override { return S_OK; }
+  HRESULT GetUserNamePassword(LPCWSTR* user, LPCWSTR* password) noexcept override {
     *user = *password = L"";
     return S_OK;
   }
-  HRESULT SetSearchSubFolder(INT) override { return S_OK; }
-  INT GetSearchSubFolder() override { return 1; }
-  HRESULT SetUserEncryptionPassword(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetUserEncryptionPassword() override { return L""; }
-  HRESULT SetAnalysisPluginName(LPCWSTR) override { return S_OK; }
-  LPCWSTR GetAnalysisPluginName() override { return L""; }
+  HRESULT SetSearchSubFolder(INT) noexcept override { return S_OK; }
+  INT GetSearchSubFolder() noexcept override { return 1; }
+  HRESULT SetUserEncryptionPassword(LPCWSTR) noexcept override { return S_OK; }
+  LPCWSTR GetUserEncryptionPassword() noexcept override { return L""; }
+  HRESULT SetAnalysisPluginName(LPCWSTR) noexcept override { return S_OK; }
+  LPCWSTR GetAnalysisPluginName() noexcept override { return L""; }
 
  private:
   std::wstring path_;

@@ -37,28 +37,28 @@ class CountingLogWriter final : public platform::ComObject<IJovLogWriter> {
  public:
   enum Level { Info, Debug, Warn, Error, kLevels };
 
-  LONG InfoLog(const wchar_t* format, ...) override {
+  LONG InfoLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Count(Info, format, args);
     va_end(args);
     return 0;
   }
-  LONG DebugLog(const wchar_t* format, ...) override {
+  LONG DebugLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Count(Debug, format, args);
     va_end(args);
     return 0;
   }
-  LONG WarnLog(const wchar_t* format, ...) override {
+  LONG WarnLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Count(Warn, format, args);
     va_end(args);
     return 0;
   }
-  LONG ErrorLog(const wchar_t* format, ...) override {
+  LONG ErrorLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     Count(Error, format, args);

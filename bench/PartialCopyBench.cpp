@@ -92,26 +92,26 @@ class RangeLogger final : public platform::ComObject<ITeskLogger, ITeskLoggerV> 
   long long begin = -1;
   long long end = -1;
 
-  HRESULT InfoLog(const wchar_t* format, ...) override {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
     va_list args;
     va_start(args, format);
     const HRESULT hr = InfoLogV(format, args);
     va_end(args);
     return hr;
   }
-  HRESULT DebugLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT WarnLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT ErrorLog(const wchar_t*, ...) override { return S_OK; }
-  HRESULT InfoLogV(const wchar_t* format, va_list args) override {
+  HRESULT DebugLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT WarnLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT ErrorLog(const wchar_t*, ...) noexcept override { return S_OK; }
+  HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept override {
     if (std::wcscmp(format, L"parse in/out file pos done - begin : %I64d, end : %I64d") == 0) {
       begin = va_arg(args, long long);
       end = va_arg(args, long long);
     }
     return S_OK;
   }
-  HRESULT DebugLogV(const wchar_t*, va_list) override { return S_OK; }
-  HRESULT WarnLogV(const wchar_t*, va_list) override { return S_OK; }
-  HRESULT ErrorLogV(const wchar_t*, va_list) override { return S_OK; }
+  HRESULT DebugLogV(const wchar_t*, va_list) noexcept override { return S_OK; }
+  HRESULT WarnLogV(const wchar_t*, va_list) noexcept override { return S_OK; }
+  HRESULT ErrorLogV(const wchar_t*, va_list) noexcept override { return S_OK; }
 };
 
 struct Cut {

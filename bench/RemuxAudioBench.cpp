@@ -78,22 +78,22 @@ std::vector<Packet> Mp2Packets() {
 class CountingMultiplexer final : public platform::ComObject<ITeskRemuxMultiplexer> {
  public:
   std::uint64_t bytes = 0;
-  HRESULT Open(const wchar_t*, INT, INT, const void*) override { return S_OK; }
-  HRESULT AddDemuxVideoInfo(INT, const void*) override { return S_OK; }
-  HRESULT AddDemuxAudioInfo(INT, const void*) override { return S_OK; }
-  HRESULT SetVideoEsBuffer(const SAMPLE_INFO*, const BYTE*, UINT, UINT) override { return S_OK; }
-  HRESULT SetAudioEsBuffer(const SAMPLE_INFO*, const BYTE*, UINT length) override {
+  HRESULT Open(const wchar_t*, INT, INT, const void*) noexcept override { return S_OK; }
+  HRESULT AddDemuxVideoInfo(INT, const void*) noexcept override { return S_OK; }
+  HRESULT AddDemuxAudioInfo(INT, const void*) noexcept override { return S_OK; }
+  HRESULT SetVideoEsBuffer(const SAMPLE_INFO*, const BYTE*, UINT, UINT) noexcept override { return S_OK; }
+  HRESULT SetAudioEsBuffer(const SAMPLE_INFO*, const BYTE*, UINT length) noexcept override {
     bytes += length;
     return S_OK;
   }
-  HRESULT Start() override { return S_OK; }
-  HRESULT Close() override { return S_OK; }
-  HRESULT Abandon() override { return S_OK; }
-  HRESULT ResetForSplit() override { return S_OK; }
-  std::int64_t GetCurrentOutputFileSize() override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) override { return E_NOTIMPL; }
-  INT GetResultOutputFileCount() override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) override { return E_NOTIMPL; }
+  HRESULT Start() noexcept override { return S_OK; }
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT Abandon() noexcept override { return S_OK; }
+  HRESULT ResetForSplit() noexcept override { return S_OK; }
+  std::int64_t GetCurrentOutputFileSize() noexcept override { return 0; }
+  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
+  INT GetResultOutputFileCount() noexcept override { return 0; }
+  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
 };
 
 double OursMs(const std::vector<Packet>& packets) {

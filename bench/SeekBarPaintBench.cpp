@@ -58,16 +58,16 @@ constexpr INT kAudioRate = 2000;
 
 class AudioFormat final : public platform::ComObject<IRovaAudioInfo> {
  public:
-  HRESULT SetSamplesPerSec(INT) override { return E_NOTIMPL; }
-  HRESULT SetBitsPerSample(INT) override { return E_NOTIMPL; }
-  HRESULT SetChannels(INT) override { return E_NOTIMPL; }
-  INT GetSamplesPerSec() override { return kAudioRate; }
-  INT GetBitsPerSample() override { return 16; }
-  INT GetChannels() override { return 2; }
-  INT GetBlockAlign() override { return 4; }
-  INT GetAvgBytesPerSec() override { return kAudioRate * 4; }
-  HRESULT Clone(IRovaAudioInfo**) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IRovaAudioInfo*) override { return E_NOTIMPL; }
+  HRESULT SetSamplesPerSec(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetBitsPerSample(INT) noexcept override { return E_NOTIMPL; }
+  HRESULT SetChannels(INT) noexcept override { return E_NOTIMPL; }
+  INT GetSamplesPerSec() noexcept override { return kAudioRate; }
+  INT GetBitsPerSample() noexcept override { return 16; }
+  INT GetChannels() noexcept override { return 2; }
+  INT GetBlockAlign() noexcept override { return 4; }
+  INT GetAvgBytesPerSec() noexcept override { return kAudioRate * 4; }
+  HRESULT Clone(IRovaAudioInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT CopyTo(IRovaAudioInfo*) noexcept override { return E_NOTIMPL; }
 };
 
 // A movie's stereo audio from memory, found by its path when opened.
@@ -76,31 +76,31 @@ class AudioReader final : public platform::ComObject<IRovaFileReader> {
   explicit AudioReader(const std::map<std::wstring, std::vector<std::int16_t>>& audio, std::wstring path = {})
       : audio_(audio), path_(std::move(path)) {}
 
-  HRESULT Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) override {
+  HRESULT Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) noexcept override {
     if (!audio_.contains(path)) return E_FAIL;
     path_ = path;
     return S_OK;
   }
-  HRESULT Close() override { return S_OK; }
-  HRESULT GetPath(const wchar_t** path) override {
+  HRESULT Close() noexcept override { return S_OK; }
+  HRESULT GetPath(const wchar_t** path) noexcept override {
     *path = path_.c_str();
     return S_OK;
   }
-  HRESULT GetStreamFormat(RovaStreamFormat*) override { return E_NOTIMPL; }
-  HRESULT GetVideoInfo(IRovaVideoInfo**) override { return E_NOTIMPL; }
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetTotalFrames(INT*) override { return E_NOTIMPL; }
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) override {
+  HRESULT GetStreamFormat(RovaStreamFormat*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetTotalFrames(INT*) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override {
     *out = platform::ComPtr<IRovaAudioInfo>(new AudioFormat()).Detach();
     return S_OK;
   }
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) override { return E_NOTIMPL; }
-  HRESULT GetAudioLength(INT64* length) override {
+  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo**) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioLength(INT64* length) noexcept override {
     *length = static_cast<INT64>(Samples().size() / 2);
     return S_OK;
   }
-  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) override {
+  HRESULT GetVideoBuffer(INT, UINT, IRovaVideoFrame*, UINT) noexcept override { return E_NOTIMPL; }
+  HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT) noexcept override {
     const auto& samples = Samples();
     const INT64 frames = static_cast<INT64>(samples.size() / 2);
     const INT64 n = std::clamp<INT64>(frames - position, 0, count);
@@ -108,8 +108,8 @@ class AudioReader final : public platform::ComObject<IRovaFileReader> {
     *delivered = static_cast<INT>(n);
     return S_OK;
   }
-  HRESULT Activate(INT) override { return S_OK; }
-  HRESULT GetUserData(IRovaUserData**) override { return E_NOTIMPL; }
+  HRESULT Activate(INT) noexcept override { return S_OK; }
+  HRESULT GetUserData(IRovaUserData**) noexcept override { return E_NOTIMPL; }
 
  private:
   const std::vector<std::int16_t>& Samples() const { return audio_.at(path_); }

@@ -9,7 +9,7 @@ namespace {
 
 // One lock for every logger of this library; hidden visibility keeps it apart
 // from the same class in another library.
-CCritSec& TeskLoggerHelperLock() {
+CCritSec& TeskLoggerHelperLock() noexcept {
   static CCritSec lock;
   return lock;
 }
@@ -18,80 +18,60 @@ CCritSec& TeskLoggerHelperLock() {
 
 CTeskLoggerHelper::CTeskLoggerHelper(platform::ComPtr<IJovLogWriterV> sink) : sink_(std::move(sink)) {}
 
-HRESULT CTeskLoggerHelper::InfoLog(const wchar_t* format, ...) noexcept try {
+HRESULT CTeskLoggerHelper::InfoLog(const wchar_t* format, ...) noexcept {
   CAutoLock held(&TeskLoggerHelperLock());
   va_list args;
   va_start(args, format);
   const HRESULT hr = InfoLogV(format, args);
   va_end(args);
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTeskLoggerHelper::DebugLog(const wchar_t* format, ...) noexcept try {
+HRESULT CTeskLoggerHelper::DebugLog(const wchar_t* format, ...) noexcept {
   CAutoLock held(&TeskLoggerHelperLock());
   va_list args;
   va_start(args, format);
   const HRESULT hr = DebugLogV(format, args);
   va_end(args);
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTeskLoggerHelper::WarnLog(const wchar_t* format, ...) noexcept try {
+HRESULT CTeskLoggerHelper::WarnLog(const wchar_t* format, ...) noexcept {
   CAutoLock held(&TeskLoggerHelperLock());
   va_list args;
   va_start(args, format);
   const HRESULT hr = WarnLogV(format, args);
   va_end(args);
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTeskLoggerHelper::ErrorLog(const wchar_t* format, ...) noexcept try {
+HRESULT CTeskLoggerHelper::ErrorLog(const wchar_t* format, ...) noexcept {
   CAutoLock held(&TeskLoggerHelperLock());
   va_list args;
   va_start(args, format);
   const HRESULT hr = ErrorLogV(format, args);
   va_end(args);
   return hr;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
-HRESULT CTeskLoggerHelper::InfoLogV(const wchar_t* format, va_list args) noexcept try {
+HRESULT CTeskLoggerHelper::InfoLogV(const wchar_t* format, va_list args) noexcept {
   return Forward(&IJovLogWriterV::InfoLogV, format, args);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CTeskLoggerHelper::DebugLogV(const wchar_t* format, va_list args) noexcept try {
+HRESULT CTeskLoggerHelper::DebugLogV(const wchar_t* format, va_list args) noexcept {
   return Forward(&IJovLogWriterV::DebugLogV, format, args);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CTeskLoggerHelper::WarnLogV(const wchar_t* format, va_list args) noexcept try {
+HRESULT CTeskLoggerHelper::WarnLogV(const wchar_t* format, va_list args) noexcept {
   return Forward(&IJovLogWriterV::WarnLogV, format, args);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
-HRESULT CTeskLoggerHelper::ErrorLogV(const wchar_t* format, va_list args) noexcept try {
+HRESULT CTeskLoggerHelper::ErrorLogV(const wchar_t* format, va_list args) noexcept {
   return Forward(&IJovLogWriterV::ErrorLogV, format, args);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CTeskLoggerHelper::Forward(LONG (IJovLogWriterV::*method)(const wchar_t*, va_list), const wchar_t* format,
-                                   va_list args) {
+                                   va_list args) noexcept {
   CAutoLock held(&TeskLoggerHelperLock());
   if (!sink_) return S_FALSE;
-  try {
-    return (sink_.Get()->*method)(format, args);
-  } catch (...) {
-    return E_FAIL;
-  }
+  return (sink_.Get()->*method)(format, args);
 }
 
 HRESULT CreateTeskLoggerHelper(IJovLogWriter* writer, ITeskLogger** out) {

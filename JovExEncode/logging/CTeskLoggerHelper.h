@@ -22,7 +22,7 @@ class CTeskLoggerHelper final : public platform::ComObject<ITeskLogger, ITeskLog
   HRESULT WarnLog(const wchar_t* format, ...) noexcept override;
   HRESULT ErrorLog(const wchar_t* format, ...) noexcept override;
 
-  // The writer's answer; E_FAIL when it throws.
+  // The writer's answer.
   HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept override;
   HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept override;
   HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept override;
@@ -30,7 +30,7 @@ class CTeskLoggerHelper final : public platform::ComObject<ITeskLogger, ITeskLog
 
  private:
   [[nodiscard]] HRESULT Forward(LONG (IJovLogWriterV::*method)(const wchar_t*, va_list), const wchar_t* format,
-                                va_list args);
+                                va_list args) noexcept;
 
   platform::ComPtr<IJovLogWriterV> sink_;
 };

@@ -2,7 +2,7 @@
 
 // Built into each library that compiles the adapter in; hidden visibility
 // keeps the libraries' locks apart.
-CCritSec& RovaLoggerHelperLock() {
+CCritSec& RovaLoggerHelperLock() noexcept {
   static CCritSec lock;
   return lock;
 }

@@ -6,98 +6,76 @@
 // variadic methods hold it while they call their va_list twins. The host's
 // own lock, if any, is always taken after this one.
 //
-// Sink is the host's va_list interface; kSinkThrew is what a call answers
-// when the sink throws. Without a sink every call writes nothing and answers
-// S_FALSE.
+// Sink is the host's va_list interface, whose answer each call gives.
+// Without a sink every call writes nothing and answers S_FALSE.
 
 #include <utility>
 
 #include "RovaLogger.h"
 #include "common/threads/CritSec.h"
-#include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
 // The lock of this library's adapters.
-CCritSec& RovaLoggerHelperLock();
+CCritSec& RovaLoggerHelperLock() noexcept;
 
-template <typename Sink, HRESULT kSinkThrew>
+template <typename Sink>
 class CRovaLoggerHelper final : public platform::ComObject<IRovaLogger, IRovaLoggerV> {
  public:
   explicit CRovaLoggerHelper(platform::ComPtr<Sink> sink) : sink_(std::move(sink)) {}
 
-  HRESULT InfoLog(const wchar_t* format, ...) noexcept override try {
+  HRESULT InfoLog(const wchar_t* format, ...) noexcept override {
     CAutoLock held(&RovaLoggerHelperLock());
     va_list args;
     va_start(args, format);
     const HRESULT hr = InfoLogV(format, args);
     va_end(args);
     return hr;
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
-  HRESULT DebugLog(const wchar_t* format, ...) noexcept override try {
+  HRESULT DebugLog(const wchar_t* format, ...) noexcept override {
     CAutoLock held(&RovaLoggerHelperLock());
     va_list args;
     va_start(args, format);
     const HRESULT hr = DebugLogV(format, args);
     va_end(args);
     return hr;
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
-  HRESULT WarnLog(const wchar_t* format, ...) noexcept override try {
+  HRESULT WarnLog(const wchar_t* format, ...) noexcept override {
     CAutoLock held(&RovaLoggerHelperLock());
     va_list args;
     va_start(args, format);
     const HRESULT hr = WarnLogV(format, args);
     va_end(args);
     return hr;
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
-  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override try {
+  HRESULT ErrorLog(const wchar_t* format, ...) noexcept override {
     CAutoLock held(&RovaLoggerHelperLock());
     va_list args;
     va_start(args, format);
     const HRESULT hr = ErrorLogV(format, args);
     va_end(args);
     return hr;
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
 
-  HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept override try {
+  HRESULT InfoLogV(const wchar_t* format, va_list args) noexcept override {
     return Forward(&Sink::InfoLogV, format, args);
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
-  HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept override try {
+  HRESULT DebugLogV(const wchar_t* format, va_list args) noexcept override {
     return Forward(&Sink::DebugLogV, format, args);
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
-  HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept override try {
+  HRESULT WarnLogV(const wchar_t* format, va_list args) noexcept override {
     return Forward(&Sink::WarnLogV, format, args);
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
-  HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept override try {
+  HRESULT ErrorLogV(const wchar_t* format, va_list args) noexcept override {
     return Forward(&Sink::ErrorLogV, format, args);
-  } catch (...) {
-    return platform::ResultOfCurrentException();
   }
 
  private:
   template <typename Method>
-  [[nodiscard]] HRESULT Forward(Method method, const wchar_t* format, va_list args) {
+  [[nodiscard]] HRESULT Forward(Method method, const wchar_t* format, va_list args) noexcept {
     CAutoLock held(&RovaLoggerHelperLock());
     if (!sink_) return S_FALSE;
-    try {
-      return (sink_.Get()->*method)(format, args);
-    } catch (...) {
-      return kSinkThrew;
-    }
+    return (sink_.Get()->*method)(format, args);
   }
 
   platform::ComPtr<Sink> sink_;

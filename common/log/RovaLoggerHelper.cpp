@@ -7,7 +7,7 @@ HRESULT CreateRovaLoggerHelper(IJovLogWriter* writer, IRovaLogger** out) {
   if (!writer) return E_FAIL;
   return platform::GuardResult([&] {
     auto sink = platform::QueryAs<IJovLogWriterV>(writer);
-    return platform::CreateComObject<CRovaLoggerHelper<IJovLogWriterV, E_FAIL>, IRovaLogger>(out, platform::NoInit{},
-                                                                                             std::move(sink));
+    return platform::CreateComObject<CRovaLoggerHelper<IJovLogWriterV>, IRovaLogger>(out, platform::NoInit{},
+                                                                                     std::move(sink));
   });
 }

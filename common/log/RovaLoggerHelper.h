@@ -7,6 +7,6 @@
 
 // Makes an adapter that forwards to the writer's IJovLogWriterV (a writer
 // without it gives an adapter that logs nothing) and returns its IRovaLogger,
-// which the caller releases. E_FAIL for a null writer. A sink that throws
-// makes the call answer E_FAIL.
+// which the caller releases. E_FAIL for a null writer. Each call answers what
+// the writer answers.
 [[nodiscard]] HRESULT CreateRovaLoggerHelper(IJovLogWriter* writer, IRovaLogger** out);

@@ -7,7 +7,7 @@ HRESULT CreateRovaLoggerHelperOverTeskLogger(ITeskLogger* logger, IRovaLogger** 
   if (!logger) return E_FAIL;
   return platform::GuardResult([&] {
     auto sink = platform::QueryAs<ITeskLoggerV>(logger);
-    return platform::CreateComObject<CRovaLoggerHelper<ITeskLoggerV, S_FALSE>, IRovaLogger>(out, platform::NoInit{},
-                                                                                            std::move(sink));
+    return platform::CreateComObject<CRovaLoggerHelper<ITeskLoggerV>, IRovaLogger>(out, platform::NoInit{},
+                                                                                   std::move(sink));
   });
 }

@@ -8,5 +8,5 @@
 // Makes an adapter that forwards to the logger's ITeskLoggerV (a logger
 // without it gives an adapter that logs nothing) and returns its IRovaLogger,
 // which the caller releases. E_FAIL for a null logger, before anything is
-// made. A sink that throws makes the call answer S_FALSE.
+// made. Each call answers what the logger answers.
 [[nodiscard]] HRESULT CreateRovaLoggerHelperOverTeskLogger(ITeskLogger* logger, IRovaLogger** out);
