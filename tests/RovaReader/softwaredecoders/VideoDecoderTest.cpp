@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -119,8 +120,6 @@ class VideoDecoderTest : public testing::TestWithParam<CodecCase> {
   std::vector<INT64> times_;
 };
 
-// The count of reads once the source has not been read for a while, or
-// after ten seconds of reading.
 // The source's read count once it has held still for 300 ms: a read-ahead
 // thread that a loaded machine (or the race detector) holds up for a moment
 // is not taken as having stopped.
@@ -354,24 +353,35 @@ TEST_P(VideoDecoderTest, ReadingAheadStopsAtTheNextPictureAndAtAFlush) {
   }
 }
 
-// A frame whose pixels are written only once the source has been read
-// again, or after ten seconds without a read.
+// Holds the decode thread's reads until the caller starts to write a
+// picture, so a read made before the writing cannot pass for one made while
+// it goes on.
+struct WriteGate {
+  std::atomic<bool> writing{false};
+  std::atomic<bool> readWhileWriting{false};
+  void Read() {
+    if (WaitFor([&] { return writing.load(); })) readWhileWriting = true;
+  }
+};
+
+// A frame whose pixels are written only once the gate let a read through,
+// or after the wait's cap.
 class WritingWaitsForARead final : public ForwardingVideoFrame {
  public:
-  WritingWaitsForARead(IRovaVideoFrame* wrapped, const PacketSource* source)
-      : ForwardingVideoFrame(ComPtr<IRovaVideoFrame>(wrapped)), source_(source) {}
+  WritingWaitsForARead(IRovaVideoFrame* wrapped, WriteGate* gate)
+      : ForwardingVideoFrame(ComPtr<IRovaVideoFrame>(wrapped)), gate_(gate) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return QueryInner(iid, out); }
   // The first call of a delivery, before any pixel is written.
   HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override {
-    const int reads = source_->Reads();
-    readWhileWriting_ = WaitFor([&] { return source_->Reads() > reads; });
+    gate_->writing = true;
+    readWhileWriting_ = WaitFor([&] { return gate_->readWhileWriting.load(); });
     return inner_->GetVideoInfo(out);
   }
   bool ReadWhileWriting() const { return readWhileWriting_; }
 
  private:
-  const PacketSource* const source_;
+  WriteGate* const gate_;
   bool readWhileWriting_ = false;
 };
 
@@ -388,6 +398,8 @@ TEST_P(VideoDecoderTest, ReadingAheadGoesOnWhileTheTakenPictureIsWritten) {
   for (const SourcePacket& packet : packets) times.push_back(packet.time);
   std::sort(times.begin(), times.end());
 
+  // Outlives the decoder, whose thread may still be reading through it.
+  WriteGate gate;
   const auto source = SourceOf(packets);
   // Each sample one picture, so that the next picture needs the next read.
   source->wholeSamples = true;
@@ -399,9 +411,10 @@ TEST_P(VideoDecoderTest, ReadingAheadGoesOnWhileTheTakenPictureIsWritten) {
   for (std::size_t i = 0; i < kTaken; ++i) ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
   // The next picture waits, offered.
   SettledReads(*source);
+  source->beforeRead = [&gate](std::size_t) { gate.Read(); };
   ComPtr<IRovaVideoFrame> waiting;
   ASSERT_EQ(platform::CreateComObject<WritingWaitsForARead>(waiting.ReleaseAndGetAddressOf(), platform::NoInit{},
-                                                            frame.Get(), source.Get()),
+                                                            frame.Get(), &gate),
             S_OK);
   ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, waiting.Get()), S_OK);
   EXPECT_TRUE(static_cast<WritingWaitsForARead*>(waiting.Get())->ReadWhileWriting());
