@@ -118,7 +118,8 @@ class Message {
 // other side has gone).
 int SendMessage(int channel, Message& message);
 // 0 once a whole frame is received; EPIPE when the other side has gone,
-// EPROTO for a frame above the limit, the errno value otherwise.
+// EPROTO for a frame above the limit or bytes after the frame, the errno
+// value otherwise.
 int ReceiveMessage(int channel, Message& message);
 
 }  // namespace platform::smb::host
