@@ -89,6 +89,14 @@ class ShareFiles : public testing::Test {
 
   fs::path Writable(const std::string& name) const { return fs::path(server_->WritableFolder()) / name; }
 
+  // Ends every host, earlier tests' of other servers too: the call after
+  // this one starts the only host, which opens the session again.
+  static void EndEveryHost() {
+    for (const pid_t host : ShareHosts()) ASSERT_EQ(::kill(host, SIGKILL), 0);
+    platform::smb::ShareEntryInfo info;
+    ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable", info), EIO) << "the host that was killed";
+  }
+
   std::unique_ptr<SambaServer> server_;
 };
 
@@ -416,6 +424,32 @@ TEST_F(ShareFiles, AReadAfterReadsInOrderGetsItsOwnBytes) {
   }
 }
 
+TEST_F(ShareFiles, AFileThatGrewAfterItsEndWasReadAheadIsReadWhereItGrew) {
+  constexpr size_t kMiB = 1024 * 1024;
+  const std::string bytes = Pattern(4 * kMiB);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes.substr(0, 2 * kMiB + 100);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  std::string buffer(kMiB, '\0');
+  size_t got = 0;
+  for (const size_t offset : {size_t{0}, kMiB}) {
+    ASSERT_EQ(file->ReadAt(static_cast<int64_t>(offset), buffer.data(), kMiB, got), 0);
+    ASSERT_EQ(got, kMiB);
+  }
+  // The host's read ahead of the third block, which found its end, has
+  // ended once it waits for the next request.
+  const std::vector<pid_t> hosts = ShareHosts();
+  ASSERT_EQ(hosts.size(), 1u);
+  ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); }));
+  std::ofstream(Writable("clip.mp4"), std::ios::binary | std::ios::app) << bytes.substr(2 * kMiB + 100);
+
+  ASSERT_EQ(file->ReadAt(2 * kMiB, buffer.data(), kMiB, got), 0);
+  EXPECT_EQ(got, kMiB);
+  EXPECT_TRUE(buffer.substr(0, got) == bytes.substr(2 * kMiB, got));
+}
+
 // A block read ahead is there while the server stalls; a host that dies
 // reading the next one ahead leaves its file failing with EIO, and the file
 // opened again reads that block from the server.
@@ -424,11 +458,7 @@ TEST_F(ShareFiles, AHostThatDiesReadingAheadAnswersEioAndTheFileOpenedAgainReads
   const std::string bytes = Pattern(6 * kMiB);
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
-  // One host, of this server alone: the call after the kill finds the host
-  // gone, and the one after it starts another, which opens the session again.
-  for (const pid_t host : ShareHosts()) ASSERT_EQ(::kill(host, SIGKILL), 0);
-  platform::smb::ShareEntryInfo info;
-  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), EIO);
+  ASSERT_NO_FATAL_FAILURE(EndEveryHost());
   std::unique_ptr<ShareFile> file;
   ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
   const std::vector<pid_t> hosts = ShareHosts();

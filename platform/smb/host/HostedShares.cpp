@@ -245,9 +245,11 @@ int HostedShares::ReadAt(SMBCCTX* context, uint32_t fileId, SMBCFILE* file, cons
                          Message& request, Message& reply) {
   Block block{.file = fileId};
   if (!request.GetI64(block.offset) || !request.GetU32(block.size) || block.size > kReadSlotBytes) return EPROTO;
-  if (ahead.file == fileId && ahead.offset == block.offset && block.size <= ahead.size) {
+  // A block read ahead up to the file's end is read again: the file may
+  // have grown since.
+  if (ahead.file == fileId && ahead.offset == block.offset && block.size <= ahead.got) {
     block.slot = ahead.slot;
-    block.got = std::min(block.size, ahead.got);
+    block.got = block.size;
   } else {
     block.slot = static_cast<uint8_t>(1 - handedOver_);
     if (const int error = ReadInto(context, file, block)) return error;
