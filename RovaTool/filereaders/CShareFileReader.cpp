@@ -7,7 +7,6 @@
 
 #include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
-#include "platform/smb/ShareCallStop.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Records.h"
 
@@ -58,87 +57,23 @@ HRESULT CShareFileReader::Close() noexcept try {
 }
 
 void CShareFileReader::CloseFile() {
-  // Nobody needs the read-ahead's block any longer.
-  if (readAhead_.valid()) {
-    readAheadStop_.Set();
-    readAhead_.wait();
-  }
-  readAhead_ = {};
   file_.reset();
   block_ = {};
-  spare_.reset();
+  blockBytes_.reset();
   size_ = 0;
   position_ = 0;
   modified_ = {};
 }
 
-CShareFileReader::Block CShareFileReader::FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start, INT64 size,
-                                                     std::unique_ptr<BYTE[]> storage) {
-  Block block;
-  block.start = start;
-  block.bytes = std::move(storage);
-  const auto wanted = static_cast<size_t>(std::clamp<INT64>(size - start, 0, kBlockSize));
-  size_t got = 0;
-  block.error = file->ReadAt(start, block.bytes.get(), wanted, got);
-  // The file may have shrunk since it was opened: what is there is read.
-  block.size = block.error == 0 ? static_cast<INT64>(got) : 0;
-  return block;
-}
-
-std::unique_ptr<BYTE[]> CShareFileReader::TakeStorage() {
-  if (spare_) return std::move(spare_);
-  return std::unique_ptr<BYTE[]>(new BYTE[kBlockSize]);
-}
-
-void CShareFileReader::Recycle(Block& block) {
-  if (block.bytes && !spare_) spare_ = std::move(block.bytes);
-  block = {};
-}
-
-void CShareFileReader::StartReadAhead(INT64 start) {
-  if (readAhead_.valid() || start >= size_) return;
-  readAheadStop_.Reset();
-  readAheadDone_.Reset();
-  // The events outlive the fetch: the reader waits for it before it goes.
-  readAhead_ = std::async(std::launch::async, [file = file_, start, size = size_, storage = TakeStorage(),
-                                               stop = &readAheadStop_, done = &readAheadDone_]() mutable {
-    const platform::smb::ShareCallStop stopped(stop);
-    Block block = FetchBlock(file, start, size, std::move(storage));
-    done->Set();
-    return block;
-  });
-}
-
-CShareFileReader::Block CShareFileReader::TakeReadAhead() {
-  if (platform::Event* const stop = platform::smb::ShareCallStopOfThisThread()) {
-    platform::Event* const events[] = {&readAheadDone_, stop};
-    if (platform::WaitForMultipleEvents(events, false, INFINITE) != WAIT_OBJECT_0) readAheadStop_.Set();
-  }
-  Block ahead = readAhead_.get();
-  readAhead_ = {};
-  return ahead;
-}
-
 int CShareFileReader::TakeBlock(INT64 position) {
   if (block_.Holds(position)) return 0;
-  const bool sequential = block_.start >= 0 && position == block_.End();
-  Block taken;
-  if (readAhead_.valid()) {
-    Block ahead = TakeReadAhead();
-    // A failed read-ahead is tried again: the error may have passed.
-    if (ahead.error == 0 && ahead.Holds(position))
-      taken = std::move(ahead);
-    else
-      Recycle(ahead);
-  }
-  Recycle(block_);
-  if (!taken.Holds(position)) taken = FetchBlock(file_, position, size_, TakeStorage());
-  if (const int error = taken.error) {
-    Recycle(taken);
-    return error;
-  }
-  block_ = std::move(taken);
-  if (sequential && block_.size > 0) StartReadAhead(block_.End());
+  block_ = {};
+  if (!blockBytes_) blockBytes_.reset(new BYTE[kBlockSize]);
+  // The file may have shrunk since it was opened: what is there is read.
+  const auto wanted = static_cast<size_t>(std::clamp<INT64>(size_ - position, 0, kBlockSize));
+  size_t got = 0;
+  if (const int error = file_->ReadAt(position, blockBytes_.get(), wanted, got)) return error;
+  block_ = {position, static_cast<INT64>(got)};
   return 0;
 }
 
@@ -156,8 +91,7 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
   INT64 copied = 0;
   INT64 position = position_;
   // A read of a block or more goes straight into the caller's buffer:
-  // caching it would only copy it, and fetching it ahead would cost a
-  // hand-over to another thread and back for every block.
+  // caching it would only copy it.
   if (!block_.Holds(position) && bytesWanted >= kBlockSize && position < size_) {
     size_t got = 0;
     const auto wanted = static_cast<size_t>(std::min<INT64>(bytesWanted, size_ - position));
@@ -176,7 +110,7 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
     // A file that shrank ends where its bytes end.
     if (!block_.Holds(position)) break;
     const INT64 count = std::min(block_.End() - position, static_cast<INT64>(bytesWanted) - copied);
-    std::memcpy(buffer + copied, block_.bytes.get() + (position - block_.start), static_cast<size_t>(count));
+    std::memcpy(buffer + copied, blockBytes_.get() + (position - block_.start), static_cast<size_t>(count));
     copied += count;
     position += count;
   }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <future>
 #include <memory>
 #include <string>
 
@@ -9,16 +8,15 @@
 #include "common/log/RovaLog.h"
 #include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
-#include "platform/win/Event.h"
 
 // Reads a file on a share that is not mounted through the process's SMB
 // session, in blocks of 1 MiB that begin where a read needs them, so a read
 // anywhere costs one request; a read of a block or more that no block holds
 // goes straight into the caller's buffer, in order or not, as one request
-// of its own. Once a smaller read continues right after the block before,
-// the block after it is fetched meanwhile, so a sequential read waits for
-// the network only when it outruns it. A failed read delivers nothing and
-// leaves the position where it was.
+// of its own. Blocks read in order have the block after them fetched by the
+// share layer meanwhile, so a sequential read waits for the network only
+// when it outruns it. A failed read delivers nothing and leaves the
+// position where it was.
 class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader> {
  public:
   static constexpr INT64 kBlockSize = 0x100000;
@@ -39,43 +37,25 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
  private:
   struct Block {
     INT64 start = -1;
-    // Not cleared before the read fills it.
-    std::unique_ptr<BYTE[]> bytes;
     INT64 size = 0;
-    int error = 0;
 
     INT64 End() const noexcept { return start + size; }
     bool Holds(INT64 position) const noexcept { return start >= 0 && position >= start && position < End(); }
   };
 
-  // Reads into storage of kBlockSize bytes.
-  static Block FetchBlock(const std::shared_ptr<ReadableFile>& file, INT64 start, INT64 size,
-                          std::unique_ptr<BYTE[]> storage);
-  // Block storage is reused: a fresh megabyte for every block would cost
-  // its page faults on every read.
-  std::unique_ptr<BYTE[]> TakeStorage();
-  void Recycle(Block& block);
   // Makes a block that holds the position the current one; 0 or the read's
   // error.
   int TakeBlock(INT64 position);
-  void StartReadAhead(INT64 start);
-  // The read-ahead's block; a caller whose share calls are stopped gives it
-  // up rather than wait for a server that may have stalled.
-  Block TakeReadAhead();
   void CloseFile();
 
   CRovaLog log_;
   CCritSec lock_;
-  // Shared with the read-ahead, which may still run while Close waits.
-  std::shared_ptr<ReadableFile> file_;
+  std::unique_ptr<ReadableFile> file_;
   INT64 size_ = 0;
   timespec modified_{};
   INT64 position_ = 0;
   Block block_;
-  std::unique_ptr<BYTE[]> spare_;
-  std::future<Block> readAhead_;
-  // The read-ahead's share calls give up once this is set; it is set when
-  // it ends.
-  platform::Event readAheadStop_{platform::Event::ResetMode::Manual};
-  platform::Event readAheadDone_{platform::Event::ResetMode::Manual};
+  // The block's bytes (kBlockSize), kept from one block to the next: a
+  // fresh megabyte for every block would cost its page faults on every read.
+  std::unique_ptr<BYTE[]> blockBytes_;
 };

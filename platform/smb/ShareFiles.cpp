@@ -143,33 +143,41 @@ int ShareFile::Open(const std::string& uncPath, Mode mode, std::unique_ptr<Share
 int ShareFile::ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) {
   got = 0;
   if (file_ == 0) return EBADF;
-  static_assert(host::kTransferPartBytes <= host::kRegionBytes);
-  // Read in parts, each through the host's shared region straight into the
-  // buffer. Nothing of a failed read counts.
+  // Read in parts, each through a slot of the host's shared region straight
+  // into the buffer. Nothing of a failed read counts.
   size_t done = 0;
   while (done < size) {
-    const size_t part = std::min(size - done, host::kTransferPartBytes);
+    const size_t part = std::min(size - done, host::kReadSlotBytes);
+    const int64_t at = offset + static_cast<int64_t>(done);
     host::Message request = FileRequest(Operation::ReadAt, *session_, file_);
-    request.PutI64(offset + static_cast<int64_t>(done));
+    request.PutI64(at);
     request.PutU32(static_cast<uint32_t>(part));
+    struct Placed {
+      uint8_t slot = 0;
+      uint32_t length = 0;
+    };
     // Set by the call, read by the delivery, both on the server's thread.
-    const auto length = std::make_shared<uint32_t>(0);
+    const auto placed = std::make_shared<Placed>();
     const int error = RunDeliveringOnServer(
         session_->Server(),
-        [session = session_, incarnation = incarnation_, request = std::move(request), part,
-         length](ShareHost& host) mutable {
+        [session = session_, incarnation = incarnation_, request = std::move(request), at, part,
+         placed](ShareHost& host) mutable {
           if (host.Incarnation() != incarnation) return EIO;
           host::Message reply;
           if (const int failed = host.Exchange(request, reply)) return failed;
-          // The region holds no more than was asked for.
-          return reply.GetU32(*length) && *length <= part ? 0 : EIO;
+          // The bytes asked for, no more, in a slot of the region.
+          int64_t from = -1;
+          return reply.GetU8(placed->slot) && placed->slot < host::kReadSlots && reply.GetI64(from) && from == at &&
+                         reply.GetU32(placed->length) && placed->length <= part
+                     ? 0
+                     : EIO;
         },
-        [length, into = static_cast<char*>(buffer) + done](ShareHost& host) {
-          std::memcpy(into, host.Region(), *length);
+        [placed, into = static_cast<char*>(buffer) + done](ShareHost& host) {
+          std::memcpy(into, host.Region() + size_t{placed->slot} * host::kReadSlotBytes, placed->length);
         });
     if (error != 0) return error;
-    done += *length;
-    if (*length < part) break;
+    done += placed->length;
+    if (placed->length < part) break;
   }
   got = done;
   return 0;

@@ -49,7 +49,9 @@ class PLATFORM_SMB_API ShareFile {
   ShareFile(const ShareFile&) = delete;
   ShareFile& operator=(const ShareFile&) = delete;
 
-  // Reads up to size bytes at the offset; got < size only at the end.
+  // Reads up to size bytes at the offset; got < size only at the end. A read
+  // that goes on where the one before it on this file ended has as many
+  // bytes after it fetched meanwhile, until the next call to the server.
   int ReadAt(int64_t offset, void* buffer, size_t size, size_t& got);
   // Writes all the bytes at the end of what was written.
   int Write(const void* data, size_t size);

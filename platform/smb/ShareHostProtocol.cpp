@@ -10,6 +10,10 @@
 namespace platform::smb::host {
 namespace {
 
+// What a receive takes at once beyond the length, as much as most requests
+// and replies hold.
+constexpr size_t kSmallFrameBytes = 4096;
+
 // The frame's length and bytes go in one call, and in more only when the
 // channel takes less at once.
 int SendFrame(int channel, uint32_t size, const char* bytes) {
@@ -135,11 +139,33 @@ int SendMessage(int channel, Message& message) {
 
 int ReceiveMessage(int channel, Message& message) {
   message.Clear();
+  std::string& bytes = message.Bytes();
+  // One call takes the length and, for most frames, all the bytes after it.
+  bytes.resize(kSmallFrameBytes);
   uint32_t size = 0;
-  if (const int error = ReceiveAll(channel, reinterpret_cast<char*>(&size), sizeof size)) return error;
+  iovec parts[2] = {{&size, sizeof size}, {bytes.data(), bytes.size()}};
+  msghdr frame{};
+  frame.msg_iov = parts;
+  frame.msg_iovlen = 2;
+  ssize_t got = 0;
+  do {
+    got = ::recvmsg(channel, &frame, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return errno == ECONNRESET ? EPIPE : errno;
+  if (got == 0) return EPIPE;
+  auto taken = static_cast<size_t>(got);
+  if (taken < sizeof size) {
+    if (const int error = ReceiveAll(channel, reinterpret_cast<char*>(&size) + taken, sizeof size - taken))
+      return error;
+    taken = sizeof size;
+  }
   if (size > kFrameLimit) return EPROTO;
-  message.Bytes().resize(size);
-  return ReceiveAll(channel, message.Bytes().data(), size);
+  const size_t body = taken - sizeof size;
+  // Each side waits for the other's frame before it sends one: bytes past
+  // the frame break the channel.
+  if (body > size) return EPROTO;
+  bytes.resize(size);
+  return ReceiveAll(channel, bytes.data() + body, size - body);
 }
 
 }  // namespace platform::smb::host

@@ -7,7 +7,16 @@
 // when that is 0. Both sides are built together, so the layout is nobody
 // else's to read. The bytes a read brings back do not cross the socket: the
 // host puts them into a region of memory that both map, which the share
-// layer made and sealed at its size, and the reply tells how many there are.
+// layer made and sealed at its size, and the reply tells where they are.
+//
+// The region is split into read slots, handed over like this: the slot a
+// read's reply names is the share layer's to copy from until it sends its
+// next request, and the host writes only into the other slot meanwhile.
+// Once a read of a file continues where the host's read before it ended,
+// the host reads the block after it into the other slot as soon as it has
+// replied; the next request, if it is the read of that block, is answered
+// from there, and any other request makes the host drop it. A request that
+// arrives meanwhile waits for that block.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +30,14 @@ namespace platform::smb::host {
 constexpr int kChannelDescriptor = 3;
 // The host's descriptor of the shared region.
 constexpr int kRegionDescriptor = 4;
-// The most bytes one read or write request carries; larger ones are sent
-// in parts, so that a frame stays small enough to hold.
+// The most bytes one write request carries; larger ones are sent in parts,
+// so that a frame stays small enough to hold.
 constexpr size_t kTransferPartBytes = size_t{16} << 20;
-// The shared region holds the bytes of one read request.
-constexpr size_t kRegionBytes = kTransferPartBytes;
+// The shared region's read slots, each of which holds the bytes of one read
+// request: larger reads are sent in parts.
+constexpr size_t kReadSlots = 2;
+constexpr size_t kReadSlotBytes = size_t{8} << 20;
+constexpr size_t kRegionBytes = kReadSlots * kReadSlotBytes;
 // A frame above this is taken for a broken channel.
 constexpr uint32_t kFrameLimit = 64u << 20;
 
@@ -48,8 +60,9 @@ enum class Operation : uint8_t {
   Rename,
   // Session, URL, mode (0 read, 1 create new); reply: file.
   OpenFile,
-  // Session, file, offset, size; reply: how many bytes were read, which
-  // the shared region holds from its start.
+  // Session, file, offset, size (at most kReadSlotBytes); reply: the slot
+  // that holds the bytes from its start, their offset in the file (the one
+  // asked for) and how many bytes were read.
   ReadAt,
   // Session, file, bytes.
   Write,
@@ -105,7 +118,8 @@ class Message {
 // other side has gone).
 int SendMessage(int channel, Message& message);
 // 0 once a whole frame is received; EPIPE when the other side has gone,
-// EPROTO for a frame above the limit, the errno value otherwise.
+// EPROTO for a frame above the limit or bytes after the frame, the errno
+// value otherwise.
 int ReceiveMessage(int channel, Message& message);
 
 }  // namespace platform::smb::host

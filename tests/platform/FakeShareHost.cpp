@@ -1,16 +1,32 @@
 // A share host that lies, for the tests of what the share layer believes of
 // its host: it takes every session and file, and answers a read at offset n
-// by claiming n bytes in the shared region, of which it fills what fits
-// with 'h'. A read at a negative offset fills the whole region and ends the
-// host without an answer.
+// by claiming n bytes in the first read slot, of which it fills what fits
+// with 'h'. A file whose name ends in "wrong-offset" is answered with the
+// bytes asked for in the second slot, said to be those of the block after
+// the one asked for; one whose name ends in "no-such-slot" with the bytes
+// asked for in a slot past the region. A read at a negative offset fills
+// the whole region and ends the host without an answer.
 
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/smb/ShareHostProtocol.h"
+
+namespace {
+
+enum Lie : uint32_t { kClaimsTheOffset = 1, kWrongOffset, kNoSuchSlot };
+
+Lie LieFor(const std::string& url) {
+  if (url.ends_with("wrong-offset")) return kWrongOffset;
+  if (url.ends_with("no-such-slot")) return kNoSuchSlot;
+  return kClaimsTheOffset;
+}
+
+}  // namespace
 
 int main() {
   using namespace platform::smb::host;
@@ -26,17 +42,33 @@ int main() {
     reply.Clear();
     reply.PutU32(0);
     if (static_cast<Operation>(operation) == Operation::OpenFile) {
-      reply.PutU32(1);
+      std::string url;
+      if (!request.GetText(url)) return 1;
+      reply.PutU32(LieFor(url));
     } else if (static_cast<Operation>(operation) == Operation::ReadAt) {
       uint32_t file = 0;
       int64_t offset = 0;
-      if (!request.GetU32(file) || !request.GetI64(offset)) return 1;
+      uint32_t size = 0;
+      if (!request.GetU32(file) || !request.GetI64(offset) || !request.GetU32(size)) return 1;
       if (offset < 0) {
         std::memset(region, 'h', kRegionBytes);
         return 1;
       }
-      std::memset(region, 'h', std::min(static_cast<size_t>(offset), kRegionBytes));
-      reply.PutU32(static_cast<uint32_t>(offset));
+      if (file == kWrongOffset) {
+        std::memset(region + kReadSlotBytes, 'h', size);
+        reply.PutU8(1);
+        reply.PutI64(offset + size);
+        reply.PutU32(size);
+      } else if (file == kNoSuchSlot) {
+        reply.PutU8(kReadSlots);
+        reply.PutI64(offset);
+        reply.PutU32(size);
+      } else {
+        std::memset(region, 'h', std::min(static_cast<size_t>(offset), kRegionBytes));
+        reply.PutU8(0);
+        reply.PutI64(offset);
+        reply.PutU32(static_cast<uint32_t>(offset));
+      }
     }
     if (SendMessage(kChannelDescriptor, reply) != 0) return 1;
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "platform/win/Event.h"
 #include "support/SambaServer.h"
 #include "support/TestSettings.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -55,6 +57,17 @@ std::vector<pid_t> ShareHosts(const std::string& program = "vyra-share-host") {
   return hosts;
 }
 
+// Whether the host waits in a call on its end of the channel, for the
+// share layer's next request, rather than for the server: the first
+// argument of the call it is blocked in is the channel.
+bool WaitsForARequest(pid_t host) {
+  std::ifstream call("/proc/" + std::to_string(host) + "/syscall");
+  std::string number;
+  std::string first;
+  call >> number >> first;
+  return number != "running" && first == "0x" + std::to_string(platform::smb::host::kChannelDescriptor);
+}
+
 std::string ReadLocal(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -75,6 +88,14 @@ class ShareFiles : public testing::Test {
   }
 
   fs::path Writable(const std::string& name) const { return fs::path(server_->WritableFolder()) / name; }
+
+  // Ends every host, earlier tests' of other servers too: the call after
+  // this one starts the only host, which opens the session again.
+  static void EndEveryHost() {
+    for (const pid_t host : ShareHosts()) ASSERT_EQ(::kill(host, SIGKILL), 0);
+    platform::smb::ShareEntryInfo info;
+    ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable", info), EIO) << "the host that was killed";
+  }
 
   std::unique_ptr<SambaServer> server_;
 };
@@ -359,7 +380,130 @@ TEST_F(ShareFiles, AHostThatDiesMidReadAnswersEioAndTheFileOpenedAgainReads) {
   EXPECT_EQ(buffer.substr(0, got), bytes.substr(1024 * 1024));
 }
 
-// The host answers a read at offset n with n bytes in the shared region
+// Two reads in order have the host read the next block ahead; whatever read
+// comes next gets its own bytes, and the reads in order after it go on.
+TEST_F(ShareFiles, AReadAfterReadsInOrderGetsItsOwnBytes) {
+  constexpr size_t kMiB = 1024 * 1024;
+  const std::string bytes = Pattern(6 * kMiB + 333);
+  std::string other = Pattern(6 * kMiB + 333);
+  std::reverse(other.begin(), other.end());
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  std::ofstream(Writable("other.mp4"), std::ios::binary) << other;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+
+  const struct {
+    const char* what;
+    bool otherFile;
+    size_t offset;
+    size_t size;
+  } cases[] = {
+      {"the block read ahead", false, 2 * kMiB, kMiB}, {"its first half", false, 2 * kMiB, kMiB / 2},
+      {"more than it", false, 2 * kMiB, 2 * kMiB},     {"a block inside it", false, 2 * kMiB + 5, kMiB},
+      {"the block after it", false, 3 * kMiB, kMiB},   {"back at the start", false, 0, kMiB},
+      {"over the end", false, 5 * kMiB + 7, kMiB},     {"the same offset of another file", true, 2 * kMiB, kMiB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<ShareFile> file;
+    std::unique_ptr<ShareFile> otherFile;
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, otherFile), 0);
+    std::string buffer(2 * kMiB, '\0');
+    size_t got = 0;
+    for (const size_t offset : {size_t{0}, kMiB}) {
+      ASSERT_EQ(file->ReadAt(static_cast<int64_t>(offset), buffer.data(), kMiB, got), 0);
+      ASSERT_EQ(got, kMiB);
+    }
+    ShareFile& reading = c.otherFile ? *otherFile : *file;
+    const std::string& expected = c.otherFile ? other : bytes;
+    for (size_t offset = c.offset; offset < c.offset + 3 * c.size && offset < expected.size(); offset += got) {
+      ASSERT_EQ(reading.ReadAt(static_cast<int64_t>(offset), buffer.data(), c.size, got), 0) << offset;
+      ASSERT_EQ(got, std::min(c.size, expected.size() - offset)) << offset;
+      ASSERT_TRUE(buffer.compare(0, got, expected, offset, got) == 0) << offset;
+    }
+  }
+}
+
+TEST_F(ShareFiles, AFileThatGrewAfterItsEndWasReadAheadIsReadWhereItGrew) {
+  constexpr size_t kMiB = 1024 * 1024;
+  const std::string bytes = Pattern(4 * kMiB);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes.substr(0, 2 * kMiB + 100);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  std::string buffer(kMiB, '\0');
+  size_t got = 0;
+  for (const size_t offset : {size_t{0}, kMiB}) {
+    ASSERT_EQ(file->ReadAt(static_cast<int64_t>(offset), buffer.data(), kMiB, got), 0);
+    ASSERT_EQ(got, kMiB);
+  }
+  // The host's read ahead of the third block, which found its end, has
+  // ended once it waits for the next request.
+  const std::vector<pid_t> hosts = ShareHosts();
+  ASSERT_EQ(hosts.size(), 1u);
+  ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); }));
+  std::ofstream(Writable("clip.mp4"), std::ios::binary | std::ios::app) << bytes.substr(2 * kMiB + 100);
+
+  ASSERT_EQ(file->ReadAt(2 * kMiB, buffer.data(), kMiB, got), 0);
+  EXPECT_EQ(got, kMiB);
+  EXPECT_TRUE(buffer.substr(0, got) == bytes.substr(2 * kMiB, got));
+}
+
+// A block read ahead is there while the server stalls; a host that dies
+// reading the next one ahead leaves its file failing with EIO, and the file
+// opened again reads that block from the server.
+TEST_F(ShareFiles, AHostThatDiesReadingAheadAnswersEioAndTheFileOpenedAgainReads) {
+  constexpr size_t kMiB = 1024 * 1024;
+  const std::string bytes = Pattern(6 * kMiB);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  const std::vector<pid_t> hosts = ShareHosts();
+  ASSERT_EQ(hosts.size(), 1u);
+  std::string buffer(kMiB, '\0');
+  size_t got = 0;
+  for (const size_t offset : {size_t{0}, kMiB})
+    ASSERT_EQ(file->ReadAt(static_cast<int64_t>(offset), buffer.data(), kMiB, got), 0);
+  ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); })) << "the block after them was never read";
+
+  server_->Pause();
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+  platform::Event stop(platform::Event::ResetMode::Manual);
+  auto reading = std::async(std::launch::async, [&] {
+    const platform::smb::ShareCallStop stopped(&stop);
+    return file->ReadAt(2 * kMiB, buffer.data(), kMiB, got);
+  });
+  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) stop.Set();
+  ASSERT_EQ(reading.get(), 0) << "the block read ahead needs no server";
+  ASSERT_EQ(got, kMiB);
+  EXPECT_TRUE(buffer == bytes.substr(2 * kMiB, kMiB));
+
+  // The host now waits for the server, for the block after that one.
+  ASSERT_TRUE(WaitFor([&] { return !WaitsForARequest(hosts[0]); }));
+  ASSERT_EQ(::kill(hosts[0], SIGKILL), 0);
+  buffer.assign(kMiB, 'x');
+  got = 1;
+  EXPECT_EQ(file->ReadAt(3 * kMiB, buffer.data(), kMiB, got), EIO);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(buffer, std::string(kMiB, 'x')) << "nothing was delivered";
+
+  server_->Resume();
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  for (const size_t offset : {3 * kMiB, 4 * kMiB, 5 * kMiB}) {
+    ASSERT_EQ(file->ReadAt(static_cast<int64_t>(offset), buffer.data(), kMiB, got), 0) << offset;
+    ASSERT_EQ(got, kMiB);
+    EXPECT_TRUE(buffer == bytes.substr(offset, kMiB)) << offset;
+  }
+}
+
+// The host answers a read at offset n with n bytes in the shared region,
+// lies about where the bytes are for some files
 // (tests/platform/FakeShareHost.cpp), and dies at a negative offset.
 TEST_F(ShareFiles, AReadTakesNoMoreBytesFromItsHostThanItAskedFor) {
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << Pattern(1024);
@@ -377,22 +521,23 @@ TEST_F(ShareFiles, AReadTakesNoMoreBytesFromItsHostThanItAskedFor) {
   EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), EIO);
 
   constexpr size_t kMiB = 1024 * 1024;
-  constexpr size_t kRegion = platform::smb::host::kRegionBytes;
+  constexpr size_t kSlot = platform::smb::host::kReadSlotBytes;
+  // A file's name picks the host's lie.
   const struct {
+    const char* name;
     size_t asked;
     int64_t offset;
     int answer;
     size_t got;
   } cases[] = {
-      {kMiB, int64_t{kMiB}, 0, kMiB},
-      {kMiB, int64_t{kMiB + 1}, EIO, 0},
-      {kRegion, int64_t{kRegion + 1}, EIO, 0},
-      {kMiB, -1, EIO, 0},
+      {"clip.mp4", kMiB, int64_t{kMiB}, 0, kMiB},      {"clip.mp4", kMiB, int64_t{kMiB + 1}, EIO, 0},
+      {"clip.mp4", kSlot, int64_t{kSlot + 1}, EIO, 0}, {"clip.wrong-offset", kMiB, int64_t{kMiB}, EIO, 0},
+      {"clip.no-such-slot", kMiB, 0, EIO, 0},          {"clip.mp4", kMiB, -1, EIO, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "asked " << c.asked << " at " << c.offset);
+    SCOPED_TRACE(testing::Message() << c.name << ": asked " << c.asked << " at " << c.offset);
     std::unique_ptr<ShareFile> file;
-    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+    ASSERT_EQ(ShareFile::Open(std::string("//127.0.0.1/writable/") + c.name, ShareFile::Mode::Read, file), 0);
     std::string buffer(c.asked + 1, 'x');
     size_t got = 1;
     EXPECT_EQ(file->ReadAt(c.offset, buffer.data(), c.asked, got), c.answer);

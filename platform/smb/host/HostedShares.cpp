@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace platform::smb::host {
@@ -44,6 +45,9 @@ bool HostedShares::Answer(Message& request, Message& reply) {
   uint8_t operation = 0;
   uint32_t session = 0;
   if (!request.GetU8(operation) || !request.GetU32(session)) return false;
+  // What was read before serves this request at most.
+  const Block previous = std::exchange(lastRead_, {});
+  const Block ahead = std::exchange(ahead_, {});
   // The answer goes in front, the rest is written after it where it ends.
   reply.Clear();
   reply.PutU32(0);
@@ -99,7 +103,7 @@ bool HostedShares::Answer(Message& request, Message& reply) {
         if (!file) {
           error = EBADF;
         } else if (op == Operation::ReadAt) {
-          error = ReadAt(context, file, request, reply);
+          error = ReadAt(context, fileId, file, previous, ahead, request, reply);
         } else if (op == Operation::Write) {
           error = Write(context, file, request);
         } else if (op == Operation::FileFacts) {
@@ -237,22 +241,60 @@ int HostedShares::OpenFileOf(uint32_t session, SMBCCTX* context, Message& reques
   return 0;
 }
 
-int HostedShares::ReadAt(SMBCCTX* context, SMBCFILE* file, Message& request, Message& reply) {
-  int64_t offset = 0;
-  uint32_t size = 0;
-  if (!request.GetI64(offset) || !request.GetU32(size) || size > kRegionBytes) return EPROTO;
-  if (smbc_getFunctionLseek(context)(context, file, static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
-  size_t got = 0;
-  while (got < size) {
-    errno = 0;
-    const ssize_t read = smbc_getFunctionRead(context)(context, file, region_ + got, size - got);
-    // Nothing of a failed read counts: a part of a block is no block.
-    if (read < 0) return LastError();
-    if (read == 0) break;
-    got += static_cast<size_t>(read);
+int HostedShares::ReadAt(SMBCCTX* context, uint32_t fileId, SMBCFILE* file, const Block& previous, const Block& ahead,
+                         Message& request, Message& reply) {
+  Block block{.file = fileId};
+  if (!request.GetI64(block.offset) || !request.GetU32(block.size) || block.size > kReadSlotBytes) return EPROTO;
+  // A block read ahead up to the file's end is read again: the file may
+  // have grown since.
+  if (ahead.file == fileId && ahead.offset == block.offset && block.size <= ahead.got) {
+    block.slot = ahead.slot;
+    block.got = block.size;
+  } else {
+    block.slot = static_cast<uint8_t>(1 - handedOver_);
+    if (const int error = ReadInto(context, file, block)) return error;
   }
-  reply.PutU32(static_cast<uint32_t>(got));
+  handedOver_ = block.slot;
+  reply.PutU8(block.slot);
+  reply.PutI64(block.offset);
+  reply.PutU32(block.got);
+  lastRead_ = block;
+  // A file read in order is read on, unless its end came.
+  if (previous.file == fileId && previous.got == previous.size && previous.offset + previous.got == block.offset &&
+      block.got == block.size) {
+    planned_ = {context, file,
+                Block{.file = fileId,
+                      .offset = block.offset + block.got,
+                      .size = block.size,
+                      .slot = static_cast<uint8_t>(1 - block.slot)}};
+  }
   return 0;
+}
+
+int HostedShares::ReadInto(SMBCCTX* context, SMBCFILE* file, Block& block) {
+  block.got = 0;
+  if (smbc_getFunctionLseek(context)(context, file, static_cast<off_t>(block.offset), SEEK_SET) < 0) return LastError();
+  char* const into = region_ + size_t{block.slot} * kReadSlotBytes;
+  while (block.got < block.size) {
+    errno = 0;
+    const ssize_t read = smbc_getFunctionRead(context)(context, file, into + block.got, block.size - block.got);
+    // Nothing of a failed read counts: a part of a block is no block.
+    if (read < 0) {
+      block.got = 0;
+      return LastError();
+    }
+    if (read == 0) break;
+    block.got += static_cast<uint32_t>(read);
+  }
+  return 0;
+}
+
+void HostedShares::ReadAhead() {
+  const PlannedRead planned = std::exchange(planned_, {});
+  if (!planned.file) return;
+  Block block = planned.block;
+  // A failed read ahead is no block: the read of it asks the server again.
+  if (ReadInto(planned.context, planned.file, block) == 0) ahead_ = block;
 }
 
 int HostedShares::Write(SMBCCTX* context, SMBCFILE* file, Message& request) {

@@ -30,6 +30,9 @@ class HostedShares {
 
   // The reply to the request; false for a request that cannot be read.
   [[nodiscard]] bool Answer(Message& request, Message& reply);
+  // Once the reply is sent: reads ahead the block after a read that
+  // continued the one before it (ShareHostProtocol.h).
+  void ReadAhead();
 
  private:
   struct Session {
@@ -42,6 +45,21 @@ class HostedShares {
     uint32_t session = 0;
     SMBCFILE* file = nullptr;
   };
+  // A read of a file into a read slot: size bytes asked for, got read.
+  struct Block {
+    uint32_t file = 0;
+    int64_t offset = -1;
+    uint32_t size = 0;
+    uint32_t got = 0;
+    uint8_t slot = 0;
+  };
+  // The read ahead to make once the reply is sent, on a file that stays
+  // open until then.
+  struct PlannedRead {
+    SMBCCTX* context = nullptr;
+    SMBCFILE* file = nullptr;
+    Block block;
+  };
 
   int OpenSession(uint32_t id, Message& request);
   void CloseSession(uint32_t id);
@@ -52,7 +70,13 @@ class HostedShares {
   int Stat(SMBCCTX* context, Message& request, Message& reply);
   int List(SMBCCTX* context, Message& request, Message& reply);
   int OpenFileOf(uint32_t session, SMBCCTX* context, Message& request, Message& reply);
-  int ReadAt(SMBCCTX* context, SMBCFILE* file, Message& request, Message& reply);
+  // previous: the request before if it was a read, ahead: the block read
+  // ahead since; either is none (file 0).
+  int ReadAt(SMBCCTX* context, uint32_t fileId, SMBCFILE* file, const Block& previous, const Block& ahead,
+             Message& request, Message& reply);
+  // Reads up to block.size bytes at block.offset into block.slot, and sets
+  // block.got.
+  int ReadInto(SMBCCTX* context, SMBCFILE* file, Block& block);
   int Write(SMBCCTX* context, SMBCFILE* file, Message& request);
   int CloseFile(SMBCCTX* context, uint32_t file);
 
@@ -60,6 +84,13 @@ class HostedShares {
                            char* user, int userSize, char* password, int passwordSize);
 
   char* region_;
+  // The slot the last read's reply named, which the share layer may still
+  // copy from: the host writes only into the other one.
+  uint8_t handedOver_ = 0;
+  // The last request if it was a read.
+  Block lastRead_;
+  PlannedRead planned_;
+  Block ahead_;
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   std::map<uint32_t, OpenFile> files_;
   uint32_t nextFile_ = 1;
