@@ -356,11 +356,13 @@ TEST_P(VideoDecoderTest, ReadingAheadStopsAtTheNextPictureAndAtAFlush) {
 // Holds the decode thread's reads until the caller starts to write a
 // picture, so a read made before the writing cannot pass for one made while
 // it goes on.
+// Reads pass freely until the gate is armed.
 struct WriteGate {
+  std::atomic<bool> armed{false};
   std::atomic<bool> writing{false};
   std::atomic<bool> readWhileWriting{false};
   void Read() {
-    if (WaitFor([&] { return writing.load(); })) readWhileWriting = true;
+    if (armed && WaitFor([&] { return writing.load(); })) readWhileWriting = true;
   }
 };
 
@@ -403,6 +405,7 @@ TEST_P(VideoDecoderTest, ReadingAheadGoesOnWhileTheTakenPictureIsWritten) {
   const auto source = SourceOf(packets);
   // Each sample one picture, so that the next picture needs the next read.
   source->wholeSamples = true;
+  source->beforeRead = [&gate](std::size_t) { gate.Read(); };
   const auto decoder = Decoder(source.Get());
   AllowReadAhead(decoder.Get());
   const auto frame = MakeFrame(decoder.Get());
@@ -411,7 +414,7 @@ TEST_P(VideoDecoderTest, ReadingAheadGoesOnWhileTheTakenPictureIsWritten) {
   for (std::size_t i = 0; i < kTaken; ++i) ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
   // The next picture waits, offered.
   SettledReads(*source);
-  source->beforeRead = [&gate](std::size_t) { gate.Read(); };
+  gate.armed = true;
   ComPtr<IRovaVideoFrame> waiting;
   ASSERT_EQ(platform::CreateComObject<WritingWaitsForARead>(waiting.ReleaseAndGetAddressOf(), platform::NoInit{},
                                                             frame.Get(), &gate),
