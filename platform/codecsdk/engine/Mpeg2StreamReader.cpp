@@ -442,18 +442,27 @@ HRESULT Mpeg2StreamReader::SeekByTime(std::int64_t target, bool video, std::int6
     // the target. None decoded after the target is shown before it.
     bool found = false;
     std::int64_t position = -1;
+    // Where the packet before the one found begins, and where the search
+    // began reading.
+    std::int64_t resumeFrom = -1;
+    std::int64_t firstPosition = -1;
+    std::int64_t lastPosition = -1;
     std::int64_t time = AV_NOPTS_VALUE;
     int size = 0;
     int read = 0;
     while ((read = ReadStreamPacket(format, stream_, packet_)) == 0) {
       const std::int64_t decoded = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
       if (decoded != AV_NOPTS_VALUE && decoded > aim) break;
+      const std::int64_t before = lastPosition;
+      if (packet_->pos >= 0) lastPosition = packet_->pos;
+      if (firstPosition < 0) firstPosition = lastPosition;
       if ((video && !(packet_->flags & AV_PKT_FLAG_KEY)) || packet_->pts == AV_NOPTS_VALUE || packet_->pts > aim ||
           packet_->pos < 0) {
         continue;
       }
       found = true;
       position = packet_->pos;
+      resumeFrom = before >= 0 && before < position ? before : position;
       time = packet_->pts;
       size = packet_->size;
     }
@@ -462,21 +471,32 @@ HRESULT Mpeg2StreamReader::SeekByTime(std::int64_t target, bool video, std::int6
       if (fromStart) return E_FAIL;
       continue;
     }
-    // Back to that packet: a demuxer may first hand out the tail of a cut
-    // packet, told apart by its time and size. The parser may give a start
-    // code's leading zero byte to either picture, so sizes may differ by it.
-    if (av_seek_frame(format, -1, position, AVSEEK_FLAG_BYTE) < 0) return E_FAIL;
-    while (ReadStreamPacket(format, stream_, packet_) == 0) {
-      if (packet_->pos > position) break;
-      if (packet_->pts == time && std::abs(packet_->size - size) <= kStartCodeSlack) {
-        pending_ = true;
-        *reference = Ticks(time);
-        return S_OK;
-      }
+    // Back to that packet, from where the one before it begins: the pack
+    // the packet begins in may end the one before, and a parser starting
+    // there takes that tail for a packet of its own, stamped with this
+    // one's time, and cuts the packets after it elsewhere. An audio parser
+    // may need more than one frame to find its way again; reading from
+    // where the search began gives the packets it gave.
+    if (!ReadBackTo(resumeFrom, position, time, size) &&
+        (firstPosition == resumeFrom || !ReadBackTo(firstPosition, position, time, size))) {
+      return E_FAIL;
     }
-    return E_FAIL;
+    pending_ = true;
+    *reference = Ticks(time);
+    return S_OK;
   }
   return E_FAIL;
+}
+
+bool Mpeg2StreamReader::ReadBackTo(std::int64_t from, std::int64_t position, std::int64_t time, int size) {
+  AVFormatContext* format = input_->Format();
+  if (from < 0 || av_seek_frame(format, -1, from, AVSEEK_FLAG_BYTE) < 0) return false;
+  // The parser may give a start code's leading zero byte to either
+  // picture, so sizes may differ by it.
+  while (ReadStreamPacket(format, stream_, packet_) == 0 && packet_->pos <= position) {
+    if (packet_->pts == time && std::abs(packet_->size - size) <= kStartCodeSlack) return true;
+  }
+  return false;
 }
 
 }  // namespace platform::codecsdk

@@ -109,6 +109,9 @@ class Mpeg2StreamReader {
   // when the packets there are not the ones the index holds.
   bool ReadFromPosition(std::int32_t entry);
   HRESULT SeekByTime(std::int64_t target, bool video, std::int64_t* reference);
+  // Reads from byte position `from` up to the packet at `position` with
+  // that time and size, which packet_ then holds; false when it does not come.
+  bool ReadBackTo(std::int64_t from, std::int64_t position, std::int64_t time, int size);
   std::int64_t Ticks(std::int64_t time) const;
   // The index's presentation times in order, made at the first use.
   const std::vector<std::int64_t>& ShownTimes() const;
