@@ -6,6 +6,7 @@
 
 #include "platform/codecsdk/engine/ImportPacketTable.h"
 #include "platform/codecsdk/engine/Mpeg2StreamTable.h"
+#include "platform/codecsdk/engine/UnreferencedPictures.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {
@@ -321,11 +322,27 @@ HRESULT Mpeg2StreamReader::ReadSample(Mpeg2Sample& sample) {
   std::int64_t time = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
   // The index knows the times the stream leaves out.
   if (index_ && current_ >= 0) time = index_->Packets()[static_cast<std::size_t>(current_)].pts;
+  if (!index_) time = PresentationTimeWithoutIndex();
   const int skip = hdmvHeader_ ? kHdmvHeaderBytes : 0;
   if (packet_->size < skip) return E_FAIL;
   sample = {packet_->data + skip, static_cast<std::uint32_t>(packet_->size - skip), Ticks(time),
             (packet_->flags & AV_PKT_FLAG_KEY) != 0, packet_->pos};
   return S_OK;
+}
+
+std::int64_t Mpeg2StreamReader::PresentationTimeWithoutIndex() {
+  const std::int64_t pts = packet_->pts;
+  const std::int64_t dts = packet_->dts;
+  const AVCodecID codec = input_->Format()->streams[stream_]->codecpar->codec_id;
+  if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO) return pts != AV_NOPTS_VALUE ? pts : dts;
+  const bool bidirectional =
+      IsBidirectionalMpegPicture({packet_->data, static_cast<std::size_t>(std::max(packet_->size, 0))});
+  std::int64_t& lead = shownAfterDecoding_[bidirectional ? 1 : 0];
+  if (pts != AV_NOPTS_VALUE) {
+    if (dts != AV_NOPTS_VALUE) lead = pts - dts;
+    return pts;
+  }
+  return dts != AV_NOPTS_VALUE ? dts + lead : dts;
 }
 
 HRESULT Mpeg2StreamReader::Seek(std::int64_t target, bool video, std::int64_t* reference) {

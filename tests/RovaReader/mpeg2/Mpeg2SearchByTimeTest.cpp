@@ -42,6 +42,7 @@ const std::vector<StreamsCase>& Cases() {
   static const std::vector<StreamsCase> cases = {
       {"shorter.vob", 2, 3, "vob"},
       {"shorter.mpg", 2, 3, "mpeg"},
+      {"longer.vob", 3, 2, "vob"},
       {"equal.mpg", 2, 2, "mpeg"},
   };
   return cases;
