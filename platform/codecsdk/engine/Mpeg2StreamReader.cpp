@@ -20,6 +20,11 @@ constexpr int kHdmvHeaderBytes = 4;
 // then at the start of the file.
 constexpr int kTimeSearchSteps = 5;
 constexpr int kStartCodeSlack = 1;
+// How far before the packet a seek by the index finds a parser begins to
+// read, in bytes and in packets of its stream, so that it has found its way
+// when the packet comes.
+constexpr std::int64_t kRunUpBytes = 16 << 10;
+constexpr int kRunUpPackets = 3;
 // How far a leader reads its own packets ahead for its follower, and how
 // many packets a follower keeps waiting, before the follower reads on its
 // own: a stream that pauses must not make the other one's packets pile up.
@@ -417,13 +422,35 @@ std::int32_t Mpeg2StreamReader::IndexEntryFor(std::int64_t target, bool video) c
 }
 
 bool Mpeg2StreamReader::ReadFromPosition(std::int32_t entry) {
-  const std::int64_t position = index_->Packets()[static_cast<std::size_t>(entry)].position;
+  const std::vector<ImportPacketMark>& packets = index_->Packets();
+  const auto positionOf = [&](std::int32_t i) { return packets[static_cast<std::size_t>(i)].position; };
+  // A packet without a position begins inside the container packet of one
+  // before it: the last one with a position.
+  std::int32_t anchor = entry;
+  while (anchor >= 0 && positionOf(anchor) < 0) --anchor;
+  if (anchor < 0) return false;
+  const std::int64_t position = positionOf(anchor);
+  // That container packet may begin with the tail of the packet before,
+  // which a parser starting there takes for a packet of its own, giving the
+  // next ones other sizes (a start code its leading zero byte, an audio
+  // frame its place until it finds its way again): reading starts where a
+  // packet with a position some way before it begins.
+  std::int64_t from = position;
+  int passed = 0;
+  for (std::int32_t i = anchor - 1; i >= 0 && (passed < kRunUpPackets || from > position - kRunUpBytes); --i) {
+    if (positionOf(i) < 0 || positionOf(i) >= from) continue;
+    from = positionOf(i);
+    ++passed;
+  }
   AVFormatContext* format = input_->Format();
-  if (position < 0 || av_seek_frame(format, -1, position, AVSEEK_FLAG_BYTE) < 0) return false;
-  // The tail of a packet cut by the pack the entry starts in may come
-  // first; a packet from a later position means the entry was missed.
+  if (av_seek_frame(format, -1, from, AVSEEK_FLAG_BYTE) < 0) return false;
+  // Once one packet is known the ones after it follow in order; a packet
+  // from a later position means the entry was missed.
+  std::int32_t next = -1;
   while (ReadStreamPacket(format, stream_, packet_) == 0 && packet_->pos <= position) {
-    if (index_->Matches(entry, *packet_)) return true;
+    const std::int32_t read = index_->Matches(next, *packet_) ? next : index_->Identify(*packet_);
+    if (read >= entry) return read == entry;
+    next = read < 0 ? -1 : read + 1;
   }
   return false;
 }

@@ -106,8 +106,9 @@ class Mpeg2StreamReader {
   HRESULT SeekByIndex(std::int64_t target, bool video, std::int64_t* reference);
   // The index entry a seek to target starts from; -1 when there is none.
   std::int32_t IndexEntryFor(std::int64_t target, bool video) const;
-  // Reads from the entry's byte position up to the entry itself; false
-  // when the packets there are not the ones the index holds.
+  // Reads from a little before the entry's byte position (that of the
+  // packet before it with one, for an entry without) up to the entry
+  // itself; false when the packets there are not the ones the index holds.
   bool ReadFromPosition(std::int32_t entry);
   HRESULT SeekByTime(std::int64_t target, bool video, std::int64_t* reference);
   // Reads from byte position `from` up to the packet at `position` with
