@@ -11,6 +11,8 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "DecodedPictures.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
@@ -99,7 +101,9 @@ class Mpeg2SearchByTimeTest : public testing::TestWithParam<StreamsCase> {
     ComPtr<IRovaFileReader> reader;
     EXPECT_EQ(CMCLowLevelReader::CreateInstance(reader.ReleaseAndGetAddressOf(), logger_.Get()), S_OK);
     const std::wstring wide = platform::Utf8ToWide(file_->path);
-    EXPECT_EQ(reader->Open(wide.c_str(), flags, nullptr, nullptr), S_OK);
+    const HRESULT opened = reader->Open(wide.c_str(), flags, nullptr, nullptr);
+    EXPECT_EQ(opened, S_OK);
+    if (FAILED(opened)) return nullptr;
     INT total = 0;
     EXPECT_EQ(reader->GetTotalFrames(&total), S_OK);
     EXPECT_EQ(total, Frames());
