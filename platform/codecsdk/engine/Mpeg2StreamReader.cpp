@@ -6,6 +6,7 @@
 
 #include "platform/codecsdk/engine/ImportPacketTable.h"
 #include "platform/codecsdk/engine/Mpeg2StreamTable.h"
+#include "platform/codecsdk/engine/UnreferencedPictures.h"
 #include "platform/com/Boundary.h"
 
 namespace platform::codecsdk {
@@ -19,6 +20,11 @@ constexpr int kHdmvHeaderBytes = 4;
 // then at the start of the file.
 constexpr int kTimeSearchSteps = 5;
 constexpr int kStartCodeSlack = 1;
+// How far before the packet a seek by the index finds a parser begins to
+// read, in bytes and in packets of its stream, so that it has found its way
+// when the packet comes.
+constexpr std::int64_t kRunUpBytes = 16 << 10;
+constexpr int kRunUpPackets = 3;
 // How far a leader reads its own packets ahead for its follower, and how
 // many packets a follower keeps waiting, before the follower reads on its
 // own: a stream that pauses must not make the other one's packets pile up.
@@ -321,11 +327,27 @@ HRESULT Mpeg2StreamReader::ReadSample(Mpeg2Sample& sample) {
   std::int64_t time = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
   // The index knows the times the stream leaves out.
   if (index_ && current_ >= 0) time = index_->Packets()[static_cast<std::size_t>(current_)].pts;
+  if (!index_) time = PresentationTimeWithoutIndex();
   const int skip = hdmvHeader_ ? kHdmvHeaderBytes : 0;
   if (packet_->size < skip) return E_FAIL;
   sample = {packet_->data + skip, static_cast<std::uint32_t>(packet_->size - skip), Ticks(time),
             (packet_->flags & AV_PKT_FLAG_KEY) != 0, packet_->pos};
   return S_OK;
+}
+
+std::int64_t Mpeg2StreamReader::PresentationTimeWithoutIndex() {
+  const std::int64_t pts = packet_->pts;
+  const std::int64_t dts = packet_->dts;
+  const AVCodecID codec = input_->Format()->streams[stream_]->codecpar->codec_id;
+  if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO) return pts != AV_NOPTS_VALUE ? pts : dts;
+  const bool bidirectional =
+      IsBidirectionalMpegPicture({packet_->data, static_cast<std::size_t>(std::max(packet_->size, 0))});
+  std::int64_t& lead = shownAfterDecoding_[bidirectional ? 1 : 0];
+  if (pts != AV_NOPTS_VALUE) {
+    if (dts != AV_NOPTS_VALUE) lead = pts - dts;
+    return pts;
+  }
+  return dts != AV_NOPTS_VALUE ? dts + lead : dts;
 }
 
 HRESULT Mpeg2StreamReader::Seek(std::int64_t target, bool video, std::int64_t* reference) {
@@ -400,13 +422,35 @@ std::int32_t Mpeg2StreamReader::IndexEntryFor(std::int64_t target, bool video) c
 }
 
 bool Mpeg2StreamReader::ReadFromPosition(std::int32_t entry) {
-  const std::int64_t position = index_->Packets()[static_cast<std::size_t>(entry)].position;
+  const std::vector<ImportPacketMark>& packets = index_->Packets();
+  const auto positionOf = [&](std::int32_t i) { return packets[static_cast<std::size_t>(i)].position; };
+  // A packet without a position begins inside the container packet of one
+  // before it: the last one with a position.
+  std::int32_t anchor = entry;
+  while (anchor >= 0 && positionOf(anchor) < 0) --anchor;
+  if (anchor < 0) return false;
+  const std::int64_t position = positionOf(anchor);
+  // That container packet may begin with the tail of the packet before,
+  // which a parser starting there takes for a packet of its own, giving the
+  // next ones other sizes (a start code its leading zero byte, an audio
+  // frame its place until it finds its way again): reading starts where a
+  // packet with a position some way before it begins.
+  std::int64_t from = position;
+  int passed = 0;
+  for (std::int32_t i = anchor - 1; i >= 0 && (passed < kRunUpPackets || from > position - kRunUpBytes); --i) {
+    if (positionOf(i) < 0 || positionOf(i) >= from) continue;
+    from = positionOf(i);
+    ++passed;
+  }
   AVFormatContext* format = input_->Format();
-  if (position < 0 || av_seek_frame(format, -1, position, AVSEEK_FLAG_BYTE) < 0) return false;
-  // The tail of a packet cut by the pack the entry starts in may come
-  // first; a packet from a later position means the entry was missed.
+  if (av_seek_frame(format, -1, from, AVSEEK_FLAG_BYTE) < 0) return false;
+  // Once one packet is known the ones after it follow in order; a packet
+  // from a later position means the entry was missed.
+  std::int32_t next = -1;
   while (ReadStreamPacket(format, stream_, packet_) == 0 && packet_->pos <= position) {
-    if (index_->Matches(entry, *packet_)) return true;
+    const std::int32_t read = index_->Matches(next, *packet_) ? next : index_->Identify(*packet_);
+    if (read >= entry) return read == entry;
+    next = read < 0 ? -1 : read + 1;
   }
   return false;
 }
@@ -442,18 +486,27 @@ HRESULT Mpeg2StreamReader::SeekByTime(std::int64_t target, bool video, std::int6
     // the target. None decoded after the target is shown before it.
     bool found = false;
     std::int64_t position = -1;
+    // Where the packet before the one found begins, and where the search
+    // began reading.
+    std::int64_t resumeFrom = -1;
+    std::int64_t firstPosition = -1;
+    std::int64_t lastPosition = -1;
     std::int64_t time = AV_NOPTS_VALUE;
     int size = 0;
     int read = 0;
     while ((read = ReadStreamPacket(format, stream_, packet_)) == 0) {
       const std::int64_t decoded = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
       if (decoded != AV_NOPTS_VALUE && decoded > aim) break;
+      const std::int64_t before = lastPosition;
+      if (packet_->pos >= 0) lastPosition = packet_->pos;
+      if (firstPosition < 0) firstPosition = lastPosition;
       if ((video && !(packet_->flags & AV_PKT_FLAG_KEY)) || packet_->pts == AV_NOPTS_VALUE || packet_->pts > aim ||
           packet_->pos < 0) {
         continue;
       }
       found = true;
       position = packet_->pos;
+      resumeFrom = before >= 0 && before < position ? before : position;
       time = packet_->pts;
       size = packet_->size;
     }
@@ -462,21 +515,32 @@ HRESULT Mpeg2StreamReader::SeekByTime(std::int64_t target, bool video, std::int6
       if (fromStart) return E_FAIL;
       continue;
     }
-    // Back to that packet: a demuxer may first hand out the tail of a cut
-    // packet, told apart by its time and size. The parser may give a start
-    // code's leading zero byte to either picture, so sizes may differ by it.
-    if (av_seek_frame(format, -1, position, AVSEEK_FLAG_BYTE) < 0) return E_FAIL;
-    while (ReadStreamPacket(format, stream_, packet_) == 0) {
-      if (packet_->pos > position) break;
-      if (packet_->pts == time && std::abs(packet_->size - size) <= kStartCodeSlack) {
-        pending_ = true;
-        *reference = Ticks(time);
-        return S_OK;
-      }
+    // Back to that packet, from where the one before it begins: the pack
+    // the packet begins in may end the one before, and a parser starting
+    // there takes that tail for a packet of its own, stamped with this
+    // one's time, and cuts the packets after it elsewhere. An audio parser
+    // may need more than one frame to find its way again; reading from
+    // where the search began gives the packets it gave.
+    if (!ReadBackTo(resumeFrom, position, time, size) &&
+        (firstPosition == resumeFrom || !ReadBackTo(firstPosition, position, time, size))) {
+      return E_FAIL;
     }
-    return E_FAIL;
+    pending_ = true;
+    *reference = Ticks(time);
+    return S_OK;
   }
   return E_FAIL;
+}
+
+bool Mpeg2StreamReader::ReadBackTo(std::int64_t from, std::int64_t position, std::int64_t time, int size) {
+  AVFormatContext* format = input_->Format();
+  if (from < 0 || av_seek_frame(format, -1, from, AVSEEK_FLAG_BYTE) < 0) return false;
+  // The parser may give a start code's leading zero byte to either
+  // picture, so sizes may differ by it.
+  while (ReadStreamPacket(format, stream_, packet_) == 0 && packet_->pos <= position) {
+    if (packet_->pts == time && std::abs(packet_->size - size) <= kStartCodeSlack) return true;
+  }
+  return false;
 }
 
 }  // namespace platform::codecsdk

@@ -5,6 +5,7 @@
 // and following another reader's packets of the same file where they go on
 // from its own. Time stamps are in 27 MHz ticks. One thread at a time.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -105,10 +106,20 @@ class Mpeg2StreamReader {
   HRESULT SeekByIndex(std::int64_t target, bool video, std::int64_t* reference);
   // The index entry a seek to target starts from; -1 when there is none.
   std::int32_t IndexEntryFor(std::int64_t target, bool video) const;
-  // Reads from the entry's byte position up to the entry itself; false
-  // when the packets there are not the ones the index holds.
+  // Reads from a little before the entry's byte position (that of the
+  // packet before it with one, for an entry without) up to the entry
+  // itself; false when the packets there are not the ones the index holds.
   bool ReadFromPosition(std::int32_t entry);
   HRESULT SeekByTime(std::int64_t target, bool video, std::int64_t* reference);
+  // Reads from byte position `from` up to the packet at `position` with
+  // that time and size, which packet_ then holds; false when it does not come.
+  bool ReadBackTo(std::int64_t from, std::int64_t position, std::int64_t time, int size);
+  // Without the index, the presentation time of the packet read last. An
+  // MPEG picture that begins in the packet of the picture before carries
+  // none, and the demuxer gives it its decoding time: it is shown as long
+  // after that as the last picture of its kind (bidirectional or not) that
+  // carried both.
+  std::int64_t PresentationTimeWithoutIndex();
   std::int64_t Ticks(std::int64_t time) const;
   // The index's presentation times in order, made at the first use.
   const std::vector<std::int64_t>& ShownTimes() const;
@@ -127,6 +138,10 @@ class Mpeg2StreamReader {
   // The last packet read could not be found in the index.
   bool lost_ = false;
   mutable std::vector<std::int64_t> shownTimes_;
+  // Without the index: how long after their decoding the last reference
+  // picture and the last bidirectional one that carried both times were
+  // shown.
+  std::array<std::int64_t, 2> shownAfterDecoding_{};
 
   // Sharing: a follower's leader, or a leader's follower.
   Mpeg2StreamReader* leader_ = nullptr;

@@ -19,7 +19,7 @@
 #include "FrameKeepingItsTime.h"
 #include "FrameWithoutUserData.h"
 #include "RovaReader/bridge/CMCLowLevelReader.h"
-#include "ZeroedEnd.h"
+#include "ZeroedPictureData.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
@@ -414,10 +414,10 @@ INSTANTIATE_TEST_SUITE_P(Files, Mpeg2DemuxerFileTest, testing::ValuesIn(Files())
                            return name;
                          });
 
-// The last pictures' packs are zeros and no index tells where the others
-// lie: a time-addressed read of the last frame paints black with the
-// frame's time, and a frame that cannot keep that time is not answered as
-// filled.
+// The last pictures' data are zeros while their time stamps still claim
+// them, and no index tells where the others lie: a time-addressed read of
+// the last frame paints black with the frame's time, and a frame that
+// cannot keep that time is not answered as filled.
 TEST(Mpeg2DemuxerTest, TimeAddressedBlackAtTheEndWhoseTimeCannotBeKeptIsNotDelivered) {
   TemporaryFolder folder;
   const std::string path = folder.File("zeroed_end.mpg").string();
@@ -426,7 +426,7 @@ TEST(Mpeg2DemuxerTest, TimeAddressedBlackAtTheEndWhoseTimeCannotBeKeptIsNotDeliv
        Tone(440, "stereo"),
        {"-c:v", "mpeg2video", "-g", "12", "-c:a", "mp2", path}});
   ASSERT_EQ(RunProgram(arguments).exitCode, 0);
-  ASSERT_TRUE(ZeroTheLastTenth(path));
+  ASSERT_TRUE(ZeroThePictureDataOfTheLastThird(path));
   const auto reader = OpenFile(path, RovaOpen_TimeAddressed | RovaOpen_NoIndexMode);
   ASSERT_TRUE(reader);
   INT total = 0;
