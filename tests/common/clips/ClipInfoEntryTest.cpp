@@ -2,7 +2,9 @@
 // passes queries on to, presets, channels, chapters, paths and the holders
 // of its companion objects.
 
+#include <algorithm>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <new>
 #include <string>
@@ -509,6 +511,33 @@ TEST(ClipDeferredDetails, LoadThatFailedOnceIsMadeAgainByTheNextGetter) {
     const auto clip = NewDeferredClip(std::make_shared<DeferredDetailsSource>(1));
     EXPECT_EQ(c.ask(clip.Get()), c.failed);
     EXPECT_EQ(c.ask(clip.Get()), c.stored);
+    EXPECT_EQ(DescribeDeferredDetails(clip.Get()), expected);
+  }
+}
+
+// Threads that meet on the first load of a record: the one whose load fails
+// answers the failure value, each of the others loads the details once that
+// one is done and answers them.
+TEST(ClipDeferredDetails, ThreadsWaitingOnAFailedLoadLoadTheDetailsThemselves) {
+  constexpr int kThreads = 8;
+  const std::wstring expected =
+      DescribeDeferredDetails(NewDeferredClip(std::make_shared<DeferredDetailsSource>()).Get());
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const auto clip = NewDeferredClip(std::make_shared<DeferredDetailsSource>(1));
+    std::latch start(kThreads);
+    std::vector<ULONG> counts(kThreads);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        // Half ask the record, half its additional information.
+        counts[t] = t % 2 ? QueryAs<IYolClipCopyInfo>(clip.Get())->GetCopyPathCount()
+                          : QueryAs<IYolClipUserMovieChapterInfo>(clip.Get())->GetCount();
+      });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(std::count(counts.begin(), counts.end(), 0u), 1);
+    EXPECT_EQ(std::count(counts.begin(), counts.end(), 2u), kThreads - 1);
     EXPECT_EQ(DescribeDeferredDetails(clip.Get()), expected);
   }
 }

@@ -4,6 +4,7 @@
 // asks as it is told to, as a source that runs out of memory would. What a
 // record gives of all its details comes as one text.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -37,16 +38,17 @@ class DeferredDetailsSource final : public ClipDetailSource {
   explicit DeferredDetailsSource(int refusals = 0, ClipDetails details = SampleClipDetails())
       : refusals_(refusals), details_(std::move(details)) {}
 
+  // The record and its additional information may ask on two threads at once.
   ClipDetails& Details(std::size_t) override {
-    if (refusals_ > 0) {
-      --refusals_;
-      throw std::bad_alloc();
+    int left = refusals_.load();
+    while (left > 0 && !refusals_.compare_exchange_weak(left, left - 1)) {
     }
+    if (left > 0) throw std::bad_alloc();
     return details_;
   }
 
  private:
-  int refusals_;
+  std::atomic<int> refusals_;
   ClipDetails details_;
 };
 
