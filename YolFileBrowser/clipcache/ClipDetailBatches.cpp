@@ -12,22 +12,24 @@ std::size_t ClipDetailBatches::Add(INT clipId) {
 }
 
 // A reader that failed part-way leaves what it read; one that threw leaves
-// the batch empty, as a load that could not read the tables would.
+// the batch empty, as a load that could not read the tables would. A batch
+// that finds no memory to be read into stays unread, for the next caller.
 ClipDetails& ClipDetailBatches::Details(std::size_t slot) {
   Batch& batch = *batches_.at(slot / kClipCacheInListLimit);
   const std::lock_guard hold(batch.lock);
   if (!batch.read) {
-    batch.read = true;
     const std::size_t start = slot - slot % kClipCacheInListLimit;
     const std::vector<INT> ids(
         ids_.begin() + static_cast<std::ptrdiff_t>(start),
         ids_.begin() + static_cast<std::ptrdiff_t>(std::min(ids_.size(), start + kClipCacheInListLimit)));
-    batch.details.resize(ids.size());
+    std::vector<ClipDetails> details(ids.size());
     try {
-      reader_(ids, batch.details);
+      reader_(ids, details);
     } catch (...) {
-      batch.details.assign(ids.size(), ClipDetails{});
+      for (ClipDetails& clip : details) clip = ClipDetails{};
     }
+    batch.details = std::move(details);
+    batch.read = true;
   }
   return batch.details[slot % kClipCacheInListLimit];
 }

@@ -1,5 +1,8 @@
 #include "common/clips/CClipAdditionalInfo.h"
 
+#include <new>
+#include <utility>
+
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
@@ -23,28 +26,55 @@ CClipAdditionalInfo::CClipAdditionalInfo(const ClipDetailLink& details) : CClipA
 
 // The chapters and ranges are added as a load adds them, through the
 // setters, so that lists, placeholders and the search text end as they
-// would have at the object's making.
+// would have at the object's making. A load that finds no memory for one of
+// them leaves the object as it was, its link kept.
 void CClipAdditionalInfo::LoadDeferredDetails() {
   const std::lock_guard hold(detailsLock_);
   // The caller that fills the details comes back here through the setters.
   if (!details_.source) return;
-  const ClipDetailLink link = std::move(details_);
+  ClipDetailLink link = std::move(details_);
   details_ = {};
-  ClipDetails& details = link.source->Details(link.slot);
-  const auto userChapters = std::move(details.userChapters);
-  const auto sceneChapters = std::move(details.sceneChapters);
-  const auto inOuts = std::move(details.inOuts);
-  for (const ClipDetails::UserChapter& c : userChapters)
-    Add(c.stillPath.c_str(), c.channel, c.time, c.time27MHz, c.comment.c_str());
-  for (const ClipDetails::Chapter& c : sceneChapters) AddSceneChapter(c.stillPath.c_str(), &c.time);
+  try {
+    ClipDetails& details = link.source->Details(link.slot);
+    AddDeferredDetails(details);
+    // Only now that they are in does the source let its part go.
+    (void)std::exchange(details.userChapters, {});
+    (void)std::exchange(details.sceneChapters, {});
+    (void)std::exchange(details.inOuts, {});
+  } catch (...) {
+    // The next caller tries again, on the details as the source still has them.
+    DropDeferredDetails();
+    details_ = std::move(link);
+    throw;
+  }
+  detailsPending_.store(false, std::memory_order_release);
+}
+
+void CClipAdditionalInfo::AddDeferredDetails(const ClipDetails& details) {
+  const auto added = [](HRESULT hr) {
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  };
+  for (const ClipDetails::UserChapter& c : details.userChapters)
+    added(Add(c.stillPath.c_str(), c.channel, c.time, c.time27MHz, c.comment.c_str()));
+  for (const ClipDetails::Chapter& c : details.sceneChapters) added(AddSceneChapter(c.stillPath.c_str(), &c.time));
   // The stored rows are the lists, as a reload of the ranges reads them: a
   // list emptied before it was stored has no rows and loads empty, and a
   // placeholder was stored as a row of its own.
-  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) ClearPreset(preset);
-  for (const ClipDetails::InOut& r : inOuts)
-    AddPresetInOut(r.preset, r.track, r.in, r.out, r.in27MHz, r.out27MHz, r.inStillPath.c_str(), r.outStillPath.c_str(),
-                   r.overlayParam.c_str());
-  detailsPending_.store(false, std::memory_order_release);
+  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) added(ClearPreset(preset));
+  for (const ClipDetails::InOut& r : details.inOuts)
+    added(AddPresetInOut(r.preset, r.track, r.in, r.out, r.in27MHz, r.out27MHz, r.inStillPath.c_str(),
+                         r.outStillPath.c_str(), r.overlayParam.c_str()));
+}
+
+// While the details are pending none of them is set (whatever reads or
+// changes one loads them first): the lists are those of a new object.
+void CClipAdditionalInfo::DropDeferredDetails() noexcept {
+  CAutoLock hold(&lock_);
+  userChapters_.clear();
+  sceneChapters_.clear();
+  searchText_.clear();
+  for (InOutList& list : inOuts_) list.clear();
+  onlyPlaceholder_.fill(true);
 }
 
 LONG CClipAdditionalInfo::GetClipValid() noexcept {

@@ -146,6 +146,8 @@ class CClipAdditionalInfo
     if (detailsPending_.load(std::memory_order_acquire)) LoadDeferredDetails();
   }
   void LoadDeferredDetails();
+  void AddDeferredDetails(const ClipDetails& details);
+  void DropDeferredDetails() noexcept;
   // Applies change to list (one of the two chapter lists) and brings the
   // search text up to date; an unchanged text keeps its storage, so a
   // reader's pointer stays valid.
@@ -169,8 +171,9 @@ class CClipAdditionalInfo
   std::wstring searchText_;
   LONG posterFrame_ = -1;
   std::wstring comment_;
-  // The link is taken by the first caller of LoadDeferredDetails; others
-  // wait on detailsLock_ until the details are in. lock_ is not held while
+  // The link is taken by the first caller of LoadDeferredDetails, and put
+  // back when the load fails; others wait on detailsLock_ until the details
+  // are in or the link is back. lock_ is not held while
   // the source reads them: the source's reader takes locks of its own, and
   // a reader of this object's other fields need not wait for it.
   std::recursive_mutex detailsLock_;

@@ -1,5 +1,8 @@
 #include "common/clips/CClipInfoEntry.h"
 
+#include <new>
+#include <utility>
+
 #include "common/clips/CClipAdditionalInfo.h"
 #include "platform/com/Boundary.h"
 
@@ -45,28 +48,59 @@ HRESULT CClipInfoEntry::CreateAdditionalInfo(const ClipDetailLink* details) {
 }
 
 // The details are added as a load adds them, through the setters, so that
-// they end as they would have been set at the record's making. A failed
-// addition leaves that detail out, as it would have then.
+// they end as they would have been set at the record's making. A detail
+// refused for what it holds is left out, as it would have been then; one
+// that finds no memory fails the load.
 void CClipInfoEntry::LoadDeferredDetails() {
   const std::lock_guard hold(detailsLock_);
   // The caller that fills the details comes back here through the setters.
   if (!details_.source) return;
-  const ClipDetailLink link = std::move(details_);
+  ClipDetailLink link = std::move(details_);
   details_ = {};
-  ClipDetails& details = link.source->Details(link.slot);
-  const auto copyPaths = std::move(details.copyPaths);
-  const auto movies = std::move(details.movies);
-  const auto chapters = std::move(details.chapters);
-  const auto medical = std::move(details.medical);
-  const auto dicom = std::move(details.dicom);
-  const auto tags = std::move(details.tags);
-  for (const std::wstring& path : copyPaths) AddCopyPath(path.c_str());
-  for (const ClipDetails::Movie& movie : movies) AddChannelMovie(movie.channel, movie.path.c_str(), movie.duration);
-  for (const ClipDetails::Chapter& chapter : chapters) AddChapter(chapter.time, chapter.stillPath.c_str());
-  if (medical) SetMedicalInfo(medical.Get());
-  if (dicom) SetDicomInfo(dicom.Get());
-  for (const ClipDetails::Tag& tag : tags) AddTagText(tag.type, tag.text.c_str());
+  try {
+    ClipDetails& details = link.source->Details(link.slot);
+    AddDeferredDetails(details);
+    // Only now that they are in does the source let its part go.
+    (void)std::exchange(details.copyPaths, {});
+    (void)std::exchange(details.movies, {});
+    (void)std::exchange(details.chapters, {});
+    details.medical.Reset();
+    details.dicom.Reset();
+    (void)std::exchange(details.tags, {});
+  } catch (...) {
+    // The next caller tries again, on the details as the source still has them.
+    DropDeferredDetails();
+    details_ = std::move(link);
+    throw;
+  }
   detailsPending_.store(false, std::memory_order_release);
+}
+
+void CClipInfoEntry::AddDeferredDetails(const ClipDetails& details) {
+  const auto added = [](HRESULT hr) {
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  };
+  for (const std::wstring& path : details.copyPaths) added(AddCopyPath(path.c_str()));
+  for (const ClipDetails::Movie& movie : details.movies)
+    added(AddChannelMovie(movie.channel, movie.path.c_str(), movie.duration));
+  for (const ClipDetails::Chapter& chapter : details.chapters)
+    added(AddChapter(chapter.time, chapter.stillPath.c_str()));
+  if (details.medical) added(SetMedicalInfo(details.medical.Get()));
+  if (details.dicom) added(SetDicomInfo(details.dicom.Get()));
+  for (const ClipDetails::Tag& tag : details.tags) added(AddTagText(tag.type, tag.text.c_str()));
+}
+
+// While the details are pending none of them is set (whatever reads or
+// changes one loads them first), so a record without them is one that has
+// none.
+void CClipInfoEntry::DropDeferredDetails() noexcept {
+  copyPaths_.clear();
+  channels_.clear();
+  chapters_.clear();
+  medicalInfo_.Reset();
+  dicomInfo_.Reset();
+  tags_.clear();
+  SearchTextsChanged();
 }
 
 HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) noexcept try {

@@ -161,7 +161,11 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   void Details() {
     if (detailsPending_.load(std::memory_order_acquire)) LoadDeferredDetails();
   }
+  // A load that fails leaves the record as it was, its link kept, and
+  // lets the failure out.
   void LoadDeferredDetails();
+  void AddDeferredDetails(const ClipDetails& details);
+  void DropDeferredDetails() noexcept;
 
   // Every setter of a text in the search buffer calls this once the text
   // has changed, so a buffer built meanwhile is never kept.
@@ -196,8 +200,9 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   std::vector<std::unique_ptr<Chapter>> chapters_;
   std::vector<std::unique_ptr<std::wstring>> copyPaths_;
   platform::ComPtr<IJovLogWriter> logWriter_;
-  // The link is taken by the first caller of LoadDeferredDetails; others
-  // wait on the lock until the details are in. Re-entrant: filling the
+  // The link is taken by the first caller of LoadDeferredDetails, and put
+  // back when the load fails; others wait on the lock until the details
+  // are in or the link is back. Re-entrant: filling the
   // details goes through the record's own setters.
   std::recursive_mutex detailsLock_;
   ClipDetailLink details_;

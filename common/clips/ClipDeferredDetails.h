@@ -68,10 +68,12 @@ class ClipDetailSource {
   virtual ~ClipDetailSource() = default;
   // The details of the clip at slot; reads the slot's batch when it has
   // not been read. A batch that could not be read gives empty details.
-  // The clip's record takes its part once, moving it out: the record its
-  // movies, chapters, copy paths, tags, medical and DICOM information, its
+  // The clip's record takes its part once, emptying it when the part is in
+  // (a load that fails leaves it for the next): the record its movies,
+  // chapters, copy paths, tags, medical and DICOM information, its
   // additional information the user and scene chapters and the ranges. The
-  // parts share no member, so each may be taken on its own thread.
+  // parts share no member, so each may be taken on its own thread. Throws
+  // std::bad_alloc when the memory runs out.
   virtual ClipDetails& Details(std::size_t slot) = 0;
 };
 

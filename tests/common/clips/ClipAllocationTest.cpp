@@ -2,10 +2,12 @@
 // E_OUTOFMEMORY, never as an exception, and leaves the record as it was.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "AllocationLimit.h"
 #include "ClipTestObjects.h"
+#include "DeferredDetailsSource.h"
 #include "common/clips/CloneClipInfo.h"
 
 namespace {
@@ -116,6 +118,40 @@ TEST(ClipAllocationFailure, ACloneThatLacksAValueIsNotHandedOut) {
   }
   EXPECT_EQ(cloned, E_OUTOFMEMORY);
   EXPECT_EQ(clip, untouched);
+}
+
+// A load that finds no memory for one detail, the last of its record or
+// of its additional information, adds none of them: the next getter loads
+// them all, each once, from the source that still has them.
+TEST(ClipAllocationFailure, DeferredLoadThatRunsOutOfMemoryAddsNothingAndIsMadeAgain) {
+  const std::wstring huge(100000, L'h');
+  const auto tagCount = [](IYolClipInfo* c) { return QueryAs<IYolClipTagTextInfo>(c)->GetTagCount(); };
+  const auto rangeCount = [](IYolClipInfo* c) {
+    const auto ranges = QueryAs<IYolClipUserMovieInOutPresetInfo>(QueryAs<IYolClipAdditionalInfo>(c).Get());
+    return static_cast<ULONG>(ranges->GetPresetInOutCount(5));
+  };
+  const auto newClip = [&] {
+    return NewDeferredClip(std::make_shared<DeferredDetailsSource>(0, SampleClipDetails(huge)));
+  };
+  const std::wstring expected = DescribeDeferredDetails(newClip().Get());
+  ASSERT_NE(expected.find(L"tag 2 " + huge), std::wstring::npos);
+  struct Case {
+    const char* what;
+    std::function<ULONG(IYolClipInfo*)> count;
+  };
+  const Case table[] = {{"record: tags", tagCount}, {"additional information: ranges", rangeCount}};
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    const auto clip = newClip();
+    ULONG failed = 1;
+    {
+      // Room for every detail but the long text.
+      AllocationLimit limit(huge.size());
+      failed = c.count(clip.Get());
+    }
+    EXPECT_EQ(failed, 0u);
+    EXPECT_TRUE(DescribeDeferredDetails(clip.Get()) == expected);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // passes queries on to, presets, channels, chapters, paths and the holders
 // of its companion objects.
 
+#include <algorithm>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <new>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "ClipTestObjects.h"
+#include "DeferredDetailsSource.h"
 
 namespace {
 
@@ -449,6 +452,93 @@ TEST(ClipDeferredDetails, GetterWhoseLoadFailsAnswersItsFailureValue) {
     ASSERT_EQ(CreateClipInfoEntry(&made, {std::make_shared<RefusedDetails>(), 0}), S_OK);
     const auto clip = ComPtr<IYolClipInfo>::Adopt(made);
     answer(clip.Get());
+  }
+}
+
+// A load that fails leaves the record as it was: the getter that met the
+// failure answers its failure value, the next one tries again and answers
+// the stored details, and so does every other getter, each detail once.
+TEST(ClipDeferredDetails, LoadThatFailedOnceIsMadeAgainByTheNextGetter) {
+  const auto number = [](auto value) { return std::to_wstring(value); };
+  const auto text = [](LPCWSTR value) { return std::wstring(value ? value : L"(null)"); };
+  const auto additional = [](IYolClipInfo* c) { return QueryAs<IYolClipAdditionalInfo>(c); };
+  struct Case {
+    const char* what;
+    std::function<std::wstring(IYolClipInfo*)> ask;
+    std::wstring failed, stored;
+  };
+  const Case table[] = {
+      {"chapter count", [&](IYolClipInfo* c) { return number(c->GetChapterCount()); }, L"0", L"2"},
+      {"movie file", [&](IYolClipInfo* c) { return text(c->GetMovieFilePath(0)); }, L"(null)", L"/m/zero.mp4"},
+      {"channel count",
+       [&](IYolClipInfo* c) { return number(QueryAs<IYolClipMultiChannelMovieInfo>(c)->GetChannelCount()); }, L"0",
+       L"2"},
+      {"copy path", [&](IYolClipInfo* c) { return text(QueryAs<IYolClipCopyInfo>(c)->GetCopyPath(1)); }, L"(null)",
+       L"/copy/two"},
+      {"tag text", [&](IYolClipInfo* c) { return text(QueryAs<IYolClipTagTextInfo>(c)->GetTagText(1)); }, L"(null)",
+       L"last"},
+      {"patient data", [&](IYolClipInfo* c) { return number(QueryAs<IYolClipMedicalInfo>(c) != nullptr); }, L"0", L"1"},
+      {"user chapter count",
+       [&](IYolClipInfo* c) { return number(QueryAs<IYolClipUserMovieChapterInfo>(c)->GetCount()); }, L"0", L"2"},
+      {"scene chapter",
+       [&](IYolClipInfo* c) {
+         LPCWSTR still = nullptr;
+         const LONG time = QueryAs<IYolClipSceneMovieChapterInfo>(c)->Get(1, &still);
+         return number(time) + L" " + text(still);
+       },
+       L"-1 (null)", L"8 /s/8.jpg"},
+      {"search text",
+       [&](IYolClipInfo* c) {
+         return text(QueryAs<IYolClipChapterCommentForSearch>(additional(c).Get())->GetSearchText());
+       },
+       L"", L"first comment second comment "},
+      {"in/out range",
+       [&](IYolClipInfo* c) {
+         LONG track = 0, in = 0, out = 0;
+         const HRESULT hr = QueryAs<IYolClipUserMovieInOutPresetInfo>(additional(c).Get())
+                                ->GetPresetInOut(5, 0, &track, &in, &out, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+         return number(hr) + L" " + number(in);
+       },
+       number(E_OUTOFMEMORY) + L" 0", L"0 12"},
+  };
+  const std::wstring expected =
+      DescribeDeferredDetails(NewDeferredClip(std::make_shared<DeferredDetailsSource>()).Get());
+  ASSERT_NE(expected.find(L"tag 2 last"), std::wstring::npos);
+  ASSERT_NE(expected.find(L"range 5: 2 12 13 120 130 [/i/in2] [/i/out2] [last]"), std::wstring::npos);
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    const auto clip = NewDeferredClip(std::make_shared<DeferredDetailsSource>(1));
+    EXPECT_EQ(c.ask(clip.Get()), c.failed);
+    EXPECT_EQ(c.ask(clip.Get()), c.stored);
+    EXPECT_EQ(DescribeDeferredDetails(clip.Get()), expected);
+  }
+}
+
+// Threads that meet on the first load of a record: the one whose load fails
+// answers the failure value, each of the others loads the details once that
+// one is done and answers them.
+TEST(ClipDeferredDetails, ThreadsWaitingOnAFailedLoadLoadTheDetailsThemselves) {
+  constexpr int kThreads = 8;
+  const std::wstring expected =
+      DescribeDeferredDetails(NewDeferredClip(std::make_shared<DeferredDetailsSource>()).Get());
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const auto clip = NewDeferredClip(std::make_shared<DeferredDetailsSource>(1));
+    std::latch start(kThreads);
+    std::vector<ULONG> counts(kThreads);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        // Half ask the record, half its additional information.
+        counts[t] = t % 2 ? QueryAs<IYolClipCopyInfo>(clip.Get())->GetCopyPathCount()
+                          : QueryAs<IYolClipUserMovieChapterInfo>(clip.Get())->GetCount();
+      });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(std::count(counts.begin(), counts.end(), 0u), 1);
+    EXPECT_EQ(std::count(counts.begin(), counts.end(), 2u), kThreads - 1);
+    EXPECT_EQ(DescribeDeferredDetails(clip.Get()), expected);
   }
 }
 
