@@ -230,22 +230,22 @@ class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
                     ProgressSignalSlot* progress)
       : capacity_(capacity), screen_(screen), pushedSeen_(pushed), progress_(progress) {}
 
-  HRESULT StartMonitor() override { return S_OK; }
-  HRESULT StopMonitor() override { return S_OK; }
-  HRESULT Play(INT) override { return S_OK; }
-  HRESULT DropQueued(INT keep, INT* dropped) override {
+  HRESULT StartMonitor() noexcept override { return S_OK; }
+  HRESULT StopMonitor() noexcept override { return S_OK; }
+  HRESULT Play(INT) noexcept override { return S_OK; }
+  HRESULT DropQueued(INT keep, INT* dropped) noexcept override {
     const INT removed = std::max(0, GetQueuedCount() - std::max(0, keep));
     pushed_ -= removed;
     if (dropped) *dropped = removed;
     return S_OK;
   }
-  HRESULT Stop() override { return S_OK; }
-  HRESULT Reset() override {
+  HRESULT Stop() noexcept override { return S_OK; }
+  HRESULT Reset() noexcept override {
     pushed_ = 0;
     if (screen_) base_ = *screen_ + 1;
     return S_OK;
   }
-  HRESULT PushFrame(IRovaAudioFrame*, INT wait) override {
+  HRESULT PushFrame(IRovaAudioFrame*, INT wait) noexcept override {
     while (GetFreeCount() <= 0) {
       if (!wait) return E_FAIL;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -254,21 +254,21 @@ class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
     ++*pushedSeen_;
     return S_OK;
   }
-  INT GetCapacity() override { return capacity_; }
-  INT GetQueuedCount() override { return pushed_ - GetPlayedFrameCount(); }
-  INT GetFreeCount() override { return capacity_ - GetQueuedCount(); }
-  INT GetPlayedFrameCount() override {
+  INT GetCapacity() noexcept override { return capacity_; }
+  INT GetQueuedCount() noexcept override { return pushed_ - GetPlayedFrameCount(); }
+  INT GetFreeCount() noexcept override { return capacity_ - GetQueuedCount(); }
+  INT GetPlayedFrameCount() noexcept override {
     if (!screen_) return pushed_;
     return static_cast<INT>(std::min<INT64>(pushed_, std::max<INT64>(0, *screen_ + 3 - base_)));
   }
   // No gaps: every frame pushed has begun.
-  INT GetStartedFrameCount() override { return pushed_; }
-  void SetProgressSignal(ProgressSignal* signal) override { progress_->Set(signal); }
-  HRESULT SetVolume(INT percent) override {
+  INT GetStartedFrameCount() noexcept override { return pushed_; }
+  void SetProgressSignal(ProgressSignal* signal) noexcept override { progress_->Set(signal); }
+  HRESULT SetVolume(INT percent) noexcept override {
     volume_ = percent;
     return S_OK;
   }
-  INT GetVolume() override { return volume_; }
+  INT GetVolume() noexcept override { return volume_; }
 
  private:
   const INT capacity_;
@@ -390,22 +390,22 @@ class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
   WatchedOutput(IAudioPlayer* inner, Clock::time_point origin, std::vector<double>* playedAtMs)
       : inner_(inner), origin_(origin), playedAtMs_(playedAtMs) {}
 
-  HRESULT StartMonitor() override { return inner_->StartMonitor(); }
-  HRESULT StopMonitor() override { return inner_->StopMonitor(); }
-  HRESULT Play(INT preroll) override { return inner_->Play(preroll); }
-  HRESULT DropQueued(INT keep, INT* dropped) override { return inner_->DropQueued(keep, dropped); }
-  HRESULT Stop() override { return inner_->Stop(); }
-  HRESULT Reset() override {
+  HRESULT StartMonitor() noexcept override { return inner_->StartMonitor(); }
+  HRESULT StopMonitor() noexcept override { return inner_->StopMonitor(); }
+  HRESULT Play(INT preroll) noexcept override { return inner_->Play(preroll); }
+  HRESULT DropQueued(INT keep, INT* dropped) noexcept override { return inner_->DropQueued(keep, dropped); }
+  HRESULT Stop() noexcept override { return inner_->Stop(); }
+  HRESULT Reset() noexcept override {
     std::lock_guard hold(lock_);
     // The count starts again: what it reaches after this is not measured.
     reset_ = true;
     return inner_->Reset();
   }
-  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) override { return inner_->PushFrame(frame, wait); }
-  INT GetCapacity() override { return inner_->GetCapacity(); }
-  INT GetQueuedCount() override { return inner_->GetQueuedCount(); }
-  INT GetFreeCount() override { return inner_->GetFreeCount(); }
-  INT GetPlayedFrameCount() override {
+  HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) noexcept override { return inner_->PushFrame(frame, wait); }
+  INT GetCapacity() noexcept override { return inner_->GetCapacity(); }
+  INT GetQueuedCount() noexcept override { return inner_->GetQueuedCount(); }
+  INT GetFreeCount() noexcept override { return inner_->GetFreeCount(); }
+  INT GetPlayedFrameCount() noexcept override {
     const INT played = inner_->GetPlayedFrameCount();
     std::lock_guard hold(lock_);
     if (!reset_) {
@@ -415,10 +415,10 @@ class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
     }
     return played;
   }
-  INT GetStartedFrameCount() override { return inner_->GetStartedFrameCount(); }
-  void SetProgressSignal(ProgressSignal* signal) override { inner_->SetProgressSignal(signal); }
-  HRESULT SetVolume(INT percent) override { return inner_->SetVolume(percent); }
-  INT GetVolume() override { return inner_->GetVolume(); }
+  INT GetStartedFrameCount() noexcept override { return inner_->GetStartedFrameCount(); }
+  void SetProgressSignal(ProgressSignal* signal) noexcept override { inner_->SetProgressSignal(signal); }
+  HRESULT SetVolume(INT percent) noexcept override { return inner_->SetVolume(percent); }
+  INT GetVolume() noexcept override { return inner_->GetVolume(); }
 
  private:
   const ComPtr<IAudioPlayer> inner_;
