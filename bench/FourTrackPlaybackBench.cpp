@@ -40,6 +40,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -314,17 +316,16 @@ bool OpenTracks(IRovaTimeLineFilePlayer* player, HostWindow& host, const std::ve
 }
 
 // Runs watch on a thread of its own while this thread, the UI thread,
-// handles the windows' events, until watch returns.
+// handles the windows' events as they come, as an application's event loop
+// does, until watch returns.
 void WatchWhileHandlingEvents(const std::function<void()>& watch) {
-  std::atomic<bool> watching{true};
+  QEventLoop events;
   std::thread watcher([&] {
     watch();
-    watching = false;
+    QMetaObject::invokeMethod(
+        &events, [&events] { events.quit(); }, Qt::QueuedConnection);
   });
-  while (watching) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  events.exec();
   watcher.join();
 }
 
