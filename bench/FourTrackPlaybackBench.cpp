@@ -16,16 +16,17 @@
 // A second figure leaves the screen out of the pace: every frame counts as
 // played once produced, so the player renders positions as fast as it can
 // (pictures the preview has not drawn in time are skipped), which tells the
-// player's own rate apart from the preview's. A third figure is the bound
-// the player cannot pass with today's screen conversion: the plain loop
-// that also takes each picture through the least the preview must do with
-// it (its chroma interleaved for the converter, which reads NV12, the
-// picture converted at the size the preview shows it, and copied once into
-// the window's image, as its paint does). Beside each, the pictures per
+// player's own rate apart from the preview's. Beside each, the pictures per
 // second of the process's processor time over the same stretch, which a
 // busy machine disturbs less and which tells the work per picture. Each
 // figure is the median of rounds that alternate with the peer's, told with
 // their spread.
+// A third figure, in processor time only, bounds the player's with today's
+// screen conversion: the plain loop that also takes each picture through
+// the least the preview must do with it (its chroma interleaved for the
+// converter, which reads NV12, the picture converted at the size the
+// preview shows it, and copied once into the window's image, as its paint
+// does).
 //
 // Then the 1080p59.94 tracks played at 1x on SDL's dummy sound driver
 // (silent, paced in real time) beside a CPU hog on half the cores. The
@@ -695,8 +696,9 @@ bool FreeRunningRows(const bench::RoundsTable& table, const std::string& what, c
   table.Row(what + ", shown, per CPU s", shownCpu.PerSecond(frames), peer);
   table.Row(what + ", produced", produced.PerSecond(frames), peer);
   table.Row(what + ", produced, per CPU s", producedCpu.PerSecond(frames), peer);
-  // What the player cannot go below with today's screen conversion.
-  table.Row(what + ", bound", bound.PerSecond(frames), peer, kBoundNote);
+  // The work the player cannot do with less of, with today's screen
+  // conversion. Its wall-clock time bounds nothing: the loop does that work
+  // in turn on each track's thread, where the player spreads it over others.
   table.Row(what + ", bound, per CPU s", boundCpu.PerSecond(frames), peer, kBoundNote);
   return true;
 }
