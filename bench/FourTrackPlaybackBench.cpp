@@ -21,6 +21,12 @@
 // busy machine disturbs less and which tells the work per picture. Each
 // figure is the median of rounds that alternate with the peer's, told with
 // their spread.
+// A third figure, in processor time only, bounds the player's with today's
+// screen conversion: the plain loop that also takes each picture through
+// the least the preview must do with it (its chroma interleaved for the
+// converter, which reads NV12, the picture converted at the size the
+// preview shows it, and copied once into the window's image, as its paint
+// does).
 //
 // Then the 1080p59.94 tracks played at 1x on SDL's dummy sound driver
 // (silent, paced in real time) beside a CPU hog on half the cores. The
@@ -30,7 +36,7 @@
 // A/V drift (how late a picture shows after its sound) at the start, its
 // worst and at the end, and the memory held.
 //
-// For a profiler: FourTrackPlaybackBench --only=player|loop|produced
+// For a profiler: FourTrackPlaybackBench --only=player|loop|produced|bound
 // --tracks=N --rate=30|60 [--rounds=R] [--movies=DIR] plays that side
 // alone, R rounds (3 if not told), and prints each round's figures; the
 // movies are kept in DIR (or a folder of the temporary one) for the next.
@@ -40,6 +46,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
@@ -47,6 +55,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,6 +64,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <libyuv/planar_functions.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -75,6 +86,7 @@ extern "C" {
 #include "platform/codecsdk/engine/VideoDecoderStream.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "platform/gfx/HostPictureOps.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Handle.h"
 
@@ -98,6 +110,48 @@ constexpr double kTargetOnTimePercent = 99;
 constexpr int kPlayFrames = kPlaySeconds * 60000 / 1001 + 120;
 constexpr UINT kNV12 = RovaFourCC("NV12");
 
+// The least the preview must do for each picture with today's screen
+// conversion, which reads NV12: the chroma interleaved (the luma is read
+// where the decoder left it), the picture converted to BGRA at the size the
+// preview shows it, and that copied once into the window's image, as its
+// paint does.
+class ScreenStep {
+ public:
+  explicit ScreenStep(SIZE shown)
+      : shown_(shown), converted_(std::size_t(shown.cx) * std::size_t(shown.cy) * 4), window_(converted_.size()) {}
+
+  bool Show(const AVFrame& frame) {
+    if (frame.format != AV_PIX_FMT_YUV420P) return false;
+    const int chromaWidth = frame.width / 2;
+    const int chromaHeight = frame.height / 2;
+    chroma_.resize(std::size_t(frame.width) * std::size_t(chromaHeight));
+    libyuv::MergeUVPlane(frame.data[1], frame.linesize[1], frame.data[2], frame.linesize[2], chroma_.data(),
+                         frame.width, chromaWidth, chromaHeight);
+    const platform::gfx::PictureView picture{
+        D3DFMT_NV12, {frame.data[0], chroma_.data()}, {frame.linesize[0], frame.width}, frame.width, frame.height};
+    const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8,
+                                                  static_cast<UINT>(shown_.cx),
+                                                  static_cast<UINT>(shown_.cy),
+                                                  static_cast<INT>(shown_.cx * 4),
+                                                  0,
+                                                  converted_.size()};
+    const RECT whole{0, 0, shown_.cx, shown_.cy};
+    if (FAILED(platform::gfx::ConvertToRgbForScreen(cache_, picture, {0, 0, frame.width, frame.height},
+                                                    {platform::gfx::YuvMatrix::Bt709, false},
+                                                    {converted_.data(), layout}, whole)))
+      return false;
+    std::memcpy(window_.data(), converted_.data(), converted_.size());
+    return true;
+  }
+
+ private:
+  const SIZE shown_;
+  platform::gfx::ConverterCache cache_;
+  std::vector<std::uint8_t> chroma_;
+  std::vector<std::uint8_t> converted_;
+  std::vector<std::uint8_t> window_;
+};
+
 // The plain loop over one movie's first video stream.
 class PlainDecoder {
  public:
@@ -116,8 +170,9 @@ class PlainDecoder {
     return avcodec_open2(decoder_.get(), codec, nullptr) >= 0 && packet_ && frame_;
   }
 
-  // Pictures decoded, up to frames, going on from the last call.
-  int Decode(int frames) {
+  // Pictures decoded, up to frames, going on from the last call; each also
+  // goes through screen when there is one.
+  int Decode(int frames, ScreenStep* screen = nullptr) {
     int decoded = 0;
     for (;;) {
       if (!draining_) {
@@ -130,7 +185,10 @@ class PlainDecoder {
         }
       }
       int received = 0;
-      while ((received = avcodec_receive_frame(decoder_.get(), frame_.get())) >= 0) ++decoded;
+      while ((received = avcodec_receive_frame(decoder_.get(), frame_.get())) >= 0) {
+        if (screen && !screen->Show(*frame_)) return decoded;
+        ++decoded;
+      }
       if (received == AVERROR_EOF || decoded >= frames) return decoded;
     }
   }
@@ -189,23 +247,35 @@ Stretch StretchOf(double wallMs, const ProcessUse& begin, const ProcessUse& end)
           end.involuntarySwitches - begin.involuntarySwitches};
 }
 
+// The size the equal-split preview of 1920 x 1080 shows each of count
+// tracks at.
+SIZE ShownSize(std::size_t count) { return count == 1 ? SIZE{1920, 1080} : SIZE{960, 540}; }
+
+// What the loop does with each picture besides decoding it.
+enum class PlainWork { Decode, DecodeAndShow };
+
 // The plain loop over every movie, each in its own thread, once all were
 // open, timed over kFrames pictures once every thread has decoded
-// kWarmFrames; failed when a movie gave fewer.
-Stretch PlainThreads(const std::vector<std::string>& movies) {
+// kWarmFrames; failed when a movie gave fewer. DecodeAndShow takes each
+// picture through a ScreenStep of its track's shown size as well.
+Stretch PlainThreads(const std::vector<std::string>& movies, PlainWork work = PlainWork::Decode) {
   using Clock = std::chrono::steady_clock;
   std::vector<PlainDecoder> decoders(movies.size());
   for (size_t i = 0; i < movies.size(); ++i)
     if (!decoders[i].Open(movies[i])) return {};
+  std::vector<std::unique_ptr<ScreenStep>> screens;
+  for (size_t i = 0; i < movies.size() && work == PlainWork::DecodeAndShow; ++i)
+    screens.push_back(std::make_unique<ScreenStep>(ShownSize(movies.size())));
+  const auto screenOf = [&screens](size_t i) { return i < screens.size() ? screens[i].get() : nullptr; };
   std::vector<int> warmed(movies.size(), 0);
   std::vector<int> counts(movies.size(), 0);
   std::barrier warm(static_cast<std::ptrdiff_t>(movies.size()) + 1);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < movies.size(); ++i)
     threads.emplace_back([&, i] {
-      warmed[i] = decoders[i].Decode(kWarmFrames);
+      warmed[i] = decoders[i].Decode(kWarmFrames, screenOf(i));
       warm.arrive_and_wait();
-      counts[i] = decoders[i].Decode(kFrames);
+      counts[i] = decoders[i].Decode(kFrames, screenOf(i));
     });
   warm.arrive_and_wait();
   const Clock::time_point begin = Clock::now();
@@ -314,17 +384,16 @@ bool OpenTracks(IRovaTimeLineFilePlayer* player, HostWindow& host, const std::ve
 }
 
 // Runs watch on a thread of its own while this thread, the UI thread,
-// handles the windows' events, until watch returns.
+// handles the windows' events as they come, as an application's event loop
+// does, until watch returns.
 void WatchWhileHandlingEvents(const std::function<void()>& watch) {
-  std::atomic<bool> watching{true};
+  QEventLoop events;
   std::thread watcher([&] {
     watch();
-    watching = false;
+    QMetaObject::invokeMethod(
+        &events, [&events] { events.quit(); }, Qt::QueuedConnection);
   });
-  while (watching) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  events.exec();
   watcher.join();
 }
 
@@ -591,13 +660,29 @@ bench::Rounds AlternateWithPeer(const std::vector<std::string>& movies, FreeRunn
       [&] { return measured(PlainThreads(movies), &cpu->peer); });
 }
 
+// Alternating rounds of the plain loop that also shows each picture as the
+// preview must at least, and of the plain loop alone, as AlternateWithPeer.
+bench::Rounds AlternateBoundWithPeer(const std::vector<std::string>& movies, bench::Rounds* cpu) {
+  const auto measured = [](const Stretch& stretch, std::vector<double>* cpuMs) {
+    cpuMs->push_back(stretch.cpuMs);
+    return stretch.wallMs;
+  };
+  return bench::Alternate(
+      kRounds, [&] { return measured(PlainThreads(movies, PlainWork::DecodeAndShow), &cpu->ours); },
+      [&] { return measured(PlainThreads(movies), &cpu->peer); });
+}
+
+constexpr char kBoundNote[] = "ours: the loop, chroma interleaved, converted at the size shown, copied once";
+
 // The free-running rows of these movies, each against the plain loop.
 bool FreeRunningRows(const bench::RoundsTable& table, const std::string& what, const std::vector<std::string>& movies) {
   bench::Rounds shownCpu;
   bench::Rounds producedCpu;
+  bench::Rounds boundCpu;
   const bench::Rounds shown = AlternateWithPeer(movies, FreeRunningCount::Shown, &shownCpu);
   const bench::Rounds produced = AlternateWithPeer(movies, FreeRunningCount::Produced, &producedCpu);
-  if (shown.Failed() || produced.Failed()) {
+  const bench::Rounds bound = AlternateBoundWithPeer(movies, &boundCpu);
+  if (shown.Failed() || produced.Failed() || bound.Failed()) {
     std::fprintf(stderr, "%s: the timeline player or the plain loop did not play %d frames\n", what.c_str(), kFrames);
     return false;
   }
@@ -611,6 +696,10 @@ bool FreeRunningRows(const bench::RoundsTable& table, const std::string& what, c
   table.Row(what + ", shown, per CPU s", shownCpu.PerSecond(frames), peer);
   table.Row(what + ", produced", produced.PerSecond(frames), peer);
   table.Row(what + ", produced, per CPU s", producedCpu.PerSecond(frames), peer);
+  // The work the player cannot do with less of, with today's screen
+  // conversion. Its wall-clock time bounds nothing: the loop does that work
+  // in turn on each track's thread, where the player spreads it over others.
+  table.Row(what + ", bound, per CPU s", boundCpu.PerSecond(frames), peer, kBoundNote);
   return true;
 }
 
@@ -644,6 +733,7 @@ int ProfileOneSide(const std::string& side, int argc, char** argv,
   const std::vector<std::string> played(movies[rate].begin(), movies[rate].begin() + tracks);
   for (int round = 0; round < (rounds.empty() ? kRounds : std::atoi(rounds.c_str())); ++round) {
     const Stretch stretch = side == "loop"       ? PlainThreads(played)
+                            : side == "bound"    ? PlainThreads(played, PlainWork::DecodeAndShow)
                             : side == "produced" ? FreeRunning(played, FreeRunningCount::Produced)
                                                  : FreeRunning(played, FreeRunningCount::Shown);
     if (stretch.wallMs < 0) return 1;

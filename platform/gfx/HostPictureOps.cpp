@@ -232,38 +232,6 @@ int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMe
   return S_OK;
 }
 
-// Converts sourceRect of an NV12 picture into BGRA of half its width and
-// height at out, a strip of rows at a time: each pixel takes the rounded
-// average of its 2 x 2 luma samples and the chroma pair they share, as if
-// the picture were 4:4:4 at the size shown.
-[[nodiscard]] HRESULT LibyuvToHalvedArgbFromAveragedLuma(ConverterCache& cache, const PictureView& picture,
-                                                         const RECT& sourceRect, const YuvMeaning& meaning, BYTE* out,
-                                                         int outPitch) {
-  constexpr int kStripRows = 16;
-  const int width = (sourceRect.right - sourceRect.left) / 2;
-  const int height = (sourceRect.bottom - sourceRect.top) / 2;
-  const std::size_t stripBytes = std::size_t(width) * kStripRows;
-  cache.scratch.resize(stripBytes * 3);
-  BYTE* const luma = cache.scratch.data();
-  BYTE* const u = luma + stripBytes;
-  BYTE* const v = u + stripBytes;
-  const BYTE* sourceLuma =
-      picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + std::ptrdiff_t{sourceRect.left};
-  const BYTE* sourceChroma =
-      picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + std::ptrdiff_t{sourceRect.left};
-  for (int row = 0; row < height; row += kStripRows) {
-    const int rows = std::min(kStripRows, height - row);
-    libyuv::ScalePlane(sourceLuma + std::ptrdiff_t{2 * row} * picture.pitches[0], picture.pitches[0], 2 * width,
-                       2 * rows, luma, width, width, rows, libyuv::kFilterBox);
-    libyuv::SplitUVPlane(sourceChroma + std::ptrdiff_t{row} * picture.pitches[1], picture.pitches[1], u, width, v,
-                         width, width, rows);
-    if (libyuv::I444ToARGBMatrix(luma, width, u, width, v, width, out + std::ptrdiff_t{row} * outPitch, outPitch,
-                                 LibyuvMatrix(meaning), width, rows) != 0)
-      return E_FAIL;
-  }
-  return S_OK;
-}
-
 // The turn that shows the whole texture with these corner coordinates, if
 // any: libyuv turns clockwise, so a quarter turn puts the texture's
 // bottom-left corner at the top-left.
@@ -425,10 +393,14 @@ HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture,
                                          RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch);
     if (hr != S_FALSE) return hr;
   }
-  if (width != 2 * targetWidth || height != 2 * targetHeight)
-    return ConvertToRgb(cache, picture, sourceRect, meaning, target, targetRect);
-  return LibyuvToHalvedArgbFromAveragedLuma(cache, picture, sourceRect, meaning,
-                                            RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch);
+  if (width == 2 * targetWidth && height == 2 * targetHeight &&
+      cache.nv12Scaled.Convert(
+          picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left, picture.pitches[0],
+          picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left,
+          picture.pitches[1], width, height, meaning, RgbPixel(target, targetRect.left, targetRect.top),
+          target.layout.pitch, targetWidth, targetHeight))
+    return S_OK;
+  return ConvertToRgb(cache, picture, sourceRect, meaning, target, targetRect);
 }
 
 std::optional<RECT> StripCover(const StripVertex (&corners)[4], const HostSurfaceLayout& target) {

@@ -91,9 +91,9 @@ class ConverterCache {
 // chroma interpolated down the rows by the same cubic, in bands at once by
 // Nv12ScaledToArgb in half the time of libswscale; one shown at half its
 // width and height takes each pixel from the average of its four luma
-// samples and their shared chroma, a quarter of the exact route's
-// conversions, which averages four converted pixels; the two differ by at
-// most two levels where no channel clips.
+// samples and their shared chroma, converted by Nv12ScaledToArgb with the
+// exact matrix, a quarter of the exact route's conversions, which averages
+// four converted pixels.
 [[nodiscard]] HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
                                             const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
 

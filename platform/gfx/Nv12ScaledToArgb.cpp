@@ -1,6 +1,7 @@
 #include "platform/gfx/Nv12ScaledToArgb.h"
 
 #include <libyuv/planar_functions.h>
+#include <libyuv/scale.h>
 
 #include <algorithm>
 #include <cmath>
@@ -411,6 +412,15 @@ __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const 
 }
 #endif
 
+// One tap a sample, each output taking the input sample where it lies.
+ScaleTaps SampleTaps(int length) {
+  ScaleTaps taps;
+  taps.size = 1;
+  for (int i = 0; i < length; ++i) taps.first.push_back(i);
+  taps.weights.assign(std::size_t(length), kUnit);
+  return taps;
+}
+
 }  // namespace
 
 ScaleTaps MakeCubicTaps(int inputLength, int outputLength) {
@@ -435,8 +445,12 @@ bool Nv12ScaledToArgb::Prepare(int width, int height, int toWidth, int toHeight)
   lumaAcross_ = MakeBilinearTaps(width, toWidth);
   lumaDown_ = MakeBilinearTaps(height, toHeight);
   pairs_ = toWidth == width && toHeight == height;
+  // At half the size each output has a chroma sample of its own, which the
+  // cubic takes as it is.
+  halved_ = 2 * toWidth == width && 2 * toHeight == height;
+  chromaAsItLies_ = pairs_ || halved_;
   chromaAcross_ = MakeCubicTaps(chromaWidth, toWidth);
-  chromaDown_ = MakeCubicTaps(height / 2, toHeight);
+  chromaDown_ = halved_ ? SampleTaps(toHeight) : MakeCubicTaps(height / 2, toHeight);
   ready_ = lumaAcross_.size != 0 && lumaDown_.size != 0 && chromaAcross_.size != 0 && chromaDown_.size != 0 &&
            chromaDown_.size <= kMostTapsDown;
   if (!ready_) return false;
@@ -461,6 +475,11 @@ Nv12ScaledToArgb::Nv12ScaledToArgb(Kernels kernels)
 
       void Nv12ScaledToArgb::LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out) {
   const std::uint8_t* first = luma + std::ptrdiff_t{lumaDown_.first[std::size_t(y)]} * lumaPitch;
+  // Halved, each output takes the rounded average of its 2 x 2 samples.
+  if (halved_) {
+    libyuv::ScalePlane(first, lumaPitch, width_, 2, out, toWidth_, toWidth_, 1, libyuv::kFilterBox);
+    return;
+  }
   // libyuv takes the second row's share in 1/256, up to 255.
   const int second = (lumaDown_.weights[2 * std::size_t(y) + 1] + 32) >> 6;
   if (second == 256)
@@ -482,7 +501,7 @@ void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch,
   std::int16_t* outU = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
   std::int16_t* outV = outU + pitch_;
   held_[slot] = row;
-  if (pairs_) {
+  if (chromaAsItLies_) {
     const std::uint8_t* samples = chroma + std::ptrdiff_t{row} * chromaPitch;
     int done = 0;
 #if defined(__x86_64__)

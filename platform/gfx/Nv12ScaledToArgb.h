@@ -9,7 +9,10 @@
 // picture converted with its chroma pairs repeated blurs and shifts the
 // colour edges; this stays close to ffmpeg's bicubic scale and is faster.
 // At its own size the picture is converted as libswscale's bicubic route
-// does it: each chroma pair repeated across and interpolated down.
+// does it: each chroma pair repeated across and interpolated down. At half
+// its width and height each output takes the average of its 2 x 2 luma
+// samples and the chroma sample they share, which the cubic would take as
+// it is.
 
 #include <cstdint>
 #include <vector>
@@ -76,7 +79,11 @@ class Nv12ScaledToArgb {
   // At its own size: each chroma sample, taken down the rows at half the
   // width, serves a pair of outputs.
   bool pairs_ = false;
-  int pitch_ = 0;  // of the rows, padded for the vector kernels
+  // The chroma rows are taken across as they lie: at its own size, or at
+  // half of it.
+  bool chromaAsItLies_ = false;
+  bool halved_ = false;  // at half the width and height
+  int pitch_ = 0;        // of the rows, padded for the vector kernels
   ScaleTaps lumaAcross_;
   ScaleTaps lumaDown_;
   RowKernelTables lumaKernel_;

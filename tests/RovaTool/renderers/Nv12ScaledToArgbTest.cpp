@@ -77,9 +77,14 @@ TEST(Nv12ScaledToArgb, ThePortableKernelsGiveTheVectorKernelsBytes) {
   }
   platform::gfx::Nv12ScaledToArgb fastest;
   platform::gfx::Nv12ScaledToArgb portable(platform::gfx::Nv12ScaledToArgb::Kernels::Portable);
-  // The last at the picture's own size.
-  const std::pair<int, int> sizes[]{{400, 300}, {97, 61},  {181, 200},
-                                    {64, 33},   {333, 47}, {kSourceWidth, kSourceHeight}};
+  // The last two at half the picture's size and at its own.
+  const std::pair<int, int> sizes[]{{400, 300},
+                                    {97, 61},
+                                    {181, 200},
+                                    {64, 33},
+                                    {333, 47},
+                                    {kSourceWidth / 2, kSourceHeight / 2},
+                                    {kSourceWidth, kSourceHeight}};
   for (const auto& [width, height] : sizes)
     for (const platform::gfx::YuvMeaning meaning :
          {kBt709Limited, platform::gfx::YuvMeaning{platform::gfx::YuvMatrix::Bt601, true}}) {

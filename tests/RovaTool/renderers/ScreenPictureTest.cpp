@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "FfmpegReference.h"
 #include "RendererTestFrames.h"
@@ -229,9 +232,21 @@ Bytes FineDetailNv12(UINT width, UINT height) {
   return nv12;
 }
 
+// A picture whose colours reach far from grey: luma and chroma drawn at
+// random over their whole ranges.
+Bytes WideColourNv12(UINT width, UINT height) {
+  Bytes nv12(std::size_t{width} * height * 3 / 2);
+  unsigned state = 2468;
+  for (auto& sample : nv12) {
+    state = state * 1103515245u + 12345u;
+    sample = static_cast<std::uint8_t>(state >> 16);
+  }
+  return nv12;
+}
+
 // The NV12 picture converted to BGRA at half its size by convert.
 template <typename Convert>
-Bytes Halved(const Bytes& nv12, Convert convert) {
+Bytes Halved(const Bytes& nv12, Convert convert, const platform::gfx::YuvMeaning& meaning) {
   const platform::gfx::PictureView picture{
       D3DFMT_NV12, {nv12.data(), nv12.data() + std::size_t{kWidth} * kHeight}, {kWidth, kWidth}, kWidth, kHeight};
   Bytes bgra(std::size_t{kWidth / 2} * (kHeight / 2) * 4);
@@ -240,29 +255,59 @@ Bytes Halved(const Bytes& nv12, Convert convert) {
   platform::gfx::ConverterCache cache;
   const RECT whole{0, 0, kWidth, kHeight};
   const RECT half{0, 0, kWidth / 2, kHeight / 2};
-  EXPECT_EQ(convert(cache, picture, whole, platform::gfx::YuvMeaning{platform::gfx::YuvMatrix::Bt709, false},
-                    platform::gfx::SurfaceView{bgra.data(), layout}, half),
-            S_OK);
+  EXPECT_EQ(convert(cache, picture, whole, meaning, platform::gfx::SurfaceView{bgra.data(), layout}, half), S_OK);
   return bgra;
 }
 
-int LargestDifference(const Bytes& a, const Bytes& b) {
-  int largest = 0;
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
-  return largest;
+// The BGR levels, unclipped, of luma y and chroma u, v with meaning,
+// worked out in floating point.
+std::array<double, 3> ExactBgr(double y, double u, double v, const platform::gfx::YuvMeaning& meaning) {
+  const bool bt709 = meaning.matrix == platform::gfx::YuvMatrix::Bt709;
+  const double kr = bt709 ? 0.2126 : 0.299;
+  const double kb = bt709 ? 0.0722 : 0.114;
+  const double kg = 1 - kr - kb;
+  const double luma = meaning.fullRange ? y : (y - 16) * 255 / 219;
+  const double cb = (u - 128) * (meaning.fullRange ? 1.0 : 255.0 / 224);
+  const double cr = (v - 128) * (meaning.fullRange ? 1.0 : 255.0 / 224);
+  return {luma + 2 * (1 - kb) * cb, luma - 2 * kb * (1 - kb) / kg * cb - 2 * kr * (1 - kr) / kg * cr,
+          luma + 2 * (1 - kr) * cr};
 }
 
-TEST(ScreenPicture, TheShownHalfStaysWithinTwoLevelsOfTheExactHalvingWhereNothingClips) {
+// Each pixel of a picture shown at half its width and height is the colour
+// of its 2 x 2 block's average luma and their chroma sample, with the
+// picture's matrix and range: within two levels of that colour worked out
+// in floating point, wherever it does not clip.
+TEST(ScreenPicture, APictureShownAtHalfItsSizeHasEachBlocksColourWithinTwoLevels) {
+  using platform::gfx::YuvMatrix;
+  const struct {
+    const char* name;
+    platform::gfx::YuvMeaning meaning;
+  } meanings[]{{"BT.601 limited", {YuvMatrix::Bt601, false}},
+               {"BT.601 full", {YuvMatrix::Bt601, true}},
+               {"BT.709 limited", {YuvMatrix::Bt709, false}},
+               {"BT.709 full", {YuvMatrix::Bt709, true}}};
   const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
   ASSERT_TRUE(bars);
-  for (const auto& [name, nv12] :
-       {std::pair{"bars", *bars}, std::pair{"fine detail", FineDetailNv12(kWidth, kHeight)}}) {
-    SCOPED_TRACE(name);
-    const Bytes exact = Halved(nv12, platform::gfx::ConvertToRgb);
-    const Bytes shown = Halved(nv12, platform::gfx::ConvertToRgbForScreen);
-    ASSERT_EQ(shown.size(), exact.size());
-    EXPECT_LE(LargestDifference(shown, exact), 2);
-  }
+  for (const auto& [pictureName, nv12] :
+       {std::pair{"bars", *bars}, std::pair{"fine detail", FineDetailNv12(kWidth, kHeight)},
+        std::pair{"wide colours", WideColourNv12(kWidth, kHeight)}})
+    for (const auto& [meaningName, meaning] : meanings) {
+      SCOPED_TRACE(std::string(pictureName) + ", " + meaningName);
+      const Bytes shown = Halved(nv12, platform::gfx::ConvertToRgbForScreen, meaning);
+      const BYTE* chroma = nv12.data() + std::size_t{kWidth} * kHeight;
+      double largest = 0;
+      for (UINT y = 0; y < kHeight / 2; ++y)
+        for (UINT x = 0; x < kWidth / 2; ++x) {
+          const BYTE* top = nv12.data() + std::size_t{2 * y} * kWidth + 2 * x;
+          const double luma = (top[0] + top[1] + top[kWidth] + top[kWidth + 1]) / 4.0;
+          const BYTE* pair = chroma + std::size_t{y} * kWidth + 2 * x;
+          const std::array<double, 3> exact = ExactBgr(luma, pair[0], pair[1], meaning);
+          for (std::size_t c = 0; c < 3; ++c)
+            if (exact[c] >= 0 && exact[c] <= 255)
+              largest = std::max(largest, std::abs(shown[(std::size_t{y} * (kWidth / 2) + x) * 4 + c] - exact[c]));
+        }
+      EXPECT_LE(largest, 2.0);
+    }
 }
 
 // A region of a picture tall enough to be converted in bands, shown at its
