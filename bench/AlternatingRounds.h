@@ -69,6 +69,34 @@ Rounds Alternate(int rounds, Ours&& ours, Peer&& peer) {
   return result;
 }
 
+// Ours beside each of two peers, from the same rounds of ours.
+struct TwoPeerRounds {
+  Rounds first;
+  Rounds second;
+
+  bool Failed() const { return first.Failed() || second.Failed(); }
+};
+
+// rounds calls of ours(), first() and second(), as Alternate() makes them,
+// the order of the three turning by one place from round to round.
+template <typename Ours, typename First, typename Second>
+TwoPeerRounds Alternate(int rounds, Ours&& ours, First&& first, Second&& second) {
+  TwoPeerRounds result;
+  for (int round = 0; round < rounds; ++round) {
+    double figures[3] = {};
+    for (int turn = 0; turn < 3; ++turn) {
+      const int side = (round + turn) % 3;
+      figures[side] = side == 0 ? ours() : side == 1 ? first() : second();
+      if (figures[side] < 0) return {};
+    }
+    result.first.ours.push_back(figures[0]);
+    result.first.peer.push_back(figures[1]);
+    result.second.ours.push_back(figures[0]);
+    result.second.peer.push_back(figures[2]);
+  }
+  return result;
+}
+
 // Prints the heading at once and a line for each row: each side's median
 // and, in brackets, its fastest and slowest round.
 class RoundsTable {

@@ -3,16 +3,25 @@
 // pictures) read as I420, an H.264 MP4 (key pictures every 60, three B
 // pictures) read as I420, and a 10-bit HEVC MP4 (key pictures every 60, B
 // pictures) read as P010. 150 frame indexes are picked with a fixed seed.
-// Beside each, a plain libavformat/libavcodec loop with the decoders'
-// thread count does the same work: it seeks to the key picture before the
-// index (by its byte position in the program stream, by its time in MP4),
-// decodes forward to the picture and hands it on in the same pixel format.
-// Program-stream pictures are counted from the key picture, since not all
-// of them carry a time stamp.
-// Every picture's checksum is compared; the two sides run in alternating
-// rounds. Prints the median milliseconds per read of each side with their
-// spread, the ratio (ours / peer) and the goal (peer / ours at least 2).
+// Two peers read the same indexes in the same order and pixel format, with
+// the decoders' thread count:
+// - ffms2, as its users read exact frames: the file indexed once, a video
+//   source in its normal seek mode, FFMS_GetFrame with its output format
+//   set to ours (its own conversion gives P010);
+// - a plain libavformat/libavcodec loop that seeks to the key picture
+//   before the index (by its byte position in the program stream, by its
+//   time in MP4) and decodes forward to the picture. Program-stream
+//   pictures are counted from the key picture, since not all of them carry
+//   a time stamp.
+// Every picture's checksum is compared with a decode of every picture of
+// the file from its start. The three sides run in alternating rounds.
+// Prints each side's median reads per second with their spread, the speed
+// ratio (ours / peer, goal 2 over ffms2) and how many pictures each side
+// got right in its worst round; then the processor time per read of all
+// threads, and the time each side takes before its first read (ours and
+// ffms2 index the file there).
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,14 +29,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 extern "C" {
+#include <ffms.h>
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 #include "AlternatingRounds.h"
@@ -54,8 +66,25 @@ constexpr int kRounds = 5;
 using bench::Clock;
 using Checksums = std::vector<std::uint64_t>;
 
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The processor time of all the process's threads, the decoders' among them.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One side's run: the time until its first read could be asked, the wall
+// and processor time of the reads, and a checksum for each picture read
+// until the first failure.
 struct Run {
+  double openSeconds = 0;
   double seconds = 0;
+  double processorSeconds = 0;
   Checksums sums;
 };
 
@@ -97,15 +126,7 @@ std::uint64_t Checksum(std::initializer_list<Plane> planes) {
 }
 
 // I420 (three planes) or P010 (luma and interleaved chroma, 16-bit words).
-std::uint64_t FrameChecksum(IRovaVideoFrame* frame, bool tenBit) {
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
-  BYTE* planes[3] = {};
-  INT strides[3] = {};
-  const int count = tenBit ? 2 : 3;
-  for (int i = 0; i < count; ++i) {
-    bench::Require(memory->GetPlanePointer(i, &planes[i]), "GetPlanePointer");
-    bench::Require(memory->GetPlaneLayout(i, nullptr, &strides[i], nullptr), "GetPlaneLayout");
-  }
+std::uint64_t DeliveredChecksum(const std::uint8_t* const planes[], const std::ptrdiff_t strides[], bool tenBit) {
   if (tenBit)
     return Checksum({{planes[0], strides[0], kWidth * 2, kHeight}, {planes[1], strides[1], kWidth * 2, kHeight / 2}});
   return Checksum({{planes[0], strides[0], kWidth, kHeight},
@@ -113,30 +134,61 @@ std::uint64_t FrameChecksum(IRovaVideoFrame* frame, bool tenBit) {
                    {planes[2], strides[2], kWidth / 2, kHeight / 2}});
 }
 
+std::uint64_t FrameChecksum(IRovaVideoFrame* frame, bool tenBit) {
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+  const std::uint8_t* planes[3] = {};
+  std::ptrdiff_t strides[3] = {};
+  const int count = tenBit ? 2 : 3;
+  for (int i = 0; i < count; ++i) {
+    BYTE* plane = nullptr;
+    INT stride = 0;
+    bench::Require(memory->GetPlanePointer(i, &plane), "GetPlanePointer");
+    bench::Require(memory->GetPlaneLayout(i, nullptr, &stride, nullptr), "GetPlaneLayout");
+    planes[i] = plane;
+    strides[i] = stride;
+  }
+  return DeliveredChecksum(planes, strides, tenBit);
+}
+
 Run OursRandom(const Media& media, const std::string& path, const std::vector<int>& indexes) {
   Run run;
+  const auto opening = Clock::now();
   platform::ComPtr<IRovaFileReader> reader;
   if (FAILED(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr))) return run;
   if (FAILED(reader->Open(platform::Utf8ToWide(path).c_str(), RovaOpen_LowLevelFirst, nullptr, nullptr))) return run;
   platform::ComPtr<IRovaVideoInfo> info;
   bench::Require(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), "GetVideoInfo");
+  run.openSeconds = SecondsSince(opening);
   platform::ComPtr<IRovaVideoFrame> frame;
   CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), info.Get(), nullptr);
   const auto start = Clock::now();
+  const double processor = ProcessorSeconds();
   for (const int index : indexes) {
     if (FAILED(reader->GetVideoBuffer(index, media.fourCC, frame.Get(), 0))) return run;
     run.sums.push_back(FrameChecksum(frame.Get(), media.tenBit));
   }
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.seconds = SecondsSince(start);
+  run.processorSeconds = ProcessorSeconds() - processor;
   return run;
 }
 
-// The plain peer: one demuxer and one decoder with as many threads as ours,
-// and an index of presentation times and key pictures made at open.
-class PlainDecoder {
+struct FormatCloser {
+  void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// The file's video stream and its decoder with as many threads as ours.
+class StreamDecoder {
  public:
-  bool Open(const std::string& path, bool seekByByte) {
-    seekByByte_ = seekByByte;
+  bool Open(const std::string& path) {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
     format_.reset(format);
@@ -149,7 +201,40 @@ class PlainDecoder {
     context_->thread_count = platform::codecsdk::DecodeThreadCount();
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
-    return avcodec_open2(context_.get(), codec, nullptr) >= 0 && Index();
+    return avcodec_open2(context_.get(), codec, nullptr) >= 0;
+  }
+
+  // The next picture in presentation order, or null at the end.
+  const AVFrame* Next() {
+    for (;;) {
+      const int received = avcodec_receive_frame(context_.get(), frame_.get());
+      if (received == 0) return frame_.get();
+      if (received == AVERROR_EOF) return nullptr;
+      const int read = av_read_frame(format_.get(), packet_.get());
+      if (read < 0) {
+        avcodec_send_packet(context_.get(), nullptr);
+        continue;
+      }
+      if (packet_->stream_index == stream_) avcodec_send_packet(context_.get(), packet_.get());
+      av_packet_unref(packet_.get());
+    }
+  }
+
+ protected:
+  std::unique_ptr<AVFormatContext, FormatCloser> format_;
+  std::unique_ptr<AVCodecContext, CodecFreer> context_;
+  std::unique_ptr<AVPacket, PacketFreer> packet_;
+  std::unique_ptr<AVFrame, FrameFreer> frame_;
+  int stream_ = -1;
+};
+
+// The plain peer: the stream decoder and an index of presentation times and
+// key pictures made at open.
+class PlainDecoder : public StreamDecoder {
+ public:
+  bool Open(const std::string& path, bool seekByByte) {
+    seekByByte_ = seekByByte;
+    return StreamDecoder::Open(path) && Index();
   }
 
   // Seeks to the key picture before the index and decodes to it.
@@ -191,21 +276,6 @@ class PlainDecoder {
     return nullptr;
   }
 
-  const AVFrame* Next() {
-    for (;;) {
-      const int received = avcodec_receive_frame(context_.get(), frame_.get());
-      if (received == 0) return frame_.get();
-      if (received == AVERROR_EOF) return nullptr;
-      const int read = av_read_frame(format_.get(), packet_.get());
-      if (read < 0) {
-        avcodec_send_packet(context_.get(), nullptr);
-        continue;
-      }
-      if (packet_->stream_index == stream_) avcodec_send_packet(context_.get(), packet_.get());
-      av_packet_unref(packet_.get());
-    }
-  }
-
   // MP4: the presentation times of all pictures and of the key ones. The
   // program stream: the key packets' positions, and the key pictures'
   // places, by decoding the whole stream once (the k-th key packet holds
@@ -233,23 +303,6 @@ class PlainDecoder {
     return index == kFrames && keys_.size() == positions.size();
   }
 
-  struct FormatCloser {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-  };
-  struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-  };
-  struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-  };
-  struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-  };
-  std::unique_ptr<AVFormatContext, FormatCloser> format_;
-  std::unique_ptr<AVCodecContext, CodecFreer> context_;
-  std::unique_ptr<AVPacket, PacketFreer> packet_;
-  std::unique_ptr<AVFrame, FrameFreer> frame_;
-  int stream_ = -1;
   bool seekByByte_ = false;
   std::vector<std::int64_t> times_;
   std::vector<std::int64_t> keyTimes_;
@@ -275,46 +328,149 @@ std::uint64_t P010Checksum(const AVFrame* frame, std::vector<std::uint16_t>& p01
     }
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(p010.data());
-  return Checksum({{bytes, kWidth * 2, kWidth * 2, kHeight},
-                   {bytes + std::ptrdiff_t{kWidth} * kHeight * 2, kWidth * 2, kWidth * 2, kHeight / 2}});
+  const std::uint8_t* planes[] = {bytes, bytes + std::ptrdiff_t{kWidth} * kHeight * 2};
+  const std::ptrdiff_t strides[] = {kWidth * 2, kWidth * 2};
+  return DeliveredChecksum(planes, strides, true);
+}
+
+std::uint64_t DecodedChecksum(const AVFrame* frame, bool tenBit, std::vector<std::uint16_t>& p010) {
+  if (tenBit) return P010Checksum(frame, p010);
+  const std::uint8_t* planes[] = {frame->data[0], frame->data[1], frame->data[2]};
+  const std::ptrdiff_t strides[] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
+  return DeliveredChecksum(planes, strides, false);
 }
 
 Run PlainRandom(const Media& media, const std::string& path, const std::vector<int>& indexes) {
   Run run;
+  const auto opening = Clock::now();
   PlainDecoder decoder;
   if (!decoder.Open(path, media.seekByByte)) return run;
+  run.openSeconds = SecondsSince(opening);
   std::vector<std::uint16_t> p010;
   const auto start = Clock::now();
+  const double processor = ProcessorSeconds();
   for (const int index : indexes) {
     const AVFrame* frame = decoder.Picture(index);
     if (!frame) return run;
-    run.sums.push_back(media.tenBit ? P010Checksum(frame, p010)
-                                    : Checksum({{frame->data[0], frame->linesize[0], kWidth, kHeight},
-                                                {frame->data[1], frame->linesize[1], kWidth / 2, kHeight / 2},
-                                                {frame->data[2], frame->linesize[2], kWidth / 2, kHeight / 2}}));
+    run.sums.push_back(DecodedChecksum(frame, media.tenBit, p010));
   }
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.seconds = SecondsSince(start);
+  run.processorSeconds = ProcessorSeconds() - processor;
   return run;
 }
 
-// Milliseconds per read of a complete run, or -1; a run's checksums count
-// only when they equal the first complete run's of its side.
-double PerRead(const Run& run, std::size_t count, Checksums& first) {
-  if (run.sums.size() != count) return -1;
-  if (first.empty()) first = run.sums;
-  if (run.sums != first) return -1;
-  return run.seconds * 1000 / static_cast<double>(count);
+// ffms2's reasons for a failure, told once a run.
+class Ffms2Error {
+ public:
+  Ffms2Error() : info_{FFMS_ERROR_SUCCESS, FFMS_ERROR_SUCCESS, sizeof message_, message_} {}
+  FFMS_ErrorInfo* Info() { return &info_; }
+
+  Run& Failed(Run& run, const char* step) const {
+    std::fprintf(stderr, "ffms2: %s: %s\n", step, message_);
+    return run;
+  }
+
+ private:
+  char message_[1024] = {};
+  FFMS_ErrorInfo info_;
+};
+
+struct IndexDestroyer {
+  void operator()(FFMS_Index* index) const { FFMS_DestroyIndex(index); }
+};
+struct VideoSourceDestroyer {
+  void operator()(FFMS_VideoSource* source) const { FFMS_DestroyVideoSource(source); }
+};
+
+Run Ffms2Random(const Media& media, const std::string& path, const std::vector<int>& indexes) {
+  Run run;
+  Ffms2Error error;
+  const auto opening = Clock::now();
+  // The indexing frees the indexer.
+  FFMS_Indexer* indexer = FFMS_CreateIndexer(path.c_str(), error.Info());
+  if (!indexer) return error.Failed(run, "FFMS_CreateIndexer");
+  const std::unique_ptr<FFMS_Index, IndexDestroyer> index(FFMS_DoIndexing2(indexer, FFMS_IEH_ABORT, error.Info()));
+  if (!index) return error.Failed(run, "FFMS_DoIndexing2");
+  const int track = FFMS_GetFirstIndexedTrackOfType(index.get(), FFMS_TYPE_VIDEO, error.Info());
+  if (track < 0) return error.Failed(run, "FFMS_GetFirstIndexedTrackOfType");
+  const std::unique_ptr<FFMS_VideoSource, VideoSourceDestroyer> source(FFMS_CreateVideoSource(
+      path.c_str(), track, index.get(), platform::codecsdk::DecodeThreadCount(), FFMS_SEEK_NORMAL, error.Info()));
+  if (!source) return error.Failed(run, "FFMS_CreateVideoSource");
+  const int formats[] = {media.tenBit ? AV_PIX_FMT_P010LE : AV_PIX_FMT_YUV420P, -1};
+  if (FFMS_SetOutputFormatV2(source.get(), formats, kWidth, kHeight, FFMS_RESIZER_BICUBIC, error.Info()))
+    return error.Failed(run, "FFMS_SetOutputFormatV2");
+  run.openSeconds = SecondsSince(opening);
+  const auto start = Clock::now();
+  const double processor = ProcessorSeconds();
+  for (const int picture : indexes) {
+    const FFMS_Frame* frame = FFMS_GetFrame(source.get(), picture, error.Info());
+    if (!frame) return error.Failed(run, "FFMS_GetFrame");
+    const std::uint8_t* planes[] = {frame->Data[0], frame->Data[1], frame->Data[2]};
+    const std::ptrdiff_t strides[] = {frame->Linesize[0], frame->Linesize[1], frame->Linesize[2]};
+    run.sums.push_back(DeliveredChecksum(planes, strides, media.tenBit));
+  }
+  run.seconds = SecondsSince(start);
+  run.processorSeconds = ProcessorSeconds() - processor;
+  return run;
 }
 
-std::size_t EqualChecksums(const Checksums& ours, const Checksums& peer) {
+// What each read must give: the checksums of the pictures at the indexes in
+// a decode of every picture from the start of the file.
+bool ReferenceChecksums(const Media& media, const std::string& path, const std::vector<int>& indexes,
+                        Checksums& wanted) {
+  StreamDecoder decoder;
+  if (!decoder.Open(path)) return false;
+  Checksums all;
+  std::vector<std::uint16_t> p010;
+  for (const AVFrame* frame = decoder.Next(); frame; frame = decoder.Next())
+    all.push_back(DecodedChecksum(frame, media.tenBit, p010));
+  if (all.size() != static_cast<std::size_t>(kFrames)) return false;
+  for (const int index : indexes) wanted.push_back(all[static_cast<std::size_t>(index)]);
+  return true;
+}
+
+std::size_t EqualChecksums(const Checksums& side, const Checksums& wanted) {
   std::size_t equal = 0;
-  for (std::size_t i = 0; i < ours.size() && i < peer.size(); ++i) equal += ours[i] == peer[i] ? 1 : 0;
+  for (std::size_t i = 0; i < side.size() && i < wanted.size(); ++i) equal += side[i] == wanted[i] ? 1 : 0;
   return equal;
+}
+
+// A side's rounds: the milliseconds until its first read could be asked,
+// the processor milliseconds per read, and the fewest pictures it got
+// right in a round.
+struct Side {
+  std::vector<double> openMs;
+  std::vector<double> processorMs;
+  std::size_t fewestRight = std::numeric_limits<std::size_t>::max();
+
+  // Milliseconds per read of a run that read every picture, or -1.
+  double Take(const Run& run, const Checksums& wanted) {
+    if (run.sums.size() != wanted.size()) return -1;
+    openMs.push_back(run.openSeconds * 1000);
+    processorMs.push_back(run.processorSeconds * 1000 / static_cast<double>(wanted.size()));
+    fewestRight = std::min(fewestRight, EqualChecksums(run.sums, wanted));
+    return run.seconds * 1000 / static_cast<double>(wanted.size());
+  }
+};
+
+struct Measured {
+  std::string name;
+  bench::TwoPeerRounds reads;
+  Side ours;
+  Side ffms2;
+  Side plain;
+};
+
+std::string Right(const char* side, std::size_t right) {
+  return std::string(side) + " " + std::to_string(right) + " of " + std::to_string(kRandomReads) + " right";
 }
 
 }  // namespace
 
 int main() {
+  const int logLevel = av_log_get_level();
+  FFMS_Init(0, 0);
+  av_log_set_level(logLevel);
   char pattern[] = "/tmp/RandomReadBench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::filesystem::path folder(pattern);
@@ -347,9 +503,8 @@ int main() {
   std::vector<int> indexes;
   for (int i = 0; i < kRandomReads; ++i) indexes.push_back(pick(random));
 
-  std::printf("%d random reads of %d frames, per read\n", kRandomReads, kFrames);
-  const bench::RoundsTable table("ms", kRounds, 30);
   bool measured = true;
+  std::vector<Measured> results;
   for (const Media& file : media) {
     const std::string path = (folder / file.file).string();
     std::vector<std::string> arguments{"-f", "lavfi", "-i", source};
@@ -360,23 +515,50 @@ int main() {
       measured = false;
       continue;
     }
-    Checksums ours;
-    Checksums peer;
-    const bench::Rounds rounds = bench::Alternate(
-        kRounds, [&] { return PerRead(OursRandom(file, path, indexes), indexes.size(), ours); },
-        [&] { return PerRead(PlainRandom(file, path, indexes), indexes.size(), peer); });
-    if (rounds.Failed()) {
-      std::fprintf(stderr, "%s: a run did not read every picture, or read others than its first run\n", file.name);
+    Checksums wanted;
+    if (!ReferenceChecksums(file, path, indexes, wanted)) {
+      std::fprintf(stderr, "%s: the decode from the start did not give %d pictures\n", file.name, kFrames);
       measured = false;
       continue;
     }
-    const std::size_t equal = EqualChecksums(ours, peer);
-    const double ratio = rounds.Ratio().median;
-    table.Row(file.name, rounds, "plain seek-and-decode loop",
-              "checksums equal " + std::to_string(equal) + " of " + std::to_string(indexes.size()) +
-                  (ratio > 0 && ratio <= 0.5 ? "; meets 2x" : "; misses 2x"));
-    measured &= equal == indexes.size();
+    Measured result{file.name, {}, {}, {}, {}};
+    result.reads = bench::Alternate(
+        kRounds, [&] { return result.ours.Take(OursRandom(file, path, indexes), wanted); },
+        [&] { return result.ffms2.Take(Ffms2Random(file, path, indexes), wanted); },
+        [&] { return result.plain.Take(PlainRandom(file, path, indexes), wanted); });
+    if (result.reads.Failed()) {
+      std::fprintf(stderr, "%s: a run did not read every picture\n", file.name);
+      measured = false;
+      continue;
+    }
+    measured &= result.ours.fewestRight == indexes.size();
+    results.push_back(std::move(result));
   }
   std::filesystem::remove_all(folder);
+
+  std::printf("%d random reads of %d frames, checked against a decode of every picture; %d decoder threads\n",
+              kRandomReads, kFrames, platform::codecsdk::DecodeThreadCount());
+  std::printf("reads per second (ratio: speed ours / peer; right: the worst round)\n");
+  const bench::RoundsTable reads("reads/s", kRounds, 30);
+  for (const Measured& result : results) {
+    const bench::Rounds ffms2 = result.reads.first.PerSecond(1);
+    reads.Row(result.name, ffms2, "ffms2",
+              Right("ours", result.ours.fewestRight) + ", " + Right("ffms2", result.ffms2.fewestRight) +
+                  (ffms2.Ratio().median >= 2 ? "; meets 2x" : "; misses 2x"));
+    reads.Row(result.name, result.reads.second.PerSecond(1), "plain seek-and-decode loop",
+              Right("loop", result.plain.fewestRight));
+  }
+  std::printf("\nprocessor time per read, all threads, ms (ratio: ours / peer)\n");
+  const bench::RoundsTable processor("ms", kRounds, 30);
+  for (const Measured& result : results) {
+    processor.Row(result.name, {result.ours.processorMs, result.ffms2.processorMs}, "ffms2");
+    processor.Row(result.name, {result.ours.processorMs, result.plain.processorMs}, "plain seek-and-decode loop");
+  }
+  std::printf("\nbefore the first read, ms (ratio: time ours / peer)\n");
+  const bench::RoundsTable opens("ms", kRounds, 30);
+  for (const Measured& result : results) {
+    opens.Row(result.name, {result.ours.openMs, result.ffms2.openMs}, "ffms2 index and video source");
+    opens.Row(result.name, {result.ours.openMs, result.plain.openMs}, "plain loop's demuxer, decoder and index");
+  }
   return measured ? 0 : 1;
 }
