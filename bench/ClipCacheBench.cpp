@@ -767,7 +767,7 @@ int main() {
     CClipDatabaseImpl& store = *cache.store;
     const auto reader = [&](const std::vector<INT>& numbers, std::vector<ClipDetails>& details) {
       CDbTransaction batch(nullptr, cache.db);
-      store.ReadClipDetails(numbers, details);
+      return store.ReadClipDetails(numbers, details);
     };
     const auto loadList = [&](IYolCatalogInfo* listed, ClipInfoList& result) {
       const auto begin = Clock::now();

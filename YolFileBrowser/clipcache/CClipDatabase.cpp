@@ -36,8 +36,12 @@ bool HoldsNull(const std::vector<ComPtr<Item>>& items) noexcept {
 // Clips handed in are read under the cache's lock; a clip whose details
 // are still to be read would read them through that lock, perhaps while
 // another thread reading its batch waits for it. So they are read first.
-void LoadDeferredDetails(const YolClipInfoList& clips) {
-  for (const auto& clip : clips) LoadDeferredClipDetails(clip.Get());
+// The first failure of a clip's load; every clip is loaded all the same.
+HRESULT LoadDeferredDetails(const YolClipInfoList& clips) {
+  HRESULT loaded = S_OK;
+  for (const auto& clip : clips)
+    if (const HRESULT hr = LoadDeferredClipDetails(clip.Get()); FAILED(hr) && SUCCEEDED(loaded)) loaded = hr;
+  return loaded;
 }
 
 // Whether a failed call is undone whole or keeps what it wrote.
@@ -103,7 +107,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
         return S_FALSE;
       }
       const GUID guid = *preset->GetCatalogGuid();
-      LoadDeferredDetails(clips);
+      (void)LoadDeferredDetails(clips);
       return Run(
           [&](CClipDatabaseImpl& impl) {
             std::vector<INT> clipIds;
@@ -124,9 +128,10 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
   HRESULT AddCatalogClipInfoList(REFGUID preset, const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
-    LoadDeferredDetails(clips);
     // The clips' stored versions are deleted and the clips stored afresh:
-    // a registration that fails must not leave them deleted.
+    // neither a clip whose details did not load nor a registration that
+    // fails may leave them deleted.
+    if (const HRESULT hr = LoadDeferredDetails(clips); FAILED(hr)) return hr;
     return Run(
         [&](CClipDatabaseImpl& impl) {
           if (const HRESULT hr = impl.DeleteClipInfoList(preset, clips); FAILED(hr)) return hr;
@@ -143,7 +148,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
   HRESULT DeleteClipInfoList(REFGUID preset, const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
-    LoadDeferredDetails(clips);
+    (void)LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteClipInfoList(preset, clips); }, OnFailure::Undo);
   } catch (...) {
     return platform::ResultOfCurrentException();
@@ -164,28 +169,29 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   // the caller can put back what it shows.
   HRESULT UpdateTitle(const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
-    LoadDeferredDetails(clips);
+    (void)LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Undo);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
   HRESULT UpdateComment(const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
-    LoadDeferredDetails(clips);
+    (void)LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Undo);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
 
-  // A sync deletes rows before it inserts their successors: a failed
-  // insert must not leave the clip without them.
+  // A sync deletes the stored rows the clip does not hold: a clip whose
+  // details did not load holds none, and a failed insert must not leave
+  // the clip without them.
   HRESULT UpdateChapter(IYolClipInfo* clip) noexcept override try {
-    return RunOnClip(clip, &CClipDatabaseImpl::UpdateClipChapter, OnFailure::Undo);
+    return SyncClip(clip, &CClipDatabaseImpl::UpdateClipChapter);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
   HRESULT UpdateUserInOut(IYolClipInfo* clip) noexcept override try {
-    return RunOnClip(clip, &CClipDatabaseImpl::UpdateClipInOut, OnFailure::Undo);
+    return SyncClip(clip, &CClipDatabaseImpl::UpdateClipInOut);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
@@ -320,14 +326,20 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   [[nodiscard]] HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*),
                                   OnFailure onFailure, Access access = Access::Write) {
     if (!clip) return E_POINTER;
-    LoadDeferredClipDetails(clip);
+    (void)LoadDeferredClipDetails(clip);
     return Run([&](CClipDatabaseImpl& impl) { return (impl.*operation)(clip); }, onFailure, access);
+  }
+
+  [[nodiscard]] HRESULT SyncClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*sync)(IYolClipInfo*)) {
+    if (!clip) return E_POINTER;
+    if (const HRESULT hr = LoadDeferredClipDetails(clip); FAILED(hr)) return hr;
+    return Run([&](CClipDatabaseImpl& impl) { return (impl.*sync)(clip); }, OnFailure::Undo);
   }
 
   [[nodiscard]] HRESULT UpdateLabelWord(const YolClipInfoList& clips, BOOL set, DWORD mask,
                                         CClipDatabaseImpl::LabelWord which) {
     if (HoldsNull(clips)) return E_POINTER;
-    LoadDeferredDetails(clips);
+    (void)LoadDeferredDetails(clips);
     return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Undo);
   }
 
@@ -348,21 +360,14 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   // Reads the deferred details of loaded clips, holding the cache (and so
   // its file) open while any of them may still ask. A read asked for by an
   // operation of this cache on its own thread (a clip handed in that was
-  // not read first) runs in that operation's transaction.
+  // not read first) runs in that operation's transaction. A closed cache
+  // reads nothing and fails.
   ClipDetailBatches::Reader DetailReader() {
     return [self = ComPtr<IYolClipCacheControl>(this), this](const std::vector<INT>& ids,
                                                              std::vector<ClipDetails>& details) {
-      if (runningThread_.load() == std::this_thread::get_id()) {
-        impl_->ReadClipDetails(ids, details);
-        return;
-      }
-      // Details that cannot be read are left empty; the reader has no result.
-      (void)Run(
-          [&](CClipDatabaseImpl& impl) {
-            impl.ReadClipDetails(ids, details);
-            return S_OK;
-          },
-          OnFailure::Keep, Access::Read);
+      if (runningThread_.load() == std::this_thread::get_id()) return impl_->ReadClipDetails(ids, details);
+      return Run([&](CClipDatabaseImpl& impl) { return impl.ReadClipDetails(ids, details); }, OnFailure::Keep,
+                 Access::Read);
     };
   }
 

@@ -111,12 +111,14 @@ class CClipDatabaseImpl {
   // stored rows. Always S_OK; whatever could be read is loaded. Without a
   // reader, every row is read now; with one, only the clips' own rows, and
   // the rows of the other tables (ClipDeferredDetails.h) through the reader
-  // when a clip is first asked for them.
+  // when a clip is first asked for them (a batch whose reader fails is read
+  // again when next asked).
   [[nodiscard]] HRESULT GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips,
                                         const ClipDetailBatches::Reader& deferTo = {});
   // Reads the details of the clips numbered ids into details (one for each
-  // id, in order), deciphered. Failures are logged; what was read is kept.
-  void ReadClipDetails(const std::vector<INT>& ids, std::vector<ClipDetails>& details);
+  // id, in order), deciphered. Failures are logged and what was read is
+  // kept; E_FAIL when a table could not be read.
+  [[nodiscard]] HRESULT ReadClipDetails(const std::vector<INT>& ids, std::vector<ClipDetails>& details);
   // Refill the clip's user and scene chapters, or its six in/out lists,
   // from the cache.
   [[nodiscard]] HRESULT LoadUserChapter(IYolClipInfo* clip);
@@ -226,17 +228,18 @@ class CClipDatabaseImpl {
   void GetClipInfo(const CatalogIdMap& catalogIds, const std::shared_ptr<ClipDetailBatches>& details,
                    LoadedClips& loaded);
   // Runs "<prefix><ids of a batch><suffix>" over the clips of rows in
-  // batches and hands every row of one of them to row with its details.
-  [[nodiscard]] bool ForEachDetailRow(DetailRows& rows, const char* prefix, const char* suffix, const wchar_t* what,
-                                      const std::function<void(sqlite3_stmt*, ClipDetails&)>& row);
-  void GetClipCopyInfo(DetailRows& rows);
-  void GetClipMovieInfo(DetailRows& rows);
-  void GetClipChapterInfo(DetailRows& rows);
-  void GetClipInOutInfo(DetailRows& rows);
-  void GetClipMedicalInfo(DetailRows& rows);
-  void GetClipDicomInfo(DetailRows& rows);
-  void GetClipDicomScheduledProcedureStepSequence(DetailRows& rows);
-  void GetClipTagTextInfo(DetailRows& rows);
+  // batches and hands every row of one of them to row with its details;
+  // E_FAIL when a batch could not be read.
+  [[nodiscard]] HRESULT ForEachDetailRow(DetailRows& rows, const char* prefix, const char* suffix, const wchar_t* what,
+                                         const std::function<void(sqlite3_stmt*, ClipDetails&)>& row);
+  [[nodiscard]] HRESULT GetClipCopyInfo(DetailRows& rows);
+  [[nodiscard]] HRESULT GetClipMovieInfo(DetailRows& rows);
+  [[nodiscard]] HRESULT GetClipChapterInfo(DetailRows& rows);
+  [[nodiscard]] HRESULT GetClipInOutInfo(DetailRows& rows);
+  [[nodiscard]] HRESULT GetClipMedicalInfo(DetailRows& rows);
+  [[nodiscard]] HRESULT GetClipDicomInfo(DetailRows& rows);
+  [[nodiscard]] HRESULT GetClipDicomScheduledProcedureStepSequence(DetailRows& rows);
+  [[nodiscard]] HRESULT GetClipTagTextInfo(DetailRows& rows);
 
   // The cipher steps; an empty text passes through unchanged.
   std::wstring EncryptText(const std::wstring& text);

@@ -72,31 +72,33 @@ HRESULT CClipDatabaseImpl::CreateCatalogInfoIdList(const CatalogInfoList& preset
 
 HRESULT CClipDatabaseImpl::GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips,
                                            const ClipDetailBatches::Reader& deferTo) {
+  // Loaded whole, a clip keeps whatever of its rows could be read.
   const auto details = std::make_shared<ClipDetailBatches>(
-      deferTo ? deferTo
-              : [this](const std::vector<INT>& ids, std::vector<ClipDetails>& read) { ReadClipDetails(ids, read); });
+      deferTo ? deferTo : [this](const std::vector<INT>& ids, std::vector<ClipDetails>& read) {
+        (void)ReadClipDetails(ids, read);
+        return S_OK;
+      });
   LoadedClips loaded;
   GetClipInfo(catalogIds, details, loaded);
   clips.reserve(clips.size() + loaded.ids.size());
   for (const INT clipId : loaded.ids) {
     const ComPtr<IYolClipInfo>& clip = loaded.index[clipId];
-    if (!deferTo) LoadDeferredClipDetails(clip.Get());
+    if (!deferTo) (void)LoadDeferredClipDetails(clip.Get());
     clips.push_back(clip);
   }
   return S_OK;
 }
 
-void CClipDatabaseImpl::ReadClipDetails(const std::vector<INT>& ids, std::vector<ClipDetails>& details) {
+HRESULT CClipDatabaseImpl::ReadClipDetails(const std::vector<INT>& ids, std::vector<ClipDetails>& details) {
   DetailRows rows{ids, {}};
   for (std::size_t i = 0; i < ids.size() && i < details.size(); ++i) rows.index.emplace(ids[i], &details[i]);
-  GetClipCopyInfo(rows);
-  GetClipMovieInfo(rows);
-  GetClipChapterInfo(rows);
-  GetClipInOutInfo(rows);
-  GetClipMedicalInfo(rows);
-  GetClipDicomInfo(rows);
-  GetClipTagTextInfo(rows);
+  HRESULT result = S_OK;
+  for (const HRESULT read :
+       {GetClipCopyInfo(rows), GetClipMovieInfo(rows), GetClipChapterInfo(rows), GetClipInOutInfo(rows),
+        GetClipMedicalInfo(rows), GetClipDicomInfo(rows), GetClipTagTextInfo(rows)})
+    if (SUCCEEDED(result)) result = read;
   LogUndecipheredCells();
+  return result;
 }
 
 void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::shared_ptr<ClipDetailBatches>& details,
@@ -167,8 +169,9 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
   });
 }
 
-bool CClipDatabaseImpl::ForEachDetailRow(DetailRows& rows, const char* prefix, const char* suffix, const wchar_t* what,
-                                         const std::function<void(sqlite3_stmt*, ClipDetails&)>& row) {
+HRESULT CClipDatabaseImpl::ForEachDetailRow(DetailRows& rows, const char* prefix, const char* suffix,
+                                            const wchar_t* what,
+                                            const std::function<void(sqlite3_stmt*, ClipDetails&)>& row) {
   bool allRead = true;
   ForEachClipCacheBatch(rows.ids.size(), [&](std::size_t start, std::size_t count) {
     const std::string sql = MakeClipCacheInList(prefix, start, rows.ids.size(), suffix);
@@ -183,27 +186,27 @@ bool CClipDatabaseImpl::ForEachDetailRow(DetailRows& rows, const char* prefix, c
       if (found != rows.index.end()) row(current, *found->second);
     });
   });
-  return allRead;
+  return allRead ? S_OK : E_FAIL;
 }
 
-// A clip's details that cannot be read are logged and left out; the clip is
-// listed with the rest.
-void CClipDatabaseImpl::GetClipCopyInfo(DetailRows& rows) {
-  (void)ForEachDetailRow(rows, "SELECT ClipId, CopyPath FROM t_clipcopy WHERE ClipId IN (", ");",
-                         L"select from t_clipcopy in GetClipCopyInfo", [](sqlite3_stmt* row, ClipDetails& details) {
-                           details.copyPaths.push_back(ClipCacheColumnText(row, 1));
-                         });
+// A table that cannot be read is logged and fails the read; the other
+// tables are read all the same.
+HRESULT CClipDatabaseImpl::GetClipCopyInfo(DetailRows& rows) {
+  return ForEachDetailRow(rows, "SELECT ClipId, CopyPath FROM t_clipcopy WHERE ClipId IN (", ");",
+                          L"select from t_clipcopy in GetClipCopyInfo", [](sqlite3_stmt* row, ClipDetails& details) {
+                            details.copyPaths.push_back(ClipCacheColumnText(row, 1));
+                          });
 }
 
-void CClipDatabaseImpl::GetClipMovieInfo(DetailRows& rows) {
-  (void)ForEachDetailRow(rows,
-                         "SELECT ClipId, Channel, MoviePath, MovieDuration FROM t_channel_movie WHERE ClipId IN (",
-                         ") ORDER BY MovieIndex;", L"select from t_channel_movie in GetClipMovieInfo",
-                         [](sqlite3_stmt* row, ClipDetails& details) {
-                           // The record refuses a channel beyond its last.
-                           details.movies.push_back({static_cast<ULONG>(sqlite3_column_int(row, 1)),
-                                                     ClipCacheColumnText(row, 2), sqlite3_column_int(row, 3)});
-                         });
+HRESULT CClipDatabaseImpl::GetClipMovieInfo(DetailRows& rows) {
+  return ForEachDetailRow(rows,
+                          "SELECT ClipId, Channel, MoviePath, MovieDuration FROM t_channel_movie WHERE ClipId IN (",
+                          ") ORDER BY MovieIndex;", L"select from t_channel_movie in GetClipMovieInfo",
+                          [](sqlite3_stmt* row, ClipDetails& details) {
+                            // The record refuses a channel beyond its last.
+                            details.movies.push_back({static_cast<ULONG>(sqlite3_column_int(row, 1)),
+                                                      ClipCacheColumnText(row, 2), sqlite3_column_int(row, 3)});
+                          });
 }
 
 namespace {
@@ -218,8 +221,8 @@ namespace {
 
 }  // namespace
 
-void CClipDatabaseImpl::GetClipChapterInfo(DetailRows& rows) {
-  (void)ForEachDetailRow(
+HRESULT CClipDatabaseImpl::GetClipChapterInfo(DetailRows& rows) {
+  return ForEachDetailRow(
       rows,
       "SELECT ClipId, Type, Time, StillPath, Channel, Time27MHzFromRecordStart, UserComment FROM t_chapter "
       "WHERE ClipId IN (",
@@ -242,8 +245,8 @@ void CClipDatabaseImpl::GetClipChapterInfo(DetailRows& rows) {
       });
 }
 
-void CClipDatabaseImpl::GetClipInOutInfo(DetailRows& rows) {
-  (void)ForEachDetailRow(
+HRESULT CClipDatabaseImpl::GetClipInOutInfo(DetailRows& rows) {
+  return ForEachDetailRow(
       rows,
       "SELECT ClipId, InTime, OutTime, In27MHzFromRecordStart, Out27MHzFromRecordStart, InStillPath, OutStillPath, "
       "TrackId, PresetNo, OverlayParam FROM t_inout WHERE ClipId IN (",
@@ -255,61 +258,63 @@ void CClipDatabaseImpl::GetClipInOutInfo(DetailRows& rows) {
       });
 }
 
-void CClipDatabaseImpl::GetClipMedicalInfo(DetailRows& rows) {
+HRESULT CClipDatabaseImpl::GetClipMedicalInfo(DetailRows& rows) {
   std::string prefix = "SELECT ClipId, RecID";
   for (const MedicalColumn& column : MedicalColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_medical3 WHERE ClipId IN (";
-  (void)ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_medical3 in GetClipMedicalInfo",
-                         [&](sqlite3_stmt* row, ClipDetails& details) {
-                           ComPtr<IYolClipMedicalInfo> info;
-                           if (FAILED(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
-                           info->SetRecID(sqlite3_column_int(row, 1));
-                           int index = 2;
-                           for (const MedicalColumn& column : MedicalColumns()) {
-                             const std::wstring text = DecryptText(ClipCacheColumnText(row, index++), column.name);
-                             switch (column.kind) {
-                               case MedicalColumn::Kind::Sex: {
-                                 LONG sex = 0;
-                                 if (ParseDecimal(text, &sex)) info->SetSex(sex);
-                                 break;
-                               }
-                               case MedicalColumn::Kind::Date: {
-                                 // The text is patient data: a refusal is not logged.
-                                 SYSTEMTIME date{};
-                                 if (ParseDateTimeText(text.c_str(), &date, nullptr))
-                                   (void)info->SetDateOfBirth(&date);  // a date is given
-                                 break;
-                               }
-                               case MedicalColumn::Kind::Text:
-                                 ((*info).*column.set)(text.c_str());
-                                 break;
-                             }
-                           }
-                           details.medical = std::move(info);
-                         });
+  return ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_medical3 in GetClipMedicalInfo",
+                          [&](sqlite3_stmt* row, ClipDetails& details) {
+                            ComPtr<IYolClipMedicalInfo> info;
+                            if (FAILED(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
+                            info->SetRecID(sqlite3_column_int(row, 1));
+                            int index = 2;
+                            for (const MedicalColumn& column : MedicalColumns()) {
+                              const std::wstring text = DecryptText(ClipCacheColumnText(row, index++), column.name);
+                              switch (column.kind) {
+                                case MedicalColumn::Kind::Sex: {
+                                  LONG sex = 0;
+                                  if (ParseDecimal(text, &sex)) info->SetSex(sex);
+                                  break;
+                                }
+                                case MedicalColumn::Kind::Date: {
+                                  // The text is patient data: a refusal is not logged.
+                                  SYSTEMTIME date{};
+                                  if (ParseDateTimeText(text.c_str(), &date, nullptr))
+                                    (void)info->SetDateOfBirth(&date);  // a date is given
+                                  break;
+                                }
+                                case MedicalColumn::Kind::Text:
+                                  ((*info).*column.set)(text.c_str());
+                                  break;
+                              }
+                            }
+                            details.medical = std::move(info);
+                          });
 }
 
-void CClipDatabaseImpl::GetClipDicomInfo(DetailRows& rows) {
+HRESULT CClipDatabaseImpl::GetClipDicomInfo(DetailRows& rows) {
   std::string prefix = "SELECT ClipId";
   for (const auto& column : DicomColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_dicom WHERE ClipId IN (";
-  (void)ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
-                         [&](sqlite3_stmt* row, ClipDetails& details) {
-                           ComPtr<IYolClipDicomInfo> info;
-                           if (FAILED(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
-                           int index = 1;
-                           for (const auto& column : DicomColumns())
-                             ((*info).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
-                           details.dicom = std::move(info);
-                         });
-  GetClipDicomScheduledProcedureStepSequence(rows);
+  const HRESULT read =
+      ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
+                       [&](sqlite3_stmt* row, ClipDetails& details) {
+                         ComPtr<IYolClipDicomInfo> info;
+                         if (FAILED(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
+                         int index = 1;
+                         for (const auto& column : DicomColumns())
+                           ((*info).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
+                         details.dicom = std::move(info);
+                       });
+  const HRESULT steps = GetClipDicomScheduledProcedureStepSequence(rows);
+  return FAILED(read) ? read : steps;
 }
 
-void CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows& rows) {
+HRESULT CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows& rows) {
   std::string prefix = "SELECT ClipId";
   for (const auto& column : DicomStepColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_dicom_scheduled_procedure_step_sequence WHERE ClipId IN (";
-  (void)ForEachDetailRow(
+  return ForEachDetailRow(
       rows, prefix.c_str(), ") ORDER BY SequenceIndex;",
       L"select from t_dicom_scheduled_procedure_step_sequence in GetClipDicomScheduledProcedureStepSequence",
       [&](sqlite3_stmt* row, ClipDetails& details) {
@@ -325,11 +330,11 @@ void CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows& r
       });
 }
 
-void CClipDatabaseImpl::GetClipTagTextInfo(DetailRows& rows) {
-  (void)ForEachDetailRow(rows, "SELECT ClipId, TagType, TagText FROM t_tagtext WHERE ClipId IN (", ");",
-                         L"select from t_tagtext in GetClipTagTextInfo", [](sqlite3_stmt* row, ClipDetails& details) {
-                           details.tags.push_back({sqlite3_column_int(row, 1), ClipCacheColumnText(row, 2)});
-                         });
+HRESULT CClipDatabaseImpl::GetClipTagTextInfo(DetailRows& rows) {
+  return ForEachDetailRow(rows, "SELECT ClipId, TagType, TagText FROM t_tagtext WHERE ClipId IN (", ");",
+                          L"select from t_tagtext in GetClipTagTextInfo", [](sqlite3_stmt* row, ClipDetails& details) {
+                            details.tags.push_back({sqlite3_column_int(row, 1), ClipCacheColumnText(row, 2)});
+                          });
 }
 
 namespace {

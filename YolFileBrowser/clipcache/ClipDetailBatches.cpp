@@ -1,6 +1,8 @@
 #include "YolFileBrowser/clipcache/ClipDetailBatches.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "YolFileBrowser/clipcache/ClipCacheSql.h"
 #include "platform/com/ComPtr.h"
@@ -11,9 +13,9 @@ std::size_t ClipDetailBatches::Add(INT clipId) {
   return ids_.size() - 1;
 }
 
-// A reader that failed part-way leaves what it read; one that threw leaves
-// the batch empty, as a load that could not read the tables would. A batch
-// that finds no memory to be read into stays unread, for the next caller.
+// A batch whose read failed, threw or found no memory stays unread, for the
+// next caller: details read in part would give its clips as clips without
+// the rest, which a clip stored again would then lose.
 ClipDetails& ClipDetailBatches::Details(std::size_t slot) {
   Batch& batch = *batches_.at(slot / kClipCacheInListLimit);
   const std::lock_guard hold(batch.lock);
@@ -23,22 +25,21 @@ ClipDetails& ClipDetailBatches::Details(std::size_t slot) {
         ids_.begin() + static_cast<std::ptrdiff_t>(start),
         ids_.begin() + static_cast<std::ptrdiff_t>(std::min(ids_.size(), start + kClipCacheInListLimit)));
     std::vector<ClipDetails> details(ids.size());
-    try {
-      reader_(ids, details);
-    } catch (...) {
-      for (ClipDetails& clip : details) clip = ClipDetails{};
-    }
+    const HRESULT read = reader_(ids, details);
+    if (read == E_OUTOFMEMORY) throw std::bad_alloc();
+    if (FAILED(read)) throw std::runtime_error("the batch's clip details could not be read");
     batch.details = std::move(details);
     batch.read = true;
   }
   return batch.details[slot % kClipCacheInListLimit];
 }
 
-// Asking a record for one of its details, and its additional information
-// for one of its chapters, has every deferred detail read and set.
-void LoadDeferredClipDetails(IYolClipInfo* clip) {
-  if (!clip) return;
-  clip->GetChapterCount();
-  platform::ComPtr<IYolClipUserMovieChapterInfo> chapters;
-  if (SUCCEEDED(platform::ComPtr<IYolClipInfo>(clip).As(chapters)) && chapters) chapters->GetCount();
+// The record's own details, then those of its additional information.
+HRESULT LoadDeferredClipDetails(IYolClipInfo* clip) noexcept {
+  if (!clip) return S_OK;
+  if (const auto own = platform::QueryAs<IClipDeferredDetails>(clip))
+    if (const HRESULT hr = own->LoadDetails(); FAILED(hr)) return hr;
+  const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+  const auto its = platform::QueryAs<IClipDeferredDetails>(additional.Get());
+  return its ? its->LoadDetails() : S_OK;
 }

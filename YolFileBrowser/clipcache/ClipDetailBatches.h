@@ -19,8 +19,8 @@
 class ClipDetailBatches final : public ClipDetailSource {
  public:
   // Fills details (as many as ids, empty) with the details of the clips
-  // numbered ids in the cache.
-  using Reader = std::function<void(const std::vector<INT>& ids, std::vector<ClipDetails>& details)>;
+  // numbered ids in the cache; a failure when some could not be read.
+  using Reader = std::function<HRESULT(const std::vector<INT>& ids, std::vector<ClipDetails>& details)>;
 
   explicit ClipDetailBatches(Reader reader) : reader_(std::move(reader)) {}
 
@@ -43,5 +43,6 @@ class ClipDetailBatches final : public ClipDetailSource {
 
 // Has every deferred detail of the clip read and set, so that a caller can
 // read or change its details with a lock of its own held that a batch's
-// reader needs. Nothing for a clip without deferred details.
-void LoadDeferredClipDetails(IYolClipInfo* clip);
+// reader needs. S_OK, also for a clip without deferred details; else the
+// load's failure (IClipDeferredDetails), the clip's details still pending.
+[[nodiscard]] HRESULT LoadDeferredClipDetails(IYolClipInfo* clip) noexcept;

@@ -77,6 +77,13 @@ void CClipAdditionalInfo::DropDeferredDetails() noexcept {
   onlyPlaceholder_.fill(true);
 }
 
+HRESULT CClipAdditionalInfo::LoadDetails() noexcept try {
+  Details();
+  return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+
 LONG CClipAdditionalInfo::GetClipValid() noexcept {
   CAutoLock hold(&lock_);
   return clipValid_;

@@ -27,7 +27,7 @@
 class CClipAdditionalInfo
     : public platform::ComObject<IYolClipAdditionalInfo, CClipUserChapterBase, IYolClipUserMovieChapterInfo2,
                                  CClipInOutBase, IYolClipUserMovieInOutPresetInfo, CClipSceneChapterBase,
-                                 IYolClipChapterCommentForSearch, IClipSearchTexts> {
+                                 IYolClipChapterCommentForSearch, IClipSearchTexts, IClipDeferredDetails> {
  public:
   CClipAdditionalInfo();
   explicit CClipAdditionalInfo(const ClipDetailLink& details);
@@ -86,6 +86,9 @@ class CClipAdditionalInfo
   // IClipSearchTexts: the comment, then the chapter comments' search text,
   // under one hold of the lock.
   HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept override;
+
+  // IClipDeferredDetails: the chapters and ranges.
+  HRESULT LoadDetails() noexcept override;
 
  protected:
   // User chapters

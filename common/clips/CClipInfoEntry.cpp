@@ -103,6 +103,13 @@ void CClipInfoEntry::DropDeferredDetails() noexcept {
   SearchTextsChanged();
 }
 
+HRESULT CClipInfoEntry::LoadDetails() noexcept try {
+  Details();
+  return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+
 HRESULT CClipInfoEntry::QueryInterface(REFIID iid, void** out) noexcept try {
   const auto passOn = [&](IUnknown* holder) {
     if (!holder) {

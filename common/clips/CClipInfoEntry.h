@@ -30,7 +30,7 @@
 
 class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiChannelMovieInfo, IYolClipInfoSetter,
                                                   IYolClipCopyInfo, IYolClipTagTextInfo, IYolClosedClipInfoSetter,
-                                                  IYolClipInfoPathSetter, IClipSearchTexts> {
+                                                  IYolClipInfoPathSetter, IClipSearchTexts, IClipDeferredDetails> {
  public:
   CClipInfoEntry() = default;
   ~CClipInfoEntry() override;
@@ -132,6 +132,10 @@ class CClipInfoEntry : public platform::ComObject<IYolClipInfo, IYolClipMultiCha
   // IClipSearchTexts: the title, the path of the first movie file of
   // channel 0 (when there is one) and each tag text, in that order.
   HRESULT VisitSearchTexts(const std::function<bool(std::wstring_view)>& visit, bool* visited) noexcept override;
+
+  // IClipDeferredDetails: the record's own details, not those of its
+  // additional information.
+  HRESULT LoadDetails() noexcept override;
 
  private:
   // The lists only grow or are emptied (a path may be replaced). Each entry

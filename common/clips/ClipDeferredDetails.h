@@ -16,6 +16,7 @@
 #include "YolClipDicomInfo.h"
 #include "YolClipMedicalInfo.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Unknown.h"
 
 struct ClipDetails {
   struct Movie {
@@ -67,13 +68,14 @@ class ClipDetailSource {
  public:
   virtual ~ClipDetailSource() = default;
   // The details of the clip at slot; reads the slot's batch when it has
-  // not been read. A batch that could not be read gives empty details.
+  // not been read. A batch that could not be read stays unread, for the
+  // next ask, and lets the failure out: std::bad_alloc when the memory ran
+  // out, another exception when its rows could not be read.
   // The clip's record takes its part once, emptying it when the part is in
   // (a load that fails leaves it for the next): the record its movies,
   // chapters, copy paths, tags, medical and DICOM information, its
   // additional information the user and scene chapters and the ranges. The
-  // parts share no member, so each may be taken on its own thread. Throws
-  // std::bad_alloc when the memory runs out.
+  // parts share no member, so each may be taken on its own thread.
   virtual ClipDetails& Details(std::size_t slot) = 0;
 };
 
@@ -82,3 +84,18 @@ struct ClipDetailLink {
   std::shared_ptr<ClipDetailSource> source;
   std::size_t slot = 0;
 };
+
+// A record made with a detail link, and its additional information, load
+// their details now through this, for a caller that must know whether they
+// are in: one that stores the clip again must not store it without them.
+struct IClipDeferredDetails : IUnknown {
+  // S_OK once the details are in (at once when none are pending); else the
+  // load's failure, E_OUTOFMEMORY when the memory ran out and E_FAIL when
+  // they could not be read, with the object as before and the next ask
+  // loading again.
+  [[nodiscard]] virtual HRESULT LoadDetails() noexcept = 0;
+
+ protected:
+  ~IClipDeferredDetails() = default;
+};
+PLATFORM_INTERFACE_ID(IClipDeferredDetails, "88062B63-04C1-4417-9B64-2FFCAE870126");

@@ -1,8 +1,13 @@
 // Clips loaded through the cache object whose details could not be read
-// the first time they were asked for (the memory ran out) read them when
-// next asked: storing such clips again keeps every stored detail.
+// the first time they were asked for (the memory ran out, a table could not
+// be read) read them when next asked: storing such clips again keeps every
+// stored detail, and a call that would store such a clip while its details
+// still cannot be read fails and leaves the stored clip as it was.
 
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "AllocationLimit.h"
 #include "ClipCacheClips.h"
@@ -24,6 +29,17 @@ class ClipCacheDeferredLoadFailureTest : public ClipCacheControlFixture {
   YolClipInfoList Load() {
     YolClipInfoList clips;
     EXPECT_EQ(cache_->LoadCatalogClipInfoList(preset_.Get(), clips), S_OK);
+    return clips;
+  }
+
+  // The preset's clips loaded on a connection of the test's own, their
+  // details read in batches through read.
+  YolClipInfoList LoadDeferredThrough(const ClipDetailBatches::Reader& read) {
+    if (!store_) Open();
+    ClipInfoList clips;
+    CatalogIdMap ids;
+    EXPECT_EQ(store_->CreateCatalogInfoIdList({preset_}, ids), S_OK);
+    EXPECT_EQ(store_->GetClipInfoList(ids, clips, read), S_OK);
     return clips;
   }
 
@@ -54,6 +70,105 @@ TEST_F(ClipCacheDeferredLoadFailureTest, ClipsWhoseDetailsFailedToLoadOnceKeepTh
   ASSERT_EQ(cache_->UpdateChapter(clips[1].Get()), S_OK);
   ASSERT_EQ(cache_->UpdateUserInOut(clips[1].Get()), S_OK);
   EXPECT_TRUE(Describe(Load()) == stored);
+}
+
+// The ways a read of a batch fails.
+struct BatchReadFailure {
+  const char* name;
+  HRESULT answer;
+  // Reads the batch as the failure lets it, through the fixture's store.
+  std::function<HRESULT(CClipDatabaseImpl& store, sqlite3* db, const std::vector<INT>& ids,
+                        std::vector<ClipDetails>& details)>
+      read;
+};
+
+const BatchReadFailure kBatchReadFailures[] = {
+    {"no memory for the rows", E_OUTOFMEMORY,
+     [](CClipDatabaseImpl& store, sqlite3*, const std::vector<INT>& ids, std::vector<ClipDetails>& details) {
+       AllocationLimit limit(0);
+       return store.ReadClipDetails(ids, details);
+     }},
+    // The tables read before it were read.
+    {"the in/out table cannot be read", E_FAIL,
+     [](CClipDatabaseImpl& store, sqlite3* db, const std::vector<INT>& ids, std::vector<ClipDetails>& details) {
+       StatementInterrupter interrupter(db, "SELECT ClipId, InTime");
+       const HRESULT read = store.ReadClipDetails(ids, details);
+       EXPECT_TRUE(interrupter.Done());
+       return read;
+     }},
+};
+
+// A reader that fails the way failure says while failing is set, and reads
+// the file otherwise.
+ClipDetailBatches::Reader FailingWhile(const BatchReadFailure& failure, CClipDatabaseImpl& store, sqlite3* db,
+                                       const bool& failing) {
+  return [&failure, &store, db, &failing](const std::vector<INT>& ids, std::vector<ClipDetails>& details) {
+    return failing ? failure.read(store, db, ids, details) : store.ReadClipDetails(ids, details);
+  };
+}
+
+class ClipCacheBatchReadFailureTest : public ClipCacheDeferredLoadFailureTest {
+ protected:
+  void SetUp() override {
+    ClipCacheDeferredLoadFailureTest::SetUp();
+    saved_ = {MakeFullClip(100, L"/p/M\u00fcller 0.hdp", 0), MakeFullClip(101, L"/p/M\u00fcller 1.hdp", 1)};
+    ASSERT_EQ(SaveAs(preset_.Get(), saved_), S_OK);
+    stored_ = Describe(Load());
+    ASSERT_EQ(stored_.size(), saved_.size());
+    for (const auto& [checkSum, fields] : stored_) ASSERT_NE(fields.find(L"inout"), std::wstring::npos) << checkSum;
+    Open();
+  }
+
+  YolClipInfoList saved_;
+  std::map<LONG, std::wstring> stored_;
+  bool failing_ = true;
+};
+
+TEST_F(ClipCacheBatchReadFailureTest, ABatchWhoseReadFailedIsReadAgainWhenNextAsked) {
+  for (const BatchReadFailure& failure : kBatchReadFailures) {
+    SCOPED_TRACE(failure.name);
+    failing_ = true;
+    const YolClipInfoList clips = LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_));
+    ASSERT_EQ(clips.size(), saved_.size());
+    EXPECT_EQ(clips[0]->GetMovieFileCount(), 0);
+    EXPECT_EQ(As<IYolClipSceneMovieChapterInfo>(clips[1].Get())->GetCount(), 0u);
+    // The clips that asked, and another of their batch, read it again.
+    failing_ = false;
+    EXPECT_EQ(Describe(clips), stored_);
+  }
+}
+
+// Each of the calls that delete a clip's stored rows and write the clip's
+// own in their place, given a clip whose details cannot be read at that
+// moment: the call answers the read's failure and deletes nothing, and the
+// clip, whose details are read when next asked, stores them unchanged.
+TEST_F(ClipCacheBatchReadFailureTest, ARewriteOfAClipWhoseDetailsCannotBeReadFailsAndKeepsTheStoredClip) {
+  const GUID preset = *preset_->GetCatalogGuid();
+  const struct {
+    const char* name;
+    std::function<HRESULT(IYolClipCacheControl&, IYolClipInfo*)> call;
+  } rewrites[] = {
+      {"AddCatalogClipInfoList",
+       [&](IYolClipCacheControl& cache, IYolClipInfo* clip) {
+         return cache.AddCatalogClipInfoList(preset, {ComPtr<IYolClipInfo>(clip)});
+       }},
+      {"UpdateChapter", [](IYolClipCacheControl& cache, IYolClipInfo* clip) { return cache.UpdateChapter(clip); }},
+      {"UpdateUserInOut", [](IYolClipCacheControl& cache, IYolClipInfo* clip) { return cache.UpdateUserInOut(clip); }},
+  };
+  const std::string counts = RowCounts();
+  for (const auto& rewrite : rewrites)
+    for (const BatchReadFailure& failure : kBatchReadFailures) {
+      SCOPED_TRACE(std::string(rewrite.name) + ", " + failure.name);
+      failing_ = true;
+      const YolClipInfoList clips = LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_));
+      ASSERT_EQ(clips.size(), saved_.size());
+      EXPECT_EQ(rewrite.call(*cache_, clips[0].Get()), failure.answer);
+      EXPECT_EQ(RowCounts(), counts);
+      ASSERT_EQ(Describe(Load()), stored_);
+      failing_ = false;
+      EXPECT_EQ(rewrite.call(*cache_, clips[0].Get()), S_OK);
+      EXPECT_EQ(Describe(Load()), stored_);
+    }
 }
 
 }  // namespace

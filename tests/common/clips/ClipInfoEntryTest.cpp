@@ -7,6 +7,7 @@
 #include <latch>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -513,6 +514,58 @@ TEST(ClipDeferredDetails, LoadThatFailedOnceIsMadeAgainByTheNextGetter) {
     EXPECT_EQ(c.ask(clip.Get()), c.stored);
     EXPECT_EQ(DescribeDeferredDetails(clip.Get()), expected);
   }
+}
+
+// Details whose first asks fail as failure says; later asks give the
+// sample details.
+class FailingDetails final : public ClipDetailSource {
+ public:
+  FailingDetails(int failures, std::function<void()> failure) : failures_(failures), failure_(std::move(failure)) {}
+
+  ClipDetails& Details(std::size_t) override {
+    if (failures_ > 0) {
+      --failures_;
+      failure_();
+    }
+    return details_;
+  }
+
+ private:
+  int failures_;
+  std::function<void()> failure_;
+  ClipDetails details_ = SampleClipDetails();
+};
+
+// Loading the details now, as a caller that is to store the clip does, on
+// the record or on its additional information: a load that fails answers
+// the failure and leaves the details pending, so the next load brings them
+// in whole.
+TEST(ClipDeferredDetails, LoadingNowAnswersTheFailureAndLoadsAgainWhenNextAsked) {
+  const std::wstring expected =
+      DescribeDeferredDetails(NewDeferredClip(std::make_shared<DeferredDetailsSource>()).Get());
+  const struct {
+    const char* what;
+    std::function<void()> failure;
+    HRESULT answer;
+  } failures[] = {
+      {"no memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY},
+      {"rows not read", [] { throw std::runtime_error("unread"); }, E_FAIL},
+  };
+  const std::pair<const char*, std::function<ComPtr<IClipDeferredDetails>(IYolClipInfo*)>> sides[] = {
+      {"record", [](IYolClipInfo* c) { return QueryAs<IClipDeferredDetails>(c); }},
+      {"additional information",
+       [](IYolClipInfo* c) { return QueryAs<IClipDeferredDetails>(QueryAs<IYolClipAdditionalInfo>(c).Get()); }},
+  };
+  for (const auto& failure : failures)
+    for (const auto& [side, of] : sides) {
+      SCOPED_TRACE(std::string(failure.what) + ", " + side);
+      const auto clip = NewDeferredClip(std::make_shared<FailingDetails>(1, failure.failure));
+      const auto details = of(clip.Get());
+      ASSERT_TRUE(details);
+      EXPECT_EQ(details->LoadDetails(), failure.answer);
+      EXPECT_EQ(details->LoadDetails(), S_OK);
+      EXPECT_EQ(DescribeDeferredDetails(clip.Get()), expected);
+    }
 }
 
 // Threads that meet on the first load of a record: the one whose load fails
