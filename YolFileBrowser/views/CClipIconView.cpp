@@ -159,7 +159,9 @@ bool CClipIconView::DrawCachedThumbnail(QPainter& painter, const QRect& target, 
 void CClipIconView::DrawImageCached(QPainter& painter, const QImage& image, const QRect& source, const QRect& target,
                                     int index) {
   // Kept at the size drawn: a long list would otherwise hold every source picture.
-  const QImage drawn = image.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // The whole picture is scaled as it is; only a part of a strip needs copying out first.
+  const QImage whole = source == image.rect() ? image : image.copy(source);
+  const QImage drawn = whole.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   painter.drawImage(target, drawn);
   cache_.Add(index, drawn, settings_ ? settings_->GetMaxClipThumbnailCacheCount() : 0);
 }
