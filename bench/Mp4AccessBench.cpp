@@ -32,6 +32,7 @@ extern "C" {
 
 #include "BenchRequire.h"
 #include "BenchTable.h"
+#include "LibavStreamDecoder.h"
 #include "RovaReader.h"
 #include "RovaTool.h"
 #include "RunFfmpeg.h"
@@ -155,24 +156,11 @@ Run OursSequential(const std::string& path) {
   return run;
 }
 
-// The plain peer: one demuxer and one decoder with as many threads as ours.
-class PlainDecoder {
+// The plain peer: the stream decoder and the presentation times indexed at
+// open.
+class PlainDecoder : public bench::LibavStreamDecoder {
  public:
-  bool Open(const std::string& path) {
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
-    format_.reset(format);
-    if (avformat_find_stream_info(format, nullptr) < 0) return false;
-    const AVCodec* codec = nullptr;
-    stream_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (stream_ < 0) return false;
-    context_.reset(avcodec_alloc_context3(codec));
-    avcodec_parameters_to_context(context_.get(), format->streams[stream_]->codecpar);
-    context_->thread_count = platform::codecsdk::DecodeThreadCount();
-    packet_.reset(av_packet_alloc());
-    frame_.reset(av_frame_alloc());
-    return avcodec_open2(context_.get(), codec, nullptr) >= 0 && IndexPresentationTimes();
-  }
+  bool Open(const std::string& path) { return LibavStreamDecoder::Open(path) && IndexPresentationTimes(); }
 
   // Seeks to the key picture before the index and decodes to it.
   const AVFrame* Picture(int index) {
@@ -183,22 +171,6 @@ class PlainDecoder {
       if (frame->best_effort_timestamp == target) return frame;
     }
     return nullptr;
-  }
-
-  // The next picture in presentation order; null at the end.
-  const AVFrame* Next() {
-    for (;;) {
-      const int received = avcodec_receive_frame(context_.get(), frame_.get());
-      if (received == 0) return frame_.get();
-      if (received == AVERROR_EOF) return nullptr;
-      const int read = av_read_frame(format_.get(), packet_.get());
-      if (read < 0) {
-        avcodec_send_packet(context_.get(), nullptr);
-        continue;
-      }
-      if (packet_->stream_index == stream_) avcodec_send_packet(context_.get(), packet_.get());
-      av_packet_unref(packet_.get());
-    }
   }
 
  private:
@@ -212,23 +184,6 @@ class PlainDecoder {
            times_.size() == static_cast<std::size_t>(kFrames);
   }
 
-  struct FormatCloser {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-  };
-  struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-  };
-  struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-  };
-  struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-  };
-  std::unique_ptr<AVFormatContext, FormatCloser> format_;
-  std::unique_ptr<AVCodecContext, CodecFreer> context_;
-  std::unique_ptr<AVPacket, PacketFreer> packet_;
-  std::unique_ptr<AVFrame, FrameFreer> frame_;
-  int stream_ = -1;
   std::vector<std::int64_t> times_;
 };
 
