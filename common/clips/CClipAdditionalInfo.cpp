@@ -1,6 +1,5 @@
 #include "common/clips/CClipAdditionalInfo.h"
 
-#include <new>
 #include <utility>
 
 #include "platform/com/Boundary.h"
@@ -32,38 +31,29 @@ void CClipAdditionalInfo::LoadDeferredDetails() {
   const std::lock_guard hold(detailsLock_);
   // The caller that fills the details comes back here through the setters.
   if (!details_.source) return;
-  ClipDetailLink link = std::move(details_);
-  details_ = {};
-  try {
-    ClipDetails& details = link.source->Details(link.slot);
-    AddDeferredDetails(details);
-    // Only now that they are in does the source let its part go.
-    (void)std::exchange(details.userChapters, {});
-    (void)std::exchange(details.sceneChapters, {});
-    (void)std::exchange(details.inOuts, {});
-  } catch (...) {
-    // The next caller tries again, on the details as the source still has them.
-    DropDeferredDetails();
-    details_ = std::move(link);
-    throw;
-  }
+  LoadLinkedDetails(
+      details_, [&](const ClipDetails& details) { AddDeferredDetails(details); },
+      [](ClipDetails& details) {
+        (void)std::exchange(details.userChapters, {});
+        (void)std::exchange(details.sceneChapters, {});
+        (void)std::exchange(details.inOuts, {});
+      },
+      [&] { DropDeferredDetails(); });
   detailsPending_.store(false, std::memory_order_release);
 }
 
 void CClipAdditionalInfo::AddDeferredDetails(const ClipDetails& details) {
-  const auto added = [](HRESULT hr) {
-    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-  };
   for (const ClipDetails::UserChapter& c : details.userChapters)
-    added(Add(c.stillPath.c_str(), c.channel, c.time, c.time27MHz, c.comment.c_str()));
-  for (const ClipDetails::Chapter& c : details.sceneChapters) added(AddSceneChapter(c.stillPath.c_str(), &c.time));
+    FailLoadWithoutMemory(Add(c.stillPath.c_str(), c.channel, c.time, c.time27MHz, c.comment.c_str()));
+  for (const ClipDetails::Chapter& c : details.sceneChapters)
+    FailLoadWithoutMemory(AddSceneChapter(c.stillPath.c_str(), &c.time));
   // The stored rows are the lists, as a reload of the ranges reads them: a
   // list emptied before it was stored has no rows and loads empty, and a
   // placeholder was stored as a row of its own.
-  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) added(ClearPreset(preset));
+  for (LONG preset = 0; preset < kClipInOutPresetCount; ++preset) FailLoadWithoutMemory(ClearPreset(preset));
   for (const ClipDetails::InOut& r : details.inOuts)
-    added(AddPresetInOut(r.preset, r.track, r.in, r.out, r.in27MHz, r.out27MHz, r.inStillPath.c_str(),
-                         r.outStillPath.c_str(), r.overlayParam.c_str()));
+    FailLoadWithoutMemory(AddPresetInOut(r.preset, r.track, r.in, r.out, r.in27MHz, r.out27MHz, r.inStillPath.c_str(),
+                                         r.outStillPath.c_str(), r.overlayParam.c_str()));
 }
 
 // While the details are pending none of them is set (whatever reads or

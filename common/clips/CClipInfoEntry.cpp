@@ -1,6 +1,5 @@
 #include "common/clips/CClipInfoEntry.h"
 
-#include <new>
 #include <utility>
 
 #include "common/clips/CClipAdditionalInfo.h"
@@ -55,39 +54,29 @@ void CClipInfoEntry::LoadDeferredDetails() {
   const std::lock_guard hold(detailsLock_);
   // The caller that fills the details comes back here through the setters.
   if (!details_.source) return;
-  ClipDetailLink link = std::move(details_);
-  details_ = {};
-  try {
-    ClipDetails& details = link.source->Details(link.slot);
-    AddDeferredDetails(details);
-    // Only now that they are in does the source let its part go.
-    (void)std::exchange(details.copyPaths, {});
-    (void)std::exchange(details.movies, {});
-    (void)std::exchange(details.chapters, {});
-    details.medical.Reset();
-    details.dicom.Reset();
-    (void)std::exchange(details.tags, {});
-  } catch (...) {
-    // The next caller tries again, on the details as the source still has them.
-    DropDeferredDetails();
-    details_ = std::move(link);
-    throw;
-  }
+  LoadLinkedDetails(
+      details_, [&](const ClipDetails& details) { AddDeferredDetails(details); },
+      [](ClipDetails& details) {
+        (void)std::exchange(details.copyPaths, {});
+        (void)std::exchange(details.movies, {});
+        (void)std::exchange(details.chapters, {});
+        details.medical.Reset();
+        details.dicom.Reset();
+        (void)std::exchange(details.tags, {});
+      },
+      [&] { DropDeferredDetails(); });
   detailsPending_.store(false, std::memory_order_release);
 }
 
 void CClipInfoEntry::AddDeferredDetails(const ClipDetails& details) {
-  const auto added = [](HRESULT hr) {
-    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
-  };
-  for (const std::wstring& path : details.copyPaths) added(AddCopyPath(path.c_str()));
+  for (const std::wstring& path : details.copyPaths) FailLoadWithoutMemory(AddCopyPath(path.c_str()));
   for (const ClipDetails::Movie& movie : details.movies)
-    added(AddChannelMovie(movie.channel, movie.path.c_str(), movie.duration));
+    FailLoadWithoutMemory(AddChannelMovie(movie.channel, movie.path.c_str(), movie.duration));
   for (const ClipDetails::Chapter& chapter : details.chapters)
-    added(AddChapter(chapter.time, chapter.stillPath.c_str()));
-  if (details.medical) added(SetMedicalInfo(details.medical.Get()));
-  if (details.dicom) added(SetDicomInfo(details.dicom.Get()));
-  for (const ClipDetails::Tag& tag : details.tags) added(AddTagText(tag.type, tag.text.c_str()));
+    FailLoadWithoutMemory(AddChapter(chapter.time, chapter.stillPath.c_str()));
+  if (details.medical) FailLoadWithoutMemory(SetMedicalInfo(details.medical.Get()));
+  if (details.dicom) FailLoadWithoutMemory(SetDicomInfo(details.dicom.Get()));
+  for (const ClipDetails::Tag& tag : details.tags) FailLoadWithoutMemory(AddTagText(tag.type, tag.text.c_str()));
 }
 
 // While the details are pending none of them is set (whatever reads or

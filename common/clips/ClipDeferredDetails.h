@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "YolClipDicomInfo.h"
@@ -84,6 +86,33 @@ struct ClipDetailLink {
   std::shared_ptr<ClipDetailSource> source;
   std::size_t slot = 0;
 };
+
+// The load a record with a link runs once its details are first asked for:
+// add(details) puts them in through the record's setters, release(details)
+// empties the source's part once they are in, and drop() brings the record
+// back to one without them. A load that fails leaves the record as it was,
+// the link put back for the next caller, and lets the failure out.
+template <class Add, class Release, class Drop>
+void LoadLinkedDetails(ClipDetailLink& link, Add&& add, Release&& release, Drop&& drop) {
+  ClipDetailLink taken = std::move(link);
+  link = {};
+  try {
+    ClipDetails& details = taken.source->Details(taken.slot);
+    add(static_cast<const ClipDetails&>(details));
+    release(details);
+  } catch (...) {
+    drop();
+    link = std::move(taken);
+    throw;
+  }
+}
+
+// For the setters a load adds through: a detail refused for what it holds
+// is left out, as it would have been at the record's making; one that finds
+// no memory fails the load.
+inline void FailLoadWithoutMemory(HRESULT hr) {
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+}
 
 // A record made with a detail link, and its additional information, load
 // their details now through this, for a caller that must know whether they
