@@ -33,15 +33,40 @@ bool HoldsNull(const std::vector<ComPtr<Item>>& items) noexcept {
   return std::any_of(items.begin(), items.end(), [](const ComPtr<Item>& item) { return !item; });
 }
 
+// The clips handed to a call whose deferred details did not load, and the
+// first of their failures.
+struct UnloadedClips {
+  HRESULT failure = S_OK;
+  YolClipInfoList clips;
+};
+
 // Clips handed in are read under the cache's lock; a clip whose details
 // are still to be read would read them through that lock, perhaps while
 // another thread reading its batch waits for it. So they are read first.
-// The first failure of a clip's load; every clip is loaded all the same.
-HRESULT LoadDeferredDetails(const YolClipInfoList& clips) {
-  HRESULT loaded = S_OK;
+// Every clip is loaded, whatever the others do.
+UnloadedClips LoadDeferredDetails(const YolClipInfoList& clips) {
+  UnloadedClips unloaded;
   for (const auto& clip : clips)
-    if (const HRESULT hr = LoadDeferredClipDetails(clip.Get()); FAILED(hr) && SUCCEEDED(loaded)) loaded = hr;
-  return loaded;
+    if (const HRESULT hr = LoadDeferredClipDetails(clip.Get()); FAILED(hr)) {
+      if (SUCCEEDED(unloaded.failure)) unloaded.failure = hr;
+      unloaded.clips.push_back(clip);
+    }
+  return unloaded;
+}
+
+// The calls that write a stored clip's own columns store a clip not stored
+// under its identity (a renamed one) whole. A clip whose details did not
+// load may have its columns written, the details staying in its rows, but
+// is not stored afresh without them: the load's failure, before anything
+// is written, when one of them is not stored.
+[[nodiscard]] HRESULT RefuseUnstored(CClipDatabaseImpl& impl, const UnloadedClips& unloaded) {
+  for (const auto& clip : unloaded.clips) {
+    INT clipId = 0;
+    const HRESULT found = impl.FindClipId(clip.Get(), &clipId);
+    if (found == S_FALSE) return unloaded.failure;
+    if (FAILED(found)) return found;
+  }
+  return S_OK;
 }
 
 // Whether a failed call is undone whole or keeps what it wrote.
@@ -107,9 +132,10 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
         return S_FALSE;
       }
       const GUID guid = *preset->GetCatalogGuid();
-      (void)LoadDeferredDetails(clips);
+      const UnloadedClips unloaded = LoadDeferredDetails(clips);
       return Run(
           [&](CClipDatabaseImpl& impl) {
+            if (const HRESULT hr = RefuseUnstored(impl, unloaded); FAILED(hr)) return hr;
             std::vector<INT> clipIds;
             if (const HRESULT hr = impl.RegisterClipInfo(clips, clipIds); FAILED(hr)) return hr;
             INT catalogId = 0;
@@ -131,7 +157,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     // The clips' stored versions are deleted and the clips stored afresh:
     // neither a clip whose details did not load nor a registration that
     // fails may leave them deleted.
-    if (const HRESULT hr = LoadDeferredDetails(clips); FAILED(hr)) return hr;
+    if (const HRESULT hr = LoadDeferredDetails(clips).failure; FAILED(hr)) return hr;
     return Run(
         [&](CClipDatabaseImpl& impl) {
           if (const HRESULT hr = impl.DeleteClipInfoList(preset, clips); FAILED(hr)) return hr;
@@ -148,19 +174,21 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
   HRESULT DeleteClipInfoList(REFGUID preset, const YolClipInfoList& clips) noexcept override try {
     if (HoldsNull(clips)) return E_POINTER;
-    (void)LoadDeferredDetails(clips);
+    // A clip's record outlives its rows, and holds their details only once
+    // they are loaded.
+    if (const HRESULT hr = LoadDeferredDetails(clips).failure; FAILED(hr)) return hr;
     return Run([&](CClipDatabaseImpl& impl) { return impl.DeleteClipInfoList(preset, clips); }, OnFailure::Undo);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
 
   HRESULT LoadUserChapter(IYolClipInfo* clip) noexcept override try {
-    return RunOnClip(clip, &CClipDatabaseImpl::LoadUserChapter, OnFailure::Keep, Access::Read);
+    return ReadIntoClip(clip, &CClipDatabaseImpl::LoadUserChapter);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
   HRESULT LoadUserInOut(IYolClipInfo* clip) noexcept override try {
-    return RunOnClip(clip, &CClipDatabaseImpl::LoadUserInOut, OnFailure::Keep, Access::Read);
+    return ReadIntoClip(clip, &CClipDatabaseImpl::LoadUserInOut);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
@@ -168,16 +196,12 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   // An edit of several clips is kept for all of them or for none, so that
   // the caller can put back what it shows.
   HRESULT UpdateTitle(const YolClipInfoList& clips) noexcept override try {
-    if (HoldsNull(clips)) return E_POINTER;
-    (void)LoadDeferredDetails(clips);
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); }, OnFailure::Undo);
+    return UpdateColumns(clips, [&](CClipDatabaseImpl& impl) { return impl.UpdateTitle(clips); });
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
   HRESULT UpdateComment(const YolClipInfoList& clips) noexcept override try {
-    if (HoldsNull(clips)) return E_POINTER;
-    (void)LoadDeferredDetails(clips);
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); }, OnFailure::Undo);
+    return UpdateColumns(clips, [&](CClipDatabaseImpl& impl) { return impl.UpdateComment(clips); });
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
@@ -208,12 +232,12 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
   }
 
   HRESULT UpdataThumbnailFilePath(IYolClipInfo* clip) noexcept override try {
-    return RunOnClip(clip, &CClipDatabaseImpl::UpdataThumbnailFilePath, OnFailure::Keep);
+    return UpdateClipColumns(clip, &CClipDatabaseImpl::UpdataThumbnailFilePath);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
   HRESULT UpdatePosterFrame(IYolClipInfo* clip) noexcept override try {
-    return RunOnClip(clip, &CClipDatabaseImpl::UpdatePosterFrame, OnFailure::Keep);
+    return UpdateClipColumns(clip, &CClipDatabaseImpl::UpdatePosterFrame);
   } catch (...) {
     return platform::ResultOfCurrentException();
   }
@@ -323,11 +347,35 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
     }
   }
 
-  [[nodiscard]] HRESULT RunOnClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*operation)(IYolClipInfo*),
-                                  OnFailure onFailure, Access access = Access::Write) {
+  [[nodiscard]] HRESULT ReadIntoClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*read)(IYolClipInfo*)) {
     if (!clip) return E_POINTER;
     (void)LoadDeferredClipDetails(clip);
-    return Run([&](CClipDatabaseImpl& impl) { return (impl.*operation)(clip); }, onFailure, access);
+    return Run([&](CClipDatabaseImpl& impl) { return (impl.*read)(clip); }, OnFailure::Keep, Access::Read);
+  }
+
+  // update(impl) writes the columns of the clips.
+  template <typename Update>
+  [[nodiscard]] HRESULT UpdateColumns(const YolClipInfoList& clips, Update&& update) {
+    if (HoldsNull(clips)) return E_POINTER;
+    const UnloadedClips unloaded = LoadDeferredDetails(clips);
+    return Run(
+        [&](CClipDatabaseImpl& impl) {
+          if (const HRESULT hr = RefuseUnstored(impl, unloaded); FAILED(hr)) return hr;
+          return update(impl);
+        },
+        OnFailure::Undo);
+  }
+
+  // A single clip's columns; a failure keeps what was written.
+  [[nodiscard]] HRESULT UpdateClipColumns(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*update)(IYolClipInfo*)) {
+    if (!clip) return E_POINTER;
+    const UnloadedClips unloaded = LoadDeferredDetails({ComPtr<IYolClipInfo>(clip)});
+    return Run(
+        [&](CClipDatabaseImpl& impl) {
+          if (const HRESULT hr = RefuseUnstored(impl, unloaded); FAILED(hr)) return hr;
+          return (impl.*update)(clip);
+        },
+        OnFailure::Keep);
   }
 
   [[nodiscard]] HRESULT SyncClip(IYolClipInfo* clip, HRESULT (CClipDatabaseImpl::*sync)(IYolClipInfo*)) {
@@ -338,9 +386,7 @@ class CClipDatabase final : public platform::ComObject<IYolClipCacheControl, IYo
 
   [[nodiscard]] HRESULT UpdateLabelWord(const YolClipInfoList& clips, BOOL set, DWORD mask,
                                         CClipDatabaseImpl::LabelWord which) {
-    if (HoldsNull(clips)) return E_POINTER;
-    (void)LoadDeferredDetails(clips);
-    return Run([&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); }, OnFailure::Undo);
+    return UpdateColumns(clips, [&](CClipDatabaseImpl& impl) { return impl.UpdateClipLabel(clips, set, mask, which); });
   }
 
   // Notes the thread that runs an operation in its transaction.

@@ -171,4 +171,102 @@ TEST_F(ClipCacheBatchReadFailureTest, ARewriteOfAClipWhoseDetailsCannotBeReadFai
     }
 }
 
+// Each of the calls that write a stored clip's own columns, and store a
+// clip not stored under its identity whole, handed the loaded clips: a
+// stored clip whose details cannot be read has its columns written, but
+// one renamed since it was loaded is not stored without its details.
+TEST_F(ClipCacheBatchReadFailureTest, AColumnWriteStoresNoClipWhoseDetailsCannotBeRead) {
+  const struct {
+    const char* name;
+    std::function<HRESULT(IYolClipCacheControl&, const YolClipInfoList&)> call;
+    // The rows once the renamed clip is stored: the whole list is the
+    // preset's, its clip of the old name deleted; otherwise it is stored
+    // beside the clip of the old name, linked to no preset.
+    std::string storedRenamed;
+  } writes[] = {
+      {"SaveCatalogClipInfoList",
+       [&](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+         return cache.SaveCatalogClipInfoList(preset_.Get(), clips);
+       },
+       FullClipCounts(1, 2, 2)},
+      {"UpdateTitle",
+       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) { return cache.UpdateTitle({clips[0]}); },
+       FullClipCounts(1, 2, 3)},
+      {"UpdateComment",
+       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) { return cache.UpdateComment({clips[0]}); },
+       FullClipCounts(1, 2, 3)},
+      {"UpdateLabel",
+       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+         return cache.UpdateLabel({clips[0]}, TRUE, kClipLabel1);
+       },
+       FullClipCounts(1, 2, 3)},
+      {"UpdateSpecialLabel",
+       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+         return cache.UpdateSpecialLabel({clips[0]}, TRUE, kClipSpecialLabelFavourite);
+       },
+       FullClipCounts(1, 2, 3)},
+      {"UpdataThumbnailFilePath",
+       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+         return cache.UpdataThumbnailFilePath(clips[0].Get());
+       },
+       FullClipCounts(1, 2, 3)},
+      {"UpdatePosterFrame",
+       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+         return cache.UpdatePosterFrame(clips[0].Get());
+       },
+       FullClipCounts(1, 2, 3)},
+  };
+  const std::string counts = RowCounts();
+  ASSERT_EQ(counts, FullClipCounts(1, 2, 2));
+  for (const auto& write : writes)
+    for (const BatchReadFailure& failure : kBatchReadFailures) {
+      SCOPED_TRACE(std::string(write.name) + ", " + failure.name);
+      failing_ = true;
+      EXPECT_EQ(write.call(*cache_, LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_))), S_OK);
+      EXPECT_EQ(RowCounts(), counts);
+
+      const YolClipInfoList clips = LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_));
+      ASSERT_EQ(clips.size(), saved_.size());
+      ASSERT_EQ(As<IYolClipInfoPathSetter>(clips[0].Get())->SetProjectPath(L"/p/Renamed.hdp"), S_OK);
+      EXPECT_EQ(write.call(*cache_, clips), failure.answer);
+      EXPECT_EQ(RowCounts(), counts);
+      failing_ = false;
+      EXPECT_EQ(write.call(*cache_, clips), S_OK);
+      EXPECT_EQ(RowCounts(), write.storedRenamed);
+      if (write.storedRenamed == counts) {
+        EXPECT_EQ(Describe(Load()), Describe(clips));
+      }
+
+      // The next case starts from the saved clips.
+      ASSERT_EQ(cache_->DeleteClipInfoList(*preset_->GetCatalogGuid(), {clips[0]}), S_OK);
+      ASSERT_EQ(cache_->DeleteCatalogId(*preset_->GetCatalogGuid()), S_OK);
+      ASSERT_EQ(SaveAs(preset_.Get(), saved_), S_OK);
+      ASSERT_EQ(RowCounts(), counts);
+    }
+}
+
+// A clip's record outlives its deleted rows: one whose details cannot be
+// read is not deleted, so that it does not lose them.
+TEST_F(ClipCacheBatchReadFailureTest, ADeletionOfAClipWhoseDetailsCannotBeReadFailsAndKeepsTheStoredClip) {
+  const GUID preset = *preset_->GetCatalogGuid();
+  const std::string counts = RowCounts();
+  for (const BatchReadFailure& failure : kBatchReadFailures) {
+    SCOPED_TRACE(failure.name);
+    failing_ = true;
+    const YolClipInfoList clips = LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_));
+    ASSERT_EQ(clips.size(), saved_.size());
+    EXPECT_EQ(cache_->DeleteClipInfoList(preset, {clips[0]}), failure.answer);
+    EXPECT_EQ(RowCounts(), counts);
+    ASSERT_EQ(Describe(Load()), stored_);
+    failing_ = false;
+    EXPECT_EQ(cache_->DeleteClipInfoList(preset, {clips[0]}), S_OK);
+    EXPECT_EQ(RowCounts(), FullClipCounts(1, 1, 1));
+    const auto kept = stored_.find(clips[0]->GetCheckSum());
+    ASSERT_NE(kept, stored_.end());
+    EXPECT_EQ(DescribeStoredFields(clips[0].Get()), kept->second);
+    ASSERT_EQ(cache_->AddCatalogClipInfoList(preset, {clips[0]}), S_OK);
+    ASSERT_EQ(Describe(Load()), stored_);
+  }
+}
+
 }  // namespace
