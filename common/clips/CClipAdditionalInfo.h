@@ -156,6 +156,8 @@ class CClipAdditionalInfo
   // reader's pointer stays valid.
   template <typename Change>
   void ChangeChapters(ChapterList& list, Change change);
+  // Adds chapter at the end of list, in the time of one addition.
+  void AppendChapter(ChapterList& list, std::shared_ptr<const Chapter> chapter);
   ChapterList CopyOfChapters(const ChapterList& chapters);
 
   CCritSec lock_;

@@ -51,6 +51,23 @@ void CClipAdditionalInfo::ChangeChapters(ChapterList& list, Change change) {
   if (text != searchText_) searchText_.swap(text);
 }
 
+// Scene chapters carry no comment, so the text ends with the comment of the
+// last user chapter: an added chapter's comment goes on the end. What fails
+// is taken back, leaving the chapters and the text as they were.
+void CClipAdditionalInfo::AppendChapter(ChapterList& list, std::shared_ptr<const Chapter> chapter) {
+  list.push_back(std::move(chapter));
+  const std::wstring& comment = list.back()->comment;
+  if (comment.empty()) return;
+  const std::size_t length = searchText_.size();
+  try {
+    searchText_.append(comment).push_back(L' ');
+  } catch (...) {
+    searchText_.resize(length);
+    list.pop_back();
+    throw;
+  }
+}
+
 // Details that could not be loaded leave no text to search.
 LPCWSTR CClipAdditionalInfo::GetSearchText() noexcept try {
   Details();
@@ -97,7 +114,7 @@ HRESULT CClipAdditionalInfo::Add(LPCWSTR stillPath, LONG channel, LONG time, LON
     auto chapter = std::make_shared<const Chapter>(
         Chapter{stillPath ? stillPath : L"", channel, time, time27MHz, comment ? comment : L""});
     CAutoLock hold(&lock_);
-    ChangeChapters(userChapters_, [&](ChapterList& chapters) { chapters.push_back(std::move(chapter)); });
+    AppendChapter(userChapters_, std::move(chapter));
     return S_OK;
   });
 }
@@ -186,7 +203,7 @@ HRESULT CClipAdditionalInfo::AddSceneChapter(LPCWSTR stillPath, const LONG* time
     auto chapter =
         std::make_shared<const Chapter>(Chapter{stillPath ? stillPath : L"", -1, time ? *time : -1, -1, L""});
     CAutoLock hold(&lock_);
-    ChangeChapters(sceneChapters_, [&](ChapterList& chapters) { chapters.push_back(std::move(chapter)); });
+    AppendChapter(sceneChapters_, std::move(chapter));
     return S_OK;
   });
 }
