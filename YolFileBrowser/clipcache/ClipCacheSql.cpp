@@ -33,6 +33,17 @@ void LogFailure(int result, const CJovLog& log, const wchar_t* what) {
     log.Error(L"SQL exec error : %d (%s)", result, what);
 }
 
+class ResetOnExit {
+ public:
+  explicit ResetOnExit(sqlite3_stmt* statement) : statement_(statement) {}
+  ResetOnExit(const ResetOnExit&) = delete;
+  ResetOnExit& operator=(const ResetOnExit&) = delete;
+  ~ResetOnExit() { sqlite3_reset(statement_); }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
 }  // namespace
 
 int StepClipCacheStatement(sqlite3_stmt* statement, const CJovLog& log, const wchar_t* what) {
@@ -45,7 +56,9 @@ int StepClipCacheStatement(sqlite3_stmt* statement, const CJovLog& log, const wc
 
 bool ForEachClipCacheRow(sqlite3_stmt* statement, const CJovLog& log, const wchar_t* what,
                          const std::function<void(sqlite3_stmt*)>& row) {
-  bool done = false;
+  // However the rows end: a statement left in them would hold the file's
+  // read lock and go on from where it stopped.
+  const ResetOnExit reset(statement);
   for (;;) {
     // Each row restarts the busy period.
     const int result = StepWithBusyRetry(statement);
@@ -53,14 +66,10 @@ bool ForEachClipCacheRow(sqlite3_stmt* statement, const CJovLog& log, const wcha
       row(statement);
       continue;
     }
-    if (result == SQLITE_DONE)
-      done = true;
-    else
-      LogFailure(result, log, what);
-    break;
+    if (result == SQLITE_DONE) return true;
+    LogFailure(result, log, what);
+    return false;
   }
-  sqlite3_reset(statement);
-  return done;
 }
 
 void ForEachClipCacheBatch(std::size_t total, const std::function<void(std::size_t, std::size_t)>& batch) {

@@ -32,7 +32,7 @@ int StepClipCacheStatement(sqlite3_stmt* statement, const CJovLog& log, const wc
 
 // Steps a query through its rows, handing each to row; true when it ended
 // with SQLITE_DONE. Failures and time-outs are logged. The statement is
-// reset afterwards.
+// reset afterwards, also when row throws.
 [[nodiscard]] bool ForEachClipCacheRow(sqlite3_stmt* statement, const CJovLog& log, const wchar_t* what,
                                        const std::function<void(sqlite3_stmt*)>& row);
 
