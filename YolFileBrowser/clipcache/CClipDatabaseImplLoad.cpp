@@ -219,6 +219,14 @@ namespace {
                    : chapters->Add(stillPath.c_str(), channel, time);
 }
 
+// Whether the object a row is read into was made. One that finds no memory
+// fails the batch's read, as a row that finds none for its texts does,
+// rather than leave the clip without it.
+[[nodiscard]] bool MadeForRow(HRESULT made) {
+  FailLoadWithoutMemory(made);
+  return SUCCEEDED(made);
+}
+
 }  // namespace
 
 HRESULT CClipDatabaseImpl::GetClipChapterInfo(DetailRows& rows) {
@@ -265,7 +273,7 @@ HRESULT CClipDatabaseImpl::GetClipMedicalInfo(DetailRows& rows) {
   return ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_medical3 in GetClipMedicalInfo",
                           [&](sqlite3_stmt* row, ClipDetails& details) {
                             ComPtr<IYolClipMedicalInfo> info;
-                            if (FAILED(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
+                            if (!MadeForRow(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
                             info->SetRecID(sqlite3_column_int(row, 1));
                             int index = 2;
                             for (const MedicalColumn& column : MedicalColumns()) {
@@ -300,7 +308,7 @@ HRESULT CClipDatabaseImpl::GetClipDicomInfo(DetailRows& rows) {
       ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
                        [&](sqlite3_stmt* row, ClipDetails& details) {
                          ComPtr<IYolClipDicomInfo> info;
-                         if (FAILED(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
+                         if (!MadeForRow(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
                          int index = 1;
                          for (const auto& column : DicomColumns())
                            ((*info).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
@@ -321,7 +329,7 @@ HRESULT CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows
         // Steps of a clip without its DICOM row have nothing to join.
         if (!details.dicom) return;
         ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
-        if (FAILED(details.dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()))) return;
+        if (!MadeForRow(details.dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()))) return;
         int index = 1;
         for (const auto& column : DicomStepColumns())
           ((*step).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());

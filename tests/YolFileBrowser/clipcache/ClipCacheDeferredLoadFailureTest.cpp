@@ -12,6 +12,9 @@
 #include "AllocationLimit.h"
 #include "ClipCacheClips.h"
 #include "ClipCacheControlFixture.h"
+#include "common/clips/CClipDicomInfo.h"
+#include "common/clips/CClipDicomScheduledProcedureStepSequence.h"
+#include "common/clips/CClipMedicalInfo.h"
 #include "platform/text/Format.h"
 
 namespace {
@@ -72,6 +75,14 @@ TEST_F(ClipCacheDeferredLoadFailureTest, ClipsWhoseDetailsFailedToLoadOnceKeepTh
   EXPECT_TRUE(Describe(Load()) == stored);
 }
 
+// Reads the batch without memory for an Object.
+template <typename Object>
+HRESULT ReadRefusing(CClipDatabaseImpl& store, sqlite3*, const std::vector<INT>& ids,
+                     std::vector<ClipDetails>& details) {
+  RefusedAllocationSize refused(sizeof(Object));
+  return store.ReadClipDetails(ids, details);
+}
+
 // The ways a read of a batch fails.
 struct BatchReadFailure {
   const char* name;
@@ -96,6 +107,10 @@ const BatchReadFailure kBatchReadFailures[] = {
        EXPECT_TRUE(interrupter.Done());
        return read;
      }},
+    // The objects a clip's row of the table is read into.
+    {"no memory for the medical information", E_OUTOFMEMORY, ReadRefusing<CClipMedicalInfo>},
+    {"no memory for the DICOM information", E_OUTOFMEMORY, ReadRefusing<CClipDicomInfo>},
+    {"no memory for a DICOM step", E_OUTOFMEMORY, ReadRefusing<CClipDicomScheduledProcedureStepSequence>},
 };
 
 // A reader that fails the way failure says while failing is set, and reads
