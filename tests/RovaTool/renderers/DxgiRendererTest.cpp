@@ -290,7 +290,10 @@ TEST(DxgiRenderer, ColourBarsMatchFfmpeg) {
         const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
         ASSERT_TRUE(renderer);
         ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << name;
-        EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << name;
+        // ffmpeg's default route is three levels from the exact colour on
+        // one colour of the P010 and YUY2 bars (Y 180, U 146, V 126 in
+        // BT.601 limited range), which the processor converts exactly.
+        EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 3) << name;
       }
 }
 
