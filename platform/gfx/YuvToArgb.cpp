@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace platform::gfx {
@@ -55,7 +56,24 @@ Matrix MatrixOf(const YuvMeaning& meaning) {
           float(2 * (1 - blue) * chromaScale)};
 }
 
-std::uint8_t Level(float value) { return static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)); }
+// Written so that the compiler takes the loop in vectors: the level of a
+// value already half a level up, clamped.
+std::int32_t Level(float value) {
+  const float low = value > 0.0f ? value : 0.0f;
+  return static_cast<std::int32_t>(low < 255.0f ? low : 255.0f);
+}
+
+// One row of BGRA words, alpha opaque, from the luma and the chroma less
+// its zero at every pixel.
+void ConvertRow(const float* luma, const float* cb, const float* cr, const Matrix& m, int count, std::uint32_t* words) {
+  for (int x = 0; x < count; ++x) {
+    const float shown = (luma[x] - m.black) * m.luma + 0.5f;
+    const std::int32_t blue = Level(shown + m.blueFromU * cb[x]);
+    const std::int32_t green = Level(shown - m.greenFromU * cb[x] - m.greenFromV * cr[x]);
+    const std::int32_t red = Level(shown + m.redFromV * cr[x]);
+    words[x] = static_cast<std::uint32_t>(blue | green << 8 | red << 16) | 0xFF000000u;
+  }
+}
 
 float Wide(const std::uint8_t* at) { return float(at[0] | at[1] << 8) * (1.0f / 256); }
 
@@ -111,29 +129,41 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
   const int pairs = region.width / 2;
   const int chromaRows = HalfHeightChroma(region.layout) ? region.height / 2 : region.height;
   const bool ownSize = toWidth == region.width && toHeight == region.height;
-  const std::vector<Tap> lumaAcross = BilinearTaps(region.width, toWidth);
-  std::vector<Tap> chromaAcross = BilinearTaps(pairs, toWidth);
+  const bool halved = 2 * toWidth == region.width && 2 * toHeight == region.height;
   // At its own size the chroma is brought to the pixels as libswscale's
   // bicubic route brings it: each pair's sample repeated across, and 4:2:0
   // rows interpolated down by its cubic.
   ScaleTaps cubicDown;
+  std::vector<Tap> lumaAcross;
+  std::vector<Tap> chromaAcross;
   if (ownSize) {
-    for (int x = 0; x < toWidth; ++x) chromaAcross[std::size_t(x)] = {x / 2, x / 2, 0};
     if (HalfHeightChroma(region.layout)) cubicDown = MakeCubicTaps(chromaRows, toHeight);
+  } else if (!halved) {
+    lumaAcross = BilinearTaps(region.width, toWidth);
+    chromaAcross = BilinearTaps(pairs, toWidth);
   }
   const Matrix m = MatrixOf(meaning);
-  // Two luma rows, and the rows taken between them.
-  std::vector<float> rows(std::size_t(region.width) * 3 + std::size_t(pairs) * 2);
+  // Two luma rows and the row taken between them, the chroma taken down,
+  // the samples at every pixel shown and the pixels.
+  std::vector<float> rows(std::size_t(region.width) * 3 + std::size_t(pairs) * 2 + std::size_t(toWidth) * 3);
   float* const upper = rows.data();
   float* const lower = upper + region.width;
   float* const luma = lower + region.width;
   float* const u = luma + region.width;
   float* const v = u + pairs;
+  float* const shownLuma = v + pairs;
+  float* const cb = shownLuma + toWidth;
+  float* const cr = cb + toWidth;
+  std::vector<std::uint32_t> words(static_cast<std::size_t>(toWidth));
   for (int y = firstRow; y < lastRow; ++y) {
     const Tap lumaDown = BilinearTap(y, region.height, toHeight);
-    ReadLuma(region, lumaDown.first, upper);
-    ReadLuma(region, lumaDown.second, lower);
-    for (int x = 0; x < region.width; ++x) luma[x] = upper[x] + (lower[x] - upper[x]) * lumaDown.weight;
+    if (lumaDown.weight == 0) {
+      ReadLuma(region, lumaDown.first, luma);
+    } else {
+      ReadLuma(region, lumaDown.first, upper);
+      ReadLuma(region, lumaDown.second, lower);
+      for (int x = 0; x < region.width; ++x) luma[x] = upper[x] + (lower[x] - upper[x]) * lumaDown.weight;
+    }
     std::fill(u, u + 2 * pairs, 0.0f);
     if (cubicDown.size) {
       for (int tap = 0; tap < cubicDown.size; ++tap)
@@ -145,18 +175,33 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
       AddChroma(region, chromaDown.first, 1 - chromaDown.weight, u, v);
       AddChroma(region, chromaDown.second, chromaDown.weight, u, v);
     }
-    std::uint8_t* pixel = out + std::ptrdiff_t{y} * outPitch;
-    for (int x = 0; x < toWidth; ++x, pixel += 4) {
-      const Tap& l = lumaAcross[std::size_t(x)];
-      const Tap& c = chromaAcross[std::size_t(x)];
-      const float shownLuma = (luma[l.first] + (luma[l.second] - luma[l.first]) * l.weight - m.black) * m.luma;
-      const float cb = u[c.first] + (u[c.second] - u[c.first]) * c.weight - 128;
-      const float cr = v[c.first] + (v[c.second] - v[c.first]) * c.weight - 128;
-      pixel[0] = Level(shownLuma + m.blueFromU * cb);
-      pixel[1] = Level(shownLuma - m.greenFromU * cb - m.greenFromV * cr);
-      pixel[2] = Level(shownLuma + m.redFromV * cr);
-      pixel[3] = 0xFF;
+    const float* shown = luma;
+    if (ownSize) {
+      for (int x = 0; x < pairs; ++x) {
+        cb[2 * x] = cb[2 * x + 1] = u[x] - 128;
+        cr[2 * x] = cr[2 * x + 1] = v[x] - 128;
+      }
+    } else if (halved) {
+      // The bilinear taps of half the width: each pair of luma samples
+      // averaged, each chroma sample as it lies.
+      for (int x = 0; x < toWidth; ++x) {
+        shownLuma[x] = (luma[2 * x] + luma[2 * x + 1]) * 0.5f;
+        cb[x] = u[x] - 128;
+        cr[x] = v[x] - 128;
+      }
+      shown = shownLuma;
+    } else {
+      for (int x = 0; x < toWidth; ++x) {
+        const Tap& l = lumaAcross[std::size_t(x)];
+        const Tap& c = chromaAcross[std::size_t(x)];
+        shownLuma[x] = luma[l.first] + (luma[l.second] - luma[l.first]) * l.weight;
+        cb[x] = u[c.first] + (u[c.second] - u[c.first]) * c.weight - 128;
+        cr[x] = v[c.first] + (v[c.second] - v[c.first]) * c.weight - 128;
+      }
+      shown = shownLuma;
     }
+    ConvertRow(shown, cb, cr, m, toWidth, words.data());
+    std::memcpy(out + std::ptrdiff_t{y} * outPitch, words.data(), words.size() * sizeof(std::uint32_t));
   }
 }
 
