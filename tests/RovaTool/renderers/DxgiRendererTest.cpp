@@ -279,8 +279,13 @@ TEST(DxgiRenderer, ColourBarsMatchFfmpeg) {
         const int height = bt709 ? 720 : 576;
         const std::optional<Bytes> bars = FfmpegBars(format.pixelFormat, kWidth, height, bt709, fullRange);
         ASSERT_TRUE(bars) << name;
+        // In limited range ffmpeg's default route rounds some of the bars'
+        // colours three levels off; in full range the exact route's 4:4:4
+        // samples clip the overshoot of the cubic at the bars' edges, which
+        // the default route keeps.
         const std::optional<Bytes> expected =
-            FfmpegBgra(*bars, format.pixelFormat, kWidth, height, bt709, fullRange, Rounding::FfmpegDefault);
+            FfmpegBgra(*bars, format.pixelFormat, kWidth, height, bt709, fullRange,
+                       fullRange ? Rounding::FfmpegDefault : Rounding::ExactRepeatedChroma);
         ASSERT_TRUE(expected) << name;
         const ScopedHostAdapter adapter({});
         const INT primaries = bt709 ? 1 : 6;
@@ -290,10 +295,7 @@ TEST(DxgiRenderer, ColourBarsMatchFfmpeg) {
         const ComPtr<IRovaRenderer> renderer = MakeRenderer(target->Handle(), shape);
         ASSERT_TRUE(renderer);
         ASSERT_EQ(renderer->RenderFrame(MakeFrame(shape, &*bars).Get(), 0, 0), S_OK) << name;
-        // ffmpeg's default route is three levels from the exact colour on
-        // one colour of the P010 and YUY2 bars (Y 180, U 146, V 126 in
-        // BT.601 limited range), which the processor converts exactly.
-        EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 3) << name;
+        EXPECT_LE(LargestColourDifference(BgraBytes(target->LastPresented()), *expected), 2) << name;
       }
 }
 
