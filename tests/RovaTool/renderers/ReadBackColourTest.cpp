@@ -289,11 +289,14 @@ TEST(ReadBackColour, EveryRouteKeepsEachColourWithinTwoLevels) {
       {"P010 at half its size", D3DFMT_P010, 320, 240, 40, 2, 158, 118},
       {"P010 enlarged", D3DFMT_P010, 320, 240, 40, 2, 480, 360},
       {"P010 reduced", D3DFMT_P010, 320, 240, 40, 2, 200, 150},
+      {"P016 at its own size", D3DFMT_P016, 320, 240, 40, 2, 316, 236},
       {"P016 at half its size", D3DFMT_P016, 320, 240, 40, 2, 158, 118},
       {"YUY2 at its own size", D3DFMT_YUY2, 320, 240, 40, 2, 316, 236},
       {"YUY2 at half its size", D3DFMT_YUY2, 320, 240, 40, 2, 158, 118},
       {"YUY2 reduced", D3DFMT_YUY2, 320, 240, 40, 2, 200, 150},
+      {"UYVY at its own size", D3DFMT_UYVY, 320, 240, 40, 2, 316, 236},
       {"UYVY at half its size", D3DFMT_UYVY, 320, 240, 40, 2, 158, 118},
+      {"UYVY enlarged", D3DFMT_UYVY, 320, 240, 40, 2, 480, 360},
   };
   const struct {
     const char* name;
