@@ -1,6 +1,8 @@
 #include "platform/gfx/BandWorkers.h"
 
+#include <exception>
 #include <system_error>
+#include <utility>
 
 #include "platform/win/Thread.h"
 
@@ -36,6 +38,7 @@ void BandWorkers::Run(int count, const std::function<void(int)>& band) {
   TakeBands(hold);
   finished_.wait(hold, [this] { return inProgress_ == 0; });
   band_ = nullptr;
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 void BandWorkers::Serve() {
@@ -56,8 +59,14 @@ void BandWorkers::TakeBands(std::unique_lock<std::mutex>& hold) {
     const std::function<void(int)>& band = *band_;
     ++inProgress_;
     hold.unlock();
-    band(taken);
+    std::exception_ptr failure;
+    try {
+      band(taken);
+    } catch (...) {
+      failure = std::current_exception();
+    }
     hold.lock();
+    if (failure && !failure_) failure_ = failure;
     if (--inProgress_ == 0 && next_ >= count_) finished_.notify_all();
   }
 }

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -23,7 +24,8 @@ class BandWorkers {
   BandWorkers& operator=(const BandWorkers&) = delete;
 
   // Calls band(i) once for each i in [0, count) on the helpers and on this
-  // thread; returns once every call has returned.
+  // thread; returns once every call has returned, throwing what the first
+  // call to throw threw.
   void Run(int count, const std::function<void(int)>& band);
 
  private:
@@ -40,6 +42,7 @@ class BandWorkers {
   int count_ = 0;
   int next_ = 0;
   int inProgress_ = 0;
+  std::exception_ptr failure_;  // of the current job
   std::vector<std::thread> threads_;
 };
 

@@ -4,7 +4,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
 #include <libyuv/scale.h>
@@ -18,7 +17,9 @@ extern "C" {
 #include <optional>
 #include <vector>
 
+#include "platform/gfx/BandWorkers.h"
 #include "platform/gfx/SwscaleBands.h"
+#include "platform/gfx/YuvToArgb.h"
 
 namespace platform::gfx {
 namespace {
@@ -29,25 +30,9 @@ bool HalfHeightChroma(D3DFORMAT format) {
   return format == D3DFMT_NV12 || format == D3DFMT_P010 || format == D3DFMT_P016;
 }
 
-AVPixelFormat PixelFormatOf(D3DFORMAT format) {
-  switch (format) {
-    case D3DFMT_NV12:
-      return AV_PIX_FMT_NV12;
-    case D3DFMT_P010:
-      return AV_PIX_FMT_P010LE;
-    case D3DFMT_P016:
-      return AV_PIX_FMT_P016LE;
-    case D3DFMT_YUY2:
-      return AV_PIX_FMT_YUYV422;
-    case D3DFMT_UYVY:
-      return AV_PIX_FMT_UYVY422;
-    case D3DFMT_X8R8G8B8:
-      return AV_PIX_FMT_BGR0;
-    case D3DFMT_A8R8G8B8:
-      return AV_PIX_FMT_BGRA;
-    default:
-      return AV_PIX_FMT_NONE;
-  }
+bool IsYuvFormat(D3DFORMAT format) {
+  return format == D3DFMT_NV12 || format == D3DFMT_P010 || format == D3DFMT_P016 || format == D3DFMT_YUY2 ||
+         format == D3DFMT_UYVY;
 }
 
 // The bytes of one pixel column of the first plane.
@@ -95,86 +80,23 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   }
 }
 
-int SwscaleMatrix(YuvMatrix matrix) {
-  switch (matrix) {
-    case YuvMatrix::Bt709:
-      return SWS_CS_ITU709;
-    case YuvMatrix::Bt2020:
-      return SWS_CS_BT2020;
-    case YuvMatrix::Bt601:
-      break;
-  }
-  return SWS_CS_ITU601;
-}
-
-[[nodiscard]] HRESULT SwscaleToArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
-                                    AVPixelFormat sourceFormat, const YuvMeaning& meaning, BYTE* out, int outPitch) {
+// Copies sourceRect of an RGB picture into BGRA of its own size at out, the
+// unused byte of X8R8G8B8 made opaque.
+[[nodiscard]] HRESULT RgbToArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect, BYTE* out,
+                                int outPitch) {
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
-  const int* coefficients = sws_getCoefficients(SwscaleMatrix(meaning.matrix));
-  // A tall region is converted in bands at once, a converter each. A packed
-  // picture is converted whole: libswscale gets the first row of a band
-  // that starts inside one wrong.
-  cache.bands.resize(static_cast<std::size_t>(HalfHeightChroma(picture.format) ? SwscaleBandCount(height) : 1));
-  std::vector<SwsContext*> converters;
-  for (auto& band : cache.bands) {
-    band.reset(sws_getCachedContext(band.release(), width, height, sourceFormat, width, height, AV_PIX_FMT_BGRA,
-                                    SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!band) return E_OUTOFMEMORY;
-    sws_setColorspaceDetails(band.get(), coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    converters.push_back(band.get());
-  }
-
-  const std::ptrdiff_t firstOffset = std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
-                                     std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
-  const std::ptrdiff_t chromaRow = HalfHeightChroma(picture.format) ? sourceRect.top / 2 : sourceRect.top;
-  const std::ptrdiff_t chromaOffset =
-      chromaRow * picture.pitches[1] + std::ptrdiff_t(sourceRect.left) * FirstPlaneBytes(picture.format);
-  const SwscaleRegion region{{picture.planes[0] + firstOffset,
-                              picture.planes[1] ? picture.planes[1] + chromaOffset : nullptr, nullptr, nullptr},
-                             {picture.pitches[0], picture.pitches[1], 0, 0},
-                             height,
-                             out,
-                             outPitch};
-  if (converters.size() > 1) {
-    if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(static_cast<int>(converters.size()) - 1);
-    return SwscaleInBands(*cache.workers, converters, region);
-  }
+  const AVPixelFormat sourceFormat = picture.format == D3DFMT_A8R8G8B8 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR0;
+  cache.rgb.reset(sws_getCachedContext(cache.rgb.release(), width, height, sourceFormat, width, height, AV_PIX_FMT_BGRA,
+                                       SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!cache.rgb) return E_OUTOFMEMORY;
+  const std::uint8_t* planes[4]{picture.planes[0] + std::ptrdiff_t(sourceRect.top) * picture.pitches[0] +
+                                    std::ptrdiff_t(sourceRect.left) * kRgbBytes,
+                                nullptr, nullptr, nullptr};
+  const int pitches[4]{picture.pitches[0], 0, 0, 0};
   uint8_t* outPlanes[4]{out, nullptr, nullptr, nullptr};
   const int outPitches[4]{outPitch, 0, 0, 0};
-  return sws_scale(converters[0], region.planes, region.pitches, 0, height, outPlanes, outPitches) == height ? S_OK
-                                                                                                             : E_FAIL;
-}
-
-const libyuv::YuvConstants* LibyuvMatrix(const YuvMeaning& meaning) {
-  switch (meaning.matrix) {
-    case YuvMatrix::Bt709:
-      return meaning.fullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
-    case YuvMatrix::Bt2020:
-      return meaning.fullRange ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
-    case YuvMatrix::Bt601:
-      break;
-  }
-  return meaning.fullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
-}
-
-// Converts sourceRect of an NV12 or P010 picture into BGRA of its own size
-// at out.
-int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMeaning& meaning, BYTE* out,
-                 int outPitch) {
-  const int width = sourceRect.right - sourceRect.left;
-  const int height = sourceRect.bottom - sourceRect.top;
-  const int bytes = FirstPlaneBytes(picture.format);
-  const BYTE* luma =
-      picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + std::ptrdiff_t{sourceRect.left} * bytes;
-  const BYTE* chroma = picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] +
-                       std::ptrdiff_t{sourceRect.left} * bytes;
-  if (picture.format == D3DFMT_P010)
-    return libyuv::P010ToARGBMatrix(reinterpret_cast<const std::uint16_t*>(luma), picture.pitches[0] / 2,
-                                    reinterpret_cast<const std::uint16_t*>(chroma), picture.pitches[1] / 2, out,
-                                    outPitch, LibyuvMatrix(meaning), width, height);
-  return libyuv::NV12ToARGBMatrix(luma, picture.pitches[0], chroma, picture.pitches[1], out, outPitch,
-                                  LibyuvMatrix(meaning), width, height);
+  return sws_scale(cache.rgb.get(), planes, pitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
 }
 
 // Converts sourceRect of an NV12 picture into BGRA of its own size at out,
@@ -213,23 +135,45 @@ int LibyuvToArgb(const PictureView& picture, const RECT& sourceRect, const YuvMe
   return failed ? E_FAIL : S_OK;
 }
 
-// Converts sourceRect of an NV12 or P010 picture into BGRA of half its
-// width and height at out, a pair of rows at a time: the pairs stay in the
-// cache, and the pixels are those of converting the region whole and then
-// scaling it.
-[[nodiscard]] HRESULT LibyuvToHalvedArgb(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
-                                         const YuvMeaning& meaning, BYTE* out, int outPitch) {
-  const int width = sourceRect.right - sourceRect.left;
-  const int pairPitch = width * kRgbBytes;
-  cache.scratch.resize(std::size_t(pairPitch) * 2);
-  for (LONG top = sourceRect.top; top < sourceRect.bottom; top += 2, out += outPitch) {
-    const RECT pair{sourceRect.left, top, sourceRect.right, top + 2};
-    if (LibyuvToArgb(picture, pair, meaning, cache.scratch.data(), pairPitch) != 0 ||
-        libyuv::ARGBScale(cache.scratch.data(), pairPitch, width, 2, out, outPitch, width / 2, 1,
-                          libyuv::kFilterBilinear) != 0)
-      return E_FAIL;
+YuvLayout LayoutOf(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_NV12:
+      return YuvLayout::Nv12;
+    case D3DFMT_P010:
+    case D3DFMT_P016:
+      return YuvLayout::Planar16;
+    case D3DFMT_YUY2:
+      return YuvLayout::Yuy2;
+    default:
+      return YuvLayout::Uyvy;
   }
-  return S_OK;
+}
+
+// Converts sourceRect of a YUV picture into BGRA of toWidth x toHeight at
+// out, in bands of rows on the cache's threads.
+void YuvToArgbInBands(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
+                      const YuvMeaning& meaning, BYTE* out, int outPitch, int toWidth, int toHeight) {
+  const int bytes = FirstPlaneBytes(picture.format);
+  const std::ptrdiff_t chromaRow = HalfHeightChroma(picture.format) ? sourceRect.top / 2 : sourceRect.top;
+  const YuvRegion region{
+      LayoutOf(picture.format),
+      {picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] +
+           std::ptrdiff_t{sourceRect.left} * bytes,
+       picture.planes[1] ? picture.planes[1] + chromaRow * picture.pitches[1] + std::ptrdiff_t{sourceRect.left} * bytes
+                         : nullptr},
+      {picture.pitches[0], picture.pitches[1]},
+      static_cast<int>(sourceRect.right - sourceRect.left),
+      static_cast<int>(sourceRect.bottom - sourceRect.top)};
+  const int bands = SwscaleBandCount(toHeight);
+  const int bandRows = (toHeight + bands - 1) / bands;
+  const auto band = [&](int index) {
+    const int first = std::min(toHeight, index * bandRows);
+    ConvertYuvRowsToArgb(region, meaning, out, outPitch, toWidth, toHeight, first,
+                         std::min(toHeight, first + bandRows));
+  };
+  if (bands == 1) return band(0);
+  if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(bands - 1);
+  cache.workers->Run(bands, band);
 }
 
 // The turn that shows the whole texture with these corner coordinates, if
@@ -345,8 +289,8 @@ void ConverterCache::Free::operator()(SwsContext* context) const { sws_freeConte
 
 HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect, const YuvMeaning& meaning,
                      const SurfaceView& target, RECT targetRect) {
-  const AVPixelFormat sourceFormat = PixelFormatOf(picture.format);
-  if (sourceFormat == AV_PIX_FMT_NONE || !IsRgbFormat(target.layout.format)) return D3DERR_INVALIDCALL;
+  if (!(IsYuvFormat(picture.format) || IsRgbFormat(picture.format)) || !IsRgbFormat(target.layout.format))
+    return D3DERR_INVALIDCALL;
   if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
   const int width = sourceRect.right - sourceRect.left;
   const int height = sourceRect.bottom - sourceRect.top;
@@ -354,25 +298,29 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
   const int targetWidth = targetRect.right - targetRect.left;
   const int targetHeight = targetRect.bottom - targetRect.top;
   BYTE* placed = RgbPixel(target, targetRect.left, targetRect.top);
-  if (targetWidth == width && targetHeight == height)
-    return SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, placed, target.layout.pitch);
-
-  const bool libyuvFormat = picture.format == D3DFMT_NV12 || picture.format == D3DFMT_P010;
-  if (libyuvFormat && width == 2 * targetWidth && height == 2 * targetHeight)
-    return LibyuvToHalvedArgb(cache, picture, sourceRect, meaning, placed, target.layout.pitch);
-  if (picture.format == D3DFMT_NV12 &&
-      cache.nv12Scaled.Convert(
-          picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left, picture.pitches[0],
-          picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left,
-          picture.pitches[1], width, height, meaning, placed, target.layout.pitch, targetWidth, targetHeight))
+  if (IsYuvFormat(picture.format)) {
+    if (picture.format == D3DFMT_NV12 && targetWidth == width && targetHeight == height) {
+      const HRESULT hr = Nv12ToArgbInBands(cache, picture, sourceRect, meaning, placed, target.layout.pitch);
+      if (hr != S_FALSE) return hr;
+    } else if (picture.format == D3DFMT_NV12 &&
+               cache.nv12Scaled.Convert(
+                   picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left,
+                   picture.pitches[0],
+                   picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left,
+                   picture.pitches[1], width, height, meaning, placed, target.layout.pitch, targetWidth,
+                   targetHeight)) {
+      return S_OK;
+    }
+    YuvToArgbInBands(cache, picture, sourceRect, meaning, placed, target.layout.pitch, targetWidth, targetHeight);
     return S_OK;
+  }
+
+  if (targetWidth == width && targetHeight == height)
+    return RgbToArgb(cache, picture, sourceRect, placed, target.layout.pitch);
   const int stagingPitch = width * kRgbBytes;
   cache.scratch.resize(std::size_t(stagingPitch) * height);
-  const HRESULT hr =
-      libyuvFormat
-          ? (LibyuvToArgb(picture, sourceRect, meaning, cache.scratch.data(), stagingPitch) == 0 ? S_OK : E_FAIL)
-          : SwscaleToArgb(cache, picture, sourceRect, sourceFormat, meaning, cache.scratch.data(), stagingPitch);
-  if (FAILED(hr)) return hr;
+  if (const HRESULT hr = RgbToArgb(cache, picture, sourceRect, cache.scratch.data(), stagingPitch); FAILED(hr))
+    return hr;
   return libyuv::ARGBScale(cache.scratch.data(), stagingPitch, width, height, placed, target.layout.pitch, targetWidth,
                            targetHeight, libyuv::kFilterBilinear) == 0
              ? S_OK

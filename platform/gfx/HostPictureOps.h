@@ -56,8 +56,8 @@ PictureView FieldPicture(const SurfaceView& surface, int first);
 // The converters a caller keeps between conversions (one for each band of
 // rows a region at its own size is converted in at once, with the threads
 // that convert them), made again only when the picture's size or format
-// changes, and the picture-sized buffer a scaled conversion passes through:
-// a fresh one costs more to fault in than the conversion.
+// changes, and the picture-sized buffer a scaled RGB picture passes
+// through: a fresh one costs more to fault in than the conversion.
 class ConverterCache {
  public:
   ConverterCache();
@@ -68,7 +68,8 @@ class ConverterCache {
   struct Free {
     void operator()(SwsContext* context) const;
   };
-  std::vector<std::unique_ptr<SwsContext, Free>> bands;
+  // The copy of an RGB picture.
+  std::unique_ptr<SwsContext, Free> rgb;
   // The threads that convert the bands besides the caller's.
   std::unique_ptr<BandWorkers> workers;
   std::vector<BYTE> scratch;
@@ -77,12 +78,14 @@ class ConverterCache {
   std::vector<std::unique_ptr<Nv12ScaledToArgb>> ownSizeBands;
 };
 
-// Converts sourceRect of picture into targetRect of an RGB target, scaled.
-// A region at its own size goes through libswscale, whose rounding is
-// exact; at the speed of the conversion a video processor's hardware runs,
-// a scaled NV12 region is scaled and converted in one step
-// (Nv12ScaledToArgb), a P010 one converted by libyuv and scaled bilinearly,
-// and either halved by converting and averaging pairs of rows.
+// Converts sourceRect of picture into targetRect of an RGB target, scaled,
+// with the exact matrix: within a level of the colour worked out in
+// floating point. NV12 goes through Nv12ScaledToArgb, at its own size in
+// bands of rows at once, at half its width and height each pixel from the
+// average of its four luma samples and their chroma sample; the other YUV
+// formats, and NV12 too small for its taps or shrunk more than sixteen
+// times, through ConvertYuvRowsToArgb in bands. An RGB picture is copied,
+// and scaled bilinearly.
 [[nodiscard]] HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
                                    const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
 

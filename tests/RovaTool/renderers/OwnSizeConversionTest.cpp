@@ -1,18 +1,16 @@
 // A YUV region converted to BGRA at its own size holds exactly the pixels
-// of one libswscale conversion of that region, also when it is tall enough
-// to be converted in bands of rows at once.
+// of one conversion of that region by its converter, also when it is tall
+// enough to be converted in bands of rows at once.
 
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/HostPictureOps.h"
+#include "platform/gfx/Nv12ScaledToArgb.h"
+#include "platform/gfx/YuvToArgb.h"
 
 namespace {
 
@@ -70,40 +68,35 @@ Picture RandomPicture(D3DFORMAT format, UINT height) {
   return picture;
 }
 
-AVPixelFormat SwscaleFormat(D3DFORMAT format) {
-  if (format == D3DFMT_NV12) return AV_PIX_FMT_NV12;
-  if (format == D3DFMT_P010) return AV_PIX_FMT_P010LE;
-  return AV_PIX_FMT_YUYV422;
-}
-
-// The region converted by one libswscale call, as the processor sets it
-// up: bicubic, the meaning's matrix and range into full-range BGRA.
+// The region converted whole by one converter: NV12 by the one-step
+// converter, the others by the exact one.
 Bytes OneConversion(const Picture& picture, const RECT& region, const YuvMeaning& meaning) {
   const int width = region.right - region.left;
   const int height = region.bottom - region.top;
-  SwsContext* context = sws_getContext(width, height, SwscaleFormat(picture.format), width, height, AV_PIX_FMT_BGRA,
-                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (!context) return {};
-  const int matrix = meaning.matrix == YuvMatrix::Bt709    ? SWS_CS_ITU709
-                     : meaning.matrix == YuvMatrix::Bt2020 ? SWS_CS_BT2020
-                                                           : SWS_CS_ITU601;
-  const int* coefficients = sws_getCoefficients(matrix);
-  sws_setColorspaceDetails(context, coefficients, meaning.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
   const int columnBytes = picture.format == D3DFMT_NV12 ? 1 : 2;
   const int chromaRow = picture.chromaOffset ? region.top / 2 : region.top;
-  const std::uint8_t* planes[4] = {
-      picture.bytes.data() + std::ptrdiff_t{region.top} * picture.pitch + region.left * columnBytes,
-      picture.chromaOffset ? picture.bytes.data() + picture.chromaOffset + std::ptrdiff_t{chromaRow} * picture.pitch +
-                                 region.left * columnBytes
-                           : nullptr,
-      nullptr, nullptr};
-  const int pitches[4] = {picture.pitch, picture.chromaOffset ? picture.pitch : 0, 0, 0};
+  const std::uint8_t* luma =
+      picture.bytes.data() + std::ptrdiff_t{region.top} * picture.pitch + region.left * columnBytes;
+  const std::uint8_t* chroma = picture.chromaOffset
+                                   ? picture.bytes.data() + picture.chromaOffset +
+                                         std::ptrdiff_t{chromaRow} * picture.pitch + region.left * columnBytes
+                                   : nullptr;
   Bytes out(std::size_t(width) * height * 4);
-  std::uint8_t* outPlanes[4] = {out.data(), nullptr, nullptr, nullptr};
-  const int outPitches[4] = {width * 4, 0, 0, 0};
-  const int converted = sws_scale(context, planes, pitches, 0, height, outPlanes, outPitches);
-  sws_freeContext(context);
-  return converted == height ? out : Bytes{};
+  if (picture.format == D3DFMT_NV12) {
+    platform::gfx::Nv12ScaledToArgb converter;
+    if (!converter.Convert(luma, picture.pitch, chroma, picture.pitch, width, height, meaning, out.data(), width * 4,
+                           width, height))
+      return {};
+    return out;
+  }
+  const platform::gfx::YuvRegion whole{
+      picture.format == D3DFMT_P010 ? platform::gfx::YuvLayout::Planar16 : platform::gfx::YuvLayout::Yuy2,
+      {luma, chroma},
+      {picture.pitch, picture.chromaOffset ? picture.pitch : 0},
+      width,
+      height};
+  platform::gfx::ConvertYuvRowsToArgb(whole, meaning, out.data(), width * 4, width, height, 0, height);
+  return out;
 }
 
 Bytes ConvertedByTheProcessor(platform::gfx::ConverterCache& cache, const Picture& picture, const RECT& region,
@@ -118,7 +111,7 @@ Bytes ConvertedByTheProcessor(platform::gfx::ConverterCache& cache, const Pictur
   return out;
 }
 
-TEST(OwnSizeConversion, EqualsOneLibswscaleConversionOfTheRegion) {
+TEST(OwnSizeConversion, EqualsOneConversionOfTheRegion) {
   struct Case {
     const char* name;
     D3DFORMAT format;

@@ -127,6 +127,14 @@ std::optional<Bytes> FfmpegBgraWithMatrix(const Bytes& picture, const std::strin
                                           const std::string& matrix, bool fullRange, Rounding rounding,
                                           const std::string& scale) {
   std::string filters = "scale=";
+  if (rounding == Rounding::ExactRepeatedChroma) {
+    // Brought to 4:4:4 first, down by the bicubic and across by repeating
+    // each sample, so that the conversion itself moves no chroma.
+    const std::string depth = pixelFormat == "p010le" ? "10le" : "";
+    filters = "scale=flags=bicubic+accurate_rnd,format=yuv422p" + depth +
+              ",scale=flags=neighbor+accurate_rnd,format=yuv444p" + depth +
+              ",scale=flags=bicubic+accurate_rnd+full_chroma_int:";
+  }
   if (!scale.empty()) filters += scale + ":";
   if (rounding == Rounding::ColourConverter) filters += "flags=bicubic+accurate_rnd+full_chroma_int+full_chroma_inp:";
   filters += "in_color_matrix=" + matrix + ":in_range=" + (fullRange ? "pc" : "tv") + ":out_range=pc";

@@ -54,8 +54,11 @@ std::optional<Bytes> FfmpegBarsWithMatrix(const std::string& pixelFormat, int wi
 std::optional<Bytes> FfmpegBars(const std::string& pixelFormat, int width, int height, bool bt709, bool fullRange);
 
 // How the reference rounds: as the colour converter does (accurate
-// rounding, full chroma interpolation) or with ffmpeg's default flags.
-enum class Rounding { ColourConverter, FfmpegDefault };
+// rounding, full chroma interpolation), with ffmpeg's default flags, or
+// exactly with the chroma of the default route (each pair's sample
+// repeated across, 4:2:0 rows interpolated down by the bicubic), which
+// ffmpeg's default table-driven conversion rounds up to three levels off.
+enum class Rounding { ColourConverter, FfmpegDefault, ExactRepeatedChroma };
 
 // The picture through ffmpeg's converter into BGRA, read with that matrix
 // and range, scaled to scale ("w:h") when given.
