@@ -16,7 +16,9 @@
 // the host reads the block after it into the other slot as soon as it has
 // replied; the next request, if it is the read of that block, is answered
 // from there, and any other request makes the host drop it. A request that
-// arrives meanwhile waits for that block.
+// arrives meanwhile waits for that block; when the server leaves that read
+// unanswered for its whole time-out, the request has waited that out and is
+// answered ETIMEDOUT without the server being asked again.
 
 #include <cstddef>
 #include <cstdint>

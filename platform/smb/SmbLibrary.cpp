@@ -6,6 +6,8 @@
 namespace platform::smb {
 namespace {
 
+constexpr int kTimeoutMs = 15000;
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // The first two components after the leading pair of separators.
@@ -25,6 +27,16 @@ std::string_view Components(std::string_view uncPath, int count) {
 }
 
 }  // namespace
+
+int SmbTimeoutMs() {
+#ifdef VYRA_TEST_SETTINGS
+  if (const char* text = std::getenv("VYRA_TEST_SMB_TIMEOUT_MS")) {
+    const long timeoutMs = std::strtol(text, nullptr, 10);
+    if (timeoutMs >= 1000 && timeoutMs <= kTimeoutMs) return static_cast<int>(timeoutMs);
+  }
+#endif
+  return kTimeoutMs;
+}
 
 uint16_t SmbPort() {
 #ifdef VYRA_TEST_SETTINGS

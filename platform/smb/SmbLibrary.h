@@ -8,8 +8,9 @@
 
 namespace platform::smb {
 
-// The time a server may take to answer one request.
-constexpr int kTimeoutMs = 15000;
+// The time a server may take to answer one request: 15 s; builds other
+// than Release let tests make it shorter (the library takes 1 s at least).
+int SmbTimeoutMs();
 
 // UNC paths carry no port; builds other than Release let tests name the
 // port of a private server. 0: the library's default.

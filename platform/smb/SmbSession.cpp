@@ -45,7 +45,7 @@ int SmbSession::HeldBy(ShareHost& host) {
   request.PutText(credentials_.domain);
   request.PutText(credentials_.password);
   request.PutU32(SmbPort());
-  request.PutU32(static_cast<uint32_t>(kTimeoutMs));
+  request.PutU32(static_cast<uint32_t>(SmbTimeoutMs()));
   host::Message reply;
   const int error = host.Exchange(request, reply);
   explicit_bzero(request.Bytes().data(), request.Bytes().size());

@@ -99,7 +99,7 @@ int Connect(const std::string& shareRoot, const SmbCredentials& credentials) {
     }
   }
   const std::string server = platform::smb::ServerOf(shareRoot);
-  if (const int error = ProbeSmbServer(server, platform::smb::SmbPort(), platform::smb::kTimeoutMs)) return error;
+  if (const int error = ProbeSmbServer(server, platform::smb::SmbPort(), platform::smb::SmbTimeoutMs())) return error;
   session = std::make_shared<SmbSession>(shareRoot, credentials);
   if (const int error = session->Open()) return error;
   std::lock_guard<std::mutex> held(sessions.lock);
@@ -116,7 +116,8 @@ std::vector<std::string> SharesOnServer(const std::string& server, const SmbCred
 bool Reaches(const std::string& uncPath, const SmbCredentials& credentials) {
   const std::string server = platform::smb::ServerOf(uncPath);
   const auto found = SessionsOf(server, credentials);
-  if (found.empty() || ProbeSmbServer(server, platform::smb::SmbPort(), platform::smb::kTimeoutMs) != 0) return false;
+  if (found.empty() || ProbeSmbServer(server, platform::smb::SmbPort(), platform::smb::SmbTimeoutMs()) != 0)
+    return false;
   for (const auto& [share, session] : found)
     if (session->Reaches(uncPath)) return true;
   return false;

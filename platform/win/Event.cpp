@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,7 @@ DWORD Event::Wait(DWORD timeoutMs) {
   return WaitForMultipleEvents(std::span<Event* const>(&self, 1), false, timeoutMs);
 }
 
-DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD timeoutMs) {
+DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD timeoutMs) try {
   if (events.empty() || std::find(events.begin(), events.end(), nullptr) != events.end()) return WAIT_FAILED;
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -101,8 +102,15 @@ DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD 
       return WAIT_TIMEOUT;
     }
     if (!registered) {
-      for (Event* event : events) event->waiters_.push_back(&waiter);
       registered = true;
+      // The events registered before one that runs out of memory let the
+      // waiter go again: none may keep it once this frame has gone.
+      try {
+        for (Event* event : events) event->waiters_.push_back(&waiter);
+      } catch (const std::bad_alloc&) {
+        unregister();
+        throw;
+      }
     }
     if (timeoutMs == INFINITE) {
       waiter.wake.wait(lock);
@@ -110,6 +118,8 @@ DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD 
       waiter.wake.wait_until(lock, deadline);
     }
   }
+} catch (const std::bad_alloc&) {
+  return WAIT_FAILED;
 }
 
 }  // namespace platform

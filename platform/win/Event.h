@@ -48,7 +48,8 @@ class Event {
 // lowest set index winning) or every event at once (waitAll true:
 // WAIT_OBJECT_0) is set. Automatic-reset events are reset by the wait that
 // they release; with waitAll none is consumed before all are set.
-// WAIT_FAILED for an empty list or a null event.
+// WAIT_FAILED for an empty list, a null event, or a wait that runs out of
+// memory, which leaves every event as it was.
 DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD timeoutMs);
 
 }  // namespace platform

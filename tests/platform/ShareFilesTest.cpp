@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "platform/smb/SmbSessions.h"
 #include "platform/win/Event.h"
 #include "support/SambaServer.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSettings.h"
 #include "support/WaitFor.h"
 
@@ -499,6 +501,79 @@ TEST_F(ShareFiles, AHostThatDiesReadingAheadAnswersEioAndTheFileOpenedAgainReads
     ASSERT_EQ(file->ReadAt(static_cast<int64_t>(offset), buffer.data(), kMiB, got), 0) << offset;
     ASSERT_EQ(got, kMiB);
     EXPECT_TRUE(buffer == bytes.substr(offset, kMiB)) << offset;
+  }
+}
+
+// A call that waits behind a read ahead which a stalled server leaves
+// unanswered has waited out the server's time-out there, and gets no
+// second one of its own; a call that comes after that still asks the
+// server.
+TEST_F(ShareFiles, ACallBehindAReadAheadTheServerLeavesUnansweredWaitsOneTimeOutInAll) {
+  constexpr size_t kMiB = 1024 * 1024;
+  constexpr auto kTimeOut = std::chrono::seconds(4);
+  ScopedEnvironment environment;
+  environment.Set("VYRA_TEST_SMB_TIMEOUT_MS",
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeOut).count()));
+  const std::string bytes = Pattern(6 * kMiB);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  std::ofstream(Writable("other.mp4"), std::ios::binary) << bytes;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+
+  std::string buffer(kMiB, '\0');
+  size_t got = 0;
+  const auto statOther = [](ShareFile&) {
+    platform::smb::ShareEntryInfo info;
+    return platform::smb::StatSharePath("//127.0.0.1/writable/other.mp4", info);
+  };
+  const struct {
+    const char* what;
+    std::function<int(ShareFile&)> call;
+    bool behindTheReadAhead;
+  } cases[] = {
+      {"the read of the block read ahead",
+       [&](ShareFile& file) {
+         buffer.assign(kMiB, 'x');
+         const int answer = file.ReadAt(3 * kMiB, buffer.data(), kMiB, got);
+         EXPECT_EQ(buffer, std::string(kMiB, 'x')) << "nothing was delivered";
+         return answer;
+       },
+       true},
+      {"the facts of another file", statOther, true},
+      {"closing the file", [](ShareFile& file) { return file.Close(); }, true},
+      {"the facts of another file once the read ahead failed", statOther, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A host of its own, which no stall before has left its mark on.
+    ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+    std::unique_ptr<ShareFile> file;
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+    const std::vector<pid_t> hosts = ShareHosts();
+    ASSERT_EQ(hosts.size(), 1u);
+    for (const size_t offset : {size_t{0}, kMiB})
+      ASSERT_EQ(file->ReadAt(static_cast<int64_t>(offset), buffer.data(), kMiB, got), 0);
+    ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); })) << "the block after them was never read";
+    server_->Pause();
+    ASSERT_EQ(file->ReadAt(2 * kMiB, buffer.data(), kMiB, got), 0) << "the block read ahead needs no server";
+    ASSERT_TRUE(WaitFor([&] { return !WaitsForARequest(hosts[0]); })) << "the host reads the next block ahead";
+    if (!c.behindTheReadAhead) {
+      ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); })) << "the read ahead never gave up";
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.call(*file), ETIMEDOUT);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (c.behindTheReadAhead) {
+      EXPECT_LT(waited, kTimeOut * 3 / 2);
+    } else {
+      EXPECT_GE(waited, kTimeOut) << "the server was asked";
+    }
+    // The file closes once the server answers again.
+    server_->Resume();
   }
 }
 

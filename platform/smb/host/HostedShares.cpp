@@ -53,7 +53,9 @@ bool HostedShares::Answer(Message& request, Message& reply) {
   reply.PutU32(0);
   int error = 0;
   const auto op = static_cast<Operation>(operation);
-  if (op == Operation::OpenSession) {
+  if (std::exchange(timeOutNext_, false) && op != Operation::CloseSession) {
+    error = TimedOut(session, op, request);
+  } else if (op == Operation::OpenSession) {
     error = OpenSession(session, request);
   } else if (op == Operation::CloseSession) {
     CloseSession(session);
@@ -289,12 +291,14 @@ int HostedShares::ReadInto(SMBCCTX* context, SMBCFILE* file, Block& block) {
   return 0;
 }
 
-void HostedShares::ReadAhead() {
+bool HostedShares::ReadAhead() {
   const PlannedRead planned = std::exchange(planned_, {});
-  if (!planned.file) return;
+  if (!planned.file) return false;
   Block block = planned.block;
   // A failed read ahead is no block: the read of it asks the server again.
-  if (ReadInto(planned.context, planned.file, block) == 0) ahead_ = block;
+  const int error = ReadInto(planned.context, planned.file, block);
+  if (error == 0) ahead_ = block;
+  return error == ETIMEDOUT;
 }
 
 int HostedShares::Write(SMBCCTX* context, SMBCFILE* file, Message& request) {
@@ -315,6 +319,15 @@ int HostedShares::CloseFile(SMBCCTX* context, uint32_t file) {
   SMBCFILE* const closing = found->second.file;
   files_.erase(found);
   return smbc_getFunctionClose(context)(context, closing) == 0 ? 0 : LastError();
+}
+
+int HostedShares::TimedOut(uint32_t session, Operation op, Message& request) {
+  if (op == Operation::OpenSession) Wipe(request.Bytes());
+  // A file closed so is forgotten: its session's context closes it when
+  // the session ends.
+  uint32_t file = 0;
+  if (op == Operation::CloseFile && request.GetU32(file) && FileOf(session, file)) files_.erase(file);
+  return ETIMEDOUT;
 }
 
 void HostedShares::Authenticate(SMBCCTX* context, const char*, const char*, char* workgroup, int workgroupSize,

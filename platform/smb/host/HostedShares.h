@@ -31,8 +31,13 @@ class HostedShares {
   // The reply to the request; false for a request that cannot be read.
   [[nodiscard]] bool Answer(Message& request, Message& reply);
   // Once the reply is sent: reads ahead the block after a read that
-  // continued the one before it (ShareHostProtocol.h).
-  void ReadAhead();
+  // continued the one before it (ShareHostProtocol.h). Whether the server
+  // left that read unanswered for its whole time-out.
+  [[nodiscard]] bool ReadAhead();
+  // The next request came while the server left a read ahead unanswered,
+  // and has waited out the time-out behind it: it is answered ETIMEDOUT
+  // without asking the server again.
+  void TimeOutNextRequest() { timeOutNext_ = true; }
 
  private:
   struct Session {
@@ -79,6 +84,8 @@ class HostedShares {
   int ReadInto(SMBCCTX* context, SMBCFILE* file, Block& block);
   int Write(SMBCCTX* context, SMBCFILE* file, Message& request);
   int CloseFile(SMBCCTX* context, uint32_t file);
+  // The answer to a request that TimeOutNextRequest named.
+  int TimedOut(uint32_t session, Operation op, Message& request);
 
   static void Authenticate(SMBCCTX* context, const char* server, const char* share, char* workgroup, int workgroupSize,
                            char* user, int userSize, char* password, int passwordSize);
@@ -91,6 +98,7 @@ class HostedShares {
   Block lastRead_;
   PlannedRead planned_;
   Block ahead_;
+  bool timeOutNext_ = false;
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   std::map<uint32_t, OpenFile> files_;
   uint32_t nextFile_ = 1;

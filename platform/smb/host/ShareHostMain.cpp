@@ -6,6 +6,7 @@
 // process-wide, so a server that stalls holds up this host only, and never
 // the calls to other servers. The host ends when its channel does.
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 
@@ -13,6 +14,15 @@
 
 #include "platform/smb/ShareHostProtocol.h"
 #include "platform/smb/host/HostedShares.h"
+
+namespace {
+
+bool RequestWaits() {
+  pollfd channel{.fd = platform::smb::host::kChannelDescriptor, .events = POLLIN, .revents = 0};
+  return ::poll(&channel, 1, 0) == 1 && (channel.revents & POLLIN) != 0;
+}
+
+}  // namespace
 
 int main() {
   using namespace platform::smb::host;
@@ -26,7 +36,9 @@ int main() {
   Message reply;
   while (ReceiveMessage(kChannelDescriptor, request) == 0) {
     if (!shares.Answer(request, reply) || SendMessage(kChannelDescriptor, reply) != 0) return 1;
-    shares.ReadAhead();
+    // A request that came while the server left the read ahead unanswered
+    // has waited a whole time-out for it already.
+    if (shares.ReadAhead() && RequestWaits()) shares.TimeOutNextRequest();
   }
   return 0;
 }
