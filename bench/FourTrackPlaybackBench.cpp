@@ -40,6 +40,7 @@
 // --tracks=N --rate=30|60 [--rounds=R] [--movies=DIR] plays that side
 // alone, R rounds (3 if not told), and prints each round's figures; the
 // movies are kept in DIR (or a folder of the temporary one) for the next.
+// --only=1x --tracks=N plays the 1x row of N tracks beside the CPU hog.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -716,6 +717,27 @@ void PrintPlayback(const std::string& what, const PlaybackFigures& figures) {
 
 std::string Tracks(int count) { return std::to_string(count) + (count == 1 ? " track" : " tracks"); }
 
+unsigned HogThreads() { return std::max(1u, std::thread::hardware_concurrency() / 2); }
+
+// The 1x row of the first count of the 59.94 movies, played beside the CPU
+// hog; false when the player could not play them.
+bool PlayBesideHog(const std::vector<std::string>& sixty, int count) {
+  std::vector<double> firstSeenMs;
+  std::vector<double> playedAtMs;
+  double residentMiB = 0;
+  bool played = false;
+  {
+    const CpuHog hog(HogThreads());
+    played = PlayAtOneX({sixty.begin(), sixty.begin() + count}, &firstSeenMs, &playedAtMs, &residentMiB);
+  }
+  if (!played) {
+    std::fprintf(stderr, "the timeline player could not play %s at 1x\n", Tracks(count).c_str());
+    return false;
+  }
+  PrintPlayback(Tracks(count), PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB));
+  return true;
+}
+
 // The value of --name=value among the arguments, empty when not given.
 std::string Argument(int argc, char** argv, const std::string& name) {
   const std::string prefix = "--" + name + "=";
@@ -730,6 +752,7 @@ int ProfileOneSide(const std::string& side, int argc, char** argv,
   const int tracks = std::clamp(std::atoi(Argument(argc, argv, "tracks").c_str()), 1, kMaxTracks);
   const size_t rate = Argument(argc, argv, "rate") == "60" ? 1 : 0;
   const std::string rounds = Argument(argc, argv, "rounds");
+  if (side == "1x") return PlayBesideHog(movies[std::size(kRates) - 1], tracks) ? 0 : 1;
   const std::vector<std::string> played(movies[rate].begin(), movies[rate].begin() + tracks);
   for (int round = 0; round < (rounds.empty() ? kRounds : std::atoi(rounds.c_str())); ++round) {
     const Stretch stretch = side == "loop"       ? PlainThreads(played)
@@ -797,27 +820,15 @@ int main(int argc, char** argv) {
     }
   }
 
-  const unsigned hogThreads = std::max(1u, std::thread::hardware_concurrency() / 2);
   std::printf(
       "\n%d s of 1080p59.94 at 1x in the equal-split preview, SDL dummy sound driver, beside a CPU hog on %u "
       "threads\n",
-      kPlaySeconds, hogThreads);
-  const std::vector<std::string>& sixty = movies[std::size(kRates) - 1];
+      kPlaySeconds, HogThreads());
   for (const int count : kTrackCounts) {
-    std::vector<double> firstSeenMs;
-    std::vector<double> playedAtMs;
-    double residentMiB = 0;
-    bool played = false;
-    {
-      const CpuHog hog(hogThreads);
-      played = PlayAtOneX({sixty.begin(), sixty.begin() + count}, &firstSeenMs, &playedAtMs, &residentMiB);
-    }
-    if (!played) {
-      std::fprintf(stderr, "the timeline player could not play %s at 1x\n", Tracks(count).c_str());
+    if (!PlayBesideHog(movies[std::size(kRates) - 1], count)) {
       fs::remove_all(folder);
       return 1;
     }
-    PrintPlayback(Tracks(count), PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB));
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
