@@ -40,6 +40,7 @@
 // --tracks=N --rate=30|60 [--rounds=R] [--movies=DIR] plays that side
 // alone, R rounds (3 if not told), and prints each round's figures; the
 // movies are kept in DIR (or a folder of the temporary one) for the next.
+// --only=1x --tracks=N plays the 1x row of N tracks beside the CPU hog.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -287,6 +288,46 @@ Stretch PlainThreads(const std::vector<std::string>& movies, PlainWork work = Pl
   return stretch;
 }
 
+// The engine's progress signal, kept as its sound output is given it: the
+// watchers wait on it for the screen to move on instead of looking again
+// and again, so that what the bench measures is the player, not itself.
+// The signal lives as long as the engine, which outlives the watchers.
+class EngineProgress {
+ public:
+  void Set(ProgressSignal* signal) noexcept {
+    const std::lock_guard hold(lock_);
+    signal_ = signal;
+  }
+  void Notify() {
+    if (ProgressSignal* signal = Get()) signal->Notify();
+  }
+  std::uint64_t Count() {
+    ProgressSignal* signal = Get();
+    return signal ? signal->Count() : 0;
+  }
+  // Until the engine tells of a change after seen, or timeoutMs pass; a
+  // signal not yet given is waited for in steps of a millisecond.
+  void WaitPast(std::uint64_t seen, DWORD timeoutMs) {
+    if (ProgressSignal* signal = Get())
+      (void)signal->WaitPast(seen, timeoutMs);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  ProgressSignal* Get() {
+    const std::lock_guard hold(lock_);
+    return signal_;
+  }
+
+  std::mutex lock_;
+  ProgressSignal* signal_ = nullptr;
+};
+
+// Long enough never to end a wait in a play that runs, short enough to see
+// the end of the time allowed soon.
+constexpr DWORD kWatchStepMs = 100;
+
 // The sound output of the free-running play: it keeps no time. Paced by
 // the screen, a frame counts as played once the screen shows the frame two
 // before it: the engine then lets every picture go as soon as the preview
@@ -297,7 +338,7 @@ Stretch PlainThreads(const std::vector<std::string>& movies, PlainWork work = Pl
 class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
  public:
   FreeRunningOutput(INT capacity, const std::atomic<INT64>* screen, std::atomic<INT64>* pushed,
-                    ProgressSignalSlot* progress)
+                    EngineProgress* progress)
       : capacity_(capacity), screen_(screen), pushedSeen_(pushed), progress_(progress) {}
 
   HRESULT StartMonitor() noexcept override { return S_OK; }
@@ -344,7 +385,7 @@ class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
   const INT capacity_;
   const std::atomic<INT64>* const screen_;
   std::atomic<INT64>* const pushedSeen_;
-  ProgressSignalSlot* const progress_;
+  EngineProgress* const progress_;
   std::atomic<INT> pushed_{0};
   std::atomic<INT64> base_{0};
   std::atomic<INT> volume_{100};
@@ -408,7 +449,7 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
   std::atomic<INT64> screen{0};
   std::atomic<INT64> pushed{0};
   const std::atomic<INT64>* pace = counted == FreeRunningCount::Shown ? &screen : nullptr;
-  ProgressSignalSlot progress;
+  EngineProgress progress;
   HostWindow host;
   ComPtr<IRovaTimeLineFilePlayer> player;
   if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
@@ -428,6 +469,7 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
   WatchWhileHandlingEvents([&] {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < deadline) {
+      const std::uint64_t seen = progress.Count();
       INT frame = 0;
       if (SUCCEEDED(player->GetCurrentFrame(&frame)) && screen.exchange(frame) != frame) progress.Notify();
       const INT64 reached = pace ? frame : pushed.load();
@@ -440,7 +482,7 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
         useEnd = ProcessUseSoFar();
         break;
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      progress.WaitPast(seen, kWatchStepMs);
     }
   });
   (void)player->Close();  // on the way out; the figures are taken
@@ -450,14 +492,16 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
 
 // The system's sound output, watched: the moment the count of played frames
 // is first seen to reach k is when picture k is due. The engine reads the
-// count each time the output tells it that the sound moved on.
+// count each time the output tells it that the sound moved on. progress:
+// where the engine's signal is kept for the watcher.
 class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
  public:
   using Clock = std::chrono::steady_clock;
 
   // playedAtMs[k]: ms after origin when k frames had played.
-  WatchedOutput(IAudioPlayer* inner, Clock::time_point origin, std::vector<double>* playedAtMs)
-      : inner_(inner), origin_(origin), playedAtMs_(playedAtMs) {}
+  WatchedOutput(IAudioPlayer* inner, Clock::time_point origin, std::vector<double>* playedAtMs,
+                EngineProgress* progress)
+      : inner_(inner), origin_(origin), playedAtMs_(playedAtMs), progress_(progress) {}
 
   HRESULT StartMonitor() noexcept override { return inner_->StartMonitor(); }
   HRESULT StopMonitor() noexcept override { return inner_->StopMonitor(); }
@@ -485,7 +529,10 @@ class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
     return played;
   }
   INT GetStartedFrameCount() noexcept override { return inner_->GetStartedFrameCount(); }
-  void SetProgressSignal(ProgressSignal* signal) noexcept override { inner_->SetProgressSignal(signal); }
+  void SetProgressSignal(ProgressSignal* signal) noexcept override {
+    progress_->Set(signal);
+    inner_->SetProgressSignal(signal);
+  }
   HRESULT SetVolume(INT percent) noexcept override { return inner_->SetVolume(percent); }
   INT GetVolume() noexcept override { return inner_->GetVolume(); }
 
@@ -493,6 +540,7 @@ class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
   const ComPtr<IAudioPlayer> inner_;
   const Clock::time_point origin_;
   std::vector<double>* const playedAtMs_;
+  EngineProgress* const progress_;
   std::mutex lock_;
   INT seen_ = 0;
   bool reset_ = false;
@@ -516,41 +564,44 @@ double ResidentMiB() {
 }
 
 // Plays kPlaySeconds at 1x over the system's sound output. firstSeenMs[k]:
-// when picture k was first the one on screen, polled every millisecond by
-// the watcher; playedAtMs[k]: when the sound of k frames had played; both
-// in ms after the same moment, -1 for never.
+// when picture k was first the one on screen, which the watcher looks at
+// each time the engine tells of a change; playedAtMs[k]: when the sound of
+// k frames had played; both in ms after the same moment, -1 for never.
 bool PlayAtOneX(const std::vector<std::string>& movies, std::vector<double>* firstSeenMs,
                 std::vector<double>* playedAtMs, double* residentMiB) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point origin = Clock::now();
   firstSeenMs->assign(kPlayFrames, -1);
   playedAtMs->assign(kPlayFrames, -1);
+  EngineProgress progress;
   HostWindow host;
   ComPtr<IRovaTimeLineFilePlayer> player;
   if (FAILED((platform::CreateComObject<CTimeLineFilePlayer, IRovaTimeLineFilePlayer>(
           player.ReleaseAndGetAddressOf(), [](CTimeLineFilePlayer& made) { return made.Initialize(); }, nullptr,
-          [origin, playedAtMs](IAudioPlayer** out, INT capacity, INT channels, INT rate, INT bits,
-                               IRovaLogger* logger) {
+          [origin, playedAtMs, &progress](IAudioPlayer** out, INT capacity, INT channels, INT rate, INT bits,
+                                          IRovaLogger* logger) {
             ComPtr<IAudioPlayer> system;
             const HRESULT hr = CreateAudioOutput(system.ReleaseAndGetAddressOf(), capacity, channels, rate, bits,
                                                  logger, SystemAudioDevices(logger));
             if (FAILED(hr)) return hr;
             return platform::CreateComObject<WatchedOutput, IAudioPlayer>(out, platform::NoInit{}, system.Get(), origin,
-                                                                          playedAtMs);
+                                                                          playedAtMs, &progress);
           }))) ||
       !OpenTracks(player.Get(), host, movies) || FAILED(player->Play()))
     return false;
   WatchWhileHandlingEvents([&] {
     const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+      const std::uint64_t seen = progress.Count();
       INT frame = -1;
       if (SUCCEEDED(player->GetCurrentFrame(&frame)) && frame >= 0 && frame < kPlayFrames &&
           (*firstSeenMs)[static_cast<size_t>(frame)] < 0)
         (*firstSeenMs)[static_cast<size_t>(frame)] = bench::Milliseconds(now - origin);
       // The sound's count may advance two frames at once, and then a picture
       // is the current one only while the next one is drawn: a watcher
-      // that looked every millisecond would miss it.
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      // that looked every millisecond would miss it; one woken by the
+      // engine's signal looks as soon as the screen moves on.
+      progress.WaitPast(seen, kWatchStepMs);
     }
   });
   *residentMiB = ResidentMiB();
@@ -716,6 +767,27 @@ void PrintPlayback(const std::string& what, const PlaybackFigures& figures) {
 
 std::string Tracks(int count) { return std::to_string(count) + (count == 1 ? " track" : " tracks"); }
 
+unsigned HogThreads() { return std::max(1u, std::thread::hardware_concurrency() / 2); }
+
+// The 1x row of the first count of the 59.94 movies, played beside the CPU
+// hog; false when the player could not play them.
+bool PlayBesideHog(const std::vector<std::string>& sixty, int count) {
+  std::vector<double> firstSeenMs;
+  std::vector<double> playedAtMs;
+  double residentMiB = 0;
+  bool played = false;
+  {
+    const CpuHog hog(HogThreads());
+    played = PlayAtOneX({sixty.begin(), sixty.begin() + count}, &firstSeenMs, &playedAtMs, &residentMiB);
+  }
+  if (!played) {
+    std::fprintf(stderr, "the timeline player could not play %s at 1x\n", Tracks(count).c_str());
+    return false;
+  }
+  PrintPlayback(Tracks(count), PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB));
+  return true;
+}
+
 // The value of --name=value among the arguments, empty when not given.
 std::string Argument(int argc, char** argv, const std::string& name) {
   const std::string prefix = "--" + name + "=";
@@ -730,6 +802,7 @@ int ProfileOneSide(const std::string& side, int argc, char** argv,
   const int tracks = std::clamp(std::atoi(Argument(argc, argv, "tracks").c_str()), 1, kMaxTracks);
   const size_t rate = Argument(argc, argv, "rate") == "60" ? 1 : 0;
   const std::string rounds = Argument(argc, argv, "rounds");
+  if (side == "1x") return PlayBesideHog(movies[std::size(kRates) - 1], tracks) ? 0 : 1;
   const std::vector<std::string> played(movies[rate].begin(), movies[rate].begin() + tracks);
   for (int round = 0; round < (rounds.empty() ? kRounds : std::atoi(rounds.c_str())); ++round) {
     const Stretch stretch = side == "loop"       ? PlainThreads(played)
@@ -797,27 +870,15 @@ int main(int argc, char** argv) {
     }
   }
 
-  const unsigned hogThreads = std::max(1u, std::thread::hardware_concurrency() / 2);
   std::printf(
       "\n%d s of 1080p59.94 at 1x in the equal-split preview, SDL dummy sound driver, beside a CPU hog on %u "
       "threads\n",
-      kPlaySeconds, hogThreads);
-  const std::vector<std::string>& sixty = movies[std::size(kRates) - 1];
+      kPlaySeconds, HogThreads());
   for (const int count : kTrackCounts) {
-    std::vector<double> firstSeenMs;
-    std::vector<double> playedAtMs;
-    double residentMiB = 0;
-    bool played = false;
-    {
-      const CpuHog hog(hogThreads);
-      played = PlayAtOneX({sixty.begin(), sixty.begin() + count}, &firstSeenMs, &playedAtMs, &residentMiB);
-    }
-    if (!played) {
-      std::fprintf(stderr, "the timeline player could not play %s at 1x\n", Tracks(count).c_str());
+    if (!PlayBesideHog(movies[std::size(kRates) - 1], count)) {
       fs::remove_all(folder);
       return 1;
     }
-    PrintPlayback(Tracks(count), PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB));
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
