@@ -5,11 +5,11 @@
 #include <new>
 #include <vector>
 
-#include "AllocationLimit.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 #include "support/FormatRecords.h"
 #include "support/References.h"
+#include "support/RefusedAllocations.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../PaxContentParser/RefusedAllocation.h"
 #include "YolImHaldenContent/CYolImHaldenContent.h"
+#include "support/RefusedAllocations.h"
 
 namespace {
 

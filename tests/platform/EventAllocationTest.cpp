@@ -6,8 +6,8 @@
 #include <array>
 #include <thread>
 
-#include "RefusedAllocation.h"
 #include "platform/win/Event.h"
+#include "support/RefusedAllocations.h"
 
 namespace {
 

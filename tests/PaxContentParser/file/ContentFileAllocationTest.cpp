@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "ContentModelDump.h"
-#include "RefusedAllocation.h"
 #include "platform/text/Utf.h"
+#include "support/RefusedAllocations.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

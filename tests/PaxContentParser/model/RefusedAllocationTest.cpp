@@ -12,8 +12,8 @@
 #include "PaxContentParser/cipher/CPasswordCryptString.h"
 #include "PaxContentParser/cipher/CPlainTextString.h"
 #include "PaxContentParser/cipher/CTripleDESCryptString.h"
-#include "RefusedAllocation.h"
 #include "platform/text/Utf.h"
+#include "support/RefusedAllocations.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "AllocationLimit.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 #include "support/FormatRecords.h"
+#include "support/RefusedAllocations.h"
 
 namespace {
 

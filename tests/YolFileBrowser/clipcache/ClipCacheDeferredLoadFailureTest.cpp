@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "AllocationLimit.h"
 #include "ClipCacheClips.h"
 #include "ClipCacheControlFixture.h"
 #include "common/clips/CClipDicomInfo.h"
 #include "common/clips/CClipDicomScheduledProcedureStepSequence.h"
 #include "common/clips/CClipMedicalInfo.h"
 #include "platform/text/Format.h"
+#include "support/RefusedAllocations.h"
 
 namespace {
 

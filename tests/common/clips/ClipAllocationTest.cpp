@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "AllocationLimit.h"
 #include "ClipTestObjects.h"
 #include "DeferredDetailsSource.h"
 #include "common/clips/CloneClipInfo.h"
+#include "support/RefusedAllocations.h"
 
 namespace {
 

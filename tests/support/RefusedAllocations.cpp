@@ -1,22 +1,32 @@
-#include "RefusedAllocation.h"
+#include "RefusedAllocations.h"
 
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
 
-thread_local bool refusing = false;
+// Per thread, so that nothing the test does not call is refused.
+thread_local bool counting = false;
 thread_local bool refusingOne = false;
 thread_local long allowance = 0;
+thread_local std::size_t largestAllowed = std::numeric_limits<std::size_t>::max();
+// 0 refuses no size.
+thread_local std::size_t refusedSize = 0;
+
+bool RefusedByCount() noexcept {
+  if (!counting) return false;
+  if (allowance > 0) {
+    --allowance;
+    return false;
+  }
+  if (refusingOne) counting = false;
+  return true;
+}
 
 void* AllocateOrNull(std::size_t size) noexcept {
-  if (refusing) {
-    if (allowance == 0) {
-      if (refusingOne) refusing = false;
-      return nullptr;
-    }
-    --allowance;
-  }
+  if (size > largestAllowed || (refusedSize != 0 && size == refusedSize)) return nullptr;
+  if (RefusedByCount()) return nullptr;
   return std::malloc(size ? size : 1);
 }
 
@@ -28,24 +38,32 @@ void* Allocate(std::size_t size) {
 }  // namespace
 
 RefuseAllocations::RefuseAllocations(long allowed) {
-  refusing = true;
+  counting = true;
   allowance = allowed;
 }
 
-RefuseAllocations::~RefuseAllocations() { refusing = false; }
+RefuseAllocations::~RefuseAllocations() { counting = false; }
 
 RefuseOneAllocation::RefuseOneAllocation(long allowed) {
-  refusing = true;
+  counting = true;
   refusingOne = true;
   allowance = allowed;
 }
 
 RefuseOneAllocation::~RefuseOneAllocation() {
-  refusing = false;
+  counting = false;
   refusingOne = false;
 }
 
-bool RefuseOneAllocation::Refused() const { return !refusing; }
+bool RefuseOneAllocation::Refused() const { return !counting; }
+
+AllocationLimit::AllocationLimit(std::size_t bytes) : previous_(largestAllowed) { largestAllowed = bytes; }
+
+AllocationLimit::~AllocationLimit() { largestAllowed = previous_; }
+
+RefusedAllocationSize::RefusedAllocationSize(std::size_t bytes) : previous_(refusedSize) { refusedSize = bytes; }
+
+RefusedAllocationSize::~RefusedAllocationSize() { refusedSize = previous_; }
 
 // Every plain form is replaced, so that each block is freed by the
 // function family that made it; the aligned forms stay the library's.
