@@ -39,11 +39,10 @@ HRESULT CEncodeProcess::SetUp() {
 HRESULT CEncodeProcess::PrepareSourceFile() {
   if (const HRESULT read = ReadJobSources(job_.Get(), log_.Get(), &sources_); FAILED(read)) return read;
   // The destination's checks run before any source is opened.
-  std::wstring path;
-  INT overwrite = 0;
   // The check's own code tells the user what is wrong: a full volume, a
   // folder that takes no file.
-  if (const HRESULT checked = GetOutputPath(job_.Get(), log_.Get(), volume_, &path, &overwrite); FAILED(checked)) {
+  if (const HRESULT checked = GetOutputPath(job_.Get(), log_.Get(), volume_, &outputPath_, &overwrite_);
+      FAILED(checked)) {
     log_.Error(L"output file not set");
     return checked;
   }

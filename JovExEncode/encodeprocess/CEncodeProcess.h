@@ -7,6 +7,7 @@
 // Threads: besides those of the process base, the encode thread is the
 // process's own.
 
+#include <string>
 #include <vector>
 
 #include "JovExEncode/codingprocess/CCodingProcessBase.h"
@@ -29,6 +30,8 @@ class CEncodeProcess final : public CCodingProcessBase {
   [[nodiscard]] HRESULT EncodeSources();
 
   std::vector<EncodeEngineHolder> loadedEngines_;
+  std::wstring outputPath_;
+  INT overwrite_ = 0;
   EncodeSourceList sources_;
   LoadedSourceFormats formats_;
   EncodeDestination destination_;

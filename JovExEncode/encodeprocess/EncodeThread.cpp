@@ -3,6 +3,7 @@
 // stopped and WM_ENCODE_FINISHED as the last message.
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
 #include "JovExEncode/encodeprocess/EncodeRunEnd.h"
+#include "JovExEncode/encodersetup/OldOutputFiles.h"
 #include "JovExEncode/encoderun/EncodeAudioOnly.h"
 #include "JovExEncode/encoderun/EncodeVideo.h"
 #include "platform/win/Thread.h"
@@ -10,11 +11,14 @@
 void CEncodeProcess::RunThread() {
   platform::SetCurrentThreadName(L"EncodeThread");
   log_.Info(L"EncodeThread() start");
+  OldOutputFiles oldFiles;
+  oldFiles.MoveAside(outputPath_, overwrite_, log_);
   const HRESULT run = EncodeSources();
   std::vector<std::wstring> files;
   const HRESULT hr = EndEncodeRun(
       run, *destination_.encodeOperator.Get(), log_,
       [this](UINT message, WPARAM wParam, LPARAM lParam) { Post(message, wParam, lParam); }, files);
+  oldFiles.Settle(SUCCEEDED(hr), log_);
   {
     const std::lock_guard guard(resultLock_);
     resultFiles_ = std::move(files);

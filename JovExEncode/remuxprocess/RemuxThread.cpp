@@ -3,6 +3,7 @@
 // one engine run, and the final messages.
 #include <cwchar>
 
+#include "JovExEncode/encodersetup/OldOutputFiles.h"
 #include "JovExEncode/remuxprocess/CRemuxProcess.h"
 #include "RovaMediaFormat.h"
 #include "TeskEncodeResult.h"
@@ -158,7 +159,10 @@ void CRemuxProcess::RunThread() {
   platform::SetCurrentThreadName(L"RemuxThread");
   log_.Info(L"RemuxThread start()");
   UpdateActivityTime();
+  OldOutputFiles oldFiles;
+  oldFiles.MoveAside(outputPath_, overwrite_, log_);
   const HRESULT hr = RemuxSections();
+  oldFiles.Settle(SUCCEEDED(hr), log_);
   UpdateActivityTime();
   if (hr == E_ABORT) {
     log_.Info(L"encode cancelled");

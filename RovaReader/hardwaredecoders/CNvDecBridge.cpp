@@ -219,6 +219,7 @@ void CNvDecBridge::DecodeThread() {
       continue;
     }
     const bool empty = !sample.Data() || sample.Size() == 0;
+    hidden_.Note(sample);
     int pictures = 0;
     try {
       CSlowCallLogger timer(log_.Get(), L"NvDecoder::Decode()");
@@ -261,6 +262,7 @@ void CNvDecBridge::Deliver(int pictures) {
     CUdeviceptr picture = 0;
     INT64 time = 0;
     if (!decoder_->TakePicture(&picture, &time)) return;
+    if (hidden_.Drop(time)) continue;
     request_.Answer(time, videoInfo_->GetFrameRate(), [&](INT64 stamp) {
       return request_.Write(videoInfo_.Get(), stamp,
                             [&](codecsdk::McFrameDescriptor& descriptor) { return WritePicture(picture, descriptor); });
@@ -440,6 +442,7 @@ HRESULT CNvDecBridge::Flush() noexcept try {
     } catch (const NVDECException&) {
     }
   }
+  hidden_.Clear();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();

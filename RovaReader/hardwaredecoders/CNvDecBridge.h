@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
+#include "RovaReader/delivery/HiddenPictureTimes.h"
 #include "RovaReader/hardwaredecoders/HardwareDecoderRequest.h"
 #include "RovaReader/hardwaredecoders/NvDecoder.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
@@ -69,6 +70,7 @@ class CNvDecBridge final : public platform::ComObject<IMCLLVideoDecoder> {
   cudaVideoCodec codec_ = cudaVideoCodec_H264;
 
   HardwareDecoderRequest request_;
+  HiddenPictureTimes hidden_;
   std::thread thread_;
 
   CCritSec lock_;

@@ -332,6 +332,7 @@ bool CQSVDecoder::ReadPacket() {
     draining_ = true;
     return true;
   }
+  hidden_.Note(sample);
   const std::size_t size = sample.Size();
   if (bitstream_.DataOffset > 0) {
     std::memmove(bitstream_.Data, bitstream_.Data + bitstream_.DataOffset, bitstream_.DataLength);
@@ -451,7 +452,7 @@ mfxStatus CQSVDecoder::Deliver(mfxU32 waitMs) {
   }
   if (status != MFX_ERR_NONE) return status;
   synced_ = true;
-  if (request_.WaitToDeliver()) {
+  if (!hidden_.Drop(static_cast<INT64>(node.surface->Data.TimeStamp)) && request_.WaitToDeliver()) {
     const mfxFrameSurface1& surface = *node.surface;
     request_.Answer(static_cast<INT64>(surface.Data.TimeStamp), videoInfo_->GetFrameRate(), [&](INT64 stamp) {
       if (!firstPicture_) ParseActualVideoInfo(surface);
@@ -617,6 +618,7 @@ HRESULT CQSVDecoder::Flush() noexcept try {
   }
   request_.Reset().Reset();
   draining_ = false;
+  hidden_.Clear();
   if (!hasParameters_) return S_OK;
   const mfxStatus closed = decoder_->Close();
   if (closed != MFX_ERR_NONE && closed != MFX_ERR_NOT_INITIALIZED) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
+#include "RovaReader/delivery/HiddenPictureTimes.h"
 #include "RovaReader/hardwaredecoders/HardwareDecoderRequest.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
@@ -102,6 +103,7 @@ class CQSVDecoder final : public platform::ComObject<IMCLLVideoDecoder> {
   bool holdsNode_ = false;
 
   HardwareDecoderRequest request_;
+  HiddenPictureTimes hidden_;
   std::thread thread_;
   // Lives on the decode thread between passes.
   mfxStatus lastStatus_ = MFX_ERR_NONE;

@@ -84,6 +84,7 @@ void CSoftwareVideoDecoderBase::DecodeThread() {
         continue;
       }
       emptyPacket = !sample.Data() || sample.Size() == 0;
+      hidden_.Note(sample);
       hr = SendPacket(emptyPacket ? nullptr : sample.Data(), emptyPacket ? 0 : sample.Size(), sample.TimeStamp());
     }
     if (FAILED(hr)) {
@@ -112,6 +113,10 @@ HRESULT CSoftwareVideoDecoderBase::PictureStep(int* handedOut) {
     SoftwarePicture picture;
     const HRESULT taken = TakePicture(&picture);
     if (taken != S_OK) return taken;
+    if (hidden_.Drop(picture.time)) {
+      ReleasePicture();
+      continue;
+    }
     ++*handedOut;
     const HRESULT result = HandOut(picture);
     ReleasePicture();
@@ -235,6 +240,7 @@ HRESULT CSoftwareVideoDecoderBase::Flush() noexcept try {
   // it was about to read for would otherwise go on after the flush.
   if (requestEvent_->Wait(0) == WAIT_OBJECT_0) FinishRequest(E_ABORT);
   if (HasDecoder()) FlushDecoder();
+  hidden_.Clear();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();

@@ -3,7 +3,8 @@
 // libavcodec stand-in of the system decoder transform). A decode thread
 // pulls packets from the demuxer and hands the library's pictures out one
 // per request, either the next one or one a target search takes, converted
-// into the caller's frame. While the library still holds pictures the
+// into the caller's frame; the picture of a sample the demuxer marks hidden
+// is decoded and dropped. While the library still holds pictures the
 // thread keeps the decoder's lock and waits for the next request; Flush
 // raises the reset event before it takes the lock, which ends that wait.
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "RovaReader/contract/MCLLVideoDecoder.h"
+#include "RovaReader/delivery/HiddenPictureTimes.h"
 #include "RovaReader/delivery/SoftwarePicture.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/log/RovaLog.h"
@@ -100,6 +102,7 @@ class CSoftwareVideoDecoderBase : public platform::ComObject<IMCLLVideoDecoder> 
   UINT fourCC_ = 0;
   platform::ComPtr<IRovaVideoFrame> destination_;
   HRESULT status_ = S_FALSE;
+  HiddenPictureTimes hidden_;
 
   CCritSec lock_;
 };

@@ -34,6 +34,7 @@ INT PacketSource::Next(McSampleRecord* sample) {
   ++reads_;
   if (beforeRead) beforeRead(next_);
   if (next_ < packets_.size()) {
+    sample->SetHidden(hiddenPackets.contains(next_));
     const SourcePacket& packet = packets_[next_++];
     sample->SetData(packet.data.data());
     sample->SetSize(static_cast<std::uint32_t>(packet.data.size()));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class PacketSource final : public platform::ComObject<IMCLLDemuxerCallback> {
   std::function<void(std::size_t)> beforeRead;
   // Each sample is marked as one whole access unit, as an MP4 demuxer's are.
   bool wholeSamples = false;
+  // The packets, by index, handed out as hidden samples (decoded only for
+  // the pictures after them).
+  std::set<std::size_t> hiddenPackets;
   int Reads() const { return reads_; }
   // The next read starts at packet index (a seek).
   void Rewind(std::size_t index) { next_ = index; }

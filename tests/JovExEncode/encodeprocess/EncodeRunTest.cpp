@@ -349,6 +349,63 @@ TEST_F(EncodeRun, ASourceThatCannotBeOpenedAtItsTurnFailsTheJob) {
   EXPECT_TRUE(std::filesystem::is_empty(folder_.Path())) << "the part of the first source is not kept";
 }
 
+// A job split by duration over old files of its names: the one that fails
+// at its second source, after its first part replaced an old file, leaves
+// every old file as it was and none of its parts; the one that ends well
+// leaves its own two files and the old third one.
+TEST_F(EncodeRun, AJobOverOldFilesThatFailsAfterASplitLeavesTheOldFilesAsTheyWere) {
+  const char* const names[] = {"split-0001.mp4", "split-0002.mp4", "split.mp4"};
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "a failing job" : "a job that ends well");
+    log_.clear();
+    TemporaryFolder folder;
+    const std::filesystem::path out = folder.File("out");
+    std::filesystem::create_directory(out);
+    for (const char* name : names) std::ofstream(out / name, std::ios::binary) << "old " << name;
+    const std::filesystem::path second = folder.File("second.mp4");
+    std::filesystem::copy_file(clip25p_, second);
+    // As the split by duration above: two files from the first source.
+    PresetRecords records;
+    records.avc.RateControlMode = 2;
+    records.avc.ConstantQP = 4;
+    records.mp4.FileSplitDurationSec = 1;
+    auto preset = AvcMp4Preset(records);
+    std::vector<TestJobSource> sources{{platform::WideFromPath(noise25p_)}};
+    if (fails) sources.push_back({platform::WideFromPath(second)});
+    auto job = MakeTestJob(platform::WideFromPath(out / "split.mp4"), sources);
+    ComPtr<ICodingProcess> process;
+    ASSERT_EQ(S_OK, CreateEncodeProcess(process.ReleaseAndGetAddressOf(), logger_.Get(), preset.Get(), job.Get(), 0));
+    ASSERT_EQ(S_OK, process->Start(window_.Handle()));
+    // Gone after the start read it, while the first source is encoded.
+    std::filesystem::remove(second);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return std::any_of(log_.begin(), log_.end(), [](const auto& m) { return m.message == WM_ENCODE_FINISHED; });
+        },
+        120000));
+    const HRESULT result = static_cast<HRESULT>(static_cast<UINT>(log_.back().wParam));
+    process->Stop();
+    process.Reset();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(std::vector<std::string>(std::begin(names), std::end(names)), left);
+    for (const char* name : names) {
+      std::ifstream in(out / name, std::ios::binary);
+      const std::string bytes(std::istreambuf_iterator<char>(in), {});
+      const bool replaced = !fails && name != names[1];
+      EXPECT_EQ(!replaced, bytes == std::string("old ") + name) << name;
+    }
+    if (fails) {
+      EXPECT_TRUE(FAILED(result));
+      EXPECT_TRUE(logger_->Contains(RecordingTeskLogger::Level::Info, L"split output file, current "))
+          << "the first source's part was finished";
+    } else {
+      EXPECT_EQ(S_OK, result);
+    }
+  }
+}
+
 // One second of the 25p clip through each composite of the table, at the
 // preset's size, rate and sound (the engine beside the program; HEVC on the
 // emulated device's Quick Sync).

@@ -264,6 +264,27 @@ TEST_F(RemuxProcess, AJobThatFailsAtALaterSectionLeavesNoneOfItsFiles) {
   EXPECT_TRUE(std::filesystem::is_empty(folder_.File("out")));
 }
 
+// The same over old files of the job's names (the job overwrites): the
+// first section's part replaced one, and every old file is as it was after.
+TEST_F(RemuxProcess, AJobThatFailsAtALaterSectionLeavesTheOldFilesItReplacedAsTheyWere) {
+  const auto sound =
+      MakeClip(folder_.Path(), "tone.wav",
+               {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:a", "pcm_s16le"});
+  const auto out = folder_.File("out");
+  std::filesystem::create_directory(out);
+  const char* const names[] = {"two-0001.mp4", "two.mp4"};
+  for (const char* name : names) std::ofstream(out / name, std::ios::binary) << "old " << name;
+  const JobOutcome outcome =
+      Run(Preset(9).Get(), out / "two.mp4", {{platform::WideFromPath(clip_)}, {platform::WideFromPath(sound)}});
+  EXPECT_TRUE(FAILED(outcome.finished));
+  EXPECT_TRUE(outcome.files.empty());
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(std::vector<std::string>(std::begin(names), std::end(names)), left);
+  for (const char* name : names) EXPECT_EQ(std::string("old ") + name, ReadBytes(out / name)) << name;
+}
+
 // A round costs some 0.3 s before and after the race itself (the reader's
 // open of the source in the start, the engine's parse of the stream, which
 // its stop waits for), so the rounds are fewer than the encode run's.

@@ -1,6 +1,6 @@
 // The AMD AMF decoder and its capability helper: on this machine the
 // runtime is missing; on the emulated GPU the decoder's own logic runs over
-// real streams: every picture against ffmpeg's decode, the Main 10
+// real streams: every picture against ffmpeg's decode, hidden samples, the Main 10
 // component, the frame size range, a full input, a surface that cannot be
 // read in host memory, and the formats that have no component.
 
@@ -100,6 +100,27 @@ TEST_P(AmfEmulatedStreams, EveryPictureMatchesFfmpeg) {
   for (const auto& packet : packets) times.push_back(packet.time);
   std::sort(times.begin(), times.end());
   EXPECT_EQ(run.times, times);
+}
+
+// Hidden samples are decoded, for the pictures after them, but their own
+// pictures are not handed out: the others come as without the flag.
+TEST_P(AmfEmulatedStreams, PicturesOfHiddenSamplesAreNotHandedOut) {
+  const auto packets = EncodeAndRead(folder_.File("clip.ts").string(), GetParam().options);
+  ASSERT_FALSE(packets.empty());
+  const auto make = [&](IMCLLDemuxerCallback* source) {
+    ComPtr<IMCLLVideoDecoder> decoder;
+    EXPECT_EQ(MakeDecoder(GetParam().formatCode, source, logger_.Get(), decoder, GetParam().profile), S_OK);
+    return decoder;
+  };
+  const DecodeRun all = DecodeWithHiddenSamples(make, packets, {}, GetParam().fourCC, GetParam().bytesPerSample);
+  ASSERT_EQ(all.times.size(), kFrames);
+  const std::set<std::size_t> hidden = {0, 1, 4};
+  const DecodeRun shown = DecodeWithHiddenSamples(make, packets, hidden, GetParam().fourCC, GetParam().bytesPerSample);
+  const DecodeRun expected = WithoutPicturesOf(all, packets, hidden);
+  ASSERT_EQ(expected.times.size(), kFrames - hidden.size());
+  EXPECT_EQ(shown.times, expected.times);
+  EXPECT_EQ(shown.md5s, expected.md5s);
+  EXPECT_EQ(shown.end, ROVA_E_END_OF_STREAM);
 }
 
 const StreamCase kStreams[] = {

@@ -107,6 +107,29 @@ platform::ComPtr<PacketSource> MakeSource(std::vector<SourcePacket> packets) {
   return platform::ComPtr<PacketSource>(static_cast<PacketSource*>(source.Get()));
 }
 
+DecodeRun DecodeWithHiddenSamples(const std::function<platform::ComPtr<IMCLLVideoDecoder>(IMCLLDemuxerCallback*)>& make,
+                                  const std::vector<SourcePacket>& packets, const std::set<std::size_t>& hidden,
+                                  UINT fourCC, INT bytesPerSample) {
+  const auto source = MakeSource(packets);
+  source->hiddenPackets = hidden;
+  const auto decoder = make(source.Get());
+  return decoder ? DecodeAll(decoder.Get(), fourCC, bytesPerSample) : DecodeRun{};
+}
+
+DecodeRun WithoutPicturesOf(const DecodeRun& reference, const std::vector<SourcePacket>& packets,
+                            const std::set<std::size_t>& hidden) {
+  DecodeRun shown;
+  shown.end = reference.end;
+  for (std::size_t i = 0; i < reference.times.size(); ++i) {
+    if (std::any_of(hidden.begin(), hidden.end(),
+                    [&](std::size_t index) { return packets[index].time == reference.times[i]; }))
+      continue;
+    shown.md5s.push_back(reference.md5s[i]);
+    shown.times.push_back(reference.times[i]);
+  }
+  return shown;
+}
+
 DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most) {
   DecodeRun run;
   const auto frame = MakeFrame(decoder);

@@ -5,6 +5,8 @@
 // checksum of bytes, and a scope that switches the emulated GPU on.
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,15 @@ struct DecodeRun {
   HRESULT end = S_OK;
 };
 DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most = 3 * kFrames);
+
+// The pictures the decoder made by make hands out when the packets at
+// indices hidden come as hidden samples: reference, the run without them,
+// less the pictures of those packets' times.
+DecodeRun DecodeWithHiddenSamples(const std::function<platform::ComPtr<IMCLLVideoDecoder>(IMCLLDemuxerCallback*)>& make,
+                                  const std::vector<SourcePacket>& packets, const std::set<std::size_t>& hidden,
+                                  UINT fourCC, INT bytesPerSample);
+DecodeRun WithoutPicturesOf(const DecodeRun& reference, const std::vector<SourcePacket>& packets,
+                            const std::set<std::size_t>& hidden);
 
 // The emulated GPU for the life of the scope, with the given NVDEC limits;
 // the defaults and the real (absent) hardware come back at its end.

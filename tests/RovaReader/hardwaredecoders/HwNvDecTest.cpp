@@ -102,6 +102,25 @@ TEST_P(NvDecEmulatedStreams, EveryPictureMatchesFfmpeg) {
   EXPECT_TRUE(logger_->Contains(Level::Info, L"InitCuda() succeeded"));
 }
 
+// Hidden samples are decoded, for the pictures after them, but their own
+// pictures are not handed out: the others come as without the flag.
+TEST_P(NvDecEmulatedStreams, PicturesOfHiddenSamplesAreNotHandedOut) {
+  const auto make = [&](IMCLLDemuxerCallback* source) {
+    ComPtr<IMCLLVideoDecoder> decoder;
+    EXPECT_EQ(MakeDecoder(GetParam().formatCode, source, logger_.Get(), decoder), S_OK);
+    return decoder;
+  };
+  const DecodeRun all = DecodeWithHiddenSamples(make, packets_, {}, GetParam().fourCC, GetParam().bytesPerSample);
+  ASSERT_EQ(all.times.size(), kFrames);
+  const std::set<std::size_t> hidden = {0, 1, 4};
+  const DecodeRun shown = DecodeWithHiddenSamples(make, packets_, hidden, GetParam().fourCC, GetParam().bytesPerSample);
+  const DecodeRun expected = WithoutPicturesOf(all, packets_, hidden);
+  ASSERT_EQ(expected.times.size(), kFrames - hidden.size());
+  EXPECT_EQ(shown.times, expected.times);
+  EXPECT_EQ(shown.md5s, expected.md5s);
+  EXPECT_EQ(shown.end, ROVA_E_END_OF_STREAM);
+}
+
 const StreamCase kStreams[] = {
     {"H264", kH264, RovaVideo_H264, VideoFourCC_NV12, "nv12", 1, VideoFourCC_NV12, 8, 1},
     {"Mpeg2", {"-c:v", "mpeg2video", "-bf", "2"}, 0x10000001, VideoFourCC_NV12, "nv12", 1, VideoFourCC_NV12, 8, 1},

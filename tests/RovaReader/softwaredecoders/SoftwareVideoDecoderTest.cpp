@@ -197,6 +197,34 @@ TEST_P(SoftwareDecoderTest, EveryPictureMatchesTheToolsChecksum) {
   EXPECT_EQ(decoder->GetNextVideoFrame(GetParam().fourCC, nullptr), ROVA_E_END_OF_STREAM);
 }
 
+// Hidden samples are decoded, for the pictures after them, but their own
+// pictures are not handed out: the others come as without the flag.
+TEST_P(SoftwareDecoderTest, PicturesOfHiddenSamplesAreNotHandedOut) {
+  const auto plain = MakeSource(packets_);
+  const DecodeRun all = DecodeAll(Decoder(plain.Get()).Get(), GetParam().fourCC);
+  ASSERT_EQ(all.count, kFrames);
+  const std::size_t pictureBytes = all.pictures.size() / all.count;
+
+  const auto source = MakeSource(packets_);
+  source->hiddenPackets = {0, 1, 4};
+  const auto decoder = Decoder(source.Get());
+  const DecodeRun shown = DecodeAll(decoder.Get(), GetParam().fourCC);
+  EXPECT_EQ(shown.end, ROVA_E_END_OF_STREAM);
+  std::vector<INT64> times;
+  Bytes pictures;
+  for (std::size_t i = 0; i < all.count; ++i) {
+    if (std::any_of(source->hiddenPackets.begin(), source->hiddenPackets.end(),
+                    [&](std::size_t hidden) { return packets_[hidden].time == all.times[i]; }))
+      continue;
+    times.push_back(all.times[i]);
+    const auto picture = all.pictures.begin() + static_cast<std::ptrdiff_t>(i * pictureBytes);
+    pictures.insert(pictures.end(), picture, picture + static_cast<std::ptrdiff_t>(pictureBytes));
+  }
+  ASSERT_EQ(times.size(), kFrames - 3);
+  EXPECT_EQ(shown.times, times);
+  EXPECT_TRUE(shown.pictures == pictures) << "a shown picture differs from the same picture without hidden samples";
+}
+
 TEST_P(SoftwareDecoderTest, FirstPictureGivesTheStreamsOwnFormat) {
   const auto source = MakeSource(packets_);
   const auto decoder = Decoder(source.Get());
