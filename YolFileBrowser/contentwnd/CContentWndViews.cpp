@@ -40,15 +40,6 @@ const ViewCommand* FindViewCommand(UINT command) {
   return nullptr;
 }
 
-// The check sum of the document's focused clip, else of the clip at index.
-LONG AnchorOf(const CClipDoc& doc, INT hotIndex) {
-  platform::ComPtr<IYolClipInfo> clip;
-  if (SUCCEEDED(doc.GetFocusedClip(&clip)) && clip) return clip->GetCheckSum();
-  if (hotIndex >= 0 && static_cast<std::size_t>(hotIndex) < doc.clips->size() && (*doc.clips)[hotIndex])
-    return (*doc.clips)[hotIndex]->GetCheckSum();
-  return -1;
-}
-
 }  // namespace
 
 void CContentWnd::ShowInitialView() {
@@ -140,12 +131,10 @@ void CContentWnd::SwitchToCalendarView(UINT command) {
   const bool fromReport = currentView_ && currentView_ == views_[kCalendarReportSlot];
   if (command != kCmdCalendarReportView && fromReport && report)
     anchor = report->GetTopClipCheckSum();
-  else if (command == kCmdCalendarMonthView && fromDate && date)
-    anchor = AnchorOf(*doc_, date->tooltipIndex);
+  else if (command != kCmdCalendarDateView && fromDate && date)
+    anchor = date->GetFocusedClipDate();
   else if (command != kCmdCalendarMonthView && fromMonth && month)
-    anchor = AnchorOf(*doc_, month->tooltipIndex);
-  else if (command == kCmdCalendarReportView && fromDate && date)
-    anchor = AnchorOf(*doc_, date->tooltipIndex);
+    anchor = month->GetFocusedClipDate();
   if (command != kCmdCalendarMonthView) StopViewThreads();
   parts_.settings->SetClipViewType(target->viewType);
   SwitchView(views_[target->slot]);

@@ -273,6 +273,7 @@ void CClipThumbIconBaseView::TrackMouse(Qt::MouseButtons buttons, QPoint point, 
     BOOL onButton = FALSE;
     INT hot = HitTestClip(point, wholeTile ? nullptr : &onButton);
     if (onButton) hot = -1;
+    hotIndex = hot;
     UpdateTooltip(hot);
     return;
   }

@@ -102,6 +102,8 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   INT lastPartlyVisible = -1;
   // The tooltip's clip, -1 when none is pending or shown.
   INT tooltipIndex = -1;
+  // The clip under the cursor when it last moved without a button, -1 when none.
+  INT hotIndex = -1;
   // The hover highlight in document coordinates; empty when none.
   QRect highlight;
 
@@ -120,6 +122,9 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   bool pressed_ = false;
   bool band_ = false;
   QPoint pressPoint_;  // client x, document y
+  Qt::KeyboardModifiers pressKeys_;
+  // The clip of the last press on one; a deferred click forgets it when the release settles it.
+  INT pressedIndex_ = -1;
 
   // Repaints the tiles (the viewport).
   void Repaint() { viewport()->update(); }
@@ -163,8 +168,6 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   BOOL ToggleWord(INT index, bool favorite, DWORD bit, bool clearAll);
 
   std::unique_ptr<CClipBadgePainter> badges_;
-  Qt::KeyboardModifiers pressKeys_;
-  INT pressedIndex_ = -1;
   QTimer tooltipTimer_;
   QTimer highlightTimer_;
   int previousTotal_ = 0;

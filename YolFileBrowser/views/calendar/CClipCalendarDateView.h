@@ -28,6 +28,8 @@ class CClipCalendarDateView : public CClipCalendarView {
 
   // The check sum of the top visible clip of the last paint, -1 when none.
   int GetTopClipCheckSum() const;
+  // The check sum of the focused clip, else of the clip under the cursor; -1 when neither.
+  int GetFocusedClipDate() const { return FocusedOrHotCheckSum(); }
   // Scrolls to the band of the clip with the check sum; nothing when no clip has it.
   void ShowDate(int checkSum);
 

@@ -216,6 +216,11 @@ int CClipCalendarMonthView::GetTopClipCheckSum() const {
   return CheckSumAt(lastBlockFirstClip_);
 }
 
+int CClipCalendarMonthView::GetFocusedClipDate() const {
+  if (const int checkSum = FocusedOrHotCheckSum(); checkSum != -1) return checkSum;
+  return CheckSumAt(pressedIndex_);
+}
+
 void CClipCalendarMonthView::ShowMonth(int checkSum) {
   const int index = IndexOfCheckSum(checkSum);
   if (index == -1 || !HasGroups()) return;
@@ -274,7 +279,10 @@ void CClipCalendarMonthView::PressDay(const DayClips& day, Qt::KeyboardModifiers
   } else {
     // Control, or a press on a selected day: the release settles it.
     PressClip(first, keys);
+    return;
   }
+  pressKeys_ = keys;
+  pressedIndex_ = first;
 }
 
 QRect CClipCalendarMonthView::DayNumberBox(const QRect& cell) {

@@ -37,6 +37,9 @@ class CClipCalendarMonthView : public CClipCalendarView {
   // The check sum of the top visible day's first clip of the last paint,
   // else of the last painted month's first clip; -1 when none.
   int GetTopClipCheckSum() const;
+  // The check sum of the focused clip, else of the clip under the cursor,
+  // else of the first clip of the day last pressed; -1 when none.
+  int GetFocusedClipDate() const;
   // Scrolls to the month of the clip with the check sum; nothing when no dated clip has it.
   void ShowMonth(int checkSum);
 

@@ -63,6 +63,13 @@ int CClipCalendarView::IndexOfCheckSum(int checkSum) const {
   return -1;
 }
 
+int CClipCalendarView::FocusedOrHotCheckSum() const {
+  if (!doc_) return -1;
+  platform::ComPtr<IYolClipInfo> focused;
+  if (SUCCEEDED(doc_->GetFocusedClip(&focused)) && focused) return focused->GetCheckSum();
+  return CheckSumAt(hotIndex);
+}
+
 void CClipCalendarView::DrawTilePicture(QPainter& painter, const QRect& picture, int index, int badgePercent) {
   if (settings_ && settings_->GetClipThumbnailType() != 0)
     DrawTileStillImage(painter, picture, index);

@@ -36,6 +36,8 @@ class CClipCalendarView : public CClipIconView {
   int CheckSumAt(int index) const;
   // The lowest index of the clip with the check sum, -1 when none has it.
   int IndexOfCheckSum(int checkSum) const;
+  // The check sum of the document's focused clip, else of the clip under the cursor; -1 when neither.
+  int FocusedOrHotCheckSum() const;
 
   // The still or thumbnail as the settings choose, then the badges at percent.
   void DrawTilePicture(QPainter& painter, const QRect& picture, int index, int badgePercent);

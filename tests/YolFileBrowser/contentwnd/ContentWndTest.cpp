@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <mutex>
@@ -34,6 +35,7 @@
 #include "YolFileBrowser/store/CCatalogInfo.h"
 #include "YolFileBrowser/store/CWatchFolderSetting.h"
 #include "YolFileBrowser/store/GuidText.h"
+#include "YolFileBrowser/views/calendar/CClipCalendarDateView.h"
 #include "YolFileBrowser/views/calendar/CClipCalendarMonthView.h"
 #include "YolFileBrowser/watcher/CDirectoryWatcher.h"
 #include "platform/text/Path.h"
@@ -799,6 +801,42 @@ TEST_F(ContentWndTest, ADayOpenedInTheMonthViewShowsTheDayOrTheCalendarReport) {
     frame_ = nullptr;
     content_ = nullptr;
   }
+}
+
+// The month view hands the day view the day pressed last when a click on a
+// day without clips has cleared the selection and no clip is under the cursor.
+TEST_F(ContentWndTest, TheDayViewOpensOnTheDayLastPressedInTheMonthView) {
+  MakeWindow();
+  ASSERT_TRUE(content_->OnCommand(kCmdCalendarMonthView));
+  auto* month = dynamic_cast<CClipCalendarMonthView*>(content_->View(CContentWnd::kCalendarMonthSlot));
+  ASSERT_NE(month, nullptr);
+  // Three clips on each of 1 to 10 March 2024, check sums 1 to 30 in date order.
+  auto clips = std::make_shared<ClipList>();
+  for (LONG i = 0; i < 30; ++i) {
+    ClipDoubleSpec spec;
+    spec.checkSum = i + 1;
+    spec.rawRecordDate = Date(2024, 3, static_cast<WORD>(1 + i / 3), static_cast<WORD>(i % 3));
+    clips->push_back(MakeClipDouble(spec));
+  }
+  month->SetClipDoc(clips, TRUE);
+  month->RefreshClips();
+  QCoreApplication::processEvents();
+  month->viewport()->grab();
+  const CalendarMonthGeometry geometry = month->MonthGeometry();
+  const auto dayCentre = [&](int day) {
+    return geometry.DayCell(geometry.Grid(geometry.Block(0)), month->FirstMonth(), day).center();
+  };
+  QTest::mouseClick(month->viewport(), Qt::LeftButton, Qt::NoModifier, dayCentre(5));
+  QTest::mouseClick(month->viewport(), Qt::LeftButton, Qt::NoModifier, dayCentre(20));
+  ASSERT_TRUE(content_->GetClipDoc()->selection.empty());
+
+  ASSERT_TRUE(content_->OnCommand(kCmdCalendarDateView));
+  auto* date = dynamic_cast<CClipCalendarDateView*>(content_->View(CContentWnd::kCalendarDateSlot));
+  ASSERT_NE(date, nullptr);
+  ASSERT_GT(date->verticalScrollBar()->maximum(), 0) << "the ten days do not fit";
+  date->viewport()->grab();
+  const int top = date->GetTopClipCheckSum();
+  EXPECT_EQ((top - 1) / 3, 4) << "a clip of 5 March at the top, not " << top;
 }
 
 class ContentWndViews : public ContentWndTest, public testing::WithParamInterface<UINT> {};

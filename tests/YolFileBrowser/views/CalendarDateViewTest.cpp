@@ -281,6 +281,36 @@ TEST_F(CalendarDateViewTest, HandOverByCheckSum) {
   EXPECT_EQ(view_->verticalScrollBar()->value(), tops[7]) << "an unknown check sum leaves the position";
 }
 
+TEST_F(CalendarDateViewTest, TheFocusedClipElseTheOneUnderTheCursorIsHandedOver) {
+  // The clip under the cursor counts without its tooltip.
+  settings_->SetDisplayClipInfoTooltip(0);
+  DaysOf(3, 2);
+  view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+  Shot();
+  ASSERT_EQ(view_->GetTopClipCheckSum(), 1) << "the top tile is none of the answers below";
+  // The second day's band is in view; its third column is empty.
+  const QRect emptyColumn = ClientTile(2).translated(2 * ClientTile(2).width(), 0);
+  const struct {
+    std::set<INT> selection;
+    INT anchor;
+    QRect hover;
+    int expected;
+    const char* why;
+  } cases[] = {
+      {{}, 0, emptyColumn, -1, "neither"},
+      {{4}, 4, ClientTile(2), 5, "the focused clip before the one under the cursor"},
+      {{4, 5}, 1, emptyColumn, 5, "the first selected clip when the anchor is not selected"},
+      {{}, 0, ClientTile(3), 4, "the clip under the cursor"},
+  };
+  for (const auto& c : cases) {
+    doc_->selection = c.selection;
+    doc_->anchorIndex = c.anchor;
+    QTest::mouseMove(view_->viewport(), emptyColumn.center() + QPoint(0, 4));
+    QTest::mouseMove(view_->viewport(), c.hover.center());
+    EXPECT_EQ(view_->GetFocusedClipDate(), c.expected) << c.why;
+  }
+}
+
 TEST_F(CalendarDateViewTest, KeysScrollTheTargetRowIntoView) {
   DaysOf(10, 6);
   doc_->focusIndex = doc_->anchorIndex = 0;

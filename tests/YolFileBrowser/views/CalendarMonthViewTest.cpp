@@ -287,6 +287,40 @@ TEST_F(CalendarMonthViewTest, HandOverBetweenMonthAndDayViews) {
   EXPECT_EQ(view_->verticalScrollBar()->value(), 6 * view_->viewport()->height());
 }
 
+TEST_F(CalendarMonthViewTest, TheFocusedHotOrLastPressedClipIsHandedOver) {
+  // The clip under the cursor counts without its tooltip.
+  settings_->SetDisplayClipInfoTooltip(0);
+  WinterClips();
+  Shot();
+  ASSERT_EQ(view_->GetTopClipCheckSum(), 1) << "the top day is none of the answers below";
+  // Without a press on a day, then after one on 10 January and one on an empty day that clears the selection.
+  const struct {
+    int pressedDay;
+    std::set<INT> selection;
+    int hoverDay;
+    int expected;
+    const char* why;
+  } cases[] = {
+      {0, {}, 11, -1, "neither"},
+      {0, {4}, 20, 5, "the focused clip before the hot one"},
+      {0, {}, 20, 4, "the first clip of the day under the cursor"},
+      {10, {}, 11, 1, "the first clip of the day pressed last"},
+      {10, {}, 20, 4, "the hot clip before the pressed one"},
+  };
+  for (const auto& c : cases) {
+    if (c.pressedDay != 0) {
+      QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, DayCell(0, c.pressedDay).center());
+      QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, DayCell(0, 12).center());
+      ASSERT_TRUE(doc_->selection.empty()) << c.why;
+    }
+    doc_->selection = c.selection;
+    doc_->anchorIndex = c.selection.empty() ? 0 : *c.selection.begin();
+    QTest::mouseMove(view_->viewport(), DayCell(0, 13).center());
+    QTest::mouseMove(view_->viewport(), DayCell(0, c.hoverDay).center());
+    EXPECT_EQ(view_->GetFocusedClipDate(), c.expected) << c.why;
+  }
+}
+
 TEST_F(CalendarMonthViewTest, TheCalendarButtonChoosesAMonthPage) {
   WinterClips();
   ScopedServices services;
