@@ -82,7 +82,8 @@ std::int64_t Ticks(std::int64_t time, AVRational timeBase) {
 // A picture that shared its PES packet with an earlier one carries no
 // presentation time. Without reordering it is shown when it is decoded;
 // with reordering it is a reference picture, shown when the next picture
-// that is not shown at once is decoded.
+// that is not shown at once is decoded, and the last one after every
+// other picture.
 void FillMissingVideoTimes(std::vector<ImportPacketMark>& packets, std::int64_t frameDuration) {
   const bool reorders = std::any_of(packets.begin(), packets.end(), [](const ImportPacketMark& packet) {
     return packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && packet.pts != packet.dts;
@@ -101,6 +102,21 @@ void FillMissingVideoTimes(std::vector<ImportPacketMark>& packets, std::int64_t 
         break;
       }
     }
+    if (packet.pts != AV_NOPTS_VALUE) continue;
+    // The pictures shown before it: those decoded after it, and those back
+    // to the reference picture before it.
+    std::int64_t shownBefore = AV_NOPTS_VALUE;
+    const auto see = [&shownBefore](const ImportPacketMark& other) {
+      if (other.pts != AV_NOPTS_VALUE)
+        shownBefore = shownBefore == AV_NOPTS_VALUE ? other.pts : std::max(shownBefore, other.pts);
+    };
+    for (std::size_t j = i + 1; j < packets.size(); ++j) see(packets[j]);
+    for (std::size_t j = i; j-- > 0;) {
+      see(packets[j]);
+      if (packets[j].pts != AV_NOPTS_VALUE && packets[j].dts != AV_NOPTS_VALUE && packets[j].pts != packets[j].dts)
+        break;
+    }
+    if (shownBefore != AV_NOPTS_VALUE) packet.pts = shownBefore + frameDuration;
   }
   std::int64_t latest = AV_NOPTS_VALUE;
   for (ImportPacketMark& packet : packets) {
