@@ -12,6 +12,8 @@ namespace platform::codecsdk {
 namespace {
 
 constexpr AVRational kTicks27MHz{1, 27'000'000};
+// The bytes at the end of a file read first for its last pictures.
+constexpr std::int64_t kTailBytes = 1 << 20;
 
 std::int32_t MediaTypeOf(const AVCodecParameters& codec) {
   switch (codec.codec_id) {
@@ -206,6 +208,57 @@ void DescribeMpeg2Streams(const AVFormatContext& format, Mpeg2StreamTable& table
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     table.programs.push_back(std::move(all));
   }
+}
+
+HRESULT MeasureMpeg2VideoEnds(AVFormatContext* format, Mpeg2StreamTable& table) {
+  const std::int64_t size = avio_size(format->pb);
+  if (size <= 0) return S_OK;
+  AvPacketPtr packet(av_packet_alloc());
+  if (!packet) return E_OUTOFMEMORY;
+  std::vector<ImportPacketTable> tails(table.streams.size());
+  // Further back each time until the tail holds a key picture of every
+  // video stream.
+  for (std::int64_t window = kTailBytes;; window *= 2) {
+    const std::int64_t from = std::max<std::int64_t>(size - window, 0);
+    if (av_seek_frame(format, -1, from, AVSEEK_FLAG_BYTE) < 0) return S_OK;
+    for (ImportPacketTable& tail : tails) tail.Packets().clear();
+    for (;;) {
+      const int result = av_read_frame(format, packet.get());
+      if (result == AVERROR_EXIT) return E_ABORT;
+      if (result < 0) break;
+      const auto stream = static_cast<std::size_t>(packet->stream_index);
+      if (packet->stream_index >= 0 && stream < tails.size() && table.streams[stream]->isVideo)
+        tails[stream].Add(*packet);
+      av_packet_unref(packet.get());
+    }
+    bool complete = true;
+    for (std::size_t i = 0; i < tails.size(); ++i) {
+      const std::vector<ImportPacketMark>& packets = tails[i].Packets();
+      if (table.streams[i]->isVideo &&
+          std::none_of(packets.begin(), packets.end(), [](const ImportPacketMark& mark) { return mark.key; }))
+        complete = false;
+    }
+    if (complete || from == 0) break;
+  }
+  for (std::size_t i = 0; i < tails.size(); ++i) {
+    Mpeg2DemuxStream& stream = *table.streams[i];
+    const std::int64_t start = format->streams[i]->start_time;
+    std::vector<ImportPacketMark>& packets = tails[i].Packets();
+    const auto key =
+        std::find_if(packets.begin(), packets.end(), [](const ImportPacketMark& mark) { return mark.key; });
+    if (!stream.isVideo || start == AV_NOPTS_VALUE || key == packets.end()) continue;
+    packets.erase(packets.begin(), key);
+    FillMissingVideoTimes(packets, stream.frameDuration);
+    std::int64_t end = AV_NOPTS_VALUE;
+    for (const ImportPacketMark& mark : packets)
+      end = std::max(end, mark.pts + (mark.duration > 0 ? mark.duration : stream.frameDuration));
+    // Pictures whose data cannot be parsed still end where their time
+    // stamps put them, as the estimate has it.
+    if (end > start)
+      stream.format.duration =
+          std::max(stream.format.duration, Ticks(end, stream.timeBase) - Ticks(start, stream.timeBase));
+  }
+  return S_OK;
 }
 
 HRESULT IndexMpeg2Streams(AVFormatContext* format, Mpeg2IndexSource source, std::uint64_t rangeBytes,

@@ -104,7 +104,8 @@ class Mpeg2LastFramesTest : public testing::TestWithParam<EndCase> {
   const MadeFile* file_ = nullptr;
 };
 
-const UINT kOpenings[] = {0u, UINT{RovaOpen_TimeAddressed}};
+const UINT kOpenings[] = {0u, UINT{RovaOpen_TimeAddressed}, UINT{RovaOpen_NoIndexMode},
+                          UINT{RovaOpen_NoIndexMode | RovaOpen_TimeAddressed}};
 
 TEST_P(Mpeg2LastFramesTest, CountsEveryPictureAndReadsEachOne) {
   for (const UINT flags : kOpenings) {
@@ -116,11 +117,28 @@ TEST_P(Mpeg2LastFramesTest, CountsEveryPictureAndReadsEachOne) {
     EXPECT_EQ(total, file_->counted);
     const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
     for (INT index = 0; index < file_->counted; ++index) ExpectPicture(reader.Get(), frame.Get(), index);
-    // Each of the last frames on its own, after a seek from far away.
+    // Each of the last frames on its own, after a seek from far away, by
+    // index and by a time inside the frame.
+    const auto timed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+    ASSERT_TRUE(timed);
     for (INT back = 1; back <= 4; ++back) {
+      const INT index = file_->counted - back;
       ExpectPicture(reader.Get(), frame.Get(), 0);
-      ExpectPicture(reader.Get(), frame.Get(), file_->counted - back);
+      ExpectPicture(reader.Get(), frame.Get(), index);
+      ExpectPicture(reader.Get(), frame.Get(), 0);
+      INT64 delivered = -1;
+      ASSERT_EQ(timed->GetVideoBufferByTime(index * kFrameTicks + kFrameTicks / 3, VideoFourCC_I420, frame.Get(), 0,
+                                            &delivered),
+                S_OK)
+          << index;
+      EXPECT_EQ(delivered, index * kFrameTicks) << index;
+      EXPECT_EQ(Md5(PackedPlanes(frame.Get())), file_->hashes[static_cast<std::size_t>(index)]) << index;
     }
+    // Past the last frame there is none.
+    INT64 delivered = -1;
+    EXPECT_EQ(reader->GetVideoBuffer(file_->counted, VideoFourCC_I420, frame.Get(), 0), E_FAIL);
+    EXPECT_EQ(timed->GetVideoBufferByTime(file_->counted * kFrameTicks, VideoFourCC_I420, frame.Get(), 0, &delivered),
+              E_FAIL);
   }
 }
 
