@@ -12,8 +12,11 @@ namespace platform::codecsdk {
 namespace {
 
 constexpr AVRational kTicks27MHz{1, 27'000'000};
-// The bytes at the end of a file read first for its last pictures.
-constexpr std::int64_t kTailBytes = 1 << 20;
+// The bytes at the end of a file read first for its last pictures, and
+// the most read for them: a stream whose tail holds no key picture within
+// them keeps FFmpeg's estimate.
+constexpr std::int64_t kTailBytes = std::int64_t{1} << 20;
+constexpr std::int64_t kMaxTailBytes = std::int64_t{32} << 20;
 
 std::int32_t MediaTypeOf(const AVCodecParameters& codec) {
   switch (codec.codec_id) {
@@ -218,7 +221,7 @@ HRESULT MeasureMpeg2VideoEnds(AVFormatContext* format, Mpeg2StreamTable& table) 
   std::vector<ImportPacketTable> tails(table.streams.size());
   // Further back each time until the tail holds a key picture of every
   // video stream.
-  for (std::int64_t window = kTailBytes;; window *= 2) {
+  for (std::int64_t window = kTailBytes; window <= kMaxTailBytes; window *= 2) {
     const std::int64_t from = std::max<std::int64_t>(size - window, 0);
     if (av_seek_frame(format, -1, from, AVSEEK_FLAG_BYTE) < 0) return S_OK;
     for (ImportPacketTable& tail : tails) tail.Packets().clear();
