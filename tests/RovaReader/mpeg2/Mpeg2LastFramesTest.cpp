@@ -2,7 +2,8 @@
 // index: the frame count the reader reports is the number of pictures
 // ffprobe counts, and every frame, the last ones most of all, is ffmpeg's
 // picture at its own time stamp in both addressing modes, however the
-// pictures end against the sound and whether they are reordered.
+// pictures end against the sound and whether they are reordered, in runs
+// of one length or of changing lengths.
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,12 @@ constexpr INT64 kFrameTicks = 27'000'000 / 25;
 
 struct EndCase {
   const char* name;
+  // The B pictures between reference pictures: up to this many, or runs
+  // of changing length up to it when varying.
   int bPictures;
   // Seconds of sound beside the three seconds of pictures; 0: none.
   int soundSeconds;
+  bool varying = false;
 };
 
 void PrintTo(const EndCase& file, std::ostream* out) { *out << file.name; }
@@ -39,6 +43,7 @@ const EndCase kCases[] = {
     {"pictures_outlast_sound_b_pictures", 2, 2},
     {"sound_outlasts_pictures", 0, 4},
     {"sound_outlasts_pictures_b_pictures", 2, 4},
+    {"varying_b_runs", 2, 2, true},
 };
 
 struct MadeFile {
@@ -68,8 +73,9 @@ const MadeFile& Made(const EndCase& file) {
         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(file.soundSeconds),
          "-c:a", "mp2"});
   }
-  arguments.insert(arguments.end(),
-                   {"-c:v", "mpeg2video", "-g", "12", "-bf", std::to_string(file.bPictures), "-f", "mpeg", entry.path});
+  arguments.insert(arguments.end(), {"-c:v", "mpeg2video", "-g", "12", "-bf", std::to_string(file.bPictures)});
+  if (file.varying) arguments.insert(arguments.end(), {"-b_strategy", "2"});
+  arguments.insert(arguments.end(), {"-f", "mpeg", entry.path});
   if (MakeWithFfmpeg(arguments)) {
     entry.hashes = FrameHashes(entry.path, "yuv420p");
     entry.videoStart = StreamStartTicks(entry.path, "v:0");
