@@ -47,6 +47,10 @@ HRESULT Mpeg2Demux::Open(const ExternalIo& io, const wchar_t* path, const Mpeg2D
       if (FAILED(hr)) return hr;
       demux->indexed_ = hr == S_OK;
     }
+    if (!demux->indexed_ && std::string_view(input->Format()->iformat->name) == "mpeg") {
+      hr = MeasureMpeg2VideoEnds(input->Format(), *demux->table_);
+      if (FAILED(hr)) return hr;
+    }
     out = std::move(demux);
     return S_OK;
   });

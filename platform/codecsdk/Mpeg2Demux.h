@@ -8,8 +8,10 @@
 // In index mode the open reads the whole file once and keeps, for every
 // stream, each packet's time stamps, position and whether it is a key
 // picture; the stream parsers made by this demuxer share that index and
-// seek by it. Without index mode the open reads only the file's head, the
-// times come from FFmpeg's estimate and seeks search by time stamp.
+// seek by it. Without index mode the open reads only the file's head and
+// tail, the times come from FFmpeg's estimate (a program stream's video
+// ends where the last pictures of its tail end) and seeks search by time
+// stamp.
 // Time stamps are in 27 MHz ticks. One thread at a time.
 
 extern "C" {

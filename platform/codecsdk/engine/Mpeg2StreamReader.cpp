@@ -31,6 +31,9 @@ constexpr int kRunUpPackets = 3;
 constexpr std::size_t kMaxAheadBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxOffered = 4096;
 constexpr int kReadTooFarAhead = 1;
+// How many packets a reference picture without a time looks ahead for the
+// next reference picture.
+constexpr std::size_t kMaxLookahead = 64;
 
 void FreePacket(AVPacket* packet) { av_packet_free(&packet); }
 
@@ -44,6 +47,7 @@ Mpeg2StreamReader::~Mpeg2StreamReader() {
   Unlink();
   ClearOffered();
   ClearAhead();
+  ClearLookahead();
   av_packet_free(&packet_);
 }
 
@@ -103,6 +107,7 @@ void Mpeg2StreamReader::Sleep() {
   LeaveFollowing();
   ownStale_ = false;
   ClearAhead();
+  ClearLookahead();
   if (follower_) follower_->LeaveFollowing();
   input_.reset();
 }
@@ -168,6 +173,12 @@ void Mpeg2StreamReader::ClearAhead() {
   for (AVPacket* packet : ahead_) FreePacket(packet);
   ahead_.clear();
   aheadBytes_ = 0;
+}
+
+void Mpeg2StreamReader::ClearLookahead() {
+  for (AVPacket* packet : lookahead_) FreePacket(packet);
+  lookahead_.clear();
+  referenceShown_ = AV_NOPTS_VALUE;
 }
 
 void Mpeg2StreamReader::LeaveFollowing() {
@@ -296,6 +307,14 @@ int Mpeg2StreamReader::NextPacket(std::int32_t& entry) {
     return resumed;
   }
   if (follower_) return ReadLeading();
+  if (!lookahead_.empty()) {
+    AVPacket* next = lookahead_.front();
+    lookahead_.pop_front();
+    av_packet_unref(packet_);
+    av_packet_move_ref(packet_, next);
+    FreePacket(next);
+    return 0;
+  }
   return ReadStreamPacket(input_->Format(), stream_, packet_);
 }
 
@@ -343,11 +362,47 @@ std::int64_t Mpeg2StreamReader::PresentationTimeWithoutIndex() {
   const bool bidirectional =
       IsBidirectionalMpegPicture({packet_->data, static_cast<std::size_t>(std::max(packet_->size, 0))});
   std::int64_t& lead = shownAfterDecoding_[bidirectional ? 1 : 0];
+  std::int64_t shown = pts;
   if (pts != AV_NOPTS_VALUE) {
     if (dts != AV_NOPTS_VALUE) lead = pts - dts;
-    return pts;
+  } else if (dts != AV_NOPTS_VALUE) {
+    shown = bidirectional || lead <= 0 ? AV_NOPTS_VALUE : ReferenceShownTime(dts);
+    if (shown == AV_NOPTS_VALUE) shown = dts + lead;
   }
-  return dts != AV_NOPTS_VALUE ? dts + lead : dts;
+  if (!bidirectional) referenceShown_ = shown;
+  return shown;
+}
+
+std::int64_t Mpeg2StreamReader::ReferenceShownTime(std::int64_t dts) {
+  const AVStream& stream = *input_->Format()->streams[stream_];
+  std::int64_t shownBefore = referenceShown_;
+  for (std::size_t i = 0;; ++i) {
+    if (i == lookahead_.size()) {
+      if (i == kMaxLookahead) return AV_NOPTS_VALUE;
+      AVPacket* packet = av_packet_alloc();
+      if (!packet) return AV_NOPTS_VALUE;
+      const int read = ReadStreamPacket(input_->Format(), stream_, packet);
+      if (read < 0) {
+        FreePacket(packet);
+        if (read != AVERROR_EOF) return AV_NOPTS_VALUE;
+        break;
+      }
+      lookahead_.push_back(packet);
+    }
+    const AVPacket& later = *lookahead_[i];
+    if (later.dts != AV_NOPTS_VALUE && later.dts > dts &&
+        !IsBidirectionalMpegPicture({later.data, static_cast<std::size_t>(std::max(later.size, 0))})) {
+      return later.dts;
+    }
+    const std::int64_t laterShown = later.pts != AV_NOPTS_VALUE ? later.pts : later.dts;
+    if (laterShown != AV_NOPTS_VALUE)
+      shownBefore = shownBefore == AV_NOPTS_VALUE ? laterShown : std::max(shownBefore, laterShown);
+  }
+  // The last reference picture of the stream.
+  AVRational rate = stream.avg_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) rate = stream.r_frame_rate;
+  if (shownBefore == AV_NOPTS_VALUE || rate.num <= 0 || rate.den <= 0) return AV_NOPTS_VALUE;
+  return shownBefore + av_rescale_q(1, av_inv_q(rate), stream.time_base);
 }
 
 HRESULT Mpeg2StreamReader::Seek(std::int64_t target, bool video, std::int64_t* reference) {
@@ -361,6 +416,7 @@ HRESULT Mpeg2StreamReader::Seek(std::int64_t target, bool video, std::int64_t* r
   LeaveFollowing();
   ownStale_ = false;
   ClearAhead();
+  ClearLookahead();
   if (follower_) follower_->LeaveFollowing();
   return index_ ? SeekByIndex(target, video, reference) : SeekByTime(target, video, reference);
 }

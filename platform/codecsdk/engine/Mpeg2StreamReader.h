@@ -118,8 +118,15 @@ class Mpeg2StreamReader {
   // MPEG picture that begins in the packet of the picture before carries
   // none, and the demuxer gives it its decoding time: it is shown as long
   // after that as the last picture of its kind (bidirectional or not) that
-  // carried both.
+  // carried both; in a stream that reorders, a reference picture is shown
+  // when the next one is decoded, and the last one after the pictures
+  // decoded after it.
   std::int64_t PresentationTimeWithoutIndex();
+  // The time a reordered reference picture decoded at dts is shown, from
+  // the packets after it, read ahead; AV_NOPTS_VALUE when they do not tell.
+  std::int64_t ReferenceShownTime(std::int64_t dts);
+  // Drops the packets read ahead and the last reference picture's time.
+  void ClearLookahead();
   std::int64_t Ticks(std::int64_t time) const;
   // The index's presentation times in order, made at the first use.
   const std::vector<std::int64_t>& ShownTimes() const;
@@ -142,6 +149,10 @@ class Mpeg2StreamReader {
   // picture and the last bidirectional one that carried both times were
   // shown.
   std::array<std::int64_t, 2> shownAfterDecoding_{};
+  // Without the index: the packets read past the one handed out last, and
+  // the time the last reference picture handed out is shown.
+  std::deque<AVPacket*> lookahead_;
+  std::int64_t referenceShown_ = AV_NOPTS_VALUE;
 
   // Sharing: a follower's leader, or a leader's follower.
   Mpeg2StreamReader* leader_ = nullptr;

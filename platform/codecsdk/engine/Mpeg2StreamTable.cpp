@@ -12,6 +12,11 @@ namespace platform::codecsdk {
 namespace {
 
 constexpr AVRational kTicks27MHz{1, 27'000'000};
+// The bytes at the end of a file read first for its last pictures, and
+// the most read for them: a stream whose tail holds no key picture within
+// them keeps FFmpeg's estimate.
+constexpr std::int64_t kTailBytes = std::int64_t{1} << 20;
+constexpr std::int64_t kMaxTailBytes = std::int64_t{32} << 20;
 
 std::int32_t MediaTypeOf(const AVCodecParameters& codec) {
   switch (codec.codec_id) {
@@ -82,7 +87,8 @@ std::int64_t Ticks(std::int64_t time, AVRational timeBase) {
 // A picture that shared its PES packet with an earlier one carries no
 // presentation time. Without reordering it is shown when it is decoded;
 // with reordering it is a reference picture, shown when the next picture
-// that is not shown at once is decoded.
+// that is not shown at once is decoded, and the last one after every
+// other picture.
 void FillMissingVideoTimes(std::vector<ImportPacketMark>& packets, std::int64_t frameDuration) {
   const bool reorders = std::any_of(packets.begin(), packets.end(), [](const ImportPacketMark& packet) {
     return packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && packet.pts != packet.dts;
@@ -101,6 +107,21 @@ void FillMissingVideoTimes(std::vector<ImportPacketMark>& packets, std::int64_t 
         break;
       }
     }
+    if (packet.pts != AV_NOPTS_VALUE) continue;
+    // The pictures shown before it: those decoded after it, and those back
+    // to the reference picture before it.
+    std::int64_t shownBefore = AV_NOPTS_VALUE;
+    const auto see = [&shownBefore](const ImportPacketMark& other) {
+      if (other.pts != AV_NOPTS_VALUE)
+        shownBefore = shownBefore == AV_NOPTS_VALUE ? other.pts : std::max(shownBefore, other.pts);
+    };
+    for (std::size_t j = i + 1; j < packets.size(); ++j) see(packets[j]);
+    for (std::size_t j = i; j-- > 0;) {
+      see(packets[j]);
+      if (packets[j].pts != AV_NOPTS_VALUE && packets[j].dts != AV_NOPTS_VALUE && packets[j].pts != packets[j].dts)
+        break;
+    }
+    if (shownBefore != AV_NOPTS_VALUE) packet.pts = shownBefore + frameDuration;
   }
   std::int64_t latest = AV_NOPTS_VALUE;
   for (ImportPacketMark& packet : packets) {
@@ -190,6 +211,57 @@ void DescribeMpeg2Streams(const AVFormatContext& format, Mpeg2StreamTable& table
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     table.programs.push_back(std::move(all));
   }
+}
+
+HRESULT MeasureMpeg2VideoEnds(AVFormatContext* format, Mpeg2StreamTable& table) {
+  const std::int64_t size = avio_size(format->pb);
+  if (size <= 0) return S_OK;
+  AvPacketPtr packet(av_packet_alloc());
+  if (!packet) return E_OUTOFMEMORY;
+  std::vector<ImportPacketTable> tails(table.streams.size());
+  // Further back each time until the tail holds a key picture of every
+  // video stream.
+  for (std::int64_t window = kTailBytes; window <= kMaxTailBytes; window *= 2) {
+    const std::int64_t from = std::max<std::int64_t>(size - window, 0);
+    if (av_seek_frame(format, -1, from, AVSEEK_FLAG_BYTE) < 0) return S_OK;
+    for (ImportPacketTable& tail : tails) tail.Packets().clear();
+    for (;;) {
+      const int result = av_read_frame(format, packet.get());
+      if (result == AVERROR_EXIT) return E_ABORT;
+      if (result < 0) break;
+      const auto stream = static_cast<std::size_t>(packet->stream_index);
+      if (packet->stream_index >= 0 && stream < tails.size() && table.streams[stream]->isVideo)
+        tails[stream].Add(*packet);
+      av_packet_unref(packet.get());
+    }
+    bool complete = true;
+    for (std::size_t i = 0; i < tails.size(); ++i) {
+      const std::vector<ImportPacketMark>& packets = tails[i].Packets();
+      if (table.streams[i]->isVideo &&
+          std::none_of(packets.begin(), packets.end(), [](const ImportPacketMark& mark) { return mark.key; }))
+        complete = false;
+    }
+    if (complete || from == 0) break;
+  }
+  for (std::size_t i = 0; i < tails.size(); ++i) {
+    Mpeg2DemuxStream& stream = *table.streams[i];
+    const std::int64_t start = format->streams[i]->start_time;
+    std::vector<ImportPacketMark>& packets = tails[i].Packets();
+    const auto key =
+        std::find_if(packets.begin(), packets.end(), [](const ImportPacketMark& mark) { return mark.key; });
+    if (!stream.isVideo || start == AV_NOPTS_VALUE || key == packets.end()) continue;
+    packets.erase(packets.begin(), key);
+    FillMissingVideoTimes(packets, stream.frameDuration);
+    std::int64_t end = AV_NOPTS_VALUE;
+    for (const ImportPacketMark& mark : packets)
+      end = std::max(end, mark.pts + (mark.duration > 0 ? mark.duration : stream.frameDuration));
+    // Pictures whose data cannot be parsed still end where their time
+    // stamps put them, as the estimate has it.
+    if (end > start)
+      stream.format.duration =
+          std::max(stream.format.duration, Ticks(end, stream.timeBase) - Ticks(start, stream.timeBase));
+  }
+  return S_OK;
 }
 
 HRESULT IndexMpeg2Streams(AVFormatContext* format, Mpeg2IndexSource source, std::uint64_t rangeBytes,

@@ -2,7 +2,8 @@
 // The stream table behind Mpeg2Demux.h: the programs of an opened program
 // or transport stream, each stream's media type, format details, first time
 // and duration, and, in index mode, the packets of every stream read once
-// (ImportPacketTable), whose times then give the first times and durations.
+// (ImportPacketTable), whose times then give the first times and durations;
+// without it, FFmpeg's estimate and the file's tail give them.
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -41,6 +42,12 @@ struct Mpeg2StreamTable {
 // The streams and programs of the input's file, whose stream information
 // was found; a file without a program table is one program of all streams.
 void DescribeMpeg2Streams(const AVFormatContext& format, Mpeg2StreamTable& table);
+// Without the index, the durations of a program stream's video streams
+// from the pictures of the file's tail, read from a key picture on, where
+// they end later than FFmpeg's estimate, which misses the pictures that
+// begin inside the packet of another. E_ABORT when the interrupt cancelled
+// the read.
+HRESULT MeasureMpeg2VideoEnds(AVFormatContext* format, Mpeg2StreamTable& table);
 // The index pass over the described streams, in byte ranges at once when the
 // source is a transport stream of at least two ranges of rangeBytes (0: one
 // thread), else on format from the start. S_FALSE when the file has more
