@@ -27,10 +27,12 @@ constexpr DWORD kRaisedKeyStep = 4096;
 // The pause between two confirmations of known files.
 constexpr DWORD kRemotePaceMs = 200;
 constexpr DWORD kLocalPaceMs = 1;
-// The new files of a folder handed to the worker while it still parses the
-// one before: the check thread reads each head meanwhile, and the worker
-// goes from one file to the next without waiting to be woken.
-constexpr std::size_t kParsesAhead = 1;
+// The new files of a folder handed to the worker while it still parses an
+// earlier one: the check thread reads their heads meanwhile, and the worker
+// goes from one file to the next without waiting to be woken. Two, so that
+// a check thread slow to be woken (it runs at the lowest priority) still
+// finds the worker busy.
+constexpr std::size_t kParsesAhead = 2;
 
 std::wstring ProjectPathOf(IYolClipInfo* clip) noexcept {
   const wchar_t* path = clip->GetProjectPath();

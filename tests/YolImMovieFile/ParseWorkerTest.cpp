@@ -225,13 +225,12 @@ TEST_F(ParseWorkerTest, TheNextFileIsCheckedWhileTheFileBeforeItIsParsed) {
   }
 }
 
-TEST_F(ParseWorkerTest, AStopWhileTheNextFileWaitsForTheWorkerNeverOpensIt) {
-  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "a.mp4");
-  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "b.mp4");
+TEST_F(ParseWorkerTest, AStopWhileTheNextFilesWaitForTheWorkerNeverOpensThem) {
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / name);
   AddFolder(folder_.Path() / "scan");
   ASSERT_EQ(browser_->StartCheck(), S_OK);
-  // The first time limit is asked for once b.mp4 was handed on, while the
-  // worker is held by a.mp4.
+  // The first time limit is asked for once b.mp4 and c.mp4 were handed on,
+  // while the worker is held by a.mp4.
   ASSERT_TRUE(WaitFor([&] { return stalling_->stalled == 1 && stalling_->limitsAsked == 1; }));
   ASSERT_EQ(importer_->StopCheck(), S_OK);
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"[Stalling] file parse cancelled"), 1);
@@ -241,12 +240,12 @@ TEST_F(ParseWorkerTest, AStopWhileTheNextFileWaitsForTheWorkerNeverOpensIt) {
   stalling_->release.Set();
   stalling_->Term();
   EXPECT_EQ(stalling_->recordsMade, 1);
-  EXPECT_FALSE(browser_->Log().Mentions(L"file reader open succeeded " + Path("scan/b.mp4")));
+  for (const char* name : {"scan/b.mp4", "scan/c.mp4"})
+    EXPECT_FALSE(browser_->Log().Mentions(L"file reader open succeeded " + Path(name))) << name;
 }
 
-TEST_F(ParseWorkerTest, TheFileAfterOneNotParsedInTimeIsParsedOnAThreadOfItsOwnAndEnteredAfterIt) {
-  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "a.mp4");
-  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "b.mp4");
+TEST_F(ParseWorkerTest, TheFilesAfterOneNotParsedInTimeAreParsedOnAThreadOfTheirOwnAndEnteredAfterIt) {
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / name);
   AddFolder(folder_.Path() / "scan");
   stalling_->heldParses = 1;
   stalling_->awaitStalls = 1;
@@ -255,11 +254,13 @@ TEST_F(ParseWorkerTest, TheFileAfterOneNotParsedInTimeIsParsedOnAThreadOfItsOwnA
   ASSERT_TRUE(browser_->RunCheck());
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"[Stalling] file parse timeout"), 1);
   const auto published = browser_->Published();
-  ASSERT_EQ(published.size(), 2u);
+  ASSERT_EQ(published.size(), 3u);
   EXPECT_EQ(std::wstring(published[0]->GetProjectPath()), Path("scan/a.mp4"));
   EXPECT_EQ(ClipValidOf(published[0].Get()), 2);
-  EXPECT_EQ(std::wstring(published[1]->GetProjectPath()), Path("scan/b.mp4"));
-  EXPECT_EQ(ClipValidOf(published[1].Get()), 1) << "parsed while the worker of a.mp4 is still held";
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_EQ(std::wstring(published[i]->GetProjectPath()), Path(i == 1 ? "scan/b.mp4" : "scan/c.mp4"));
+    EXPECT_EQ(ClipValidOf(published[i].Get()), 1) << "parsed while the worker of a.mp4 is still held";
+  }
 }
 
 TEST_F(ParseWorkerTest, AFileRemovedAfterItsHeadWasReadAndBeforeItsParseBecomesNoClip) {
