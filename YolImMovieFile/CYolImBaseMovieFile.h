@@ -8,11 +8,15 @@
 // Threads: the browser's threads call the contract; one check thread at the
 // lowest priority walks the folders, and each new file is opened on a
 // worker thread under a time limit, a worker given up on being left to end
-// its parse. The list lock guards both clip lists and the path index; the
-// callback is always called without it.
+// its parse. While the worker parses one new file of a folder, the check
+// thread reads the head of the next and hands it on. The list lock guards
+// both clip lists and the path index; the callback is always called without
+// it.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -112,20 +116,36 @@ class CYolImBaseMovieFile
   // The files of one folder, each name joined to the folder's prefix.
   [[nodiscard]] HRESULT ParseFileList(IYolWatchFolderSetting* folder, const std::wstring& prefix, const PathList& names,
                                       PathList& deferred);
-  // 0 when a clip was entered into the check result.
-  int CheckFile(IYolWatchFolderSetting* folder, const std::wstring& path);
+  // Decides on one file. The parse of a new file may still run when it
+  // returns, with at most leftRunning parses in flight.
+  void CheckFile(IYolWatchFolderSetting* folder, const std::wstring& path, std::size_t leftRunning);
   [[nodiscard]] bool IsRegisteredClip(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD& checkSum,
                                       LONGLONG fileSize, bool& changed);
   // A known clip whose file the check could not read stays published.
   void KeepUnreadableClips(const std::wstring& path);
   IYolClipInfo* FindPublishedByPath(const std::wstring& path) const;
-  void NotifyUpdateWhenDue(int checked);
+  void NotifyUpdateWhenDue();
   void Notify(ULONG kind, const wchar_t* text);
   bool Stopping() const;
 
   // Parsing (CYolImBaseMovieFileParse.cpp).
-  [[nodiscard]] HRESULT ParseFile(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD checkSum,
-                                  LONGLONG fileSize, bool changed);
+  // Hands the file to the worker; E_FAIL when no worker could be started.
+  [[nodiscard]] HRESULT StartParse(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD checkSum,
+                                   LONGLONG fileSize, bool changed);
+  [[nodiscard]] bool PostParse(const std::shared_ptr<ParseJob>& job);
+  // Collects the oldest parses until at most leftRunning are in flight; each
+  // clip entered may bring an update.
+  void CollectParses(std::size_t leftRunning);
+  // Waits for the oldest parse in flight up to its time limit or the stop;
+  // S_OK when its clip was entered into the check result.
+  [[nodiscard]] HRESULT FinishParse();
+  // Gives up on a parse that has begun: its thread is left to end it.
+  void AbandonParse(const std::shared_ptr<ParseJob>& job);
+  // Gives up on every parse in flight; those not begun never begin.
+  void AbandonParses();
+  // Posts again the last notBegun parses in flight, which the worker was
+  // told to drop.
+  void RepostParses(std::size_t notBegun);
   void FileReaderThread(const std::shared_ptr<ParseJob>& job);
   [[nodiscard]] HRESULT EnterTimedOutFile(const ParseJob& job);
   [[nodiscard]] HRESULT CreateClip(const ParseJob& job, IRovaFileReader* reader, LONG status);
@@ -151,6 +171,8 @@ class CYolImBaseMovieFile
   // The check thread's worker for the parses of its check, while none of
   // them was given up on.
   std::unique_ptr<CParseWorkerThread> readerThread_;
+  // The parses posted to readerThread_ and not yet collected, oldest first.
+  std::deque<std::shared_ptr<ParseJob>> parses_;
   // Workers whose parse was given up on (stopped or out of time); they end
   // soon after their cancel event and are joined by the check thread or Term.
   std::vector<ParseWorker> abandoned_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cwctype>
 #include <filesystem>
 #include <system_error>
@@ -26,6 +27,12 @@ constexpr DWORD kRaisedKeyStep = 4096;
 // The pause between two confirmations of known files.
 constexpr DWORD kRemotePaceMs = 200;
 constexpr DWORD kLocalPaceMs = 1;
+// The new files of a folder handed to the worker while it still parses an
+// earlier one: the check thread reads their heads meanwhile, and the worker
+// goes from one file to the next without waiting to be woken. Two, so that
+// a check thread slow to be woken (it runs at the lowest priority) still
+// finds the worker busy.
+constexpr std::size_t kParsesAhead = 2;
 
 std::wstring ProjectPathOf(IYolClipInfo* clip) noexcept {
   const wchar_t* path = clip->GetProjectPath();
@@ -68,8 +75,7 @@ void CYolImBaseMovieFile::Notify(ULONG kind, const wchar_t* text) {
   if (callback_) callback_(this, kind, text, context_);
 }
 
-void CYolImBaseMovieFile::NotifyUpdateWhenDue(int checked) {
-  if (checked != 0) return;
+void CYolImBaseMovieFile::NotifyUpdateWhenDue() {
   const DWORD now = platform::GetTickCount();
   if (now - lastUpdateTime_.load() <= kUpdateIntervalMs) return;
   Notify(CheckClipInfoNotify_Update, nullptr);
@@ -112,7 +118,7 @@ void CYolImBaseMovieFile::FileCheckThread() {
     if (Stopping()) return end();
     Notify(CheckClipInfoNotify_Parsing, L"");
     for (const std::wstring& known : deferred) {
-      NotifyUpdateWhenDue(CheckFile(folder.Get(), known));
+      CheckFile(folder.Get(), known, 0);
       if (checkThread_.StopEvent()->Wait(pace) == WAIT_OBJECT_0) return end();
     }
   }
@@ -170,9 +176,13 @@ HRESULT CYolImBaseMovieFile::ParseFolder(IYolWatchFolderSetting* folder, const s
 
 HRESULT CYolImBaseMovieFile::ParseFileList(IYolWatchFolderSetting* folder, const std::wstring& prefix,
                                            const PathList& names, PathList& deferred) {
+  HRESULT hr = S_OK;
   std::wstring path;
   for (const std::wstring& name : names) {
-    if (Stopping()) return E_FAIL;
+    if (Stopping()) {
+      hr = E_FAIL;
+      break;
+    }
     path.assign(prefix).append(name);
     Notify(CheckClipInfoNotify_Parsing, path.c_str());
     bool known = false;
@@ -184,9 +194,11 @@ HRESULT CYolImBaseMovieFile::ParseFileList(IYolWatchFolderSetting* folder, const
       deferred.push_back(path);
       continue;
     }
-    NotifyUpdateWhenDue(CheckFile(folder, path));
+    CheckFile(folder, path, kParsesAhead);
   }
-  return S_OK;
+  // Nothing of the folder is still parsed when the walk goes on.
+  CollectParses(0);
+  return hr;
 }
 
 BOOL CYolImBaseMovieFile::TakesFileName(LPCWSTR name) noexcept try {
@@ -202,27 +214,33 @@ BOOL CYolImBaseMovieFile::TakesFileName(LPCWSTR name) noexcept try {
   return FALSE;
 }
 
-int CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::wstring& found) {
+void CYolImBaseMovieFile::CheckFile(IYolWatchFolderSetting* folder, const std::wstring& found,
+                                    std::size_t leftRunning) {
   const std::wstring path = ResolvedPath(found);
-  if (Stopping()) return 1;
-  const auto notSupported = [&] {
+  // A link may name the file parsed before it or after it: its file is
+  // looked up and parsed with no other parse in flight.
+  if (path != found) {
+    leftRunning = 0;
+    CollectParses(0);
+  }
+  if (Stopping()) return;
+  if (!TakesFileName(path.c_str())) {
     log_.Debug(L"[%s] file is not supported file : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
-    return 1;
-  };
-  if (!TakesFileName(path.c_str())) return notSupported();
+    return;
+  }
 
   MovieCheckSum sum;
   if (FAILED(CalculateMovieCheckSum(name_, idText_, path, log_, sum))) {
     KeepUnreadableClips(path);
-    return 1;
+    return;
   }
   bool changed = false;
   if (IsRegisteredClip(folder, path, sum.checkSum, sum.fileSize, changed)) {
     log_.Debug(L"[%s] file already registered : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
-    return 1;
+    return;
   }
   log_.Info(L"[%s] new file found : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
-  return ParseFile(folder, path, sum.checkSum, sum.fileSize, changed) == S_OK ? 0 : 1;
+  if (SUCCEEDED(StartParse(folder, path, sum.checkSum, sum.fileSize, changed))) CollectParses(leftRunning);
 }
 
 void CYolImBaseMovieFile::KeepUnreadableClips(const std::wstring& path) {

@@ -1,11 +1,15 @@
-// The parse of one new or changed file: the reader engine opens it on a
-// worker thread while the check thread waits up to the time limit, and the
-// outcome is entered into the check result.
+// The parse of new and changed files: the reader engine opens each on a
+// worker thread, which may already hold the next file while the check
+// thread waits for one up to its time limit, and the outcome is entered into
+// the check result.
 
+#include <cerrno>
+#include <cstddef>
 #include <system_error>
 
 #include "RovaReader.h"
 #include "YolImMovieFile/CYolImBaseMovieFile.h"
+#include "common/files/FileAccess.h"
 #include "common/log/RovaLoggerHelper.h"
 #include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
@@ -45,6 +49,7 @@ struct CYolImBaseMovieFile::ParseJob {
   MovieClipOrigin origin;
   std::wstring path;
   DWORD checkSum = 0;
+  LONGLONG fileSize = 0;
   bool changed = false;
   MovieReaderSettings reader;
   bool limitFormats = false;
@@ -57,8 +62,8 @@ struct CYolImBaseMovieFile::ParseJob {
   bool abandoned = false;
 };
 
-HRESULT CYolImBaseMovieFile::ParseFile(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD checkSum,
-                                       LONGLONG fileSize, bool changed) {
+HRESULT CYolImBaseMovieFile::StartParse(IYolWatchFolderSetting* folder, const std::wstring& path, DWORD checkSum,
+                                        LONGLONG fileSize, bool changed) {
   ReapParseWorkers(false);
   auto job = std::make_shared<ParseJob>();
   const wchar_t* presetName = folder->GetCatalogName();
@@ -71,45 +76,94 @@ HRESULT CYolImBaseMovieFile::ParseFile(IYolWatchFolderSetting* folder, const std
                  log_.Get()};
   job->path = path;
   job->checkSum = checkSum;
+  job->fileSize = fileSize;
   job->changed = changed;
   job->reader = reader_;
   job->limitFormats = product_ && product_->IsFeatureEnabled(kFeatureLimitReaderFormats) != FALSE;
+  if (!PostParse(job)) return E_FAIL;
+  parses_.push_back(std::move(job));
+  return S_OK;
+}
 
+bool CYolImBaseMovieFile::PostParse(const std::shared_ptr<ParseJob>& job) {
   if (!readerThread_) {
     try {
       readerThread_ = std::make_unique<CParseWorkerThread>(L"MovieFileReader");
     } catch (const std::system_error&) {
-      log_.Warn(L"[%s] file reader thread could not be started : %s", name_.c_str(), PathForLog(path.c_str()).c_str());
-      return E_FAIL;
+      log_.Warn(L"[%s] file reader thread could not be started : %s", name_.c_str(),
+                PathForLog(job->path.c_str()).c_str());
+      return false;
     }
   }
   readerThread_->Post([this, job] { FileReaderThread(job); });
-  platform::Event* const waitFor[] = {&job->done, checkThread_.StopEvent()};
-  platform::WaitForMultipleEvents(waitFor, false, ParseTimeLimit(fileSize));
+  return true;
+}
 
-  const bool finished = job->done.Wait(0) == WAIT_OBJECT_0;
-  if (!finished) {
-    {
-      CAutoLock held(&listLock_);
-      job->abandoned = true;
-    }
-    job->cancel.Set();
-    // The next parse gets a thread of its own.
-    abandoned_.push_back({job, std::move(readerThread_)});
-  }
+void CYolImBaseMovieFile::CollectParses(std::size_t leftRunning) {
+  while (parses_.size() > leftRunning)
+    if (FinishParse() == S_OK) NotifyUpdateWhenDue();
+}
+
+HRESULT CYolImBaseMovieFile::FinishParse() {
+  const std::shared_ptr<ParseJob> job = parses_.front();
+  platform::Event* const waitFor[] = {&job->done, checkThread_.StopEvent()};
+  platform::WaitForMultipleEvents(waitFor, false, ParseTimeLimit(job->fileSize));
+
   if (Stopping()) {
+    AbandonParses();
     log_.Info(L"[%s] file parse cancelled", name_.c_str());
     return E_ABORT;
   }
+  // The worker begins nothing more until it is known whether this parse
+  // holds it.
+  const std::size_t notBegun = job->done.Wait(0) == WAIT_OBJECT_0 ? 0 : readerThread_->DropWaiting();
+  const bool finished = job->done.Wait(0) == WAIT_OBJECT_0;
+  // The next parse gets a thread of its own.
+  if (!finished) AbandonParse(job);
+  parses_.pop_front();
+  HRESULT hr = S_OK;
   if (finished) {
     if (SUCCEEDED(job->result))
       log_.Info(L"[%s] file parse succeeded", name_.c_str());
     else
       log_.Warn(L"[%s] file parse failed %08x", name_.c_str(), static_cast<unsigned>(job->result));
-    return job->result;
+    hr = job->result;
+  } else {
+    log_.Warn(L"[%s] file parse timeout", name_.c_str());
+    hr = EnterTimedOutFile(*job);
   }
-  log_.Warn(L"[%s] file parse timeout", name_.c_str());
-  return EnterTimedOutFile(*job);
+  // After the record of the file before them, so that the clips are entered
+  // in the order of the walk.
+  RepostParses(notBegun);
+  return hr;
+}
+
+void CYolImBaseMovieFile::AbandonParse(const std::shared_ptr<ParseJob>& job) {
+  {
+    CAutoLock held(&listLock_);
+    job->abandoned = true;
+  }
+  job->cancel.Set();
+  abandoned_.push_back({job, std::move(readerThread_)});
+}
+
+void CYolImBaseMovieFile::AbandonParses() {
+  if (parses_.empty()) return;
+  const std::size_t notBegun = readerThread_->DropWaiting();
+  // The worker runs them in turn: of those that began, only the last may
+  // still run.
+  const std::size_t begun = parses_.size() - notBegun;
+  if (begun != 0 && parses_[begun - 1]->done.Wait(0) != WAIT_OBJECT_0) AbandonParse(parses_[begun - 1]);
+  parses_.clear();
+}
+
+void CYolImBaseMovieFile::RepostParses(std::size_t notBegun) {
+  for (std::size_t i = parses_.size() - notBegun; i < parses_.size(); ++i) {
+    if (PostParse(parses_[i])) continue;
+    // Without a worker neither this file nor any after it is parsed.
+    parses_.erase(parses_.begin() + static_cast<std::ptrdiff_t>(i), parses_.end());
+    return;
+  }
 }
 
 void CYolImBaseMovieFile::ReapParseWorkers(bool wait) {
@@ -160,6 +214,10 @@ void CYolImBaseMovieFile::FileReaderThread(const std::shared_ptr<ParseJob>& job)
           L"[%s] passed over, this product imports only H.264 and HEVC video in MP4 files and MPEG transport "
           L"streams : %s",
           name_.c_str(), job->path.c_str());
+    FileFacts facts;
+    // A file removed since its head was read is left out, as one whose head
+    // cannot be read is.
+    if (FAILED(hr) && PathFacts(job->path, facts) == ENOENT) return hr;
     if (SUCCEEDED(hr)) hr = CheckStreamFormat(reader.Get());
     const LONG status = SUCCEEDED(hr) ? kMovieParsed : kMovieNotParsed;
     return job->changed ? UpdateClip(*job, reader.Get(), status) : CreateClip(*job, reader.Get(), status);

@@ -6,9 +6,11 @@
 // once.
 //
 // Threads: jobs are handed over by one thread (the check thread); the
-// destructor lets the running job end and joins the thread.
+// destructor lets the jobs posted end and joins the thread.
 
 #include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -23,16 +25,18 @@ class CParseWorkerThread {
   CParseWorkerThread(const CParseWorkerThread&) = delete;
   CParseWorkerThread& operator=(const CParseWorkerThread&) = delete;
 
-  // Runs job on the thread once the job before it has ended; that job must
-  // have begun.
+  // Runs job on the thread once the jobs posted before it have ended.
   void Post(std::function<void()> job);
+  // Takes back the jobs that have not begun; how many there were. The
+  // thread begins none of them.
+  std::size_t DropWaiting();
 
  private:
   void Loop(const std::wstring& name);
 
   std::mutex lock_;
   std::condition_variable wake_;
-  std::function<void()> job_;
+  std::deque<std::function<void()>> jobs_;
   bool quit_ = false;
   std::thread thread_;
 };

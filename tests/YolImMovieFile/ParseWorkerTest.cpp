@@ -1,13 +1,16 @@
 // The parse worker of the movie importer under a time limit: a reader that
 // does not answer in time yields a hidden clip, and a worker given up on
-// never reaches the lists afterwards.
+// never reaches the lists afterwards. The worker is handed the next new file
+// of a folder while it still parses the one before.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "MovieMedia.h"
@@ -40,7 +43,14 @@ class StallingImporter final : public CYolImBaseMovieFile {
   platform::Event release{platform::Event::ResetMode::Manual};
   std::atomic<int> stalled{0};
   std::atomic<int> recordsMade{0};
+  std::atomic<int> limitsAsked{0};
+  // Only the first this many stream-format tests are held.
+  int heldParses = std::numeric_limits<int>::max();
   DWORD timeLimitMs = 60000;
+  // Only the first this many parses get timeLimitMs, the later ones a minute.
+  int shortLimits = std::numeric_limits<int>::max();
+  // Runs on the check thread when it asks for the first time limit.
+  std::function<void()> firstLimitHook;
   // The time limit starts only once this many stream-format tests have
   // begun, so that it runs out while the worker is held, not while it opens.
   int awaitStalls = 0;
@@ -52,8 +62,7 @@ class StallingImporter final : public CYolImBaseMovieFile {
  protected:
   INT IsStillImageAllowed() override { return 0; }
   HRESULT CheckStreamFormat(IRovaFileReader*) override {
-    ++stalled;
-    release.Wait();
+    if (stalled++ < heldParses) release.Wait();
     return S_OK;
   }
   HRESULT CreateClipInfo(IYolClipInfo** clip, const MovieClipOrigin& origin, const std::wstring& path,
@@ -65,7 +74,9 @@ class StallingImporter final : public CYolImBaseMovieFile {
   }
   DWORD ParseTimeLimit(LONGLONG) override {
     WaitFor([&] { return stalled >= awaitStalls; });
-    return timeLimitMs;
+    const int asked = limitsAsked++;
+    if (asked == 0 && firstLimitHook) firstLimitHook();
+    return asked < shortLimits ? timeLimitMs : 60000;
   }
   HRESULT CheckFileName(const std::wstring& path) override {
     if (hook && path.ends_with(hookedName)) hook();
@@ -194,6 +205,78 @@ TEST_F(ParseWorkerTest, AParseWhoseRecordFailsIsLoggedAsAFailure) {
   EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"[Stalling] file parse failed"), 1);
   EXPECT_FALSE(browser_->Log().Mentions(L"file parse succeeded"));
   EXPECT_EQ(importer_->GetClipCount(), 0u);
+}
+
+// The head of the next file is read and the file handed on while the one
+// before is still parsed: the first parse is held until the check thread
+// comes to the second file.
+TEST_F(ParseWorkerTest, TheNextFileIsCheckedWhileTheFileBeforeItIsParsed) {
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "a.mp4");
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "b.mp4");
+  AddFolder(folder_.Path() / "scan");
+  stalling_->hookedName = L"/b.mp4";
+  stalling_->hook = [&] { stalling_->release.Set(); };
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_FALSE(browser_->Log().Mentions(L"file parse timeout"));
+  for (const char* name : {"scan/a.mp4", "scan/b.mp4"}) {
+    const ComPtr<IYolClipInfo> clip = browser_->FindByPath(Path(name));
+    ASSERT_TRUE(clip) << name;
+    EXPECT_EQ(ClipValidOf(clip.Get()), 1) << name;
+  }
+}
+
+TEST_F(ParseWorkerTest, AStopWhileTheNextFilesWaitForTheWorkerNeverOpensThem) {
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / name);
+  AddFolder(folder_.Path() / "scan");
+  ASSERT_EQ(browser_->StartCheck(), S_OK);
+  // The first time limit is asked for once b.mp4 and c.mp4 were handed on,
+  // while the worker is held by a.mp4.
+  ASSERT_TRUE(WaitFor([&] { return stalling_->stalled == 1 && stalling_->limitsAsked == 1; }));
+  ASSERT_EQ(importer_->StopCheck(), S_OK);
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Info, L"[Stalling] file parse cancelled"), 1);
+  EXPECT_TRUE(browser_->Kinds().empty());
+
+  // Term waits for every worker given up on.
+  stalling_->release.Set();
+  stalling_->Term();
+  EXPECT_EQ(stalling_->recordsMade, 1);
+  for (const char* name : {"scan/b.mp4", "scan/c.mp4"})
+    EXPECT_FALSE(browser_->Log().Mentions(L"file reader open succeeded " + Path(name))) << name;
+}
+
+TEST_F(ParseWorkerTest, TheFilesAfterOneNotParsedInTimeAreParsedOnAThreadOfTheirOwnAndEnteredAfterIt) {
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / name);
+  AddFolder(folder_.Path() / "scan");
+  stalling_->heldParses = 1;
+  stalling_->awaitStalls = 1;
+  stalling_->timeLimitMs = 200;
+  stalling_->shortLimits = 1;
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_EQ(browser_->Log().Count(RecordingLogWriter::Level::Warn, L"[Stalling] file parse timeout"), 1);
+  const auto published = browser_->Published();
+  ASSERT_EQ(published.size(), 3u);
+  EXPECT_EQ(std::wstring(published[0]->GetProjectPath()), Path("scan/a.mp4"));
+  EXPECT_EQ(ClipValidOf(published[0].Get()), 2);
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_EQ(std::wstring(published[i]->GetProjectPath()), Path(i == 1 ? "scan/b.mp4" : "scan/c.mp4"));
+    EXPECT_EQ(ClipValidOf(published[i].Get()), 1) << "parsed while the worker of a.mp4 is still held";
+  }
+}
+
+TEST_F(ParseWorkerTest, AFileRemovedAfterItsHeadWasReadAndBeforeItsParseBecomesNoClip) {
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "a.mp4");
+  PutMedia(MovieMedia::H264Mp4, folder_.Path() / "scan" / "b.mp4");
+  AddFolder(folder_.Path() / "scan");
+  stalling_->awaitStalls = 1;
+  // Asked for a.mp4's limit, once b.mp4 was read and handed on.
+  stalling_->firstLimitHook = [&] {
+    std::filesystem::remove(folder_.Path() / "scan" / "b.mp4");
+    stalling_->release.Set();
+  };
+  ASSERT_TRUE(browser_->RunCheck());
+  EXPECT_TRUE(browser_->FindByPath(Path("scan/a.mp4")));
+  EXPECT_FALSE(browser_->FindByPath(Path("scan/b.mp4")));
+  EXPECT_EQ(importer_->GetClipCount(), 1u);
 }
 
 }  // namespace
