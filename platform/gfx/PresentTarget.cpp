@@ -140,14 +140,25 @@ void PresentTarget::paintEvent(QPaintEvent* event) {
     picture = slot_->picture;
   }
   if (picture) {
-    if (DrawIntoWindow(*picture, event->region())) return;
-    image = DrawnImage(*picture, paintConverters_);
+    if (DrawIntoWindow(*picture, event->region())) {
+      if (imagePicture_.expired()) pictureImage_ = QImage();
+      return;
+    }
+    image = ImageOf(picture);
   }
   QPainter painter(this);
   if (image.isNull())
     painter.fillRect(rect(), Qt::black);
   else
     painter.drawImage(rect(), image);
+}
+
+QImage PresentTarget::ImageOf(const std::shared_ptr<const ScreenPicture>& picture) {
+  if (imagePicture_.owner_before(picture) || picture.owner_before(imagePicture_)) {
+    pictureImage_ = DrawnImage(*picture, paintConverters_);
+    imagePicture_ = picture;
+  }
+  return pictureImage_;
 }
 
 bool PresentTarget::DrawIntoWindow(const ScreenPicture& picture, const QRegion& painted) {

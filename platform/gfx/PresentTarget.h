@@ -44,10 +44,17 @@ class PresentTarget : public QWidget {
   // painted whole at the picture's size into a raster image of the
   // screen's format; false, with nothing drawn, otherwise.
   bool DrawIntoWindow(const ScreenPicture& picture, const QRegion& painted);
+  // picture drawn into an image of its size, once for as long as it is the
+  // one drawn so.
+  QImage ImageOf(const std::shared_ptr<const ScreenPicture>& picture);
 
   std::shared_ptr<PresentSlot> slot_;
   HWND handle_;
   ConverterCache paintConverters_;
+  // The picture drawn into an image last, and that image: a paint of part
+  // of the widget draws from it.
+  std::weak_ptr<const ScreenPicture> imagePicture_;
+  QImage pictureImage_;
 };
 
 // Hands image to the present target of window and asks it to repaint. With

@@ -478,6 +478,38 @@ TEST(ScreenPicture, OnlyThePictureLastPresentedIsConvertedWhenTheWindowPaintsStr
   }
 }
 
+// A paint of part of the window, as when something over it changes, draws
+// the picture shown into an image once and from that image after.
+TEST(ScreenPicture, PaintsOfPartOfTheWindowConvertThePictureOnce) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const platform::gfx::ScopedHostAdapter adapter({});
+  Processor processor(*bars);
+  QWidget topLevel;
+  topLevel.resize(kWidth / 2 + 8, kHeight / 2 + 8);
+  platform::gfx::PresentTarget window(&topLevel);
+  const QRect place(4, 4, kWidth / 2, kHeight / 2);
+  window.setGeometry(place);
+  topLevel.show();
+  QCoreApplication::processEvents();
+  const ComPtr<IDXGISwapChain1> swapChain = processor.SwapChainFor(window.Handle());
+  ASSERT_TRUE(swapChain);
+  const ComPtr<IUnknown> owner = processor.MakeOwner();
+  processor.ShowBorrowed(*bars, owner.Get());
+  processor.Blit(swapChain.Get());
+  ASSERT_EQ(Present(swapChain.Get()), S_OK);
+  window.repaint();
+  ASSERT_EQ(ScreenConversionsSoFar(), 1u);
+
+  for (const QRect part : {QRect(0, 0, 10, 10), QRect(30, 20, 50, 40), QRect(0, 0, 10, 10)}) window.repaint(part);
+  EXPECT_EQ(ScreenConversionsSoFar(), 1u);
+  const auto* pixels = dynamic_cast<QImage*>(topLevel.backingStore()->paintDevice());
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(
+      WithoutAlpha(BgraBytes(pixels->copy(place))),
+      WithoutAlpha(ShownConversion(*bars, {kWidth / 2, kHeight / 2}, {0, 0, kWidth / 2, kHeight / 2}, 0xff000000)));
+}
+
 // The picture a window shows holds what it is drawn from, which must stay
 // as it is, until another picture takes its place, whether or not it has
 // been painted.
