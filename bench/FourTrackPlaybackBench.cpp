@@ -24,9 +24,8 @@
 // A third figure, in processor time only, bounds the player's with today's
 // screen conversion: the plain loop that also takes each picture through
 // the least the preview must do with it (its chroma interleaved for the
-// converter, which reads NV12, the picture converted at the size the
-// preview shows it, and copied once into the window's image, as its paint
-// does).
+// converter, which reads NV12, and the picture converted at the size the
+// preview shows it into the window's image, as its paint does).
 //
 // Then the 1080p59.94 tracks played at 1x on SDL's dummy sound driver
 // (silent, paced in real time) beside a CPU hog on half the cores. The
@@ -56,7 +55,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,13 +111,11 @@ constexpr UINT kNV12 = RovaFourCC("NV12");
 
 // The least the preview must do for each picture with today's screen
 // conversion, which reads NV12: the chroma interleaved (the luma is read
-// where the decoder left it), the picture converted to BGRA at the size the
-// preview shows it, and that copied once into the window's image, as its
-// paint does.
+// where the decoder left it) and the picture converted to BGRA at the size
+// the preview shows it, straight into the window's image, as its paint does.
 class ScreenStep {
  public:
-  explicit ScreenStep(SIZE shown)
-      : shown_(shown), converted_(std::size_t(shown.cx) * std::size_t(shown.cy) * 4), window_(converted_.size()) {}
+  explicit ScreenStep(SIZE shown) : shown_(shown), window_(std::size_t(shown.cx) * std::size_t(shown.cy) * 4) {}
 
   bool Show(const AVFrame& frame) {
     if (frame.format != AV_PIX_FMT_YUV420P) return false;
@@ -130,26 +126,19 @@ class ScreenStep {
                          frame.width, chromaWidth, chromaHeight);
     const platform::gfx::PictureView picture{
         D3DFMT_NV12, {frame.data[0], chroma_.data()}, {frame.linesize[0], frame.width}, frame.width, frame.height};
-    const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8,
-                                                  static_cast<UINT>(shown_.cx),
-                                                  static_cast<UINT>(shown_.cy),
-                                                  static_cast<INT>(shown_.cx * 4),
-                                                  0,
-                                                  converted_.size()};
+    const platform::gfx::HostSurfaceLayout layout{
+        D3DFMT_A8R8G8B8, static_cast<UINT>(shown_.cx), static_cast<UINT>(shown_.cy), static_cast<INT>(shown_.cx * 4), 0,
+        window_.size()};
     const RECT whole{0, 0, shown_.cx, shown_.cy};
-    if (FAILED(platform::gfx::ConvertToRgbForScreen(cache_, picture, {0, 0, frame.width, frame.height},
-                                                    {platform::gfx::YuvMatrix::Bt709, false},
-                                                    {converted_.data(), layout}, whole)))
-      return false;
-    std::memcpy(window_.data(), converted_.data(), converted_.size());
-    return true;
+    return SUCCEEDED(platform::gfx::ConvertToRgbForScreen(cache_, picture, {0, 0, frame.width, frame.height},
+                                                          {platform::gfx::YuvMatrix::Bt709, false},
+                                                          {window_.data(), layout}, whole));
   }
 
  private:
   const SIZE shown_;
   platform::gfx::ConverterCache cache_;
   std::vector<std::uint8_t> chroma_;
-  std::vector<std::uint8_t> converted_;
   std::vector<std::uint8_t> window_;
 };
 
@@ -723,7 +712,7 @@ bench::Rounds AlternateBoundWithPeer(const std::vector<std::string>& movies, ben
       [&] { return measured(PlainThreads(movies), &cpu->peer); });
 }
 
-constexpr char kBoundNote[] = "ours: the loop, chroma interleaved, converted at the size shown, copied once";
+constexpr char kBoundNote[] = "ours: the loop, chroma interleaved, converted at the size shown into the window";
 
 // The free-running rows of these movies, each against the plain loop.
 bool FreeRunningRows(const bench::RoundsTable& table, const std::string& what, const std::vector<std::string>& movies) {

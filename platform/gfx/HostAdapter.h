@@ -89,6 +89,8 @@ struct HostAdapterJournal {
   std::vector<DXGI_COLOR_SPACE_TYPE> swapChainColorSpaces;
   std::vector<DXGI_HDR_METADATA_HDR10> hdrMetadata;
   UINT presents = 0;
+  // Pictures converted for a window to show.
+  UINT screenConversions = 0;
 };
 
 HostAdapterOffer CurrentHostAdapterOffer();

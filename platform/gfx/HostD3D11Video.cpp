@@ -21,6 +21,7 @@
 #include "platform/gfx/HostScreenPicture.h"
 #include "platform/gfx/HostTexture2D.h"
 #include "platform/gfx/HostVideoHook.h"
+#include "platform/gfx/ScreenPicture.h"
 
 namespace platform::gfx {
 namespace {
@@ -489,12 +490,46 @@ HRESULT HostVideoProcessor::DrawIntoTarget(IHostTextureMemory& target, const Pro
   return S_OK;
 }
 
+void NoteScreenConversion() {
+  WriteHostAdapterJournal([](HostAdapterJournal& journal) { ++journal.screenConversions; });
+}
+
 // The window gets the picture converted and scaled in one step to the size
-// it shows, as a video processor's hardware does it; the buffer's own
-// pixels are drawn exactly, from a copy of the picture, only if they are
-// read, since the picture's texture may be drawn over by then.
+// it shows, as a video processor's hardware does it. A picture whose
+// texture never changes is held as it is, converted only when the window
+// paints it and drawn exactly from it only if the buffer is read. Any other
+// is converted now, and the buffer's own pixels drawn exactly, from a copy
+// of the picture, only if they are read, since the picture's texture may be
+// drawn over by then.
 HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown, InputPicture& input,
                                           const RECT& source, const YuvMeaning& meaning, const Placement& placement) {
+  const RECT shownDestination = ScaledTo(placement.destination, static_cast<UINT>(placement.bounds.right),
+                                         static_cast<UINT>(placement.bounds.bottom), shown);
+  const SurfaceView picture = input.View();
+  const HostSurfaceLayout pictureLayout = picture.layout;
+  if (input.Desc().Usage == D3D11_USAGE_IMMUTABLE) {
+    const ComPtr<IHostTextureMemory> held(&input.Memory());
+    BYTE* const pixels = picture.data;
+    auto draw = [held, pixels, pictureLayout, source, meaning, shown, shownDestination,
+                 background = placement.background](ConverterCache& converters, const SurfaceView& canvas) {
+      NoteScreenConversion();
+      const HRESULT filled = FillAround(canvas, {0, 0, shown.cx, shown.cy}, shownDestination, background);
+      if (FAILED(filled)) return filled;
+      return ConvertRegion(converters, WholePicture({pixels, pictureLayout}), source, meaning, canvas, shownDestination,
+                           true);
+    };
+    auto drawExact = [held, pixels, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {
+      ConverterCache converter;
+      const HRESULT filled = FillAround(canvas, placement.bounds, placement.destination, placement.background);
+      if (FAILED(filled)) return filled;
+      return ConvertRegion(converter, WholePicture({pixels, pictureLayout}), source, meaning, canvas,
+                           placement.destination);
+    };
+    screen.SetScreenPicture(std::make_shared<const ScreenPicture>(ScreenPicture{shown, std::move(draw)}),
+                            std::move(drawExact));
+    return S_OK;
+  }
+
   ScreenImage screenImage = TakeScreenImage(shown);
   QImage& image = screenImage.image;
   if (image.isNull()) return E_OUTOFMEMORY;
@@ -505,9 +540,6 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
                                       0,
                                       static_cast<std::size_t>(image.sizeInBytes())};
   const SurfaceView imageView{image.bits(), imageLayout};
-  const RECT shownDestination = ScaledTo(placement.destination, static_cast<UINT>(placement.bounds.right),
-                                         static_cast<UINT>(placement.bounds.bottom), shown);
-  const SurfaceView picture = input.View();
   // An image whose last picture took the same place keeps the background
   // around it.
   const bool backgroundKept = screenImage.filled && screenImage.destination == shownDestination &&
@@ -517,6 +549,7 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
   if (SUCCEEDED(hr))
     hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination, true);
   if (FAILED(hr)) return hr;
+  NoteScreenConversion();
   screenImage.filled = true;
   screenImage.destination = shownDestination;
   screenImage.background = placement.background;
@@ -525,7 +558,7 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
   // buffer may still be read, or when the buffer is read; a present first
   // lets go of it, and nothing is copied.
   const auto kept = std::make_shared<KeptPicture>();
-  const std::size_t size = picture.layout.size;
+  const std::size_t size = pictureLayout.size;
   auto keep = [weak = std::weak_ptr<KeptPicture>(kept), size](const BYTE* data) {
     if (const auto taker = weak.lock()) {
       std::lock_guard hold(taker->lock);
@@ -537,21 +570,28 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
     keeping->KeepBeforeNextAccess(std::move(keep));
   else
     keep(picture.data);
-  const HostSurfaceLayout pictureLayout = picture.layout;
   screenImages_.push_back(screenImage);
   if (screenImages_.size() > kScreenImages) screenImages_.erase(screenImages_.begin());
-  screen.SetScreenPicture(
-      std::move(image), [kept, keeping, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {
-        // Touching the texture hands its pixels over, unless they were already.
-        if (keeping) QueryAs<IHostTextureMemory>(keeping.Get())->Data();
-        std::lock_guard hold(kept->lock);
-        if (kept->pixels.size() < pictureLayout.size) return E_FAIL;
-        ConverterCache converter;
-        const HRESULT filled = FillAround(canvas, placement.bounds, placement.destination, placement.background);
-        if (FAILED(filled)) return filled;
-        return ConvertRegion(converter, WholePicture({kept->pixels.data(), pictureLayout}), source, meaning, canvas,
-                             placement.destination);
-      });
+  // The image drawn already is copied into the window as it is.
+  auto copy = [image = std::move(image)](ConverterCache&, const SurfaceView& canvas) {
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * kArgbBytes;
+    for (int y = 0; y < image.height(); ++y)
+      std::memcpy(canvas.data + std::ptrdiff_t{y} * canvas.layout.pitch, image.constScanLine(y), rowBytes);
+    return S_OK;
+  };
+  screen.SetScreenPicture(std::make_shared<const ScreenPicture>(ScreenPicture{shown, std::move(copy)}),
+                          [kept, keeping, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {
+                            // Touching the texture hands its pixels over, unless they were already.
+                            if (keeping) QueryAs<IHostTextureMemory>(keeping.Get())->Data();
+                            std::lock_guard hold(kept->lock);
+                            if (kept->pixels.size() < pictureLayout.size) return E_FAIL;
+                            ConverterCache converter;
+                            const HRESULT filled =
+                                FillAround(canvas, placement.bounds, placement.destination, placement.background);
+                            if (FAILED(filled)) return filled;
+                            return ConvertRegion(converter, WholePicture({kept->pixels.data(), pictureLayout}), source,
+                                                 meaning, canvas, placement.destination);
+                          });
   return S_OK;
 }
 

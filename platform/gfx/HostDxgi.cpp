@@ -193,7 +193,7 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
                                       static_cast<std::size_t>(layout_.Size())};
       drawExact_({memory_.get(), surface});
       drawExact_ = nullptr;
-      screen_ = QImage();
+      screen_.reset();
     }
     return memory_.get();
   } catch (...) {
@@ -213,7 +213,8 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
   } catch (...) {
     return std::nullopt;
   }
-  void SetScreenPicture(QImage screen, std::function<HRESULT(const SurfaceView&)> drawExact) noexcept override try {
+  void SetScreenPicture(std::shared_ptr<const ScreenPicture> screen,
+                        std::function<HRESULT(const SurfaceView&)> drawExact) noexcept override try {
     std::lock_guard lock(screenLock_);
     screen_ = std::move(screen);
     drawExact_ = std::move(drawExact);
@@ -222,13 +223,14 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
 
   // Hands the drawn buffer out as an image and takes a free buffer (or a
   // new one) to draw next; like a discarding flip, its pixels are those of
-  // an earlier picture. A picture waiting for the window goes out alone,
-  // and the buffer keeps the pixels it had.
-  HRESULT Flip(QImage::Format format, QImage& image) {
+  // an earlier picture. A picture waiting for the window goes out alone, as
+  // screen, and the buffer keeps the pixels it had.
+  HRESULT Flip(QImage::Format format, QImage& image, std::shared_ptr<const ScreenPicture>& screen) {
     {
       std::lock_guard lock(screenLock_);
-      if (!screen_.isNull()) {
-        image = std::exchange(screen_, QImage());
+      if (screen_) {
+        screen = std::move(screen_);
+        screen_.reset();
         drawExact_ = nullptr;
         return S_OK;
       }
@@ -268,7 +270,7 @@ class HostBackBuffer final : public ComObject<ID3D11Texture2D, IHostTextureMemor
   const std::shared_ptr<BufferPool> pool_;
   std::unique_ptr<BYTE[]> memory_;
   std::mutex screenLock_;
-  QImage screen_;
+  std::shared_ptr<const ScreenPicture> screen_;
   std::function<HRESULT(const SurfaceView&)> drawExact_;
 };
 
@@ -303,10 +305,12 @@ class HostSwapChain final : public ComObject<IDXGISwapChain4> {
     const QImage::Format format =
         desc_.Format == DXGI_FORMAT_R10G10B10A2_UNORM ? QImage::Format_BGR30 : QImage::Format_RGB32;
     QImage image;
-    const HRESULT flipped = static_cast<HostBackBuffer*>(backBuffer_.Get())->Flip(format, image);
+    std::shared_ptr<const ScreenPicture> screen;
+    const HRESULT flipped = static_cast<HostBackBuffer*>(backBuffer_.Get())->Flip(format, image, screen);
     if (FAILED(flipped)) return flipped;
     WriteHostAdapterJournal([](HostAdapterJournal& journal) { ++journal.presents; });
-    const HRESULT hr = PresentToWindow(window_, std::move(image), syncInterval > 0);
+    const HRESULT hr = screen ? PresentToWindow(window_, std::move(screen), syncInterval > 0)
+                              : PresentToWindow(window_, std::move(image), syncInterval > 0);
     return hr == S_PRESENT_OCCLUDED ? DXGI_STATUS_OCCLUDED : hr;
   } catch (...) {
     return platform::ResultOfCurrentException();

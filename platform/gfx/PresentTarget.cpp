@@ -3,12 +3,15 @@
 #include "platform/gfx/D3D9.h"
 
 #include <QMetaObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <chrono>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace platform::gfx {
 
@@ -16,6 +19,7 @@ struct PresentSlot {
   std::mutex mutex;
   PresentTarget* widget;  // null once the widget is going
   QImage image;
+  std::shared_ptr<const ScreenPicture> picture;  // shown instead of image when set
   QSize size;
   QPoint origin;  // on the desktop
   double refreshRate = 60.0;
@@ -49,6 +53,47 @@ void WaitForRefreshTick(double refreshRate) {
   std::this_thread::sleep_until(Clock::time_point((now / period + 1) * period));
 }
 
+HostSurfaceLayout ArgbLayout(int width, int height, qsizetype pitch) {
+  return {D3DFMT_A8R8G8B8,
+          static_cast<UINT>(width),
+          static_cast<UINT>(height),
+          static_cast<INT>(pitch),
+          0,
+          static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height - 1) + std::size_t{4} * width};
+}
+
+// picture drawn into an image of its size; null when it cannot be.
+QImage DrawnImage(const ScreenPicture& picture, ConverterCache& converters) {
+  QImage image(picture.size.cx, picture.size.cy, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  const HostSurfaceLayout layout = ArgbLayout(image.width(), image.height(), image.bytesPerLine());
+  if (FAILED(picture.draw(converters, {image.bits(), layout}))) return QImage();
+  return image;
+}
+
+// Hands the slot of window what present puts there and asks its widget to
+// repaint.
+template <typename Present>
+HRESULT PresentInto(HWND window, bool waitForRefresh, Present&& present) {
+  const std::shared_ptr<PresentSlot> slot = FindSlot(window);
+  if (!slot) return S_PRESENT_OCCLUDED;
+  if (waitForRefresh) {
+    double rate;
+    {
+      std::lock_guard lock(slot->mutex);
+      rate = slot->refreshRate;
+    }
+    WaitForRefreshTick(rate);
+  }
+  std::lock_guard lock(slot->mutex);
+  if (!slot->widget) return S_PRESENT_OCCLUDED;
+  present(*slot);
+  PresentTarget* widget = slot->widget;
+  QMetaObject::invokeMethod(
+      widget, [widget] { widget->update(); }, Qt::QueuedConnection);
+  return S_OK;
+}
+
 }  // namespace
 
 PresentTarget::PresentTarget(QWidget* parent)
@@ -76,21 +121,63 @@ PresentTarget::~PresentTarget() {
 }
 
 QImage PresentTarget::LastPresented() const {
-  std::lock_guard lock(slot_->mutex);
-  return slot_->image.copy();
+  std::shared_ptr<const ScreenPicture> picture;
+  {
+    std::lock_guard lock(slot_->mutex);
+    if (!slot_->picture) return slot_->image.copy();
+    picture = slot_->picture;
+  }
+  ConverterCache converters;
+  return DrawnImage(*picture, converters);
 }
 
-void PresentTarget::paintEvent(QPaintEvent*) {
+void PresentTarget::paintEvent(QPaintEvent* event) {
   QImage image;
+  std::shared_ptr<const ScreenPicture> picture;
   {
     std::lock_guard lock(slot_->mutex);
     image = slot_->image;
+    picture = slot_->picture;
+  }
+  if (picture) {
+    if (DrawIntoWindow(*picture, event->region())) {
+      if (imagePicture_.expired()) pictureImage_ = QImage();
+      return;
+    }
+    image = ImageOf(picture);
   }
   QPainter painter(this);
   if (image.isNull())
     painter.fillRect(rect(), Qt::black);
   else
     painter.drawImage(rect(), image);
+}
+
+QImage PresentTarget::ImageOf(const std::shared_ptr<const ScreenPicture>& picture) {
+  if (imagePicture_.owner_before(picture) || picture.owner_before(imagePicture_)) {
+    pictureImage_ = DrawnImage(*picture, paintConverters_);
+    imagePicture_ = picture;
+  }
+  return pictureImage_;
+}
+
+bool PresentTarget::DrawIntoWindow(const ScreenPicture& picture, const QRegion& painted) {
+  if (picture.size.cx != width() || picture.size.cy != height() || !(QRegion(rect()) - painted).isEmpty()) return false;
+  // While the widget paints, its window's pixels are the device it is
+  // redirected to, with the widget's origin at -offset.
+  QPoint offset;
+  QPaintDevice* device = redirected(&offset);
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto& pixels = *static_cast<QImage*>(device);
+  const QRect placed(-offset, size());
+  if ((pixels.format() != QImage::Format_RGB32 && pixels.format() != QImage::Format_ARGB32_Premultiplied) ||
+      !qFuzzyCompare(pixels.devicePixelRatio(), 1.0) || !pixels.rect().contains(placed))
+    return false;
+  const HostSurfaceLayout layout = ArgbLayout(placed.width(), placed.height(), pixels.bytesPerLine());
+  BYTE* origin = pixels.bits() + static_cast<qsizetype>(placed.top()) * pixels.bytesPerLine() +
+                 static_cast<qsizetype>(placed.left()) * 4;
+  // A draw that fails leaves the window's pixels to the painter.
+  return SUCCEEDED(picture.draw(paintConverters_, {origin, layout}));
 }
 
 void PresentTarget::resizeEvent(QResizeEvent* event) {
@@ -126,23 +213,18 @@ void PresentTarget::NoteScreen() {
 }
 
 HRESULT PresentToWindow(HWND window, QImage image, bool waitForRefresh) {
-  const std::shared_ptr<PresentSlot> slot = FindSlot(window);
-  if (!slot) return S_PRESENT_OCCLUDED;
-  if (waitForRefresh) {
-    double rate;
-    {
-      std::lock_guard lock(slot->mutex);
-      rate = slot->refreshRate;
-    }
-    WaitForRefreshTick(rate);
-  }
-  std::lock_guard lock(slot->mutex);
-  if (!slot->widget) return S_PRESENT_OCCLUDED;
-  slot->image = std::move(image);
-  PresentTarget* widget = slot->widget;
-  QMetaObject::invokeMethod(
-      widget, [widget] { widget->update(); }, Qt::QueuedConnection);
-  return S_OK;
+  return PresentInto(window, waitForRefresh, [&image](PresentSlot& slot) {
+    slot.image = std::move(image);
+    slot.picture.reset();
+  });
+}
+
+HRESULT PresentToWindow(HWND window, std::shared_ptr<const ScreenPicture> picture, bool waitForRefresh) {
+  if (!picture) return E_INVALIDARG;
+  return PresentInto(window, waitForRefresh, [&picture](PresentSlot& slot) {
+    slot.picture = std::move(picture);
+    slot.image = QImage();
+  });
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {

@@ -1,13 +1,16 @@
 #pragma once
 // The window a Direct3D device presents into: a widget that shows the last
-// image presented to its window handle, stretched over its area. Devices on
-// any thread reach it by handle; a handle whose widget is gone takes
-// nothing, and nothing is painted into a gone widget.
+// image presented to its window handle, stretched over its area, or the
+// last picture, drawn when the widget paints. Devices on any thread reach
+// it by handle; a handle whose widget is gone takes nothing, and nothing is
+// painted into a gone widget.
 
 #include <QImage>
 #include <QWidget>
 #include <memory>
 
+#include "platform/gfx/HostPictureOps.h"
+#include "platform/gfx/ScreenPicture.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Records.h"
 
@@ -24,7 +27,8 @@ class PresentTarget : public QWidget {
 
   HWND Handle() const { return handle_; }
 
-  // The last image presented, at the size it was presented; null before.
+  // The last image presented, at the size it was presented, or the last
+  // picture drawn at its size; null before.
   QImage LastPresented() const;
 
  protected:
@@ -36,15 +40,29 @@ class PresentTarget : public QWidget {
  private:
   void NotePlace();
   void NoteScreen();
+  // Draws picture straight into the window's pixels when the widget is
+  // painted whole at the picture's size into a raster image of the
+  // screen's format; false, with nothing drawn, otherwise.
+  bool DrawIntoWindow(const ScreenPicture& picture, const QRegion& painted);
+  // picture drawn into an image of its size, once for as long as it is the
+  // one drawn so.
+  QImage ImageOf(const std::shared_ptr<const ScreenPicture>& picture);
 
   std::shared_ptr<PresentSlot> slot_;
   HWND handle_;
+  ConverterCache paintConverters_;
+  // The picture drawn into an image last, and that image: a paint of part
+  // of the widget draws from it.
+  std::weak_ptr<const ScreenPicture> imagePicture_;
+  QImage pictureImage_;
 };
 
 // Hands image to the present target of window and asks it to repaint. With
 // waitForRefresh it first waits for the next refresh tick of the target's
 // screen. S_PRESENT_OCCLUDED when window names no live present target.
 [[nodiscard]] HRESULT PresentToWindow(HWND window, QImage image, bool waitForRefresh);
+// The same with a picture drawn only when the target paints it.
+[[nodiscard]] HRESULT PresentToWindow(HWND window, std::shared_ptr<const ScreenPicture> picture, bool waitForRefresh);
 
 // The desktop rectangle of a present target at its last known place and
 // size (noted when it is shown, moved or resized; a move of an ancestor

@@ -1,13 +1,17 @@
 // A picture blitted into the whole back buffer of a window shown no larger
 // reaches the window converted straight to the size shown, while the
-// buffer's own pixels, once read, are those of the exact conversion.
+// buffer's own pixels, once read, are those of the exact conversion. A
+// picture that never changes is converted only when the window paints it.
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -22,6 +26,7 @@
 #include "platform/gfx/HostAdapter.h"
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/HostTexture2D.h"
+#include "platform/gfx/HostTextureBorrowing.h"
 #include "platform/gfx/Nv12ScaledToArgb.h"
 #include "platform/gfx/PresentTarget.h"
 
@@ -100,6 +105,28 @@ class Processor {
   // Draws over the picture's texture.
   void PaintPicture(const Bytes& nv12) {
     context_->UpdateSubresource(picture_.Get(), 0, nullptr, nv12.data(), kWidth, 0);
+  }
+
+  // The next blits show nv12 where it lies, as a texture that holds owner
+  // and never changes.
+  void ShowBorrowed(const Bytes& nv12, IUnknown* owner) {
+    const auto borrowing = platform::QueryAs<IHostTextureBorrowing>(device_.Get());
+    ASSERT_TRUE(borrowing);
+    const D3D11_TEXTURE2D_DESC desc{
+        kWidth, kHeight, 1, 1, DXGI_FORMAT_NV12, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_RENDER_TARGET, 0, 0};
+    ASSERT_EQ(borrowing->BorrowTexture(desc, {nv12.data(), kWidth, 0}, owner, picture_.ReleaseAndGetAddressOf()), S_OK);
+    const D3D11_VIDEO_PROCESSOR_INPUT_VIEW_DESC view{0, D3D11_VPIV_DIMENSION_TEXTURE2D, 0, 0};
+    ASSERT_EQ(video_->CreateVideoProcessorInputView(picture_.Get(), enumerator_.Get(), &view,
+                                                    input_.ReleaseAndGetAddressOf()),
+              S_OK);
+  }
+
+  // Something for a borrowed texture to hold.
+  ComPtr<IUnknown> MakeOwner() {
+    const D3D11_TEXTURE2D_DESC desc{2, 2, 1, 1, DXGI_FORMAT_NV12, {1, 0}, D3D11_USAGE_DEFAULT, 0, 0, 0};
+    ComPtr<ID3D11Texture2D> texture;
+    EXPECT_EQ(device_->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf()), S_OK);
+    return platform::QueryAs<IUnknown>(texture.Get());
   }
 
  private:
@@ -344,6 +371,169 @@ TEST(ScreenPicture, APictureShownAtItsOwnSizeIsOneConversionAcrossItsBands) {
     ASSERT_TRUE(std::equal(shown.begin() + first, shown.begin() + first + kTallWidth * 4, whole.begin() + first))
         << "row " << y;
   }
+}
+
+ULONG References(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+UINT ScreenConversionsSoFar() { return platform::gfx::TakeHostAdapterJournal().screenConversions; }
+
+// picture converted for the screen into a BGRA image of shown, with
+// background around destination, as the window shows it.
+Bytes ShownConversion(const Bytes& nv12, SIZE shown, const RECT& destination, D3DCOLOR background) {
+  const platform::gfx::PictureView picture{
+      D3DFMT_NV12, {nv12.data(), nv12.data() + std::size_t{kWidth} * kHeight}, {kWidth, kWidth}, kWidth, kHeight};
+  Bytes bgra(std::size_t{4} * shown.cx * shown.cy);
+  const platform::gfx::HostSurfaceLayout layout{
+      D3DFMT_A8R8G8B8, static_cast<UINT>(shown.cx), static_cast<UINT>(shown.cy), 4 * shown.cx, 0, bgra.size()};
+  const platform::gfx::SurfaceView view{bgra.data(), layout};
+  platform::gfx::ConverterCache cache;
+  EXPECT_EQ(platform::gfx::FillAround(view, {0, 0, shown.cx, shown.cy}, destination, background), S_OK);
+  // A picture of standard definition with no colour space of its own.
+  const platform::gfx::YuvMeaning meaning{platform::gfx::YuvMatrix::Bt601, false};
+  EXPECT_EQ(platform::gfx::ConvertToRgbForScreen(cache, picture, {0, 0, kWidth, kHeight}, meaning, view, destination),
+            S_OK);
+  return bgra;
+}
+
+Bytes WithoutAlpha(Bytes bgra) {
+  for (std::size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 0;
+  return bgra;
+}
+
+// Two pictures that never change presented one after the other before the
+// window paints: the first is never converted, and the window's own pixels
+// get the second as the screen's conversion makes it, wherever the window
+// lies in its top-level window and at whichever size it shows.
+TEST(ScreenPicture, OnlyThePictureLastPresentedIsConvertedWhenTheWindowPaintsStraightIntoItsPixels) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const Bytes detail = FineDetailNv12(kWidth, kHeight);
+  const struct {
+    const char* name;
+    QPoint place;
+    SIZE shown;
+    RECT destination;       // in the back buffer
+    RECT shownDestination;  // in the window
+    D3D11_VIDEO_COLOR background;
+    D3DCOLOR backgroundColour;
+  } cases[] = {
+      {"own size",
+       {0, 0},
+       {kWidth, kHeight},
+       {0, 0, kWidth, kHeight},
+       {0, 0, kWidth, kHeight},
+       {{0, 0, 0, 1}},
+       0xff000000},
+      {"half size, set in",
+       {7, 5},
+       {kWidth / 2, kHeight / 2},
+       {0, 0, kWidth, kHeight},
+       {0, 0, kWidth / 2, kHeight / 2},
+       {{0, 0, 0, 1}},
+       0xff000000},
+      {"pillarboxed at five eighths",
+       {3, 11},
+       {200, 150},
+       {40, 0, 280, 240},
+       {25, 0, 175, 150},
+       {{0, 0, 1, 1}},
+       0xff0000ff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::gfx::ScopedHostAdapter adapter({});
+    Processor processor(*bars);
+    QWidget topLevel;
+    topLevel.resize(c.place.x() + c.shown.cx + 9, c.place.y() + c.shown.cy + 4);
+    platform::gfx::PresentTarget window(&topLevel);
+    window.setGeometry(QRect(c.place, QSize(c.shown.cx, c.shown.cy)));
+    topLevel.show();
+    QCoreApplication::processEvents();
+    const ComPtr<IDXGISwapChain1> swapChain = processor.SwapChainFor(window.Handle());
+    ASSERT_TRUE(swapChain);
+    processor.Place(c.destination, c.background);
+    const ComPtr<IUnknown> owner = processor.MakeOwner();
+    for (const Bytes* nv12 : {&*bars, &detail}) {
+      processor.ShowBorrowed(*nv12, owner.Get());
+      processor.Blit(swapChain.Get());
+      ASSERT_EQ(Present(swapChain.Get()), S_OK);
+    }
+    EXPECT_EQ(ScreenConversionsSoFar(), 0u) << "converted before the window paints";
+
+    UINT conversions = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (conversions == 0 && std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents();
+      conversions += ScreenConversionsSoFar();
+    }
+    EXPECT_EQ(conversions, 1u);
+    const auto* pixels = dynamic_cast<QImage*>(topLevel.backingStore()->paintDevice());
+    ASSERT_TRUE(pixels);
+    const QImage painted = pixels->copy(QRect(c.place, QSize(c.shown.cx, c.shown.cy)));
+    EXPECT_EQ(WithoutAlpha(BgraBytes(painted)),
+              WithoutAlpha(ShownConversion(detail, c.shown, c.shownDestination, c.backgroundColour)));
+  }
+}
+
+// A paint of part of the window, as when something over it changes, draws
+// the picture shown into an image once and from that image after.
+TEST(ScreenPicture, PaintsOfPartOfTheWindowConvertThePictureOnce) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const platform::gfx::ScopedHostAdapter adapter({});
+  Processor processor(*bars);
+  QWidget topLevel;
+  topLevel.resize(kWidth / 2 + 8, kHeight / 2 + 8);
+  platform::gfx::PresentTarget window(&topLevel);
+  const QRect place(4, 4, kWidth / 2, kHeight / 2);
+  window.setGeometry(place);
+  topLevel.show();
+  QCoreApplication::processEvents();
+  const ComPtr<IDXGISwapChain1> swapChain = processor.SwapChainFor(window.Handle());
+  ASSERT_TRUE(swapChain);
+  const ComPtr<IUnknown> owner = processor.MakeOwner();
+  processor.ShowBorrowed(*bars, owner.Get());
+  processor.Blit(swapChain.Get());
+  ASSERT_EQ(Present(swapChain.Get()), S_OK);
+  window.repaint();
+  ASSERT_EQ(ScreenConversionsSoFar(), 1u);
+
+  for (const QRect part : {QRect(0, 0, 10, 10), QRect(30, 20, 50, 40), QRect(0, 0, 10, 10)}) window.repaint(part);
+  EXPECT_EQ(ScreenConversionsSoFar(), 1u);
+  const auto* pixels = dynamic_cast<QImage*>(topLevel.backingStore()->paintDevice());
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(
+      WithoutAlpha(BgraBytes(pixels->copy(place))),
+      WithoutAlpha(ShownConversion(*bars, {kWidth / 2, kHeight / 2}, {0, 0, kWidth / 2, kHeight / 2}, 0xff000000)));
+}
+
+// The picture a window shows holds what it is drawn from, which must stay
+// as it is, until another picture takes its place, whether or not it has
+// been painted.
+TEST(ScreenPicture, APicturePresentedHoldsWhatItIsDrawnFromUntilAnotherReplacesIt) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const platform::gfx::ScopedHostAdapter adapter({});
+  Processor processor(*bars);
+  const auto window = MakeTarget(kWidth / 2, kHeight / 2);
+  const ComPtr<IDXGISwapChain1> swapChain = processor.SwapChainFor(window->Handle());
+  ASSERT_TRUE(swapChain);
+  const ComPtr<IUnknown> first = processor.MakeOwner();
+  const ComPtr<IUnknown> second = processor.MakeOwner();
+  const ULONG unheld = References(first.Get());
+  processor.ShowBorrowed(*bars, first.Get());
+  processor.Blit(swapChain.Get());
+  ASSERT_EQ(Present(swapChain.Get()), S_OK);
+  processor.ShowBorrowed(*bars, second.Get());
+  EXPECT_GT(References(first.Get()), unheld) << "let go of before it was painted";
+  window->repaint();
+  EXPECT_GT(References(first.Get()), unheld) << "let go of once painted";
+  processor.Blit(swapChain.Get());
+  ASSERT_EQ(Present(swapChain.Get()), S_OK);
+  EXPECT_EQ(References(first.Get()), unheld) << "held once replaced";
 }
 
 }  // namespace
