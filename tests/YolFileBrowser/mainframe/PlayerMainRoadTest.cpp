@@ -96,11 +96,13 @@ bool MakeRecording(const fs::path& path) {
 }
 
 // The mean green of each picture of the file's first video stream as
-// ffmpeg shows it in RGB, in presentation order.
+// ffmpeg converts it to RGB with exact rounding (its default conversion
+// runs up to two levels dark, more than half the step between two
+// frames' greys), in presentation order.
 std::vector<double> PictureGreys(const fs::path& file) {
-  const ProgramResult decoded =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0:v:0", "-vf", "scale=16:9",
-                  "-fps_mode", "passthrough", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+  const ProgramResult decoded = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-map", "0:v:0",
+                                            "-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-vf", "scale=16:9",
+                                            "-fps_mode", "passthrough", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
   EXPECT_EQ(decoded.exitCode, 0) << decoded.errors;
   constexpr size_t kPicture = 16 * 9 * 3;
   std::vector<double> greys;
