@@ -5,40 +5,68 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ipp/WideVectorClones.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform::gfx {
 namespace {
 
+// Samples are kept in 1/64 of an 8-bit level, weights in 1/16384; the
+// colour weights' products come out in 1/2^20 of a level.
+constexpr int kFractionBits = 6;
+constexpr int kWeightBits = 14;
+constexpr int kUnit = 1 << kWeightBits;
+constexpr int kLevelShift = kFractionBits + kWeightBits;
+constexpr std::int32_t kChromaZero = 128 << kFractionBits;
+
 // Where output sample i of outputs takes its two input samples of inputs,
-// and the weight of the second.
+// and the weight of the second in 1/16384.
 struct Tap {
   int first;
   int second;
-  float weight;
+  std::int32_t weight;
 };
 
 Tap BilinearTap(int i, int inputs, int outputs) {
   const double centre = (i + 0.5) * inputs / outputs - 0.5;
   const double below = std::floor(centre);
   const int first = static_cast<int>(below);
-  return {std::clamp(first, 0, inputs - 1), std::clamp(first + 1, 0, inputs - 1), static_cast<float>(centre - below)};
+  return {std::clamp(first, 0, inputs - 1), std::clamp(first + 1, 0, inputs - 1),
+          static_cast<std::int32_t>(std::lround((centre - below) * kUnit))};
 }
 
-std::vector<Tap> BilinearTaps(int inputs, int outputs) {
-  std::vector<Tap> taps;
-  taps.reserve(std::size_t(outputs));
-  for (int i = 0; i < outputs; ++i) taps.push_back(BilinearTap(i, inputs, outputs));
+// The taps of a row across, as the vector loops read them: each output
+// takes the sample at first and the one after it, with the weights of both
+// in the low and high halves of its weights, and takes no weight from
+// beyond an end of the row.
+struct RowTaps {
+  std::vector<std::int32_t> first;
+  std::vector<std::int32_t> weights;
+};
+
+RowTaps BilinearTaps(int inputs, int outputs) {
+  RowTaps taps;
+  for (int i = 0; i < outputs; ++i) {
+    const Tap tap = BilinearTap(i, inputs, outputs);
+    const std::int32_t second = tap.second == tap.first ? 0 : tap.weight;
+    taps.first.push_back(tap.first);
+    taps.weights.push_back((kUnit - second) | second << 16);
+  }
   return taps;
 }
 
-// The conversion in 8-bit levels: RGB from luma less black and chroma less
-// its zero.
+// The conversion of samples less black (luma) or less their zero (chroma)
+// into RGB, the weights in 1/16384.
 struct Matrix {
-  float black;
-  float luma;
-  float redFromV;
-  float greenFromU;
-  float greenFromV;
-  float blueFromU;
+  std::int32_t black;
+  std::int32_t luma;
+  std::int32_t redFromV;
+  std::int32_t greenFromU;
+  std::int32_t greenFromV;
+  std::int32_t blueFromU;
 };
 
 Matrix MatrixOf(const YuvMeaning& meaning) {
@@ -48,160 +76,404 @@ Matrix MatrixOf(const YuvMeaning& meaning) {
   const double green = 1 - red - blue;
   const double lumaScale = meaning.fullRange ? 1.0 : 255.0 / 219.0;
   const double chromaScale = meaning.fullRange ? 1.0 : 255.0 / 224.0;
-  return {meaning.fullRange ? 0.0f : 16.0f,
-          float(lumaScale),
-          float(2 * (1 - red) * chromaScale),
-          float(2 * blue * (1 - blue) / green * chromaScale),
-          float(2 * red * (1 - red) / green * chromaScale),
-          float(2 * (1 - blue) * chromaScale)};
+  const auto weight = [](double value) { return static_cast<std::int32_t>(std::lround(value * kUnit)); };
+  return {meaning.fullRange ? 0 : 16 << kFractionBits,
+          weight(lumaScale),
+          weight(2 * (1 - red) * chromaScale),
+          weight(2 * blue * (1 - blue) / green * chromaScale),
+          weight(2 * red * (1 - red) / green * chromaScale),
+          weight(2 * (1 - blue) * chromaScale)};
 }
 
-// Written so that the compiler takes the loop in vectors: the level of a
-// value already half a level up, clamped.
-std::int32_t Level(float value) {
-  const float low = value > 0.0f ? value : 0.0f;
-  return static_cast<std::int32_t>(low < 255.0f ? low : 255.0f);
-}
+std::int32_t Level(std::int32_t value) { return std::clamp(value >> kLevelShift, 0, 255); }
 
-// One row of BGRA words, alpha opaque, from the luma and the chroma less
-// its zero at every pixel.
-void ConvertRow(const float* luma, const float* cb, const float* cr, const Matrix& m, int count, std::uint32_t* words) {
+// One row of BGRA pixels, alpha opaque, from the luma and the chroma at
+// every pixel.
+CLONED_FOR_WIDE_VECTORS void ConvertRow(const std::int32_t* __restrict luma, const std::int32_t* __restrict cb,
+                                        const std::int32_t* __restrict cr, const Matrix& matrix, int count,
+                                        std::uint8_t* __restrict pixels) {
+  const Matrix m = matrix;
   for (int x = 0; x < count; ++x) {
-    const float shown = (luma[x] - m.black) * m.luma + 0.5f;
-    const std::int32_t blue = Level(shown + m.blueFromU * cb[x]);
-    const std::int32_t green = Level(shown - m.greenFromU * cb[x] - m.greenFromV * cr[x]);
-    const std::int32_t red = Level(shown + m.redFromV * cr[x]);
-    words[x] = static_cast<std::uint32_t>(blue | green << 8 | red << 16) | 0xFF000000u;
+    const std::int32_t shown = (luma[x] - m.black) * m.luma + (1 << (kLevelShift - 1));
+    const std::int32_t u = cb[x] - kChromaZero;
+    const std::int32_t v = cr[x] - kChromaZero;
+    const std::int32_t blue = Level(shown + m.blueFromU * u);
+    const std::int32_t green = Level(shown - m.greenFromU * u - m.greenFromV * v);
+    const std::int32_t red = Level(shown + m.redFromV * v);
+    const std::uint32_t word = static_cast<std::uint32_t>(blue | green << 8 | red << 16) | 0xFF000000u;
+    std::memcpy(pixels + 4 * x, &word, sizeof word);
   }
 }
 
-float Wide(const std::uint8_t* at) { return float(at[0] | at[1] << 8) * (1.0f / 256); }
+// Samples at the top of 16 bits, or of 8, in 1/64 level: every one, or
+// every other from the first or the second.
+CLONED_FOR_WIDE_VECTORS void ReadWide(const std::uint8_t* __restrict bytes, int count, std::int32_t* __restrict out) {
+  for (int x = 0; x < count; ++x) {
+    std::uint16_t sample;
+    std::memcpy(&sample, bytes + 2 * x, sizeof sample);
+    out[x] = sample >> (16 - 8 - kFractionBits);
+  }
+}
 
-// One luma row in 8-bit levels.
-void ReadLuma(const YuvRegion& region, int row, float* luma) {
+CLONED_FOR_WIDE_VECTORS void ReadWidePairs(const std::uint8_t* __restrict bytes, int pairs,
+                                           std::int32_t* __restrict first, std::int32_t* __restrict second) {
+  for (int x = 0; x < pairs; ++x) {
+    std::uint32_t samples;
+    std::memcpy(&samples, bytes + 4 * x, sizeof samples);
+    first[x] = static_cast<std::int32_t>((samples & 0xFFFF) >> (16 - 8 - kFractionBits));
+    second[x] = static_cast<std::int32_t>(samples >> (16 + 16 - 8 - kFractionBits));
+  }
+}
+
+CLONED_FOR_WIDE_VECTORS void ReadNarrow(const std::uint8_t* __restrict bytes, int count, std::int32_t* __restrict out) {
+  for (int x = 0; x < count; ++x) out[x] = bytes[x] << kFractionBits;
+}
+
+CLONED_FOR_WIDE_VECTORS void ReadNarrowPairs(const std::uint8_t* __restrict bytes, int pairs,
+                                             std::int32_t* __restrict first, std::int32_t* __restrict second) {
+  for (int x = 0; x < pairs; ++x) {
+    std::uint16_t samples;
+    std::memcpy(&samples, bytes + 2 * x, sizeof samples);
+    first[x] = (samples & 0xFF) << kFractionBits;
+    second[x] = (samples >> 8) << kFractionBits;
+  }
+}
+
+// The luma of a packed row: at, of its four bytes for each pair of pixels,
+// the luma samples at and at + 2; chroma, U and V at chroma and chroma + 2.
+CLONED_FOR_WIDE_VECTORS void ReadPackedLuma(const std::uint8_t* __restrict bytes, int at, int pairs,
+                                            std::int32_t* __restrict out) {
+  for (int x = 0; x < pairs; ++x) {
+    out[2 * x] = bytes[4 * x + at] << kFractionBits;
+    out[2 * x + 1] = bytes[4 * x + at + 2] << kFractionBits;
+  }
+}
+
+CLONED_FOR_WIDE_VECTORS void ReadPackedChroma(const std::uint8_t* __restrict bytes, int at, int pairs,
+                                              std::int32_t* __restrict u, std::int32_t* __restrict v) {
+  for (int x = 0; x < pairs; ++x) {
+    u[x] = bytes[4 * x + at] << kFractionBits;
+    v[x] = bytes[4 * x + at + 2] << kFractionBits;
+  }
+}
+
+// One luma row.
+void ReadLuma(const YuvRegion& region, int row, std::int32_t* luma) {
   const std::uint8_t* y = region.planes[0] + std::ptrdiff_t{row} * region.pitches[0];
   switch (region.layout) {
     case YuvLayout::Nv12:
-      for (int x = 0; x < region.width; ++x) luma[x] = y[x];
-      return;
+      return ReadNarrow(y, region.width, luma);
     case YuvLayout::Planar16:
-      for (int x = 0; x < region.width; ++x) luma[x] = Wide(y + 2 * x);
-      return;
+      return ReadWide(y, region.width, luma);
     case YuvLayout::Yuy2:
-    case YuvLayout::Uyvy: {
-      const int at = region.layout == YuvLayout::Yuy2 ? 0 : 1;
-      for (int x = 0; x < region.width; ++x) luma[x] = y[2 * x + at];
-      return;
-    }
+      return ReadPackedLuma(y, 0, region.width / 2, luma);
+    case YuvLayout::Uyvy:
+      return ReadPackedLuma(y, 1, region.width / 2, luma);
   }
 }
 
-// One chroma row in 8-bit levels, weighted and added to u and v.
-void AddChroma(const YuvRegion& region, int row, float weight, float* u, float* v) {
+// One chroma row's U and V.
+void ReadChroma(const YuvRegion& region, int row, std::int32_t* u, std::int32_t* v) {
   const int pairs = region.width / 2;
   switch (region.layout) {
-    case YuvLayout::Nv12: {
-      const std::uint8_t* c = region.planes[1] + std::ptrdiff_t{row} * region.pitches[1];
-      for (int x = 0; x < pairs; ++x) u[x] += weight * c[2 * x], v[x] += weight * c[2 * x + 1];
-      return;
-    }
-    case YuvLayout::Planar16: {
-      const std::uint8_t* c = region.planes[1] + std::ptrdiff_t{row} * region.pitches[1];
-      for (int x = 0; x < pairs; ++x) u[x] += weight * Wide(c + 4 * x), v[x] += weight * Wide(c + 4 * x + 2);
-      return;
-    }
+    case YuvLayout::Nv12:
+      return ReadNarrowPairs(region.planes[1] + std::ptrdiff_t{row} * region.pitches[1], pairs, u, v);
+    case YuvLayout::Planar16:
+      return ReadWidePairs(region.planes[1] + std::ptrdiff_t{row} * region.pitches[1], pairs, u, v);
     case YuvLayout::Yuy2:
-    case YuvLayout::Uyvy: {
-      const std::uint8_t* c =
-          region.planes[0] + std::ptrdiff_t{row} * region.pitches[0] + (region.layout == YuvLayout::Yuy2 ? 1 : 0);
-      for (int x = 0; x < pairs; ++x) u[x] += weight * c[4 * x], v[x] += weight * c[4 * x + 2];
-      return;
-    }
+    case YuvLayout::Uyvy:
+      return ReadPackedChroma(region.planes[0] + std::ptrdiff_t{row} * region.pitches[0],
+                              region.layout == YuvLayout::Yuy2 ? 1 : 0, pairs, u, v);
   }
+}
+
+// The rounded average of each 2 x 2 luma samples of two rows in 1/64 level:
+// samples at the top of 16 bits, bytes, or the bytes at and at + 2 of each
+// packed group of four.
+CLONED_FOR_WIDE_VECTORS void QuadAverageWide(const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
+                                             int count, std::int32_t* __restrict out) {
+  for (int x = 0; x < count; ++x) {
+    std::uint32_t top;
+    std::uint32_t bottom;
+    std::memcpy(&top, upper + 4 * x, sizeof top);
+    std::memcpy(&bottom, lower + 4 * x, sizeof bottom);
+    const std::uint32_t sum = (top & 0xFFFF) + (top >> 16) + (bottom & 0xFFFF) + (bottom >> 16);
+    out[x] = static_cast<std::int32_t>((sum + (1 << (2 + 16 - 8 - kFractionBits - 1))) >> (2 + 16 - 8 - kFractionBits));
+  }
+}
+
+CLONED_FOR_WIDE_VECTORS void QuadAverageNarrow(const std::uint8_t* __restrict upper,
+                                               const std::uint8_t* __restrict lower, int count,
+                                               std::int32_t* __restrict out) {
+  for (int x = 0; x < count; ++x)
+    out[x] = (upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1]) << (kFractionBits - 2);
+}
+
+CLONED_FOR_WIDE_VECTORS void QuadAveragePacked(const std::uint8_t* __restrict upper,
+                                               const std::uint8_t* __restrict lower, int at, int count,
+                                               std::int32_t* __restrict out) {
+  for (int x = 0; x < count; ++x)
+    out[x] = (upper[4 * x + at] + upper[4 * x + at + 2] + lower[4 * x + at] + lower[4 * x + at + 2])
+             << (kFractionBits - 2);
+}
+
+// Each output of a halved row the rounded average of its 2 x 2 luma samples.
+void HalvedLuma(const YuvRegion& region, int y, std::int32_t* out) {
+  const std::uint8_t* upper = region.planes[0] + std::ptrdiff_t{2 * y} * region.pitches[0];
+  const std::uint8_t* lower = upper + region.pitches[0];
+  const int count = region.width / 2;
+  switch (region.layout) {
+    case YuvLayout::Nv12:
+      return QuadAverageNarrow(upper, lower, count, out);
+    case YuvLayout::Planar16:
+      return QuadAverageWide(upper, lower, count, out);
+    case YuvLayout::Yuy2:
+      return QuadAveragePacked(upper, lower, 0, count, out);
+    case YuvLayout::Uyvy:
+      return QuadAveragePacked(upper, lower, 1, count, out);
+  }
+}
+
+// Each sample given to the pair of pixels it serves.
+CLONED_FOR_WIDE_VECTORS void SpreadPairs(const std::int32_t* __restrict samples, int pairs,
+                                         std::int32_t* __restrict out) {
+  for (int x = 0; x < pairs; ++x) out[2 * x] = out[2 * x + 1] = samples[x];
+}
+
+// Sums of samples weighted in 1/16384, each given to the pair of pixels it
+// serves.
+CLONED_FOR_WIDE_VECTORS void SpreadWeightedPairs(const std::int32_t* __restrict sums, int pairs,
+                                                 std::int32_t* __restrict out) {
+  for (int x = 0; x < pairs; ++x) out[2 * x] = out[2 * x + 1] = sums[x] >> kWeightBits;
+}
+
+CLONED_FOR_WIDE_VECTORS void AddWeighted(const std::int32_t* __restrict samples, std::int32_t weight, int count,
+                                         std::int32_t* __restrict sums) {
+  for (int x = 0; x < count; ++x) sums[x] += weight * samples[x];
+}
+
+// The rounded average of two rows.
+CLONED_FOR_WIDE_VECTORS void Average(const std::int32_t* __restrict upper, const std::int32_t* __restrict lower,
+                                     int count, std::int32_t* __restrict out) {
+  for (int x = 0; x < count; ++x) out[x] = (upper[x] + lower[x] + 1) >> 1;
+}
+
+// Each sample of a row beside the one after it, in the low and high half
+// of a word: the row has a readable sample beyond its end.
+CLONED_FOR_WIDE_VECTORS void Pairs(const std::int32_t* __restrict row, int count, std::int32_t* __restrict pairs) {
+  for (int x = 0; x < count; ++x) pairs[x] = row[x] | row[x + 1] << 16;
+}
+
+// The pairs of the row taken between upper and lower, lower's share in
+// 1/16384; the rows have a readable sample beyond their end.
+CLONED_FOR_WIDE_VECTORS void PairsBetween(const std::int32_t* __restrict upper, const std::int32_t* __restrict lower,
+                                          std::int32_t weight, int count, std::int32_t* __restrict pairs) {
+  for (int x = 0; x < count; ++x) {
+    const std::int32_t first = upper[x] + (((lower[x] - upper[x]) * weight + kUnit / 2) >> kWeightBits);
+    const std::int32_t second = upper[x + 1] + (((lower[x + 1] - upper[x + 1]) * weight + kUnit / 2) >> kWeightBits);
+    pairs[x] = first | second << 16;
+  }
+}
+
+// Outputs [from, count) of a row's pairs resampled across by its taps.
+void Across(const std::int32_t* pairs, const RowTaps& taps, int from, int count, std::int32_t* out) {
+  for (int x = from; x < count; ++x) {
+    const std::int32_t samples = pairs[taps.first[std::size_t(x)]];
+    const std::int32_t weights = taps.weights[std::size_t(x)];
+    out[x] = ((samples & 0xFFFF) * (weights & 0xFFFF) + (samples >> 16) * (weights >> 16) + kUnit / 2) >> kWeightBits;
+  }
+}
+
+#if defined(__x86_64__)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+constexpr int kBlock = 8;
+
+__attribute__((target("avx2"))) __m256i Load(const std::int32_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// Blocks of eight outputs whose pairs lie within sixteen from the block's
+// first; the row of pairs has sixteen readable beyond its end. Returns how
+// many outputs it made: it stops at the first block whose pairs lie further
+// apart.
+__attribute__((target("avx2"))) int AcrossWide(const std::int32_t* pairs, const RowTaps& taps, int count,
+                                               std::int32_t* out) {
+  const __m256i rounding = _mm256_set1_epi32(kUnit / 2);
+  const __m256i seven = _mm256_set1_epi32(kBlock - 1);
+  const std::int32_t* const first = taps.first.data();
+  const std::int32_t* const weights = taps.weights.data();
+  int x = 0;
+  for (; x + kBlock <= count; x += kBlock) {
+    const int base = first[x];
+    const int span = first[x + kBlock - 1] - base;
+    if (span >= 2 * kBlock) break;
+    const __m256i at = _mm256_sub_epi32(Load(first + x), _mm256_set1_epi32(base));
+    __m256i samples = _mm256_permutevar8x32_epi32(Load(pairs + base), at);
+    if (span >= kBlock)
+      samples = _mm256_blendv_epi8(samples, _mm256_permutevar8x32_epi32(Load(pairs + base + kBlock), at),
+                                   _mm256_cmpgt_epi32(at, seven));
+    const __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(samples, Load(weights + x)), rounding);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_srai_epi32(sums, kWeightBits));
+  }
+  return x;
+}
+#endif
+
+// A row's pairs resampled across by its taps into outputs.
+void Across(const std::int32_t* pairs, const RowTaps& taps, int outputs, std::int32_t* out) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) done = AcrossWide(pairs, taps, outputs, out);
+#endif
+  Across(pairs, taps, done, outputs, out);
 }
 
 bool HalfHeightChroma(YuvLayout layout) { return layout == YuvLayout::Nv12 || layout == YuvLayout::Planar16; }
+
+// Rows of a region as read last, one slot for each of the last rows read:
+// a luma row, or a chroma row's U followed by its V. Each row has room for
+// the vector loops to read beyond its end.
+class HeldRows {
+ public:
+  static constexpr std::size_t kReadable = 16;
+
+  HeldRows(const YuvRegion& region, bool chroma, int slots)
+      : region_(region),
+        chroma_(chroma),
+        length_(std::size_t(chroma ? region.width / 2 : region.width) + kReadable),
+        samples_(length_ * std::size_t(slots) * (chroma ? 2 : 1)),
+        held_(std::size_t(slots), -1) {}
+
+  // The row's luma, or its U with its V length() further on.
+  const std::int32_t* Row(int row) {
+    const std::size_t slot = std::size_t(row) % held_.size();
+    std::int32_t* const at = samples_.data() + slot * length_ * (chroma_ ? 2 : 1);
+    if (held_[slot] != row) {
+      if (chroma_)
+        ReadChroma(region_, row, at, at + length_);
+      else
+        ReadLuma(region_, row, at);
+      held_[slot] = row;
+    }
+    return at;
+  }
+
+  std::size_t length() const { return length_; }
+
+ private:
+  const YuvRegion& region_;
+  const bool chroma_;
+  const std::size_t length_;
+  std::vector<std::int32_t> samples_;
+  std::vector<int> held_;
+};
+
+// A plane's row taken between two rows as pairs, through rows held.
+void PairsDown(const std::int32_t* upper, const std::int32_t* lower, std::int32_t weight, int count,
+               std::int32_t* pairs) {
+  if (weight == 0) return Pairs(upper, count, pairs);
+  PairsBetween(upper, lower, weight, count, pairs);
+}
 
 }  // namespace
 
 void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
                           int toWidth, int toHeight, int firstRow, int lastRow) {
   const int pairs = region.width / 2;
-  const int chromaRows = HalfHeightChroma(region.layout) ? region.height / 2 : region.height;
+  const bool halfHeightChroma = HalfHeightChroma(region.layout);
+  const int chromaRows = halfHeightChroma ? region.height / 2 : region.height;
   const bool ownSize = toWidth == region.width && toHeight == region.height;
   const bool halved = 2 * toWidth == region.width && 2 * toHeight == region.height;
   // At its own size the chroma is brought to the pixels as libswscale's
   // bicubic route brings it: each pair's sample repeated across, and 4:2:0
-  // rows interpolated down by its cubic.
-  ScaleTaps cubicDown;
-  std::vector<Tap> lumaAcross;
-  std::vector<Tap> chromaAcross;
-  if (ownSize) {
-    if (HalfHeightChroma(region.layout)) cubicDown = MakeCubicTaps(chromaRows, toHeight);
-  } else if (!halved) {
+  // rows interpolated down by its cubic, or taken between two rows when
+  // they are too few for it.
+  ScaleTaps chromaDown;
+  RowTaps lumaAcross;
+  RowTaps chromaAcross;
+  if (ownSize && halfHeightChroma) chromaDown = MakeCubicTaps(chromaRows, toHeight);
+  if (!ownSize && !halved) {
     lumaAcross = BilinearTaps(region.width, toWidth);
     chromaAcross = BilinearTaps(pairs, toWidth);
   }
   const Matrix m = MatrixOf(meaning);
-  // Two luma rows and the row taken between them, the chroma taken down,
-  // the samples at every pixel shown and the pixels.
-  std::vector<float> rows(std::size_t(region.width) * 3 + std::size_t(pairs) * 2 + std::size_t(toWidth) * 3);
-  float* const upper = rows.data();
-  float* const lower = upper + region.width;
-  float* const luma = lower + region.width;
-  float* const u = luma + region.width;
-  float* const v = u + pairs;
-  float* const shownLuma = v + pairs;
-  float* const cb = shownLuma + toWidth;
-  float* const cr = cb + toWidth;
-  std::vector<std::uint32_t> words(static_cast<std::size_t>(toWidth));
+  HeldRows lumaRows(region, false, 2);
+  HeldRows chromaRows_(region, true, std::max(chromaDown.size, 2));
+  // The chroma taken down, the pairs of rows taken between rows, and the
+  // samples at every pixel shown.
+  const std::size_t half = std::size_t(pairs) + HeldRows::kReadable;
+  const std::size_t lumaPairsLength = std::size_t(region.width) + HeldRows::kReadable;
+  const std::size_t shownLength = std::size_t(toWidth) + HeldRows::kReadable;
+  std::vector<std::int32_t> rows(half * 4 + lumaPairsLength + shownLength * 3);
+  std::int32_t* const u = rows.data();
+  std::int32_t* const v = u + half;
+  std::int32_t* const uPairs = v + half;
+  std::int32_t* const vPairs = uPairs + half;
+  std::int32_t* const lumaPairs = vPairs + half;
+  std::int32_t* const shownLuma = lumaPairs + lumaPairsLength;
+  std::int32_t* const cb = shownLuma + shownLength;
+  std::int32_t* const cr = cb + shownLength;
+  const std::size_t chromaLength = chromaRows_.length();
   for (int y = firstRow; y < lastRow; ++y) {
-    const Tap lumaDown = BilinearTap(y, region.height, toHeight);
-    if (lumaDown.weight == 0) {
-      ReadLuma(region, lumaDown.first, luma);
-    } else {
-      ReadLuma(region, lumaDown.first, upper);
-      ReadLuma(region, lumaDown.second, lower);
-      for (int x = 0; x < region.width; ++x) luma[x] = upper[x] + (lower[x] - upper[x]) * lumaDown.weight;
-    }
-    std::fill(u, u + 2 * pairs, 0.0f);
-    if (cubicDown.size) {
-      for (int tap = 0; tap < cubicDown.size; ++tap)
-        AddChroma(region, cubicDown.first[std::size_t(y)] + tap,
-                  float(cubicDown.weights[std::size_t(y) * std::size_t(cubicDown.size) + std::size_t(tap)]) / 16384, u,
-                  v);
-    } else {
-      const Tap chromaDown = BilinearTap(y, chromaRows, toHeight);
-      AddChroma(region, chromaDown.first, 1 - chromaDown.weight, u, v);
-      AddChroma(region, chromaDown.second, chromaDown.weight, u, v);
-    }
-    const float* shown = luma;
-    if (ownSize) {
-      for (int x = 0; x < pairs; ++x) {
-        cb[2 * x] = cb[2 * x + 1] = u[x] - 128;
-        cr[2 * x] = cr[2 * x + 1] = v[x] - 128;
+    const std::int32_t* shown = shownLuma;
+    const std::int32_t* shownU = cb;
+    const std::int32_t* shownV = cr;
+    if (halved) {
+      // Each pixel the average of its 2 x 2 luma samples and the chroma
+      // sample they share, or the average of the two down 4:2:2 rows.
+      HalvedLuma(region, y, shownLuma);
+      if (halfHeightChroma) {
+        shownU = chromaRows_.Row(y);
+        shownV = shownU + chromaLength;
+      } else {
+        const std::int32_t* upper = chromaRows_.Row(2 * y);
+        const std::int32_t* lower = chromaRows_.Row(2 * y + 1);
+        Average(upper, lower, toWidth, cb);
+        Average(upper + chromaLength, lower + chromaLength, toWidth, cr);
       }
-    } else if (halved) {
-      // The bilinear taps of half the width: each pair of luma samples
-      // averaged, each chroma sample as it lies.
-      for (int x = 0; x < toWidth; ++x) {
-        shownLuma[x] = (luma[2 * x] + luma[2 * x + 1]) * 0.5f;
-        cb[x] = u[x] - 128;
-        cr[x] = v[x] - 128;
+    } else if (ownSize) {
+      shown = lumaRows.Row(y);
+      const Tap down = BilinearTap(y, chromaRows, toHeight);
+      if (!chromaDown.size && down.weight == 0) {
+        const std::int32_t* const samples = chromaRows_.Row(down.first);
+        SpreadPairs(samples, pairs, cb);
+        SpreadPairs(samples + chromaLength, pairs, cr);
+        ConvertRow(shown, cb, cr, m, toWidth, out + std::ptrdiff_t{y} * outPitch);
+        continue;
       }
-      shown = shownLuma;
+      std::fill(u, u + pairs, kUnit / 2);
+      std::fill(v, v + pairs, kUnit / 2);
+      const auto add = [&](int row, std::int32_t weight) {
+        const std::int32_t* const samples = chromaRows_.Row(row);
+        AddWeighted(samples, weight, pairs, u);
+        AddWeighted(samples + chromaLength, weight, pairs, v);
+      };
+      for (int tap = 0; tap < chromaDown.size; ++tap)
+        add(chromaDown.first[std::size_t(y)] + tap,
+            chromaDown.weights[std::size_t(y) * std::size_t(chromaDown.size) + std::size_t(tap)]);
+      if (!chromaDown.size) {
+        add(down.first, kUnit - down.weight);
+        add(down.second, down.weight);
+      }
+      SpreadWeightedPairs(u, pairs, cb);
+      SpreadWeightedPairs(v, pairs, cr);
     } else {
-      for (int x = 0; x < toWidth; ++x) {
-        const Tap& l = lumaAcross[std::size_t(x)];
-        const Tap& c = chromaAcross[std::size_t(x)];
-        shownLuma[x] = luma[l.first] + (luma[l.second] - luma[l.first]) * l.weight;
-        cb[x] = u[c.first] + (u[c.second] - u[c.first]) * c.weight - 128;
-        cr[x] = v[c.first] + (v[c.second] - v[c.first]) * c.weight - 128;
-      }
-      shown = shownLuma;
+      const Tap lumaDown = BilinearTap(y, region.height, toHeight);
+      PairsDown(lumaRows.Row(lumaDown.first), lumaRows.Row(lumaDown.second), lumaDown.weight, region.width, lumaPairs);
+      const Tap down = BilinearTap(y, chromaRows, toHeight);
+      const std::int32_t* upper = chromaRows_.Row(down.first);
+      const std::int32_t* lower = chromaRows_.Row(down.second);
+      PairsDown(upper, lower, down.weight, pairs, uPairs);
+      PairsDown(upper + chromaLength, lower + chromaLength, down.weight, pairs, vPairs);
+      Across(lumaPairs, lumaAcross, toWidth, shownLuma);
+      Across(uPairs, chromaAcross, toWidth, cb);
+      Across(vPairs, chromaAcross, toWidth, cr);
     }
-    ConvertRow(shown, cb, cr, m, toWidth, words.data());
-    std::memcpy(out + std::ptrdiff_t{y} * outPitch, words.data(), words.size() * sizeof(std::uint32_t));
+    ConvertRow(shown, shownU, shownV, m, toWidth, out + std::ptrdiff_t{y} * outPitch);
   }
 }
 
