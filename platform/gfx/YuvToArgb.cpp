@@ -14,13 +14,19 @@
 namespace platform::gfx {
 namespace {
 
-// Samples are kept in 1/64 of an 8-bit level, weights in 1/16384; the
-// colour weights' products come out in 1/2^20 of a level.
+// Samples are kept in 1/64 of an 8-bit level, weights in 1/16384, the
+// colour weights in 1/8192 so that each fits 16 bits; their products come
+// out in 1/2^19 of a level.
 constexpr int kFractionBits = 6;
 constexpr int kWeightBits = 14;
 constexpr int kUnit = 1 << kWeightBits;
-constexpr int kLevelShift = kFractionBits + kWeightBits;
+constexpr int kColourWeightBits = 13;
+constexpr int kLevelShift = kFractionBits + kColourWeightBits;
 constexpr std::int32_t kChromaZero = 128 << kFractionBits;
+
+// A sample in 1/64 level, from 0 to just under 256 levels; a cubic's
+// overshoot stays well inside its range.
+using Sample = std::int16_t;
 
 // Where output sample i of outputs takes its two input samples of inputs,
 // and the weight of the second in 1/16384.
@@ -59,7 +65,7 @@ RowTaps BilinearTaps(int inputs, int outputs) {
 }
 
 // The conversion of samples less black (luma) or less their zero (chroma)
-// into RGB, the weights in 1/16384.
+// into RGB, the weights in 1/8192.
 struct Matrix {
   std::int32_t black;
   std::int32_t luma;
@@ -76,7 +82,9 @@ Matrix MatrixOf(const YuvMeaning& meaning) {
   const double green = 1 - red - blue;
   const double lumaScale = meaning.fullRange ? 1.0 : 255.0 / 219.0;
   const double chromaScale = meaning.fullRange ? 1.0 : 255.0 / 224.0;
-  const auto weight = [](double value) { return static_cast<std::int32_t>(std::lround(value * kUnit)); };
+  const auto weight = [](double value) {
+    return static_cast<std::int32_t>(std::lround(value * (1 << kColourWeightBits)));
+  };
   return {meaning.fullRange ? 0 : 16 << kFractionBits,
           weight(lumaScale),
           weight(2 * (1 - red) * chromaScale),
@@ -87,13 +95,78 @@ Matrix MatrixOf(const YuvMeaning& meaning) {
 
 std::int32_t Level(std::int32_t value) { return std::clamp(value >> kLevelShift, 0, 255); }
 
-// One row of BGRA pixels, alpha opaque, from the luma and the chroma at
-// every pixel.
-CLONED_FOR_WIDE_VECTORS void ConvertRow(const std::int32_t* __restrict luma, const std::int32_t* __restrict cb,
-                                        const std::int32_t* __restrict cr, const Matrix& matrix, int count,
-                                        std::uint8_t* __restrict pixels) {
-  const Matrix m = matrix;
-  for (int x = 0; x < count; ++x) {
+#if defined(__x86_64__)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+__attribute__((target("avx2"))) __m256i LoadSamples(const Sample* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// Sixteen levels, clamped, from the sums of products of pairs of samples
+// and weights, the sums of the first eight's and last eight's lanes as
+// the unpacking gives them.
+__attribute__((target("avx2"))) __m256i LevelsWide(__m256i low, __m256i high) {
+  const __m256i rounding = _mm256_set1_epi32(1 << (kLevelShift - 1));
+  return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(low, rounding), kLevelShift),
+                            _mm256_srai_epi32(_mm256_add_epi32(high, rounding), kLevelShift));
+}
+
+// Two 16-bit weights in the halves of each lane.
+__attribute__((target("avx2"))) __m256i WeightPair(std::int32_t first, std::int32_t second) {
+  return _mm256_set1_epi32(
+      static_cast<std::int32_t>(static_cast<std::uint16_t>(first) | static_cast<std::uint32_t>(second) << 16));
+}
+
+// As ConvertRow, sixteen pixels a step, each channel's sum from pairs of
+// samples and weights. Returns how many pixels it made.
+__attribute__((target("avx2"))) int ConvertRowWide(const Sample* luma, const Sample* cb, const Sample* cr,
+                                                   const Matrix& m, int count, std::uint8_t* pixels) {
+  const __m256i black = _mm256_set1_epi16(static_cast<std::int16_t>(m.black));
+  const __m256i zero = _mm256_set1_epi16(static_cast<std::int16_t>(kChromaZero));
+  const __m256i blueWeights = WeightPair(m.luma, m.blueFromU);
+  const __m256i redWeights = WeightPair(m.luma, m.redFromV);
+  const __m256i greenWeights = WeightPair(m.luma, -m.greenFromU);
+  const __m256i greenFromV = WeightPair(-m.greenFromV, 0);
+  const __m256i opaque = _mm256_set1_epi16(0xFF);
+  const __m256i none = _mm256_setzero_si256();
+  // Within each lane, the eight bytes of one channel beside the other's.
+  const __m256i interleave = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10,
+                                              3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m256i y = _mm256_sub_epi16(LoadSamples(luma + x), black);
+    const __m256i u = _mm256_sub_epi16(LoadSamples(cb + x), zero);
+    const __m256i v = _mm256_sub_epi16(LoadSamples(cr + x), zero);
+    const __m256i yuLow = _mm256_unpacklo_epi16(y, u);
+    const __m256i yuHigh = _mm256_unpackhi_epi16(y, u);
+    const __m256i yvLow = _mm256_unpacklo_epi16(y, v);
+    const __m256i yvHigh = _mm256_unpackhi_epi16(y, v);
+    const __m256i blue = LevelsWide(_mm256_madd_epi16(yuLow, blueWeights), _mm256_madd_epi16(yuHigh, blueWeights));
+    const __m256i red = LevelsWide(_mm256_madd_epi16(yvLow, redWeights), _mm256_madd_epi16(yvHigh, redWeights));
+    const __m256i green = LevelsWide(_mm256_add_epi32(_mm256_madd_epi16(yuLow, greenWeights),
+                                                      _mm256_madd_epi16(_mm256_unpacklo_epi16(v, none), greenFromV)),
+                                     _mm256_add_epi32(_mm256_madd_epi16(yuHigh, greenWeights),
+                                                      _mm256_madd_epi16(_mm256_unpackhi_epi16(v, none), greenFromV)));
+    const __m256i blueGreen = _mm256_shuffle_epi8(_mm256_packus_epi16(blue, green), interleave);
+    const __m256i redAlpha = _mm256_shuffle_epi8(_mm256_packus_epi16(red, opaque), interleave);
+    const __m256i low = _mm256_unpacklo_epi16(blueGreen, redAlpha);
+    const __m256i high = _mm256_unpackhi_epi16(blueGreen, redAlpha);
+    auto* to = reinterpret_cast<__m256i*>(pixels + 4 * x);
+    _mm256_storeu_si256(to, _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(low, high, 0x31));
+  }
+  return x;
+}
+#endif
+
+// Pixels [from, count) of a row of BGRA pixels, alpha opaque, from the
+// luma and the chroma at every pixel.
+void ConvertRow(const Sample* luma, const Sample* cb, const Sample* cr, const Matrix& m, int from, int count,
+                std::uint8_t* pixels) {
+  for (int x = from; x < count; ++x) {
     const std::int32_t shown = (luma[x] - m.black) * m.luma + (1 << (kLevelShift - 1));
     const std::int32_t u = cb[x] - kChromaZero;
     const std::int32_t v = cr[x] - kChromaZero;
@@ -105,60 +178,69 @@ CLONED_FOR_WIDE_VECTORS void ConvertRow(const std::int32_t* __restrict luma, con
   }
 }
 
+void ConvertRow(const Sample* luma, const Sample* cb, const Sample* cr, const Matrix& m, int count,
+                std::uint8_t* pixels) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) done = ConvertRowWide(luma, cb, cr, m, count, pixels);
+#endif
+  ConvertRow(luma, cb, cr, m, done, count, pixels);
+}
+
 // Samples at the top of 16 bits, or of 8, in 1/64 level: every one, or
 // every other from the first or the second.
-CLONED_FOR_WIDE_VECTORS void ReadWide(const std::uint8_t* __restrict bytes, int count, std::int32_t* __restrict out) {
+CLONED_FOR_WIDE_VECTORS void ReadWide(const std::uint8_t* __restrict bytes, int count, Sample* __restrict out) {
   for (int x = 0; x < count; ++x) {
     std::uint16_t sample;
     std::memcpy(&sample, bytes + 2 * x, sizeof sample);
-    out[x] = sample >> (16 - 8 - kFractionBits);
+    out[x] = static_cast<Sample>(sample >> (16 - 8 - kFractionBits));
   }
 }
 
-CLONED_FOR_WIDE_VECTORS void ReadWidePairs(const std::uint8_t* __restrict bytes, int pairs,
-                                           std::int32_t* __restrict first, std::int32_t* __restrict second) {
+CLONED_FOR_WIDE_VECTORS void ReadWidePairs(const std::uint8_t* __restrict bytes, int pairs, Sample* __restrict first,
+                                           Sample* __restrict second) {
   for (int x = 0; x < pairs; ++x) {
     std::uint32_t samples;
     std::memcpy(&samples, bytes + 4 * x, sizeof samples);
-    first[x] = static_cast<std::int32_t>((samples & 0xFFFF) >> (16 - 8 - kFractionBits));
-    second[x] = static_cast<std::int32_t>(samples >> (16 + 16 - 8 - kFractionBits));
+    first[x] = static_cast<Sample>((samples & 0xFFFF) >> (16 - 8 - kFractionBits));
+    second[x] = static_cast<Sample>(samples >> (16 + 16 - 8 - kFractionBits));
   }
 }
 
-CLONED_FOR_WIDE_VECTORS void ReadNarrow(const std::uint8_t* __restrict bytes, int count, std::int32_t* __restrict out) {
-  for (int x = 0; x < count; ++x) out[x] = bytes[x] << kFractionBits;
+CLONED_FOR_WIDE_VECTORS void ReadNarrow(const std::uint8_t* __restrict bytes, int count, Sample* __restrict out) {
+  for (int x = 0; x < count; ++x) out[x] = static_cast<Sample>(bytes[x] << kFractionBits);
 }
 
-CLONED_FOR_WIDE_VECTORS void ReadNarrowPairs(const std::uint8_t* __restrict bytes, int pairs,
-                                             std::int32_t* __restrict first, std::int32_t* __restrict second) {
+CLONED_FOR_WIDE_VECTORS void ReadNarrowPairs(const std::uint8_t* __restrict bytes, int pairs, Sample* __restrict first,
+                                             Sample* __restrict second) {
   for (int x = 0; x < pairs; ++x) {
     std::uint16_t samples;
     std::memcpy(&samples, bytes + 2 * x, sizeof samples);
-    first[x] = (samples & 0xFF) << kFractionBits;
-    second[x] = (samples >> 8) << kFractionBits;
+    first[x] = static_cast<Sample>((samples & 0xFF) << kFractionBits);
+    second[x] = static_cast<Sample>((samples >> 8) << kFractionBits);
   }
 }
 
 // The luma of a packed row: at, of its four bytes for each pair of pixels,
 // the luma samples at and at + 2; chroma, U and V at chroma and chroma + 2.
 CLONED_FOR_WIDE_VECTORS void ReadPackedLuma(const std::uint8_t* __restrict bytes, int at, int pairs,
-                                            std::int32_t* __restrict out) {
+                                            Sample* __restrict out) {
   for (int x = 0; x < pairs; ++x) {
-    out[2 * x] = bytes[4 * x + at] << kFractionBits;
-    out[2 * x + 1] = bytes[4 * x + at + 2] << kFractionBits;
+    out[2 * x] = static_cast<Sample>(bytes[4 * x + at] << kFractionBits);
+    out[2 * x + 1] = static_cast<Sample>(bytes[4 * x + at + 2] << kFractionBits);
   }
 }
 
 CLONED_FOR_WIDE_VECTORS void ReadPackedChroma(const std::uint8_t* __restrict bytes, int at, int pairs,
-                                              std::int32_t* __restrict u, std::int32_t* __restrict v) {
+                                              Sample* __restrict u, Sample* __restrict v) {
   for (int x = 0; x < pairs; ++x) {
-    u[x] = bytes[4 * x + at] << kFractionBits;
-    v[x] = bytes[4 * x + at + 2] << kFractionBits;
+    u[x] = static_cast<Sample>(bytes[4 * x + at] << kFractionBits);
+    v[x] = static_cast<Sample>(bytes[4 * x + at + 2] << kFractionBits);
   }
 }
 
 // One luma row.
-void ReadLuma(const YuvRegion& region, int row, std::int32_t* luma) {
+void ReadLuma(const YuvRegion& region, int row, Sample* luma) {
   const std::uint8_t* y = region.planes[0] + std::ptrdiff_t{row} * region.pitches[0];
   switch (region.layout) {
     case YuvLayout::Nv12:
@@ -173,7 +255,7 @@ void ReadLuma(const YuvRegion& region, int row, std::int32_t* luma) {
 }
 
 // One chroma row's U and V.
-void ReadChroma(const YuvRegion& region, int row, std::int32_t* u, std::int32_t* v) {
+void ReadChroma(const YuvRegion& region, int row, Sample* u, Sample* v) {
   const int pairs = region.width / 2;
   switch (region.layout) {
     case YuvLayout::Nv12:
@@ -191,34 +273,35 @@ void ReadChroma(const YuvRegion& region, int row, std::int32_t* u, std::int32_t*
 // samples at the top of 16 bits, bytes, or the bytes at and at + 2 of each
 // packed group of four.
 CLONED_FOR_WIDE_VECTORS void QuadAverageWide(const std::uint8_t* __restrict upper, const std::uint8_t* __restrict lower,
-                                             int count, std::int32_t* __restrict out) {
+                                             int count, Sample* __restrict out) {
   for (int x = 0; x < count; ++x) {
     std::uint32_t top;
     std::uint32_t bottom;
     std::memcpy(&top, upper + 4 * x, sizeof top);
     std::memcpy(&bottom, lower + 4 * x, sizeof bottom);
     const std::uint32_t sum = (top & 0xFFFF) + (top >> 16) + (bottom & 0xFFFF) + (bottom >> 16);
-    out[x] = static_cast<std::int32_t>((sum + (1 << (2 + 16 - 8 - kFractionBits - 1))) >> (2 + 16 - 8 - kFractionBits));
+    out[x] = static_cast<Sample>((sum + (1 << (2 + 16 - 8 - kFractionBits - 1))) >> (2 + 16 - 8 - kFractionBits));
   }
 }
 
 CLONED_FOR_WIDE_VECTORS void QuadAverageNarrow(const std::uint8_t* __restrict upper,
                                                const std::uint8_t* __restrict lower, int count,
-                                               std::int32_t* __restrict out) {
+                                               Sample* __restrict out) {
   for (int x = 0; x < count; ++x)
-    out[x] = (upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1]) << (kFractionBits - 2);
+    out[x] =
+        static_cast<Sample>((upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1]) << (kFractionBits - 2));
 }
 
 CLONED_FOR_WIDE_VECTORS void QuadAveragePacked(const std::uint8_t* __restrict upper,
                                                const std::uint8_t* __restrict lower, int at, int count,
-                                               std::int32_t* __restrict out) {
+                                               Sample* __restrict out) {
   for (int x = 0; x < count; ++x)
-    out[x] = (upper[4 * x + at] + upper[4 * x + at + 2] + lower[4 * x + at] + lower[4 * x + at + 2])
-             << (kFractionBits - 2);
+    out[x] = static_cast<Sample>((upper[4 * x + at] + upper[4 * x + at + 2] + lower[4 * x + at] + lower[4 * x + at + 2])
+                                 << (kFractionBits - 2));
 }
 
 // Each output of a halved row the rounded average of its 2 x 2 luma samples.
-void HalvedLuma(const YuvRegion& region, int y, std::int32_t* out) {
+void HalvedLuma(const YuvRegion& region, int y, Sample* out) {
   const std::uint8_t* upper = region.planes[0] + std::ptrdiff_t{2 * y} * region.pitches[0];
   const std::uint8_t* lower = upper + region.pitches[0];
   const int count = region.width / 2;
@@ -235,73 +318,88 @@ void HalvedLuma(const YuvRegion& region, int y, std::int32_t* out) {
 }
 
 // Each sample given to the pair of pixels it serves.
-CLONED_FOR_WIDE_VECTORS void SpreadPairs(const std::int32_t* __restrict samples, int pairs,
-                                         std::int32_t* __restrict out) {
+CLONED_FOR_WIDE_VECTORS void SpreadPairs(const Sample* __restrict samples, int pairs, Sample* __restrict out) {
   for (int x = 0; x < pairs; ++x) out[2 * x] = out[2 * x + 1] = samples[x];
 }
 
 // Sums of samples weighted in 1/16384, each given to the pair of pixels it
 // serves.
 CLONED_FOR_WIDE_VECTORS void SpreadWeightedPairs(const std::int32_t* __restrict sums, int pairs,
-                                                 std::int32_t* __restrict out) {
-  for (int x = 0; x < pairs; ++x) out[2 * x] = out[2 * x + 1] = sums[x] >> kWeightBits;
+                                                 Sample* __restrict out) {
+  for (int x = 0; x < pairs; ++x) out[2 * x] = out[2 * x + 1] = static_cast<Sample>(sums[x] >> kWeightBits);
 }
 
-CLONED_FOR_WIDE_VECTORS void AddWeighted(const std::int32_t* __restrict samples, std::int32_t weight, int count,
+CLONED_FOR_WIDE_VECTORS void AddWeighted(const Sample* __restrict samples, std::int32_t weight, int count,
                                          std::int32_t* __restrict sums) {
   for (int x = 0; x < count; ++x) sums[x] += weight * samples[x];
 }
 
 // The rounded average of two rows.
-CLONED_FOR_WIDE_VECTORS void Average(const std::int32_t* __restrict upper, const std::int32_t* __restrict lower,
-                                     int count, std::int32_t* __restrict out) {
-  for (int x = 0; x < count; ++x) out[x] = (upper[x] + lower[x] + 1) >> 1;
+CLONED_FOR_WIDE_VECTORS void Average(const Sample* __restrict upper, const Sample* __restrict lower, int count,
+                                     Sample* __restrict out) {
+  for (int x = 0; x < count; ++x) out[x] = static_cast<Sample>((upper[x] + lower[x] + 1) >> 1);
 }
 
 // Each sample of a row beside the one after it, in the low and high half
 // of a word: the row has a readable sample beyond its end.
-CLONED_FOR_WIDE_VECTORS void Pairs(const std::int32_t* __restrict row, int count, std::int32_t* __restrict pairs) {
+CLONED_FOR_WIDE_VECTORS void Pairs(const Sample* __restrict row, int count, std::int32_t* __restrict pairs) {
   for (int x = 0; x < count; ++x) pairs[x] = row[x] | row[x + 1] << 16;
 }
 
-// The pairs of the row taken between upper and lower, lower's share in
-// 1/16384; the rows have a readable sample beyond their end.
-CLONED_FOR_WIDE_VECTORS void PairsBetween(const std::int32_t* __restrict upper, const std::int32_t* __restrict lower,
-                                          std::int32_t weight, int count, std::int32_t* __restrict pairs) {
-  for (int x = 0; x < count; ++x) {
-    const std::int32_t first = upper[x] + (((lower[x] - upper[x]) * weight + kUnit / 2) >> kWeightBits);
-    const std::int32_t second = upper[x + 1] + (((lower[x + 1] - upper[x + 1]) * weight + kUnit / 2) >> kWeightBits);
-    pairs[x] = first | second << 16;
-  }
+// Pairs [from, count) of the row taken between upper and lower, lower's
+// share in 1/16384 under one; the rows have a readable sample beyond their
+// end.
+void PairsBetween(const Sample* upper, const Sample* lower, std::int32_t weight, int from, int count,
+                  std::int32_t* pairs) {
+  const auto between = [&](int x) { return upper[x] + (((lower[x] - upper[x]) * weight + kUnit / 2) >> kWeightBits); };
+  for (int x = from; x < count; ++x) pairs[x] = between(x) | between(x + 1) << 16;
 }
 
 // Outputs [from, count) of a row's pairs resampled across by its taps.
-void Across(const std::int32_t* pairs, const RowTaps& taps, int from, int count, std::int32_t* out) {
+void Across(const std::int32_t* pairs, const RowTaps& taps, int from, int count, Sample* out) {
   for (int x = from; x < count; ++x) {
     const std::int32_t samples = pairs[taps.first[std::size_t(x)]];
     const std::int32_t weights = taps.weights[std::size_t(x)];
-    out[x] = ((samples & 0xFFFF) * (weights & 0xFFFF) + (samples >> 16) * (weights >> 16) + kUnit / 2) >> kWeightBits;
+    out[x] = static_cast<Sample>(
+        ((samples & 0xFFFF) * (weights & 0xFFFF) + (samples >> 16) * (weights >> 16) + kUnit / 2) >> kWeightBits);
   }
 }
 
 #if defined(__x86_64__)
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
-}
-
 constexpr int kBlock = 8;
 
 __attribute__((target("avx2"))) __m256i Load(const std::int32_t* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
+// Sixteen pairs a step, as PairsBetween makes them: the doubled weight's
+// rounded high half of the product is the product in 1/16384, rounded.
+// Returns how many pairs it made.
+__attribute__((target("avx2"))) __m256i BetweenWide(const Sample* upper, const Sample* lower, __m256i doubled) {
+  const __m256i a = LoadSamples(upper);
+  return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(LoadSamples(lower), a), doubled));
+}
+
+__attribute__((target("avx2"))) int PairsBetweenWide(const Sample* upper, const Sample* lower, std::int32_t weight,
+                                                     int count, std::int32_t* pairs) {
+  const __m256i doubled = _mm256_set1_epi16(static_cast<std::int16_t>(2 * weight));
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m256i first = BetweenWide(upper + x, lower + x, doubled);
+    const __m256i second = BetweenWide(upper + x + 1, lower + x + 1, doubled);
+    const __m256i low = _mm256_unpacklo_epi16(first, second);
+    const __m256i high = _mm256_unpackhi_epi16(first, second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + x), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pairs + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
+  }
+  return x;
+}
+
 // Blocks of eight outputs whose pairs lie within sixteen from the block's
 // first; the row of pairs has sixteen readable beyond its end. Returns how
 // many outputs it made: it stops at the first block whose pairs lie further
 // apart.
-__attribute__((target("avx2"))) int AcrossWide(const std::int32_t* pairs, const RowTaps& taps, int count,
-                                               std::int32_t* out) {
+__attribute__((target("avx2"))) int AcrossWide(const std::int32_t* pairs, const RowTaps& taps, int count, Sample* out) {
   const __m256i rounding = _mm256_set1_epi32(kUnit / 2);
   const __m256i seven = _mm256_set1_epi32(kBlock - 1);
   const std::int32_t* const first = taps.first.data();
@@ -316,15 +414,18 @@ __attribute__((target("avx2"))) int AcrossWide(const std::int32_t* pairs, const 
     if (span >= kBlock)
       samples = _mm256_blendv_epi8(samples, _mm256_permutevar8x32_epi32(Load(pairs + base + kBlock), at),
                                    _mm256_cmpgt_epi32(at, seven));
-    const __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(samples, Load(weights + x)), rounding);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_srai_epi32(sums, kWeightBits));
+    const __m256i sums =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(samples, Load(weights + x)), rounding), kWeightBits);
+    const __m256i packed = _mm256_packs_epi32(sums, sums);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
   }
   return x;
 }
 #endif
 
 // A row's pairs resampled across by its taps into outputs.
-void Across(const std::int32_t* pairs, const RowTaps& taps, int outputs, std::int32_t* out) {
+void Across(const std::int32_t* pairs, const RowTaps& taps, int outputs, Sample* out) {
   int done = 0;
 #if defined(__x86_64__)
   if (HasAvx2()) done = AcrossWide(pairs, taps, outputs, out);
@@ -349,9 +450,9 @@ class HeldRows {
         held_(std::size_t(slots), -1) {}
 
   // The row's luma, or its U with its V length() further on.
-  const std::int32_t* Row(int row) {
+  const Sample* Row(int row) {
     const std::size_t slot = std::size_t(row) % held_.size();
-    std::int32_t* const at = samples_.data() + slot * length_ * (chroma_ ? 2 : 1);
+    Sample* const at = samples_.data() + slot * length_ * (chroma_ ? 2 : 1);
     if (held_[slot] != row) {
       if (chroma_)
         ReadChroma(region_, row, at, at + length_);
@@ -368,15 +469,19 @@ class HeldRows {
   const YuvRegion& region_;
   const bool chroma_;
   const std::size_t length_;
-  std::vector<std::int32_t> samples_;
+  std::vector<Sample> samples_;
   std::vector<int> held_;
 };
 
-// A plane's row taken between two rows as pairs, through rows held.
-void PairsDown(const std::int32_t* upper, const std::int32_t* lower, std::int32_t weight, int count,
-               std::int32_t* pairs) {
+// A plane's row taken between two rows as pairs.
+void PairsDown(const Sample* upper, const Sample* lower, std::int32_t weight, int count, std::int32_t* pairs) {
   if (weight == 0) return Pairs(upper, count, pairs);
-  PairsBetween(upper, lower, weight, count, pairs);
+  if (weight == kUnit) return Pairs(lower, count, pairs);
+  int done = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) done = PairsBetweenWide(upper, lower, weight, count, pairs);
+#endif
+  PairsBetween(upper, lower, weight, done, count, pairs);
 }
 
 }  // namespace
@@ -408,20 +513,21 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
   const std::size_t half = std::size_t(pairs) + HeldRows::kReadable;
   const std::size_t lumaPairsLength = std::size_t(region.width) + HeldRows::kReadable;
   const std::size_t shownLength = std::size_t(toWidth) + HeldRows::kReadable;
-  std::vector<std::int32_t> rows(half * 4 + lumaPairsLength + shownLength * 3);
-  std::int32_t* const u = rows.data();
+  std::vector<std::int32_t> words(half * 4 + lumaPairsLength);
+  std::int32_t* const u = words.data();
   std::int32_t* const v = u + half;
   std::int32_t* const uPairs = v + half;
   std::int32_t* const vPairs = uPairs + half;
   std::int32_t* const lumaPairs = vPairs + half;
-  std::int32_t* const shownLuma = lumaPairs + lumaPairsLength;
-  std::int32_t* const cb = shownLuma + shownLength;
-  std::int32_t* const cr = cb + shownLength;
+  std::vector<Sample> samples(shownLength * 3);
+  Sample* const shownLuma = samples.data();
+  Sample* const cb = shownLuma + shownLength;
+  Sample* const cr = cb + shownLength;
   const std::size_t chromaLength = chromaRows_.length();
   for (int y = firstRow; y < lastRow; ++y) {
-    const std::int32_t* shown = shownLuma;
-    const std::int32_t* shownU = cb;
-    const std::int32_t* shownV = cr;
+    const Sample* shown = shownLuma;
+    const Sample* shownU = cb;
+    const Sample* shownV = cr;
     if (halved) {
       // Each pixel the average of its 2 x 2 luma samples and the chroma
       // sample they share, or the average of the two down 4:2:2 rows.
@@ -430,8 +536,8 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
         shownU = chromaRows_.Row(y);
         shownV = shownU + chromaLength;
       } else {
-        const std::int32_t* upper = chromaRows_.Row(2 * y);
-        const std::int32_t* lower = chromaRows_.Row(2 * y + 1);
+        const Sample* upper = chromaRows_.Row(2 * y);
+        const Sample* lower = chromaRows_.Row(2 * y + 1);
         Average(upper, lower, toWidth, cb);
         Average(upper + chromaLength, lower + chromaLength, toWidth, cr);
       }
@@ -439,18 +545,18 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
       shown = lumaRows.Row(y);
       const Tap down = BilinearTap(y, chromaRows, toHeight);
       if (!chromaDown.size && down.weight == 0) {
-        const std::int32_t* const samples = chromaRows_.Row(down.first);
-        SpreadPairs(samples, pairs, cb);
-        SpreadPairs(samples + chromaLength, pairs, cr);
+        const Sample* const chroma = chromaRows_.Row(down.first);
+        SpreadPairs(chroma, pairs, cb);
+        SpreadPairs(chroma + chromaLength, pairs, cr);
         ConvertRow(shown, cb, cr, m, toWidth, out + std::ptrdiff_t{y} * outPitch);
         continue;
       }
       std::fill(u, u + pairs, kUnit / 2);
       std::fill(v, v + pairs, kUnit / 2);
       const auto add = [&](int row, std::int32_t weight) {
-        const std::int32_t* const samples = chromaRows_.Row(row);
-        AddWeighted(samples, weight, pairs, u);
-        AddWeighted(samples + chromaLength, weight, pairs, v);
+        const Sample* const chroma = chromaRows_.Row(row);
+        AddWeighted(chroma, weight, pairs, u);
+        AddWeighted(chroma + chromaLength, weight, pairs, v);
       };
       for (int tap = 0; tap < chromaDown.size; ++tap)
         add(chromaDown.first[std::size_t(y)] + tap,
@@ -465,8 +571,8 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
       const Tap lumaDown = BilinearTap(y, region.height, toHeight);
       PairsDown(lumaRows.Row(lumaDown.first), lumaRows.Row(lumaDown.second), lumaDown.weight, region.width, lumaPairs);
       const Tap down = BilinearTap(y, chromaRows, toHeight);
-      const std::int32_t* upper = chromaRows_.Row(down.first);
-      const std::int32_t* lower = chromaRows_.Row(down.second);
+      const Sample* upper = chromaRows_.Row(down.first);
+      const Sample* lower = chromaRows_.Row(down.second);
       PairsDown(upper, lower, down.weight, pairs, uPairs);
       PairsDown(upper + chromaLength, lower + chromaLength, down.weight, pairs, vPairs);
       Across(lumaPairs, lumaAcross, toWidth, shownLuma);
