@@ -44,13 +44,23 @@ Tap BilinearTap(int i, int inputs, int outputs) {
           static_cast<std::int32_t>(std::lround((centre - below) * kUnit))};
 }
 
-// The taps of a row across, as the vector loops read them: each output
-// takes the sample at first and the one after it, with the weights of both
-// in the low and high halves of its weights, and takes no weight from
-// beyond an end of the row.
+// The taps of a row across: each output takes the sample at first and the
+// one after it, with the weights of both in the low and high halves of its
+// weights, and takes no weight from beyond an end of the row. For the
+// vector loop, each block of eight outputs reads two windows of eight
+// pairs, one for its first four outputs and one for its last four: where
+// they start, and where each output's pair lies in its window; blocks
+// counts the blocks from the first output whose outputs' pairs lie in
+// their windows.
 struct RowTaps {
+  static constexpr int kBlock = 8;
+  static constexpr int kHalf = kBlock / 2;
+
   std::vector<std::int32_t> first;
   std::vector<std::int32_t> weights;
+  std::vector<std::int32_t> windows;
+  std::vector<std::int32_t> inWindow;
+  int blocks = 0;
 };
 
 RowTaps BilinearTaps(int inputs, int outputs) {
@@ -60,6 +70,16 @@ RowTaps BilinearTaps(int inputs, int outputs) {
     const std::int32_t second = tap.second == tap.first ? 0 : tap.weight;
     taps.first.push_back(tap.first);
     taps.weights.push_back((kUnit - second) | second << 16);
+  }
+  for (int x = 0; x + RowTaps::kBlock <= outputs; x += RowTaps::kBlock) {
+    const auto at = [&](int output) { return taps.first[std::size_t(output)]; };
+    const int starts[2]{at(x), at(x + RowTaps::kHalf)};
+    if (at(x + RowTaps::kHalf - 1) - starts[0] >= RowTaps::kBlock ||
+        at(x + RowTaps::kBlock - 1) - starts[1] >= RowTaps::kBlock)
+      break;
+    taps.windows.insert(taps.windows.end(), starts, starts + 2);
+    for (int k = 0; k < RowTaps::kBlock; ++k) taps.inWindow.push_back(at(x + k) - starts[k / RowTaps::kHalf]);
+    ++taps.blocks;
   }
   return taps;
 }
@@ -366,7 +386,6 @@ void Across(const std::int32_t* pairs, const RowTaps& taps, int from, int count,
 }
 
 #if defined(__x86_64__)
-constexpr int kBlock = 8;
 
 __attribute__((target("avx2"))) __m256i Load(const std::int32_t* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -395,32 +414,28 @@ __attribute__((target("avx2"))) int PairsBetweenWide(const Sample* upper, const 
   return x;
 }
 
-// Blocks of eight outputs whose pairs lie within sixteen from the block's
-// first; the row of pairs has sixteen readable beyond its end. Returns how
-// many outputs it made: it stops at the first block whose pairs lie further
-// apart.
-__attribute__((target("avx2"))) int AcrossWide(const std::int32_t* pairs, const RowTaps& taps, int count, Sample* out) {
-  const __m256i rounding = _mm256_set1_epi32(kUnit / 2);
-  const __m256i seven = _mm256_set1_epi32(kBlock - 1);
-  const std::int32_t* const first = taps.first.data();
-  const std::int32_t* const weights = taps.weights.data();
-  int x = 0;
-  for (; x + kBlock <= count; x += kBlock) {
-    const int base = first[x];
-    const int span = first[x + kBlock - 1] - base;
-    if (span >= 2 * kBlock) break;
-    const __m256i at = _mm256_sub_epi32(Load(first + x), _mm256_set1_epi32(base));
-    __m256i samples = _mm256_permutevar8x32_epi32(Load(pairs + base), at);
-    if (span >= kBlock)
-      samples = _mm256_blendv_epi8(samples, _mm256_permutevar8x32_epi32(Load(pairs + base + kBlock), at),
-                                   _mm256_cmpgt_epi32(at, seven));
-    const __m256i sums =
-        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(samples, Load(weights + x)), rounding), kWeightBits);
-    const __m256i packed = _mm256_packs_epi32(sums, sums);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+// One block of outputs' sums of the taps' windows.
+__attribute__((target("avx2"))) __m256i BlockWide(const std::int32_t* pairs, const RowTaps& taps, int block) {
+  const int x = block * RowTaps::kBlock;
+  const __m256i at = Load(taps.inWindow.data() + x);
+  const __m256i samples =
+      _mm256_blend_epi32(_mm256_permutevar8x32_epi32(Load(pairs + taps.windows[std::size_t(2 * block)]), at),
+                         _mm256_permutevar8x32_epi32(Load(pairs + taps.windows[std::size_t(2 * block + 1)]), at), 0xF0);
+  return _mm256_srai_epi32(
+      _mm256_add_epi32(_mm256_madd_epi16(samples, Load(taps.weights.data() + x)), _mm256_set1_epi32(kUnit / 2)),
+      kWeightBits);
+}
+
+// The blocks of outputs of the taps' windows, two a step. Returns how many
+// outputs it made.
+__attribute__((target("avx2"))) int AcrossWide(const std::int32_t* pairs, const RowTaps& taps, Sample* out) {
+  const int blocks = taps.blocks / 2 * 2;
+  for (int block = 0; block < blocks; block += 2) {
+    const __m256i packed = _mm256_packs_epi32(BlockWide(pairs, taps, block), BlockWide(pairs, taps, block + 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + block * RowTaps::kBlock),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
   }
-  return x;
+  return blocks * RowTaps::kBlock;
 }
 #endif
 
@@ -428,7 +443,7 @@ __attribute__((target("avx2"))) int AcrossWide(const std::int32_t* pairs, const 
 void Across(const std::int32_t* pairs, const RowTaps& taps, int outputs, Sample* out) {
   int done = 0;
 #if defined(__x86_64__)
-  if (HasAvx2()) done = AcrossWide(pairs, taps, outputs, out);
+  if (HasAvx2()) done = AcrossWide(pairs, taps, out);
 #endif
   Across(pairs, taps, done, outputs, out);
 }
