@@ -457,12 +457,15 @@ class HeldRows {
  public:
   static constexpr std::size_t kReadable = 16;
 
-  HeldRows(const YuvRegion& region, bool chroma, int slots)
+  // samples: the storage of the rows, kept from one conversion to the next.
+  HeldRows(const YuvRegion& region, bool chroma, int slots, std::vector<Sample>& samples)
       : region_(region),
         chroma_(chroma),
         length_(std::size_t(chroma ? region.width / 2 : region.width) + kReadable),
-        samples_(length_ * std::size_t(slots) * (chroma ? 2 : 1)),
-        held_(std::size_t(slots), -1) {}
+        samples_(samples),
+        held_(std::size_t(slots), -1) {
+    samples_.resize(length_ * std::size_t(slots) * (chroma ? 2 : 1));
+  }
 
   // The row's luma, or its U with its V length() further on.
   const Sample* Row(int row) {
@@ -484,7 +487,7 @@ class HeldRows {
   const YuvRegion& region_;
   const bool chroma_;
   const std::size_t length_;
-  std::vector<Sample> samples_;
+  std::vector<Sample>& samples_;
   std::vector<int> held_;
 };
 
@@ -499,6 +502,45 @@ void PairsDown(const Sample* upper, const Sample* lower, std::int32_t weight, in
   PairsBetween(upper, lower, weight, done, count, pairs);
 }
 
+// What a thread's conversions keep from one to the next: the taps for the
+// sizes of the last, which a picture's bands would otherwise each make
+// afresh, and the storage of the rows.
+struct Workspace {
+  int width = -1;
+  int height = -1;
+  int toWidth = -1;
+  int toHeight = -1;
+  bool halfHeightChroma = false;
+  // At its own size the chroma is brought to the pixels as libswscale's
+  // bicubic route brings it: each pair's sample repeated across, and 4:2:0
+  // rows interpolated down by its cubic, or taken between two rows when
+  // they are too few for it.
+  ScaleTaps chromaDown;
+  RowTaps lumaAcross;
+  RowTaps chromaAcross;
+  std::vector<Sample> lumaRows;
+  std::vector<Sample> chromaRows;
+  std::vector<Sample> samples;
+  std::vector<std::int32_t> words;
+
+  void Prepare(const YuvRegion& region, int shownWidth, int shownHeight) {
+    const bool halves = HalfHeightChroma(region.layout);
+    if (region.width == width && region.height == height && shownWidth == toWidth && shownHeight == toHeight &&
+        halves == halfHeightChroma)
+      return;
+    width = region.width;
+    height = region.height;
+    toWidth = shownWidth;
+    toHeight = shownHeight;
+    halfHeightChroma = halves;
+    const bool ownSize = toWidth == width && toHeight == height;
+    const bool halved = 2 * toWidth == width && 2 * toHeight == height;
+    chromaDown = ownSize && halfHeightChroma ? MakeCubicTaps(height / 2, toHeight) : ScaleTaps{};
+    lumaAcross = ownSize || halved ? RowTaps{} : BilinearTaps(width, toWidth);
+    chromaAcross = ownSize || halved ? RowTaps{} : BilinearTaps(width / 2, toWidth);
+  }
+};
+
 }  // namespace
 
 void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, std::uint8_t* out, int outPitch,
@@ -508,37 +550,30 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
   const int chromaRows = halfHeightChroma ? region.height / 2 : region.height;
   const bool ownSize = toWidth == region.width && toHeight == region.height;
   const bool halved = 2 * toWidth == region.width && 2 * toHeight == region.height;
-  // At its own size the chroma is brought to the pixels as libswscale's
-  // bicubic route brings it: each pair's sample repeated across, and 4:2:0
-  // rows interpolated down by its cubic, or taken between two rows when
-  // they are too few for it.
-  ScaleTaps chromaDown;
-  RowTaps lumaAcross;
-  RowTaps chromaAcross;
-  if (ownSize && halfHeightChroma) chromaDown = MakeCubicTaps(chromaRows, toHeight);
-  if (!ownSize && !halved) {
-    lumaAcross = BilinearTaps(region.width, toWidth);
-    chromaAcross = BilinearTaps(pairs, toWidth);
-  }
+  thread_local Workspace workspace;
+  workspace.Prepare(region, toWidth, toHeight);
+  const ScaleTaps& chromaDown = workspace.chromaDown;
+  const RowTaps& lumaAcross = workspace.lumaAcross;
+  const RowTaps& chromaAcross = workspace.chromaAcross;
   const Matrix m = MatrixOf(meaning);
-  HeldRows lumaRows(region, false, 2);
-  HeldRows chromaRows_(region, true, std::max(chromaDown.size, 2));
+  HeldRows heldLuma(region, false, 2, workspace.lumaRows);
+  HeldRows heldChroma(region, true, std::max(chromaDown.size, 2), workspace.chromaRows);
   // The chroma taken down, the pairs of rows taken between rows, and the
   // samples at every pixel shown.
   const std::size_t half = std::size_t(pairs) + HeldRows::kReadable;
   const std::size_t lumaPairsLength = std::size_t(region.width) + HeldRows::kReadable;
   const std::size_t shownLength = std::size_t(toWidth) + HeldRows::kReadable;
-  std::vector<std::int32_t> words(half * 4 + lumaPairsLength);
-  std::int32_t* const u = words.data();
+  workspace.words.resize(half * 4 + lumaPairsLength);
+  std::int32_t* const u = workspace.words.data();
   std::int32_t* const v = u + half;
   std::int32_t* const uPairs = v + half;
   std::int32_t* const vPairs = uPairs + half;
   std::int32_t* const lumaPairs = vPairs + half;
-  std::vector<Sample> samples(shownLength * 3);
-  Sample* const shownLuma = samples.data();
+  workspace.samples.resize(shownLength * 3);
+  Sample* const shownLuma = workspace.samples.data();
   Sample* const cb = shownLuma + shownLength;
   Sample* const cr = cb + shownLength;
-  const std::size_t chromaLength = chromaRows_.length();
+  const std::size_t chromaLength = heldChroma.length();
   for (int y = firstRow; y < lastRow; ++y) {
     const Sample* shown = shownLuma;
     const Sample* shownU = cb;
@@ -548,19 +583,19 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
       // sample they share, or the average of the two down 4:2:2 rows.
       HalvedLuma(region, y, shownLuma);
       if (halfHeightChroma) {
-        shownU = chromaRows_.Row(y);
+        shownU = heldChroma.Row(y);
         shownV = shownU + chromaLength;
       } else {
-        const Sample* upper = chromaRows_.Row(2 * y);
-        const Sample* lower = chromaRows_.Row(2 * y + 1);
+        const Sample* upper = heldChroma.Row(2 * y);
+        const Sample* lower = heldChroma.Row(2 * y + 1);
         Average(upper, lower, toWidth, cb);
         Average(upper + chromaLength, lower + chromaLength, toWidth, cr);
       }
     } else if (ownSize) {
-      shown = lumaRows.Row(y);
+      shown = heldLuma.Row(y);
       const Tap down = BilinearTap(y, chromaRows, toHeight);
       if (!chromaDown.size && down.weight == 0) {
-        const Sample* const chroma = chromaRows_.Row(down.first);
+        const Sample* const chroma = heldChroma.Row(down.first);
         SpreadPairs(chroma, pairs, cb);
         SpreadPairs(chroma + chromaLength, pairs, cr);
         ConvertRow(shown, cb, cr, m, toWidth, out + std::ptrdiff_t{y} * outPitch);
@@ -569,7 +604,7 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
       std::fill(u, u + pairs, kUnit / 2);
       std::fill(v, v + pairs, kUnit / 2);
       const auto add = [&](int row, std::int32_t weight) {
-        const Sample* const chroma = chromaRows_.Row(row);
+        const Sample* const chroma = heldChroma.Row(row);
         AddWeighted(chroma, weight, pairs, u);
         AddWeighted(chroma + chromaLength, weight, pairs, v);
       };
@@ -584,10 +619,10 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
       SpreadWeightedPairs(v, pairs, cr);
     } else {
       const Tap lumaDown = BilinearTap(y, region.height, toHeight);
-      PairsDown(lumaRows.Row(lumaDown.first), lumaRows.Row(lumaDown.second), lumaDown.weight, region.width, lumaPairs);
+      PairsDown(heldLuma.Row(lumaDown.first), heldLuma.Row(lumaDown.second), lumaDown.weight, region.width, lumaPairs);
       const Tap down = BilinearTap(y, chromaRows, toHeight);
-      const Sample* upper = chromaRows_.Row(down.first);
-      const Sample* lower = chromaRows_.Row(down.second);
+      const Sample* upper = heldChroma.Row(down.first);
+      const Sample* lower = heldChroma.Row(down.second);
       PairsDown(upper, lower, down.weight, pairs, uPairs);
       PairsDown(upper + chromaLength, lower + chromaLength, down.weight, pairs, vPairs);
       Across(lumaPairs, lumaAcross, toWidth, shownLuma);
