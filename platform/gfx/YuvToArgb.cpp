@@ -48,8 +48,9 @@ Tap BilinearTap(int i, int inputs, int outputs) {
 // one after it, with the weights of both in the low and high halves of its
 // weights, and takes no weight from beyond an end of the row. For the
 // vector loop, each block of eight outputs reads two windows of eight
-// pairs, one for its first four outputs and one for its last four: where
-// they start, and where each output's pair lies in its window; blocks
+// pairs, one for its first four outputs and one for its last four, or one
+// for all eight: where they start, and where each output's pair lies in
+// its window; blocks
 // counts the blocks from the first output whose outputs' pairs lie in
 // their windows.
 struct RowTaps {
@@ -73,7 +74,9 @@ RowTaps BilinearTaps(int inputs, int outputs) {
   }
   for (int x = 0; x + RowTaps::kBlock <= outputs; x += RowTaps::kBlock) {
     const auto at = [&](int output) { return taps.first[std::size_t(output)]; };
-    const int starts[2]{at(x), at(x + RowTaps::kHalf)};
+    // One window when it holds the pairs of the whole block.
+    const bool one = at(x + RowTaps::kBlock - 1) - at(x) < RowTaps::kBlock;
+    const int starts[2]{at(x), one ? at(x) : at(x + RowTaps::kHalf)};
     if (at(x + RowTaps::kHalf - 1) - starts[0] >= RowTaps::kBlock ||
         at(x + RowTaps::kBlock - 1) - starts[1] >= RowTaps::kBlock)
       break;
@@ -418,9 +421,10 @@ __attribute__((target("avx2"))) int PairsBetweenWide(const Sample* upper, const 
 __attribute__((target("avx2"))) __m256i BlockWide(const std::int32_t* pairs, const RowTaps& taps, int block) {
   const int x = block * RowTaps::kBlock;
   const __m256i at = Load(taps.inWindow.data() + x);
-  const __m256i samples =
-      _mm256_blend_epi32(_mm256_permutevar8x32_epi32(Load(pairs + taps.windows[std::size_t(2 * block)]), at),
-                         _mm256_permutevar8x32_epi32(Load(pairs + taps.windows[std::size_t(2 * block + 1)]), at), 0xF0);
+  const int* const starts = taps.windows.data() + 2 * block;
+  __m256i samples = _mm256_permutevar8x32_epi32(Load(pairs + starts[0]), at);
+  if (starts[1] != starts[0])
+    samples = _mm256_blend_epi32(samples, _mm256_permutevar8x32_epi32(Load(pairs + starts[1]), at), 0xF0);
   return _mm256_srai_epi32(
       _mm256_add_epi32(_mm256_madd_epi16(samples, Load(taps.weights.data() + x)), _mm256_set1_epi32(kUnit / 2)),
       kWeightBits);
