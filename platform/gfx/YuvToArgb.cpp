@@ -50,9 +50,8 @@ Tap BilinearTap(int i, int inputs, int outputs) {
 // vector loop, each block of eight outputs reads two windows of eight
 // pairs, one for its first four outputs and one for its last four, or one
 // for all eight: where they start, and where each output's pair lies in
-// its window; blocks
-// counts the blocks from the first output whose outputs' pairs lie in
-// their windows.
+// its window; blocks counts the blocks from the first output whose
+// outputs' pairs lie in their windows.
 struct RowTaps {
   static constexpr int kBlock = 8;
   static constexpr int kHalf = kBlock / 2;
@@ -602,25 +601,24 @@ void ConvertYuvRowsToArgb(const YuvRegion& region, const YuvMeaning& meaning, st
         const Sample* const chroma = heldChroma.Row(down.first);
         SpreadPairs(chroma, pairs, cb);
         SpreadPairs(chroma + chromaLength, pairs, cr);
-        ConvertRow(shown, cb, cr, m, toWidth, out + std::ptrdiff_t{y} * outPitch);
-        continue;
+      } else {
+        std::fill(u, u + pairs, kUnit / 2);
+        std::fill(v, v + pairs, kUnit / 2);
+        const auto add = [&](int row, std::int32_t weight) {
+          const Sample* const chroma = heldChroma.Row(row);
+          AddWeighted(chroma, weight, pairs, u);
+          AddWeighted(chroma + chromaLength, weight, pairs, v);
+        };
+        for (int tap = 0; tap < chromaDown.size; ++tap)
+          add(chromaDown.first[std::size_t(y)] + tap,
+              chromaDown.weights[std::size_t(y) * std::size_t(chromaDown.size) + std::size_t(tap)]);
+        if (!chromaDown.size) {
+          add(down.first, kUnit - down.weight);
+          add(down.second, down.weight);
+        }
+        SpreadWeightedPairs(u, pairs, cb);
+        SpreadWeightedPairs(v, pairs, cr);
       }
-      std::fill(u, u + pairs, kUnit / 2);
-      std::fill(v, v + pairs, kUnit / 2);
-      const auto add = [&](int row, std::int32_t weight) {
-        const Sample* const chroma = heldChroma.Row(row);
-        AddWeighted(chroma, weight, pairs, u);
-        AddWeighted(chroma + chromaLength, weight, pairs, v);
-      };
-      for (int tap = 0; tap < chromaDown.size; ++tap)
-        add(chromaDown.first[std::size_t(y)] + tap,
-            chromaDown.weights[std::size_t(y) * std::size_t(chromaDown.size) + std::size_t(tap)]);
-      if (!chromaDown.size) {
-        add(down.first, kUnit - down.weight);
-        add(down.second, down.weight);
-      }
-      SpreadWeightedPairs(u, pairs, cb);
-      SpreadWeightedPairs(v, pairs, cr);
     } else {
       const Tap lumaDown = BilinearTap(y, region.height, toHeight);
       PairsDown(heldLuma.Row(lumaDown.first), heldLuma.Row(lumaDown.second), lumaDown.weight, region.width, lumaPairs);
