@@ -1,8 +1,9 @@
 #pragma once
 // A YUV picture converted to BGRA at any size with the exact matrix, in
-// floating point. At its own size the luma is taken as it lies and the
-// chroma as libswscale's bicubic route brings it to the pixels: each
-// pair's sample repeated across, 4:2:0 rows interpolated down by its cubic.
+// fixed point: samples kept to 1/64 of a level, whole rows at a time in
+// vector loops. At its own size the luma is taken as it lies and the chroma
+// as libswscale's bicubic route brings it to the pixels: each pair's sample
+// repeated across, 4:2:0 rows interpolated down by its cubic.
 // At any other size each plane is sampled bilinearly at the centre of the
 // pixel shown, chroma samples sited centred between their luma samples: at
 // half the width and height each pixel so takes the average of its 2 x 2
