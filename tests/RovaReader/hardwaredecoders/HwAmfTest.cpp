@@ -112,15 +112,7 @@ TEST_P(AmfEmulatedStreams, PicturesOfHiddenSamplesAreNotHandedOut) {
     EXPECT_EQ(MakeDecoder(GetParam().formatCode, source, logger_.Get(), decoder, GetParam().profile), S_OK);
     return decoder;
   };
-  const DecodeRun all = DecodeWithHiddenSamples(make, packets, {}, GetParam().fourCC, GetParam().bytesPerSample);
-  ASSERT_EQ(all.times.size(), kFrames);
-  const std::set<std::size_t> hidden = {0, 1, 4};
-  const DecodeRun shown = DecodeWithHiddenSamples(make, packets, hidden, GetParam().fourCC, GetParam().bytesPerSample);
-  const DecodeRun expected = WithoutPicturesOf(all, packets, hidden);
-  ASSERT_EQ(expected.times.size(), kFrames - hidden.size());
-  EXPECT_EQ(shown.times, expected.times);
-  EXPECT_EQ(shown.md5s, expected.md5s);
-  EXPECT_EQ(shown.end, ROVA_E_END_OF_STREAM);
+  ExpectPicturesOfHiddenSamplesLeftOut(make, packets, GetParam().fourCC, GetParam().bytesPerSample);
 }
 
 const StreamCase kStreams[] = {

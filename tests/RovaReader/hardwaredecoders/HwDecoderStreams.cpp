@@ -9,6 +9,8 @@ extern "C" {
 #include <cstdlib>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "support/RunProgram.h"
 
 std::vector<std::string> Hevc(const std::string& pixelFormat) {
@@ -107,6 +109,8 @@ platform::ComPtr<PacketSource> MakeSource(std::vector<SourcePacket> packets) {
   return platform::ComPtr<PacketSource>(static_cast<PacketSource*>(source.Get()));
 }
 
+namespace {
+
 DecodeRun DecodeWithHiddenSamples(const std::function<platform::ComPtr<IMCLLVideoDecoder>(IMCLLDemuxerCallback*)>& make,
                                   const std::vector<SourcePacket>& packets, const std::set<std::size_t>& hidden,
                                   UINT fourCC, INT bytesPerSample) {
@@ -128,6 +132,22 @@ DecodeRun WithoutPicturesOf(const DecodeRun& reference, const std::vector<Source
     shown.times.push_back(reference.times[i]);
   }
   return shown;
+}
+
+}  // namespace
+
+void ExpectPicturesOfHiddenSamplesLeftOut(
+    const std::function<platform::ComPtr<IMCLLVideoDecoder>(IMCLLDemuxerCallback*)>& make,
+    const std::vector<SourcePacket>& packets, UINT fourCC, INT bytesPerSample) {
+  const DecodeRun all = DecodeWithHiddenSamples(make, packets, {}, fourCC, bytesPerSample);
+  ASSERT_EQ(all.times.size(), kFrames);
+  const std::set<std::size_t> hidden = {0, 1, 4};
+  const DecodeRun shown = DecodeWithHiddenSamples(make, packets, hidden, fourCC, bytesPerSample);
+  const DecodeRun expected = WithoutPicturesOf(all, packets, hidden);
+  ASSERT_EQ(expected.times.size(), kFrames - hidden.size());
+  EXPECT_EQ(shown.times, expected.times);
+  EXPECT_EQ(shown.md5s, expected.md5s);
+  EXPECT_EQ(shown.end, ROVA_E_END_OF_STREAM);
 }
 
 DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most) {

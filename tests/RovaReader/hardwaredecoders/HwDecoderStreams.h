@@ -56,14 +56,12 @@ struct DecodeRun {
 };
 DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most = 3 * kFrames);
 
-// The pictures the decoder made by make hands out when the packets at
-// indices hidden come as hidden samples: reference, the run without them,
-// less the pictures of those packets' times.
-DecodeRun DecodeWithHiddenSamples(const std::function<platform::ComPtr<IMCLLVideoDecoder>(IMCLLDemuxerCallback*)>& make,
-                                  const std::vector<SourcePacket>& packets, const std::set<std::size_t>& hidden,
-                                  UINT fourCC, INT bytesPerSample);
-DecodeRun WithoutPicturesOf(const DecodeRun& reference, const std::vector<SourcePacket>& packets,
-                            const std::set<std::size_t>& hidden);
+// The decoder made by make, fed the packets with a few of them flagged as
+// hidden samples: expects it to hand out exactly the pictures it hands out
+// without the flags, less those of the hidden packets' times.
+void ExpectPicturesOfHiddenSamplesLeftOut(
+    const std::function<platform::ComPtr<IMCLLVideoDecoder>(IMCLLDemuxerCallback*)>& make,
+    const std::vector<SourcePacket>& packets, UINT fourCC, INT bytesPerSample);
 
 // The emulated GPU for the life of the scope, with the given NVDEC limits;
 // the defaults and the real (absent) hardware come back at its end.

@@ -110,15 +110,7 @@ TEST_P(NvDecEmulatedStreams, PicturesOfHiddenSamplesAreNotHandedOut) {
     EXPECT_EQ(MakeDecoder(GetParam().formatCode, source, logger_.Get(), decoder), S_OK);
     return decoder;
   };
-  const DecodeRun all = DecodeWithHiddenSamples(make, packets_, {}, GetParam().fourCC, GetParam().bytesPerSample);
-  ASSERT_EQ(all.times.size(), kFrames);
-  const std::set<std::size_t> hidden = {0, 1, 4};
-  const DecodeRun shown = DecodeWithHiddenSamples(make, packets_, hidden, GetParam().fourCC, GetParam().bytesPerSample);
-  const DecodeRun expected = WithoutPicturesOf(all, packets_, hidden);
-  ASSERT_EQ(expected.times.size(), kFrames - hidden.size());
-  EXPECT_EQ(shown.times, expected.times);
-  EXPECT_EQ(shown.md5s, expected.md5s);
-  EXPECT_EQ(shown.end, ROVA_E_END_OF_STREAM);
+  ExpectPicturesOfHiddenSamplesLeftOut(make, packets_, GetParam().fourCC, GetParam().bytesPerSample);
 }
 
 const StreamCase kStreams[] = {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ExactYuvColour.h"
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/Nv12ScaledToArgb.h"
 
@@ -161,20 +162,6 @@ Picture Pack(const Samples& samples, D3DFORMAT format) {
       for (int k = 0; k < 4; ++k) pair[k] = lumaFirst ? group[k] : group[k ^ 1];
     }
   return picture;
-}
-
-// The BGR levels, unclipped, of luma y and chroma u, v with meaning,
-// worked out in floating point.
-std::array<double, 3> ExactBgr(double y, double u, double v, const YuvMeaning& meaning) {
-  double kr = 0.299, kb = 0.114;
-  if (meaning.matrix == YuvMatrix::Bt709) kr = 0.2126, kb = 0.0722;
-  if (meaning.matrix == YuvMatrix::Bt2020) kr = 0.2627, kb = 0.0593;
-  const double kg = 1 - kr - kb;
-  const double luma = meaning.fullRange ? y : (y - 16) * 255 / 219;
-  const double cb = (u - 128) * (meaning.fullRange ? 1.0 : 255.0 / 224);
-  const double cr = (v - 128) * (meaning.fullRange ? 1.0 : 255.0 / 224);
-  return {luma + 2 * (1 - kb) * cb, luma - 2 * kb * (1 - kb) / kg * cb - 2 * kr * (1 - kr) / kg * cr,
-          luma + 2 * (1 - kr) * cr};
 }
 
 // How far position (pixel centres at whole numbers) lies from the nearest

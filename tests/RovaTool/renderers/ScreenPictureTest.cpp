@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "ExactYuvColour.h"
 #include "FfmpegReference.h"
 #include "RendererTestFrames.h"
 #include "platform/com/ComPtr.h"
@@ -284,20 +285,6 @@ Bytes Halved(const Bytes& nv12, Convert convert, const platform::gfx::YuvMeaning
   const RECT half{0, 0, kWidth / 2, kHeight / 2};
   EXPECT_EQ(convert(cache, picture, whole, meaning, platform::gfx::SurfaceView{bgra.data(), layout}, half), S_OK);
   return bgra;
-}
-
-// The BGR levels, unclipped, of luma y and chroma u, v with meaning,
-// worked out in floating point.
-std::array<double, 3> ExactBgr(double y, double u, double v, const platform::gfx::YuvMeaning& meaning) {
-  const bool bt709 = meaning.matrix == platform::gfx::YuvMatrix::Bt709;
-  const double kr = bt709 ? 0.2126 : 0.299;
-  const double kb = bt709 ? 0.0722 : 0.114;
-  const double kg = 1 - kr - kb;
-  const double luma = meaning.fullRange ? y : (y - 16) * 255 / 219;
-  const double cb = (u - 128) * (meaning.fullRange ? 1.0 : 255.0 / 224);
-  const double cr = (v - 128) * (meaning.fullRange ? 1.0 : 255.0 / 224);
-  return {luma + 2 * (1 - kb) * cb, luma - 2 * kb * (1 - kb) / kg * cb - 2 * kr * (1 - kr) / kg * cr,
-          luma + 2 * (1 - kr) * cr};
 }
 
 // Each pixel of a picture shown at half its width and height is the colour
