@@ -18,7 +18,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/gfx/BandWorkers.h"
-#include "platform/gfx/SwscaleBands.h"
+#include "platform/gfx/ConversionBands.h"
 #include "platform/gfx/YuvToArgb.h"
 
 namespace platform::gfx {
@@ -109,7 +109,7 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   const int height = sourceRect.bottom - sourceRect.top;
   const BYTE* luma = picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left;
   const BYTE* chroma = picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left;
-  const int bands = SwscaleBandCount(height);
+  const int bands = ConversionBandCount(height);
   if (cache.ownSizeBands.empty()) cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
   // Converting no rows tells whether the converter takes the picture.
   if (!cache.ownSizeBands[0]->ConvertRows(luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning,
@@ -164,7 +164,7 @@ void YuvToArgbInBands(ConverterCache& cache, const PictureView& picture, const R
       {picture.pitches[0], picture.pitches[1]},
       static_cast<int>(sourceRect.right - sourceRect.left),
       static_cast<int>(sourceRect.bottom - sourceRect.top)};
-  const int bands = SwscaleBandCount(toHeight);
+  const int bands = ConversionBandCount(toHeight);
   const int bandRows = (toHeight + bands - 1) / bands;
   const auto band = [&](int index) {
     const int first = std::min(toHeight, index * bandRows);

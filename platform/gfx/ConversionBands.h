@@ -6,6 +6,6 @@ namespace platform::gfx {
 
 // The bands a conversion of rows output rows is split into: one for a
 // region too small to gain from more threads; never more than the cores.
-int SwscaleBandCount(int rows);
+int ConversionBandCount(int rows);
 
 }  // namespace platform::gfx

@@ -1,4 +1,4 @@
-#include "platform/gfx/SwscaleBands.h"
+#include "platform/gfx/ConversionBands.h"
 
 #include <algorithm>
 #include <thread>
@@ -12,7 +12,7 @@ constexpr unsigned kMostBands = 8;
 
 }  // namespace
 
-int SwscaleBandCount(int rows) {
+int ConversionBandCount(int rows) {
   const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostBands));
   return std::clamp(rows / kLeastBandRows, 1, cores);
 }
