@@ -130,9 +130,9 @@ class ScreenStep {
         D3DFMT_A8R8G8B8, static_cast<UINT>(shown_.cx), static_cast<UINT>(shown_.cy), static_cast<INT>(shown_.cx * 4), 0,
         window_.size()};
     const RECT whole{0, 0, shown_.cx, shown_.cy};
-    return SUCCEEDED(platform::gfx::ConvertToRgbForScreen(cache_, picture, {0, 0, frame.width, frame.height},
-                                                          {platform::gfx::YuvMatrix::Bt709, false},
-                                                          {window_.data(), layout}, whole));
+    return SUCCEEDED(platform::gfx::ConvertToRgb(cache_, picture, {0, 0, frame.width, frame.height},
+                                                 {platform::gfx::YuvMatrix::Bt709, false}, {window_.data(), layout},
+                                                 whole));
   }
 
  private:

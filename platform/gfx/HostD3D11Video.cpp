@@ -223,16 +223,13 @@ D3DCOLOR ColourOf(const D3D11_VIDEO_COLOR_RGBA& colour) {
 BYTE FirstByte(IHostTextureMemory* memory) { return memory && memory->Data() ? memory->Data()[0] : 0; }
 
 // source of picture into targetRect of an RGB target, on the chroma grid.
-// shownOnly: the pixels are only looked at, never read back.
 [[nodiscard]] HRESULT ConvertRegion(ConverterCache& cache, const PictureView& picture, RECT source,
-                                    const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect,
-                                    bool shownOnly = false) {
+                                    const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect) {
   source.left = std::clamp<LONG>(source.left, 0, picture.width) & ~1;
   source.right = std::clamp<LONG>(source.right, 0, picture.width) & ~1;
   source.top = std::clamp<LONG>(source.top, 0, picture.height) & ~1;
   source.bottom = std::clamp<LONG>(source.bottom, 0, picture.height) & ~1;
   if (source.right <= source.left || source.bottom <= source.top) return S_OK;
-  if (shownOnly) return ConvertToRgbForScreen(cache, picture, source, meaning, target, targetRect);
   return ConvertToRgb(cache, picture, source, meaning, target, targetRect);
 }
 
@@ -515,8 +512,8 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
       NoteScreenConversion();
       const HRESULT filled = FillAround(canvas, {0, 0, shown.cx, shown.cy}, shownDestination, background);
       if (FAILED(filled)) return filled;
-      return ConvertRegion(converters, WholePicture({pixels, pictureLayout}), source, meaning, canvas, shownDestination,
-                           true);
+      return ConvertRegion(converters, WholePicture({pixels, pictureLayout}), source, meaning, canvas,
+                           shownDestination);
     };
     auto drawExact = [held, pixels, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {
       ConverterCache converter;
@@ -547,7 +544,7 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
   HRESULT hr =
       backgroundKept ? S_OK : FillAround(imageView, {0, 0, shown.cx, shown.cy}, shownDestination, placement.background);
   if (SUCCEEDED(hr))
-    hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination, true);
+    hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination);
   if (FAILED(hr)) return hr;
   NoteScreenConversion();
   screenImage.filled = true;

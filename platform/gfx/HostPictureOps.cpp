@@ -327,30 +327,6 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
              : E_FAIL;
 }
 
-HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
-                              const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect) {
-  if (picture.format != D3DFMT_NV12 || !IsRgbFormat(target.layout.format))
-    return ConvertToRgb(cache, picture, sourceRect, meaning, target, targetRect);
-  if (!ClipToPicture(sourceRect, picture) || !ClipToSurface(targetRect, target.layout)) return S_OK;
-  const LONG width = sourceRect.right - sourceRect.left;
-  const LONG height = sourceRect.bottom - sourceRect.top;
-  const LONG targetWidth = targetRect.right - targetRect.left;
-  const LONG targetHeight = targetRect.bottom - targetRect.top;
-  if (width == targetWidth && height == targetHeight) {
-    const HRESULT hr = Nv12ToArgbInBands(cache, picture, sourceRect, meaning,
-                                         RgbPixel(target, targetRect.left, targetRect.top), target.layout.pitch);
-    if (hr != S_FALSE) return hr;
-  }
-  if (width == 2 * targetWidth && height == 2 * targetHeight &&
-      cache.nv12Scaled.Convert(
-          picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left, picture.pitches[0],
-          picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left,
-          picture.pitches[1], width, height, meaning, RgbPixel(target, targetRect.left, targetRect.top),
-          target.layout.pitch, targetWidth, targetHeight))
-    return S_OK;
-  return ConvertToRgb(cache, picture, sourceRect, meaning, target, targetRect);
-}
-
 std::optional<RECT> StripCover(const StripVertex (&corners)[4], const HostSurfaceLayout& target) {
   const StripVertex& topLeft = corners[0];
   const StripVertex& topRight = corners[1];

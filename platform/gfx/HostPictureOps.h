@@ -80,25 +80,16 @@ class ConverterCache {
 
 // Converts sourceRect of picture into targetRect of an RGB target, scaled,
 // with the exact matrix: within a level of the colour worked out in
-// floating point. NV12 goes through Nv12ScaledToArgb, at its own size in
-// bands of rows at once, at half its width and height each pixel from the
-// average of its four luma samples and their chroma sample; the other YUV
-// formats, and NV12 too small for its taps or shrunk more than sixteen
-// times, through ConvertYuvRowsToArgb in bands. An RGB picture is copied,
-// and scaled bilinearly.
+// floating point. NV12 goes through Nv12ScaledToArgb: at its own size as
+// libswscale's bicubic route converts it, its chroma pairs repeated across
+// and interpolated down the rows by the same cubic, in bands of rows at
+// once; at half its width and height each pixel from the average of its
+// four luma samples and their shared chroma sample; at other sizes in one
+// step. The other YUV formats, and NV12 too small for that converter's
+// taps or shrunk more than sixteen times, go through ConvertYuvRowsToArgb
+// in bands. An RGB picture is copied, and scaled bilinearly.
 [[nodiscard]] HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
                                    const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
-
-// As ConvertToRgb, for a picture that is only looked at: an NV12 region
-// shown at its own size is converted as libswscale's route does it, its
-// chroma interpolated down the rows by the same cubic, in bands at once by
-// Nv12ScaledToArgb in half the time of libswscale; one shown at half its
-// width and height takes each pixel from the average of its four luma
-// samples and their shared chroma, converted by Nv12ScaledToArgb with the
-// exact matrix, a quarter of the exact route's conversions, which averages
-// four converted pixels.
-[[nodiscard]] HRESULT ConvertToRgbForScreen(ConverterCache& cache, const PictureView& picture, RECT sourceRect,
-                                            const YuvMeaning& meaning, const SurfaceView& target, RECT targetRect);
 
 // One corner of a pre-transformed, textured strip.
 struct StripVertex {

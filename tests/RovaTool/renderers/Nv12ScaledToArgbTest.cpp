@@ -140,14 +140,13 @@ TEST(Nv12ScaledToArgb, APictureTooSmallForItsTapsIsConvertedByTheOtherRoute) {
   const platform::gfx::PictureView picture{
       D3DFMT_NV12, {nv12.data(), nv12.data() + kSide * kSide}, {kSide, kSide}, kSide, kSide};
   // Scaled, and shown at its own size.
-  for (const auto& [convert, side] :
-       {std::pair{&platform::gfx::ConvertToRgb, 5}, std::pair{&platform::gfx::ConvertToRgbForScreen, kSide}}) {
+  for (const int side : {5, kSide}) {
     SCOPED_TRACE(side);
     Bytes shown(std::size_t(side) * side * 4);
     const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, UINT(side), UINT(side), side * 4, 0, shown.size()};
     platform::gfx::ConverterCache cache;
-    ASSERT_EQ(convert(cache, picture, RECT{0, 0, kSide, kSide}, kBt709Limited,
-                      platform::gfx::SurfaceView{shown.data(), layout}, RECT{0, 0, side, side}),
+    ASSERT_EQ(platform::gfx::ConvertToRgb(cache, picture, RECT{0, 0, kSide, kSide}, kBt709Limited,
+                                          platform::gfx::SurfaceView{shown.data(), layout}, RECT{0, 0, side, side}),
               S_OK);
     for (std::size_t pixel = 0; pixel < std::size_t(side) * side; ++pixel)
       EXPECT_TRUE(Near(qRgb(shown[4 * pixel + 2], shown[4 * pixel + 1], shown[4 * pixel]), qRgb(255, 0, 0))) << pixel;

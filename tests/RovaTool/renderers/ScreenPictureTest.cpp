@@ -307,7 +307,7 @@ TEST(ScreenPicture, APictureShownAtHalfItsSizeHasEachBlocksColourWithinTwoLevels
         std::pair{"wide colours", WideColourNv12(kWidth, kHeight)}})
     for (const auto& [meaningName, meaning] : meanings) {
       SCOPED_TRACE(std::string(pictureName) + ", " + meaningName);
-      const Bytes shown = Halved(nv12, platform::gfx::ConvertToRgbForScreen, meaning);
+      const Bytes shown = Halved(nv12, platform::gfx::ConvertToRgb, meaning);
       const BYTE* chroma = nv12.data() + std::size_t{kWidth} * kHeight;
       double largest = 0;
       for (UINT y = 0; y < kHeight / 2; ++y)
@@ -344,8 +344,8 @@ TEST(ScreenPicture, APictureShownAtItsOwnSizeIsOneConversionAcrossItsBands) {
   const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, kTallWidth + 1, kRows + 1, kPitch, 0, shown.size()};
   platform::gfx::ConverterCache cache;
   const platform::gfx::YuvMeaning meaning{platform::gfx::YuvMatrix::Bt709, false};
-  ASSERT_EQ(platform::gfx::ConvertToRgbForScreen(cache, picture, {0, kInset, kTallWidth, kTallHeight - kInset}, meaning,
-                                                 {shown.data(), layout}, {1, 1, kTallWidth + 1, kRows + 1}),
+  ASSERT_EQ(platform::gfx::ConvertToRgb(cache, picture, {0, kInset, kTallWidth, kTallHeight - kInset}, meaning,
+                                        {shown.data(), layout}, {1, 1, kTallWidth + 1, kRows + 1}),
             S_OK);
 
   Bytes whole(std::size_t{kPitch} * (kRows + 1));
@@ -380,8 +380,7 @@ Bytes ShownConversion(const Bytes& nv12, SIZE shown, const RECT& destination, D3
   EXPECT_EQ(platform::gfx::FillAround(view, {0, 0, shown.cx, shown.cy}, destination, background), S_OK);
   // A picture of standard definition with no colour space of its own.
   const platform::gfx::YuvMeaning meaning{platform::gfx::YuvMatrix::Bt601, false};
-  EXPECT_EQ(platform::gfx::ConvertToRgbForScreen(cache, picture, {0, 0, kWidth, kHeight}, meaning, view, destination),
-            S_OK);
+  EXPECT_EQ(platform::gfx::ConvertToRgb(cache, picture, {0, 0, kWidth, kHeight}, meaning, view, destination), S_OK);
   return bgra;
 }
 
