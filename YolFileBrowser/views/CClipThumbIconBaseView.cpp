@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 
 #include "YolClipAdditionalInfo.h"
 #include "YolFileBrowser/views/ClipViewMessages.h"
@@ -83,17 +84,20 @@ void CClipThumbIconBaseView::RefreshClips() {
   StartThreads();
   if (!doc_) return;
   const CClipDoc::SavedSelection saved = doc_->SaveSelection();
+  const LONG pressed = PressedCheckSum();
   cache_.Clear();
   RecalcColumns();
   doc_->calendarGrouping = CClipDoc::kNoGrouping;
   doc_->Sort(doc_->sortMode);
   doc_->RestoreSelection(saved);
+  ResetPointedClips(pressed);
   Repaint();
 }
 
 void CClipThumbIconBaseView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL scrollToTop) {
   StopThreads();
   cache_.Clear();
+  const LONG pressed = PressedCheckSum();
   if (scrollToTop) {
     doc_->SetClipList(std::move(clips));
     verticalScrollBar()->setValue(0);
@@ -102,9 +106,31 @@ void CClipThumbIconBaseView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL sc
     doc_->SetClipList(std::move(clips));
     doc_->RestoreSelection(saved);
   }
+  ResetPointedClips(pressed);
   UpdateLayout();
   StartThreads();
   Repaint();
+}
+
+LONG CClipThumbIconBaseView::PressedCheckSum() const {
+  if (!doc_ || pressedIndex_ < 0 || static_cast<size_t>(pressedIndex_) >= doc_->clips->size()) return -1;
+  return (*doc_->clips)[static_cast<size_t>(pressedIndex_)]->GetCheckSum();
+}
+
+void CClipThumbIconBaseView::ResetPointedClips(LONG pressedCheckSum) {
+  hotIndex = -1;
+  if (tooltipIndex != -1) {
+    tooltipTimer_.stop();
+    QToolTip::hideText();
+    doc_->tooltipText.clear();
+    tooltipIndex = -1;
+  }
+  const auto found = std::find_if(doc_->clips->begin(), doc_->clips->end(), [pressedCheckSum](const auto& clip) {
+    return pressedCheckSum != -1 && clip->GetCheckSum() == pressedCheckSum;
+  });
+  pressedIndex_ = found == doc_->clips->end() ? -1 : static_cast<INT>(found - doc_->clips->begin());
+  // A click the release was to settle has lost its clip.
+  if (pressedIndex_ == -1) deferredClick_ = false;
 }
 
 HRESULT CClipThumbIconBaseView::UpdateClipStatus(IYolClipInfo* clip) {
@@ -296,10 +322,12 @@ LRESULT CClipThumbIconBaseView::OnMessage(UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_CLIP_SORT_CHANGED: {
       const CClipDoc::SavedSelection saved = doc_->SaveSelection();
+      const LONG pressed = PressedCheckSum();
       StopThreads();
       cache_.Clear();
       doc_->Sort(static_cast<ClipSortMode>(wParam));
       doc_->RestoreSelection(saved);
+      ResetPointedClips(pressed);
       Repaint();
       platform::ui::PostMessage(mainFrame_, WM_CLIP_SELECTION_CHANGED, 0, 0);
       StartThreads();

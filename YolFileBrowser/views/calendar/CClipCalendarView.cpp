@@ -10,10 +10,12 @@
 void CClipCalendarView::RefreshClips() {
   if (!doc_) return;
   const CClipDoc::SavedSelection saved = doc_->SaveSelection();
+  const LONG pressed = PressedCheckSum();
   CClipIconView::RefreshClips();
   doc_->calendarGrouping = CClipDoc::kMonthsAscending;
   doc_->Sort(doc_->sortMode);
   doc_->RestoreSelection(saved);
+  ResetPointedClips(pressed);
   UpdateLayout();
   Repaint();
 }

@@ -321,6 +321,73 @@ TEST_F(CalendarMonthViewTest, TheFocusedHotOrLastPressedClipIsHandedOver) {
   }
 }
 
+TEST_F(CalendarMonthViewTest, AChangedListForgetsTheClipUnderTheCursorAndFindsThePressedOneAgain) {
+  settings_->SetDisplayClipInfoTooltip(0);
+  enum class Change { kNarrowed, kSortedAgain, kRefreshed };
+  // A search that drops clip 1 moves every other clip one index down.
+  const auto change = [this](Change how) {
+    switch (how) {
+      case Change::kNarrowed: {
+        auto narrowed = std::make_shared<ClipList>();
+        for (const auto& clip : *doc_->clips)
+          if (clip->GetCheckSum() != 1) narrowed->push_back(clip);
+        view_->SetClipDoc(narrowed, FALSE);
+        break;
+      }
+      case Change::kSortedAgain:
+        view_->OnMessage(WM_CLIP_SORT_CHANGED, static_cast<WPARAM>(doc_->sortMode), 0);
+        break;
+      case Change::kRefreshed:
+        view_->RefreshClips();
+        break;
+    }
+  };
+  // The pressed cases come last: a press is remembered across the fresh lists of the later cases.
+  const struct {
+    int hoverDay;
+    int pressedDay;
+    Change how;
+    int before;
+    int after;
+    const char* why;
+  } cases[] = {
+      {20, 0, Change::kNarrowed, 4, -1, "the cursor's clip is known again only when the cursor moves"},
+      {20, 0, Change::kSortedAgain, 4, -1, "the cursor's clip after a new sort"},
+      {20, 0, Change::kRefreshed, 4, -1, "the cursor's clip after a refresh"},
+      {0, 20, Change::kNarrowed, 4, 4, "the pressed day's first clip at its new index"},
+      {0, 20, Change::kSortedAgain, 4, 4, "the pressed day's first clip after a new sort"},
+      {0, 20, Change::kRefreshed, 4, 4, "the pressed day's first clip after a refresh"},
+      {0, 10, Change::kNarrowed, 1, -1, "the pressed clip left the list"},
+  };
+  for (const auto& c : cases) {
+    WinterClips();
+    Shot();
+    if (c.pressedDay != 0) {
+      QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, DayCell(0, c.pressedDay).center());
+      QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, DayCell(0, 12).center());
+      ASSERT_TRUE(doc_->selection.empty()) << c.why;
+    }
+    QTest::mouseMove(view_->viewport(), DayCell(0, 13).center());
+    if (c.hoverDay != 0) QTest::mouseMove(view_->viewport(), DayCell(0, c.hoverDay).center());
+    ASSERT_EQ(view_->GetFocusedClipDate(), c.before) << c.why;
+    change(c.how);
+    EXPECT_EQ(view_->GetFocusedClipDate(), c.after) << c.why;
+  }
+}
+
+TEST_F(CalendarMonthViewTest, APressWhoseClipASearchDroppedSettlesNothingAtTheRelease) {
+  WinterClips();
+  Shot();
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, DayCell(0, 10).center());
+  ASSERT_EQ(doc_->selection, (std::set<INT>{0, 1, 2}));
+  // A press on a selected day waits for the release; the search's result comes in between.
+  QTest::mousePress(view_->viewport(), Qt::LeftButton, Qt::NoModifier, DayCell(0, 10).center());
+  auto narrowed = std::make_shared<ClipList>(doc_->clips->begin() + 1, doc_->clips->end());
+  view_->SetClipDoc(narrowed, FALSE);
+  QTest::mouseRelease(view_->viewport(), Qt::LeftButton, Qt::NoModifier, DayCell(0, 10).center());
+  EXPECT_EQ(doc_->selection, (std::set<INT>{0, 1})) << "the rest of the day stays selected";
+}
+
 TEST_F(CalendarMonthViewTest, TheCalendarButtonChoosesAMonthPage) {
   WinterClips();
   ScopedServices services;

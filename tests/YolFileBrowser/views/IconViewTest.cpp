@@ -10,6 +10,7 @@
 #include "ClipDoubles.h"
 #include "SettingsFixture.h"
 #include "StubCatalogStore.h"
+#include "YolFileBrowser/viewrules/CColumnTable.h"
 #include "YolFileBrowser/views/CClipIconView.h"
 #include "support/MessageRecorder.h"
 #include "support/Screenshot.h"
@@ -129,7 +130,8 @@ class IconViewTest : public SettingsFixture {
   IconViewTest() {
     settings_ = std::make_shared<CBrowserSetting>(log_.Get(), product_.Get(), nullptr, SourceOf(OneMonitor()));
     settings_->Load();
-    doc_ = std::make_shared<CClipDoc>(log_.Get(), product_.Get(), settings_, nullptr, holidays_.Path());
+    EXPECT_EQ(CreateColumnTable(nullptr, product_.Get(), columns_.ReleaseAndGetAddressOf()), S_OK);
+    doc_ = std::make_shared<CClipDoc>(log_.Get(), product_.Get(), settings_, columns_.Get(), holidays_.Path());
     view_ = new CClipIconView(&content_);
     view_->Initialize(product_.Get(), doc_, settings_, nullptr, log_.Get(), mainFrame_.Handle());
     content_.resize(1000 + view_->verticalScrollBar()->sizeHint().width() + 4, 480);
@@ -160,6 +162,7 @@ class IconViewTest : public SettingsFixture {
 
   TemporaryFolder holidays_;
   std::shared_ptr<CBrowserSetting> settings_;
+  ComPtr<IYolColumnTable> columns_;
   std::shared_ptr<CClipDoc> doc_;
   ComPtr<StubCatalogStore> store_ = StubCatalogStore::Create();
   std::vector<RecordedMessage> contentLog_;
@@ -185,6 +188,19 @@ TEST_F(IconViewTest, ClicksFollowTheSelectionRules) {
   EXPECT_EQ(doc_->selection, (std::set<INT>{4})) << "a selected clip keeps the rest until button-up";
   QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 470));
   EXPECT_TRUE(doc_->selection.empty()) << "a click on empty space clears";
+}
+
+TEST_F(IconViewTest, TheTooltipFollowsTheClipThatANewSortPutsUnderTheCursor) {
+  settings_->SetDisplayClipInfoTooltip(1);
+  Clips(3);
+  // Below the picture, where the tooltip is the clip's and not a mark's.
+  const QRect area = view_->Geometry().ClipArea(view_->Geometry().Tile(0));
+  const QPoint underPicture(area.center().x(), area.bottom() - 2);
+  QTest::mouseMove(view_->viewport(), underPicture);
+  ASSERT_NE(doc_->tooltipText.find(L"Clip 1"), std::wstring::npos) << doc_->tooltipText;
+  view_->OnMessage(WM_CLIP_SORT_CHANGED, static_cast<WPARAM>(MakeClipSortMode(ClipSortKey::Title, true)), 0);
+  QTest::mouseMove(view_->viewport(), underPicture + QPoint(1, 0));
+  EXPECT_NE(doc_->tooltipText.find(L"Clip 3"), std::wstring::npos) << doc_->tooltipText;
 }
 
 TEST_F(IconViewTest, EmptyMessagesAndScreenshots) {
