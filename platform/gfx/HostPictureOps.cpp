@@ -99,6 +99,22 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   return sws_scale(cache.rgb.get(), planes, pitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
 }
 
+// Runs convert(band, first, last) over rows in bands of
+// ConversionBandCount(rows), taken in turn by the calling thread and the
+// cache's threads.
+template <typename Convert>
+void ConvertInBands(ConverterCache& cache, int rows, Convert&& convert) {
+  const int bands = ConversionBandCount(rows);
+  const int bandRows = (rows + bands - 1) / bands;
+  const auto band = [&](int index) {
+    const int first = std::min(rows, index * bandRows);
+    convert(index, first, std::min(rows, first + bandRows));
+  };
+  if (bands == 1) return band(0);
+  if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(bands - 1);
+  cache.workers->Run(bands, band);
+}
+
 // Converts sourceRect of an NV12 picture into BGRA of its own size at out,
 // as libswscale's bicubic route does, in bands of rows on the cache's
 // threads, each with a converter of its own. S_FALSE, with nothing
@@ -109,29 +125,20 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   const int height = sourceRect.bottom - sourceRect.top;
   const BYTE* luma = picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left;
   const BYTE* chroma = picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left;
-  const int bands = ConversionBandCount(height);
   if (cache.ownSizeBands.empty()) cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
   // Converting no rows tells whether the converter takes the picture.
   if (!cache.ownSizeBands[0]->ConvertRows(luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning,
                                           out, outPitch, width, height, 0, 0))
     return S_FALSE;
-  while (cache.ownSizeBands.size() < static_cast<std::size_t>(bands))
+  while (cache.ownSizeBands.size() < static_cast<std::size_t>(ConversionBandCount(height)))
     cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
-  const int bandRows = (height + bands - 1) / bands;
-  if (bands > 1 && !cache.workers) cache.workers = std::make_unique<BandWorkers>(bands - 1);
   std::atomic<bool> failed{false};
-  const auto band = [&](int index) {
-    const int first = std::min(height, index * bandRows);
-    const int last = std::min(height, first + bandRows);
+  ConvertInBands(cache, height, [&](int index, int first, int last) {
     if (first < last && !cache.ownSizeBands[static_cast<std::size_t>(index)]->ConvertRows(
                             luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning, out, outPitch,
                             width, height, first, last))
       failed = true;
-  };
-  if (bands > 1)
-    cache.workers->Run(bands, band);
-  else
-    band(0);
+  });
   return failed ? E_FAIL : S_OK;
 }
 
@@ -164,16 +171,9 @@ void YuvToArgbInBands(ConverterCache& cache, const PictureView& picture, const R
       {picture.pitches[0], picture.pitches[1]},
       static_cast<int>(sourceRect.right - sourceRect.left),
       static_cast<int>(sourceRect.bottom - sourceRect.top)};
-  const int bands = ConversionBandCount(toHeight);
-  const int bandRows = (toHeight + bands - 1) / bands;
-  const auto band = [&](int index) {
-    const int first = std::min(toHeight, index * bandRows);
-    ConvertYuvRowsToArgb(region, meaning, out, outPitch, toWidth, toHeight, first,
-                         std::min(toHeight, first + bandRows));
-  };
-  if (bands == 1) return band(0);
-  if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(bands - 1);
-  cache.workers->Run(bands, band);
+  ConvertInBands(cache, toHeight, [&](int, int first, int last) {
+    ConvertYuvRowsToArgb(region, meaning, out, outPitch, toWidth, toHeight, first, last);
+  });
 }
 
 // The turn that shows the whole texture with these corner coordinates, if
