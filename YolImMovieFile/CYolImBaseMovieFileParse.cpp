@@ -3,6 +3,7 @@
 // thread waits for one up to its time limit, and the outcome is entered into
 // the check result.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <system_error>
@@ -133,8 +134,10 @@ HRESULT CYolImBaseMovieFile::FinishParse() {
     hr = EnterTimedOutFile(*job);
   }
   // After the record of the file before them, so that the clips are entered
-  // in the order of the walk.
-  RepostParses(notBegun);
+  // in the order of the walk. A worker starved for the whole time limit may
+  // not have begun this parse either: it was dropped with the others and is
+  // entered as out of time.
+  RepostParses(std::min(notBegun, parses_.size()));
   return hr;
 }
 
