@@ -58,9 +58,10 @@ UnloadedClips LoadDeferredDetails(const YolClipInfoList& clips) {
 // under its identity (a renamed one) whole. A clip whose details did not
 // load may have its columns written, the details staying in its rows, but
 // is not stored afresh without them: the load's failure, before anything
-// is written, when one of them is not stored.
+// is written, when one of them is not stored and would be.
 [[nodiscard]] HRESULT RefuseUnstored(CClipDatabaseImpl& impl, const UnloadedClips& unloaded) {
   for (const auto& clip : unloaded.clips) {
+    if (!CClipDatabaseImpl::IsStorable(clip.Get())) continue;
     INT clipId = 0;
     const HRESULT found = impl.FindClipId(clip.Get(), &clipId);
     if (found == S_FALSE) return unloaded.failure;

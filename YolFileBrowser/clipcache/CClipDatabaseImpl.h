@@ -59,6 +59,8 @@ class CClipDatabaseImpl {
   // (what it wrote is deleted again). E_FAIL when a valid clip was left out
   // that way or a stored clip's refreshed row could not be written.
   [[nodiscard]] HRESULT RegisterClipInfo(const ClipInfoList& clips, std::vector<INT>& clipIds);
+  // Whether registration stores the clip: one marked not valid it leaves out.
+  [[nodiscard]] static bool IsStorable(IYolClipInfo* clip);
   // Makes the links of the preset match clipIds: adds the missing links
   // and, unless addOnly, removes the others and deletes the clips no preset
   // links any more. E_FAIL when a statement does not prepare, the present

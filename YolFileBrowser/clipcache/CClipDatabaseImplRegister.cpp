@@ -32,6 +32,8 @@ LONG ClipValidOf(IYolClipInfo* clip) {
 
 }  // namespace
 
+bool CClipDatabaseImpl::IsStorable(IYolClipInfo* clip) { return ClipValidOf(clip) != kClipNotValid; }
+
 struct CClipDatabaseImpl::RegisterStatements {
   SqliteStatement clip, copy, tag, movie, chapter, inOut, medical, dicom, dicomStep, selectCopy, selectMovie;
 };
@@ -66,7 +68,7 @@ HRESULT CClipDatabaseImpl::RegisterClipInfo(const ClipInfoList& clips, std::vect
   bool complete = true;
   for (std::size_t i = 0; i < clips.size(); ++i) {
     IYolClipInfo* clip = clips[i].Get();
-    if (ClipValidOf(clip) == kClipNotValid) continue;
+    if (!IsStorable(clip)) continue;
     if (!lookedUp[i]) {
       complete = false;
       continue;

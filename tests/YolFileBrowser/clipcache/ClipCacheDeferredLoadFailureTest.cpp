@@ -187,66 +187,83 @@ TEST_F(ClipCacheBatchReadFailureTest, ARewriteOfAClipWhoseDetailsCannotBeReadFai
 }
 
 // Each of the calls that write a stored clip's own columns, and store a
-// clip not stored under its identity whole, handed the loaded clips: a
-// stored clip whose details cannot be read has its columns written, but
-// one renamed since it was loaded is not stored without its details.
-TEST_F(ClipCacheBatchReadFailureTest, AColumnWriteStoresNoClipWhoseDetailsCannotBeRead) {
-  const struct {
-    const char* name;
-    std::function<HRESULT(IYolClipCacheControl&, const YolClipInfoList&)> call;
-    // The rows once the renamed clip is stored: the whole list is the
-    // preset's, its clip of the old name deleted; otherwise it is stored
-    // beside the clip of the old name, linked to no preset.
-    std::string storedRenamed;
-  } writes[] = {
+// clip not stored under its identity whole, handed the preset's loaded
+// clips.
+struct ColumnWrite {
+  const char* name;
+  std::function<HRESULT(IYolClipCacheControl&, IYolCatalogInfo* preset, const YolClipInfoList&)> call;
+  // The rows once the first clip, renamed, is stored: the whole list is
+  // the preset's, its clip of the old name deleted; otherwise it is stored
+  // beside the clip of the old name, linked to no preset.
+  std::string storedRenamed;
+  // The rows once the first clip, renamed and marked not valid, is left
+  // out: the whole list is the preset's, its clip of the old name deleted;
+  // otherwise the rows stay.
+  std::string leftOutNotValid;
+};
+
+std::vector<ColumnWrite> ColumnWrites() {
+  const std::string unchanged = FullClipCounts(1, 2, 2);
+  const std::string beside = FullClipCounts(1, 2, 3);
+  return {
       {"SaveCatalogClipInfoList",
-       [&](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
-         return cache.SaveCatalogClipInfoList(preset_.Get(), clips);
+       [](IYolClipCacheControl& cache, IYolCatalogInfo* preset, const YolClipInfoList& clips) {
+         return cache.SaveCatalogClipInfoList(preset, clips);
        },
-       FullClipCounts(1, 2, 2)},
+       unchanged, FullClipCounts(1, 1, 1)},
       {"UpdateTitle",
-       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) { return cache.UpdateTitle({clips[0]}); },
-       FullClipCounts(1, 2, 3)},
+       [](IYolClipCacheControl& cache, IYolCatalogInfo*, const YolClipInfoList& clips) {
+         return cache.UpdateTitle({clips[0]});
+       },
+       beside, unchanged},
       {"UpdateComment",
-       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) { return cache.UpdateComment({clips[0]}); },
-       FullClipCounts(1, 2, 3)},
+       [](IYolClipCacheControl& cache, IYolCatalogInfo*, const YolClipInfoList& clips) {
+         return cache.UpdateComment({clips[0]});
+       },
+       beside, unchanged},
       {"UpdateLabel",
-       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+       [](IYolClipCacheControl& cache, IYolCatalogInfo*, const YolClipInfoList& clips) {
          return cache.UpdateLabel({clips[0]}, TRUE, kClipLabel1);
        },
-       FullClipCounts(1, 2, 3)},
+       beside, unchanged},
       {"UpdateSpecialLabel",
-       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+       [](IYolClipCacheControl& cache, IYolCatalogInfo*, const YolClipInfoList& clips) {
          return cache.UpdateSpecialLabel({clips[0]}, TRUE, kClipSpecialLabelFavourite);
        },
-       FullClipCounts(1, 2, 3)},
+       beside, unchanged},
       {"UpdataThumbnailFilePath",
-       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+       [](IYolClipCacheControl& cache, IYolCatalogInfo*, const YolClipInfoList& clips) {
          return cache.UpdataThumbnailFilePath(clips[0].Get());
        },
-       FullClipCounts(1, 2, 3)},
+       beside, unchanged},
       {"UpdatePosterFrame",
-       [](IYolClipCacheControl& cache, const YolClipInfoList& clips) {
+       [](IYolClipCacheControl& cache, IYolCatalogInfo*, const YolClipInfoList& clips) {
          return cache.UpdatePosterFrame(clips[0].Get());
        },
-       FullClipCounts(1, 2, 3)},
+       beside, unchanged},
   };
+}
+
+// A stored clip whose details cannot be read has its columns written, but
+// one renamed since it was loaded is not stored without its details.
+TEST_F(ClipCacheBatchReadFailureTest, AColumnWriteStoresNoClipWhoseDetailsCannotBeRead) {
   const std::string counts = RowCounts();
   ASSERT_EQ(counts, FullClipCounts(1, 2, 2));
-  for (const auto& write : writes)
+  for (const ColumnWrite& write : ColumnWrites())
     for (const BatchReadFailure& failure : kBatchReadFailures) {
       SCOPED_TRACE(std::string(write.name) + ", " + failure.name);
       failing_ = true;
-      EXPECT_EQ(write.call(*cache_, LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_))), S_OK);
+      EXPECT_EQ(write.call(*cache_, preset_.Get(), LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_))),
+                S_OK);
       EXPECT_EQ(RowCounts(), counts);
 
       const YolClipInfoList clips = LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_));
       ASSERT_EQ(clips.size(), saved_.size());
       ASSERT_EQ(As<IYolClipInfoPathSetter>(clips[0].Get())->SetProjectPath(L"/p/Renamed.hdp"), S_OK);
-      EXPECT_EQ(write.call(*cache_, clips), failure.answer);
+      EXPECT_EQ(write.call(*cache_, preset_.Get(), clips), failure.answer);
       EXPECT_EQ(RowCounts(), counts);
       failing_ = false;
-      EXPECT_EQ(write.call(*cache_, clips), S_OK);
+      EXPECT_EQ(write.call(*cache_, preset_.Get(), clips), S_OK);
       EXPECT_EQ(RowCounts(), write.storedRenamed);
       if (write.storedRenamed == counts) {
         EXPECT_EQ(Describe(Load()), Describe(clips));
@@ -254,6 +271,32 @@ TEST_F(ClipCacheBatchReadFailureTest, AColumnWriteStoresNoClipWhoseDetailsCannot
 
       // The next case starts from the saved clips.
       ASSERT_EQ(cache_->DeleteClipInfoList(*preset_->GetCatalogGuid(), {clips[0]}), S_OK);
+      ASSERT_EQ(cache_->DeleteCatalogId(*preset_->GetCatalogGuid()), S_OK);
+      ASSERT_EQ(SaveAs(preset_.Get(), saved_), S_OK);
+      ASSERT_EQ(RowCounts(), counts);
+    }
+}
+
+// Registration never stores a clip marked not valid, so such a clip whose
+// details cannot be read, renamed since it was loaded, loses nothing: the
+// write goes through without it.
+TEST_F(ClipCacheBatchReadFailureTest, AColumnWriteLeavesOutAClipNotValidWhoseDetailsCannotBeRead) {
+  const std::string counts = RowCounts();
+  for (const ColumnWrite& write : ColumnWrites())
+    for (const BatchReadFailure& failure : kBatchReadFailures) {
+      SCOPED_TRACE(std::string(write.name) + ", " + failure.name);
+      failing_ = true;
+      const YolClipInfoList clips = LoadDeferredThrough(FailingWhile(failure, *store_, db_, failing_));
+      ASSERT_EQ(clips.size(), saved_.size());
+      ASSERT_EQ(As<IYolClipInfoPathSetter>(clips[0].Get())->SetProjectPath(L"/p/Renamed.hdp"), S_OK);
+      ASSERT_EQ(As<IYolClipAdditionalInfo>(clips[0].Get())->SetClipValid(kClipNotValid), S_OK);
+      EXPECT_EQ(write.call(*cache_, preset_.Get(), clips), S_OK);
+      EXPECT_EQ(RowCounts(), write.leftOutNotValid);
+      std::map<LONG, std::wstring> kept = stored_;
+      if (write.leftOutNotValid != counts) kept.erase(clips[0]->GetCheckSum());
+      EXPECT_EQ(Describe(Load()), kept);
+
+      // The next case starts from the saved clips.
       ASSERT_EQ(cache_->DeleteCatalogId(*preset_->GetCatalogGuid()), S_OK);
       ASSERT_EQ(SaveAs(preset_.Get(), saved_), S_OK);
       ASSERT_EQ(RowCounts(), counts);
