@@ -153,6 +153,27 @@ TEST_F(ClipCacheBatchReadFailureTest, ABatchWhoseReadFailedIsReadAgainWhenNextAs
   }
 }
 
+// The cache's own reads of a batch run as calls of the cache: one that
+// finds no memory answers so, to the clip that asked and to a call handed
+// the clip, as a read on the caller's connection does.
+TEST_F(ClipCacheBatchReadFailureTest, ABatchReadThroughTheCacheThatFindsNoMemoryAnswersSo) {
+  const GUID preset = *preset_->GetCatalogGuid();
+  const std::string counts = RowCounts();
+  for (const std::size_t refused :
+       {sizeof(CClipMedicalInfo), sizeof(CClipDicomInfo), sizeof(CClipDicomScheduledProcedureStepSequence)}) {
+    SCOPED_TRACE(refused);
+    const YolClipInfoList clips = Load();
+    ASSERT_EQ(clips.size(), saved_.size());
+    {
+      RefusedAllocationSize refusal(refused);
+      EXPECT_EQ(LoadDeferredClipDetails(clips[0].Get()), E_OUTOFMEMORY);
+      EXPECT_EQ(cache_->DeleteClipInfoList(preset, {clips[1]}), E_OUTOFMEMORY);
+    }
+    EXPECT_EQ(RowCounts(), counts);
+    EXPECT_EQ(Describe(clips), stored_);
+  }
+}
+
 // Each of the calls that delete a clip's stored rows and write the clip's
 // own in their place, given a clip whose details cannot be read at that
 // moment: the call answers the read's failure and deletes nothing, and the
