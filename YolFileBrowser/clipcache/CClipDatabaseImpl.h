@@ -110,11 +110,12 @@ class CClipDatabaseImpl {
   // The numbers of those presets whose GUID is registered; E_FAIL when none.
   [[nodiscard]] HRESULT CreateCatalogInfoIdList(const CatalogInfoList& presets, CatalogIdMap& catalogIds);
   // Appends the clips linked to the presets, each once, with all their
-  // stored rows. Always S_OK; whatever could be read is loaded. Without a
-  // reader, every row is read now; with one, only the clips' own rows, and
-  // the rows of the other tables (ClipDeferredDetails.h) through the reader
-  // when a clip is first asked for them (a batch whose reader fails is read
-  // again when next asked).
+  // stored rows. S_OK; whatever could be read is loaded. Without a reader,
+  // every row is read now, and rows that find no memory fail the load
+  // (E_OUTOFMEMORY) with no clip appended; with one, only the clips' own
+  // rows, and the rows of the other tables (ClipDeferredDetails.h) through
+  // the reader when a clip is first asked for them (a batch whose reader
+  // fails is read again when next asked).
   [[nodiscard]] HRESULT GetClipInfoList(const CatalogIdMap& catalogIds, ClipInfoList& clips,
                                         const ClipDetailBatches::Reader& deferTo = {});
   // Reads the details of the clips numbered ids into details (one for each

@@ -80,12 +80,12 @@ HRESULT CClipDatabaseImpl::GetClipInfoList(const CatalogIdMap& catalogIds, ClipI
       });
   LoadedClips loaded;
   GetClipInfo(catalogIds, details, loaded);
+  // A clip whose rows found no memory would keep a reader of this object.
+  if (!deferTo)
+    for (const INT clipId : loaded.ids)
+      if (const HRESULT hr = LoadDeferredClipDetails(loaded.index[clipId].Get()); FAILED(hr)) return hr;
   clips.reserve(clips.size() + loaded.ids.size());
-  for (const INT clipId : loaded.ids) {
-    const ComPtr<IYolClipInfo>& clip = loaded.index[clipId];
-    if (!deferTo) (void)LoadDeferredClipDetails(clip.Get());
-    clips.push_back(clip);
-  }
+  for (const INT clipId : loaded.ids) clips.push_back(loaded.index[clipId]);
   return S_OK;
 }
 

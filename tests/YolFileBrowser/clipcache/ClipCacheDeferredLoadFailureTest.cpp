@@ -174,6 +174,26 @@ TEST_F(ClipCacheBatchReadFailureTest, ABatchReadThroughTheCacheThatFindsNoMemory
   }
 }
 
+// A load that reads every row at once hands out no clip whose rows found
+// no memory: it would be left asking this store object for them later,
+// whatever became of the object meanwhile.
+TEST_F(ClipCacheBatchReadFailureTest, AWholeLoadThatFindsNoMemoryForAClipsRowsHandsOutNoClip) {
+  CatalogIdMap ids;
+  ASSERT_EQ(store_->CreateCatalogInfoIdList({preset_}, ids), S_OK);
+  for (const std::size_t refused :
+       {sizeof(CClipMedicalInfo), sizeof(CClipDicomInfo), sizeof(CClipDicomScheduledProcedureStepSequence)}) {
+    SCOPED_TRACE(refused);
+    ClipInfoList clips;
+    {
+      RefusedAllocationSize refusal(refused);
+      EXPECT_EQ(store_->GetClipInfoList(ids, clips), E_OUTOFMEMORY);
+    }
+    EXPECT_TRUE(clips.empty());
+    EXPECT_EQ(store_->GetClipInfoList(ids, clips), S_OK);
+    EXPECT_EQ(Describe(clips), stored_);
+  }
+}
+
 // Each of the calls that delete a clip's stored rows and write the clip's
 // own in their place, given a clip whose details cannot be read at that
 // moment: the call answers the read's failure and deletes nothing, and the
