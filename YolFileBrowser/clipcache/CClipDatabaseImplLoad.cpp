@@ -221,7 +221,7 @@ namespace {
 
 // Whether the object a row is read into was made. One that finds no memory
 // fails the batch's read, as a row that finds none for its texts does,
-// rather than leave the clip without it.
+// rather than leave the clip without it; so does a value set into it.
 [[nodiscard]] bool MadeForRow(HRESULT made) {
   FailLoadWithoutMemory(made);
   return SUCCEEDED(made);
@@ -274,25 +274,25 @@ HRESULT CClipDatabaseImpl::GetClipMedicalInfo(DetailRows& rows) {
                           [&](sqlite3_stmt* row, ClipDetails& details) {
                             ComPtr<IYolClipMedicalInfo> info;
                             if (!MadeForRow(CreateClipMedicalInfo(info.ReleaseAndGetAddressOf()))) return;
-                            info->SetRecID(sqlite3_column_int(row, 1));
+                            FailLoadWithoutMemory(info->SetRecID(sqlite3_column_int(row, 1)));
                             int index = 2;
                             for (const MedicalColumn& column : MedicalColumns()) {
                               const std::wstring text = DecryptText(ClipCacheColumnText(row, index++), column.name);
                               switch (column.kind) {
                                 case MedicalColumn::Kind::Sex: {
                                   LONG sex = 0;
-                                  if (ParseDecimal(text, &sex)) info->SetSex(sex);
+                                  if (ParseDecimal(text, &sex)) FailLoadWithoutMemory(info->SetSex(sex));
                                   break;
                                 }
                                 case MedicalColumn::Kind::Date: {
                                   // The text is patient data: a refusal is not logged.
                                   SYSTEMTIME date{};
                                   if (ParseDateTimeText(text.c_str(), &date, nullptr))
-                                    (void)info->SetDateOfBirth(&date);  // a date is given
+                                    FailLoadWithoutMemory(info->SetDateOfBirth(&date));
                                   break;
                                 }
                                 case MedicalColumn::Kind::Text:
-                                  ((*info).*column.set)(text.c_str());
+                                  FailLoadWithoutMemory(((*info).*column.set)(text.c_str()));
                                   break;
                               }
                             }
@@ -304,16 +304,16 @@ HRESULT CClipDatabaseImpl::GetClipDicomInfo(DetailRows& rows) {
   std::string prefix = "SELECT ClipId";
   for (const auto& column : DicomColumns()) prefix += std::string(", ") + column.name;
   prefix += " FROM t_dicom WHERE ClipId IN (";
-  const HRESULT read =
-      ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
-                       [&](sqlite3_stmt* row, ClipDetails& details) {
-                         ComPtr<IYolClipDicomInfo> info;
-                         if (!MadeForRow(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
-                         int index = 1;
-                         for (const auto& column : DicomColumns())
-                           ((*info).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
-                         details.dicom = std::move(info);
-                       });
+  const HRESULT read = ForEachDetailRow(rows, prefix.c_str(), ");", L"select from t_dicom in GetClipDicomInfo",
+                                        [&](sqlite3_stmt* row, ClipDetails& details) {
+                                          ComPtr<IYolClipDicomInfo> info;
+                                          if (!MadeForRow(CreateClipDicomInfo(info.ReleaseAndGetAddressOf()))) return;
+                                          int index = 1;
+                                          for (const auto& column : DicomColumns())
+                                            FailLoadWithoutMemory(((*info).*column.set)(
+                                                DecryptText(ClipCacheColumnText(row, index++), column.name).c_str()));
+                                          details.dicom = std::move(info);
+                                        });
   const HRESULT steps = GetClipDicomScheduledProcedureStepSequence(rows);
   return FAILED(read) ? read : steps;
 }
@@ -332,9 +332,9 @@ HRESULT CClipDatabaseImpl::GetClipDicomScheduledProcedureStepSequence(DetailRows
         if (!MadeForRow(details.dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()))) return;
         int index = 1;
         for (const auto& column : DicomStepColumns())
-          ((*step).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str());
-        // A step the record cannot take is left out, as a row that cannot be read.
-        (void)details.dicom->AddScheduledProcedureStepSequence(step.Get());
+          FailLoadWithoutMemory(
+              ((*step).*column.set)(DecryptText(ClipCacheColumnText(row, index++), column.name).c_str()));
+        FailLoadWithoutMemory(details.dicom->AddScheduledProcedureStepSequence(step.Get()));
       });
 }
 

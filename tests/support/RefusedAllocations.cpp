@@ -13,6 +13,7 @@ thread_local long allowance = 0;
 thread_local std::size_t largestAllowed = std::numeric_limits<std::size_t>::max();
 // 0 refuses no size.
 thread_local std::size_t refusedSize = 0;
+thread_local long refusedSizeAllowance = 0;
 
 bool RefusedByCount() noexcept {
   if (!counting) return false;
@@ -24,8 +25,17 @@ bool RefusedByCount() noexcept {
   return true;
 }
 
+bool RefusedBySize(std::size_t size) noexcept {
+  if (refusedSize == 0 || size != refusedSize) return false;
+  if (refusedSizeAllowance > 0) {
+    --refusedSizeAllowance;
+    return false;
+  }
+  return true;
+}
+
 void* AllocateOrNull(std::size_t size) noexcept {
-  if (size > largestAllowed || (refusedSize != 0 && size == refusedSize)) return nullptr;
+  if (size > largestAllowed || RefusedBySize(size)) return nullptr;
   if (RefusedByCount()) return nullptr;
   return std::malloc(size ? size : 1);
 }
@@ -61,9 +71,16 @@ AllocationLimit::AllocationLimit(std::size_t bytes) : previous_(largestAllowed) 
 
 AllocationLimit::~AllocationLimit() { largestAllowed = previous_; }
 
-RefusedAllocationSize::RefusedAllocationSize(std::size_t bytes) : previous_(refusedSize) { refusedSize = bytes; }
+RefusedAllocationSize::RefusedAllocationSize(std::size_t bytes, long allowed)
+    : previousSize_(refusedSize), previousAllowance_(refusedSizeAllowance) {
+  refusedSize = bytes;
+  refusedSizeAllowance = allowed;
+}
 
-RefusedAllocationSize::~RefusedAllocationSize() { refusedSize = previous_; }
+RefusedAllocationSize::~RefusedAllocationSize() {
+  refusedSize = previousSize_;
+  refusedSizeAllowance = previousAllowance_;
+}
 
 // Every plain form is replaced, so that each block is freed by the
 // function family that made it; the aligned forms stay the library's.

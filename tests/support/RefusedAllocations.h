@@ -41,15 +41,17 @@ class AllocationLimit {
   std::size_t previous_;
 };
 
-// Refuses every request of its size: for one object whose making the test
-// is to fail among smaller and larger requests.
+// Refuses every request of its size after the number it allows: for one
+// object whose making the test is to fail among smaller and larger
+// requests, or among earlier ones of the same size.
 class RefusedAllocationSize {
  public:
-  explicit RefusedAllocationSize(std::size_t bytes);
+  explicit RefusedAllocationSize(std::size_t bytes, long allowed = 0);
   ~RefusedAllocationSize();
   RefusedAllocationSize(const RefusedAllocationSize&) = delete;
   RefusedAllocationSize& operator=(const RefusedAllocationSize&) = delete;
 
  private:
-  std::size_t previous_;
+  std::size_t previousSize_;
+  long previousAllowance_;
 };

@@ -75,6 +75,65 @@ TEST_F(ClipCacheDeferredLoadFailureTest, ClipsWhoseDetailsFailedToLoadOnceKeepTh
   EXPECT_TRUE(Describe(Load()) == stored);
 }
 
+// A value set into a clip's medical or DICOM record as its rows are read
+// that finds no memory fails the batch's read, as the record's making does,
+// rather than leave the clip without it.
+TEST_F(ClipCacheDeferredLoadFailureTest, AValueThatFindsNoMemoryAsItIsSetFailsItsBatchsRead) {
+  constexpr std::size_t kMedicalText = 40, kDicomText = 47, kStepText = 53;
+  constexpr int kSteps = 17;
+  const ComPtr<IYolClipInfo> saved = MakePlainClip(7, L"/p/Steps.hdp");
+  const auto closed = As<IYolClosedClipInfoSetter>(saved.Get());
+  ComPtr<IYolClipMedicalInfo> medical;
+  ASSERT_EQ(CreateClipMedicalInfo(medical.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(medical->SetRemark5(std::wstring(kMedicalText, L'm').c_str()), S_OK);
+  closed->SetMedicalInfo(medical.Get());
+  ComPtr<IYolClipDicomInfo> dicom;
+  ASSERT_EQ(CreateClipDicomInfo(dicom.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(dicom->SetSpecialNeeds(std::wstring(kDicomText, L'd').c_str()), S_OK);
+  for (int i = 0; i < kSteps; ++i) {
+    ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
+    ASSERT_EQ(dicom->CreateScheduledProcedureStepSequence(step.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(step->SetModality(L"ES"), S_OK);
+    if (i == 0) {
+      ASSERT_EQ(step->SetScheduledProcedureStepID(std::wstring(kStepText, L's').c_str()), S_OK);
+    }
+    ASSERT_EQ(dicom->AddScheduledProcedureStepSequence(step.Get()), S_OK);
+  }
+  closed->SetDicomInfo(dicom.Get());
+  ASSERT_EQ(SaveAs(preset_.Get(), {saved}), S_OK);
+  const std::wstring stored = DescribeStoredFields(saved.Get());
+  ASSERT_EQ(Describe(Load()), (std::map<LONG, std::wstring>{{7, stored}}));
+
+  const auto textBytes = [](std::size_t length) { return (length + 1) * sizeof(wchar_t); };
+  const struct {
+    const char* name;
+    std::size_t bytes;
+    long allowed;
+  } refusals[] = {
+      // The deciphered text is made first, then the record's copy of it.
+      {"a medical text", textBytes(kMedicalText), 1},
+      {"a DICOM text", textBytes(kDicomText), 1},
+      {"a DICOM step's text", textBytes(kStepText), 1},
+      // The record's list grows as its last step is added; the clip's in/out
+      // ranges, read before, grow through that size once.
+      {"the list of DICOM steps", 32 * sizeof(ComPtr<IYolClipDicomScheduledProcedureStepSequence>), 1},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    bool failing = true;
+    const YolClipInfoList clips =
+        LoadDeferredThrough([&](const std::vector<INT>& ids, std::vector<ClipDetails>& details) {
+          if (!failing) return store_->ReadClipDetails(ids, details);
+          RefusedAllocationSize refused(refusal.bytes, refusal.allowed);
+          return store_->ReadClipDetails(ids, details);
+        });
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(LoadDeferredClipDetails(clips[0].Get()), E_OUTOFMEMORY);
+    failing = false;
+    EXPECT_EQ(DescribeStoredFields(clips[0].Get()), stored);
+  }
+}
+
 // Reads the batch without memory for an Object.
 template <typename Object>
 HRESULT ReadRefusing(CClipDatabaseImpl& store, sqlite3*, const std::vector<INT>& ids,
