@@ -193,22 +193,26 @@ HRESULT CClipDatabaseImpl::QueryMedicalRecordFromMedicalTable2(std::vector<MEDIC
       result = E_OUTOFMEMORY;
       return;
     }
-    info->SetRecID(sqlite3_column_int(row, 1));
+    // A value the record did not take would go with the legacy table.
+    const auto took = [&](HRESULT set) {
+      if (FAILED(set)) result = set;
+    };
+    took(info->SetRecID(sqlite3_column_int(row, 1)));
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const int index = static_cast<int>(i) + 2;
       const MedicalColumn& column = *columns[i];
       switch (column.kind) {
         case MedicalColumn::Kind::Sex:
-          if (sqlite3_column_type(row, index) != SQLITE_NULL) info->SetSex(sqlite3_column_int(row, index));
+          if (sqlite3_column_type(row, index) != SQLITE_NULL) took(info->SetSex(sqlite3_column_int(row, index)));
           break;
         case MedicalColumn::Kind::Date: {
           SYSTEMTIME date{};
           if (ParseDateTimeText(ClipCacheColumnText(row, index).c_str(), &date, nullptr))
-            (void)info->SetDateOfBirth(&date);  // a date is given
+            took(info->SetDateOfBirth(&date));
           break;
         }
         case MedicalColumn::Kind::Text:
-          ((*info).*column.set)(ClipCacheColumnText(row, index).c_str());
+          took(((*info).*column.set)(ClipCacheColumnText(row, index).c_str()));
           break;
       }
     }
