@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "YolFileBrowser/clipcache/ClipCacheSql.h"
-#include "platform/com/ComPtr.h"
 
 std::size_t ClipDetailBatches::Add(INT clipId) {
   if (ids_.size() % kClipCacheInListLimit == 0) batches_.push_back(std::make_unique<Batch>());
@@ -32,14 +31,4 @@ ClipDetails& ClipDetailBatches::Details(std::size_t slot) {
     batch.read = true;
   }
   return batch.details[slot % kClipCacheInListLimit];
-}
-
-// The record's own details, then those of its additional information.
-HRESULT LoadDeferredClipDetails(IYolClipInfo* clip) noexcept {
-  if (!clip) return S_OK;
-  if (const auto own = platform::QueryAs<IClipDeferredDetails>(clip))
-    if (const HRESULT hr = own->LoadDetails(); FAILED(hr)) return hr;
-  const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
-  const auto its = platform::QueryAs<IClipDeferredDetails>(additional.Get());
-  return its ? its->LoadDetails() : S_OK;
 }

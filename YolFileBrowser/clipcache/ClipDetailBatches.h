@@ -12,7 +12,6 @@
 #include <mutex>
 #include <vector>
 
-#include "YolClipInfo.h"
 #include "common/clips/ClipDeferredDetails.h"
 #include "platform/win/Types.h"
 
@@ -41,8 +40,3 @@ class ClipDetailBatches final : public ClipDetailSource {
   std::vector<std::unique_ptr<Batch>> batches_;
 };
 
-// Has every deferred detail of the clip read and set, so that a caller can
-// read or change its details with a lock of its own held that a batch's
-// reader needs. S_OK, also for a clip without deferred details; else the
-// load's failure (IClipDeferredDetails), the clip's details still pending.
-[[nodiscard]] HRESULT LoadDeferredClipDetails(IYolClipInfo* clip) noexcept;

@@ -10,6 +10,7 @@
 
 #include "YolClipCacheControl.h"
 #include "YolFileBrowser/viewrules/GuidKeyLess.h"
+#include "common/clips/ClipDeferredDetails.h"
 #include "common/clips/CloneClipInfo.h"
 #include "common/plugins/ChildProcess.h"
 #include "platform/text/Utf.h"
@@ -153,6 +154,9 @@ ComPtr<IYolClipInfo> SnapshotOfClip(IYolClipInfo* clip) {
 HRESULT ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset, IYolClipInfo* before,
                            IYolClipInfo* renamed) {
   if (!cache || !renamed) return E_POINTER;
+  // Details not read yet would be read from the old record's rows, which
+  // the deletion takes away.
+  if (const HRESULT hr = LoadDeferredClipDetails(renamed); FAILED(hr)) return hr;
   std::vector<GUID> presets{selectedPreset};
   for (ULONG index = 0; index < renamed->GetPresetCount(); ++index)
     if (const GUID* guid = renamed->GetPresetGuid(index);

@@ -51,8 +51,10 @@ platform::ComPtr<IYolClipInfo> SnapshotOfClip(IYolClipInfo* clip);
 
 // After a rename: the record under the old names leaves the clip cache, and
 // the renamed clip joins the selected preset and every preset it was
-// listed in, so that no list keeps pointing at the old file names. E_FAIL
-// when a list did not take its change; the others still do.
+// listed in, so that no list keeps pointing at the old file names. The
+// failure of the renamed clip's deferred load (ClipDeferredDetails.h),
+// with nothing changed; else E_FAIL when a list did not take its change,
+// the others still do.
 [[nodiscard]] HRESULT ReplaceRenamedClip(IYolClipCacheControl* cache, const GUID& selectedPreset, IYolClipInfo* before,
                                          IYolClipInfo* renamed);
 

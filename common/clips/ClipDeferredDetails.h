@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "YolClipAdditionalInfo.h"
 #include "YolClipDicomInfo.h"
+#include "YolClipInfo.h"
 #include "YolClipMedicalInfo.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Unknown.h"
@@ -128,3 +130,18 @@ struct IClipDeferredDetails : IUnknown {
   ~IClipDeferredDetails() = default;
 };
 PLATFORM_INTERFACE_ID(IClipDeferredDetails, "88062B63-04C1-4417-9B64-2FFCAE870126");
+
+// Has every deferred detail of the clip read and set (the record's own,
+// then those of its additional information), so that a caller can read or
+// change its details with a lock of its own held that a batch's reader
+// needs, or before it changes the rows they are read from. S_OK, also for
+// a clip without deferred details; else the load's failure, the clip's
+// details still pending.
+[[nodiscard]] inline HRESULT LoadDeferredClipDetails(IYolClipInfo* clip) noexcept {
+  if (!clip) return S_OK;
+  if (const auto own = platform::QueryAs<IClipDeferredDetails>(clip))
+    if (const HRESULT hr = own->LoadDetails(); FAILED(hr)) return hr;
+  const auto additional = platform::QueryAs<IYolClipAdditionalInfo>(clip);
+  const auto its = platform::QueryAs<IClipDeferredDetails>(additional.Get());
+  return its ? its->LoadDetails() : S_OK;
+}
