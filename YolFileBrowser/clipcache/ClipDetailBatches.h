@@ -39,4 +39,3 @@ class ClipDetailBatches final : public ClipDetailSource {
   std::vector<INT> ids_;
   std::vector<std::unique_ptr<Batch>> batches_;
 };
-

@@ -56,8 +56,9 @@ class ClipCacheRenamedClipTest : public ClipCacheControlFixture {
 };
 
 // The renamed record's details not read yet are read from the rows of the
-// record under the old names, before those leave.
-TEST_F(ClipCacheRenamedClipTest, ARenamedClipWhoseDetailsCannotBeReadLeavesItsRecordUnderTheOldNames) {
+// record under the old names before those leave; while they cannot be
+// read, nothing changes.
+TEST_F(ClipCacheRenamedClipTest, ARenamedClipReadsItsDetailsBeforeItsOldRecordLeaves) {
   const ComPtr<IYolClipInfo> clip = Loaded(kRenamed);
   ASSERT_TRUE(clip);
   const ComPtr<IYolClipInfo> before = SnapshotOfClip(Loaded(kRenamed).Get());
