@@ -558,6 +558,8 @@ bool Nv12ScaledToArgb::ConvertRows(const std::uint8_t* luma, int lumaPitch, cons
   // At its own size the luma rows are taken where they lie, when the
   // vector kernel reads no further than a row's own bytes.
   const bool lumaInPlace = width == toWidth && height == toHeight && toWidth % kDownStep == 0;
+  // The chroma rows held come from the picture of this call alone.
+  std::fill(held_.begin(), held_.end(), -1);
   for (int y = firstRow; y < lastRow; ++y) {
     if (!lumaInPlace) LumaRow(luma, lumaPitch, y, lumaShown_.data());
     for (int tap = 0; tap < chromaDown_.size; ++tap)
