@@ -3,13 +3,13 @@
 // beside libyuv called directly for the same conversion on the same
 // pictures, in alternating rounds: NV12 at its own size (libyuv's
 // NV12ToARGBMatrix) and P010 shown at 1280 x 720 (libyuv's
-// P010ToARGBMatrix into a 1080p image, then ARGBScale bilinear, its way
-// there). Ours runs once on one thread (the converter alone) and once as
-// ConvertToRgb, which splits the rows into bands on its threads; libyuv
-// runs on one thread. Figures per picture: the process's processor time,
-// which counts every band thread, and the wall-clock time. The pictures
-// differ from one another and together outgrow the caches, as decoded
-// pictures do.
+// P010ToARGBMatrix into a 1080p image, then ARGBScale bilinear: quicker
+// than scaling its planes at 16 bits first and converting at 720p). Ours
+// runs once on one thread (the converter alone) and once as ConvertToRgb,
+// which splits the rows into bands on its threads; libyuv runs on one
+// thread. Figures per picture: the process's processor time, which counts
+// every band thread, and the wall-clock time. The pictures differ from one
+// another and together outgrow the caches, as decoded pictures do.
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
