@@ -345,7 +345,8 @@ __attribute__((target("avx2"))) __m256i DownWide(const std::int16_t* const* rows
 // Thirty-two pixels a step, the last step through a buffer of its own when
 // the row ends inside it. The rows and weights are copied first: a store
 // through the byte pointer could otherwise change them for the compiler.
-// The chroma rows hold a sample for each output.
+// The chroma rows hold a sample for each output. Rows whose start lies on
+// 16 bytes are streamed past the caches; the caller fences them.
 __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m,
                                                 int outputs, std::uint8_t* out) {
   const std::int16_t* rows[2][kMostTapsDown];
@@ -367,6 +368,7 @@ __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const 
   // Within each lane, the eight bytes of one channel beside the other's.
   const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11,
                                          4, 12, 5, 13, 6, 14, 7, 15);
+  const bool stream = reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
   alignas(32) std::uint8_t last[4 * kDownStep];
   for (int x = 0; x < outputs; x += kDownStep) {
     std::uint8_t* to = x + kDownStep <= outputs ? out + std::ptrdiff_t{4} * x : last;
@@ -385,9 +387,17 @@ __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const 
       const __m256i redAlpha = _mm256_shuffle_epi8(_mm256_packus_epi16(r, opaque), pairs);
       const __m256i low = _mm256_unpacklo_epi16(blueGreen, redAlpha);
       const __m256i high = _mm256_unpackhi_epi16(blueGreen, redAlpha);
-      auto* pixels = reinterpret_cast<__m256i*>(to + 64 * half);
-      _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(low, high, 0x20));
-      _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(low, high, 0x31));
+      if (to != last && stream) {
+        auto* pixels = reinterpret_cast<__m128i*>(to + 64 * half);
+        _mm_stream_si128(pixels, _mm256_castsi256_si128(low));
+        _mm_stream_si128(pixels + 1, _mm256_castsi256_si128(high));
+        _mm_stream_si128(pixels + 2, _mm256_extracti128_si256(low, 1));
+        _mm_stream_si128(pixels + 3, _mm256_extracti128_si256(high, 1));
+      } else {
+        auto* pixels = reinterpret_cast<__m256i*>(to + 64 * half);
+        _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(low, high, 0x31));
+      }
     }
     if (to == last) std::memcpy(out + std::ptrdiff_t{4} * x, last, std::size_t(outputs - x) * 4);
   }
@@ -639,9 +649,8 @@ bool Nv12ScaledToArgb::ConvertRows(const std::uint8_t* luma, int lumaPitch, cons
                out + std::ptrdiff_t{y} * outPitch);
   }
 #if defined(__x86_64__)
-  // The rows streamed at their own size reach memory before the pixels are
-  // read.
-  if (vector_ && pairs_) _mm_sfence();
+  // The rows streamed reach memory before the pixels are read.
+  if (vector_) _mm_sfence();
 #endif
   return true;
 }
