@@ -1,5 +1,5 @@
 // The screen's colour conversion of 1080p pictures (BT.709, limited range)
-// into one BGRA image, as the preview's paint writes its window's pixels,
+// into BGRA images, as the preview's paint writes its window's pixels,
 // beside libyuv called directly for the same conversion on the same
 // pictures, in alternating rounds: NV12 at its own size (libyuv's
 // NV12ToARGBMatrix) and P010 shown at 1280 x 720 (libyuv's
@@ -9,7 +9,10 @@
 // which splits the rows into bands on its threads; libyuv runs on one
 // thread. Figures per picture: the process's processor time, which counts
 // every band thread, and the wall-clock time. The pictures differ from one
-// another and together outgrow the caches, as decoded pictures do.
+// another and together outgrow the caches, as decoded pictures do; so do
+// the images they are converted into, taken in turn, so that neither side
+// finds in the caches the pixels the other wrote last, as a paint does not
+// find those of the paint before it.
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
@@ -34,6 +37,7 @@ namespace gfx = platform::gfx;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kDistinctPictures = 8;
+constexpr int kWindows = 4;
 constexpr int kPicturesPerRound = 40;
 constexpr int kRounds = 15;
 constexpr gfx::YuvMeaning kBt709Limited{gfx::YuvMatrix::Bt709, false};
@@ -87,21 +91,22 @@ struct Measured {
   bench::Rounds wall;
 };
 
-// convert(picture) for kPicturesPerRound pictures a round, ours and the
-// peer's rounds alternating; milliseconds a picture.
-using Convert = std::function<bool(const Picture&)>;
-Measured Race(const std::vector<Picture>& pictures, const Convert& ours, const Convert& peer) {
+// convert(picture, window) for kPicturesPerRound pictures a round, ours and
+// the peer's rounds alternating; milliseconds a picture.
+using Convert = std::function<bool(const Picture&, QImage&)>;
+Measured Race(const std::vector<Picture>& pictures, std::vector<QImage>& windows, const Convert& ours,
+              const Convert& peer) {
   std::vector<double> wall[2];
   const auto round = [&](const Convert& convert, std::vector<double>& walls) {
     const double cpuStart = CpuMs();
     const bench::Clock::time_point start = bench::Clock::now();
     for (int k = 0; k < kPicturesPerRound; ++k)
-      if (!convert(pictures[std::size_t(k % kDistinctPictures)])) return -1.0;
+      if (!convert(pictures[std::size_t(k % kDistinctPictures)], windows[std::size_t(k % kWindows)])) return -1.0;
     walls.push_back(bench::Milliseconds(bench::Clock::now() - start) / kPicturesPerRound);
     return (CpuMs() - cpuStart) / kPicturesPerRound;
   };
   // Once each first, so that threads and tables exist before a round.
-  if (!ours(pictures[0]) || !peer(pictures[0])) return {};
+  if (!ours(pictures[0], windows[0]) || !peer(pictures[0], windows[0])) return {};
   Measured measured;
   measured.cpu = bench::Alternate(
       kRounds, [&] { return round(ours, wall[0]); }, [&] { return round(peer, wall[1]); });
@@ -118,9 +123,14 @@ struct Row {
 }  // namespace
 
 int main() {
-  QImage window(kWidth, kHeight, QImage::Format_RGB32);
+  std::vector<QImage> windows;
+  for (int k = 0; k < kWindows; ++k) {
+    windows.emplace_back(kWidth, kHeight, QImage::Format_RGB32);
+    if (windows.back().isNull()) return 1;
+    windows.back().fill(0);
+  }
   QImage staging(kWidth, kHeight, QImage::Format_RGB32);
-  if (window.isNull() || staging.isNull()) return 1;
+  if (staging.isNull()) return 1;
   const auto view = [](QImage& image) {
     return gfx::HostSurfaceLayout{D3DFMT_X8R8G8B8,
                                   static_cast<UINT>(image.width()),
@@ -129,32 +139,32 @@ int main() {
                                   0,
                                   static_cast<std::size_t>(image.sizeInBytes())};
   };
-  const gfx::HostSurfaceLayout windowLayout = view(window);
-  const auto windowPitch = static_cast<int>(window.bytesPerLine());
+  const gfx::HostSurfaceLayout windowLayout = view(windows[0]);
+  const auto windowPitch = static_cast<int>(windows[0].bytesPerLine());
   const std::vector<Picture> nv12 = Pictures(D3DFMT_NV12);
   const std::vector<Picture> p010 = Pictures(D3DFMT_P010);
   constexpr int kShownWidth = 1280;
   constexpr int kShownHeight = 720;
 
   gfx::Nv12ScaledToArgb converter;
-  const Convert oursNv12 = [&](const Picture& picture) {
+  const Convert oursNv12 = [&](const Picture& picture, QImage& window) {
     const gfx::PictureView in = picture.View();
     return converter.Convert(in.planes[0], in.pitches[0], in.planes[1], in.pitches[1], kWidth, kHeight, kBt709Limited,
                              window.bits(), windowPitch, kWidth, kHeight);
   };
   gfx::ConverterCache cache;
   const auto oursInBands = [&](int width, int height) {
-    return [&, width, height](const Picture& picture) {
+    return [&, width, height](const Picture& picture, QImage& window) {
       return gfx::ConvertToRgb(cache, picture.View(), {0, 0, kWidth, kHeight}, kBt709Limited,
                                {window.bits(), windowLayout}, {0, 0, width, height}) == S_OK;
     };
   };
-  const Convert peerNv12 = [&](const Picture& picture) {
+  const Convert peerNv12 = [&](const Picture& picture, QImage& window) {
     const gfx::PictureView in = picture.View();
     return libyuv::NV12ToARGBMatrix(in.planes[0], in.pitches[0], in.planes[1], in.pitches[1], window.bits(),
                                     windowPitch, &libyuv::kYuvH709Constants, kWidth, kHeight) == 0;
   };
-  const Convert oursP010 = [&](const Picture& picture) {
+  const Convert oursP010 = [&](const Picture& picture, QImage& window) {
     const gfx::PictureView in = picture.View();
     const gfx::YuvRegion region{
         gfx::YuvLayout::Planar16, {in.planes[0], in.planes[1]}, {in.pitches[0], in.pitches[1]}, kWidth, kHeight};
@@ -162,7 +172,7 @@ int main() {
                               kShownHeight);
     return true;
   };
-  const Convert peerP010 = [&](const Picture& picture) {
+  const Convert peerP010 = [&](const Picture& picture, QImage& window) {
     const gfx::PictureView in = picture.View();
     const auto* luma = reinterpret_cast<const std::uint16_t*>(in.planes[0]);
     const auto* chroma = reinterpret_cast<const std::uint16_t*>(in.planes[1]);
@@ -174,13 +184,14 @@ int main() {
   };
 
   const Row rows[] = {
-      {"NV12 own size, one thread", Race(nv12, oursNv12, peerNv12), "libyuv NV12ToARGBMatrix"},
-      {"NV12 own size, ConvertToRgb", Race(nv12, oursInBands(kWidth, kHeight), peerNv12), "libyuv NV12ToARGBMatrix"},
-      {"P010 to 1280x720, one thread", Race(p010, oursP010, peerP010), "libyuv P010ToARGBMatrix + ARGBScale"},
-      {"P010 to 1280x720, ConvertToRgb", Race(p010, oursInBands(kShownWidth, kShownHeight), peerP010),
+      {"NV12 own size, one thread", Race(nv12, windows, oursNv12, peerNv12), "libyuv NV12ToARGBMatrix"},
+      {"NV12 own size, ConvertToRgb", Race(nv12, windows, oursInBands(kWidth, kHeight), peerNv12),
+       "libyuv NV12ToARGBMatrix"},
+      {"P010 to 1280x720, one thread", Race(p010, windows, oursP010, peerP010), "libyuv P010ToARGBMatrix + ARGBScale"},
+      {"P010 to 1280x720, ConvertToRgb", Race(p010, windows, oursInBands(kShownWidth, kShownHeight), peerP010),
        "libyuv P010ToARGBMatrix + ARGBScale"},
   };
-  std::printf("1080p BT.709 limited range into one BGRA image, %d pictures a round; libyuv on one thread\n",
+  std::printf("1080p BT.709 limited range into BGRA images, %d pictures a round; libyuv on one thread\n",
               kPicturesPerRound);
   bool measured = true;
   for (const bool cpu : {true, false}) {
