@@ -1,5 +1,6 @@
 #include "platform/gfx/BandWorkers.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -34,7 +35,9 @@ void BandWorkers::Run(int count, const std::function<void(int)>& band) {
   count_ = count;
   next_ = 0;
   ++job_;
-  started_.notify_all();
+  // A helper that has no band to take would only wake to find none.
+  const auto woken = std::min(std::size_t(std::max(count - 1, 0)), threads_.size());
+  for (std::size_t i = 0; i < woken; ++i) started_.notify_one();
   TakeBands(hold);
   finished_.wait(hold, [this] { return inProgress_ == 0; });
   band_ = nullptr;

@@ -6,15 +6,20 @@
 namespace platform::gfx {
 namespace {
 
-// A band of fewer rows costs more in its thread than it saves.
-constexpr int kLeastBandRows = 128;
+// Each band costs some 15-30 us of processor time besides its pixels: the
+// thread that takes it wakes, and brings the converter's rows and tables
+// into its caches. At about a nanosecond a pixel, a band of fewer pixels
+// than this adds more than a few percent to the conversion's processor
+// time; more bands at once also contend for memory.
+constexpr std::int64_t kLeastBandPixels = std::int64_t{1} << 19;
 constexpr unsigned kMostBands = 8;
 
 }  // namespace
 
-int ConversionBandCount(int rows) {
-  const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostBands));
-  return std::clamp(rows / kLeastBandRows, 1, cores);
+int ConversionBandCount(std::int64_t pixels) {
+  return static_cast<int>(std::clamp<std::int64_t>(pixels / kLeastBandPixels, 1, MostConversionBands()));
 }
+
+int MostConversionBands() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostBands)); }
 
 }  // namespace platform::gfx

@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -99,19 +100,17 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   return sws_scale(cache.rgb.get(), planes, pitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
 }
 
-// Runs convert(band, first, last) over rows in bands of
-// ConversionBandCount(rows), taken in turn by the calling thread and the
-// cache's threads.
+// Runs convert(band, first, last) over rows in bands of rows, taken in turn
+// by the calling thread and the cache's threads.
 template <typename Convert>
-void ConvertInBands(ConverterCache& cache, int rows, Convert&& convert) {
-  const int bands = ConversionBandCount(rows);
+void ConvertInBands(ConverterCache& cache, int rows, int bands, Convert&& convert) {
   const int bandRows = (rows + bands - 1) / bands;
   const auto band = [&](int index) {
     const int first = std::min(rows, index * bandRows);
     convert(index, first, std::min(rows, first + bandRows));
   };
   if (bands == 1) return band(0);
-  if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(bands - 1);
+  if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(MostConversionBands() - 1);
   cache.workers->Run(bands, band);
 }
 
@@ -130,10 +129,11 @@ void ConvertInBands(ConverterCache& cache, int rows, Convert&& convert) {
   if (!cache.ownSizeBands[0]->ConvertRows(luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning,
                                           out, outPitch, width, height, 0, 0))
     return S_FALSE;
-  while (cache.ownSizeBands.size() < static_cast<std::size_t>(ConversionBandCount(height)))
+  const int bands = ConversionBandCount(std::int64_t{width} * height);
+  while (cache.ownSizeBands.size() < static_cast<std::size_t>(bands))
     cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
   std::atomic<bool> failed{false};
-  ConvertInBands(cache, height, [&](int index, int first, int last) {
+  ConvertInBands(cache, height, bands, [&](int index, int first, int last) {
     if (first < last && !cache.ownSizeBands[static_cast<std::size_t>(index)]->ConvertRows(
                             luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning, out, outPitch,
                             width, height, first, last))
@@ -171,7 +171,10 @@ void YuvToArgbInBands(ConverterCache& cache, const PictureView& picture, const R
       {picture.pitches[0], picture.pitches[1]},
       static_cast<int>(sourceRect.right - sourceRect.left),
       static_cast<int>(sourceRect.bottom - sourceRect.top)};
-  ConvertInBands(cache, toHeight, [&](int, int first, int last) {
+  // Each row shown is worked out across the wider of the picture and the
+  // row shown.
+  const std::int64_t pixels = std::int64_t{toHeight} * std::max(region.width, toWidth);
+  ConvertInBands(cache, toHeight, ConversionBandCount(pixels), [&](int, int first, int last) {
     ConvertYuvRowsToArgb(region, meaning, out, outPitch, toWidth, toHeight, first, last);
   });
 }

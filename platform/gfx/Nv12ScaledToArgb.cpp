@@ -12,6 +12,17 @@
 #endif
 
 namespace platform::gfx {
+
+// How samples taken between rows become RGB, the weights in 1/8192.
+struct RgbWeights {
+  std::int16_t black;  // as the samples down, 32 a level: 0 or 16 levels, a whole number of 128ths
+  std::int16_t luma;
+  std::int16_t redFromV;
+  std::int16_t greenFromU;
+  std::int16_t greenFromV;
+  std::int16_t blueFromU;
+};
+
 namespace {
 
 constexpr int kWeightBits = 14;
@@ -49,16 +60,6 @@ struct ChromaTaps {
   const std::int16_t* rowsV[kMostTapsDown];
   const std::int16_t* weights;
   int count;
-};
-
-// How samples taken between rows become RGB, the weights in 1/8192.
-struct RgbWeights {
-  std::int16_t black;  // as the samples down, 32 a level
-  std::int16_t luma;
-  std::int16_t redFromV;
-  std::int16_t greenFromU;
-  std::int16_t greenFromV;
-  std::int16_t blueFromU;
 };
 
 RgbWeights WeightsOf(const YuvMeaning& meaning) {
@@ -332,9 +333,6 @@ __attribute__((target("avx2"))) __m256i LevelsWide(__m256i sums) {
   return _mm256_srai_epi16(_mm256_adds_epi16(sums, _mm256_set1_epi16(4)), 3);
 }
 
-// Thirty-two pixels a step, the last step through a buffer of its own when
-// the row ends inside it. The rows and weights are copied first: a store
-// through the byte pointer could otherwise change them for the compiler.
 // Sixteen samples taken down the rows from row at.
 __attribute__((target("avx2"))) __m256i DownWide(const std::int16_t* const* rows, const __m256i* spread, int count,
                                                  int at) {
@@ -344,17 +342,13 @@ __attribute__((target("avx2"))) __m256i DownWide(const std::int16_t* const* rows
   return sum;
 }
 
-// Sixteen samples each given to two outputs: the outputs' first sixteen and
-// their next sixteen.
-__attribute__((target("avx2"))) void SpreadPairs(__m256i samples, __m256i (&halves)[2]) {
-  const __m256i low = _mm256_unpacklo_epi16(samples, samples);
-  const __m256i high = _mm256_unpackhi_epi16(samples, samples);
-  halves[0] = _mm256_permute2x128_si256(low, high, 0x20);
-  halves[1] = _mm256_permute2x128_si256(low, high, 0x31);
-}
-
+// Thirty-two pixels a step, the last step through a buffer of its own when
+// the row ends inside it. The rows and weights are copied first: a store
+// through the byte pointer could otherwise change them for the compiler.
+// The chroma rows hold a sample for each output. Rows whose start lies on
+// 16 bytes are streamed past the caches; the caller fences them.
 __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const std::uint8_t* luma, const RgbWeights& m,
-                                                bool chromaPairs, int outputs, std::uint8_t* out) {
+                                                int outputs, std::uint8_t* out) {
   const std::int16_t* rows[2][kMostTapsDown];
   __m256i spread[kMostTapsDown];
   const int count = chroma.count;
@@ -374,24 +368,14 @@ __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const 
   // Within each lane, the eight bytes of one channel beside the other's.
   const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11,
                                          4, 12, 5, 13, 6, 14, 7, 15);
+  const bool stream = reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
   alignas(32) std::uint8_t last[4 * kDownStep];
   for (int x = 0; x < outputs; x += kDownStep) {
     std::uint8_t* to = x + kDownStep <= outputs ? out + std::ptrdiff_t{4} * x : last;
-    __m256i us[2];
-    __m256i vs[2];
-    if (chromaPairs) {
-      SpreadPairs(DownWide(rows[0], spread, count, x / 2), us);
-      SpreadPairs(DownWide(rows[1], spread, count, x / 2), vs);
-    } else {
-      for (int half = 0; half < 2; ++half) {
-        us[half] = DownWide(rows[0], spread, count, x + 16 * half);
-        vs[half] = DownWide(rows[1], spread, count, x + 16 * half);
-      }
-    }
     for (int half = 0; half < 2; ++half) {
       const int at = x + 16 * half;
-      const __m256i u = _mm256_sub_epi16(us[half], zero);
-      const __m256i v = _mm256_sub_epi16(vs[half], zero);
+      const __m256i u = _mm256_sub_epi16(DownWide(rows[0], spread, count, at), zero);
+      const __m256i v = _mm256_sub_epi16(DownWide(rows[1], spread, count, at), zero);
       const __m256i samples = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + at)));
       const __m256i y =
           _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_slli_epi16(samples, kDownFractionBits), black), lumaWeight);
@@ -403,11 +387,109 @@ __attribute__((target("avx2"))) void RgbRowWide(const ChromaTaps& chroma, const 
       const __m256i redAlpha = _mm256_shuffle_epi8(_mm256_packus_epi16(r, opaque), pairs);
       const __m256i low = _mm256_unpacklo_epi16(blueGreen, redAlpha);
       const __m256i high = _mm256_unpackhi_epi16(blueGreen, redAlpha);
-      auto* pixels = reinterpret_cast<__m256i*>(to + 64 * half);
-      _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(low, high, 0x20));
-      _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(low, high, 0x31));
+      if (to != last && stream) {
+        auto* pixels = reinterpret_cast<__m128i*>(to + 64 * half);
+        _mm_stream_si128(pixels, _mm256_castsi256_si128(low));
+        _mm_stream_si128(pixels + 1, _mm256_castsi256_si128(high));
+        _mm_stream_si128(pixels + 2, _mm256_extracti128_si256(low, 1));
+        _mm_stream_si128(pixels + 3, _mm256_extracti128_si256(high, 1));
+      } else {
+        auto* pixels = reinterpret_cast<__m256i*>(to + 64 * half);
+        _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(low, high, 0x31));
+      }
     }
     if (to == last) std::memcpy(out + std::ptrdiff_t{4} * x, last, std::size_t(outputs - x) * 4);
+  }
+}
+
+// As DownWide, of four rows.
+__attribute__((target("avx2"))) __m256i DownFourWide(const std::int16_t* const (&rows)[4], const __m256i (&weights)[4],
+                                                     int at) {
+  __m256i sum = _mm256_mulhrs_epi16(Load(rows[0] + at), weights[0]);
+  sum = _mm256_adds_epi16(sum, _mm256_mulhrs_epi16(Load(rows[1] + at), weights[1]));
+  sum = _mm256_adds_epi16(sum, _mm256_mulhrs_epi16(Load(rows[2] + at), weights[2]));
+  return _mm256_adds_epi16(sum, _mm256_mulhrs_epi16(Load(rows[3] + at), weights[3]));
+}
+
+// A row at its own size, thirty-two pixels a step from the sixteen chroma
+// samples that serve them, taken down by the cubic's four taps, with the
+// products and sums of RgbRowWide: none comes near the limits of 16 bits,
+// so they may be summed in another order, and each chroma sample's
+// products are made once for its pair. Unpacking bytes and words within
+// the lanes puts pixels 0-7 and 16-23 of a step in one vector and 8-15 and
+// 24-31 in the other, so luma and chroma meet without crossing lanes until
+// the pixels are stored. Rows whose start lies on 16 bytes are streamed
+// past the caches, which a picture's worth of pixels would only flush; the
+// caller fences them.
+__attribute__((target("avx2"))) void RgbPairsRowWide(const ChromaTaps& chroma, const std::uint8_t* luma,
+                                                     const RgbWeights& m, int outputs, std::uint8_t* out) {
+  const std::int16_t* const rowsU[4] = {chroma.rowsU[0], chroma.rowsU[1], chroma.rowsU[2], chroma.rowsU[3]};
+  const std::int16_t* const rowsV[4] = {chroma.rowsV[0], chroma.rowsV[1], chroma.rowsV[2], chroma.rowsV[3]};
+  const __m256i weights[4] = {_mm256_set1_epi16(chroma.weights[0]), _mm256_set1_epi16(chroma.weights[1]),
+                              _mm256_set1_epi16(chroma.weights[2]), _mm256_set1_epi16(chroma.weights[3])};
+  const __m256i zero = _mm256_set1_epi16(kChromaZero);
+  // Each luma sample beside 128, the pair weighted by 32 and by minus
+  // black's 128ths: the sample's 32 a level less black.
+  const __m256i lumaBeside = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i lumaTaps =
+      _mm256_set1_epi16(static_cast<std::int16_t>(1 << kDownFractionBits | (-(m.black >> 7) & 0xff) << 8));
+  const __m256i lumaWeight = _mm256_set1_epi16(m.luma);
+  const __m256i red = _mm256_set1_epi16(m.redFromV);
+  const __m256i greenU = _mm256_set1_epi16(m.greenFromU);
+  const __m256i greenV = _mm256_set1_epi16(m.greenFromV);
+  const __m256i blue = _mm256_set1_epi16(m.blueFromU);
+  const __m256i rounding = _mm256_set1_epi16(4);  // LevelsWide's
+  const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xff));
+  const bool stream = reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+  alignas(32) std::uint8_t last[4 * kDownStep];
+  for (int x = 0; x < outputs; x += kDownStep) {
+    const bool whole = x + kDownStep <= outputs;
+    std::uint8_t* to = whole ? out + std::ptrdiff_t{4} * x : last;
+    const __m256i u = _mm256_sub_epi16(DownFourWide(rowsU, weights, x / 2), zero);
+    const __m256i v = _mm256_sub_epi16(DownFourWide(rowsV, weights, x / 2), zero);
+    const __m256i samples = Load(luma + x);
+    const __m256i lumas[2] = {_mm256_maddubs_epi16(_mm256_unpacklo_epi8(samples, lumaBeside), lumaTaps),
+                              _mm256_maddubs_epi16(_mm256_unpackhi_epi8(samples, lumaBeside), lumaTaps)};
+    // Each chroma sample's share of its pair's colours, given to both.
+    const __m256i fromU = _mm256_mulhrs_epi16(u, blue);
+    const __m256i fromUV = _mm256_add_epi16(_mm256_mulhrs_epi16(u, greenU), _mm256_mulhrs_epi16(v, greenV));
+    const __m256i fromV = _mm256_mulhrs_epi16(v, red);
+    const __m256i blues[2] = {_mm256_unpacklo_epi16(fromU, fromU), _mm256_unpackhi_epi16(fromU, fromU)};
+    const __m256i greens[2] = {_mm256_unpacklo_epi16(fromUV, fromUV), _mm256_unpackhi_epi16(fromUV, fromUV)};
+    const __m256i reds[2] = {_mm256_unpacklo_epi16(fromV, fromV), _mm256_unpackhi_epi16(fromV, fromV)};
+    __m256i b[2], g[2], r[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m256i y = _mm256_add_epi16(_mm256_mulhrs_epi16(lumas[half], lumaWeight), rounding);
+      b[half] = _mm256_srai_epi16(_mm256_add_epi16(y, blues[half]), 3);
+      g[half] = _mm256_srai_epi16(_mm256_sub_epi16(y, greens[half]), 3);
+      r[half] = _mm256_srai_epi16(_mm256_add_epi16(y, reds[half]), 3);
+    }
+    // Each channel's 32 bytes in the order of the pixels within each lane.
+    const __m256i blueBytes = _mm256_packus_epi16(b[0], b[1]);
+    const __m256i greenBytes = _mm256_packus_epi16(g[0], g[1]);
+    const __m256i redBytes = _mm256_packus_epi16(r[0], r[1]);
+    const __m256i blueGreen[2] = {_mm256_unpacklo_epi8(blueBytes, greenBytes),
+                                  _mm256_unpackhi_epi8(blueBytes, greenBytes)};
+    const __m256i redAlpha[2] = {_mm256_unpacklo_epi8(redBytes, opaque), _mm256_unpackhi_epi8(redBytes, opaque)};
+    // Pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
+    const __m256i quads[4] = {
+        _mm256_unpacklo_epi16(blueGreen[0], redAlpha[0]), _mm256_unpackhi_epi16(blueGreen[0], redAlpha[0]),
+        _mm256_unpacklo_epi16(blueGreen[1], redAlpha[1]), _mm256_unpackhi_epi16(blueGreen[1], redAlpha[1])};
+    if (whole && stream) {
+      auto* pixels = reinterpret_cast<__m128i*>(to);
+      for (int k = 0; k < 4; ++k) {
+        _mm_stream_si128(pixels + k, _mm256_castsi256_si128(quads[k]));
+        _mm_stream_si128(pixels + 4 + k, _mm256_extracti128_si256(quads[k], 1));
+      }
+    } else {
+      auto* pixels = reinterpret_cast<__m256i*>(to);
+      _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(quads[0], quads[1], 0x20));
+      _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(quads[2], quads[3], 0x20));
+      _mm256_storeu_si256(pixels + 2, _mm256_permute2x128_si256(quads[0], quads[1], 0x31));
+      _mm256_storeu_si256(pixels + 3, _mm256_permute2x128_si256(quads[2], quads[3], 0x31));
+    }
+    if (!whole) std::memcpy(out + std::ptrdiff_t{4} * x, last, std::size_t(outputs - x) * 4);
   }
 }
 #endif
@@ -525,7 +607,7 @@ void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch,
   CubicRow(v, chromaAcross_, done, toWidth_, outV);
 }
 
-void Nv12ScaledToArgb::ConvertRow(int y, const std::uint8_t* luma, const YuvMeaning& meaning, std::uint8_t* out) {
+void Nv12ScaledToArgb::ConvertRow(int y, const std::uint8_t* luma, const RgbWeights& weights, std::uint8_t* out) {
   ChromaTaps taps;
   taps.count = chromaDown_.size;
   taps.weights = chromaDown_.weights.data() + std::ptrdiff_t{y} * taps.count;
@@ -534,12 +616,10 @@ void Nv12ScaledToArgb::ConvertRow(int y, const std::uint8_t* luma, const YuvMean
     taps.rowsU[tap] = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
     taps.rowsV[tap] = taps.rowsU[tap] + pitch_;
   }
-  const RgbWeights weights = WeightsOf(meaning);
 #if defined(__x86_64__)
-  if (vector_) {
-    RgbRowWide(taps, luma, weights, pairs_, toWidth_, out);
-    return;
-  }
+  // At its own size the cubic takes four rows down.
+  if (vector_ && pairs_ && taps.count == 4) return RgbPairsRowWide(taps, luma, weights, toWidth_, out);
+  if (vector_ && !pairs_) return RgbRowWide(taps, luma, weights, toWidth_, out);
 #endif
   RgbRow(taps, luma, weights, pairs_, 0, toWidth_, out);
 }
@@ -558,13 +638,20 @@ bool Nv12ScaledToArgb::ConvertRows(const std::uint8_t* luma, int lumaPitch, cons
   // At its own size the luma rows are taken where they lie, when the
   // vector kernel reads no further than a row's own bytes.
   const bool lumaInPlace = width == toWidth && height == toHeight && toWidth % kDownStep == 0;
+  const RgbWeights weights = WeightsOf(meaning);
+  // The chroma rows held come from the picture of this call alone.
+  std::fill(held_.begin(), held_.end(), -1);
   for (int y = firstRow; y < lastRow; ++y) {
     if (!lumaInPlace) LumaRow(luma, lumaPitch, y, lumaShown_.data());
     for (int tap = 0; tap < chromaDown_.size; ++tap)
       ChromaAcross(chroma, chromaPitch, chromaDown_.first[std::size_t(y)] + tap);
-    ConvertRow(y, lumaInPlace ? luma + std::ptrdiff_t{y} * lumaPitch : lumaShown_.data(), meaning,
+    ConvertRow(y, lumaInPlace ? luma + std::ptrdiff_t{y} * lumaPitch : lumaShown_.data(), weights,
                out + std::ptrdiff_t{y} * outPitch);
   }
+#if defined(__x86_64__)
+  // The rows streamed reach memory before the pixels are read.
+  if (vector_) _mm_sfence();
+#endif
   return true;
 }
 

@@ -48,6 +48,9 @@ struct RowKernelTables {
   int steps = 0;                          // the steps from the first output the kernel can take
 };
 
+// How the converter's samples become RGB, for a YuvMeaning.
+struct RgbWeights;
+
 class Nv12ScaledToArgb {
  public:
   // Which row kernels run: the vector ones where the processor has them,
@@ -71,7 +74,7 @@ class Nv12ScaledToArgb {
   [[nodiscard]] bool Prepare(int width, int height, int toWidth, int toHeight);
   void LumaRow(const std::uint8_t* luma, int lumaPitch, int y, std::uint8_t* out);
   void ChromaAcross(const std::uint8_t* chroma, int chromaPitch, int row);
-  void ConvertRow(int y, const std::uint8_t* luma, const YuvMeaning& meaning, std::uint8_t* out);
+  void ConvertRow(int y, const std::uint8_t* luma, const RgbWeights& weights, std::uint8_t* out);
 
   const bool vector_;
   int width_ = 0, height_ = 0, toWidth_ = 0, toHeight_ = 0;

@@ -127,6 +127,35 @@ TEST(Nv12ScaledToArgb, EachMatrixAndRangeMatchesFfmpeg) {
     }
 }
 
+// A converter keeps what it worked out for a size; a second picture of that
+// size, so few rows high that every chroma row it reads was read for the
+// first, still comes out in its own colours.
+TEST(Nv12ScaledToArgb, APictureConvertedAfterAnotherOfItsSizeKeepsItsOwnColours) {
+  struct Case {
+    int width, height, toWidth, toHeight;
+  };
+  constexpr Case kCases[]{{16, 8, 16, 8}, {16, 8, 40, 20}, {64, 48, 64, 48}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + std::to_string(c.toWidth) + "x" +
+                 std::to_string(c.toHeight));
+    const std::size_t lumaBytes = std::size_t(c.width) * std::size_t(c.height);
+    Bytes grey(lumaBytes * 3 / 2, 128);
+    Bytes coloured = grey;
+    for (std::size_t k = lumaBytes; k < coloured.size(); k += 2) coloured[k + 1] = 230;
+    const auto convert = [&](platform::gfx::Nv12ScaledToArgb& scaler, const Bytes& nv12) {
+      Bytes out(std::size_t(c.toWidth) * std::size_t(c.toHeight) * 4);
+      EXPECT_TRUE(scaler.Convert(nv12.data(), c.width, nv12.data() + lumaBytes, c.width, c.width, c.height,
+                                 kBt709Limited, out.data(), c.toWidth * 4, c.toWidth, c.toHeight));
+      return out;
+    };
+    platform::gfx::Nv12ScaledToArgb fresh;
+    const Bytes expected = convert(fresh, coloured);
+    platform::gfx::Nv12ScaledToArgb reused;
+    (void)convert(reused, grey);
+    EXPECT_EQ(convert(reused, coloured), expected);
+  }
+}
+
 TEST(Nv12ScaledToArgb, APictureTooSmallForItsTapsIsConvertedByTheOtherRoute) {
   // 6 x 6 of one red: three chroma samples a row, under the cubic's four.
   constexpr int kSide = 6;

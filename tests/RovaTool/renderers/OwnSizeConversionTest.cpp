@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/ConversionBands.h"
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/Nv12ScaledToArgb.h"
 #include "platform/gfx/YuvToArgb.h"
@@ -18,7 +19,7 @@ using platform::gfx::YuvMatrix;
 using platform::gfx::YuvMeaning;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr UINT kWidth = 640;
+constexpr UINT kWidth = 1920;
 
 // A picture of format at kWidth x height: every sample drawn at random over
 // its whole range, so band edges show in every channel.
@@ -118,17 +119,18 @@ TEST(OwnSizeConversion, EqualsOneConversionOfTheRegion) {
     UINT height;
     RECT region;
     YuvMeaning meaning;
+    bool inBands;  // large enough to be converted in bands
   };
   const Case cases[] = {
-      {"NV12 1080 rows whole", D3DFMT_NV12, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt709, false}},
-      {"NV12 1088 rows, a region off the top", D3DFMT_NV12, 1088, {16, 6, 624, 1084}, {YuvMatrix::Bt601, true}},
-      {"NV12 600 rows", D3DFMT_NV12, 600, {0, 0, kWidth, 600}, {YuvMatrix::Bt709, false}},
-      // Rows that four or eight bands do not share evenly.
-      {"NV12 1082 rows", D3DFMT_NV12, 1086, {0, 2, kWidth, 1084}, {YuvMatrix::Bt709, false}},
-      {"NV12 1090 rows", D3DFMT_NV12, 1090, {0, 0, kWidth, 1090}, {YuvMatrix::Bt601, false}},
-      {"NV12 a short region", D3DFMT_NV12, 1080, {0, 500, kWidth, 740}, {YuvMatrix::Bt709, false}},
-      {"P010 1080 rows", D3DFMT_P010, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt2020, false}},
-      {"YUY2 1086 rows, a region off the top", D3DFMT_YUY2, 1086, {2, 3, 638, 1085}, {YuvMatrix::Bt709, true}},
+      {"NV12 1080 rows whole", D3DFMT_NV12, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt709, false}, true},
+      {"NV12 1088 rows, a region off the top", D3DFMT_NV12, 1088, {16, 6, 1904, 1084}, {YuvMatrix::Bt601, true}, true},
+      {"NV12 600 rows", D3DFMT_NV12, 600, {0, 0, kWidth, 600}, {YuvMatrix::Bt709, false}, true},
+      // Rows that the bands do not share evenly.
+      {"NV12 1082 rows", D3DFMT_NV12, 1086, {0, 2, kWidth, 1084}, {YuvMatrix::Bt709, false}, true},
+      {"NV12 1090 rows", D3DFMT_NV12, 1090, {0, 0, kWidth, 1090}, {YuvMatrix::Bt601, false}, true},
+      {"NV12 a short region", D3DFMT_NV12, 1080, {0, 500, kWidth, 740}, {YuvMatrix::Bt709, false}, false},
+      {"P010 1080 rows", D3DFMT_P010, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt2020, false}, true},
+      {"YUY2 1086 rows, a region off the top", D3DFMT_YUY2, 1086, {2, 3, 1918, 1085}, {YuvMatrix::Bt709, true}, true},
   };
   platform::gfx::ConverterCache cache;
   for (const Case& c : cases) {
@@ -137,6 +139,10 @@ TEST(OwnSizeConversion, EqualsOneConversionOfTheRegion) {
     // The processor clips a region onto the chroma grid first.
     RECT region = c.region;
     ASSERT_TRUE(platform::gfx::ClipToPicture(region, picture.View()));
+    const std::int64_t pixels = std::int64_t{region.right - region.left} * (region.bottom - region.top);
+    if (c.inBands) {
+      ASSERT_GT(platform::gfx::ConversionBandCount(pixels), 1);
+    }
     const Bytes expected = OneConversion(picture, region, c.meaning);
     ASSERT_FALSE(expected.empty());
     // Twice: the second time with the converters kept.

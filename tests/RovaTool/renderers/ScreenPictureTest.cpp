@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "FfmpegReference.h"
 #include "RendererTestFrames.h"
 #include "platform/com/ComPtr.h"
+#include "platform/gfx/ConversionBands.h"
 #include "platform/gfx/D3D11.h"
 #include "platform/gfx/D3D11Video.h"
 #include "platform/gfx/DxgiFactory.h"
@@ -328,7 +330,7 @@ TEST(ScreenPicture, APictureShownAtHalfItsSizeHasEachBlocksColourWithinTwoLevels
 // own size, gets the pixels of one conversion of the whole region: no band
 // starts off its rows.
 TEST(ScreenPicture, APictureShownAtItsOwnSizeIsOneConversionAcrossItsBands) {
-  constexpr int kTallWidth = 64;
+  constexpr int kTallWidth = 1920;
   constexpr int kTallHeight = 1080;
   const Bytes nv12 = FineDetailNv12(kTallWidth, kTallHeight);
   const BYTE* luma = nv12.data();
@@ -342,6 +344,7 @@ TEST(ScreenPicture, APictureShownAtItsOwnSizeIsOneConversionAcrossItsBands) {
   constexpr int kPitch = (kTallWidth + 1) * 4;
   Bytes shown(std::size_t{kPitch} * (kRows + 1));
   const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, kTallWidth + 1, kRows + 1, kPitch, 0, shown.size()};
+  ASSERT_GT(platform::gfx::ConversionBandCount(std::int64_t{kTallWidth} * kRows), 1);
   platform::gfx::ConverterCache cache;
   const platform::gfx::YuvMeaning meaning{platform::gfx::YuvMatrix::Bt709, false};
   ASSERT_EQ(platform::gfx::ConvertToRgb(cache, picture, {0, kInset, kTallWidth, kTallHeight - kInset}, meaning,
