@@ -20,6 +20,11 @@ int ConversionBandCount(std::int64_t pixels) {
   return static_cast<int>(std::clamp<std::int64_t>(pixels / kLeastBandPixels, 1, MostConversionBands()));
 }
 
-int MostConversionBands() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostBands)); }
+// glibc counts the cores by reading sysfs, and a paint asks for every
+// picture, so they are counted once.
+int MostConversionBands() {
+  static const int most = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMostBands));
+  return most;
+}
 
 }  // namespace platform::gfx
