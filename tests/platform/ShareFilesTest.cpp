@@ -719,20 +719,21 @@ TEST_F(ShareFiles, CallsAfterATimeOutWorkOnceTheServerAnswersAgain) {
   EXPECT_EQ(ReadLocal(Writable("whole.mp4")), "whole");
 }
 
-// libsmbclient waits its time-out for the server at most once a call while
-// the connection it has is good, and again for a new connection when that
-// one is given up: calls that follow a time-out go to a new connection
-// straight away.
+// libsmbclient first asks the server whether a connection it has not
+// checked for a while still answers, and connects anew when it does not;
+// a call that follows a time-out goes to a new connection straight away.
+// Whichever way, a call to a server that stalls waits one time-out.
 TEST_F(ShareFiles, EachCallToAServerThatStallsWaitsOneTimeOut) {
   constexpr auto kTimeOut = std::chrono::seconds(2);
   ScopedEnvironment environment;
   environment.Set("VYRA_TEST_SMB_TIMEOUT_MS",
                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeOut).count()));
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << "clip";
+  // A host of its own, whose connection no call has checked yet.
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   platform::smb::ShareEntryInfo info;
-  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
   server_->Pause();
   struct Resumed {
     SambaServer& server;

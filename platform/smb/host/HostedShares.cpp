@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -135,8 +136,10 @@ bool HostedShares::Answer(Message& request, Message& reply) {
       default:
         return false;
     }
+    Session& held = *sessions_.at(session);
+    if (std::exchange(held.stalled, false)) smbc_setTimeout(context, held.timeoutMs);
     if (error == ETIMEDOUT) Abandon(session);
-    if (error == 0) ShutSetAside(*sessions_.at(session));
+    if (error == 0) ShutSetAside(held);
   }
   return Refuse(reply, error);
 }
@@ -175,7 +178,8 @@ int HostedShares::OpenSession(uint32_t id, Message& request) {
   smbc_setOptionUseCCache(context, 0);
   // A refused user must not quietly become the guest.
   smbc_setOptionNoAutoAnonymousLogin(context, session->user.empty() ? 0 : 1);
-  smbc_setTimeout(context, static_cast<int>(timeoutMs));
+  session->timeoutMs = static_cast<int>(timeoutMs);
+  smbc_setTimeout(context, session->timeoutMs);
   if (port != 0) smbc_setPort(context, static_cast<uint16_t>(port));
   errno = 0;
   if (!smbc_init_context(context)) {
@@ -408,9 +412,21 @@ int HostedShares::RemoveConnection(SMBCCTX* context, SMBCSRV* connection) {
 }
 
 int HostedShares::CheckConnection(SMBCCTX* context, SMBCSRV* connection) {
+  auto* session = static_cast<Session*>(smbc_getOptionUserData(context));
   // Not good any more: the library forgets it and connects anew.
-  if (static_cast<Session*>(smbc_getOptionUserData(context))->abandoned.contains(connection)) return 1;
-  return library.check(context, connection);
+  if (session->abandoned.contains(connection)) return 1;
+  // The library asks the server whether a connection it has not checked
+  // for a while still answers.
+  const auto start = std::chrono::steady_clock::now();
+  if (library.check(context, connection) == 0) return 0;
+  session->abandoned.insert(connection);
+  // A server that left the check unanswered for the whole time-out is not
+  // waited for again by the new connection of the same call.
+  if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(session->timeoutMs)) {
+    session->stalled = true;
+    smbc_setTimeout(context, 1);
+  }
+  return 1;
 }
 
 void HostedShares::Authenticate(SMBCCTX* context, const char*, const char*, char* workgroup, int workgroupSize,

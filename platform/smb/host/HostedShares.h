@@ -49,6 +49,10 @@ class HostedShares {
     std::string domain;
     std::string password;
     SMBCCTX* context = nullptr;
+    int timeoutMs = 0;
+    // Set while the call under way waits no longer for the server, which
+    // left the check of a connection unanswered for the whole time-out.
+    bool stalled = false;
     // The connections the library keeps for the session's later calls;
     // those of them it is to give up (see Abandon); and those given up that
     // are shut once the server answers again, since shutting one sends a
