@@ -420,9 +420,10 @@ int HostedShares::CheckConnection(SMBCCTX* context, SMBCSRV* connection) {
   const auto start = std::chrono::steady_clock::now();
   if (library.check(context, connection) == 0) return 0;
   session->abandoned.insert(connection);
-  // A server that left the check unanswered for the whole time-out is not
-  // waited for again by the new connection of the same call.
-  if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(session->timeoutMs)) {
+  // A server that left the check unanswered for the whole time-out (give or
+  // take the grain of the library's clock) is not waited for again by the
+  // new connection of the same call.
+  if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(session->timeoutMs) * 9 / 10) {
     session->stalled = true;
     smbc_setTimeout(context, 1);
   }
