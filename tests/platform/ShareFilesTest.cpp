@@ -70,6 +70,18 @@ bool WaitsForARequest(pid_t host) {
   return number != "running" && first == "0x" + std::to_string(platform::smb::host::kChannelDescriptor);
 }
 
+// The sockets the host holds besides its channel to this process.
+size_t SocketsBesideTheChannel(pid_t host) {
+  size_t sockets = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(host) + "/fd")) {
+    std::error_code error;
+    if (entry.path().filename() != std::to_string(platform::smb::host::kChannelDescriptor) &&
+        fs::read_symlink(entry.path(), error).string().starts_with("socket:"))
+      ++sockets;
+  }
+  return sockets;
+}
+
 std::string ReadLocal(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -627,4 +639,116 @@ TEST_F(ShareFiles, AReadTakesNoMoreBytesFromItsHostThanItAskedFor) {
   EXPECT_TRUE(ShareHosts("fake-share-host").empty());
   ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
   EXPECT_EQ(info.size, 1024);
+}
+
+// A call that times out leaves the server a request it may still answer;
+// once it does, the calls after it work, and the file read through the
+// connection it timed out on reads on.
+TEST_F(ShareFiles, CallsAfterATimeOutWorkOnceTheServerAnswersAgain) {
+  constexpr size_t kMiB = 1024 * 1024;
+  ScopedEnvironment environment;
+  environment.Set("VYRA_TEST_SMB_TIMEOUT_MS", "1000");
+  const std::string bytes = Pattern(6 * kMiB);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  std::ofstream(Writable("other.mp4"), std::ios::binary) << "other";
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+
+  std::string buffer(kMiB, '\0');
+  size_t got = 0;
+  const auto readsRight = [&](ShareFile& file, size_t offset) {
+    buffer.assign(kMiB, 'x');
+    return file.ReadAt(static_cast<int64_t>(offset), buffer.data(), kMiB, got) == 0 && got == kMiB &&
+           buffer == bytes.substr(offset, kMiB);
+  };
+  platform::smb::ShareEntryInfo info;
+  const auto statOther = [&](ShareFile&) {
+    return platform::smb::StatSharePath("//127.0.0.1/writable/other.mp4", info);
+  };
+  const std::function<int(ShareFile&)> firstCalls[] = {
+      statOther,
+      [&](ShareFile& file) { return readsRight(file, 4 * kMiB) ? 0 : EIO; },
+      [](ShareFile&) {
+        std::vector<platform::smb::ShareFolderEntry> entries;
+        return platform::smb::ListShareFolder("//127.0.0.1/writable", entries);
+      },
+  };
+  for (const bool inTheReadAhead : {true, false}) {
+    for (size_t call = 0; call < std::size(firstCalls); ++call) {
+      SCOPED_TRACE(testing::Message() << (inTheReadAhead ? "the read ahead" : "a stat") << " timed out; first call "
+                                      << call);
+      ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+      std::unique_ptr<ShareFile> file;
+      ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+      const std::vector<pid_t> hosts = ShareHosts();
+      ASSERT_EQ(hosts.size(), 1u);
+      if (inTheReadAhead) {
+        for (const size_t offset : {size_t{0}, kMiB}) ASSERT_TRUE(readsRight(*file, offset));
+        ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); })) << "the block after them was never read";
+        server_->Pause();
+        ASSERT_TRUE(readsRight(*file, 2 * kMiB)) << "the block read ahead needs no server";
+        ASSERT_TRUE(WaitFor([&] { return !WaitsForARequest(hosts[0]); })) << "the host reads the next block ahead";
+        ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); })) << "the read ahead never gave up";
+      } else {
+        ASSERT_TRUE(readsRight(*file, 0));
+        server_->Pause();
+        ASSERT_EQ(statOther(*file), ETIMEDOUT);
+      }
+      server_->Resume();
+
+      EXPECT_EQ(firstCalls[call](*file), 0);
+      EXPECT_EQ(statOther(*file), 0);
+      EXPECT_TRUE(readsRight(*file, 3 * kMiB)) << "the file reads on";
+    }
+  }
+
+  // What the server kept of a file written through the connection that timed
+  // out is unknown: its writes fail, and a new file is written whole.
+  std::unique_ptr<ShareFile> written;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/written.mp4", ShareFile::Mode::CreateNew, written), 0);
+  ASSERT_EQ(written->Write("before", 6), 0);
+  server_->Pause();
+  ASSERT_EQ(statOther(*written), ETIMEDOUT);
+  server_->Resume();
+  EXPECT_EQ(written->Write("after", 5), ETIMEDOUT);
+  EXPECT_NE(written->Close(), 0);
+  EXPECT_EQ(platform::smb::WriteShareFileReplacing("//127.0.0.1/writable/whole.mp4", "whole"), 0);
+  EXPECT_EQ(ReadLocal(Writable("whole.mp4")), "whole");
+}
+
+// libsmbclient first asks the server whether a connection it has not
+// checked for a while still answers, and connects anew when it does not;
+// a call that follows a time-out goes to a new connection straight away.
+// Whichever way, a call to a server that stalls waits one time-out.
+TEST_F(ShareFiles, EachCallToAServerThatStallsWaitsOneTimeOut) {
+  constexpr auto kTimeOut = std::chrono::seconds(2);
+  ScopedEnvironment environment;
+  environment.Set("VYRA_TEST_SMB_TIMEOUT_MS",
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeOut).count()));
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << "clip";
+  // A host of its own, whose connection no call has checked yet.
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  platform::smb::ShareEntryInfo info;
+  server_->Pause();
+  struct Resumed {
+    SambaServer& server;
+    ~Resumed() { server.Resume(); }
+  } resumed{*server_};
+  for (int call = 0; call < 3; ++call) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), ETIMEDOUT) << call;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeOut * 3 / 2) << call;
+  }
+
+  // Once the server answers, the connections given up are shut.
+  server_->Resume();
+  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
+  const std::vector<pid_t> hosts = ShareHosts();
+  ASSERT_EQ(hosts.size(), 1u);
+  EXPECT_EQ(SocketsBesideTheChannel(hosts[0]), 1u);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -34,6 +35,16 @@ void Copy(const std::string& text, char* buffer, int size) {
 }
 
 void Wipe(std::string& text) { explicit_bzero(text.data(), text.size()); }
+
+// The library's own keeping and checking of connections, the same for every
+// context, which the session's account of them wraps.
+struct LibraryConnections {
+  smbc_add_cached_srv_fn keep = nullptr;
+  smbc_remove_cached_srv_fn forget = nullptr;
+  smbc_check_server_fn check = nullptr;
+  smbc_remove_unused_server_fn remove = nullptr;
+};
+LibraryConnections library;
 
 }  // namespace
 
@@ -101,26 +112,39 @@ bool HostedShares::Answer(Message& request, Message& reply) {
       case Operation::CloseFile: {
         uint32_t fileId = 0;
         if (!request.GetU32(fileId)) return false;
-        SMBCFILE* file = FileOf(session, fileId);
-        if (!file) {
+        OpenFile* open = FileOf(session, fileId);
+        if (!open) {
           error = EBADF;
-        } else if (op == Operation::ReadAt) {
-          error = ReadAt(context, fileId, file, previous, ahead, request, reply);
-        } else if (op == Operation::Write) {
-          error = Write(context, file, request);
-        } else if (op == Operation::FileFacts) {
-          struct stat status {};
-          error = smbc_getFunctionFstat(context)(context, file, &status) == 0 ? 0 : LastError();
-          if (error == 0) reply.PutFacts(FactsOf(status));
-        } else {
+        } else if (op == Operation::CloseFile) {
           error = CloseFile(context, fileId);
+        } else if (open->abandoned && !open->reading) {
+          // Not taken up again (see Abandon): the server is not asked.
+          return Refuse(reply, ETIMEDOUT);
+        } else if (error = open->abandoned ? Reopen(context, *open) : 0; error != 0) {
+          break;
+        } else if (op == Operation::ReadAt) {
+          error = ReadAt(context, fileId, open->file, previous, ahead, request, reply);
+        } else if (op == Operation::Write) {
+          error = Write(context, open->file, request);
+        } else {
+          struct stat status {};
+          error = smbc_getFunctionFstat(context)(context, open->file, &status) == 0 ? 0 : LastError();
+          if (error == 0) reply.PutFacts(FactsOf(status));
         }
         break;
       }
       default:
         return false;
     }
+    Session& held = *sessions_.at(session);
+    if (std::exchange(held.stalled, false)) smbc_setTimeout(context, held.timeoutMs);
+    if (error == ETIMEDOUT) Abandon(session);
+    if (error == 0) ShutSetAside(held);
   }
+  return Refuse(reply, error);
+}
+
+bool HostedShares::Refuse(Message& reply, int error) {
   if (error != 0) {
     reply.Clear();
     reply.PutU32(static_cast<uint32_t>(error));
@@ -144,11 +168,18 @@ int HostedShares::OpenSession(uint32_t id, Message& request) {
   if (!context) return ENOMEM;
   smbc_setOptionUserData(context, session.get());
   smbc_setFunctionAuthDataWithContext(context, &HostedShares::Authenticate);
+  library = {smbc_getFunctionAddCachedServer(context), smbc_getFunctionRemoveCachedServer(context),
+             smbc_getFunctionCheckServer(context), smbc_getFunctionRemoveUnusedServer(context)};
+  smbc_setFunctionAddCachedServer(context, &HostedShares::KeepConnection);
+  smbc_setFunctionRemoveCachedServer(context, &HostedShares::ForgetConnection);
+  smbc_setFunctionCheckServer(context, &HostedShares::CheckConnection);
+  smbc_setFunctionRemoveUnusedServer(context, &HostedShares::RemoveConnection);
   smbc_setOptionUseKerberos(context, 0);
   smbc_setOptionUseCCache(context, 0);
   // A refused user must not quietly become the guest.
   smbc_setOptionNoAutoAnonymousLogin(context, session->user.empty() ? 0 : 1);
-  smbc_setTimeout(context, static_cast<int>(timeoutMs));
+  session->timeoutMs = static_cast<int>(timeoutMs);
+  smbc_setTimeout(context, session->timeoutMs);
   if (port != 0) smbc_setPort(context, static_cast<uint16_t>(port));
   errno = 0;
   if (!smbc_init_context(context)) {
@@ -183,9 +214,28 @@ SMBCCTX* HostedShares::ContextOf(uint32_t id) const {
   return found == sessions_.end() ? nullptr : found->second->context;
 }
 
-SMBCFILE* HostedShares::FileOf(uint32_t session, uint32_t file) const {
+HostedShares::OpenFile* HostedShares::FileOf(uint32_t session, uint32_t file) {
   const auto found = files_.find(file);
-  return found == files_.end() || found->second.session != session ? nullptr : found->second.file;
+  return found == files_.end() || found->second.session != session ? nullptr : &found->second;
+}
+
+void HostedShares::Abandon(uint32_t id) {
+  Session& session = *sessions_.at(id);
+  session.abandoned.insert(session.kept.begin(), session.kept.end());
+  for (auto& [number, file] : files_)
+    if (file.session == id) file.abandoned = true;
+}
+
+int HostedShares::Reopen(SMBCCTX* context, OpenFile& file) {
+  errno = 0;
+  SMBCFILE* again = smbc_getFunctionOpen(context)(context, file.url.c_str(), O_RDONLY, 0);
+  if (!again) return LastError(ENOENT);
+  // The server answers again, so the late answer breaks the given-up
+  // connection soon if it has not yet, and closing through it fails then.
+  smbc_getFunctionClose(context)(context, file.file);
+  file.file = again;
+  file.abandoned = false;
+  return 0;
 }
 
 int HostedShares::Stat(SMBCCTX* context, Message& request, Message& reply) {
@@ -238,7 +288,7 @@ int HostedShares::OpenFileOf(uint32_t session, SMBCCTX* context, Message& reques
     }
   }
   const uint32_t id = nextFile_++;
-  files_[id] = {session, file};
+  files_[id] = {.session = session, .file = file, .url = url, .reading = reading};
   reply.PutU32(id);
   return 0;
 }
@@ -298,7 +348,9 @@ bool HostedShares::ReadAhead() {
   // A failed read ahead is no block: the read of it asks the server again.
   const int error = ReadInto(planned.context, planned.file, block);
   if (error == 0) ahead_ = block;
-  return error == ETIMEDOUT;
+  if (error != ETIMEDOUT) return false;
+  Abandon(files_.at(block.file).session);
+  return true;
 }
 
 int HostedShares::Write(SMBCCTX* context, SMBCFILE* file, Message& request) {
@@ -328,6 +380,54 @@ int HostedShares::TimedOut(uint32_t session, Operation op, Message& request) {
   uint32_t file = 0;
   if (op == Operation::CloseFile && request.GetU32(file) && FileOf(session, file)) files_.erase(file);
   return ETIMEDOUT;
+}
+
+int HostedShares::KeepConnection(SMBCCTX* context, SMBCSRV* connection, const char* server, const char* share,
+                                 const char* workgroup, const char* user) {
+  const int answer = library.keep(context, connection, server, share, workgroup, user);
+  if (answer == 0) static_cast<Session*>(smbc_getOptionUserData(context))->kept.insert(connection);
+  return answer;
+}
+
+int HostedShares::ForgetConnection(SMBCCTX* context, SMBCSRV* connection) {
+  auto* session = static_cast<Session*>(smbc_getOptionUserData(context));
+  session->kept.erase(connection);
+  session->abandoned.erase(connection);
+  return library.forget(context, connection);
+}
+
+void HostedShares::ShutSetAside(Session& session) {
+  // The library frees a connection it shuts.
+  std::erase_if(session.setAside,
+                [&](SMBCSRV* connection) { return library.remove(session.context, connection) == 0; });
+}
+
+int HostedShares::RemoveConnection(SMBCCTX* context, SMBCSRV* connection) {
+  auto* session = static_cast<Session*>(smbc_getOptionUserData(context));
+  if (!session->abandoned.contains(connection) && !session->setAside.contains(connection))
+    return library.remove(context, connection);
+  // Not removed: the library forgets it, and it is shut later.
+  session->setAside.insert(connection);
+  return 1;
+}
+
+int HostedShares::CheckConnection(SMBCCTX* context, SMBCSRV* connection) {
+  auto* session = static_cast<Session*>(smbc_getOptionUserData(context));
+  // Not good any more: the library forgets it and connects anew.
+  if (session->abandoned.contains(connection)) return 1;
+  // The library asks the server whether a connection it has not checked
+  // for a while still answers.
+  const auto start = std::chrono::steady_clock::now();
+  if (library.check(context, connection) == 0) return 0;
+  session->abandoned.insert(connection);
+  // A server that left the check unanswered for the whole time-out (give or
+  // take the grain of the library's clock) is not waited for again by the
+  // new connection of the same call.
+  if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(session->timeoutMs) * 9 / 10) {
+    session->stalled = true;
+    smbc_setTimeout(context, 1);
+  }
+  return 1;
 }
 
 void HostedShares::Authenticate(SMBCCTX* context, const char*, const char*, char* workgroup, int workgroupSize,

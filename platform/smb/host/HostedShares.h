@@ -7,17 +7,21 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/smb/ShareHostProtocol.h"
 
-// libsmbclient's context and file, declared as the library declares them.
+// libsmbclient's context, connection and file, declared as the library
+// declares them.
 struct _SMBCCTX;
+struct _SMBCSRV;
 struct _SMBCFILE;
 
 namespace platform::smb::host {
 
 using SMBCCTX = ::_SMBCCTX;
+using SMBCSRV = ::_SMBCSRV;
 using SMBCFILE = ::_SMBCFILE;
 
 class HostedShares {
@@ -45,10 +49,25 @@ class HostedShares {
     std::string domain;
     std::string password;
     SMBCCTX* context = nullptr;
+    int timeoutMs = 0;
+    // Set while the call under way waits no longer for the server, which
+    // left the check of a connection unanswered for the whole time-out.
+    bool stalled = false;
+    // The connections the library keeps for the session's later calls;
+    // those of them it is to give up (see Abandon); and those given up that
+    // are shut once the server answers again, since shutting one sends a
+    // request through it, which a stalled server leaves unanswered.
+    std::set<SMBCSRV*> kept;
+    std::set<SMBCSRV*> abandoned;
+    std::set<SMBCSRV*> setAside;
   };
   struct OpenFile {
     uint32_t session = 0;
     SMBCFILE* file = nullptr;
+    std::string url;
+    bool reading = true;
+    // Opened through a connection that was given up (see Abandon).
+    bool abandoned = false;
   };
   // A read of a file into a read slot: size bytes asked for, got read.
   struct Block {
@@ -66,12 +85,27 @@ class HostedShares {
     Block block;
   };
 
+  // The reply to a request that failed with the error, if it is not 0.
+  static bool Refuse(Message& reply, int error);
   int OpenSession(uint32_t id, Message& request);
   void CloseSession(uint32_t id);
   // The session's context, or null.
   SMBCCTX* ContextOf(uint32_t id) const;
   // The open file of the session, or null.
-  SMBCFILE* FileOf(uint32_t session, uint32_t file) const;
+  OpenFile* FileOf(uint32_t session, uint32_t file);
+  // A call of the session timed out: the server may still answer it, and
+  // that late answer would break the connection under a later call, which
+  // the library then fails with EINVAL. So every connection the session
+  // has now is given up without asking the server again, and the next
+  // call connects anew; a file opened through one of them is opened again
+  // by its next request if it is read, and fails with ETIMEDOUT if it is
+  // written, since what the server kept of it is unknown.
+  void Abandon(uint32_t session);
+  // The file opened anew through the session's connection of now.
+  int Reopen(SMBCCTX* context, OpenFile& file);
+  // Once a call of the session was answered: shuts the connections set
+  // aside that no file uses any more.
+  static void ShutSetAside(Session& session);
   int Stat(SMBCCTX* context, Message& request, Message& reply);
   int List(SMBCCTX* context, Message& request, Message& reply);
   int OpenFileOf(uint32_t session, SMBCCTX* context, Message& request, Message& reply);
@@ -87,6 +121,13 @@ class HostedShares {
   // The answer to a request that TimeOutNextRequest named.
   int TimedOut(uint32_t session, Operation op, Message& request);
 
+  // The library's keeping and checking of connections, with the session's
+  // account of them.
+  static int KeepConnection(SMBCCTX* context, SMBCSRV* connection, const char* server, const char* share,
+                            const char* workgroup, const char* user);
+  static int ForgetConnection(SMBCCTX* context, SMBCSRV* connection);
+  static int CheckConnection(SMBCCTX* context, SMBCSRV* connection);
+  static int RemoveConnection(SMBCCTX* context, SMBCSRV* connection);
   static void Authenticate(SMBCCTX* context, const char* server, const char* share, char* workgroup, int workgroupSize,
                            char* user, int userSize, char* password, int passwordSize);
 
