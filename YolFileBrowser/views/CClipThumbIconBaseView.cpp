@@ -84,7 +84,7 @@ void CClipThumbIconBaseView::RefreshClips() {
   StartThreads();
   if (!doc_) return;
   const CClipDoc::SavedSelection saved = doc_->SaveSelection();
-  const LONG pressed = PressedCheckSum();
+  const LONG pressed = CheckSumAt(pressedIndex_);
   cache_.Clear();
   RecalcColumns();
   doc_->calendarGrouping = CClipDoc::kNoGrouping;
@@ -97,7 +97,7 @@ void CClipThumbIconBaseView::RefreshClips() {
 void CClipThumbIconBaseView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL scrollToTop) {
   StopThreads();
   cache_.Clear();
-  const LONG pressed = PressedCheckSum();
+  const LONG pressed = CheckSumAt(pressedIndex_);
   if (scrollToTop) {
     doc_->SetClipList(std::move(clips));
     verticalScrollBar()->setValue(0);
@@ -112,9 +112,16 @@ void CClipThumbIconBaseView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL sc
   Repaint();
 }
 
-LONG CClipThumbIconBaseView::PressedCheckSum() const {
-  if (!doc_ || pressedIndex_ < 0 || static_cast<size_t>(pressedIndex_) >= doc_->clips->size()) return -1;
-  return (*doc_->clips)[static_cast<size_t>(pressedIndex_)]->GetCheckSum();
+LONG CClipThumbIconBaseView::CheckSumAt(int index) const {
+  if (!doc_ || index < 0 || static_cast<size_t>(index) >= doc_->clips->size()) return -1;
+  return (*doc_->clips)[static_cast<size_t>(index)]->GetCheckSum();
+}
+
+int CClipThumbIconBaseView::IndexOfCheckSum(LONG checkSum) const {
+  if (!doc_) return -1;
+  const auto found = std::find_if(doc_->clips->begin(), doc_->clips->end(),
+                                  [checkSum](const auto& clip) { return clip->GetCheckSum() == checkSum; });
+  return found == doc_->clips->end() ? -1 : static_cast<int>(found - doc_->clips->begin());
 }
 
 void CClipThumbIconBaseView::ResetPointedClips(LONG pressedCheckSum) {
@@ -125,10 +132,7 @@ void CClipThumbIconBaseView::ResetPointedClips(LONG pressedCheckSum) {
     doc_->tooltipText.clear();
     tooltipIndex = -1;
   }
-  const auto found = std::find_if(doc_->clips->begin(), doc_->clips->end(), [pressedCheckSum](const auto& clip) {
-    return pressedCheckSum != -1 && clip->GetCheckSum() == pressedCheckSum;
-  });
-  pressedIndex_ = found == doc_->clips->end() ? -1 : static_cast<INT>(found - doc_->clips->begin());
+  pressedIndex_ = pressedCheckSum == -1 ? -1 : IndexOfCheckSum(pressedCheckSum);
   // A click the release was to settle has lost its clip.
   if (pressedIndex_ == -1) deferredClick_ = false;
 }
@@ -322,7 +326,7 @@ LRESULT CClipThumbIconBaseView::OnMessage(UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_CLIP_SORT_CHANGED: {
       const CClipDoc::SavedSelection saved = doc_->SaveSelection();
-      const LONG pressed = PressedCheckSum();
+      const LONG pressed = CheckSumAt(pressedIndex_);
       StopThreads();
       cache_.Clear();
       doc_->Sort(static_cast<ClipSortMode>(wParam));

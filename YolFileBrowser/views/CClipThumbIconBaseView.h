@@ -125,10 +125,13 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   Qt::KeyboardModifiers pressKeys_;
   // The clip of the last press on one; a deferred click forgets it when the release settles it.
   INT pressedIndex_ = -1;
-  // The pressed clip's check sum, -1 when none, taken before the list is replaced or sorted again.
-  LONG PressedCheckSum() const;
+  // The check sum of the clip at index, -1 outside the list.
+  LONG CheckSumAt(int index) const;
+  // The lowest index of the clip with the check sum, -1 when none has it.
+  int IndexOfCheckSum(LONG checkSum) const;
   // After the list was replaced or sorted again: the clip under the cursor and the tooltip's clip
-  // wait for the next move, and the pressed clip is found again by its check sum.
+  // wait for the next move, and the pressed clip is found again by its check sum, taken with
+  // CheckSumAt (pressedIndex_) before the change.
   void ResetPointedClips(LONG pressedCheckSum);
 
   // Repaints the tiles (the viewport).

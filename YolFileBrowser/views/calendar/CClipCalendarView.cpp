@@ -10,7 +10,7 @@
 void CClipCalendarView::RefreshClips() {
   if (!doc_) return;
   const CClipDoc::SavedSelection saved = doc_->SaveSelection();
-  const LONG pressed = PressedCheckSum();
+  const LONG pressed = CheckSumAt(pressedIndex_);
   CClipIconView::RefreshClips();
   doc_->calendarGrouping = CClipDoc::kMonthsAscending;
   doc_->Sort(doc_->sortMode);
@@ -50,19 +50,6 @@ void CClipCalendarView::FocusAfterKey(int target) {
 std::optional<SYSTEMTIME> CClipCalendarView::DateAt(int index) const {
   if (!doc_ || index < 0 || static_cast<size_t>(index) >= doc_->clips->size()) return std::nullopt;
   return CalendarDateOf(*(*doc_->clips)[static_cast<size_t>(index)].Get());
-}
-
-int CClipCalendarView::CheckSumAt(int index) const {
-  if (!doc_ || index < 0 || static_cast<size_t>(index) >= doc_->clips->size()) return -1;
-  return (*doc_->clips)[static_cast<size_t>(index)]->GetCheckSum();
-}
-
-int CClipCalendarView::IndexOfCheckSum(int checkSum) const {
-  if (!doc_) return -1;
-  const int count = static_cast<int>(doc_->clips->size());
-  for (int i = 0; i < count; ++i)
-    if ((*doc_->clips)[static_cast<size_t>(i)]->GetCheckSum() == checkSum) return i;
-  return -1;
 }
 
 int CClipCalendarView::FocusedOrHotCheckSum() const {
