@@ -106,8 +106,8 @@ void CClipThumbIconBaseView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL sc
     doc_->SetClipList(std::move(clips));
     doc_->RestoreSelection(saved);
   }
-  ResetPointedClips(pressed);
   UpdateLayout();
+  ResetPointedClips(pressed);
   StartThreads();
   Repaint();
 }
@@ -125,7 +125,8 @@ int CClipThumbIconBaseView::IndexOfCheckSum(LONG checkSum) const {
 }
 
 void CClipThumbIconBaseView::ResetPointedClips(LONG pressedCheckSum) {
-  hotIndex = -1;
+  const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
+  hotIndex = isVisible() && viewport()->rect().contains(cursor) ? HotClipAt(cursor, HotOverWholeTile()) : -1;
   if (tooltipIndex != -1) {
     tooltipTimer_.stop();
     QToolTip::hideText();
@@ -297,14 +298,17 @@ void CClipThumbIconBaseView::UpdateTooltip(INT index) {
   tooltipIndex = index;
 }
 
+INT CClipThumbIconBaseView::HotClipAt(QPoint point, BOOL wholeTile) {
+  BOOL onButton = FALSE;
+  const INT hot = HitTestClip(point, wholeTile ? nullptr : &onButton);
+  return onButton ? -1 : hot;
+}
+
 void CClipThumbIconBaseView::TrackMouse(Qt::MouseButtons buttons, QPoint point, BOOL wholeTile) {
   OnButtonHover(point);
   if (!pressed_) {
-    BOOL onButton = FALSE;
-    INT hot = HitTestClip(point, wholeTile ? nullptr : &onButton);
-    if (onButton) hot = -1;
-    hotIndex = hot;
-    UpdateTooltip(hot);
+    hotIndex = HotClipAt(point, wholeTile);
+    UpdateTooltip(hotIndex);
     return;
   }
   const int y = verticalScrollBar()->value();
@@ -475,7 +479,7 @@ void CClipThumbIconBaseView::ReleaseButton(QPoint point) {
 }
 
 void CClipThumbIconBaseView::mouseMoveEvent(QMouseEvent* event) {
-  TrackMouse(event->buttons(), event->position().toPoint(), FALSE);
+  TrackMouse(event->buttons(), event->position().toPoint(), HotOverWholeTile());
 }
 
 void CClipThumbIconBaseView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -15,19 +15,15 @@ void CClipCalendarView::RefreshClips() {
   doc_->calendarGrouping = CClipDoc::kMonthsAscending;
   doc_->Sort(doc_->sortMode);
   doc_->RestoreSelection(saved);
-  ResetPointedClips(pressed);
   UpdateLayout();
+  ResetPointedClips(pressed);
   Repaint();
-}
-
-void CClipCalendarView::mouseMoveEvent(QMouseEvent* event) {
-  TrackMouse(event->buttons(), event->position().toPoint(), TRUE);
 }
 
 void CClipCalendarView::wheelEvent(QWheelEvent* event) {
   CClipIconView::wheelEvent(event);
   // The content moved under the cursor: the clip under it changed.
-  TrackMouse(event->buttons(), event->position().toPoint(), TRUE);
+  TrackMouse(event->buttons(), event->position().toPoint(), HotOverWholeTile());
 }
 
 void CClipCalendarView::SelectForKey(int target, Qt::KeyboardModifiers modifiers) {

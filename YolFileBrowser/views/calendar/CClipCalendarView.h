@@ -22,7 +22,7 @@ class CClipCalendarView : public CClipIconView {
   QRect GetLabelMarkRect(QRect, int) override { return {}; }
 
  protected:
-  void mouseMoveEvent(QMouseEvent* event) override;
+  BOOL HotOverWholeTile() const override { return TRUE; }
   void wheelEvent(QWheelEvent* event) override;
 
   // Shift selects from the anchor to the target, Control leaves the
