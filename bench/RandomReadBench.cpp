@@ -8,18 +8,18 @@
 // - ffms2, as its users read exact frames: the file indexed once, a video
 //   source in its normal seek mode, FFMS_GetFrame with its output format
 //   set to ours (its own conversion gives P010);
-// - a plain libavformat/libavcodec loop that seeks to the key picture
-//   before the index (by its byte position in the program stream, by its
-//   time in MP4) and decodes forward to the picture. Program-stream
-//   pictures are counted from the key picture, since not all of them carry
-//   a time stamp.
+// - a plain libavformat/libavcodec loop that indexes the file's packets
+//   without decoding, seeks to the key picture before the index (by its
+//   byte position in the program stream, by its time in MP4) and decodes
+//   forward to the picture. Program-stream pictures are counted from the
+//   key picture, since not all of them carry a time stamp.
 // Every picture's checksum is compared with a decode of every picture of
 // the file from its start. The three sides run in alternating rounds.
 // Prints each side's median reads per second with their spread, the speed
 // ratio (ours / peer, goal 2 over ffms2) and how many pictures each side
 // got right in its worst round; then the processor time per read of all
-// threads, and the time each side takes before its first read (ours and
-// ffms2 index the file there).
+// threads, and the time each side takes before its first read (each
+// indexes the file there).
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -221,31 +221,41 @@ class PlainDecoder : public bench::LibavStreamDecoder {
     return nullptr;
   }
 
-  // MP4: the presentation times of all pictures and of the key ones. The
-  // program stream: the key packets' positions, and the key pictures'
-  // places, by decoding the whole stream once (the k-th key packet holds
-  // the k-th intra picture).
+  // From the packets alone, as ours indexes. MP4: the presentation times
+  // of all pictures and of the key ones. The program stream: each key
+  // packet's position and its picture's place, which is the number of
+  // pictures before it in decode order (the earlier groups', all shown
+  // before its own) plus its temporal reference (its place in its group).
   bool Index() {
-    std::vector<std::int64_t> positions;
+    int packets = 0;
+    bool referenced = true;
     while (av_read_frame(format_.get(), packet_.get()) >= 0) {
       if (packet_->stream_index == stream_) {
         const bool key = packet_->flags & AV_PKT_FLAG_KEY;
         if (packet_->pts != AV_NOPTS_VALUE) times_.push_back(packet_->pts);
         if (key && packet_->pts != AV_NOPTS_VALUE) keyTimes_.push_back(packet_->pts);
-        if (key) positions.push_back(packet_->pos);
+        if (key && seekByByte_) {
+          const int reference = TemporalReference(*packet_);
+          referenced &= reference >= 0;
+          keys_.push_back({packets + reference, packet_->pos});
+        }
+        ++packets;
       }
       av_packet_unref(packet_.get());
     }
     std::sort(times_.begin(), times_.end());
     std::sort(keyTimes_.begin(), keyTimes_.end());
-    if (!seekByByte_) return !keyTimes_.empty() && times_.size() == static_cast<std::size_t>(kFrames);
-    if (av_seek_frame(format_.get(), stream_, 0, AVSEEK_FLAG_BYTE) < 0) return false;
-    avcodec_flush_buffers(context_.get());
-    int index = 0;
-    for (const AVFrame* frame = Next(); frame; frame = Next(), ++index)
-      if (frame->pict_type == AV_PICTURE_TYPE_I && keys_.size() < positions.size())
-        keys_.push_back({index, positions[keys_.size()]});
-    return index == kFrames && keys_.size() == positions.size();
+    if (seekByByte_) return referenced && !keys_.empty() && packets == kFrames;
+    return !keyTimes_.empty() && times_.size() == static_cast<std::size_t>(kFrames);
+  }
+
+  // The temporal reference of the packet's first picture header, -1 when it has none.
+  static int TemporalReference(const AVPacket& packet) {
+    const std::uint8_t* data = packet.data;
+    for (int i = 0; i + 5 < packet.size; ++i)
+      if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0)
+        return data[i + 4] << 2 | data[i + 5] >> 6;
+    return -1;
   }
 
   bool seekByByte_ = false;

@@ -1,8 +1,9 @@
 // Paints the icon view, the thumbnail list view and the calendar month and
 // day views over 50,000 clips recorded over ten years at 1920x1080: 200 line
-// and page scroll steps, each position painted with the picture cache cold
-// and again warm, p50 and p95 of the paint times, and the resident memory
-// after scrolling over the whole list. Beside each, the floor: QImageReader
+// and page scroll steps in turn, each position painted with the picture
+// cache cold and again warm, p50 and p95 of the line steps' and of the page
+// steps' paint times apart, and the resident memory after scrolling over
+// the whole list. Beside each, the floor: QImageReader
 // alone decoding as many pictures as one view shows, in the same run. A few
 // hundred generated JPEGs are shared by index.
 
@@ -99,15 +100,23 @@ struct StepTimes {
   std::vector<double> warm;
 };
 
+// A line step reveals a row of new pictures, a page step a whole view's.
+struct ScrollTimes {
+  StepTimes line;
+  StepTimes page;
+};
+
 // kSteps steps from the top, line and page steps in turn: each position
 // painted once with its pictures not yet cached, then again from the cache.
-StepTimes ScrollSteps(CClipThumbIconBaseView& view) {
+ScrollTimes ScrollSteps(CClipThumbIconBaseView& view) {
   QScrollBar* bar = view.verticalScrollBar();
   bar->setValue(0);
-  StepTimes times;
+  ScrollTimes times;
   for (int step = 0; step < kSteps; ++step) {
-    bar->triggerAction(step % 2 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
-    for (std::vector<double>* into : {&times.cold, &times.warm})
+    const bool page = step % 2 != 0;
+    bar->triggerAction(page ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
+    StepTimes& kind = page ? times.page : times.line;
+    for (std::vector<double>* into : {&kind.cold, &kind.warm})
       into->push_back(TimedMs([&] { view.viewport()->repaint(); }));
   }
   return times;
@@ -144,7 +153,7 @@ void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYo
   view->Cache().Clear();
   view->viewport()->repaint();
   const int perStep = std::max(1, static_cast<int>(view->Cache().Count()));
-  const auto [cold, warm] = ScrollSteps(*view);
+  const ScrollTimes times = ScrollSteps(*view);
   const double floor = DecodeFloor(thumbnails, kind, perStep);
 
   // Over the whole list: a thousand positions from top to bottom.
@@ -154,10 +163,16 @@ void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYo
     view->viewport()->repaint();
   }
   const std::string peer = "QImageReader decode of one view's " + std::to_string(perStep) + " pictures, p50";
-  table.Row(std::string(name) + " cold p50", Percentile(cold, 0.5), floor, peer);
-  table.Row(std::string(name) + " cold p95", Percentile(cold, 0.95), floor, peer);
-  std::printf("%-30s warm p50 %.2f ms, p95 %.2f ms; resident after the whole list %.0f MiB (%zu pictures cached)\n",
-              name, Percentile(warm, 0.5), Percentile(warm, 0.95), ResidentMiB(), view->Cache().Count());
+  for (const auto& [step, series] : {std::pair{"line step", &times.line}, {"page step", &times.page}}) {
+    const std::string row = std::string(name) + " " + step + " cold";
+    table.Row(row + " p50", Percentile(series->cold, 0.5), floor, peer);
+    table.Row(row + " p95", Percentile(series->cold, 0.95), floor, peer);
+  }
+  std::printf("%-42s warm p50 %.2f ms, p95 %.2f ms; page steps warm p50 %.2f ms, p95 %.2f ms\n",
+              (std::string(name) + " line steps").c_str(), Percentile(times.line.warm, 0.5),
+              Percentile(times.line.warm, 0.95), Percentile(times.page.warm, 0.5), Percentile(times.page.warm, 0.95));
+  std::printf("%-42s resident after the whole list %.0f MiB (%zu pictures cached)\n", name, ResidentMiB(),
+              view->Cache().Count());
   delete view->GetView();
 }
 
@@ -185,7 +200,7 @@ int main(int argc, char** argv) {
   window.show();
   std::printf("%d clips at 1920x1080, %d scroll steps, resident before painting %.0f MiB\n", kClips, kSteps,
               ResidentMiB());
-  const bench::Table table("ms", 30);
+  const bench::Table table("ms", 42);
   for (const auto& [name, kind] : {std::pair{"ClipIconView", "single"},
                                    {"ClipListView", "strip"},
                                    {"ClipCalendarMonthView", "single"},

@@ -84,7 +84,7 @@ void CClipThumbIconBaseView::RefreshClips() {
   StartThreads();
   if (!doc_) return;
   const CClipDoc::SavedSelection saved = doc_->SaveSelection();
-  const LONG pressed = PressedCheckSum();
+  const LONG pressed = CheckSumAt(pressedIndex_);
   cache_.Clear();
   RecalcColumns();
   doc_->calendarGrouping = CClipDoc::kNoGrouping;
@@ -97,7 +97,7 @@ void CClipThumbIconBaseView::RefreshClips() {
 void CClipThumbIconBaseView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL scrollToTop) {
   StopThreads();
   cache_.Clear();
-  const LONG pressed = PressedCheckSum();
+  const LONG pressed = CheckSumAt(pressedIndex_);
   if (scrollToTop) {
     doc_->SetClipList(std::move(clips));
     verticalScrollBar()->setValue(0);
@@ -106,29 +106,34 @@ void CClipThumbIconBaseView::SetClipDoc(std::shared_ptr<ClipList> clips, BOOL sc
     doc_->SetClipList(std::move(clips));
     doc_->RestoreSelection(saved);
   }
-  ResetPointedClips(pressed);
   UpdateLayout();
+  ResetPointedClips(pressed);
   StartThreads();
   Repaint();
 }
 
-LONG CClipThumbIconBaseView::PressedCheckSum() const {
-  if (!doc_ || pressedIndex_ < 0 || static_cast<size_t>(pressedIndex_) >= doc_->clips->size()) return -1;
-  return (*doc_->clips)[static_cast<size_t>(pressedIndex_)]->GetCheckSum();
+LONG CClipThumbIconBaseView::CheckSumAt(int index) const {
+  if (!doc_ || index < 0 || static_cast<size_t>(index) >= doc_->clips->size()) return -1;
+  return (*doc_->clips)[static_cast<size_t>(index)]->GetCheckSum();
+}
+
+int CClipThumbIconBaseView::IndexOfCheckSum(LONG checkSum) const {
+  if (!doc_) return -1;
+  const auto found = std::find_if(doc_->clips->begin(), doc_->clips->end(),
+                                  [checkSum](const auto& clip) { return clip->GetCheckSum() == checkSum; });
+  return found == doc_->clips->end() ? -1 : static_cast<int>(found - doc_->clips->begin());
 }
 
 void CClipThumbIconBaseView::ResetPointedClips(LONG pressedCheckSum) {
-  hotIndex = -1;
+  const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
+  hotIndex = isVisible() && viewport()->rect().contains(cursor) ? HotClipAt(cursor, HotOverWholeTile()) : -1;
   if (tooltipIndex != -1) {
     tooltipTimer_.stop();
     QToolTip::hideText();
     doc_->tooltipText.clear();
     tooltipIndex = -1;
   }
-  const auto found = std::find_if(doc_->clips->begin(), doc_->clips->end(), [pressedCheckSum](const auto& clip) {
-    return pressedCheckSum != -1 && clip->GetCheckSum() == pressedCheckSum;
-  });
-  pressedIndex_ = found == doc_->clips->end() ? -1 : static_cast<INT>(found - doc_->clips->begin());
+  pressedIndex_ = pressedCheckSum == -1 ? -1 : IndexOfCheckSum(pressedCheckSum);
   // A click the release was to settle has lost its clip.
   if (pressedIndex_ == -1) deferredClick_ = false;
 }
@@ -293,14 +298,17 @@ void CClipThumbIconBaseView::UpdateTooltip(INT index) {
   tooltipIndex = index;
 }
 
+INT CClipThumbIconBaseView::HotClipAt(QPoint point, BOOL wholeTile) {
+  BOOL onButton = FALSE;
+  const INT hot = HitTestClip(point, wholeTile ? nullptr : &onButton);
+  return onButton ? -1 : hot;
+}
+
 void CClipThumbIconBaseView::TrackMouse(Qt::MouseButtons buttons, QPoint point, BOOL wholeTile) {
   OnButtonHover(point);
   if (!pressed_) {
-    BOOL onButton = FALSE;
-    INT hot = HitTestClip(point, wholeTile ? nullptr : &onButton);
-    if (onButton) hot = -1;
-    hotIndex = hot;
-    UpdateTooltip(hot);
+    hotIndex = HotClipAt(point, wholeTile);
+    UpdateTooltip(hotIndex);
     return;
   }
   const int y = verticalScrollBar()->value();
@@ -322,7 +330,7 @@ LRESULT CClipThumbIconBaseView::OnMessage(UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_CLIP_SORT_CHANGED: {
       const CClipDoc::SavedSelection saved = doc_->SaveSelection();
-      const LONG pressed = PressedCheckSum();
+      const LONG pressed = CheckSumAt(pressedIndex_);
       StopThreads();
       cache_.Clear();
       doc_->Sort(static_cast<ClipSortMode>(wParam));
@@ -471,7 +479,7 @@ void CClipThumbIconBaseView::ReleaseButton(QPoint point) {
 }
 
 void CClipThumbIconBaseView::mouseMoveEvent(QMouseEvent* event) {
-  TrackMouse(event->buttons(), event->position().toPoint(), FALSE);
+  TrackMouse(event->buttons(), event->position().toPoint(), HotOverWholeTile());
 }
 
 void CClipThumbIconBaseView::mouseDoubleClickEvent(QMouseEvent* event) {

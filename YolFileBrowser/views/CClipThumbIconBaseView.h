@@ -102,7 +102,8 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   INT lastPartlyVisible = -1;
   // The tooltip's clip, -1 when none is pending or shown.
   INT tooltipIndex = -1;
-  // The clip under the cursor when it last moved without a button, -1 when none.
+  // The clip under the cursor when it last moved without a button, or where the cursor was when the
+  // list last changed; -1 when none.
   INT hotIndex = -1;
   // The hover highlight in document coordinates; empty when none.
   QRect highlight;
@@ -125,11 +126,17 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
   Qt::KeyboardModifiers pressKeys_;
   // The clip of the last press on one; a deferred click forgets it when the release settles it.
   INT pressedIndex_ = -1;
-  // The pressed clip's check sum, -1 when none, taken before the list is replaced or sorted again.
-  LONG PressedCheckSum() const;
-  // After the list was replaced or sorted again: the clip under the cursor and the tooltip's clip
-  // wait for the next move, and the pressed clip is found again by its check sum.
+  // The check sum of the clip at index, -1 outside the list.
+  LONG CheckSumAt(int index) const;
+  // The lowest index of the clip with the check sum, -1 when none has it.
+  int IndexOfCheckSum(LONG checkSum) const;
+  // After the list was replaced or sorted again and laid out: the clip under the cursor is found
+  // again where the cursor is, the tooltip's clip waits for the next move, and the pressed clip is
+  // found again by its check sum, taken with CheckSumAt (pressedIndex_) before the change.
   void ResetPointedClips(LONG pressedCheckSum);
+  // Whether a clip is under the cursor anywhere on its tile; otherwise not while the cursor is
+  // on the part HitTestClip reports as a button.
+  virtual BOOL HotOverWholeTile() const { return FALSE; }
 
   // Repaints the tiles (the viewport).
   void Repaint() { viewport()->update(); }
@@ -164,6 +171,8 @@ class CClipThumbIconBaseView : public QAbstractScrollArea, public CClipBaseView,
 
  private:
   GridState Grid();
+  // The clip a move to the point makes hot, -1 when none.
+  INT HotClipAt(QPoint point, BOOL wholeTile);
   void StopThreads();
   void StartThreads();
   void PostToContent(UINT message);

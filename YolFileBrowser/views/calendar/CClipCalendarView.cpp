@@ -10,24 +10,20 @@
 void CClipCalendarView::RefreshClips() {
   if (!doc_) return;
   const CClipDoc::SavedSelection saved = doc_->SaveSelection();
-  const LONG pressed = PressedCheckSum();
+  const LONG pressed = CheckSumAt(pressedIndex_);
   CClipIconView::RefreshClips();
   doc_->calendarGrouping = CClipDoc::kMonthsAscending;
   doc_->Sort(doc_->sortMode);
   doc_->RestoreSelection(saved);
-  ResetPointedClips(pressed);
   UpdateLayout();
+  ResetPointedClips(pressed);
   Repaint();
-}
-
-void CClipCalendarView::mouseMoveEvent(QMouseEvent* event) {
-  TrackMouse(event->buttons(), event->position().toPoint(), TRUE);
 }
 
 void CClipCalendarView::wheelEvent(QWheelEvent* event) {
   CClipIconView::wheelEvent(event);
   // The content moved under the cursor: the clip under it changed.
-  TrackMouse(event->buttons(), event->position().toPoint(), TRUE);
+  TrackMouse(event->buttons(), event->position().toPoint(), HotOverWholeTile());
 }
 
 void CClipCalendarView::SelectForKey(int target, Qt::KeyboardModifiers modifiers) {
@@ -50,19 +46,6 @@ void CClipCalendarView::FocusAfterKey(int target) {
 std::optional<SYSTEMTIME> CClipCalendarView::DateAt(int index) const {
   if (!doc_ || index < 0 || static_cast<size_t>(index) >= doc_->clips->size()) return std::nullopt;
   return CalendarDateOf(*(*doc_->clips)[static_cast<size_t>(index)].Get());
-}
-
-int CClipCalendarView::CheckSumAt(int index) const {
-  if (!doc_ || index < 0 || static_cast<size_t>(index) >= doc_->clips->size()) return -1;
-  return (*doc_->clips)[static_cast<size_t>(index)]->GetCheckSum();
-}
-
-int CClipCalendarView::IndexOfCheckSum(int checkSum) const {
-  if (!doc_) return -1;
-  const int count = static_cast<int>(doc_->clips->size());
-  for (int i = 0; i < count; ++i)
-    if ((*doc_->clips)[static_cast<size_t>(i)]->GetCheckSum() == checkSum) return i;
-  return -1;
 }
 
 int CClipCalendarView::FocusedOrHotCheckSum() const {

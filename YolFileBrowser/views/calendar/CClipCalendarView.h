@@ -22,7 +22,7 @@ class CClipCalendarView : public CClipIconView {
   QRect GetLabelMarkRect(QRect, int) override { return {}; }
 
  protected:
-  void mouseMoveEvent(QMouseEvent* event) override;
+  BOOL HotOverWholeTile() const override { return TRUE; }
   void wheelEvent(QWheelEvent* event) override;
 
   // Shift selects from the anchor to the target, Control leaves the
@@ -32,10 +32,6 @@ class CClipCalendarView : public CClipIconView {
   void FocusAfterKey(int target);
   // The clip's calendar date, none for an index outside the list or an undated clip.
   std::optional<SYSTEMTIME> DateAt(int index) const;
-  // The check sum of the clip at index, -1 outside the list.
-  int CheckSumAt(int index) const;
-  // The lowest index of the clip with the check sum, -1 when none has it.
-  int IndexOfCheckSum(int checkSum) const;
   // The check sum of the document's focused clip, else of the clip under the cursor; -1 when neither.
   int FocusedOrHotCheckSum() const;
 

@@ -195,13 +195,7 @@ TEST(Dxva2Renderer, ColourBarsMatchFfmpeg) {
         const int height = bt709 ? 720 : 576;
         const std::optional<Bytes> bars = FfmpegBars(format.pixelFormat, kWidth, height, bt709, fullRange);
         ASSERT_TRUE(bars) << name;
-        // In limited range ffmpeg's default route rounds some of the bars'
-        // colours three levels off; in full range the exact route's 4:4:4
-        // samples clip the overshoot of the cubic at the bars' edges, which
-        // the default route keeps.
-        const std::optional<Bytes> expected =
-            FfmpegBgra(*bars, format.pixelFormat, kWidth, height, bt709, fullRange,
-                       fullRange ? Rounding::FfmpegDefault : Rounding::ExactRepeatedChroma);
+        const std::optional<Bytes> expected = RendererBarsReference(*bars, format, kWidth, height, bt709, fullRange);
         ASSERT_TRUE(expected) << name;
         const ScopedHostAdapter adapter({});
         const FrameShape shape{format.fourCC, kWidth, height, 0, RovaMakePair(25, 1), 2, fullRange, bt709 ? 1 : 6};

@@ -147,6 +147,12 @@ std::optional<Bytes> FfmpegBgra(const Bytes& picture, const std::string& pixelFo
                               scale);
 }
 
+std::optional<Bytes> RendererBarsReference(const Bytes& bars, const BarsFormat& format, int width, int height,
+                                           bool bt709, bool fullRange) {
+  return FfmpegBgra(bars, format.pixelFormat, width, height, bt709, fullRange,
+                    fullRange ? Rounding::FfmpegDefault : Rounding::ExactRepeatedChroma);
+}
+
 Bytes BgraBytes(const QImage& image) {
   const QImage converted = image.convertToFormat(QImage::Format_ARGB32);
   Bytes bytes;

@@ -68,6 +68,15 @@ std::optional<Bytes> FfmpegBgraWithMatrix(const Bytes& picture, const std::strin
 std::optional<Bytes> FfmpegBgra(const Bytes& picture, const std::string& pixelFormat, int width, int height, bool bt709,
                                 bool fullRange, Rounding rounding, const std::string& scale = {});
 
+// What the Direct3D 11 and DXVA2 renderers' pictures of the bars are
+// compared with. Limited range: the exact conversion of the default route's
+// chroma, since ffmpeg's default table-driven conversion rounds some bars
+// three levels off. Full range: ffmpeg's default conversion, since the
+// exact one's 8-bit 4:4:4 step clips the cubic's overshoot at the bars'
+// edges (up to 17 levels on BT.601 4:2:0), which the default keeps.
+std::optional<Bytes> RendererBarsReference(const Bytes& bars, const BarsFormat& format, int width, int height,
+                                           bool bt709, bool fullRange);
+
 // The image's pixels as B, G, R, A bytes.
 Bytes BgraBytes(const QImage& image);
 

@@ -311,6 +311,19 @@ TEST_F(CalendarDateViewTest, TheFocusedClipElseTheOneUnderTheCursorIsHandedOver)
   }
 }
 
+TEST_F(CalendarDateViewTest, AfterASearchTheClipItLeftUnderTheCursorIsHandedOver) {
+  settings_->SetDisplayClipInfoTooltip(0);
+  DaysOf(3, 2);
+  view_->verticalScrollBar()->setValue(0);
+  Shot();
+  // On the first tile's picture: the whole tile counts as under the cursor.
+  QTest::mouseMove(view_->viewport(), ClientTile(0).topLeft() + QPoint(ClientTile(0).width() / 2, 4));
+  ASSERT_EQ(view_->GetFocusedClipDate(), 1);
+  auto narrowed = std::make_shared<ClipList>(doc_->clips->begin() + 1, doc_->clips->end());
+  view_->SetClipDoc(narrowed, FALSE);
+  EXPECT_EQ(view_->GetFocusedClipDate(), 2) << "the first day's other clip took the first tile";
+}
+
 TEST_F(CalendarDateViewTest, KeysScrollTheTargetRowIntoView) {
   DaysOf(10, 6);
   doc_->focusIndex = doc_->anchorIndex = 0;

@@ -321,7 +321,7 @@ TEST_F(CalendarMonthViewTest, TheFocusedHotOrLastPressedClipIsHandedOver) {
   }
 }
 
-TEST_F(CalendarMonthViewTest, AChangedListForgetsTheClipUnderTheCursorAndFindsThePressedOneAgain) {
+TEST_F(CalendarMonthViewTest, AChangedListFindsTheClipUnderTheCursorWhereTheCursorIsAndThePressedOneByItsCheckSum) {
   settings_->SetDisplayClipInfoTooltip(0);
   enum class Change { kNarrowed, kSortedAgain, kRefreshed };
   // A search that drops clip 1 moves every other clip one index down.
@@ -345,19 +345,22 @@ TEST_F(CalendarMonthViewTest, AChangedListForgetsTheClipUnderTheCursorAndFindsTh
   // The pressed cases come last: a press is remembered across the fresh lists of the later cases.
   const struct {
     int hoverDay;
+    bool cursorLeaves;
     int pressedDay;
     Change how;
     int before;
     int after;
     const char* why;
   } cases[] = {
-      {20, 0, Change::kNarrowed, 4, -1, "the cursor's clip is known again only when the cursor moves"},
-      {20, 0, Change::kSortedAgain, 4, -1, "the cursor's clip after a new sort"},
-      {20, 0, Change::kRefreshed, 4, -1, "the cursor's clip after a refresh"},
-      {0, 20, Change::kNarrowed, 4, 4, "the pressed day's first clip at its new index"},
-      {0, 20, Change::kSortedAgain, 4, 4, "the pressed day's first clip after a new sort"},
-      {0, 20, Change::kRefreshed, 4, 4, "the pressed day's first clip after a refresh"},
-      {0, 10, Change::kNarrowed, 1, -1, "the pressed clip left the list"},
+      {20, false, 0, Change::kNarrowed, 4, 4, "the cursor's clip at its new index"},
+      {20, false, 0, Change::kSortedAgain, 4, 4, "the cursor's clip after a new sort"},
+      {20, false, 0, Change::kRefreshed, 4, 4, "the cursor's clip after a refresh"},
+      {10, false, 0, Change::kNarrowed, 1, 2, "the clip the search left under the cursor, not the one it dropped"},
+      {20, true, 0, Change::kNarrowed, 4, -1, "the cursor left the view before the change"},
+      {0, false, 20, Change::kNarrowed, 4, 4, "the pressed day's first clip at its new index"},
+      {0, false, 20, Change::kSortedAgain, 4, 4, "the pressed day's first clip after a new sort"},
+      {0, false, 20, Change::kRefreshed, 4, 4, "the pressed day's first clip after a refresh"},
+      {0, false, 10, Change::kNarrowed, 1, -1, "the pressed clip left the list"},
   };
   for (const auto& c : cases) {
     WinterClips();
@@ -369,6 +372,8 @@ TEST_F(CalendarMonthViewTest, AChangedListForgetsTheClipUnderTheCursorAndFindsTh
     }
     QTest::mouseMove(view_->viewport(), DayCell(0, 13).center());
     if (c.hoverDay != 0) QTest::mouseMove(view_->viewport(), DayCell(0, c.hoverDay).center());
+    // Out past the view's bottom edge, where the next month's page would lie.
+    if (c.cursorLeaves) QTest::mouseMove(view_->viewport(), DayCell(0, c.hoverDay).center() + QPoint(0, 700));
     ASSERT_EQ(view_->GetFocusedClipDate(), c.before) << c.why;
     change(c.how);
     EXPECT_EQ(view_->GetFocusedClipDate(), c.after) << c.why;

@@ -6,6 +6,8 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <set>
+#include <vector>
 
 #include "ClipDoubles.h"
 #include "SettingsFixture.h"
@@ -121,6 +123,77 @@ TEST(ThumbnailImageCache, CountAndByteLimits) {
   for (int i = 0; i < 8; ++i) cache.Add(i, big, 10000);
   EXPECT_LE(cache.Bytes(), ThumbnailImageCache::kByteBudget);
   EXPECT_EQ(cache.Count(), 4u);
+}
+
+// Which pictures stay after each step: the oldest queued entry leaves first,
+// an index added again while kept is queued again and stays until its last
+// entry leaves, every entry counts towards the limit, and a removed index
+// leaves the queue too.
+TEST(ThumbnailImageCache, EvictsTheOldestQueuedEntryFirst) {
+  enum class Do { kAdd, kAddBig, kRemove };
+  struct Step {
+    Do what;
+    int index;
+    std::set<int> kept;
+  };
+  const struct {
+    const char* name;
+    int maxCount;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"first in, first out",
+       4,
+       {{Do::kAdd, 0, {0}},
+        {Do::kAdd, 1, {0, 1}},
+        {Do::kAdd, 2, {0, 1, 2}},
+        {Do::kAdd, 3, {1, 2, 3}},
+        {Do::kAdd, 4, {2, 3, 4}}}},
+      {"added again, it outlives the ones after its first entry",
+       4,
+       {{Do::kAdd, 0, {0}},
+        {Do::kAdd, 1, {0, 1}},
+        {Do::kAdd, 2, {0, 1, 2}},
+        {Do::kAdd, 0, {0, 1, 2}},
+        {Do::kAdd, 3, {0, 2, 3}},
+        {Do::kAdd, 4, {0, 3, 4}},
+        {Do::kAdd, 5, {3, 4, 5}}}},
+      {"both entries count towards the limit",
+       3,
+       {{Do::kAdd, 1, {1}}, {Do::kAdd, 2, {1, 2}}, {Do::kAdd, 2, {2}}, {Do::kAdd, 3, {2, 3}}, {Do::kAdd, 4, {3, 4}}}},
+      {"a removed index no longer counts",
+       3,
+       {{Do::kAdd, 1, {1}},
+        {Do::kAdd, 2, {1, 2}},
+        {Do::kRemove, 2, {1}},
+        {Do::kAdd, 3, {1, 3}},
+        {Do::kAdd, 4, {3, 4}}}},
+      {"over the byte budget, an index added again outlives the next",
+       10000,
+       {{Do::kAddBig, 0, {0}},
+        {Do::kAddBig, 1, {0, 1}},
+        {Do::kAddBig, 2, {0, 1, 2}},
+        {Do::kAddBig, 3, {0, 1, 2, 3}},
+        {Do::kAddBig, 0, {0, 1, 2, 3}},
+        {Do::kAddBig, 4, {0, 2, 3, 4}},
+        {Do::kAddBig, 5, {0, 3, 4, 5}}}},
+  };
+  const QImage small(100, 56, QImage::Format_RGB32);
+  const QImage big(4096, 4096, QImage::Format_RGB32);  // 64 MiB: four fill the budget
+  for (const auto& c : cases) {
+    ThumbnailImageCache cache;
+    for (std::size_t step = 0; step < c.steps.size(); ++step) {
+      const Step& s = c.steps[step];
+      if (s.what == Do::kRemove)
+        cache.Remove(s.index);
+      else
+        cache.Add(s.index, s.what == Do::kAddBig ? big : small, c.maxCount);
+      std::set<int> kept;
+      for (int index = 0; index < 10; ++index)
+        if (cache.Find(index)) kept.insert(index);
+      EXPECT_EQ(kept, s.kept) << c.name << ", step " << step;
+      EXPECT_EQ(cache.Count(), s.kept.size()) << c.name << ", step " << step;
+    }
+  }
 }
 
 namespace {
