@@ -35,11 +35,7 @@
 // A/V drift (how late a picture shows after its sound) at the start, its
 // worst and at the end, and the memory held.
 //
-// For a profiler: FourTrackPlaybackBench --only=player|loop|produced|bound
-// --tracks=N --rate=30|60 [--rounds=R] [--movies=DIR] plays that side
-// alone, R rounds (3 if not told), and prints each round's figures; the
-// movies are kept in DIR (or a folder of the temporary one) for the next.
-// --only=1x --tracks=N plays the 1x row of N tracks beside the CPU hog.
+// For a profiler, one side can be played alone (see kUsage).
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -58,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -345,11 +342,9 @@ class FreeRunningOutput final : public platform::ComObject<IAudioPlayer> {
     if (screen_) base_ = *screen_ + 1;
     return S_OK;
   }
-  HRESULT PushFrame(IRovaAudioFrame*, INT wait) noexcept override {
-    while (GetFreeCount() <= 0) {
-      if (!wait) return E_FAIL;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  // The engine hands out a buffer only while the output has room, and the
+  // room only grows until the sound is pushed.
+  HRESULT PushFrame(IRovaAudioFrame*, INT) noexcept override {
     ++pushed_;
     ++*pushedSeen_;
     return S_OK;
@@ -777,6 +772,17 @@ bool PlayBesideHog(const std::vector<std::string>& sixty, int count) {
   return true;
 }
 
+constexpr char kUsage[] =
+    "usage: FourTrackPlaybackBench [--help]\n"
+    "         runs every row\n"
+    "       FourTrackPlaybackBench --only=player|produced|loop|bound --tracks=1..4 --rate=30|60\n"
+    "                              [--rounds=R] [--movies=DIR]\n"
+    "         plays that side alone for a profiler, R rounds (3 if not told), and prints each\n"
+    "         round's figures; the movies are kept in DIR (or a folder of the temporary one)\n"
+    "         for the next\n"
+    "       FourTrackPlaybackBench --only=1x --tracks=1..4 [--movies=DIR]\n"
+    "         plays the 1x row of that many tracks beside the CPU hog\n";
+
 // The value of --name=value among the arguments, empty when not given.
 std::string Argument(int argc, char** argv, const std::string& name) {
   const std::string prefix = "--" + name + "=";
@@ -785,10 +791,37 @@ std::string Argument(int argc, char** argv, const std::string& name) {
   return {};
 }
 
+// Whether every argument is an option of kUsage with a value it allows.
+bool ArgumentsUnderstood(int argc, char** argv) {
+  const auto oneOf = [](const std::string& value, std::initializer_list<const char*> allowed) {
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+  };
+  const auto count = [](const std::string& value, int most) {
+    const int n = std::atoi(value.c_str());
+    return std::to_string(n) == value && n >= 1 && n <= most;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string::npos) return false;
+    const std::string name = argument.substr(2, equals - 2);
+    const std::string value = argument.substr(equals + 1);
+    const bool understood = name == "only"     ? oneOf(value, {"player", "produced", "loop", "bound", "1x"})
+                            : name == "tracks" ? count(value, kMaxTracks)
+                            : name == "rate"   ? oneOf(value, {"30", "60"})
+                            : name == "rounds" ? count(value, 1000)
+                                               : name == "movies" && !value.empty();
+    if (!understood) return false;
+  }
+  // The whole bench takes no options.
+  return argc == 1 || !Argument(argc, argv, "only").empty();
+}
+
 // One side alone, for a profiler; the process's exit status.
 int ProfileOneSide(const std::string& side, int argc, char** argv,
                    const std::vector<std::string> (&movies)[std::size(kRates)]) {
-  const int tracks = std::clamp(std::atoi(Argument(argc, argv, "tracks").c_str()), 1, kMaxTracks);
+  const std::string told = Argument(argc, argv, "tracks");
+  const int tracks = told.empty() ? 1 : std::atoi(told.c_str());
   const size_t rate = Argument(argc, argv, "rate") == "60" ? 1 : 0;
   const std::string rounds = Argument(argc, argv, "rounds");
   if (side == "1x") return PlayBesideHog(movies[std::size(kRates) - 1], tracks) ? 0 : 1;
@@ -814,6 +847,14 @@ int ProfileOneSide(const std::string& side, int argc, char** argv,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!ArgumentsUnderstood(argc, argv)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
   // The preview's windows need a Qt application; the sound device, SDL's
   // silent driver that keeps real time.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -432,6 +432,16 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
 }
 
 HRESULT CPlaybackEngine::Commit() noexcept try {
+  const HRESULT hr = QueueCommitted();
+  // Told once the queue is let go: a waiter woken while it is held would
+  // only wait again for it.
+  if (hr != S_FALSE) progress_.Notify();
+  return hr;
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+
+HRESULT CPlaybackEngine::QueueCommitted() {
   // The queue stays held until the sound is pushed: a Pause or Reset in
   // between would trim or flush the picture without its sound, which would
   // then follow alone.
@@ -441,7 +451,6 @@ HRESULT CPlaybackEngine::Commit() noexcept try {
   if (pending_.empty()) return S_FALSE;
   for (Tuple& tuple : pending_) ready_.push_back(std::move(tuple));
   pending_.clear();
-  progress_.Notify();
   CAutoLock audio(&audioLock_);
   if (!output_ || !audioFrame_) return S_OK;
   const INT blockAlign = audioFormat_->GetBlockAlign();
@@ -461,14 +470,11 @@ HRESULT CPlaybackEngine::Commit() noexcept try {
   platform::ComPtr<IRovaBuffer> old;
   audioFrame_->ExchangeBuffer(audioBuffer_.Get(), old.ReleaseAndGetAddressOf());
   audioBuffer_ = std::move(old);
+  // A push may also begin the sound of the picture.
   const HRESULT pushed = output_->PushFrame(audioFrame_.Get(), 1);
   if (FAILED(pushed))
     log_.Error(L"the audio output refused the sound of a picture (0x%08X)", static_cast<unsigned>(pushed));
-  // A push may have begun the sound of the picture.
-  progress_.Notify();
   return FAILED(pushed) ? pushed : S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CPlaybackEngine::GetQueueState(INT* ready, INT* depth) noexcept {
@@ -525,21 +531,9 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   const DWORD start = platform::GetTickCount();
   for (;;) {
     const std::uint64_t seen = progress_.Count();
-    {
-      CAutoLock control(&controlLock_);
-      CAutoLock queue(&queueLock_);
-      // Nor does it go before its own sound has begun: after a gap in the
-      // sound, the picture shown last stays until then.
-      if (!ready_.empty() && SoundOfPictureBegun(retiredCount_)) {
-        shown_ = std::move(ready_.front());
-        ready_.pop_front();
-        shown_.CopyTo(tuple);
-        shownFresh_ = true;
-        shownOvertaken_ = false;
-        ++retiredCount_;
-        progress_.Notify();
-        return S_OK;
-      }
+    if (TakeReady(tuple)) {
+      progress_.Notify();
+      return S_OK;
     }
     if (!wait) return ROVA_E_FRAME_NOT_READY;
     const DWORD waited = platform::GetTickCount() - start;
@@ -560,19 +554,37 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CPlaybackEngine::FrameShown() noexcept try {
+bool CPlaybackEngine::TakeReady(IRovaVideoFrameTuple** tuple) {
+  CAutoLock control(&controlLock_);
   CAutoLock queue(&queueLock_);
-  // Only now is the picture on the screen; one that late pictures retired
-  // meanwhile overtook shows a frame whose sound is long past. The count
-  // follows the frame, so that a count that moved means a frame that did.
-  if (shown_ && shownFresh_) {
-    if (!shownOvertaken_) currentFrameTag_ = static_cast<INT64>(shown_->GetTag());
-    ++shownCount_;
+  // Nor does it go before its own sound has begun: after a gap in the
+  // sound, the picture shown last stays until then.
+  if (ready_.empty() || !SoundOfPictureBegun(retiredCount_)) return false;
+  shown_ = std::move(ready_.front());
+  ready_.pop_front();
+  shown_.CopyTo(tuple);
+  shownFresh_ = true;
+  shownOvertaken_ = false;
+  ++retiredCount_;
+  return true;
+}
+
+HRESULT CPlaybackEngine::FrameShown() noexcept try {
+  {
+    CAutoLock queue(&queueLock_);
+    // Only now is the picture on the screen; one that late pictures retired
+    // meanwhile overtook shows a frame whose sound is long past. The count
+    // follows the frame, so that a count that moved means a frame that did.
+    if (shown_ && shownFresh_) {
+      if (!shownOvertaken_) currentFrameTag_ = static_cast<INT64>(shown_->GetTag());
+      ++shownCount_;
+    }
+    shownFresh_ = false;
+    if (held_) free_.push_back(std::move(held_));
+    held_ = std::move(shown_);
+    shown_ = nullptr;
   }
-  shownFresh_ = false;
-  if (held_) free_.push_back(std::move(held_));
-  held_ = std::move(shown_);
-  shown_ = nullptr;
+  // Told once the queue is let go, which a woken waiter takes first.
   progress_.Notify();
   return S_OK;
 } catch (...) {

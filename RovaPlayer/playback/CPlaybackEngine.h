@@ -77,6 +77,11 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   INT Played();
   bool SoundOfPictureBegun(INT picture);
   void RetireLatePictures();
+  // Commit's work under the queue's lock; S_FALSE when nothing was pending.
+  [[nodiscard]] HRESULT QueueCommitted();
+  // The oldest ready tuple into tuple, made the one shown, once its sound
+  // has begun: false when there is none yet.
+  [[nodiscard]] bool TakeReady(IRovaVideoFrameTuple** tuple);
   INT64 NewestReadyTag() const;
   // Sets the event and wakes every wait to look at it.
   void Raise(platform::Event& event);

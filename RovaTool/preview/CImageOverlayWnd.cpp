@@ -165,6 +165,11 @@ void CImageOverlayWnd::StopThread() {
 void CImageOverlayWnd::Queue(_OVERLAY_UPDATE_COMMAND command) {
   {
     std::lock_guard lock(commandLock_);
+    // Frames without an overlay ask for none with every picture: once the
+    // worker is told to show nothing, telling it again would only wake it.
+    const bool blank = command.kind == 1 && command.path.empty();
+    if (blank && blankAskedLast_) return;
+    if (command.kind == 1) blankAskedLast_ = blank;
     commands_.push_back(std::move(command));
   }
   update_.Set();

@@ -87,6 +87,8 @@ class CImageOverlayWnd {
 
   std::mutex commandLock_;
   std::vector<_OVERLAY_UPDATE_COMMAND> commands_;
+  // The last image request queued showed nothing, as the worker does at first.
+  bool blankAskedLast_ = true;
 
   // The worker's alone once it runs.
   std::vector<std::shared_ptr<_OVERLAY_CACHE>> cache_;

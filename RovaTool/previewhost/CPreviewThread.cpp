@@ -78,7 +78,10 @@ bool CPreviewThread::ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]) {
     // A track that refuses the frame will never signal: nothing to wait for.
     if (FAILED(queueFrame_(i, frame.Get(), repeated, inset, &drawn[i]))) drawn[i].Set();
   }
-  if (!waits.empty()) platform::WaitForMultipleEvents(waits, true, INFINITE);
+  // One after the other: a wait on all of them would wake at each track's
+  // draw, where this wakes only for a track still drawing when the ones
+  // before it are done. Nothing resets them meanwhile.
+  for (platform::Event* wait : waits) wait->Wait();
   source_->FrameShown();
   return true;
 }

@@ -17,8 +17,13 @@ namespace platform {
 // variable, registered with the events it waits on; a set event notifies it
 // under the event's own lock, which the waiter gives up only inside the
 // condition variable's wait, so no wake-up falls between.
+// An automatic-reset event releases one wait: of the waits for any event
+// only the first registered is woken, and one that ends on another of its
+// events passes the wake on; a wait for all, which may not be able to take
+// it, is always woken.
 struct EventWaiter {
   std::condition_variable_any wake;
+  bool waitAll;
 };
 
 namespace {
@@ -49,7 +54,18 @@ Event::~Event() = default;
 void Event::Set() {
   std::lock_guard guard(lock_);
   set_ = true;
-  for (EventWaiter* waiter : waiters_) waiter->wake.notify_one();
+  if (manualReset_) {
+    for (EventWaiter* waiter : waiters_) waiter->wake.notify_one();
+    return;
+  }
+  for (EventWaiter* waiter : waiters_)
+    if (waiter->waitAll) waiter->wake.notify_one();
+  WakeOneWaitForAny();
+}
+
+void Event::WakeOneWaitForAny() {
+  const auto first = std::find_if(waiters_.begin(), waiters_.end(), [](EventWaiter* w) { return !w->waitAll; });
+  if (first != waiters_.end()) (*first)->wake.notify_one();
 }
 
 void Event::Reset() {
@@ -70,7 +86,7 @@ DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD 
   for (Event* event : events) mutexes.push_back(&event->lock_);
   EventLocks locks(std::move(mutexes));
   std::unique_lock lock(locks);
-  EventWaiter waiter;
+  EventWaiter waiter{{}, waitAll};
   bool registered = false;
 
   auto consume = [](Event* event) {
@@ -93,6 +109,8 @@ DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD 
         if (events[i]->set_) {
           consume(events[i]);
           unregister();
+          for (Event* left : events)
+            if (!left->manualReset_ && left->set_) left->WakeOneWaitForAny();
           return WAIT_OBJECT_0 + static_cast<DWORD>(i);
         }
       }

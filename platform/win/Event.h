@@ -35,6 +35,9 @@ class Event {
  private:
   friend DWORD WaitForMultipleEvents(std::span<Event* const>, bool, DWORD);
 
+  // Under the event's lock.
+  void WakeOneWaitForAny();
+
   const bool manualReset_;
   // Each event guards its own state: events cross libraries, and every
   // library compiles the platform layer in, so a lock shared by name would

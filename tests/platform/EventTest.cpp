@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/win/Thread.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -91,6 +98,61 @@ TEST(Event, AutomaticEventWakesExactlyOneOfTwoWaiters) {
   one.join();
   two.join();
   EXPECT_EQ(woken.load(), 1);
+}
+
+// Whether the thread is asleep in the kernel, as a thread is that waits.
+bool Asleep(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && line.size() > name + 2 && line[name + 2] == 'S';
+}
+
+// A thread that waits as wait does, once it is asleep in that wait.
+class Waiting {
+ public:
+  explicit Waiting(std::function<DWORD()> wait)
+      : thread_([this, wait = std::move(wait)] {
+          thread_id_ = gettid();
+          result_ = wait();
+        }) {
+    EXPECT_TRUE(WaitFor([this] { return thread_id_ != 0 && Asleep(thread_id_); }));
+  }
+  DWORD Result() {
+    thread_.join();
+    return result_;
+  }
+
+ private:
+  std::atomic<pid_t> thread_id_{0};
+  std::atomic<DWORD> result_{WAIT_FAILED};
+  std::thread thread_;
+};
+
+// The wait woken for an automatic event may end on another of its events;
+// the automatic event is then another wait's, which must be woken for it.
+TEST(Event, AnAutomaticEventThatTheWaitWokenForItLeavesWakesTheNextWait) {
+  for (int round = 0; round < 5; ++round) {
+    Event stop(Mode::Manual);
+    Event work(Mode::Automatic);
+    const std::array<Event*, 2> stopOrWork{&stop, &work};
+    Waiting first([&] { return platform::WaitForMultipleEvents(stopOrWork, false, INFINITE); });
+    std::atomic<bool> woken{false};
+    Waiting second([&] {
+      const DWORD result = work.Wait(INFINITE);
+      woken = true;
+      return result;
+    });
+    stop.Set();
+    work.Set();
+    EXPECT_EQ(first.Result(), WAIT_OBJECT_0);
+    const bool released = WaitFor([&] { return woken.load(); });
+    if (!released) work.Set();  // ends the wait the wake-up did not reach
+    EXPECT_EQ(second.Result(), WAIT_OBJECT_0);
+    ASSERT_TRUE(released) << "round " << round;
+    EXPECT_EQ(work.Wait(0), WAIT_TIMEOUT) << "taken once";
+  }
 }
 
 TEST(Event, BadArgumentsFail) {
