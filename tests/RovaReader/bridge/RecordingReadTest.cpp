@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "DecodedPictures.h"
@@ -288,6 +289,9 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
     // Those of the modes with access by time, which the older reader and
     // the Matroska readers lack.
     std::initializer_list<ModeCase> timedModes;
+    // A file of an earlier row copied into this one's container instead:
+    // ffmpeg then declares the pictures' mean rate over the pause.
+    const char* copyOf = nullptr;
   };
   // A transport stream read without its index, as one of too many packets is.
   constexpr UINT unindexed = RovaOpen_NoIndexMode;
@@ -313,14 +317,34 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
       {"unindexed2.ts", "mpeg2video", unindexedModes, unindexedByTime},
       {"gap.mkv", "libx264", indexed, {}},
       {"gap.webm", "libvpx-vp9", indexed, {}},
+      {"copied.mkv", nullptr, indexed, {}, "gap.mp4"},
   };
+  std::map<std::string, std::vector<std::string>> hashesOf;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    Recording gap = Make(test.name, PausedRecording(test.codec, 120));
+    Recording gap = test.copyOf ? Make(test.name, {"-i", folder_.File(test.copyOf).string(), "-c", "copy"})
+                                : Make(test.name, PausedRecording(test.codec, 120));
+    // ffmpeg's own decode of a copy drops pictures to fit its declared
+    // rate; the pictures are those of the file it copies.
+    if (test.copyOf) gap.hashes = hashesOf[test.copyOf];
+    hashesOf[test.name] = gap.hashes;
     ASSERT_EQ(gap.hashes.size(), 240u);
     ASSERT_NEAR(gap.seconds, 11, 0.01);
     gap.pictureOfFrame = PicturesAcrossThePause(120);
     ExpectEveryFrameInBothOrders(engine_, gap, test.modes);
+    // The frames play at the pictures' own rate, as long as the pictures
+    // and the pause last.
+    for (const ModeCase& mode : test.modes) {
+      SCOPED_TRACE(mode.name);
+      HRESULT hr = E_FAIL;
+      const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, mode.flags, &hr);
+      ASSERT_TRUE(reader) << std::hex << hr;
+      ComPtr<IRovaVideoInfo> info;
+      ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+      const UINT64 rate = info->GetFrameRate();
+      EXPECT_EQ(INT64{RovaPairFirst(rate)}, 30 * INT64{RovaPairSecond(rate)})
+          << RovaPairFirst(rate) << "/" << RovaPairSecond(rate);
+    }
     // By time too: inside the pause, the picture before it.
     const std::pair<double, std::size_t> times[] = {{1.0, 30}, {5.0, 119}, {6.98, 119}, {7.0, 120}, {9.0, 180}};
     for (const ModeCase& mode : test.timedModes) {
