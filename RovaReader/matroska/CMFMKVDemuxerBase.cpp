@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
+#include "RovaReader/matroska/MkvPauseGrid.h"
 #include "RovaReader/matroska/MkvPictureTimes.h"
 #include "RovaReader/matroska/MkvSegmentEnd.h"
 #include "RovaReader/matroska/MkvStreamFormat.h"
@@ -141,19 +142,25 @@ HRESULT CMFMKVDemuxerBase::OpenReaders(const wchar_t* path) {
   return S_OK;
 }
 
-// On the grid of the stream's rate, which the frames keep whatever the
-// rounding of the block times to the timestamp scale.
 void CMFMKVDemuxerBase::PlacePauses() {
-  const UINT64 rate = FrameRate();
-  const auto numerator = static_cast<INT64>(RovaPairFirst(rate));
-  const auto denominator = static_cast<INT64>(RovaPairSecond(rate));
-  if (numerator > 0 && denominator > 0) {
-    std::vector<std::int64_t> frames(pictureTimes_.size());
-    for (std::size_t i = 0; i < frames.size(); ++i)
-      frames[i] = (Scale(Elapsed(pictureTimes_[i], videoStart_), 2 * numerator, denominator * kUnitsPerSecond) + 1) / 2;
-    grid_ = platform::codecsdk::PictureGrid(frames, std::max<INT64>((numerator + denominator / 2) / denominator, 1));
+  ComPtr<IRovaVideoInfo> info;
+  if (FAILED(videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) {
+    pictureTimes_ = {};
+    return;
   }
-  if (!grid_.HasGaps()) pictureTimes_ = {};
+  std::vector<INT64> elapsed(pictureTimes_.size());
+  for (std::size_t i = 0; i < elapsed.size(); ++i) elapsed[i] = Elapsed(pictureTimes_[i], videoStart_);
+  const UINT64 declared = info->GetFrameRate();
+  MkvPauseGrid placed = PlaceMkvPauses(elapsed, declared, log_.Get());
+  grid_ = std::move(placed.grid);
+  if (!grid_.HasGaps()) {
+    pictureTimes_ = {};
+    return;
+  }
+  if (placed.rate == declared) return;
+  log_.Info(L"the frame rate of the container (%d/%d) spans the pause, so the pictures' own (%d/%d) is taken.",
+            RovaPairFirst(declared), RovaPairSecond(declared), RovaPairFirst(placed.rate), RovaPairSecond(placed.rate));
+  info->SetFrameRate(placed.rate);
 }
 
 HRESULT CMFMKVDemuxerBase::SetupVideo(UINT flags, ID3D11Device* device) {

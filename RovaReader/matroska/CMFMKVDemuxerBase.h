@@ -100,8 +100,9 @@ class CMFMKVDemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxerC
   [[nodiscard]] HRESULT CreateAudioDecoder(REFGUID subtype, const platform::codecsdk::McAudioFormat& format);
   [[nodiscard]] HRESULT ReadStartTime(platform::mf::SourceReader& reader, UINT stream, INT64* start);
   [[nodiscard]] HRESULT MeasureFrameRate();
-  // Which picture each frame shows, from the pictures' times; without a
-  // pause in them the times are let go.
+  // Which picture each frame shows, from the pictures' times, and with a
+  // pause in them the rate the frames keep; without one the times are let
+  // go.
   void PlacePauses();
   // The header's duration in 100 ns units from the file's time zero.
   [[nodiscard]] HRESULT Duration(INT64* duration) const;

@@ -263,7 +263,8 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMay
     return track.packets.Packets()[static_cast<std::size_t>(a)].pts <
            track.packets.Packets()[static_cast<std::size_t>(b)].pts;
   });
-  if (fileCut || track.endsCut) DropPicturesPastAHole(track.packets.Packets(), track.frameDuration, order);
+  const std::int64_t oneSecond = av_rescale_q(1, {1, 1}, entry.timeBase);
+  if (fileCut || track.endsCut) DropPicturesPastAHole(track.packets.Packets(), track.frameDuration, oneSecond, order);
   track.packetOfPicture = order;
   track.pts.reserve(order.size());
   track.keyOfPicture.reserve(order.size());
@@ -275,7 +276,7 @@ void FinishVideo(ImportStreamEntry& entry, const AVStream& stream, bool clockMay
     track.keyOfPicture.push_back(key);
   }
   track.packets.Finish();
-  track.grid = PictureGrid(track.pts, av_rescale_q(1, {1, 1}, entry.timeBase));
+  track.grid = PictureGrid(track.pts, oneSecond);
   entry.info.total = track.grid.FrameCount(static_cast<std::int32_t>(order.size()));
   // The container's mean rate counts the gap's time for the pictures around
   // it.

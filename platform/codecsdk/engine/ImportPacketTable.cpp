@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/codecsdk/formats/PictureGrid.h"
+
 namespace platform::codecsdk {
 namespace {
 
@@ -125,14 +127,16 @@ std::int32_t ImportPacketTable::Identify(const AVPacket& packet) const {
 }
 
 void DropPicturesPastAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration,
-                           std::vector<std::int32_t>& order) {
+                           std::int64_t oneSecond, std::vector<std::int32_t>& order) {
   if (frameDuration <= 1 || packets.empty()) return;
   std::size_t lastKey = packets.size() - 1;
   while (lastKey > 0 && !packets[lastKey].key) --lastKey;
-  const auto pts = [&](std::size_t i) { return packets[static_cast<std::size_t>(order[i])].pts; };
-  while (order.size() > 1 && static_cast<std::size_t>(order.back()) >= lastKey &&
-         (pts(order.size() - 1) - pts(order.size() - 2)) * 2 > frameDuration * 3)
+  while (order.size() > 1 && static_cast<std::size_t>(order.back()) >= lastKey) {
+    const std::int64_t step = packets[static_cast<std::size_t>(order.back())].pts -
+                              packets[static_cast<std::size_t>(order[order.size() - 2])].pts;
+    if (step * 2 <= frameDuration * 3 || PictureGrid::IsGap(step, frameDuration, oneSecond)) break;
     order.pop_back();
+  }
 }
 
 int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet) {

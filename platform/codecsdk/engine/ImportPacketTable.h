@@ -90,10 +90,13 @@ std::vector<std::int64_t> ClockWrapOffsets(const AVFormatContext& format,
 // coded after the cut but shown before a picture it holds leave a hole the
 // frame numbers cannot bridge. Only the pictures decoded from the last key
 // packet on go, those shown more than one and a half periods (frameDuration,
-// in the packets' time base) after the one before them; order holds the
-// indexes of packets in presentation order.
+// in the packets' time base, as oneSecond) after the one before them. A
+// step as long as a pause in the time stamps (PictureGrid::IsGap) is one and
+// no hole: the pictures a cut leaves out span no more than the pictures
+// reordered around one. order holds the indexes of packets in presentation
+// order.
 void DropPicturesPastAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration,
-                           std::vector<std::int32_t>& order);
+                           std::int64_t oneSecond, std::vector<std::int32_t>& order);
 
 // The next packet of stream `stream`; a negative FFmpeg error at the end.
 int ReadStreamPacket(AVFormatContext* format, int stream, AVPacket* packet);

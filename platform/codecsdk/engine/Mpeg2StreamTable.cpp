@@ -132,13 +132,14 @@ void FillMissingVideoTimes(std::vector<ImportPacketMark>& packets, std::int64_t 
 
 // Where the pictures end that come before the first one the video lacks
 // (DropPicturesPastAHole); every packet has its time.
-std::int64_t EndBeforeAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration) {
+std::int64_t EndBeforeAHole(const std::vector<ImportPacketMark>& packets, std::int64_t frameDuration,
+                            std::int64_t oneSecond) {
   std::vector<std::int32_t> order(packets.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
   std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
     return packets[static_cast<std::size_t>(a)].pts < packets[static_cast<std::size_t>(b)].pts;
   });
-  DropPicturesPastAHole(packets, frameDuration, order);
+  DropPicturesPastAHole(packets, frameDuration, oneSecond, order);
   const ImportPacketMark& last = packets[static_cast<std::size_t>(order.back())];
   return last.pts + (last.duration > 0 ? last.duration : frameDuration);
 }
@@ -307,7 +308,8 @@ HRESULT IndexMpeg2Streams(AVFormatContext* format, Mpeg2IndexSource source, std:
     // A transport stream still being written ends where one of its packets
     // ends, part-way into a picture, with nothing to tell: its end is taken
     // for a cut.
-    if (stream->isVideo && transport) end = std::min(end, EndBeforeAHole(packets, stream->frameDuration));
+    if (stream->isVideo && transport)
+      end = std::min(end, EndBeforeAHole(packets, stream->frameDuration, av_rescale_q(1, {1, 1}, stream->timeBase)));
     stream->format.firstTime = Ticks(first, stream->timeBase);
     stream->format.duration = Ticks(end - first, stream->timeBase);
   }

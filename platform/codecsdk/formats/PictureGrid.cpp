@@ -29,17 +29,17 @@ PictureGrid::PictureGrid(std::span<const std::int64_t> pts, std::int64_t oneSeco
     }
   }
   if (period_ <= 0) return;
-  // A jump of more than ten seconds is the clock's, not a pause between
-  // pictures; the demuxers close those.
-  const std::int64_t shortest = std::max(oneSecond, 2 * period_);
-  const std::int64_t longest = 10 * oneSecond;
   for (std::size_t i = 1; i < pts.size(); ++i) {
     const std::int64_t step = StepBetween(pts[i - 1], pts[i]);
-    if (step <= shortest || step > longest) continue;
+    if (!IsGap(step, period_, oneSecond)) continue;
     const std::int64_t frames = step / period_ + (step % period_ >= period_ - period_ / 2 ? 1 : 0) - 1;
     gaps_.push_back({static_cast<std::int32_t>(i - 1), static_cast<std::int32_t>(std::min<std::int64_t>(
                                                            frames, std::numeric_limits<std::int32_t>::max()))});
   }
+}
+
+bool PictureGrid::IsGap(std::int64_t step, std::int64_t period, std::int64_t oneSecond) {
+  return step > std::max(oneSecond, 2 * period) && step <= 10 * oneSecond;
 }
 
 std::int32_t PictureGrid::FrameCount(std::int32_t pictures) const {

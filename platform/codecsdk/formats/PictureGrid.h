@@ -14,9 +14,13 @@ class PictureGrid {
  public:
   PictureGrid() = default;
   // pts: the pictures' times in presentation order; oneSecond in their time
-  // base. A step between two pictures is a gap when it is longer than a
-  // second and than two of the most frequent steps, and ten seconds at most.
+  // base. The period is the most frequent step between two pictures.
   PictureGrid(std::span<const std::int64_t> pts, std::int64_t oneSecond);
+
+  // Whether a step between two pictures is a gap: longer than a second and
+  // than two periods, and ten seconds at most. A longer jump is the clock's,
+  // not a pause between pictures; the demuxers close those.
+  static bool IsGap(std::int64_t step, std::int64_t period, std::int64_t oneSecond);
 
   bool HasGaps() const { return !gaps_.empty(); }
   // The most frequent step between two pictures; 0 for fewer than two.

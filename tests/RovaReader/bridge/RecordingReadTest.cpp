@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "DecodedPictures.h"
@@ -254,10 +255,32 @@ TEST_F(RecordingReadTest, TimeStampJumpInATransportStreamAddsNoFrames) {
   ExpectEveryFrameInBothOrders(engine_, jump);
 }
 
-// Four seconds of pictures, three seconds without any, and four seconds
-// more, as when a recorder paused without closing its file: the frames of
-// the pause show the last picture before it, and every later frame the
-// picture shown at its time.
+// The ffmpeg arguments of eight seconds of pictures at 30 fps with key
+// pictures every second, and three seconds without any before picture
+// `firstAfter`, as when a recorder paused without closing its file.
+std::vector<std::string> PausedRecording(const char* codec, int firstAfter) {
+  const std::string pause = "setpts='if(gte(N," + std::to_string(firstAfter) + "),PTS+3/TB,PTS)'";
+  return {"-f",   "lavfi", "-i",        "testsrc2=size=160x120:rate=30:duration=8",
+          "-vf",  pause,   "-fps_mode", "passthrough",
+          "-c:v", codec,   "-g",        "30",
+          "-bf",  "2",     "-pix_fmt",  "yuv420p"};
+}
+
+// The picture each frame of such a recording shows: the frames of the pause
+// show the last picture before it, and every later frame the picture shown
+// at its time.
+std::vector<std::size_t> PicturesAcrossThePause(std::size_t firstAfter) {
+  constexpr std::size_t kPictures = 240;
+  constexpr std::size_t kPauseFrames = 90;
+  std::vector<std::size_t> pictures;
+  for (std::size_t frame = 0; frame < kPictures + kPauseFrames; ++frame)
+    pictures.push_back(frame < firstAfter                  ? frame
+                       : frame < firstAfter + kPauseFrames ? firstAfter - 1
+                                                           : frame - kPauseFrames);
+  return pictures;
+}
+
+// Four seconds of pictures, the pause, and four seconds more.
 TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThePicturesGoOn) {
   struct Case {
     const char* name;
@@ -266,6 +289,9 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
     // Those of the modes with access by time, which the older reader and
     // the Matroska readers lack.
     std::initializer_list<ModeCase> timedModes;
+    // A file of an earlier row copied into this one's container instead:
+    // ffmpeg then declares the pictures' mean rate over the pause.
+    const char* copyOf = nullptr;
   };
   // A transport stream read without its index, as one of too many packets is.
   constexpr UINT unindexed = RovaOpen_NoIndexMode;
@@ -291,17 +317,34 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
       {"unindexed2.ts", "mpeg2video", unindexedModes, unindexedByTime},
       {"gap.mkv", "libx264", indexed, {}},
       {"gap.webm", "libvpx-vp9", indexed, {}},
+      {"copied.mkv", nullptr, indexed, {}, "gap.mp4"},
   };
+  std::map<std::string, std::vector<std::string>> hashesOf;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    Recording gap = Make(test.name, {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=8", "-vf",
-                                     "setpts='if(gte(N,120),PTS+3/TB,PTS)'", "-fps_mode", "passthrough", "-c:v",
-                                     test.codec, "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"});
+    Recording gap = test.copyOf ? Make(test.name, {"-i", folder_.File(test.copyOf).string(), "-c", "copy"})
+                                : Make(test.name, PausedRecording(test.codec, 120));
+    // ffmpeg's own decode of a copy drops pictures to fit its declared
+    // rate; the pictures are those of the file it copies.
+    if (test.copyOf) gap.hashes = hashesOf[test.copyOf];
+    hashesOf[test.name] = gap.hashes;
     ASSERT_EQ(gap.hashes.size(), 240u);
     ASSERT_NEAR(gap.seconds, 11, 0.01);
-    for (std::size_t frame = 0; frame < 330; ++frame)
-      gap.pictureOfFrame.push_back(frame < 120 ? frame : frame < 210 ? 119 : frame - 90);
+    gap.pictureOfFrame = PicturesAcrossThePause(120);
     ExpectEveryFrameInBothOrders(engine_, gap, test.modes);
+    // The frames play at the pictures' own rate, as long as the pictures
+    // and the pause last.
+    for (const ModeCase& mode : test.modes) {
+      SCOPED_TRACE(mode.name);
+      HRESULT hr = E_FAIL;
+      const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, mode.flags, &hr);
+      ASSERT_TRUE(reader) << std::hex << hr;
+      ComPtr<IRovaVideoInfo> info;
+      ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+      const UINT64 rate = info->GetFrameRate();
+      EXPECT_EQ(INT64{RovaPairFirst(rate)}, 30 * INT64{RovaPairSecond(rate)})
+          << RovaPairFirst(rate) << "/" << RovaPairSecond(rate);
+    }
     // By time too: inside the pause, the picture before it.
     const std::pair<double, std::size_t> times[] = {{1.0, 30}, {5.0, 119}, {6.98, 119}, {7.0, 120}, {9.0, 180}};
     for (const ModeCase& mode : test.timedModes) {
@@ -318,6 +361,20 @@ TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThe
         EXPECT_EQ(Md5(PackedPlanes(frame.Get())), gap.hashes[picture]) << seconds;
       }
     }
+  }
+}
+
+// A transport stream's end is taken for a possible cut, after which a
+// picture shown past a hole left by the pictures it lacks is dropped. A
+// pause before the last picture, in the last group of pictures, is no such
+// hole.
+TEST_F(RecordingReadTest, PauseBeforeTheLastPictureOfATransportStreamKeepsThatPicture) {
+  for (const char* codec : {"libx264", "mpeg2video"}) {
+    SCOPED_TRACE(codec);
+    Recording gap = Make(std::string(codec) + ".ts", PausedRecording(codec, 239));
+    ASSERT_EQ(gap.hashes.size(), 240u);
+    gap.pictureOfFrame = PicturesAcrossThePause(239);
+    ExpectEveryFrameInBothOrders(engine_, gap, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
   }
 }
 
