@@ -111,6 +111,13 @@ class ShareFiles : public testing::Test {
     ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable", info), EIO) << "the host that was killed";
   }
 
+  // Resumes a paused server as the test's scope ends, before the files it
+  // leaves open are closed, which a paused server would keep waiting.
+  struct ResumedAtExit {
+    SambaServer& server;
+    ~ResumedAtExit() { server.Resume(); }
+  };
+
   std::unique_ptr<SambaServer> server_;
 };
 
@@ -259,10 +266,7 @@ TEST_F(ShareFiles, AStoppedCallGivesUpOnAServerThatHangs) {
   ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
 
   server_->Pause();
-  struct Resumed {
-    SambaServer& server;
-    ~Resumed() { server.Resume(); }
-  } resumed{*server_};
+  const ResumedAtExit resumed{*server_};
   // The server answers nothing for the library's whole time-out (15 s); each
   // stopped call must give up long before.
   platform::Event readStop(platform::Event::ResetMode::Manual);
@@ -307,10 +311,7 @@ TEST_F(ShareFiles, AServerThatHangsHoldsUpNoCallToAnotherServer) {
   ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
 
   server_->Pause();
-  struct Resumed {
-    SambaServer& server;
-    ~Resumed() { server.Resume(); }
-  } resumed{*server_};
+  const ResumedAtExit resumed{*server_};
   auto reading = std::async(std::launch::async, [&] {
     std::string buffer(1024 * 1024, '\0');
     size_t got = 0;
@@ -374,10 +375,7 @@ TEST_F(ShareFiles, AHostThatDiesMidReadAnswersEioAndTheFileOpenedAgainReads) {
   ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
 
   server_->Pause();
-  struct Resumed {
-    SambaServer& server;
-    ~Resumed() { server.Resume(); }
-  } resumed{*server_};
+  const ResumedAtExit resumed{*server_};
   std::string buffer(1024 * 1024, 'x');
   size_t got = 1;
   auto reading =
@@ -484,10 +482,7 @@ TEST_F(ShareFiles, AHostThatDiesReadingAheadAnswersEioAndTheFileOpenedAgainReads
   ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); })) << "the block after them was never read";
 
   server_->Pause();
-  struct Resumed {
-    SambaServer& server;
-    ~Resumed() { server.Resume(); }
-  } resumed{*server_};
+  const ResumedAtExit resumed{*server_};
   platform::Event stop(platform::Event::ResetMode::Manual);
   auto reading = std::async(std::launch::async, [&] {
     const platform::smb::ShareCallStop stopped(&stop);
@@ -530,10 +525,7 @@ TEST_F(ShareFiles, ACallBehindAReadAheadTheServerLeavesUnansweredWaitsOneTimeOut
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
   std::ofstream(Writable("other.mp4"), std::ios::binary) << bytes;
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
-  struct Resumed {
-    SambaServer& server;
-    ~Resumed() { server.Resume(); }
-  } resumed{*server_};
+  const ResumedAtExit resumed{*server_};
 
   std::string buffer(kMiB, '\0');
   size_t got = 0;
@@ -652,10 +644,7 @@ TEST_F(ShareFiles, CallsAfterATimeOutWorkOnceTheServerAnswersAgain) {
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
   std::ofstream(Writable("other.mp4"), std::ios::binary) << "other";
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
-  struct Resumed {
-    SambaServer& server;
-    ~Resumed() { server.Resume(); }
-  } resumed{*server_};
+  const ResumedAtExit resumed{*server_};
 
   std::string buffer(kMiB, '\0');
   size_t got = 0;
@@ -735,10 +724,7 @@ TEST_F(ShareFiles, EachCallToAServerThatStallsWaitsOneTimeOut) {
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   platform::smb::ShareEntryInfo info;
   server_->Pause();
-  struct Resumed {
-    SambaServer& server;
-    ~Resumed() { server.Resume(); }
-  } resumed{*server_};
+  const ResumedAtExit resumed{*server_};
   for (int call = 0; call < 3; ++call) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), ETIMEDOUT) << call;
