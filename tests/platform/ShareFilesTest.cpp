@@ -740,10 +740,11 @@ TEST_F(ShareFiles, EachCallToAServerThatStallsWaitsOneTimeOut) {
 }
 
 // A server that restarts ends every connection to it, which the library finds
-// out only when a request through one fails. The files open through them read
-// on at their next request, whichever request of the session found the loss,
-// and a file being written answers ECONNRESET, since what the server kept of
-// it is unknown. No call waits for a time-out.
+// out only when a request through one fails. Whichever call of the session
+// comes first then works through a new connection, the files open through the
+// old one read on at their next request, and a file being written answers
+// ECONNRESET, since what the server kept of it is unknown. No call waits for a
+// time-out.
 TEST_F(ShareFiles, FilesOpenWhenTheServerRestartsReadOnAndAWrittenOneAnswersTheLoss) {
   constexpr size_t kMiB = 1024 * 1024;
   // Long enough that the library asks the server nothing to check a
@@ -771,6 +772,18 @@ TEST_F(ShareFiles, FilesOpenWhenTheServerRestartsReadOnAndAWrittenOneAnswersTheL
       [&](ShareFile& file, ShareFile&) { return readsRight(file, 4 * kMiB, bytes); },
       [&](ShareFile& file, ShareFile&) { return file.Info(info) == 0 && info.size == std::ssize(bytes); },
       [&](ShareFile&, ShareFile& other) { return readsRight(other, 0, "other"); },
+      [&](ShareFile&, ShareFile&) {
+        return platform::smb::StatSharePath("//127.0.0.1/writable/other.mp4", info) == 0 && info.size == 5;
+      },
+      [](ShareFile&, ShareFile&) {
+        std::vector<platform::smb::ShareFolderEntry> entries;
+        return platform::smb::ListShareFolder("//127.0.0.1/writable", entries) == 0 && entries.size() == 2;
+      },
+      [&](ShareFile&, ShareFile&) {
+        std::unique_ptr<ShareFile> again;
+        return ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, again) == 0 &&
+               readsRight(*again, 0, "other");
+      },
   };
   for (size_t call = 0; call < std::size(firstCalls); ++call) {
     SCOPED_TRACE(testing::Message() << "first call " << call);

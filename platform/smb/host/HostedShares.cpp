@@ -80,10 +80,10 @@ bool HostedShares::Answer(Message& request, Message& reply) {
     std::string other;
     switch (op) {
       case Operation::Stat:
-        error = Stat(context, request, reply);
+        error = Stat(held, request, reply);
         break;
       case Operation::List:
-        error = List(context, request, reply);
+        error = List(held, request, reply);
         break;
       case Operation::MakeFolder:
         if (!request.GetText(url)) return false;
@@ -240,24 +240,38 @@ void HostedShares::FindLostConnections(Session& session) {
 }
 
 template <typename Call>
+int HostedShares::AgainIfLost(Session& session, Call call) {
+  // The library may find the loss itself during the call, and still fail it.
+  const uint64_t givenUp = session.givenUpCount;
+  errno = 0;
+  const int error = call();
+  // A call that timed out gives up the connections once it is answered.
+  if (error == 0 || error == ETIMEDOUT) return error;
+  FindLostConnections(session);
+  if (session.givenUpCount == givenUp) return error;
+  errno = 0;
+  return call();
+}
+
+template <typename Call>
 int HostedShares::OnFile(Session& session, OpenFile& file, Call call) {
-  for (bool again = false;; again = true) {
+  // Made again, the call of a written file answers why it was lost.
+  return AgainIfLost(session, [&] {
     if (const int lost = LostWrite(session, file)) return lost;
     if (file.openedAfter != session.givenUpCount)
       if (const int error = Reopen(session, file)) return error;
-    const int error = call(file.file);
-    // A call that timed out gives up its connections once it is answered.
-    if (error == 0 || error == ETIMEDOUT || again) return error;
-    FindLostConnections(session);
-    if (file.openedAfter == session.givenUpCount) return error;
-  }
+    return call(file.file);
+  });
 }
 
 int HostedShares::Reopen(Session& session, OpenFile& file) {
   SMBCCTX* const context = session.context;
-  errno = 0;
-  SMBCFILE* again = smbc_getFunctionOpen(context)(context, file.url.c_str(), O_RDONLY, 0);
-  if (!again) return LastError(ENOENT);
+  SMBCFILE* again = nullptr;
+  if (const int error = AgainIfLost(session, [&] {
+        again = smbc_getFunctionOpen(context)(context, file.url.c_str(), O_RDONLY, 0);
+        return again ? 0 : LastError(ENOENT);
+      }))
+    return error;
   // A server that answers again breaks a connection it left a request
   // unanswered on soon, if it has not yet, and closing through it fails
   // then, as it does through a connection the server ended.
@@ -267,20 +281,29 @@ int HostedShares::Reopen(Session& session, OpenFile& file) {
   return 0;
 }
 
-int HostedShares::Stat(SMBCCTX* context, Message& request, Message& reply) {
+int HostedShares::Stat(Session& session, Message& request, Message& reply) {
   std::string url;
   if (!request.GetText(url)) return EPROTO;
+  SMBCCTX* const context = session.context;
   struct stat status {};
-  if (smbc_getFunctionStat(context)(context, url.c_str(), &status) != 0) return LastError(ENOENT);
+  if (const int error = AgainIfLost(session, [&] {
+        return smbc_getFunctionStat(context)(context, url.c_str(), &status) == 0 ? 0 : LastError(ENOENT);
+      }))
+    return error;
   reply.PutFacts(FactsOf(status));
   return 0;
 }
 
-int HostedShares::List(SMBCCTX* context, Message& request, Message& reply) {
+int HostedShares::List(Session& session, Message& request, Message& reply) {
   std::string url;
   if (!request.GetText(url)) return EPROTO;
-  SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, url.c_str());
-  if (!folder) return LastError(ENOENT);
+  SMBCCTX* const context = session.context;
+  SMBCFILE* folder = nullptr;
+  if (const int error = AgainIfLost(session, [&] {
+        folder = smbc_getFunctionOpendir(context)(context, url.c_str());
+        return folder ? 0 : LastError(ENOENT);
+      }))
+    return error;
   // The library fetches the whole listing when the folder opens, so a
   // failure shows there and never halfway through the entries.
   std::vector<std::pair<std::string, EntryFacts>> entries;
@@ -305,18 +328,21 @@ int HostedShares::OpenFileOf(uint32_t id, Session& session, Message& request, Me
   uint8_t mode = 0;
   if (!request.GetText(url) || !request.GetU8(mode)) return EPROTO;
   const bool reading = mode == 0;
-  const int flags = reading ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
-  SMBCFILE* file = smbc_getFunctionOpen(context)(context, url.c_str(), flags, 0600);
-  if (!file) return LastError(ENOENT);
-  if (reading) {
+  SMBCFILE* file = nullptr;
+  const auto open = [&] {
+    file = smbc_getFunctionOpen(context)(context, url.c_str(), reading ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (!file) return LastError(ENOENT);
+    if (!reading) return 0;
     // Only regular files are read: a folder has no bytes to give.
     struct stat status {};
-    if (smbc_getFunctionFstat(context)(context, file, &status) != 0 || !S_ISREG(status.st_mode)) {
-      const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
-      smbc_getFunctionClose(context)(context, file);
-      return error;
-    }
-  }
+    if (smbc_getFunctionFstat(context)(context, file, &status) == 0 && S_ISREG(status.st_mode)) return 0;
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
+    smbc_getFunctionClose(context)(context, file);
+    return error;
+  };
+  // A file is created once: the server may have made it before the
+  // connection was lost.
+  if (const int error = reading ? AgainIfLost(session, open) : open()) return error;
   const uint32_t number = nextFile_++;
   files_[number] = {.session = id, .file = file, .url = url, .reading = reading, .openedAfter = session.givenUpCount};
   reply.PutU32(number);

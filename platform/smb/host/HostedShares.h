@@ -110,23 +110,29 @@ class HostedShares {
   static void GiveUp(Session& session, int cause);
   // The cause a written file answers once its connection was given up, or 0.
   static int LostWrite(const Session& session, const OpenFile& file);
-  // After a call on an open file failed without timing out: checks the
-  // session's connections as the library does before a call that names a
-  // path, which gives them up if one is lost. The library finds a lost
-  // connection only when a request through it fails.
+  // After a call failed without timing out: checks the session's
+  // connections as the library does before a call that names a path, which
+  // gives them up if one is lost. The library finds a lost connection only
+  // when a request through it fails.
   static void FindLostConnections(Session& session);
-  // The call on the file, opened anew first if its connection was given
-  // up; when the call fails because its connection turns out lost, a read
-  // file is opened anew and the call made once more.
+  // The call, made once more when it failed without timing out and the
+  // session's connections were given up meanwhile, by the library's own
+  // check or by FindLostConnections after it: the library connects anew
+  // for it. Only calls that change nothing on the server are made again.
   template <typename Call>
-  int OnFile(Session& session, OpenFile& file, Call call);
+  static int AgainIfLost(Session& session, Call call);
+  // The call on the file, opened anew first if its connection was given
+  // up, and again if it failed because its connection turns out lost. A
+  // written file answers the cause instead (see GiveUp).
+  template <typename Call>
+  static int OnFile(Session& session, OpenFile& file, Call call);
   // The file opened anew through the session's connection of now.
   static int Reopen(Session& session, OpenFile& file);
   // Once a call of the session was answered: shuts the connections set
   // aside that no file uses any more.
   static void ShutSetAside(Session& session);
-  int Stat(SMBCCTX* context, Message& request, Message& reply);
-  int List(SMBCCTX* context, Message& request, Message& reply);
+  static int Stat(Session& session, Message& request, Message& reply);
+  static int List(Session& session, Message& request, Message& reply);
   int OpenFileOf(uint32_t id, Session& session, Message& request, Message& reply);
   // previous: the request before if it was a read, ahead: the block read
   // ahead since; either is none (file 0).
