@@ -745,7 +745,7 @@ TEST_F(ShareFiles, EachCallToAServerThatStallsWaitsOneTimeOut) {
 // old one read on at their next request, and a file being written answers
 // ECONNRESET, since what the server kept of it is unknown. No call waits for a
 // time-out.
-TEST_F(ShareFiles, FilesOpenWhenTheServerRestartsReadOnAndAWrittenOneAnswersTheLoss) {
+TEST_F(ShareFiles, CallsAfterTheServerRestartsWorkAndAFileBeingWrittenAnswersTheLoss) {
   constexpr size_t kMiB = 1024 * 1024;
   // Long enough that the library asks the server nothing to check a
   // connection it used a moment ago.
@@ -768,25 +768,33 @@ TEST_F(ShareFiles, FilesOpenWhenTheServerRestartsReadOnAndAWrittenOneAnswersTheL
            buffer == content.substr(offset, size);
   };
   platform::smb::ShareEntryInfo info;
-  const std::function<bool(ShareFile & file, ShareFile & other)> firstCalls[] = {
-      [&](ShareFile& file, ShareFile&) { return readsRight(file, 4 * kMiB, bytes); },
-      [&](ShareFile& file, ShareFile&) { return file.Info(info) == 0 && info.size == std::ssize(bytes); },
-      [&](ShareFile&, ShareFile& other) { return readsRight(other, 0, "other"); },
-      [&](ShareFile&, ShareFile&) {
-        return platform::smb::StatSharePath("//127.0.0.1/writable/other.mp4", info) == 0 && info.size == 5;
-      },
-      [](ShareFile&, ShareFile&) {
-        std::vector<platform::smb::ShareFolderEntry> entries;
-        return platform::smb::ListShareFolder("//127.0.0.1/writable", entries) == 0 && entries.size() == 2;
-      },
-      [&](ShareFile&, ShareFile&) {
-        std::unique_ptr<ShareFile> again;
-        return ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, again) == 0 &&
-               readsRight(*again, 0, "other");
-      },
+  const struct {
+    const char* what;
+    std::function<bool(ShareFile& file, ShareFile& other)> works;
+  } firstCalls[] = {
+      {"a read of the file past its block read ahead",
+       [&](ShareFile& file, ShareFile&) { return readsRight(file, 4 * kMiB, bytes); }},
+      {"the file's facts",
+       [&](ShareFile& file, ShareFile&) { return file.Info(info) == 0 && info.size == std::ssize(bytes); }},
+      {"a read of another file", [&](ShareFile&, ShareFile& other) { return readsRight(other, 0, "other"); }},
+      {"a stat",
+       [&](ShareFile&, ShareFile&) {
+         return platform::smb::StatSharePath("//127.0.0.1/writable/other.mp4", info) == 0 && info.size == 5;
+       }},
+      {"a list",
+       [](ShareFile&, ShareFile&) {
+         std::vector<platform::smb::ShareFolderEntry> entries;
+         return platform::smb::ListShareFolder("//127.0.0.1/writable", entries) == 0 && entries.size() == 2;
+       }},
+      {"an open to read",
+       [&](ShareFile&, ShareFile&) {
+         std::unique_ptr<ShareFile> again;
+         return ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, again) == 0 &&
+                readsRight(*again, 0, "other");
+       }},
   };
-  for (size_t call = 0; call < std::size(firstCalls); ++call) {
-    SCOPED_TRACE(testing::Message() << "first call " << call);
+  for (const auto& first : firstCalls) {
+    SCOPED_TRACE(testing::Message() << "first call: " << first.what);
     std::unique_ptr<ShareFile> file;
     std::unique_ptr<ShareFile> other;
     ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
@@ -798,7 +806,7 @@ TEST_F(ShareFiles, FilesOpenWhenTheServerRestartsReadOnAndAWrittenOneAnswersTheL
     ASSERT_TRUE(server_->Restart()) << server_->Failure();
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(firstCalls[call](*file, *other));
+    EXPECT_TRUE(first.works(*file, *other));
     EXPECT_TRUE(readsRight(*file, 3 * kMiB, bytes)) << "the file reads on";
     EXPECT_TRUE(readsRight(*other, 0, "other"));
     EXPECT_EQ(file->Info(info), 0);
