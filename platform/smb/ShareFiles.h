@@ -38,7 +38,11 @@ struct ShareFolderEntry {
 class SmbSession;
 
 // One open file on a share. The session it was opened through stays alive
-// with it, even when the share is connected anew meanwhile.
+// with it, even when the share is connected anew meanwhile. Once the
+// connection it was opened through is lost (a call timed out, or the server
+// ended it), a file read is opened again by its next call, and a file
+// written answers ETIMEDOUT or ECONNRESET, since what the server kept of it
+// is unknown.
 class PLATFORM_SMB_API ShareFile {
  public:
   enum class Mode { Read, CreateNew };

@@ -738,3 +738,108 @@ TEST_F(ShareFiles, EachCallToAServerThatStallsWaitsOneTimeOut) {
   ASSERT_EQ(hosts.size(), 1u);
   EXPECT_EQ(SocketsBesideTheChannel(hosts[0]), 1u);
 }
+
+// A server that restarts ends every connection to it, which the library finds
+// out only when a request through one fails. Whichever call of the session
+// comes first then works through a new connection, the files open through the
+// old one read on at their next request, and a file being written answers
+// ECONNRESET, since what the server kept of it is unknown. No call waits for a
+// time-out.
+TEST_F(ShareFiles, CallsAfterTheServerRestartsWorkAndAFileBeingWrittenAnswersTheLoss) {
+  constexpr size_t kMiB = 1024 * 1024;
+  // Long enough that the library asks the server nothing to check a
+  // connection it used a moment ago.
+  constexpr auto kTimeOut = std::chrono::seconds(15);
+  ScopedEnvironment environment;
+  environment.Set("VYRA_TEST_SMB_TIMEOUT_MS",
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeOut).count()));
+  const std::string bytes = Pattern(6 * kMiB);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  std::ofstream(Writable("other.mp4"), std::ios::binary) << "other";
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+
+  std::string buffer;
+  size_t got = 0;
+  const auto readsRight = [&](ShareFile& file, size_t offset, const std::string& content) {
+    const size_t size = std::min(kMiB, content.size() - offset);
+    buffer.assign(size, 'x');
+    return file.ReadAt(static_cast<int64_t>(offset), buffer.data(), size, got) == 0 && got == size &&
+           buffer == content.substr(offset, size);
+  };
+  platform::smb::ShareEntryInfo info;
+  const struct {
+    const char* what;
+    std::function<bool(ShareFile& file, ShareFile& other)> works;
+  } firstCalls[] = {
+      {"a read of the file past its block read ahead",
+       [&](ShareFile& file, ShareFile&) { return readsRight(file, 4 * kMiB, bytes); }},
+      {"the file's facts",
+       [&](ShareFile& file, ShareFile&) { return file.Info(info) == 0 && info.size == std::ssize(bytes); }},
+      {"a read of another file", [&](ShareFile&, ShareFile& other) { return readsRight(other, 0, "other"); }},
+      {"a stat",
+       [&](ShareFile&, ShareFile&) {
+         return platform::smb::StatSharePath("//127.0.0.1/writable/other.mp4", info) == 0 && info.size == 5;
+       }},
+      {"a list",
+       [](ShareFile&, ShareFile&) {
+         std::vector<platform::smb::ShareFolderEntry> entries;
+         return platform::smb::ListShareFolder("//127.0.0.1/writable", entries) == 0 && entries.size() == 2;
+       }},
+      {"an open to read",
+       [&](ShareFile&, ShareFile&) {
+         std::unique_ptr<ShareFile> again;
+         return ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, again) == 0 &&
+                readsRight(*again, 0, "other");
+       }},
+  };
+  for (const auto& first : firstCalls) {
+    SCOPED_TRACE(testing::Message() << "first call: " << first.what);
+    std::unique_ptr<ShareFile> file;
+    std::unique_ptr<ShareFile> other;
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, other), 0);
+    const std::vector<pid_t> hosts = ShareHosts();
+    ASSERT_EQ(hosts.size(), 1u);
+    for (const size_t offset : {size_t{0}, kMiB}) ASSERT_TRUE(readsRight(*file, offset, bytes));
+    ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts[0]); })) << "the block after them was never read";
+    ASSERT_TRUE(server_->Restart()) << server_->Failure();
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(first.works(*file, *other));
+    EXPECT_TRUE(readsRight(*file, 3 * kMiB, bytes)) << "the file reads on";
+    EXPECT_TRUE(readsRight(*other, 0, "other"));
+    EXPECT_EQ(file->Info(info), 0);
+    EXPECT_EQ(info.size, std::ssize(bytes));
+    EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/other.mp4", info), 0);
+    std::vector<platform::smb::ShareFolderEntry> entries;
+    EXPECT_EQ(platform::smb::ListShareFolder("//127.0.0.1/writable", entries), 0);
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeOut) << "a call waited for a time-out";
+  }
+
+  // Whether the write itself finds the loss or a read before it did, it fails,
+  // and so does the close; a new file is written whole.
+  for (const bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst ? "a read found the loss" : "the write found the loss");
+    const std::string name = readFirst ? "read first.mp4" : "written first.mp4";
+    std::unique_ptr<ShareFile> file;
+    std::unique_ptr<ShareFile> written;
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/" + name, ShareFile::Mode::CreateNew, written), 0);
+    ASSERT_EQ(written->Write("before", 6), 0);
+    ASSERT_TRUE(server_->Restart()) << server_->Failure();
+
+    const auto start = std::chrono::steady_clock::now();
+    if (readFirst) {
+      EXPECT_TRUE(readsRight(*file, 0, bytes));
+    }
+    EXPECT_EQ(written->Write("after", 5), ECONNRESET);
+    EXPECT_EQ(written->Info(info), ECONNRESET);
+    EXPECT_NE(written->Close(), 0);
+    EXPECT_NE(ReadLocal(Writable(name)), "beforeafter");
+    EXPECT_EQ(platform::smb::WriteShareFileReplacing("//127.0.0.1/writable/whole.mp4", "whole"), 0);
+    EXPECT_EQ(ReadLocal(Writable("whole.mp4")), "whole");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeOut) << "a call waited for a time-out";
+  }
+}

@@ -82,6 +82,12 @@ void SambaServer::Stop() {
   server_ = -1;
 }
 
+bool SambaServer::Restart() {
+  Stop();
+  failure_ = Serve();
+  return failure_.empty();
+}
+
 void SambaServer::Pause() {
   if (server_ > 0) ::kill(-server_, SIGSTOP);
 }

@@ -42,6 +42,10 @@ class SambaServer {
   static int ConnectWritable(const std::string& password = Password(), const std::string& address = "127.0.0.1");
   // Ends the server and every connection to it, as a server that goes away.
   void Stop();
+  // Ends the server as Stop does and starts it again at its address, port
+  // and folders, as a server that restarts: the connections to the old one
+  // are gone. False, with Failure() telling why, when it does not start.
+  [[nodiscard]] bool Restart();
   // Halts the server's processes where they are (SIGSTOP), as a server that
   // hangs: connections stay open and requests go unanswered until Resume.
   void Pause();

@@ -70,18 +70,20 @@ bool HostedShares::Answer(Message& request, Message& reply) {
     error = OpenSession(session, request);
   } else if (op == Operation::CloseSession) {
     CloseSession(session);
-  } else if (SMBCCTX* context = ContextOf(session); !context) {
+  } else if (Session* const found = SessionOf(session); !found) {
     error = ENOTCONN;
   } else {
+    Session& held = *found;
+    SMBCCTX* const context = held.context;
     errno = 0;
     std::string url;
     std::string other;
     switch (op) {
       case Operation::Stat:
-        error = Stat(context, request, reply);
+        error = Stat(held, request, reply);
         break;
       case Operation::List:
-        error = List(context, request, reply);
+        error = List(held, request, reply);
         break;
       case Operation::MakeFolder:
         if (!request.GetText(url)) return false;
@@ -104,7 +106,7 @@ bool HostedShares::Answer(Message& request, Message& reply) {
         error = smbc_getFunctionRename(context)(context, url.c_str(), context, other.c_str()) == 0 ? 0 : LastError();
         break;
       case Operation::OpenFile:
-        error = OpenFileOf(session, context, request, reply);
+        error = OpenFileOf(session, held, request, reply);
         break;
       case Operation::ReadAt:
       case Operation::Write:
@@ -117,18 +119,21 @@ bool HostedShares::Answer(Message& request, Message& reply) {
           error = EBADF;
         } else if (op == Operation::CloseFile) {
           error = CloseFile(context, fileId);
-        } else if (open->abandoned && !open->reading) {
-          // Not taken up again (see Abandon): the server is not asked.
-          return Refuse(reply, ETIMEDOUT);
-        } else if (error = open->abandoned ? Reopen(context, *open) : 0; error != 0) {
-          break;
+        } else if (const int lost = LostWrite(held, *open)) {
+          // Not taken up again (see GiveUp): the server is not asked.
+          return Refuse(reply, lost);
         } else if (op == Operation::ReadAt) {
-          error = ReadAt(context, fileId, open->file, previous, ahead, request, reply);
+          error = ReadAt(held, fileId, *open, previous, ahead, request, reply);
         } else if (op == Operation::Write) {
-          error = Write(context, open->file, request);
+          std::string bytes;
+          error = request.GetText(bytes)
+                      ? OnFile(held, *open, [&](SMBCFILE* file) { return Write(context, file, bytes); })
+                      : EPROTO;
         } else {
           struct stat status {};
-          error = smbc_getFunctionFstat(context)(context, open->file, &status) == 0 ? 0 : LastError();
+          error = OnFile(held, *open, [&](SMBCFILE* file) {
+            return smbc_getFunctionFstat(context)(context, file, &status) == 0 ? 0 : LastError();
+          });
           if (error == 0) reply.PutFacts(FactsOf(status));
         }
         break;
@@ -136,9 +141,8 @@ bool HostedShares::Answer(Message& request, Message& reply) {
       default:
         return false;
     }
-    Session& held = *sessions_.at(session);
     if (std::exchange(held.stalled, false)) smbc_setTimeout(context, held.timeoutMs);
-    if (error == ETIMEDOUT) Abandon(session);
+    if (error == ETIMEDOUT) GiveUp(held, ETIMEDOUT);
     if (error == 0) ShutSetAside(held);
   }
   return Refuse(reply, error);
@@ -209,9 +213,9 @@ void HostedShares::CloseSession(uint32_t id) {
   sessions_.erase(found);
 }
 
-SMBCCTX* HostedShares::ContextOf(uint32_t id) const {
+HostedShares::Session* HostedShares::SessionOf(uint32_t id) const {
   const auto found = sessions_.find(id);
-  return found == sessions_.end() ? nullptr : found->second->context;
+  return found == sessions_.end() ? nullptr : found->second.get();
 }
 
 HostedShares::OpenFile* HostedShares::FileOf(uint32_t session, uint32_t file) {
@@ -219,39 +223,87 @@ HostedShares::OpenFile* HostedShares::FileOf(uint32_t session, uint32_t file) {
   return found == files_.end() || found->second.session != session ? nullptr : &found->second;
 }
 
-void HostedShares::Abandon(uint32_t id) {
-  Session& session = *sessions_.at(id);
+void HostedShares::GiveUp(Session& session, int cause) {
   session.abandoned.insert(session.kept.begin(), session.kept.end());
-  for (auto& [number, file] : files_)
-    if (file.session == id) file.abandoned = true;
+  ++session.givenUpCount;
+  session.givenUpFor = cause;
 }
 
-int HostedShares::Reopen(SMBCCTX* context, OpenFile& file) {
+int HostedShares::LostWrite(const Session& session, const OpenFile& file) {
+  return !file.reading && file.openedAfter != session.givenUpCount ? session.givenUpFor : 0;
+}
+
+void HostedShares::FindLostConnections(Session& session) {
+  // A copy: the checks may end in the library forgetting connections.
+  const std::set<SMBCSRV*> kept = session.kept;
+  for (SMBCSRV* const connection : kept) CheckConnection(session.context, connection);
+}
+
+template <typename Call>
+int HostedShares::AgainIfLost(Session& session, Call call) {
+  // The library may find the loss itself during the call, and still fail it.
+  const uint64_t givenUp = session.givenUpCount;
   errno = 0;
-  SMBCFILE* again = smbc_getFunctionOpen(context)(context, file.url.c_str(), O_RDONLY, 0);
-  if (!again) return LastError(ENOENT);
-  // The server answers again, so the late answer breaks the given-up
-  // connection soon if it has not yet, and closing through it fails then.
+  const int error = call();
+  // A call that timed out gives up the connections once it is answered.
+  if (error == 0 || error == ETIMEDOUT) return error;
+  FindLostConnections(session);
+  if (session.givenUpCount == givenUp) return error;
+  errno = 0;
+  return call();
+}
+
+template <typename Call>
+int HostedShares::OnFile(Session& session, OpenFile& file, Call call) {
+  // Made again, the call of a written file answers why it was lost.
+  return AgainIfLost(session, [&] {
+    if (const int lost = LostWrite(session, file)) return lost;
+    if (file.openedAfter != session.givenUpCount)
+      if (const int error = Reopen(session, file)) return error;
+    return call(file.file);
+  });
+}
+
+int HostedShares::Reopen(Session& session, OpenFile& file) {
+  SMBCCTX* const context = session.context;
+  SMBCFILE* again = nullptr;
+  if (const int error = AgainIfLost(session, [&] {
+        again = smbc_getFunctionOpen(context)(context, file.url.c_str(), O_RDONLY, 0);
+        return again ? 0 : LastError(ENOENT);
+      }))
+    return error;
+  // A server that answers again breaks a connection it left a request
+  // unanswered on soon, if it has not yet, and closing through it fails
+  // then, as it does through a connection the server ended.
   smbc_getFunctionClose(context)(context, file.file);
   file.file = again;
-  file.abandoned = false;
+  file.openedAfter = session.givenUpCount;
   return 0;
 }
 
-int HostedShares::Stat(SMBCCTX* context, Message& request, Message& reply) {
+int HostedShares::Stat(Session& session, Message& request, Message& reply) {
   std::string url;
   if (!request.GetText(url)) return EPROTO;
+  SMBCCTX* const context = session.context;
   struct stat status {};
-  if (smbc_getFunctionStat(context)(context, url.c_str(), &status) != 0) return LastError(ENOENT);
+  if (const int error = AgainIfLost(session, [&] {
+        return smbc_getFunctionStat(context)(context, url.c_str(), &status) == 0 ? 0 : LastError(ENOENT);
+      }))
+    return error;
   reply.PutFacts(FactsOf(status));
   return 0;
 }
 
-int HostedShares::List(SMBCCTX* context, Message& request, Message& reply) {
+int HostedShares::List(Session& session, Message& request, Message& reply) {
   std::string url;
   if (!request.GetText(url)) return EPROTO;
-  SMBCFILE* folder = smbc_getFunctionOpendir(context)(context, url.c_str());
-  if (!folder) return LastError(ENOENT);
+  SMBCCTX* const context = session.context;
+  SMBCFILE* folder = nullptr;
+  if (const int error = AgainIfLost(session, [&] {
+        folder = smbc_getFunctionOpendir(context)(context, url.c_str());
+        return folder ? 0 : LastError(ENOENT);
+      }))
+    return error;
   // The library fetches the whole listing when the folder opens, so a
   // failure shows there and never halfway through the entries.
   std::vector<std::pair<std::string, EntryFacts>> entries;
@@ -270,30 +322,34 @@ int HostedShares::List(SMBCCTX* context, Message& request, Message& reply) {
   return 0;
 }
 
-int HostedShares::OpenFileOf(uint32_t session, SMBCCTX* context, Message& request, Message& reply) {
+int HostedShares::OpenFileOf(uint32_t id, Session& session, Message& request, Message& reply) {
+  SMBCCTX* const context = session.context;
   std::string url;
   uint8_t mode = 0;
   if (!request.GetText(url) || !request.GetU8(mode)) return EPROTO;
   const bool reading = mode == 0;
-  const int flags = reading ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
-  SMBCFILE* file = smbc_getFunctionOpen(context)(context, url.c_str(), flags, 0600);
-  if (!file) return LastError(ENOENT);
-  if (reading) {
+  SMBCFILE* file = nullptr;
+  const auto open = [&] {
+    file = smbc_getFunctionOpen(context)(context, url.c_str(), reading ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (!file) return LastError(ENOENT);
+    if (!reading) return 0;
     // Only regular files are read: a folder has no bytes to give.
     struct stat status {};
-    if (smbc_getFunctionFstat(context)(context, file, &status) != 0 || !S_ISREG(status.st_mode)) {
-      const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
-      smbc_getFunctionClose(context)(context, file);
-      return error;
-    }
-  }
-  const uint32_t id = nextFile_++;
-  files_[id] = {.session = session, .file = file, .url = url, .reading = reading};
-  reply.PutU32(id);
+    if (smbc_getFunctionFstat(context)(context, file, &status) == 0 && S_ISREG(status.st_mode)) return 0;
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
+    smbc_getFunctionClose(context)(context, file);
+    return error;
+  };
+  // A file is created once: the server may have made it before the
+  // connection was lost.
+  if (const int error = reading ? AgainIfLost(session, open) : open()) return error;
+  const uint32_t number = nextFile_++;
+  files_[number] = {.session = id, .file = file, .url = url, .reading = reading, .openedAfter = session.givenUpCount};
+  reply.PutU32(number);
   return 0;
 }
 
-int HostedShares::ReadAt(SMBCCTX* context, uint32_t fileId, SMBCFILE* file, const Block& previous, const Block& ahead,
+int HostedShares::ReadAt(Session& session, uint32_t fileId, OpenFile& file, const Block& previous, const Block& ahead,
                          Message& request, Message& reply) {
   Block block{.file = fileId};
   if (!request.GetI64(block.offset) || !request.GetU32(block.size) || block.size > kReadSlotBytes) return EPROTO;
@@ -304,7 +360,9 @@ int HostedShares::ReadAt(SMBCCTX* context, uint32_t fileId, SMBCFILE* file, cons
     block.got = block.size;
   } else {
     block.slot = static_cast<uint8_t>(1 - handedOver_);
-    if (const int error = ReadInto(context, file, block)) return error;
+    if (const int error =
+            OnFile(session, file, [&](SMBCFILE* reading) { return ReadInto(session.context, reading, block); }))
+      return error;
   }
   handedOver_ = block.slot;
   reply.PutU8(block.slot);
@@ -314,7 +372,7 @@ int HostedShares::ReadAt(SMBCCTX* context, uint32_t fileId, SMBCFILE* file, cons
   // A file read in order is read on, unless its end came.
   if (previous.file == fileId && previous.got == previous.size && previous.offset + previous.got == block.offset &&
       block.got == block.size) {
-    planned_ = {context, file,
+    planned_ = {session.context, file.file,
                 Block{.file = fileId,
                       .offset = block.offset + block.got,
                       .size = block.size,
@@ -349,13 +407,11 @@ bool HostedShares::ReadAhead() {
   const int error = ReadInto(planned.context, planned.file, block);
   if (error == 0) ahead_ = block;
   if (error != ETIMEDOUT) return false;
-  Abandon(files_.at(block.file).session);
+  GiveUp(*sessions_.at(files_.at(block.file).session), ETIMEDOUT);
   return true;
 }
 
-int HostedShares::Write(SMBCCTX* context, SMBCFILE* file, Message& request) {
-  std::string bytes;
-  if (!request.GetText(bytes)) return EPROTO;
+int HostedShares::Write(SMBCCTX* context, SMBCFILE* file, const std::string& bytes) {
   size_t written = 0;
   while (written < bytes.size()) {
     errno = 0;
@@ -419,11 +475,14 @@ int HostedShares::CheckConnection(SMBCCTX* context, SMBCSRV* connection) {
   // for a while still answers.
   const auto start = std::chrono::steady_clock::now();
   if (library.check(context, connection) == 0) return 0;
-  session->abandoned.insert(connection);
   // A server that left the check unanswered for the whole time-out (give or
   // take the grain of the library's clock) is not waited for again by the
-  // new connection of the same call.
-  if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(session->timeoutMs) * 9 / 10) {
+  // new connection of the same call. One that failed it sooner ended the
+  // connection.
+  const bool stalled =
+      std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(session->timeoutMs) * 9 / 10;
+  GiveUp(*session, stalled ? ETIMEDOUT : ECONNRESET);
+  if (stalled) {
     session->stalled = true;
     smbc_setTimeout(context, 1);
   }

@@ -54,20 +54,24 @@ class HostedShares {
     // left the check of a connection unanswered for the whole time-out.
     bool stalled = false;
     // The connections the library keeps for the session's later calls;
-    // those of them it is to give up (see Abandon); and those given up that
+    // those of them it is to give up (see GiveUp); and those given up that
     // are shut once the server answers again, since shutting one sends a
     // request through it, which a stalled server leaves unanswered.
     std::set<SMBCSRV*> kept;
     std::set<SMBCSRV*> abandoned;
     std::set<SMBCSRV*> setAside;
+    // How many times its connections were given up, and why the last time.
+    uint64_t givenUpCount = 0;
+    int givenUpFor = 0;
   };
   struct OpenFile {
     uint32_t session = 0;
     SMBCFILE* file = nullptr;
     std::string url;
     bool reading = true;
-    // Opened through a connection that was given up (see Abandon).
-    bool abandoned = false;
+    // The session's givenUpCount when the file was opened: fewer than now once
+    // the connection it was opened through was given up.
+    uint64_t openedAfter = 0;
   };
   // A read of a file into a read slot: size bytes asked for, got read.
   struct Block {
@@ -89,34 +93,55 @@ class HostedShares {
   static bool Refuse(Message& reply, int error);
   int OpenSession(uint32_t id, Message& request);
   void CloseSession(uint32_t id);
-  // The session's context, or null.
-  SMBCCTX* ContextOf(uint32_t id) const;
+  // The session, or null.
+  Session* SessionOf(uint32_t id) const;
   // The open file of the session, or null.
   OpenFile* FileOf(uint32_t session, uint32_t file);
-  // A call of the session timed out: the server may still answer it, and
-  // that late answer would break the connection under a later call, which
-  // the library then fails with EINVAL. So every connection the session
-  // has now is given up without asking the server again, and the next
-  // call connects anew; a file opened through one of them is opened again
-  // by its next request if it is read, and fails with ETIMEDOUT if it is
-  // written, since what the server kept of it is unknown.
-  void Abandon(uint32_t session);
+  // A connection of the session is no good any more, for the cause:
+  // ETIMEDOUT when a call timed out, since the server may still answer it,
+  // and that late answer would break the connection under a later call,
+  // which the library then fails with EINVAL; ECONNRESET when the server
+  // ended it, as one that restarts does. A session serves one share of one
+  // server, so its other connections are taken to have gone the same way:
+  // every connection it has now is given up without asking the server
+  // again, and the next call connects anew. A file opened through one of them is opened again by its next
+  // request if it is read, and answers the cause if it is written, since
+  // what the server kept of it is unknown.
+  static void GiveUp(Session& session, int cause);
+  // The cause a written file answers once its connection was given up, or 0.
+  static int LostWrite(const Session& session, const OpenFile& file);
+  // After a call failed without timing out: checks the session's
+  // connections as the library does before a call that names a path, which
+  // gives them up if one is lost. The library finds a lost connection only
+  // when a request through it fails.
+  static void FindLostConnections(Session& session);
+  // The call, made once more when it failed without timing out and the
+  // session's connections were given up meanwhile, by the library's own
+  // check or by FindLostConnections after it: the library connects anew
+  // for it. Only calls that change nothing on the server are made again.
+  template <typename Call>
+  static int AgainIfLost(Session& session, Call call);
+  // The call on the file, opened anew first if its connection was given
+  // up, and again if it failed because its connection turns out lost. A
+  // written file answers the cause instead (see GiveUp).
+  template <typename Call>
+  static int OnFile(Session& session, OpenFile& file, Call call);
   // The file opened anew through the session's connection of now.
-  int Reopen(SMBCCTX* context, OpenFile& file);
+  static int Reopen(Session& session, OpenFile& file);
   // Once a call of the session was answered: shuts the connections set
   // aside that no file uses any more.
   static void ShutSetAside(Session& session);
-  int Stat(SMBCCTX* context, Message& request, Message& reply);
-  int List(SMBCCTX* context, Message& request, Message& reply);
-  int OpenFileOf(uint32_t session, SMBCCTX* context, Message& request, Message& reply);
+  static int Stat(Session& session, Message& request, Message& reply);
+  static int List(Session& session, Message& request, Message& reply);
+  int OpenFileOf(uint32_t id, Session& session, Message& request, Message& reply);
   // previous: the request before if it was a read, ahead: the block read
   // ahead since; either is none (file 0).
-  int ReadAt(SMBCCTX* context, uint32_t fileId, SMBCFILE* file, const Block& previous, const Block& ahead,
+  int ReadAt(Session& session, uint32_t fileId, OpenFile& file, const Block& previous, const Block& ahead,
              Message& request, Message& reply);
   // Reads up to block.size bytes at block.offset into block.slot, and sets
   // block.got.
   int ReadInto(SMBCCTX* context, SMBCFILE* file, Block& block);
-  int Write(SMBCCTX* context, SMBCFILE* file, Message& request);
+  static int Write(SMBCCTX* context, SMBCFILE* file, const std::string& bytes);
   int CloseFile(SMBCCTX* context, uint32_t file);
   // The answer to a request that TimeOutNextRequest named.
   int TimedOut(uint32_t session, Operation op, Message& request);
