@@ -104,9 +104,9 @@ class HostedShares {
   // ended it, as one that restarts does. A session serves one share of one
   // server, so its other connections are taken to have gone the same way:
   // every connection it has now is given up without asking the server
-  // again, and the next call connects anew. A file opened through one of them is opened again by its next
-  // request if it is read, and answers the cause if it is written, since
-  // what the server kept of it is unknown.
+  // again, and the next call connects anew. A file opened through one of
+  // them is opened again by its next request if it is read, and answers the
+  // cause if it is written, since what the server kept of it is unknown.
   static void GiveUp(Session& session, int cause);
   // The cause a written file answers once its connection was given up, or 0.
   static int LostWrite(const Session& session, const OpenFile& file);
