@@ -75,10 +75,10 @@ TEST_F(ClipCacheDeferredLoadFailureTest, ClipsWhoseDetailsFailedToLoadOnceKeepTh
   EXPECT_TRUE(Describe(Load()) == stored);
 }
 
-// A value set into a clip's medical or DICOM record as its rows are read
-// that finds no memory fails the batch's read, as the record's making does,
-// rather than leave the clip without it.
-TEST_F(ClipCacheDeferredLoadFailureTest, AValueThatFindsNoMemoryAsItIsSetFailsItsBatchsRead) {
+// A value of a clip's medical or DICOM record that finds no memory as its
+// rows are read, deciphered or set into the record, fails the batch's read,
+// as the record's making does, rather than leave the clip without it.
+TEST_F(ClipCacheDeferredLoadFailureTest, AValueThatFindsNoMemoryAsItIsDecipheredOrSetFailsItsBatchsRead) {
   constexpr std::size_t kMedicalText = 40, kDicomText = 47, kStepText = 53;
   constexpr int kSteps = 17;
   const ComPtr<IYolClipInfo> saved = MakePlainClip(7, L"/p/Steps.hdp");
@@ -111,6 +111,9 @@ TEST_F(ClipCacheDeferredLoadFailureTest, AValueThatFindsNoMemoryAsItIsSetFailsIt
     long allowed;
   } refusals[] = {
       // The deciphered text is made first, then the record's copy of it.
+      {"a medical text as it is deciphered", textBytes(kMedicalText), 0},
+      {"a DICOM text as it is deciphered", textBytes(kDicomText), 0},
+      {"a DICOM step's text as it is deciphered", textBytes(kStepText), 0},
       {"a medical text", textBytes(kMedicalText), 1},
       {"a DICOM text", textBytes(kDicomText), 1},
       {"a DICOM step's text", textBytes(kStepText), 1},
