@@ -110,7 +110,9 @@ class CClipDatabaseImpl {
   // The numbers of those presets whose GUID is registered; E_FAIL when none.
   [[nodiscard]] HRESULT CreateCatalogInfoIdList(const CatalogInfoList& presets, CatalogIdMap& catalogIds);
   // Appends the clips linked to the presets, each once, with all their
-  // stored rows. S_OK; whatever could be read is loaded. Without a reader,
+  // stored rows. S_OK; whatever could be read is loaded, except that the
+  // list ends before a clip whose record cannot be made, or finds no memory
+  // for one of the clip's own values. Without a reader,
   // every row is read now, and rows that find no memory fail the load
   // (E_OUTOFMEMORY) with no clip appended; with one, only the clips' own
   // rows, and the rows of the other tables (ClipDeferredDetails.h) through
