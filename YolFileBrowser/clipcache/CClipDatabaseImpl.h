@@ -22,9 +22,9 @@
 #include "JovLogWriter.h"
 #include "YolCatalogInfo.h"
 #include "YolClipInfo.h"
-#include "YolCryptString.h"
 #include "YolFileBrowser/clipcache/ClipCacheStatementCache.h"
 #include "YolFileBrowser/clipcache/ClipDetailBatches.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
 #include "YolFileBrowser/store/SqliteStatement.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
@@ -110,7 +110,9 @@ class CClipDatabaseImpl {
   // The numbers of those presets whose GUID is registered; E_FAIL when none.
   [[nodiscard]] HRESULT CreateCatalogInfoIdList(const CatalogInfoList& presets, CatalogIdMap& catalogIds);
   // Appends the clips linked to the presets, each once, with all their
-  // stored rows. S_OK; whatever could be read is loaded. Without a reader,
+  // stored rows. S_OK; whatever could be read is loaded, except that the
+  // list ends before a clip whose record cannot be made, or finds no memory
+  // for one of the clip's own values. Without a reader,
   // every row is read now, and rows that find no memory fail the load
   // (E_OUTOFMEMORY) with no clip appended; with one, only the clips' own
   // rows, and the rows of the other tables (ClipDeferredDetails.h) through
@@ -244,8 +246,13 @@ class CClipDatabaseImpl {
   [[nodiscard]] HRESULT GetClipDicomScheduledProcedureStepSequence(DetailRows& rows);
   [[nodiscard]] HRESULT GetClipTagTextInfo(DetailRows& rows);
 
-  // The cipher steps; an empty text passes through unchanged.
-  std::wstring EncryptText(const std::wstring& text);
+  // The cipher steps; an empty text passes through unchanged, and a heap
+  // that runs out lets std::bad_alloc out of both rather than have a value
+  // stored or read as the empty text.
+  // Binds the text enciphered at position; false, the statement's bindings
+  // cleared, when it could not be enciphered (logged with what).
+  [[nodiscard]] bool BindEncipheredText(sqlite3_stmt* statement, int position, const std::wstring& text,
+                                        const wchar_t* what);
   // A stored cell that does not decipher reads as the empty text and counts
   // against its column, which is logged (never the value) by
   // LogUndecipheredCells.
@@ -254,7 +261,7 @@ class CClipDatabaseImpl {
 
   sqlite3* db_;
   CJovLog log_;
-  platform::ComPtr<IYolCryptString> cipher_;
+  platform::ComPtr<CAesCryptString> cipher_;
   std::map<std::string, std::size_t> undecipheredCells_;
   ClipCacheStatementCache batchQueries_;
 };

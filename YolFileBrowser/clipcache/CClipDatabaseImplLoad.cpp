@@ -130,13 +130,19 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
       const auto closed = InterfaceOf<IYolClosedClipInfoSetter>(clip.Get());
       const auto additional = InterfaceOf<IYolClipAdditionalInfo>(clip.Get());
       SYSTEMTIME date{};
-      // The new record is given every value and pointer it needs; a text it
-      // cannot take (out of memory) stays empty, and the clip is listed.
+      // The new record is given every value and pointer it needs. One that
+      // finds no memory for a value is not made, as one that cannot be
+      // created: listed without the value, the clip would be stored again
+      // without it. A value refused for what it holds is left out.
+      bool made = true;
+      const auto took = [&made](HRESULT set) {
+        if (set == E_OUTOFMEMORY) made = false;
+      };
       setter->SetCheckSum(sqlite3_column_int(row, 1));
-      (void)closed->SetProjectPath(ClipCacheColumnText(row, 2).c_str());
-      (void)closed->SetTitle(ClipCacheColumnText(row, 3).c_str());
+      took(closed->SetProjectPath(ClipCacheColumnText(row, 2).c_str()));
+      took(closed->SetTitle(ClipCacheColumnText(row, 3).c_str()));
       closed->SetDuration(sqlite3_column_int(row, 4));
-      if (ParseDateTimeText(ClipCacheColumnText(row, 5).c_str(), &date, log_.Get())) (void)closed->SetRecordDate(&date);
+      if (ParseDateTimeText(ClipCacheColumnText(row, 5).c_str(), &date, log_.Get())) took(closed->SetRecordDate(&date));
       if (additional) {
         const LONG valid = sqlite3_column_int(row, 6);
         additional->SetClipValid(valid);
@@ -144,11 +150,11 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
         additional->SetLabel(static_cast<DWORD>(sqlite3_column_int64(row, 7)));
         additional->SetSpecialLabel(static_cast<DWORD>(sqlite3_column_int64(row, 8)));
         if (ParseDateTimeText(ClipCacheColumnText(row, 9).c_str(), &date, log_.Get()))
-          (void)additional->SetRegisterDate(&date);
+          took(additional->SetRegisterDate(&date));
         additional->SetPosterFrame(sqlite3_column_int(row, 10));
-        (void)additional->SetSingleThumbnail(ClipCacheColumnText(row, 11).c_str());
-        (void)additional->SetMultipleThumbnail(ClipCacheColumnText(row, 12).c_str());
-        (void)additional->SetComment(ClipCacheColumnText(row, 13).c_str());
+        took(additional->SetSingleThumbnail(ClipCacheColumnText(row, 11).c_str()));
+        took(additional->SetMultipleThumbnail(ClipCacheColumnText(row, 12).c_str()));
+        took(additional->SetComment(ClipCacheColumnText(row, 13).c_str()));
       }
       closed->SetClipCaps(static_cast<DWORD>(sqlite3_column_int64(row, 14)));
       setter->SetClipType(static_cast<DWORD>(sqlite3_column_int64(row, 15)));
@@ -156,11 +162,15 @@ void CClipDatabaseImpl::GetClipInfo(const CatalogIdMap& catalogIds, const std::s
       if (const auto preset = catalogIds.find(sqlite3_column_int(row, 17)); preset != catalogIds.end()) {
         ComPtr<IYolWatchFolderSetting> folder;
         if (SUCCEEDED(preset->second->GetWatchFolderSetting(folder.ReleaseAndGetAddressOf())) && folder)
-          (void)closed->SetImporter(folder->GetImporterName(), folder->GetImporterGuid());
+          took(closed->SetImporter(folder->GetImporterName(), folder->GetImporterGuid()));
         ComPtr<IYolCatalogInfoManager> store;
         if (SUCCEEDED(preset->second->GetCatalogInfoManager(store.ReleaseAndGetAddressOf())))
           closed->SetOwner(store.Get());
-        (void)setter->AddPreset(preset->second->GetCatalogName(), preset->second->GetCatalogGuid());
+        took(setter->AddPreset(preset->second->GetCatalogName(), preset->second->GetCatalogGuid()));
+      }
+      if (!made) {
+        stop = true;
+        return;
       }
       closed->SetLogWriter(log_.Get());
       loaded.ids.push_back(clipId);

@@ -412,12 +412,12 @@ HRESULT CClipDatabaseImpl::RegisterDicomItem(IYolClipInfo* clip, INT clipId, sql
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(dicom))) return S_OK;
   if (!cipher_) return S_FALSE;
   if (!statement) return E_FAIL;
+  constexpr wchar_t kWhat[] = L"insert into t_dicom in RegisterDicomItem";
   sqlite3_bind_int(statement, 1, clipId);
   int position = 2;
   for (const auto& column : DicomColumns())
-    BindClipCacheText(statement, position++, EncryptText(Text(((*dicom).*column.get)())));
-  return StepClipCacheStatement(statement, log_, L"insert into t_dicom in RegisterDicomItem") == SQLITE_DONE ? S_OK
-                                                                                                             : E_FAIL;
+    if (!BindEncipheredText(statement, position++, Text(((*dicom).*column.get)()), kWhat)) return E_FAIL;
+  return StepClipCacheStatement(statement, log_, kWhat) == SQLITE_DONE ? S_OK : E_FAIL;
 }
 
 HRESULT CClipDatabaseImpl::RegisterDicomSpssItem(IYolClipInfo* clip, INT clipId, sqlite3_stmt* statement) {
@@ -425,6 +425,7 @@ HRESULT CClipDatabaseImpl::RegisterDicomSpssItem(IYolClipInfo* clip, INT clipId,
   if (FAILED(ComPtr<IYolClipInfo>(clip).As(dicom))) return S_OK;
   if (!cipher_) return S_FALSE;
   if (!statement) return E_FAIL;
+  constexpr wchar_t kWhat[] = L"insert into t_dicom_scheduled_procedure_step_sequence in RegisterDicomSpssItem";
   for (LONG index = 0; index < dicom->GetScheduledProcedureStepSequenceCount(); ++index) {
     ComPtr<IYolClipDicomScheduledProcedureStepSequence> step;
     if (const HRESULT hr = dicom->GetScheduledProcedureStepSequence(index, step.ReleaseAndGetAddressOf()); FAILED(hr)) {
@@ -435,11 +436,8 @@ HRESULT CClipDatabaseImpl::RegisterDicomSpssItem(IYolClipInfo* clip, INT clipId,
     sqlite3_bind_int(statement, 2, index);
     int position = 3;
     for (const auto& column : DicomStepColumns())
-      BindClipCacheText(statement, position++, EncryptText(Text(((*step).*column.get)())));
-    if (StepClipCacheStatement(statement, log_,
-                               L"insert into t_dicom_scheduled_procedure_step_sequence in RegisterDicomSpssItem") !=
-        SQLITE_DONE)
-      return E_FAIL;
+      if (!BindEncipheredText(statement, position++, Text(((*step).*column.get)()), kWhat)) return E_FAIL;
+    if (StepClipCacheStatement(statement, log_, kWhat) != SQLITE_DONE) return E_FAIL;
   }
   return S_OK;
 }

@@ -1,6 +1,8 @@
 // The schema, the legacy migrations and the cipher steps of the clip cache.
 
 #include <cwctype>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
@@ -126,12 +128,18 @@ void CClipDatabaseImpl::MigrateMedicalTable() {
   // Without the cipher the rows would have to be written in the clear; the
   // legacy table stays until a later open has one.
   if (!cipher_) return;
-  MigrationSavepoint savepoint(db_);
-  if (!savepoint.Begun()) return;
-  std::vector<MEDICAL_INFO_RECORD> records;
-  if (FAILED(QueryMedicalRecordFromMedicalTable2(records))) return;
-  if (FAILED(RegistrationMedicalRecordToMedicalTable3(records))) return;
-  if (SUCCEEDED(DeleteTable(LegacyTable::Medical2))) (void)savepoint.Release();
+  try {
+    MigrationSavepoint savepoint(db_);
+    if (!savepoint.Begun()) return;
+    std::vector<MEDICAL_INFO_RECORD> records;
+    if (FAILED(QueryMedicalRecordFromMedicalTable2(records))) return;
+    if (FAILED(RegistrationMedicalRecordToMedicalTable3(records))) return;
+    if (SUCCEEDED(DeleteTable(LegacyTable::Medical2))) (void)savepoint.Release();
+  } catch (const std::bad_alloc&) {
+    // As for a refused row: the copy is undone, the legacy table stays for
+    // a later open, and this open goes on.
+    log_.Error(L"out of memory (insert into t_medical3 in RegistrationMedicalRecordToMedicalTable3)");
+  }
 }
 
 bool CClipDatabaseImpl::IsColumnExists() {
@@ -252,21 +260,36 @@ bool CClipDatabaseImpl::InsertMedicalRow(sqlite3_stmt* statement, INT clipId, IY
         if (LPCWSTR value = (info->*column.get)()) text = value;
         break;
     }
-    BindClipCacheText(statement, position++, EncryptText(text));
+    if (!BindEncipheredText(statement, position++, text, what)) return false;
   }
   return StepClipCacheStatement(statement, log_, what) == SQLITE_DONE;
 }
 
-std::wstring CClipDatabaseImpl::EncryptText(const std::wstring& text) {
-  if (text.empty() || !cipher_) return {};
-  return cipher_->Encrypt(text.c_str());
+bool CClipDatabaseImpl::BindEncipheredText(sqlite3_stmt* statement, int position, const std::wstring& text,
+                                           const wchar_t* what) {
+  if (text.empty() || !cipher_) {
+    BindClipCacheText(statement, position, {});
+    return true;
+  }
+  const std::optional<std::wstring> stored = cipher_->Encipher(text.c_str());
+  if (!stored) {
+    log_.Error(L"a text could not be enciphered (%s)", what);
+    // The texts bound so far are patient data.
+    sqlite3_clear_bindings(statement);
+    return false;
+  }
+  BindClipCacheText(statement, position, *stored);
+  return true;
 }
 
 std::wstring CClipDatabaseImpl::DecryptText(const std::wstring& text, const char* column) {
   if (text.empty()) return {};
-  std::wstring plain = cipher_ ? cipher_->Decrypt(text.c_str()) : std::wstring();
-  if (plain.empty()) ++undecipheredCells_[column];
-  return plain;
+  std::optional<std::wstring> plain = cipher_ ? cipher_->Decipher(text.c_str()) : std::nullopt;
+  if (!plain || plain->empty()) {
+    ++undecipheredCells_[column];
+    return {};
+  }
+  return std::move(*plain);
 }
 
 void CClipDatabaseImpl::LogUndecipheredCells() {

@@ -10,6 +10,8 @@
 // Threads: any; calls take turns on the object's one cipher context.
 
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "YolFileBrowser/settings/CPlainTextString.h"
 #include "common/crypto/PasswordCipherKey.h"
@@ -31,8 +33,17 @@ class CAesCryptString final : public CPlainTextString {
   // An empty text gives an empty text.
   std::wstring Decrypt(LPCWSTR text) noexcept override;
 
+  // As Encrypt and Decrypt, for a caller that must tell a failure from a
+  // text: nothing when the text does not decipher or the library fails, and
+  // a heap that runs out lets std::bad_alloc out.
+  std::optional<std::wstring> Encipher(LPCWSTR text);
+  std::optional<std::wstring> Decipher(LPCWSTR text);
+
  private:
   PasswordCipherKey pair_;
   std::mutex lock_;
   platform::crypto::CipherContext context_;
 };
+
+// As CreateAesCryptString above, for a caller of Encipher and Decipher.
+[[nodiscard]] HRESULT CreateAesCryptString(CAesCryptString** out);

@@ -75,10 +75,10 @@ TEST_F(ClipCacheDeferredLoadFailureTest, ClipsWhoseDetailsFailedToLoadOnceKeepTh
   EXPECT_TRUE(Describe(Load()) == stored);
 }
 
-// A value set into a clip's medical or DICOM record as its rows are read
-// that finds no memory fails the batch's read, as the record's making does,
-// rather than leave the clip without it.
-TEST_F(ClipCacheDeferredLoadFailureTest, AValueThatFindsNoMemoryAsItIsSetFailsItsBatchsRead) {
+// A value of a clip's medical or DICOM record that finds no memory as its
+// rows are read, deciphered or set into the record, fails the batch's read,
+// as the record's making does, rather than leave the clip without it.
+TEST_F(ClipCacheDeferredLoadFailureTest, AValueThatFindsNoMemoryAsItIsDecipheredOrSetFailsItsBatchsRead) {
   constexpr std::size_t kMedicalText = 40, kDicomText = 47, kStepText = 53;
   constexpr int kSteps = 17;
   const ComPtr<IYolClipInfo> saved = MakePlainClip(7, L"/p/Steps.hdp");
@@ -111,6 +111,9 @@ TEST_F(ClipCacheDeferredLoadFailureTest, AValueThatFindsNoMemoryAsItIsSetFailsIt
     long allowed;
   } refusals[] = {
       // The deciphered text is made first, then the record's copy of it.
+      {"a medical text as it is deciphered", textBytes(kMedicalText), 0},
+      {"a DICOM text as it is deciphered", textBytes(kDicomText), 0},
+      {"a DICOM step's text as it is deciphered", textBytes(kStepText), 0},
       {"a medical text", textBytes(kMedicalText), 1},
       {"a DICOM text", textBytes(kDicomText), 1},
       {"a DICOM step's text", textBytes(kStepText), 1},
@@ -131,6 +134,66 @@ TEST_F(ClipCacheDeferredLoadFailureTest, AValueThatFindsNoMemoryAsItIsSetFailsIt
     EXPECT_EQ(LoadDeferredClipDetails(clips[0].Get()), E_OUTOFMEMORY);
     failing = false;
     EXPECT_EQ(DescribeStoredFields(clips[0].Get()), stored);
+  }
+}
+
+// A clip's own value that its new record finds no memory for leaves the
+// record not made, as one that cannot be created: the load ends before
+// that clip and lists no clip without the value, so that the clips it
+// lists, stored again whole, lose nothing.
+TEST_F(ClipCacheDeferredLoadFailureTest, AClipsOwnValueThatFindsNoMemoryListsNoClipWithoutIt) {
+  // Each value has a length of its own, so that its size is refused alone.
+  const std::wstring path = L"/p/" + std::wstring(61, L'p') + L".hdp";
+  const std::wstring title(66, L't'), single(70, L's'), multiple(76, L'm'), comment(82, L'c'), presetName(88, L'n');
+  const ComPtr<IYolCatalogInfo> preset = MakePreset(presetName.c_str());
+  const ComPtr<IYolClipInfo> clip = MakePlainClip(7, path);
+  ASSERT_EQ(As<IYolClosedClipInfoSetter>(clip.Get())->SetTitle(title.c_str()), S_OK);
+  const auto additional = As<IYolClipAdditionalInfo>(clip.Get());
+  ASSERT_EQ(additional->SetSingleThumbnail(single.c_str()), S_OK);
+  ASSERT_EQ(additional->SetMultipleThumbnail(multiple.c_str()), S_OK);
+  ASSERT_EQ(additional->SetComment(comment.c_str()), S_OK);
+  const YolClipInfoList saved{clip, MakeFullClip(100, L"/p/Other.hdp", 0)};
+  ASSERT_EQ(SaveAs(preset.Get(), saved), S_OK);
+  const auto load = [&] {
+    YolClipInfoList clips;
+    EXPECT_EQ(cache_->LoadCatalogClipInfoList(preset.Get(), clips), S_OK);
+    return clips;
+  };
+  const std::string counts = RowCounts();
+  const std::map<LONG, std::wstring> stored = Describe(load());
+  ASSERT_EQ(stored.size(), 2u);
+
+  const auto textBytes = [](const std::wstring& text) { return (text.size() + 1) * sizeof(wchar_t); };
+  const struct {
+    const char* name;
+    std::size_t bytes;
+    long allowed;
+  } refusals[] = {
+      // The column's text is made first, then the record's copy of it.
+      {"the project path", textBytes(path), 1},       {"the title", textBytes(title), 1},
+      {"the single thumbnail", textBytes(single), 1}, {"the multiple thumbnail", textBytes(multiple), 1},
+      {"the comment", textBytes(comment), 1},         {"the preset's name", textBytes(presetName), 0},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    // Each case starts from the saved clips, whatever the one before left.
+    ASSERT_EQ(cache_->DeleteCatalogId(*preset->GetCatalogGuid()), S_OK);
+    ASSERT_EQ(SaveAs(preset.Get(), saved), S_OK);
+    ASSERT_EQ(Describe(load()), stored);
+    YolClipInfoList listed;
+    {
+      RefusedAllocationSize refused(refusal.bytes, refusal.allowed);
+      ASSERT_EQ(cache_->LoadCatalogClipInfoList(preset.Get(), listed), S_OK);
+    }
+    EXPECT_LT(listed.size(), stored.size());
+    for (const auto& each : listed) {
+      EXPECT_EQ(DescribeStoredFields(each.Get()), stored.at(each->GetCheckSum()));
+      ASSERT_EQ(each->GetPresetCount(), 1u);
+      EXPECT_EQ(std::wstring(each->GetPresetName(0)), presetName);
+    }
+    ASSERT_EQ(cache_->AddCatalogClipInfoList(*preset->GetCatalogGuid(), listed), S_OK);
+    EXPECT_EQ(RowCounts(), counts);
+    EXPECT_EQ(Describe(load()), stored);
   }
 }
 
