@@ -246,7 +246,7 @@ class CClipDatabaseImpl {
   [[nodiscard]] HRESULT GetClipDicomScheduledProcedureStepSequence(DetailRows& rows);
   [[nodiscard]] HRESULT GetClipTagTextInfo(DetailRows& rows);
 
-  // The cipher steps; an empty text passes through unchanged, and a heap
+  // The cipher steps. An empty text passes through unchanged, and a heap
   // that runs out lets std::bad_alloc out of both rather than have a value
   // stored or read as the empty text.
   // Binds the text enciphered at position; false, the statement's bindings
