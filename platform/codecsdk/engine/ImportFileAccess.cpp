@@ -109,7 +109,7 @@ HRESULT ImportFileAccess::OpenStreamInput(const ImportStreamEntry& entry, const 
       if (FAILED(hr)) return hr;
       // It serves the sound too, which takes its parameters from the probe.
       if (avformat_find_stream_info(input->Format(), nullptr) < 0) return E_FAIL;
-      sharedInput = std::make_shared<Mp4SharedInput>(std::move(input));
+      sharedInput = std::make_shared<ImportSharedInput>(std::move(input));
     }
     opened = std::make_unique<ImportStreamInput>(sharedInput, entry.avIndex, entry.timeBase, table);
   } else {

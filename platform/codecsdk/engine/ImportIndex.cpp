@@ -487,7 +487,7 @@ HRESULT BuildImportIndex(ImportFileAccess& access, ImportFileIndex& index) {
     access.spareBound = std::move(owned);
     access.sharesInput = index.container.type == kImportMp4;
     if (access.sharesInput) {
-      access.sharedInput = std::make_shared<Mp4SharedInput>(std::move(input));
+      access.sharedInput = std::make_shared<ImportSharedInput>(std::move(input));
     } else {
       access.spareInput = std::move(input);
     }

@@ -16,8 +16,8 @@ extern "C" {
 #include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/codecsdk/engine/ImportPacketTable.h"
 #include "platform/codecsdk/engine/ImportReadBound.h"
+#include "platform/codecsdk/engine/ImportSharedInput.h"
 #include "platform/codecsdk/engine/ImportStreamInput.h"
-#include "platform/codecsdk/engine/Mp4SharedInput.h"
 #include "platform/codecsdk/formats/PictureGrid.h"
 #include "platform/codecsdk/records/ImportRecords.h"
 
@@ -47,10 +47,10 @@ struct ImportFileAccess {
   // input asked for; dropped when the file sleeps.
   std::unique_ptr<ImportReadBound> spareBound;
   std::unique_ptr<ExternalIoInput> spareInput;
-  // An MP4's streams all take turns on one input instead: the index pass's
+  // An MP4's streams all share one input instead: the index pass's
   // (over spareBound), or after a sleep one the first stream to read opens.
   bool sharesInput = false;
-  std::shared_ptr<Mp4SharedInput> sharedInput;
+  std::shared_ptr<ImportSharedInput> sharedInput;
   // The file's streams may read at once, and each opens its input at its
   // first read: the spare and the shared input go to one of them.
   std::mutex inputLock;

@@ -1,10 +1,9 @@
 #pragma once
 // Where an import stream reads its packets: a demuxer context of its own,
-// or, in an MP4, the one its file's streams take turns on (Mp4SharedInput),
+// or, in an MP4, the one its file's streams share (ImportSharedInput),
 // since every open of an MP4 reads its sample index, which a fragmented
-// file spreads over the whole file. A stream whose turn follows another's
-// moves the input back to the packet its own reads left off at. A stream's
-// first read on an input is a ReadTo.
+// file spreads over the whole file. A stream's first read on an input is a
+// ReadTo.
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -15,7 +14,7 @@ extern "C" {
 
 #include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/codecsdk/engine/ImportPacketTable.h"
-#include "platform/codecsdk/engine/Mp4SharedInput.h"
+#include "platform/codecsdk/engine/ImportSharedInput.h"
 
 namespace platform::codecsdk {
 
@@ -24,8 +23,9 @@ class ImportStreamInput {
   // stream's packets are listed in table, which must outlive the input.
   ImportStreamInput(std::unique_ptr<ExternalIoInput> own, int stream, AVRational timeBase,
                     const ImportPacketTable& table);
-  ImportStreamInput(std::shared_ptr<Mp4SharedInput> shared, int stream, AVRational timeBase,
+  ImportStreamInput(std::shared_ptr<ImportSharedInput> shared, int stream, AVRational timeBase,
                     const ImportPacketTable& table);
+  ~ImportStreamInput();
   ImportStreamInput(const ImportStreamInput&) = delete;
   ImportStreamInput& operator=(const ImportStreamInput&) = delete;
 
@@ -33,14 +33,13 @@ class ImportStreamInput {
   // ReadToPacket on the input.
   [[nodiscard]] bool ReadTo(std::int32_t start, bool fromStart, AVPacket* packet);
   // The stream's next packet (ReadStreamPacket), which the reads since the
-  // last ReadTo make the table's packet `next`. Where another stream moved
-  // the input, AVERROR_EOF past the table's last packet and
-  // AVERROR_INVALIDDATA when `next` cannot be found again.
+  // last ReadTo make the table's packet `next`; on a shared input, as its
+  // ReadNext.
   int ReadNext(std::int32_t next, AVPacket* packet);
 
  private:
   std::unique_ptr<ExternalIoInput> own_;
-  std::shared_ptr<Mp4SharedInput> shared_;
+  std::shared_ptr<ImportSharedInput> shared_;
   const int stream_;
   const AVRational timeBase_;
   const ImportPacketTable& table_;

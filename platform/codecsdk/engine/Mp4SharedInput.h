@@ -1,7 +1,6 @@
 #pragma once
 // One FFmpeg input on an MP4 file that its readers of packets take turns
-// on (Mp4StreamReader, Mp4PictureTimes, the import library's streams
-// through ImportStreamInput), so that the file's sample index,
+// on (Mp4StreamReader, Mp4PictureTimes), so that the file's sample index,
 // which a fragmented file spreads over the whole file, is read only once.
 // Each reader reads one stream; a reader whose turn follows another's
 // moves the input back to where its own reads left off.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -76,12 +77,29 @@ class Reads {
     const int result = step.seek ? stream.Seek(record, &request, &info) : stream.GetNext(request, info);
     return {result, info.timeStamp, info.sampleFrames, Md5(delivered)};
   }
+  // What the last sound step delivered.
+  const Bytes& Sound() const { return sound_; }
 
  private:
   Bytes picture_;
   Bytes sound_;
   McFrameDescriptor frame_{};
 };
+
+// A file of 2 s whose pictures have B pictures, so that their decoding
+// times lie before their presentation times, and whose two sound tracks
+// (of another tone each) start with their encoder's priming.
+bool MakeFile(const std::string& path, const std::vector<std::string>& muxing) {
+  std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=2"};
+  for (const char* tone :
+       {"sine=frequency=440:sample_rate=48000:duration=2", "sine=frequency=660:sample_rate=48000:duration=2"})
+    arguments.insert(arguments.end(), {"-f", "lavfi", "-i", tone});
+  arguments.insert(arguments.end(), {"-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-bf", "2", "-g", "15",
+                                     "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  arguments.insert(arguments.end(), muxing.begin(), muxing.end());
+  arguments.push_back(path);
+  return MakeWithFfmpeg(arguments);
+}
 
 // The file's streams in the order of Step::stream.
 std::vector<std::unique_ptr<ImportStream>> NewStreams(ImportFile& file) {
@@ -100,9 +118,7 @@ TEST(ImportStreamInputTest, AnMp4IsOpenedOnceForAllItsStreamsAndOnceMoreAfterASl
       {"fragmented.mp4", {"-movflags", "frag_every_frame+empty_moov"}},
       {"plain.mp4", {}},
   };
-  // Each stream's first step seeks. The pictures have B pictures, so that
-  // their decoding times lie before their presentation times, and the sound
-  // starts with its encoder's priming.
+  // Each stream's first step seeks.
   const std::vector<Step> steps = {
       {0, true, 0},     {1, true, 0},  {2, true, 0},    {0, false, 0},    {1, false, 0},
       {2, false, 0},    {0, false, 0}, {1, false, 0},   {0, true, 40},    {2, true, 64000},
@@ -114,15 +130,7 @@ TEST(ImportStreamInputTest, AnMp4IsOpenedOnceForAllItsStreamsAndOnceMoreAfterASl
   for (const FileCase& made : files) {
     SCOPED_TRACE(made.name);
     const std::string path = folder.File(made.name).string();
-    std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=2"};
-    for (const char* tone :
-         {"sine=frequency=440:sample_rate=48000:duration=2", "sine=frequency=660:sample_rate=48000:duration=2"})
-      arguments.insert(arguments.end(), {"-f", "lavfi", "-i", tone});
-    arguments.insert(arguments.end(), {"-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-bf", "2", "-g", "15",
-                                       "-pix_fmt", "yuv420p", "-c:a", "aac"});
-    arguments.insert(arguments.end(), made.muxing.begin(), made.muxing.end());
-    arguments.push_back(path);
-    ASSERT_TRUE(MakeWithFfmpeg(arguments));
+    ASSERT_TRUE(MakeFile(path, made.muxing));
     const std::wstring wide = platform::Utf8ToWide(path);
 
     // Each stream alone, on a file of its own.
@@ -162,6 +170,106 @@ TEST(ImportStreamInputTest, AnMp4IsOpenedOnceForAllItsStreamsAndOnceMoreAfterASl
       EXPECT_EQ(counting.opens, round);
       file.Sleep();
       file.Wake();
+    }
+  }
+}
+
+// Pictures and sound read out of step on the one input: the pictures far
+// ahead of the sound and then behind it, one stream seeking while the
+// others read on, one ending before the others. Every picture is ffmpeg's,
+// and every sample lies where ffmpeg's decode of its track puts it.
+TEST(ImportStreamInputTest, PicturesAndSoundReadOutOfStepAreFfmpegs) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("out-of-step.mp4").string();
+  ASSERT_TRUE(MakeFile(path, {}));
+  const std::vector<std::string> hashes = FrameHashes(path, "yuv420p");
+  ASSERT_EQ(hashes.size(), 60u);
+  const Bytes pcm[] = {TrackPcm(path, 0), TrackPcm(path, 1)};
+  for (const Bytes& track : pcm) ASSERT_GT(track.size(), 2u * 90000u);
+
+  struct Run {
+    int stream;
+    bool seek;  // the first step of the run, to position; else GetNext
+    std::int64_t position;
+    int steps;
+  };
+  constexpr int kToTheEnd = 1000;
+  // Sound decoded from a seek on may differ from a decode from the start by
+  // the rounding of one step.
+  constexpr int kSeekRounding = 1;
+  const Run runs[] = {
+      // The pictures a second ahead, then the sound passes them.
+      {0, true, 0, 1},
+      {0, false, 0, 30},
+      {1, true, 0, 25},
+      {2, true, 48000, 10},
+      {0, false, 0, 5},
+      {1, false, 0, 20},
+      {0, false, 0, 3},
+      // The pictures seek back, then one sound track, while the others
+      // read on.
+      {0, true, 10, 1},
+      {1, false, 0, 3},
+      {0, false, 0, 10},
+      {2, false, 0, 5},
+      {2, true, 8000, 4},
+      {0, false, 0, 4},
+      {1, false, 0, 2},
+      // The first track ends before the others.
+      {1, false, 0, kToTheEnd},
+      {0, false, 0, 6},
+      {2, false, 0, 20},
+      {0, false, 0, kToTheEnd},
+  };
+  ImportFile file(nullptr, {});
+  ASSERT_EQ(file.OpenW(platform::Utf8ToWide(path).c_str(), {}), kImportOk);
+  const std::vector<std::unique_ptr<ImportStream>> streams = NewStreams(file);
+  ASSERT_EQ(streams.size(), static_cast<std::size_t>(kStreams));
+  // The sound's length, which ffmpeg's decode runs past by its padding.
+  std::int64_t totals[kStreams] = {};
+  for (std::int32_t stream = 1; stream < kStreams; ++stream) {
+    ImportStreamInfo info;
+    ASSERT_EQ(file.GetStreamInfo(stream, info), kImportOk);
+    totals[stream] = info.total;
+  }
+  Reads reads;
+  // The picture or sample frame each stream delivers next.
+  std::int64_t next[kStreams] = {};
+  for (std::size_t r = 0; r < std::size(runs); ++r) {
+    const Run& run = runs[r];
+    SCOPED_TRACE("run " + std::to_string(r));
+    const auto s = static_cast<std::size_t>(run.stream);
+    for (int step = 0; step < run.steps; ++step) {
+      const bool seek = run.seek && step == 0;
+      if (seek) next[s] = run.position;
+      const Outcome got = reads.Run(*streams[s], {run.stream, seek, run.position});
+      if (s == 0) {
+        if (next[s] >= static_cast<std::int64_t>(hashes.size())) {
+          EXPECT_EQ(got.result, kImportEndOfStream);
+          break;
+        }
+        ASSERT_EQ(got.result, kImportOk) << "picture " << next[s];
+        EXPECT_EQ(got.hash, hashes[static_cast<std::size_t>(next[s])]) << "picture " << next[s];
+        ++next[s];
+        continue;
+      }
+      if (next[s] >= totals[s]) {
+        EXPECT_EQ(got.result, kImportEndOfStream);
+        break;
+      }
+      ASSERT_EQ(got.result, kImportOk) << "sample frame " << next[s];
+      ASSERT_GT(got.sampleFrames, 0);
+      const Bytes& track = pcm[s - 1];
+      const auto first = static_cast<std::size_t>(next[s]) * 2;
+      const std::size_t bytes = static_cast<std::size_t>(got.sampleFrames) * 2;
+      ASSERT_LE(first + bytes, track.size()) << "sample frame " << next[s];
+      int worst = 0;
+      for (std::size_t b = 0; b < bytes; b += 2) {
+        const auto sample = [](const std::uint8_t* at) { return static_cast<std::int16_t>(at[0] | at[1] << 8); };
+        worst = std::max(worst, std::abs(sample(&track[first + b]) - sample(&reads.Sound()[b])));
+      }
+      EXPECT_LE(worst, kSeekRounding) << "sample frames " << next[s] << " to " << next[s] + got.sampleFrames;
+      next[s] += got.sampleFrames;
     }
   }
 }
