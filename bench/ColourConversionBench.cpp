@@ -2,12 +2,15 @@
 // into BGRA images, as the preview's paint writes its window's pixels,
 // beside libyuv called directly for the same conversion on the same
 // pictures, in alternating rounds: NV12 at its own size (libyuv's
-// NV12ToARGBMatrix) and P010 shown at 1280 x 720 (libyuv's
-// P010ToARGBMatrix into a 1080p image, then ARGBScale bilinear: quicker
-// than scaling its planes at 16 bits first and converting at 720p). Ours
-// runs once on one thread (the converter alone) and once as ConvertToRgb,
-// which splits the rows into bands on its threads; libyuv runs on one
-// thread. Figures per picture: the process's processor time, which counts
+// NV12ToARGBMatrix), P010 shown at 1280 x 720 (libyuv's P010ToARGBMatrix
+// into a 1080p image, then ARGBScale bilinear: quicker than scaling its
+// planes at 16 bits first and converting at 720p) and NV12 shown at half
+// its size and smaller, as tiles of several tracks and small previews show
+// it, beside both of libyuv's routes: converting, then ARGBScale bilinear,
+// and NV12Scale box, then converting at the size shown. Ours runs once on
+// one thread (the converter alone) and once as ConvertToRgb, which splits
+// the rows into bands on its threads where it converts at its own size;
+// libyuv runs on one thread. Figures per picture: the process's processor time, which counts
 // every band thread, and the wall-clock time. The pictures differ from one
 // another and together outgrow the caches, as decoded pictures do; so do
 // the images they are converted into, taken in turn, so that neither side
@@ -15,6 +18,7 @@
 // find those of the paint before it.
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
 #include <QImage>
@@ -22,6 +26,9 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "AlternatingRounds.h"
@@ -91,33 +98,57 @@ struct Measured {
   bench::Rounds wall;
 };
 
-// convert(picture, window) for kPicturesPerRound pictures a round, ours and
-// the peer's rounds alternating; milliseconds a picture.
+// convert(picture, window) for kPicturesPerRound pictures: the processor
+// milliseconds a picture, its wall-clock milliseconds added to walls;
+// negative when a conversion failed.
 using Convert = std::function<bool(const Picture&, QImage&)>;
+double Round(const std::vector<Picture>& pictures, std::vector<QImage>& windows, const Convert& convert,
+             std::vector<double>& walls) {
+  const double cpuStart = CpuMs();
+  const bench::Clock::time_point start = bench::Clock::now();
+  for (int k = 0; k < kPicturesPerRound; ++k)
+    if (!convert(pictures[std::size_t(k % kDistinctPictures)], windows[std::size_t(k % kWindows)])) return -1.0;
+  walls.push_back(bench::Milliseconds(bench::Clock::now() - start) / kPicturesPerRound);
+  return (CpuMs() - cpuStart) / kPicturesPerRound;
+}
+
+// Once each first, so that threads and tables exist before a round.
+bool Ready(const std::vector<Picture>& pictures, std::vector<QImage>& windows,
+           std::initializer_list<const Convert*> sides) {
+  for (const Convert* side : sides)
+    if (!(*side)(pictures[0], windows[0])) return false;
+  return true;
+}
+
+// Ours and the peer's rounds alternating; milliseconds a picture.
 Measured Race(const std::vector<Picture>& pictures, std::vector<QImage>& windows, const Convert& ours,
               const Convert& peer) {
   std::vector<double> wall[2];
-  const auto round = [&](const Convert& convert, std::vector<double>& walls) {
-    const double cpuStart = CpuMs();
-    const bench::Clock::time_point start = bench::Clock::now();
-    for (int k = 0; k < kPicturesPerRound; ++k)
-      if (!convert(pictures[std::size_t(k % kDistinctPictures)], windows[std::size_t(k % kWindows)])) return -1.0;
-    walls.push_back(bench::Milliseconds(bench::Clock::now() - start) / kPicturesPerRound);
-    return (CpuMs() - cpuStart) / kPicturesPerRound;
-  };
-  // Once each first, so that threads and tables exist before a round.
-  if (!ours(pictures[0], windows[0]) || !peer(pictures[0], windows[0])) return {};
+  if (!Ready(pictures, windows, {&ours, &peer})) return {};
   Measured measured;
   measured.cpu = bench::Alternate(
-      kRounds, [&] { return round(ours, wall[0]); }, [&] { return round(peer, wall[1]); });
+      kRounds, [&] { return Round(pictures, windows, ours, wall[0]); },
+      [&] { return Round(pictures, windows, peer, wall[1]); });
   measured.wall = {wall[0], wall[1]};
   return measured;
 }
 
+// Ours beside two peers, from the same rounds of ours.
+std::pair<Measured, Measured> RaceTwo(const std::vector<Picture>& pictures, std::vector<QImage>& windows,
+                                      const Convert& ours, const Convert& first, const Convert& second) {
+  std::vector<double> wall[3];
+  if (!Ready(pictures, windows, {&ours, &first, &second})) return {};
+  const bench::TwoPeerRounds cpu = bench::Alternate(
+      kRounds, [&] { return Round(pictures, windows, ours, wall[0]); },
+      [&] { return Round(pictures, windows, first, wall[1]); },
+      [&] { return Round(pictures, windows, second, wall[2]); });
+  return {{cpu.first, {wall[0], wall[1]}}, {cpu.second, {wall[0], wall[2]}}};
+}
+
 struct Row {
-  const char* what;
+  std::string what;
   Measured measured;
-  const char* peer;
+  std::string peer;
 };
 
 }  // namespace
@@ -183,7 +214,7 @@ int main() {
                              windowPitch, kShownWidth, kShownHeight, libyuv::kFilterBilinear) == 0;
   };
 
-  const Row rows[] = {
+  std::vector<Row> rows = {
       {"NV12 own size, one thread", Race(nv12, windows, oursNv12, peerNv12), "libyuv NV12ToARGBMatrix"},
       {"NV12 own size, ConvertToRgb", Race(nv12, windows, oursInBands(kWidth, kHeight), peerNv12),
        "libyuv NV12ToARGBMatrix"},
@@ -191,6 +222,39 @@ int main() {
       {"P010 to 1280x720, ConvertToRgb", Race(p010, windows, oursInBands(kShownWidth, kShownHeight), peerP010),
        "libyuv P010ToARGBMatrix + ARGBScale"},
   };
+
+  // NV12 shown smaller, on one thread; the planes libyuv scales first.
+  std::vector<std::uint8_t> scaledNv12(std::size_t(kWidth) * kHeight * 3 / 2);
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size shown : {Size{960, 540}, Size{640, 360}, Size{480, 270}}) {
+    const Convert ours = [&](const Picture& picture, QImage& window) {
+      const gfx::PictureView in = picture.View();
+      return converter.Convert(in.planes[0], in.pitches[0], in.planes[1], in.pitches[1], kWidth, kHeight, kBt709Limited,
+                               window.bits(), windowPitch, shown.width, shown.height);
+    };
+    const Convert convertThenScale = [&](const Picture& picture, QImage& window) {
+      return peerNv12(picture, staging) &&
+             libyuv::ARGBScale(staging.bits(), static_cast<int>(staging.bytesPerLine()), kWidth, kHeight, window.bits(),
+                               windowPitch, shown.width, shown.height, libyuv::kFilterBilinear) == 0;
+    };
+    const Convert scaleThenConvert = [&](const Picture& picture, QImage& window) {
+      const gfx::PictureView in = picture.View();
+      std::uint8_t* luma = scaledNv12.data();
+      std::uint8_t* chroma = luma + std::ptrdiff_t{shown.width} * shown.height;
+      const int chromaWidth = (shown.width + 1) / 2 * 2;
+      return libyuv::NV12Scale(in.planes[0], in.pitches[0], in.planes[1], in.pitches[1], kWidth, kHeight, luma,
+                               shown.width, chroma, chromaWidth, shown.width, shown.height, libyuv::kFilterBox) == 0 &&
+             libyuv::NV12ToARGBMatrix(luma, shown.width, chroma, chromaWidth, window.bits(), windowPitch,
+                                      &libyuv::kYuvH709Constants, shown.width, shown.height) == 0;
+    };
+    const std::string what = "NV12 to " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+    auto [converted, scaled] = RaceTwo(nv12, windows, ours, convertThenScale, scaleThenConvert);
+    rows.push_back({what + ", one thread", converted, "libyuv NV12ToARGBMatrix + ARGBScale bilinear"});
+    rows.push_back({what + ", one thread", scaled, "libyuv NV12Scale box + NV12ToARGBMatrix"});
+  }
   std::printf("1080p BT.709 limited range into BGRA images, %d pictures a round; libyuv on one thread\n",
               kPicturesPerRound);
   bool measured = true;

@@ -44,6 +44,10 @@ constexpr int kGroupOutputs = 4;
 constexpr int kWindowBytes = 16;
 constexpr int kStepOutputs = 2 * kBlockOutputs;
 constexpr int kVectorBytes = 32;
+// The widened cubic's kernel: blocks of eight taps, sixteen bytes of
+// 16-bit samples, and eight vectors a step, each with two outputs.
+constexpr int kWideBlockTaps = 8;
+constexpr int kWideStepVectors = kStepOutputs / 2;
 constexpr std::uint8_t kZeroByte = 0x80;  // a shuffle's index for zero
 // The bilinear kernel's weights.
 constexpr int kByteWeightBits = 7;
@@ -127,72 +131,131 @@ ScaleTaps MakeTaps(int inputLength, int outputLength, int size, double reach, co
   return taps;
 }
 
-// The row kernels read no further than readable samples into a row, a
-// block's taps within its sixteen bytes; the last step may run past the
-// outputs, with the last output's taps. Block 0 of a step fills each
-// vector's low lane, block 1 its high one.
+// The row kernels read no further than readable samples into a row, the
+// taps of each windowOutputs outputs of a block within the sixteen bytes
+// of one window; the last step may run past the outputs, with the last
+// output's taps. Block 0 of a step fills each vector's low lane, block 1
+// its high one. fill(tables, output, start) is given the output at j of a
+// block and the start of the window it reads.
 template <typename Fill>
-RowKernelTables MakeRowKernel(const ScaleTaps& taps, int readable, const Fill& fill) {
+RowKernelTables MakeRowKernel(const ScaleTaps& taps, int readable, int windowOutputs, const Fill& fill) {
   RowKernelTables tables;
+  tables.windows = kBlockOutputs / windowOutputs;
   const auto outputs = static_cast<int>(taps.first.size());
   const auto output = [&](int x) { return std::size_t(std::min(x, outputs - 1)); };
   for (int step = 0; step * kStepOutputs < outputs; ++step) {
     bool fits = true;
-    int starts[2];
-    for (int block = 0; block < 2; ++block) {
-      const int x = step * kStepOutputs + block * kBlockOutputs;
-      starts[block] = taps.first[output(x)];
-      fits = fits && starts[block] + kWindowBytes <= readable &&
-             taps.first[output(x + kBlockOutputs - 1)] + taps.size - starts[block] <= kWindowBytes;
-    }
+    int starts[2 * kBlockOutputs];  // window by window, block 0's and block 1's
+    for (int window = 0; window < tables.windows; ++window)
+      for (int block = 0; block < 2; ++block) {
+        const int x = step * kStepOutputs + block * kBlockOutputs + window * windowOutputs;
+        const int start = taps.first[output(x)];
+        starts[2 * window + block] = start;
+        fits = fits && start + kWindowBytes <= readable &&
+               taps.first[output(x + windowOutputs - 1)] + taps.size - start <= kWindowBytes;
+      }
     if (!fits) break;
     // Both blocks read the first's sixteen bytes when they hold all taps.
-    if (taps.first[output(step * kStepOutputs + kStepOutputs - 1)] + taps.size - starts[0] <= kWindowBytes)
+    if (tables.windows == 1 &&
+        taps.first[output(step * kStepOutputs + kStepOutputs - 1)] + taps.size - starts[0] <= kWindowBytes)
       starts[1] = starts[0];
-    tables.starts.insert(tables.starts.end(), starts, starts + 2);
+    tables.starts.insert(tables.starts.end(), starts, starts + 2 * tables.windows);
     fill(
-        tables, [&](int block, int j) { return output(step * kStepOutputs + block * kBlockOutputs + j); }, starts);
+        tables, [&](int block, int j) { return output(step * kStepOutputs + block * kBlockOutputs + j); },
+        [&](int block, int j) { return starts[2 * (j / windowOutputs) + block]; });
     ++tables.steps;
   }
   return tables;
 }
 
-// Four taps: each lane of a vector takes two taps of four outputs as
-// 16-bit samples; a block of eight is two groups of four, each group two
-// vectors.
+// Pairs of taps: each lane of a vector takes a pair of taps of four
+// outputs as 16-bit samples; a block of eight is two groups of four, each
+// group a vector for each pair. The groups of a block read its window, or,
+// shrinking further, one each.
 RowKernelTables MakeCubicKernel(const ScaleTaps& taps, int readable) {
-  if (taps.size != 4) return {};
-  return MakeRowKernel(taps, readable, [&](RowKernelTables& tables, const auto& output, const int* starts) {
-    for (int group = 0; group < 2; ++group)
-      for (int pair = 0; pair < 2; ++pair)
-        for (int block = 0; block < 2; ++block)
-          for (int j = 0; j < kGroupOutputs; ++j) {
-            const std::size_t x = output(block, group * kGroupOutputs + j);
-            for (int tap = 2 * pair; tap < 2 * pair + 2; ++tap) {
-              tables.masks.push_back(static_cast<std::uint8_t>(taps.first[x] - starts[block] + tap));
-              tables.masks.push_back(kZeroByte);
-              tables.weights.push_back(taps.weights[x * std::size_t(taps.size) + std::size_t(tap)]);
-            }
-          }
-  });
+  if (taps.size % 2 != 0) return {};
+  const auto outputs = static_cast<int>(taps.first.size());
+  RowKernelTables tables;
+  for (const int windowOutputs : {kBlockOutputs, kGroupOutputs}) {
+    tables =
+        MakeRowKernel(taps, readable, windowOutputs, [&](RowKernelTables& made, const auto& output, const auto& start) {
+          for (int group = 0; group < 2; ++group)
+            for (int pair = 0; pair < taps.size / 2; ++pair)
+              for (int block = 0; block < 2; ++block)
+                for (int j = group * kGroupOutputs; j < (group + 1) * kGroupOutputs; ++j) {
+                  const std::size_t x = output(block, j);
+                  for (int tap = 2 * pair; tap < 2 * pair + 2; ++tap) {
+                    made.masks.push_back(static_cast<std::uint8_t>(taps.first[x] - start(block, j) + tap));
+                    made.masks.push_back(kZeroByte);
+                    made.weights.push_back(taps.weights[x * std::size_t(taps.size) + std::size_t(tap)]);
+                  }
+                }
+        });
+    tables.pairs = taps.size / 2;
+    if (tables.steps * kStepOutputs >= outputs) break;
+  }
+  return tables;
 }
 
 // The weight of the second of two taps in 1/128.
 int SecondWeight(const ScaleTaps& taps, std::size_t x) { return (taps.weights[2 * x + 1] + 64) >> 7; }
 
-// Two taps: each lane takes a block's eight pairs of bytes.
+// Two taps: each lane takes a block's eight pairs of bytes, from one
+// window, or, shrinking further, from a window for each group of outputs
+// whose pairs lie within sixteen bytes, the other pairs' bytes left zero.
 RowKernelTables MakeBilinearKernel(const ScaleTaps& taps, int readable) {
-  return MakeRowKernel(taps, readable, [&](RowKernelTables& tables, const auto& output, const int* starts) {
-    for (int block = 0; block < 2; ++block)
-      for (int j = 0; j < kBlockOutputs; ++j) {
-        const std::size_t x = output(block, j);
-        const int second = SecondWeight(taps, x);
-        tables.masks.push_back(static_cast<std::uint8_t>(taps.first[x] - starts[block]));
-        tables.masks.push_back(static_cast<std::uint8_t>(taps.first[x] - starts[block] + 1));
-        tables.byteWeights.push_back(static_cast<std::uint8_t>(kByteUnit - second));
-        tables.byteWeights.push_back(static_cast<std::uint8_t>(second));
+  const auto outputs = static_cast<int>(taps.first.size());
+  RowKernelTables tables;
+  for (int windowOutputs = kBlockOutputs; windowOutputs >= 1; windowOutputs /= 2) {
+    tables =
+        MakeRowKernel(taps, readable, windowOutputs, [&](RowKernelTables& made, const auto& output, const auto& start) {
+          for (int window = 0; window < made.windows; ++window)
+            for (int block = 0; block < 2; ++block)
+              for (int j = 0; j < kBlockOutputs; ++j) {
+                const std::size_t x = output(block, j);
+                const bool read = j / windowOutputs == window;
+                const int at = taps.first[x] - start(block, j);
+                made.masks.push_back(read ? static_cast<std::uint8_t>(at) : kZeroByte);
+                made.masks.push_back(read ? static_cast<std::uint8_t>(at + 1) : kZeroByte);
+              }
+          for (int block = 0; block < 2; ++block)
+            for (int j = 0; j < kBlockOutputs; ++j) {
+              const int second = SecondWeight(taps, output(block, j));
+              made.byteWeights.push_back(static_cast<std::uint8_t>(kByteUnit - second));
+              made.byteWeights.push_back(static_cast<std::uint8_t>(second));
+            }
+        });
+    if (tables.steps * kStepOutputs >= outputs) break;
+  }
+  return tables;
+}
+
+// More than four taps: each output's taps in blocks of eight from its first
+// sample, which the kernel reads as 16-bit samples. Of the eight vectors of
+// a step, each with an output in each lane, the first four make outputs
+// 0-3 and 8-11 of the step, the other four 4-7 and 12-15.
+WideCubicTables MakeWideCubicKernel(const ScaleTaps& taps) {
+  WideCubicTables tables;
+  if (taps.size <= 4) return tables;
+  const auto outputs = static_cast<int>(taps.first.size());
+  tables.blocks = (taps.size + kWideBlockTaps - 1) / kWideBlockTaps;
+  tables.steps = (outputs + kStepOutputs - 1) / kStepOutputs;
+  for (int step = 0; step < tables.steps; ++step)
+    for (int vector = 0; vector < kWideStepVectors; ++vector) {
+      std::size_t xs[2];
+      for (int lane = 0; lane < 2; ++lane) {
+        const int x = step * kStepOutputs + lane * kBlockOutputs + vector / kGroupOutputs * kGroupOutputs +
+                      vector % kGroupOutputs;
+        xs[lane] = std::size_t(std::min(x, outputs - 1));
+        tables.first.push_back(taps.first[xs[lane]]);
       }
-  });
+      for (int block = 0; block < tables.blocks; ++block)
+        for (const std::size_t x : xs)
+          for (int tap = block * kWideBlockTaps; tap < (block + 1) * kWideBlockTaps; ++tap)
+            tables.weights.push_back(tap < taps.size ? taps.weights[x * std::size_t(taps.size) + std::size_t(tap)]
+                                                     : std::int16_t{0});
+    }
+  return tables;
 }
 
 void BilinearRow(const std::uint8_t* row, const ScaleTaps& taps, int from, int to, std::uint8_t* out) {
@@ -252,12 +315,16 @@ __attribute__((target("avx2"))) __m256i Load(const void* at) {
   return _mm256_loadu_si256(static_cast<const __m256i*>(at));
 }
 
+// Sixteen bytes from each, into the low lane and the high one.
+__attribute__((target("avx2"))) __m256i Lanes(const void* low, const void* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(low))),
+                                 _mm_loadu_si128(static_cast<const __m128i*>(high)), 1);
+}
+
 __attribute__((target("avx2"))) __m256i Window(const std::uint8_t* row, const int* starts) {
   if (starts[0] == starts[1])
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[0])));
-  return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[0]))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[1])), 1);
+  return Lanes(row + starts[0], row + starts[1]);
 }
 
 // Returns how many outputs it made.
@@ -266,9 +333,15 @@ __attribute__((target("avx2"))) int BilinearRowWide(const std::uint8_t* row, con
   const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
   // The samples go in signed, 128 below their level.
   const __m256i offset = _mm256_set1_epi16(kByteUnit * 128 + kByteUnit / 2);
+  const int windows = tables.windows;
   for (int step = 0; step < tables.steps; ++step) {
-    const __m256i samples = _mm256_xor_si256(
-        _mm256_shuffle_epi8(Window(row, tables.starts.data() + 2 * step), Load(tables.masks.data() + 32 * step)), sign);
+    const int* starts = tables.starts.data() + 2 * windows * step;
+    const std::uint8_t* masks = tables.masks.data() + kVectorBytes * windows * step;
+    __m256i pairs = _mm256_shuffle_epi8(Window(row, starts), Load(masks));
+    for (int window = 1; window < windows; ++window)
+      pairs = _mm256_or_si256(pairs, _mm256_shuffle_epi8(Window(row, starts + 2 * window),
+                                                         Load(masks + std::ptrdiff_t{kVectorBytes} * window)));
+    const __m256i samples = _mm256_xor_si256(pairs, sign);
     const __m256i sums =
         _mm256_add_epi16(_mm256_maddubs_epi16(Load(tables.byteWeights.data() + 32 * step), samples), offset);
     const __m256i words = _mm256_srli_epi16(sums, kByteWeightBits);
@@ -278,7 +351,9 @@ __attribute__((target("avx2"))) int BilinearRowWide(const std::uint8_t* row, con
   return tables.steps * kStepOutputs;
 }
 
-// U and V rows with the same taps. Returns how many outputs it made.
+// U and V rows with the same taps, kPairs pairs of them. Returns how many
+// outputs it made.
+template <int kPairs>
 __attribute__((target("avx2"))) int CubicRowsWide(const std::uint8_t* u, const std::uint8_t* v,
                                                   const RowKernelTables& tables, std::int16_t* outU,
                                                   std::int16_t* outV) {
@@ -286,13 +361,17 @@ __attribute__((target("avx2"))) int CubicRowsWide(const std::uint8_t* u, const s
   const std::uint8_t* masks = tables.masks.data();
   const std::int16_t* weights = tables.weights.data();
   for (int step = 0; step < tables.steps; ++step) {
-    const int* starts = tables.starts.data() + 2 * step;
-    const __m256i windows[2] = {Window(u, starts), Window(v, starts)};
+    const int* starts = tables.starts.data() + 2 * tables.windows * step;
+    __m256i windows[2] = {Window(u, starts), Window(v, starts)};
     __m256i sums[2][2];
     for (int group = 0; group < 2; ++group) {
+      if (group == 1 && tables.windows == 2) {
+        windows[0] = Window(u, starts + 2);
+        windows[1] = Window(v, starts + 2);
+      }
       sums[0][group] = rounding;
       sums[1][group] = rounding;
-      for (int pair = 0; pair < 2; ++pair) {
+      for (int pair = 0; pair < kPairs; ++pair) {
         const __m256i mask = Load(masks);
         const __m256i weight = Load(weights);
         for (int plane = 0; plane < 2; ++plane)
@@ -311,21 +390,94 @@ __attribute__((target("avx2"))) int CubicRowsWide(const std::uint8_t* u, const s
   return tables.steps * kStepOutputs;
 }
 
-// A chroma row at its own size: its pairs' U and V apart, as the rows down
-// take them. Returns how many pairs it made.
-__attribute__((target("avx2"))) int SplitPairsWide(const std::uint8_t* samples, int pairs, std::int16_t* outU,
-                                                   std::int16_t* outV) {
+// The taps of four outputs fit a window up to eight taps.
+__attribute__((target("avx2"))) int CubicRowsWide(const std::uint8_t* u, const std::uint8_t* v,
+                                                  const RowKernelTables& tables, std::int16_t* outU,
+                                                  std::int16_t* outV) {
+  switch (tables.pairs) {
+    case 2:
+      return CubicRowsWide<2>(u, v, tables, outU, outV);
+    case 3:
+      return CubicRowsWide<3>(u, v, tables, outU, outV);
+    case 4:
+      return CubicRowsWide<4>(u, v, tables, outU, outV);
+    default:
+      return 0;
+  }
+}
+
+// As SplitPairs. Returns how many pairs it made.
+__attribute__((target("avx2"))) int SplitPairsWide(const std::uint8_t* samples, int pairs, int shift,
+                                                   std::int16_t* outU, std::int16_t* outV) {
   const __m256i low = _mm256_set1_epi16(0xff);
+  const __m128i by = _mm_cvtsi32_si128(shift);
   int x = 0;
   // Each 16-bit word holds a pair, U in its low byte.
   for (; x + 16 <= pairs; x += 16) {
     const __m256i words = Load(samples + 2 * x);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outU + x),
-                        _mm256_slli_epi16(_mm256_and_si256(words, low), kFractionBits));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outV + x),
-                        _mm256_slli_epi16(_mm256_srli_epi16(words, 8), kFractionBits));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outU + x), _mm256_sll_epi16(_mm256_and_si256(words, low), by));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outV + x), _mm256_sll_epi16(_mm256_srli_epi16(words, 8), by));
   }
   return x;
+}
+
+// The sums of U's and V's taps of two outputs, one in each lane, from
+// blocks of eight samples at first and their weights.
+__attribute__((target("avx2"), always_inline)) inline void DotWide(const std::int16_t* u, const std::int16_t* v,
+                                                                   const int* first, const std::int16_t* weights,
+                                                                   int blocks, __m256i& sumU, __m256i& sumV) {
+  sumU = _mm256_setzero_si256();
+  sumV = _mm256_setzero_si256();
+  for (int block = 0; block < blocks; ++block) {
+    const int at = kWideBlockTaps * block;
+    const __m256i weight = Load(weights + std::ptrdiff_t{kVectorBytes / 2} * block);
+    sumU = _mm256_add_epi32(sumU, _mm256_madd_epi16(Lanes(u + first[0] + at, u + first[1] + at), weight));
+    sumV = _mm256_add_epi32(sumV, _mm256_madd_epi16(Lanes(v + first[0] + at, v + first[1] + at), weight));
+  }
+}
+
+// Four vectors' sums added across their lanes: four outputs in each lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i OutputsOfFour(__m256i sum0, __m256i sum1, __m256i sum2,
+                                                                            __m256i sum3) {
+  const __m256i sums = _mm256_hadd_epi32(_mm256_hadd_epi32(sum0, sum1), _mm256_hadd_epi32(sum2, sum3));
+  return _mm256_srai_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(kAcrossRounding)), kAcrossShift);
+}
+
+// Eight outputs of U and of V from four vectors of taps from first, four
+// in each lane.
+__attribute__((target("avx2"), always_inline)) inline void EightWide(const std::int16_t* u, const std::int16_t* v,
+                                                                     const int* first, const std::int16_t* weights,
+                                                                     int blocks, __m256i& outU, __m256i& outV) {
+  const std::ptrdiff_t stride = std::ptrdiff_t{kVectorBytes / 2} * blocks;
+  __m256i sumsU[kGroupOutputs], sumsV[kGroupOutputs];
+  DotWide(u, v, first, weights, blocks, sumsU[0], sumsV[0]);
+  DotWide(u, v, first + 2, weights + stride, blocks, sumsU[1], sumsV[1]);
+  DotWide(u, v, first + 4, weights + 2 * stride, blocks, sumsU[2], sumsV[2]);
+  DotWide(u, v, first + 6, weights + 3 * stride, blocks, sumsU[3], sumsV[3]);
+  outU = OutputsOfFour(sumsU[0], sumsU[1], sumsU[2], sumsU[3]);
+  outV = OutputsOfFour(sumsV[0], sumsV[1], sumsV[2], sumsV[3]);
+}
+
+// The widened cubic across U and V rows of 16-bit samples. Returns how
+// many outputs it made.
+__attribute__((target("avx2"))) int WideCubicRowsWide(const std::int16_t* u, const std::int16_t* v,
+                                                      const WideCubicTables& tables, std::int16_t* outU,
+                                                      std::int16_t* outV) {
+  const int blocks = tables.blocks;
+  // A step's first four vectors, then its other four: the first samples
+  // and the weights of four vectors.
+  constexpr int kFirstsOfFour = 2 * kGroupOutputs;
+  const std::ptrdiff_t weightsOfFour = std::ptrdiff_t{kVectorBytes / 2} * kGroupOutputs * blocks;
+  const int* first = tables.first.data();
+  const std::int16_t* weights = tables.weights.data();
+  for (int step = 0; step < tables.steps; ++step, first += 2 * kFirstsOfFour, weights += 2 * weightsOfFour) {
+    __m256i lowU, lowV, highU, highV;
+    EightWide(u, v, first, weights, blocks, lowU, lowV);
+    EightWide(u, v, first + kFirstsOfFour, weights + weightsOfFour, blocks, highU, highV);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outU + step * kStepOutputs), _mm256_packs_epi32(lowU, highU));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outV + step * kStepOutputs), _mm256_packs_epi32(lowV, highV));
+  }
+  return tables.steps * kStepOutputs;
 }
 
 // Levels from RGB sums, 8 a level; the packing clamps them.
@@ -494,6 +646,21 @@ __attribute__((target("avx2"))) void RgbPairsRowWide(const ChromaTaps& chroma, c
 }
 #endif
 
+// A chroma row's pairs' U and V apart as 16-bit samples, shifted up.
+void SplitPairs(const std::uint8_t* samples, int pairs, int shift, bool vector, std::int16_t* outU,
+                std::int16_t* outV) {
+  int done = 0;
+#if defined(__x86_64__)
+  if (vector) done = SplitPairsWide(samples, pairs, shift, outU, outV);
+#else
+  (void)vector;
+#endif
+  for (int x = done; x < pairs; ++x) {
+    outU[x] = static_cast<std::int16_t>(samples[2 * x] << shift);
+    outV[x] = static_cast<std::int16_t>(samples[2 * x + 1] << shift);
+  }
+}
+
 // One tap a sample, each output taking the input sample where it lies.
 ScaleTaps SampleTaps(int length) {
   ScaleTaps taps;
@@ -538,8 +705,13 @@ bool Nv12ScaledToArgb::Prepare(int width, int height, int toWidth, int toHeight)
   if (!ready_) return false;
   lumaKernel_ = MakeBilinearKernel(lumaAcross_, width + kWindowBytes);
   chromaKernel_ = MakeCubicKernel(chromaAcross_, chromaWidth + kWindowBytes);
+  // Shrinking chroma more than twice, the taps of four outputs span more
+  // than a window.
+  chromaWideKernel_ =
+      chromaKernel_.steps * kStepOutputs >= toWidth ? WideCubicTables{} : MakeWideCubicKernel(chromaAcross_);
   lumaRow_.assign(std::size_t(width) + kWindowBytes, 0);
   chromaSamples_.assign((std::size_t(chromaWidth) + kWindowBytes) * 2, 0);
+  chromaWords_.assign(vector_ && chromaWideKernel_.steps > 0 ? chromaSamples_.size() : 0, 0);
   chromaRows_.assign(std::size_t(chromaDown_.size) * 2 * std::size_t(pitch_), 0);
   held_.assign(std::size_t(chromaDown_.size), -1);
   lumaShown_.assign(std::size_t(pitch_), 0);
@@ -583,22 +755,20 @@ void Nv12ScaledToArgb::ChromaAcross(const std::uint8_t* chroma, int chromaPitch,
   std::int16_t* outU = chromaRows_.data() + slot * 2 * std::size_t(pitch_);
   std::int16_t* outV = outU + pitch_;
   held_[slot] = row;
-  if (chromaAsItLies_) {
-    const std::uint8_t* samples = chroma + std::ptrdiff_t{row} * chromaPitch;
-    int done = 0;
+  const std::uint8_t* samples = chroma + std::ptrdiff_t{row} * chromaPitch;
+  if (chromaAsItLies_) return SplitPairs(samples, chromaWidth, kFractionBits, vector_, outU, outV);
 #if defined(__x86_64__)
-    if (vector_) done = SplitPairsWide(samples, chromaWidth, outU, outV);
-#endif
-    for (int x = done; x < chromaWidth; ++x) {
-      outU[x] = static_cast<std::int16_t>(samples[2 * x] << kFractionBits);
-      outV[x] = static_cast<std::int16_t>(samples[2 * x + 1] << kFractionBits);
-    }
+  if (vector_ && chromaWideKernel_.steps > 0) {
+    std::int16_t* u = chromaWords_.data();
+    std::int16_t* v = u + chromaWidth + kWindowBytes;
+    SplitPairs(samples, chromaWidth, 0, vector_, u, v);
+    WideCubicRowsWide(u, v, chromaWideKernel_, outU, outV);
     return;
   }
+#endif
   std::uint8_t* u = chromaSamples_.data();
   std::uint8_t* v = u + chromaWidth + kWindowBytes;
-  libyuv::SplitUVPlane(chroma + std::ptrdiff_t{row} * chromaPitch, chromaPitch, u, chromaWidth, v, chromaWidth,
-                       chromaWidth, 1);
+  libyuv::SplitUVPlane(samples, chromaPitch, u, chromaWidth, v, chromaWidth, chromaWidth, 1);
   int done = 0;
 #if defined(__x86_64__)
   if (vector_ && chromaKernel_.steps > 0) done = std::min(CubicRowsWide(u, v, chromaKernel_, outU, outV), toWidth_);

@@ -38,14 +38,28 @@ ScaleTaps MakeCubicTaps(int inputLength, int outputLength);
 ScaleTaps MakeBilinearTaps(int inputLength, int outputLength);
 
 // A row kernel's tables for one set of taps across: for each step of
-// sixteen outputs, where its two blocks of eight read sixteen bytes, how
-// those bytes go to the taps and the taps' weights.
+// sixteen outputs, where its two blocks of eight read their windows of
+// sixteen bytes, how those bytes go to the taps and the taps' weights. A
+// block reads one window, or, when its taps span more than sixteen bytes,
+// one for each of its groups of outputs.
 struct RowKernelTables {
-  std::vector<int> starts;  // two per step
+  std::vector<int> starts;  // two per window and step
   std::vector<std::uint8_t> masks;
   std::vector<std::int16_t> weights;      // the cubic kernel's
   std::vector<std::uint8_t> byteWeights;  // the bilinear kernel's, 7-bit
+  int windows = 1;                        // a block's
+  int pairs = 0;                          // the cubic kernel's pairs of taps an output
   int steps = 0;                          // the steps from the first output the kernel can take
+};
+
+// The kernel's tables for a cubic widened past four taps: each output's
+// taps in blocks of eight weights from its first sample, zero past its
+// last tap, sixteen outputs a step in the order the kernel takes them.
+struct WideCubicTables {
+  std::vector<int> first;
+  std::vector<std::int16_t> weights;
+  int blocks = 0;  // of eight taps an output
+  int steps = 0;
 };
 
 // How the converter's samples become RGB, for a YuvMeaning.
@@ -93,10 +107,13 @@ class Nv12ScaledToArgb {
   ScaleTaps chromaAcross_;
   ScaleTaps chromaDown_;
   RowKernelTables chromaKernel_;
+  WideCubicTables chromaWideKernel_;
   // Copies of source rows with room to read beyond their end: one luma row
-  // taken between rows, one chroma row's U and V.
+  // taken between rows, one chroma row's U and V, as bytes and, for the
+  // widened cubic's kernel, as 16-bit samples.
   std::vector<std::uint8_t> lumaRow_;
   std::vector<std::uint8_t> chromaSamples_;
+  std::vector<std::int16_t> chromaWords_;
   // The last chroma rows resampled across, U and V of each, one slot per
   // tap down, and the source row each slot holds.
   std::vector<std::int16_t> chromaRows_;

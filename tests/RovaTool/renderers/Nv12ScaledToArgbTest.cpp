@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "FfmpegReference.h"
 #include "RendererTestFrames.h"
@@ -66,39 +65,43 @@ TEST(Nv12ScaledToArgb, StaysCloseToFfmpegsBicubicScale) {
 }
 
 // The portable kernels, which a processor without the vector ones runs,
-// give the vector kernels' bytes on noise at sizes up, down and uneven.
+// give the vector kernels' bytes on noise at sizes up, down and uneven,
+// reduced so far that the chroma cubic widens to 6, 8, 12 and 32 taps and
+// the luma's pairs no longer share a window, and into rows that do not
+// start on 16 bytes.
 TEST(Nv12ScaledToArgb, ThePortableKernelsGiveTheVectorKernelsBytes) {
-  constexpr int kSourceWidth = 182, kSourceHeight = 98;
-  Bytes nv12(std::size_t(kSourceWidth) * kSourceHeight * 3 / 2);
-  std::uint32_t state = 12345;
-  for (std::uint8_t& byte : nv12) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<std::uint8_t>(state >> 24);
-  }
+  struct Case {
+    int width, height, toWidth, toHeight;
+    int offset;  // of the first row, in bytes
+  };
+  // Half the picture's size and its own are taken as they lie.
+  constexpr Case kCases[]{{182, 98, 400, 300, 0},  {182, 98, 97, 61, 0},  {182, 98, 181, 200, 0}, {182, 98, 64, 33, 0},
+                          {182, 98, 333, 47, 0},   {182, 98, 91, 49, 0},  {182, 98, 182, 98, 0},  {182, 98, 182, 98, 4},
+                          {182, 98, 400, 300, 12}, {520, 66, 200, 30, 0}, {520, 66, 130, 20, 8},  {520, 66, 87, 13, 0},
+                          {520, 66, 33, 9, 4},     {520, 66, 131, 66, 0}};
   platform::gfx::Nv12ScaledToArgb fastest;
   platform::gfx::Nv12ScaledToArgb portable(platform::gfx::Nv12ScaledToArgb::Kernels::Portable);
-  // The last two at half the picture's size and at its own.
-  const std::pair<int, int> sizes[]{{400, 300},
-                                    {97, 61},
-                                    {181, 200},
-                                    {64, 33},
-                                    {333, 47},
-                                    {kSourceWidth / 2, kSourceHeight / 2},
-                                    {kSourceWidth, kSourceHeight}};
-  for (const auto& [width, height] : sizes)
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + std::to_string(c.toWidth) + "x" +
+                 std::to_string(c.toHeight) + " at " + std::to_string(c.offset));
+    Bytes nv12(std::size_t(c.width) * std::size_t(c.height) * 3 / 2);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : nv12) {
+      state = state * 1664525u + 1013904223u;
+      byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    const std::uint8_t* chroma = nv12.data() + std::ptrdiff_t{c.width} * c.height;
+    const int pitch = c.toWidth * 4 + c.offset;
     for (const platform::gfx::YuvMeaning meaning :
          {kBt709Limited, platform::gfx::YuvMeaning{platform::gfx::YuvMatrix::Bt601, true}}) {
-      const std::string size = std::to_string(width) + "x" + std::to_string(height);
-      Bytes vector(std::size_t(width) * height * 4), plain(vector.size());
-      const std::uint8_t* chroma = nv12.data() + kSourceWidth * kSourceHeight;
-      ASSERT_TRUE(fastest.Convert(nv12.data(), kSourceWidth, chroma, kSourceWidth, kSourceWidth, kSourceHeight, meaning,
-                                  vector.data(), width * 4, width, height))
-          << size;
-      ASSERT_TRUE(portable.Convert(nv12.data(), kSourceWidth, chroma, kSourceWidth, kSourceWidth, kSourceHeight,
-                                   meaning, plain.data(), width * 4, width, height))
-          << size;
-      EXPECT_EQ(vector, plain) << size;
+      Bytes vector(std::size_t(pitch) * std::size_t(c.toHeight) + std::size_t(c.offset)), plain(vector.size());
+      ASSERT_TRUE(fastest.Convert(nv12.data(), c.width, chroma, c.width, c.width, c.height, meaning,
+                                  vector.data() + c.offset, pitch, c.toWidth, c.toHeight));
+      ASSERT_TRUE(portable.Convert(nv12.data(), c.width, chroma, c.width, c.width, c.height, meaning,
+                                   plain.data() + c.offset, pitch, c.toWidth, c.toHeight));
+      EXPECT_EQ(vector, plain);
     }
+  }
 }
 
 TEST(Nv12ScaledToArgb, EachMatrixAndRangeMatchesFfmpeg) {
