@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "support/RunProgram.h"
 
@@ -42,9 +43,13 @@ int PacketCount(const std::string& path, const char* kind) {
   return result.exitCode == 0 ? std::stoi(result.output) : -1;
 }
 
+// In one copy of the file's buffer: a byte at a time, a file of some hundred
+// megabytes takes a minute in the sanitizer build.
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 std::string FirstPacketHeaders(const std::string& path) {

@@ -6,8 +6,12 @@
 
 #include <sys/resource.h>
 #include <algorithm>
-#include <map>
+#include <ostream>
+#include <span>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "DecodedPictures.h"
 #include "RecordingReads.h"
@@ -15,6 +19,7 @@
 #include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestName.h"
 
 namespace {
 
@@ -280,103 +285,142 @@ std::vector<std::size_t> PicturesAcrossThePause(std::size_t firstAfter) {
   return pictures;
 }
 
-// Four seconds of pictures, the pause, and four seconds more.
-TEST_F(RecordingReadTest, ForwardTimeStampGapShowsTheLastPictureBeforeItUntilThePicturesGoOn) {
-  struct Case {
+// The modes a recording is read in by index, and those of a transport
+// stream read without its index, as one of too many packets is. All but the
+// older reader's have access by time.
+constexpr ModeCase kIndexedModes[] = {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode};
+constexpr ModeCase kUnindexedModes[] = {
+    {"default without index", RovaOpen_NoIndexMode},
+    {"low-level without index", RovaOpen_LowLevelFirst | RovaOpen_NoIndexMode},
+    {"time-addressed without index", RovaOpen_TimeAddressed | RovaOpen_NoIndexMode},
+    {"low-level time-addressed without index", RovaOpen_LowLevelFirst | RovaOpen_TimeAddressed | RovaOpen_NoIndexMode},
+    {"older reader without index", RovaOpen_OldSdkReaderFirst | RovaOpen_NoIndexMode},
+};
+
+// A paused recording read in one mode.
+struct GapRead {
+  std::string name;  // the recording's and the mode's
+  const char* file;
+  const char* codec;
+  ModeCase mode;
+  // Whether the mode reads by time too: the older reader and the Matroska
+  // readers lack that access.
+  bool byTime;
+  // A file of this name, made as its own row makes it, copied into this
+  // one's container instead: ffmpeg then declares the pictures' mean rate
+  // over the pause.
+  const char* copyOf;
+};
+
+void PrintTo(const GapRead& read, std::ostream* out) { *out << read.name; }
+
+std::vector<GapRead> GapReads() {
+  struct GapRecording {
     const char* name;
+    const char* file;
     const char* codec;
-    std::initializer_list<ModeCase> modes;
-    // Those of the modes with access by time, which the older reader and
-    // the Matroska readers lack.
-    std::initializer_list<ModeCase> timedModes;
-    // A file of an earlier row copied into this one's container instead:
-    // ffmpeg then declares the pictures' mean rate over the pause.
+    std::span<const ModeCase> modes;
+    bool byTime;
     const char* copyOf = nullptr;
   };
-  // A transport stream read without its index, as one of too many packets is.
-  constexpr UINT unindexed = RovaOpen_NoIndexMode;
-  const ModeCase withoutIndex[] = {
-      {"default without index", unindexed},
-      {"low-level without index", RovaOpen_LowLevelFirst | unindexed},
-      {"time-addressed without index", RovaOpen_TimeAddressed | unindexed},
-      {"low-level time-addressed without index", RovaOpen_LowLevelFirst | RovaOpen_TimeAddressed | unindexed},
-      {"older reader without index", RovaOpen_OldSdkReaderFirst | unindexed},
+  const GapRecording recordings[] = {
+      {"Mp4H264", "gap.mp4", "libx264", kIndexedModes, true},
+      {"TransportStreamH264", "gap.ts", "libx264", kIndexedModes, true},
+      {"TransportStreamMpeg2", "gap2.ts", "mpeg2video", kIndexedModes, true},
+      {"ProgramStreamMpeg2", "gap.mpg", "mpeg2video", kIndexedModes, true},
+      {"TransportStreamH264", "unindexed.ts", "libx264", kUnindexedModes, true},
+      {"TransportStreamMpeg2", "unindexed2.ts", "mpeg2video", kUnindexedModes, true},
+      {"MatroskaH264", "gap.mkv", "libx264", kIndexedModes, false},
+      {"WebMVp9", "gap.webm", "libvpx-vp9", kIndexedModes, false},
+      {"Mp4H264CopiedToMatroska", "copied.mkv", "libx264", kIndexedModes, false, "gap.mp4"},
   };
-  const std::initializer_list<ModeCase> indexed = {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode};
-  const std::initializer_list<ModeCase> indexedByTime = {kModes[0], kModes[1], kModes[2], kModes[3]};
-  const std::initializer_list<ModeCase> unindexedModes = {withoutIndex[0], withoutIndex[1], withoutIndex[2],
-                                                          withoutIndex[3], withoutIndex[4]};
-  const std::initializer_list<ModeCase> unindexedByTime = {withoutIndex[0], withoutIndex[1], withoutIndex[2],
-                                                           withoutIndex[3]};
-  const Case cases[] = {
-      {"gap.mp4", "libx264", indexed, indexedByTime},
-      {"gap.ts", "libx264", indexed, indexedByTime},
-      {"gap2.ts", "mpeg2video", indexed, indexedByTime},
-      {"gap.mpg", "mpeg2video", indexed, indexedByTime},
-      {"unindexed.ts", "libx264", unindexedModes, unindexedByTime},
-      {"unindexed2.ts", "mpeg2video", unindexedModes, unindexedByTime},
-      {"gap.mkv", "libx264", indexed, {}},
-      {"gap.webm", "libvpx-vp9", indexed, {}},
-      {"copied.mkv", nullptr, indexed, {}, "gap.mp4"},
-  };
-  std::map<std::string, std::vector<std::string>> hashesOf;
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    Recording gap = test.copyOf ? Make(test.name, {"-i", folder_.File(test.copyOf).string(), "-c", "copy"})
-                                : Make(test.name, PausedRecording(test.codec, 120));
-    // ffmpeg's own decode of a copy drops pictures to fit its declared
-    // rate; the pictures are those of the file it copies.
-    if (test.copyOf) gap.hashes = hashesOf[test.copyOf];
-    hashesOf[test.name] = gap.hashes;
-    ASSERT_EQ(gap.hashes.size(), 240u);
-    ASSERT_NEAR(gap.seconds, 11, 0.01);
-    gap.pictureOfFrame = PicturesAcrossThePause(120);
-    ExpectEveryFrameInBothOrders(engine_, gap, test.modes);
-    // The frames play at the pictures' own rate, as long as the pictures
-    // and the pause last.
-    for (const ModeCase& mode : test.modes) {
-      SCOPED_TRACE(mode.name);
-      HRESULT hr = E_FAIL;
-      const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, mode.flags, &hr);
-      ASSERT_TRUE(reader) << std::hex << hr;
-      ComPtr<IRovaVideoInfo> info;
-      ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
-      const UINT64 rate = info->GetFrameRate();
-      EXPECT_EQ(INT64{RovaPairFirst(rate)}, 30 * INT64{RovaPairSecond(rate)})
-          << RovaPairFirst(rate) << "/" << RovaPairSecond(rate);
-    }
-    // By time too: inside the pause, the picture before it.
-    const std::pair<double, std::size_t> times[] = {{1.0, 30}, {5.0, 119}, {6.98, 119}, {7.0, 120}, {9.0, 180}};
-    for (const ModeCase& mode : test.timedModes) {
-      SCOPED_TRACE(mode.name);
-      HRESULT hr = E_FAIL;
-      const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, mode.flags, &hr);
-      ASSERT_TRUE(reader) << std::hex << hr;
-      const auto timed = platform::QueryAs<IRovaFileReader6>(reader.Get());
-      ASSERT_TRUE(timed);
-      const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
-      for (const auto& [seconds, picture] : times) {
-        const auto time = static_cast<INT64>(seconds * 27'000'000);
-        EXPECT_EQ(timed->GetVideoBufferByTime(time, VideoFourCC_I420, frame.Get(), 0, nullptr), S_OK) << seconds;
-        EXPECT_EQ(Md5(PackedPlanes(frame.Get())), gap.hashes[picture]) << seconds;
-      }
+  std::vector<GapRead> reads;
+  for (const GapRecording& recording : recordings) {
+    for (const ModeCase& mode : recording.modes) {
+      reads.push_back({std::string(recording.name) + "_" + TestNameOf(mode.name), recording.file, recording.codec, mode,
+                       recording.byTime && (mode.flags & RovaOpen_OldSdkReaderFirst) == 0, recording.copyOf});
     }
   }
+  return reads;
 }
+
+class TimeStampGapReadTest : public RecordingReadTest, public testing::WithParamInterface<GapRead> {};
+
+// Four seconds of pictures, the pause, and four seconds more.
+TEST_P(TimeStampGapReadTest, ForwardGapShowsTheLastPictureBeforeItUntilThePicturesGoOn) {
+  const GapRead& read = GetParam();
+  Recording gap = Make(read.copyOf ? read.copyOf : read.file, PausedRecording(read.codec, 120));
+  if (read.copyOf) {
+    // ffmpeg's own decode of a copy drops pictures to fit its declared
+    // rate; the pictures are those of the file it copies.
+    const std::vector<std::string> pictures = gap.hashes;
+    gap = Make(read.file, {"-i", gap.path, "-c", "copy"});
+    gap.hashes = pictures;
+  }
+  ASSERT_EQ(gap.hashes.size(), 240u);
+  ASSERT_NEAR(gap.seconds, 11, 0.01);
+  gap.pictureOfFrame = PicturesAcrossThePause(120);
+  ExpectEveryFrameInBothOrders(engine_, gap, {read.mode});
+  // The frames play at the pictures' own rate, as long as the pictures and
+  // the pause last.
+  {
+    HRESULT hr = E_FAIL;
+    const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, read.mode.flags, &hr);
+    ASSERT_TRUE(reader) << std::hex << hr;
+    ComPtr<IRovaVideoInfo> info;
+    ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+    const UINT64 rate = info->GetFrameRate();
+    EXPECT_EQ(INT64{RovaPairFirst(rate)}, 30 * INT64{RovaPairSecond(rate)})
+        << RovaPairFirst(rate) << "/" << RovaPairSecond(rate);
+  }
+  if (!read.byTime) return;
+  // By time too: inside the pause, the picture before it.
+  HRESULT hr = E_FAIL;
+  const ComPtr<IRovaFileReader> reader = engine_.Open(gap.path, read.mode.flags, &hr);
+  ASSERT_TRUE(reader) << std::hex << hr;
+  const auto timed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+  ASSERT_TRUE(timed);
+  const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+  const std::pair<double, std::size_t> times[] = {{1.0, 30}, {5.0, 119}, {6.98, 119}, {7.0, 120}, {9.0, 180}};
+  for (const auto& [seconds, picture] : times) {
+    const auto time = static_cast<INT64>(seconds * 27'000'000);
+    EXPECT_EQ(timed->GetVideoBufferByTime(time, VideoFourCC_I420, frame.Get(), 0, nullptr), S_OK) << seconds;
+    EXPECT_EQ(Md5(PackedPlanes(frame.Get())), gap.hashes[picture]) << seconds;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PausedRecording, TimeStampGapReadTest, testing::ValuesIn(GapReads()),
+                         [](const testing::TestParamInfo<GapRead>& read) { return read.param.name; });
+
+struct Coding {
+  const char* name;   // in the case's name
+  const char* codec;  // ffmpeg's encoder
+};
+
+void PrintTo(const Coding& coding, std::ostream* out) { *out << coding.codec; }
+
+class LastPicturePauseReadTest : public RecordingReadTest,
+                                 public testing::WithParamInterface<std::tuple<Coding, ModeCase>> {};
 
 // A transport stream's end is taken for a possible cut, after which a
 // picture shown past a hole left by the pictures it lacks is dropped. A
 // pause before the last picture, in the last group of pictures, is no such
 // hole.
-TEST_F(RecordingReadTest, PauseBeforeTheLastPictureOfATransportStreamKeepsThatPicture) {
-  for (const char* codec : {"libx264", "mpeg2video"}) {
-    SCOPED_TRACE(codec);
-    Recording gap = Make(std::string(codec) + ".ts", PausedRecording(codec, 239));
-    ASSERT_EQ(gap.hashes.size(), 240u);
-    gap.pictureOfFrame = PicturesAcrossThePause(239);
-    ExpectEveryFrameInBothOrders(engine_, gap, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
-  }
+TEST_P(LastPicturePauseReadTest, PauseBeforeTheLastPictureOfATransportStreamKeepsThatPicture) {
+  const auto& [coding, mode] = GetParam();
+  Recording gap = Make(std::string(coding.codec) + ".ts", PausedRecording(coding.codec, 239));
+  ASSERT_EQ(gap.hashes.size(), 240u);
+  gap.pictureOfFrame = PicturesAcrossThePause(239);
+  ExpectEveryFrameInBothOrders(engine_, gap, {mode});
 }
+
+INSTANTIATE_TEST_SUITE_P(PausedRecording, LastPicturePauseReadTest,
+                         testing::Combine(testing::Values(Coding{"H264", "libx264"}, Coding{"Mpeg2", "mpeg2video"}),
+                                          testing::ValuesIn(kIndexedModes)),
+                         [](const testing::TestParamInfo<std::tuple<Coding, ModeCase>>& read) {
+                           return std::string(std::get<0>(read.param).name) + "_" +
+                                  TestNameOf(std::get<1>(read.param).name);
+                         });
 
 TEST_F(RecordingReadTest, PictureSizeChangeInATransportStreamGivesEveryPictureAtTheFirstSize) {
   // A second of 160x120 and then one of 176x144, as when a camera's

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ModeCase {
   const char* name;
   UINT flags;
 };
+
+inline void PrintTo(const ModeCase& mode, std::ostream* out) { *out << mode.name; }
 
 inline constexpr ModeCase kModes[] = {
     {"default", 0},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestName.h"
 
 namespace {
 
@@ -78,77 +80,85 @@ class RemuxRangeTest : public ::testing::Test {
   ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
 };
 
+// A source remuxed to an MP4 between IN and OUT.
+struct OutCase {
+  const char* name;
+  std::vector<std::string> video;
+  const char* output;
+  INT multiplexerType;
+  // The index in front, and a sound track that must end at OUT too.
+  bool fastStartWithSound;
+  // The source's container: "mpegts" or "mp4".
+  const char* source = "mpegts";
+};
+
+void PrintTo(const OutCase& test, std::ostream* out) { *out << test.name; }
+
+class RemuxToOutTest : public RemuxRangeTest, public testing::WithParamInterface<OutCase> {};
+
 // Pictures 95 to 214 of a 25 pictures/s source with B pictures, cut with
 // IN at picture 95 and OUT at picture 215: the MP4 decodes whole, shows
 // exactly those pictures and lasts until OUT, its sound too, although the
 // references that the pictures before OUT need are written past it.
-TEST_F(RemuxRangeTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> video;
-    const char* output;
-    INT multiplexerType;
-    // The index in front, and a sound track that must end at OUT too.
-    bool fastStartWithSound;
-    // The source's container: "mpegts" or "mp4".
-    const char* source = "mpegts";
-  };
-  const std::vector<std::string> h264{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"};
-  const Case cases[] = {
-      {"h264 to mp4 through the library",
-       {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "48"},
-       "h264.mp4",
-       1,
-       false},
-      {"h264 to mp4 through the codec sdk", h264, "h264-sdk.mp4", 0, false},
-      {"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0, false},
-      {"10-bit hevc to mp4",
-       {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-preset", "ultrafast", "-x265-params",
-        "bframes=3:keyint=48:log-level=error"},
-       "hevc.mp4",
-       0,
-       false},
-      {"h264 with sound to a fast-start mp4 through the library", h264, "h264-sound.mp4", 1, true},
-      {"h264 with sound to a fast-start mp4 through the codec sdk", h264, "h264-sdk-sound.mp4", 0, true},
-      {"h264 with sound from an mp4 through the library", h264, "h264-from-mp4.mp4", 1, true, "mp4"},
-      {"h264 with sound from an mp4 through the codec sdk", h264, "h264-sdk-from-mp4.mp4", 0, true, "mp4"},
-  };
+TEST_P(RemuxToOutTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
   constexpr int kIn = 95;
   constexpr int kOut = 215;
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    const std::string source =
-        folder_.File(std::string(test.output) + (test.source == std::string("mp4") ? ".mp4" : ".ts")).string();
-    std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=10:size=320x240:rate=25"};
-    if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=duration=10"});
-    arguments.insert(arguments.end(), test.video.begin(), test.video.end());
-    if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-c:a", "aac"});
-    arguments.insert(arguments.end(), {"-f", test.source, source});
-    ASSERT_TRUE(RunFfmpegQuietly(arguments));
-    RemuxEngineSettings settings = Settings(source, test.output, test.multiplexerType);
-    auto mp4 = std::make_shared<TeskMp4ContainerParam>(*settings.mp4Param);
-    mp4->bFastStartMoov = test.fastStartWithSound ? 1 : 0;
-    settings.mp4Param = mp4;
-    settings.in = kIn * kTicksPerPicture;
-    settings.out = kOut * kTicksPerPicture;
-    const std::string output = RunToFile(settings);
-    ASSERT_FALSE(output.empty());
-    const ProgramResult decoded = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", output, "-f", "null", "-"});
-    EXPECT_EQ(decoded.exitCode, 0);
-    EXPECT_EQ(decoded.errors, "");
-    const std::vector<int> shown = SourceNumbers(VideoPacketHashes(output), VideoPacketHashes(source));
-    std::vector<int> wanted;
-    for (int n = kIn; n < kOut; ++n) wanted.push_back(n);
-    EXPECT_EQ(Listed(shown), Listed(wanted));
-    const std::vector<std::string> duration = Lines(Probe(output, "v", "format=duration"));
-    ASSERT_EQ(duration.size(), 1u);
-    EXPECT_NEAR(std::stod(duration[0]), (kOut - kIn) / 25.0, 0.0011);
-    if (test.fastStartWithSound) {
-      EXPECT_LT(ReadAll(output).find("moov"), ReadAll(output).find("mdat"));
-      ASSERT_EQ(Lines(Probe(output, "a", "stream=index")).size(), 1u);
-    }
+  const OutCase& test = GetParam();
+  const std::string source =
+      folder_.File(std::string(test.output) + (test.source == std::string("mp4") ? ".mp4" : ".ts")).string();
+  std::vector<std::string> arguments{"-f", "lavfi", "-i", "testsrc2=duration=10:size=320x240:rate=25"};
+  if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=duration=10"});
+  arguments.insert(arguments.end(), test.video.begin(), test.video.end());
+  if (test.fastStartWithSound) arguments.insert(arguments.end(), {"-c:a", "aac"});
+  arguments.insert(arguments.end(), {"-f", test.source, source});
+  ASSERT_TRUE(RunFfmpegQuietly(arguments));
+  RemuxEngineSettings settings = Settings(source, test.output, test.multiplexerType);
+  auto mp4 = std::make_shared<TeskMp4ContainerParam>(*settings.mp4Param);
+  mp4->bFastStartMoov = test.fastStartWithSound ? 1 : 0;
+  settings.mp4Param = mp4;
+  settings.in = kIn * kTicksPerPicture;
+  settings.out = kOut * kTicksPerPicture;
+  const std::string output = RunToFile(settings);
+  ASSERT_FALSE(output.empty());
+  const ProgramResult decoded = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", output, "-f", "null", "-"});
+  EXPECT_EQ(decoded.exitCode, 0);
+  EXPECT_EQ(decoded.errors, "");
+  const std::vector<int> shown = SourceNumbers(VideoPacketHashes(output), VideoPacketHashes(source));
+  std::vector<int> wanted;
+  for (int n = kIn; n < kOut; ++n) wanted.push_back(n);
+  EXPECT_EQ(Listed(shown), Listed(wanted));
+  const std::vector<std::string> duration = Lines(Probe(output, "v", "format=duration"));
+  ASSERT_EQ(duration.size(), 1u);
+  EXPECT_NEAR(std::stod(duration[0]), (kOut - kIn) / 25.0, 0.0011);
+  if (test.fastStartWithSound) {
+    EXPECT_LT(ReadAll(output).find("moov"), ReadAll(output).find("mdat"));
+    ASSERT_EQ(Lines(Probe(output, "a", "stream=index")).size(), 1u);
   }
 }
+
+const std::vector<std::string> kH264{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RemuxToOutTest,
+    testing::Values(
+        OutCase{"h264 to mp4 through the library",
+                {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "48"},
+                "h264.mp4",
+                1,
+                false},
+        OutCase{"h264 to mp4 through the codec sdk", kH264, "h264-sdk.mp4", 0, false},
+        OutCase{"mpeg2 to mp4", {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}, "mpeg2.mp4", 0, false},
+        OutCase{"10-bit hevc to mp4",
+                {"-c:v", "libx265", "-pix_fmt", "yuv420p10le", "-preset", "ultrafast", "-x265-params",
+                 "bframes=3:keyint=48:log-level=error"},
+                "hevc.mp4",
+                0,
+                false},
+        OutCase{"h264 with sound to a fast-start mp4 through the library", kH264, "h264-sound.mp4", 1, true},
+        OutCase{"h264 with sound to a fast-start mp4 through the codec sdk", kH264, "h264-sdk-sound.mp4", 0, true},
+        OutCase{"h264 with sound from an mp4 through the library", kH264, "h264-from-mp4.mp4", 1, true, "mp4"},
+        OutCase{"h264 with sound from an mp4 through the codec sdk", kH264, "h264-sdk-from-mp4.mp4", 0, true, "mp4"}),
+    [](const testing::TestParamInfo<OutCase>& test) { return TestNameOf(test.param.name); });
 
 // IN falls inside a group of pictures: the decoded MP4 shows the source's
 // pictures from IN on, none before it although the copy starts at the key
