@@ -20,8 +20,12 @@ INT64 TicksToFrames(INT64 ticks, UINT64 rate) {
 
 CTimeLineFilePlayer::CTimeLineFilePlayer(IRovaLogger* logger) : CTimeLineFilePlayer(logger, nullptr) {}
 
-CTimeLineFilePlayer::CTimeLineFilePlayer(IRovaLogger* logger, AudioOutputMaker makeOutput)
-    : CFilePlayerBase(logger), logger_(logger), log_(logger), makeOutput_(std::move(makeOutput)) {}
+CTimeLineFilePlayer::CTimeLineFilePlayer(IRovaLogger* logger, AudioOutputMaker makeOutput, PreviewMaker makePreview)
+    : CFilePlayerBase(logger),
+      logger_(logger),
+      log_(logger),
+      makeOutput_(std::move(makeOutput)),
+      makePreview_(makePreview ? std::move(makePreview) : PreviewMaker(&CreateRovaPreview)) {}
 
 CTimeLineFilePlayer::~CTimeLineFilePlayer() { Uninitialize(); }
 

@@ -9,6 +9,7 @@
 // belong to the host's thread.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +40,14 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   // Key of a frame's user data: 1 when decoded for the position.
   static constexpr INT kDecodedKey = 1001;
 
+  // Makes the preview the tracks are shown in (CreateRovaPreview's form).
+  using PreviewMaker = std::function<HRESULT(IRovaPreview** out, INT flags, IRovaLogger* logger)>;
+
   explicit CTimeLineFilePlayer(IRovaLogger* logger);
   // The same, with the sound going to the outputs makeOutput gives instead
-  // of the system's sound device.
-  CTimeLineFilePlayer(IRovaLogger* logger, AudioOutputMaker makeOutput);
+  // of the system's sound device and, when makePreview is given, the
+  // pictures to the previews it makes instead of the preview host's.
+  CTimeLineFilePlayer(IRovaLogger* logger, AudioOutputMaker makeOutput, PreviewMaker makePreview = nullptr);
   ~CTimeLineFilePlayer() override;
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return CFilePlayerBase::QueryInterface(iid, out); }
@@ -194,6 +199,7 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   IRovaLogger* const logger_;
   const CRovaLog log_;
   const AudioOutputMaker makeOutput_;
+  const PreviewMaker makePreview_;
   ReaderFactories factories_;
   std::array<TrackSlot, kTrackSlots> slots_;
   std::vector<BuiltTrack> tracks_;

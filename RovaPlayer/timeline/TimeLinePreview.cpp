@@ -25,7 +25,7 @@ HRESULT CTimeLineFilePlayer::CreatePreview() noexcept try {
   if (!outputFormat_) return E_FAIL;
   if (preview_) return S_FALSE;
   platform::ComPtr<IRovaPreview> preview;
-  HRESULT hr = CreateRovaPreview(preview.ReleaseAndGetAddressOf(), PreviewCreationFlags(openFlags_), logger_);
+  HRESULT hr = makePreview_(preview.ReleaseAndGetAddressOf(), PreviewCreationFlags(openFlags_), logger_);
   if (FAILED(hr)) return hr;
   preview_ = preview;
   // The preview refuses only a track past its four slots, which are these.

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "PullingPreview.h"
 #include "RovaPlayer/audio/CDummyAudioPlayer.h"
 #include "RovaPlayer/playback/CPlaybackEngine.h"
 #include "platform/com/ComObject.h"
@@ -51,67 +51,6 @@ class RecordingPreview final : public platform::ComObject<IRovaPreview> {
   std::atomic<int> destroyed{0};
   std::atomic<int> threadStarts{0};
   std::atomic<int> threadStops{0};
-};
-
-// A preview whose thread pulls tuples as the preview host's does and
-// records the tags it drew.
-class PullingPreview final : public platform::ComObject<IRovaPreview> {
- public:
-  ~PullingPreview() override { StopThread(); }
-
-  HRESULT SetParentWindow(HWND) noexcept override { return S_OK; }
-  HRESULT GetWindowRect(RECT*) noexcept override { return E_FAIL; }
-  HRESULT GetTrackRect(INT, RECT*, INT*) noexcept override { return E_FAIL; }
-  HRESULT TrackFromPoint(INT, INT, INT*) noexcept override { return E_FAIL; }
-  HRESULT SetWindowPosition(INT, INT, INT, INT, INT) noexcept override { return E_FAIL; }
-  HRESULT CreatePreviewParentWindow(INT, RovaPreviewTrackParam*, IRovaPreviewVideoCallback* callback,
-                                    void*) noexcept override {
-    source_ = callback;
-    return S_OK;
-  }
-  HRESULT DestroyWindows() noexcept override { return S_OK; }
-  HRESULT StartThread() noexcept override {
-    stop_ = false;
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        platform::ComPtr<IRovaVideoFrameTuple> tuple;
-        INT repeated = 0;
-        if (source_->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr) != S_OK) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          continue;
-        }
-        if (!repeated) {
-          std::lock_guard hold(lock_);
-          drawn_.push_back(tuple->GetTag());
-        }
-        source_->FrameShown();
-      }
-    });
-    return S_OK;
-  }
-  HRESULT StopThread() noexcept override {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return S_OK;
-  }
-  HRESULT SetLayout(INT) noexcept override { return S_OK; }
-  INT GetLayout() noexcept override { return 0; }
-
-  std::vector<UINT64> Drawn() {
-    std::lock_guard hold(lock_);
-    return drawn_;
-  }
-  size_t DrawnCount() {
-    std::lock_guard hold(lock_);
-    return drawn_.size();
-  }
-
- private:
-  IRovaPreviewVideoCallback* source_ = nullptr;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::mutex lock_;
-  std::vector<UINT64> drawn_;
 };
 
 constexpr INT kFrameSamples = 1600;  // one frame at 30 frames a second

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <future>
 #include <set>
 
 #include "PlaybackEngineFixture.h"
@@ -262,17 +264,16 @@ TEST_F(PlaybackEngineTest, ATupleWhoseFrameIsStillReadIsNotFilledAgain) {
   EXPECT_EQ(last, shown.Get());
 }
 
-// The silent output, whose played count runs a hook once, when armed: the
-// engine asks for it under its sound lock. While refusing is set, it
-// refuses every push.
+// The silent output, whose played and queued counts each run a hook once,
+// when armed: the engine asks for them under its sound lock. While refusing
+// is set, it refuses every push. It keeps the progress signal it is given.
 class HookedOutput final : public platform::ComObject<IAudioPlayer> {
  public:
   explicit HookedOutput(IAudioPlayer* silent) : silent_(silent) {}
 
-  void Arm(std::function<void()> hook) {
-    std::lock_guard hold(lock_);
-    hook_ = std::move(hook);
-  }
+  void Arm(std::function<void()> hook) { Put(playedHook_, std::move(hook)); }
+  void ArmQueued(std::function<void()> hook) { Put(queuedHook_, std::move(hook)); }
+  ProgressSignal* Signal() const { return signal_; }
 
   HRESULT StartMonitor() noexcept override { return silent_->StartMonitor(); }
   HRESULT StopMonitor() noexcept override { return silent_->StopMonitor(); }
@@ -284,28 +285,44 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
     return refusing ? E_FAIL : silent_->PushFrame(frame, wait);
   }
   INT GetCapacity() noexcept override { return silent_->GetCapacity(); }
-  INT GetQueuedCount() noexcept override { return silent_->GetQueuedCount(); }
+  INT GetQueuedCount() noexcept override {
+    RunArmed(queuedHook_);
+    return silent_->GetQueuedCount();
+  }
   INT GetFreeCount() noexcept override { return silent_->GetFreeCount(); }
   INT GetPlayedFrameCount() noexcept override {
-    std::function<void()> hook;
-    {
-      std::lock_guard hold(lock_);
-      hook = std::exchange(hook_, nullptr);
-    }
-    if (hook) hook();
+    RunArmed(playedHook_);
     return silent_->GetPlayedFrameCount();
   }
   INT GetStartedFrameCount() noexcept override { return silent_->GetStartedFrameCount(); }
-  void SetProgressSignal(ProgressSignal* signal) noexcept override { silent_->SetProgressSignal(signal); }
+  void SetProgressSignal(ProgressSignal* signal) noexcept override {
+    signal_ = signal;
+    silent_->SetProgressSignal(signal);
+  }
   HRESULT SetVolume(INT percent) noexcept override { return silent_->SetVolume(percent); }
   INT GetVolume() noexcept override { return silent_->GetVolume(); }
 
   std::atomic<bool> refusing{false};
 
  private:
+  void Put(std::function<void()>& slot, std::function<void()> hook) {
+    std::lock_guard hold(lock_);
+    slot = std::move(hook);
+  }
+  void RunArmed(std::function<void()>& slot) {
+    std::function<void()> hook;
+    {
+      std::lock_guard hold(lock_);
+      hook = std::exchange(slot, nullptr);
+    }
+    if (hook) hook();
+  }
+
   const platform::ComPtr<IAudioPlayer> silent_;
+  std::atomic<ProgressSignal*> signal_{nullptr};
   std::mutex lock_;
-  std::function<void()> hook_;
+  std::function<void()> playedHook_;
+  std::function<void()> queuedHook_;
 };
 
 // A reset that comes while a commit waits for the sound output leaves no
@@ -435,6 +452,144 @@ TEST_F(PlaybackEngineTest, ACommitWhoseSoundCannotBeFittedToTheFrameFailsAndPush
     EXPECT_EQ(ready, queued) << "each picture is queued once";
   }
   EXPECT_TRUE(logger->Contains(RecordingLogger::Level::Error, L"could not be fitted"));
+}
+
+// Every wait of the engine ends on its progress signal; each also looks
+// again after a while, so a change told late or not at all would only slow
+// it. These waits look again only when the signal moves: each change they
+// wait for must move it once the change is made.
+
+// A wait for the trim with no time-out. It looks at the queued sound under
+// the queue's lock, so the change, made once it has looked, comes after its
+// look.
+TEST_F(PlaybackEngineTest, AWaitForTheTrimWithoutATimeOutEndsOnTheChangeItWaitsFor) {
+  // Taken, not yet drawn: the drawing is a change of its own.
+  platform::ComPtr<IRovaVideoFrameTuple> taken;
+  struct Case {
+    const char* change;
+    INT keep;
+    UINT64 produced;
+    INT played;
+    std::function<void(PlaybackEngineTest&)> make;
+  };
+  const Case cases[] = {
+      {"the screen takes the picture in excess", 1, 2, 1,
+       [&taken](PlaybackEngineTest& test) {
+         INT repeated = 0;
+         EXPECT_EQ(test.source()->GetVideoFrame(taken.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+       }},
+      {"the producer's next request retires the late pictures", 3, 4, 3,
+       [](PlaybackEngineTest& test) {
+         platform::ComPtr<IRovaVideoFrameTuple> tuple;
+         platform::ComPtr<IRovaAudioFrame> audio;
+         EXPECT_EQ(test.engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1),
+                   S_OK);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    platform::ComPtr<HookedOutput> hooked;
+    wrapOutput = [&hooked](IAudioPlayer* silent) {
+      hooked = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
+      return platform::ComPtr<IAudioPlayer>(hooked.Get());
+    };
+    MakeStarted();
+    ASSERT_TRUE(hooked);
+    // Nothing is queued yet: the trim only sets what the wait keeps.
+    ASSERT_EQ(engine->Pause(c.keep, nullptr, nullptr), S_FALSE);
+    for (UINT64 tag = 0; tag < c.produced; ++tag) ASSERT_TRUE(Produce(tag));
+    PlayFrames(c.played, c.played);
+    std::promise<void> looked;
+    hooked->ArmQueued([&looked] { looked.set_value(); });
+    std::future<HRESULT> waited = std::async(std::launch::async, [this] { return engine->WaitForAudio(-1); });
+    ASSERT_EQ(looked.get_future().wait_for(kWaitCap), std::future_status::ready);
+    c.make(*this);
+    const bool woken = waited.wait_for(kWaitCap) == std::future_status::ready;
+    EXPECT_TRUE(woken) << "the wait slept through the change";
+    if (!woken) hooked->Signal()->Notify();  // it looks again and ends
+    EXPECT_EQ(waited.get(), S_OK);
+    taken = nullptr;
+    // The producer's tuple goes back only now: giving it back is a change
+    // that would wake the wait too.
+    (void)engine->Discard();  // S_FALSE when the producer took nothing
+  }
+}
+
+// The signal the output is given is the engine's own, and a watcher can wait
+// on it as the engine's waits do: take its count, look, wait for the count
+// to move. Each picture committed, taken by the screen and drawn wakes such
+// a watcher to see it, however long the watcher would sleep otherwise.
+TEST_F(PlaybackEngineTest, AWatcherOfTheSignalIsWokenToSeeEachPictureCommittedTakenAndDrawn) {
+  const auto ready = [](PlaybackEngineTest& test) {
+    INT count = -1;
+    EXPECT_EQ(test.engine->GetQueueState(&count, nullptr), S_OK);
+    return count;
+  };
+  platform::ComPtr<IRovaVideoFrameTuple> taken;
+  const auto take = [&taken](PlaybackEngineTest& test) {
+    INT repeated = 0;
+    EXPECT_EQ(test.source()->GetVideoFrame(taken.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+  };
+  struct Case {
+    const char* change;
+    std::function<void(PlaybackEngineTest&)> before;
+    std::function<void(PlaybackEngineTest&)> make;
+    std::function<bool(PlaybackEngineTest&)> seen;
+  };
+  const Case cases[] = {
+      {"a commit", [](PlaybackEngineTest&) {}, [](PlaybackEngineTest& test) { EXPECT_TRUE(test.Produce(4)); },
+       [&](PlaybackEngineTest& test) { return ready(test) == 1; }},
+      {"a picture taken", [](PlaybackEngineTest& test) { EXPECT_TRUE(test.Produce(4)); }, take,
+       [&](PlaybackEngineTest& test) { return ready(test) == 0; }},
+      {"a picture drawn",
+       [&](PlaybackEngineTest& test) {
+         EXPECT_TRUE(test.Produce(4));
+         take(test);
+       },
+       [](PlaybackEngineTest& test) { EXPECT_EQ(test.source()->FrameShown(), S_OK); },
+       [](PlaybackEngineTest& test) {
+         INT64 frame = -1;
+         EXPECT_EQ(test.engine->GetCurrentFrame(&frame), S_OK);
+         return frame == 4;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    platform::ComPtr<HookedOutput> hooked;
+    wrapOutput = [&hooked](IAudioPlayer* silent) {
+      hooked = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
+      return platform::ComPtr<IAudioPlayer>(hooked.Get());
+    };
+    MakeStarted();
+    ASSERT_TRUE(hooked);
+    ProgressSignal* signal = hooked->Signal();
+    ASSERT_TRUE(signal);
+    c.before(*this);
+    std::promise<void> looked;
+    std::thread changer([&, go = looked.get_future()] {
+      go.wait();
+      c.make(*this);
+    });
+    bool lookedBefore = false;
+    bool woken = true;
+    for (;;) {
+      const std::uint64_t seen = signal->Count();
+      if (c.seen(*this)) break;
+      if (!lookedBefore) {
+        lookedBefore = true;
+        looked.set_value();
+      }
+      if (!signal->WaitPast(seen, kWaitCapMs)) {
+        woken = false;
+        break;
+      }
+    }
+    if (!lookedBefore) looked.set_value();
+    changer.join();
+    EXPECT_TRUE(lookedBefore) << "the change was there before the watcher looked";
+    EXPECT_TRUE(woken) << "the watcher slept through the change";
+    taken = nullptr;
+  }
 }
 
 TEST_F(PlaybackEngineTest, ATupleCommittedAfterStopNeverReachesTheScreen) {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../FramePixels.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "RovaVideoFrame.h"
 #include "common/log/RovaLoggerHelper.h"
@@ -59,24 +60,6 @@ PlayerFiles& Files() {
 }
 
 std::wstring Wide(const std::string& path) { return platform::Utf8ToWide(path); }
-
-// The bytes of a system-memory frame, plane after plane, row by row.
-std::vector<BYTE> Pixels(IRovaVideoFrame* frame) {
-  ComPtr<IRovaSystemMemoryVideoFrame> memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
-  EXPECT_TRUE(memory);
-  std::vector<BYTE> bytes;
-  for (INT plane = 0; memory && plane < memory->GetPlaneCount(); ++plane) {
-    BYTE* pointer = nullptr;
-    INT width = 0;
-    INT stride = 0;
-    INT height = 0;
-    EXPECT_EQ(memory->GetPlanePointer(plane, &pointer), S_OK);
-    EXPECT_EQ(memory->GetPlaneLayout(plane, &width, &stride, &height), S_OK);
-    for (INT row = 0; row < height; ++row)
-      bytes.insert(bytes.end(), pointer + row * stride, pointer + row * stride + width);
-  }
-  return bytes;
-}
 
 // One status report of an open.
 struct Report {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "../FramePixels.h"
 #include "RovaPlayer/track/CTrackReader.h"
 #include "RovaReader.h"
 #include "RovaVideoFrame.h"
@@ -153,24 +154,6 @@ class TrackReaderTest : public ::testing::Test {
   platform::Module library_;
   decltype(&CreateRovaFileReader) create_ = nullptr;
 };
-
-// The NV12 bytes of a frame, plane after plane, row by row.
-std::vector<BYTE> Pixels(IRovaVideoFrame* frame) {
-  ComPtr<IRovaSystemMemoryVideoFrame> memory;
-  EXPECT_EQ(frame->QueryInterface(IID_IRovaSystemMemoryVideoFrame, memory.ReleaseAndGetVoidAddress()), S_OK);
-  std::vector<BYTE> bytes;
-  for (INT plane = 0; plane < memory->GetPlaneCount(); ++plane) {
-    BYTE* pointer = nullptr;
-    INT width = 0;
-    INT stride = 0;
-    INT height = 0;
-    EXPECT_EQ(memory->GetPlanePointer(plane, &pointer), S_OK);
-    EXPECT_EQ(memory->GetPlaneLayout(plane, &width, &stride, &height), S_OK);
-    for (INT row = 0; row < height; ++row)
-      bytes.insert(bytes.end(), pointer + row * stride, pointer + row * stride + width);
-  }
-  return bytes;
-}
 
 TEST_F(TrackReaderTest, FilesArePlacedByTheirStartOrEndToEnd) {
   const std::string ntsc = Files().Make("ntsc.mp4", 40, "30000/1001");
