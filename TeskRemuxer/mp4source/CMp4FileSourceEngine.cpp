@@ -121,7 +121,8 @@ HRESULT CMp4FileSourceEngine::OpenParser(std::int32_t stream,
 
 HRESULT CMp4FileSourceEngine::CreateVideoStream(std::int32_t stream, const Mp4StreamFormat& format) {
   auto object = std::make_shared<CMcMp4VideoStream>(Log().Get());
-  const RemuxVideoInfo info = VideoInfoOf(*format.video);
+  RemuxVideoInfo info = VideoInfoOf(*format.video);
+  info.sectionLength = SectionLength(Ticks(format.durationSeconds));
   HRESULT hr = object->Init(format.type, &info, multiplexer_.Get());
   if (FAILED(hr)) return hr;
   Chosen chosen;
@@ -193,6 +194,11 @@ HRESULT CMp4FileSourceEngine::ParseInOut(const StreamSpan& span) {
   range.stop += span.begin;
   TakeRange(range);
   return S_OK;
+}
+
+std::int64_t CMp4FileSourceEngine::SectionLength(std::int64_t streamLength) const {
+  const RemuxRange range = ParseInOutOverDuration(CTeskLog(), settings_, streamLength, DurationText::Seconds);
+  return range.stop - range.start;
 }
 
 HRESULT CMp4FileSourceEngine::Seek(Chosen& chosen, std::int64_t start, std::int64_t* reached) {

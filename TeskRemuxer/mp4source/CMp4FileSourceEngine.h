@@ -44,6 +44,7 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
   StreamSpan VideoSpan() const override;
   StreamSpan AudioSpan() const override;
   HRESULT ParseInOut(const StreamSpan& span) override;
+  std::int64_t SectionLength(std::int64_t streamLength) const override;
   HRESULT SeekInOut_VideoAudioRemux() override;
   HRESULT SeekInOut_AudioOnlyRemux() override;
   // The time reached by positioning a stream at start (27 MHz ticks).

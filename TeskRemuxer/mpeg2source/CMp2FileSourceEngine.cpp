@@ -164,7 +164,8 @@ HRESULT CMp2FileSourceEngine::ParseStreams() {
 HRESULT CMp2FileSourceEngine::CreateVideoStream(std::int32_t program, std::int32_t stream,
                                                 const Mpeg2StreamFormat& format) {
   auto object = std::make_shared<CVideoStream>(Log().Get());
-  const RemuxVideoInfo info = VideoInfoOf(*format.video);
+  RemuxVideoInfo info = VideoInfoOf(*format.video);
+  info.sectionLength = SectionLength(format.duration);
   HRESULT hr = object->Init(format.type, &info, multiplexer_.Get());
   if (FAILED(hr)) return hr;
   Chosen chosen;

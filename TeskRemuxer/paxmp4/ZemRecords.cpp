@@ -84,6 +84,9 @@ bool RemuxZemVideoInfo(std::int32_t mediaType, RemuxVideoInfo& description, tagZ
                           ? 1080
                           : description.height;
   out.BitRate = description.bitrate;
+  // A known section sizes the room kept for the index in front of a
+  // fast-start file by its own pictures, not by a whole split-size file.
+  out.Duration = static_cast<std::uint64_t>(std::max<std::int64_t>(description.sectionLength, 0) / 300);
 
   if (description.aspectX == 0 || description.aspectY == 0) {
     description.aspectX = 1;

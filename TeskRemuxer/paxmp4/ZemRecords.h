@@ -17,7 +17,8 @@ tagZemSystemStreamInfo RemuxZemSystemInfo(const wchar_t* path, bool fastStart, Z
 // picture 1920 or 1440 wide shows 1080 lines. A display aspect ratio with a
 // zero side is taken as 1:1 and written back so, the sample aspect ratio
 // follows from the display one and the shown size, and the frame rate from
-// the average frame duration (the common NTSC and PAL rates exactly).
+// the average frame duration (the common NTSC and PAL rates exactly); the
+// duration is the section length in 90 kHz, 0 when it is not known.
 [[nodiscard]] bool RemuxZemVideoInfo(std::int32_t mediaType, RemuxVideoInfo& description, tagZemVideoStreamInfo& out);
 
 // The frame rate numerator and denominator of an average frame duration in

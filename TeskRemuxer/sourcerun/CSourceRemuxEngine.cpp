@@ -135,6 +135,11 @@ HRESULT CSourceRemuxEngine::FinishStreamChoice() {
   return multiplexer_->Start();
 }
 
+std::int64_t CSourceRemuxEngine::SectionLength(std::int64_t streamLength) const {
+  const RemuxRange range = ParseInOutFromBegin(CTeskLog(), settings_, 0, streamLength);
+  return range.stop - range.start;
+}
+
 void CSourceRemuxEngine::TakeRange(const RemuxRange& range) {
   start_ = range.start;
   stop_ = range.stop;

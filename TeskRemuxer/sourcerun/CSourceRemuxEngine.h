@@ -68,6 +68,9 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   // Ends the stream choice: E_FAIL without streams, the refused audio's
   // failure, else the multiplexer's Start.
   [[nodiscard]] HRESULT FinishStreamChoice();
+  // The length of the section that IN and OUT leave of a stream of the
+  // given length, as the run's start and stop time will be, 27 MHz ticks.
+  [[nodiscard]] virtual std::int64_t SectionLength(std::int64_t streamLength) const;
 
   // IN and OUT turned into the run's start and stop time over the chosen
   // stream's span: the begin-based form unless an engine takes another. A

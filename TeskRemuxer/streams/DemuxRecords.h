@@ -80,7 +80,10 @@ struct RemuxVideoInfo {
   std::uint32_t aspectY;
   std::uint32_t reserved40;
   std::uint32_t interlaceFlags;
-  std::uint8_t reserved48[336];
+  // How long the run's section of the stream is, 27 MHz ticks; 0 when not
+  // known. Set by the engine, not by the source's format.
+  std::int64_t sectionLength;
+  std::uint8_t reserved56[328];
 };
 static_assert(sizeof(RemuxVideoInfo) == 384);
 

@@ -75,6 +75,22 @@ TEST(ZemRecordsTest, InterlaceFlagsChooseThePictureStructure) {
   }
 }
 
+// The library sizes the room for the index in front of a fast-start file
+// by the duration: a section's own length, unknown (0) without one.
+TEST(ZemRecordsTest, DurationIsTheSectionLengthIn90kHz) {
+  const struct {
+    std::int64_t section;
+    std::uint64_t duration;
+  } cases[] = {{0, 0}, {129'600'000, 432'000}, {299, 0}, {-27'000'000, 0}};
+  for (const auto& c : cases) {
+    RemuxVideoInfo info = Video(1920, 1080, 16, 9);
+    info.sectionLength = c.section;
+    tagZemVideoStreamInfo out{};
+    ASSERT_TRUE(RemuxZemVideoInfo(10, info, out));
+    EXPECT_EQ(out.Duration, c.duration) << c.section;
+  }
+}
+
 TEST(ZemRecordsTest, FrameRatesFromTheAverageDuration) {
   const struct {
     std::int64_t duration;
