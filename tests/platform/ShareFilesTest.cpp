@@ -87,6 +87,17 @@ std::string ReadLocal(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The share calls' time-out, for as long as it lives.
+class ShareTimeOut {
+ public:
+  explicit ShareTimeOut(std::chrono::milliseconds timeOut) {
+    environment_.Set("VYRA_TEST_SMB_TIMEOUT_MS", std::to_string(timeOut.count()));
+  }
+
+ private:
+  ScopedEnvironment environment_;
+};
+
 class ShareFiles : public testing::Test {
  protected:
   void SetUp() override {
@@ -518,9 +529,7 @@ TEST_F(ShareFiles, AHostThatDiesReadingAheadAnswersEioAndTheFileOpenedAgainReads
 TEST_F(ShareFiles, ACallBehindAReadAheadTheServerLeavesUnansweredWaitsOneTimeOutInAll) {
   constexpr size_t kMiB = 1024 * 1024;
   constexpr auto kTimeOut = std::chrono::seconds(4);
-  ScopedEnvironment environment;
-  environment.Set("VYRA_TEST_SMB_TIMEOUT_MS",
-                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeOut).count()));
+  const ShareTimeOut timeOut{kTimeOut};
   const std::string bytes = Pattern(6 * kMiB);
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
   std::ofstream(Writable("other.mp4"), std::ios::binary) << bytes;
@@ -638,8 +647,7 @@ TEST_F(ShareFiles, AReadTakesNoMoreBytesFromItsHostThanItAskedFor) {
 // connection it timed out on reads on.
 TEST_F(ShareFiles, CallsAfterATimeOutWorkOnceTheServerAnswersAgain) {
   constexpr size_t kMiB = 1024 * 1024;
-  ScopedEnvironment environment;
-  environment.Set("VYRA_TEST_SMB_TIMEOUT_MS", "1000");
+  const ShareTimeOut timeOut{std::chrono::seconds(1)};
   const std::string bytes = Pattern(6 * kMiB);
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
   std::ofstream(Writable("other.mp4"), std::ios::binary) << "other";
@@ -714,9 +722,7 @@ TEST_F(ShareFiles, CallsAfterATimeOutWorkOnceTheServerAnswersAgain) {
 // Whichever way, a call to a server that stalls waits one time-out.
 TEST_F(ShareFiles, EachCallToAServerThatStallsWaitsOneTimeOut) {
   constexpr auto kTimeOut = std::chrono::seconds(2);
-  ScopedEnvironment environment;
-  environment.Set("VYRA_TEST_SMB_TIMEOUT_MS",
-                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeOut).count()));
+  const ShareTimeOut timeOut{kTimeOut};
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << "clip";
   // A host of its own, whose connection no call has checked yet.
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
@@ -750,9 +756,7 @@ TEST_F(ShareFiles, CallsAfterTheServerRestartsWorkAndAFileBeingWrittenAnswersThe
   // Long enough that the library asks the server nothing to check a
   // connection it used a moment ago.
   constexpr auto kTimeOut = std::chrono::seconds(15);
-  ScopedEnvironment environment;
-  environment.Set("VYRA_TEST_SMB_TIMEOUT_MS",
-                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeOut).count()));
+  const ShareTimeOut timeOut{kTimeOut};
   const std::string bytes = Pattern(6 * kMiB);
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
   std::ofstream(Writable("other.mp4"), std::ios::binary) << "other";

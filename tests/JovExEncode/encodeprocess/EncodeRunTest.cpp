@@ -364,13 +364,15 @@ TEST_F(EncodeRun, AJobOverOldFilesThatFailsAfterASplitLeavesTheOldFilesAsTheyWer
     for (const char* name : names) std::ofstream(out / name, std::ios::binary) << "old " << name;
     const std::filesystem::path second = folder.File("second.mp4");
     std::filesystem::copy_file(clip25p_, second);
-    // As the split by duration above: two files from the first source.
+    // Two files from the first source: it lasts twice the split, so the
+    // first file is split off long before its last frame is handed over,
+    // even while the encoder lags far behind on a busy machine.
     PresetRecords records;
     records.avc.RateControlMode = 2;
     records.avc.ConstantQP = 4;
-    records.mp4.FileSplitDurationSec = 1;
+    records.mp4.FileSplitDurationSec = 2;
     auto preset = AvcMp4Preset(records);
-    std::vector<TestJobSource> sources{{platform::WideFromPath(noise25p_)}};
+    std::vector<TestJobSource> sources{{platform::WideFromPath(noise4s25p_)}};
     if (fails) sources.push_back({platform::WideFromPath(second)});
     auto job = MakeTestJob(platform::WideFromPath(out / "split.mp4"), sources);
     ComPtr<ICodingProcess> process;

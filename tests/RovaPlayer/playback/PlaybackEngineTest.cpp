@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <set>
 
 #include "PlaybackEngineFixture.h"
@@ -325,18 +326,25 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
   std::function<void()> queuedHook_;
 };
 
+// Starts the test's engine over a hooked output around its silent one, and
+// returns that output.
+platform::ComPtr<HookedOutput> StartHooked(PlaybackEngineTest& test) {
+  const auto made = std::make_shared<platform::ComPtr<HookedOutput>>();
+  test.wrapOutput = [made](IAudioPlayer* silent) {
+    *made = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
+    return platform::ComPtr<IAudioPlayer>(made->Get());
+  };
+  test.MakeStarted();
+  return *made;
+}
+
 // A reset that comes while a commit waits for the sound output leaves no
 // sound of the flushed frame queued. The preview's thread holds the sound
 // lock while the commit comes; once the commit's picture is queued the
 // reset runs on that thread. A commit that keeps the queue until its sound
 // is pushed never shows its picture alone: then the reset comes after it.
 TEST_F(PlaybackEngineTest, AResetDuringACommitLeavesNoSoundOfTheFlushedFrame) {
-  platform::ComPtr<HookedOutput> hooked;
-  wrapOutput = [&hooked](IAudioPlayer* silent) {
-    hooked = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
-    return platform::ComPtr<IAudioPlayer>(hooked.Get());
-  };
-  MakeStarted();
+  const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
   ASSERT_TRUE(hooked);
   platform::ComPtr<IRovaVideoFrameTuple> tuple;
   platform::ComPtr<IRovaAudioFrame> audio;
@@ -399,12 +407,7 @@ TEST_F(PlaybackEngineTest, AResetDuringACommitLeavesNoSoundOfTheFlushedFrame) {
 }
 
 TEST_F(PlaybackEngineTest, ACommitWhoseSoundTheOutputRefusesFailsAndKeepsItsPictureOnce) {
-  platform::ComPtr<HookedOutput> hooked;
-  wrapOutput = [&hooked](IAudioPlayer* silent) {
-    hooked = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
-    return platform::ComPtr<IAudioPlayer>(hooked.Get());
-  };
-  MakeStarted();
+  const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
   ASSERT_TRUE(hooked);
   HRESULT committed[3] = {E_UNEXPECTED, E_UNEXPECTED, E_UNEXPECTED};
   ASSERT_TRUE(Produce(0, &committed[0]));
@@ -488,12 +491,7 @@ TEST_F(PlaybackEngineTest, AWaitForTheTrimWithoutATimeOutEndsOnTheChangeItWaitsF
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    platform::ComPtr<HookedOutput> hooked;
-    wrapOutput = [&hooked](IAudioPlayer* silent) {
-      hooked = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
-      return platform::ComPtr<IAudioPlayer>(hooked.Get());
-    };
-    MakeStarted();
+    const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
     ASSERT_TRUE(hooked);
     // Nothing is queued yet: the trim only sets what the wait keeps.
     ASSERT_EQ(engine->Pause(c.keep, nullptr, nullptr), S_FALSE);
@@ -555,12 +553,7 @@ TEST_F(PlaybackEngineTest, AWatcherOfTheSignalIsWokenToSeeEachPictureCommittedTa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
-    platform::ComPtr<HookedOutput> hooked;
-    wrapOutput = [&hooked](IAudioPlayer* silent) {
-      hooked = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
-      return platform::ComPtr<IAudioPlayer>(hooked.Get());
-    };
-    MakeStarted();
+    const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
     ASSERT_TRUE(hooked);
     ProgressSignal* signal = hooked->Signal();
     ASSERT_TRUE(signal);
