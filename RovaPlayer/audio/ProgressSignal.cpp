@@ -1,6 +1,7 @@
 #include "RovaPlayer/audio/ProgressSignal.h"
 
 #include <chrono>
+#include <utility>
 
 std::uint64_t ProgressSignal::Count() {
   const std::lock_guard hold(lock_);
@@ -17,7 +18,25 @@ void ProgressSignal::Notify() {
 
 bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs) {
   std::unique_lock hold(lock_);
-  return moved_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return count_ != seen; });
+  if (beforeNextWait_) {
+    const std::function<void()> hook = std::exchange(beforeNextWait_, nullptr);
+    hold.unlock();
+    hook();
+    hold.lock();
+  }
+  const bool moved = moved_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return count_ != seen; });
+  if (!moved) ++ranOut_;
+  return moved;
+}
+
+void ProgressSignal::BeforeNextWait(std::function<void()> hook) {
+  const std::lock_guard hold(lock_);
+  beforeNextWait_ = std::move(hook);
+}
+
+std::uint64_t ProgressSignal::RanOut() {
+  const std::lock_guard hold(lock_);
+  return ranOut_;
 }
 
 void ProgressSignalSlot::Set(ProgressSignal* signal) noexcept {

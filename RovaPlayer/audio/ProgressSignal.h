@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "platform/win/Types.h"
@@ -17,10 +18,19 @@ class ProgressSignal {
   // Until the count differs from seen (true) or timeoutMs pass (false).
   bool WaitPast(std::uint64_t seen, DWORD timeoutMs);
 
+  // For tests: the hook runs once, on the thread of the next wait, as that
+  // wait begins (after the waiter's look, before it sleeps), and the waits
+  // that ran out with the count unmoved tell a waiter woken by a change made
+  // there from one the change left asleep.
+  void BeforeNextWait(std::function<void()> hook);
+  std::uint64_t RanOut();
+
  private:
   std::mutex lock_;
   std::condition_variable moved_;
   std::uint64_t count_ = 0;
+  std::function<void()> beforeNextWait_;
+  std::uint64_t ranOut_ = 0;
 };
 
 // Where a sound output keeps the signal it was given: null, or one that

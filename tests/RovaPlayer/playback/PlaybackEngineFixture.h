@@ -91,8 +91,8 @@ class PlaybackEngineTest : public ::testing::Test {
               S_OK);
     ASSERT_EQ(engine->QueryInterface(IID_IRovaPlayerAudioControl, audioControl.ReleaseAndGetVoidAddress()), S_OK);
   }
-  void MakeStarted() {
-    Make({VideoFormat(30, 1)});
+  void MakeStarted(platform::ComPtr<IRovaVideoInfo> format = VideoFormat(30, 1)) {
+    Make({std::move(format)});
     ASSERT_EQ(engine->Start(), S_OK);
   }
 

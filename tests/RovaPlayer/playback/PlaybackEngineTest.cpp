@@ -326,15 +326,16 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
   std::function<void()> queuedHook_;
 };
 
-// Starts the test's engine over a hooked output around its silent one, and
-// returns that output.
-platform::ComPtr<HookedOutput> StartHooked(PlaybackEngineTest& test) {
+// Starts the test's engine, over a track of the format, over a hooked output
+// around its silent one, and returns that output.
+platform::ComPtr<HookedOutput> StartHooked(PlaybackEngineTest& test,
+                                           platform::ComPtr<IRovaVideoInfo> format = VideoFormat(30, 1)) {
   const auto made = std::make_shared<platform::ComPtr<HookedOutput>>();
   test.wrapOutput = [made](IAudioPlayer* silent) {
     *made = platform::ComPtr<HookedOutput>(new HookedOutput(silent));
     return platform::ComPtr<IAudioPlayer>(made->Get());
   };
-  test.MakeStarted();
+  test.MakeStarted(std::move(format));
   return *made;
 }
 
@@ -582,6 +583,81 @@ TEST_F(PlaybackEngineTest, AWatcherOfTheSignalIsWokenToSeeEachPictureCommittedTa
     EXPECT_TRUE(lookedBefore) << "the change was there before the watcher looked";
     EXPECT_TRUE(woken) << "the watcher slept through the change";
     taken = nullptr;
+  }
+}
+
+// Each of these waits looks again only after a long while: a picture's after
+// a frame, here a second long, the producer's and the reset's after the ten
+// seconds they give the producer. The change comes on the waiting thread
+// between its look and its sleep; one that does not wake it leaves it to run
+// out.
+TEST_F(PlaybackEngineTest, AWaitIsWokenByTheChangeItWaitsFor) {
+  const auto takeOne = [](PlaybackEngineTest& test) {
+    platform::ComPtr<IRovaVideoFrameTuple> tuple;
+    platform::ComPtr<IRovaAudioFrame> audio;
+    ASSERT_EQ(test.engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1), S_OK);
+    ASSERT_EQ(audio->SetSampleCount(kFrameSamples), S_OK);
+    std::memset(audio->GetDataPointer(), 0, static_cast<size_t>(audio->GetDataLength()));
+  };
+  // Every tuple in use, the first drawn and held, the last with the
+  // producer; the output has room for the last one's sound.
+  const auto useAll = [takeOne](PlaybackEngineTest& test) {
+    for (UINT64 tag = 0; tag < 63; ++tag) ASSERT_TRUE(test.Produce(tag));
+    ASSERT_EQ(test.Show(), 0);
+    takeOne(test);
+  };
+  const auto freeTuple = [](PlaybackEngineTest& test) {
+    platform::ComPtr<IRovaVideoFrameTuple> tuple;
+    platform::ComPtr<IRovaAudioFrame> audio;
+    return test.engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 0);
+  };
+  const auto reset = [](PlaybackEngineTest& test) { return test.engine->Reset(); };
+  const auto discard = [](PlaybackEngineTest& test) { EXPECT_EQ(test.engine->Discard(), S_OK); };
+  struct Case {
+    const char* what;
+    platform::ComPtr<IRovaVideoInfo> format;
+    std::function<void(PlaybackEngineTest&)> before;
+    std::function<HRESULT(PlaybackEngineTest&)> wait;
+    std::function<void(PlaybackEngineTest&)> change;
+  };
+  const Case cases[] = {
+      {"the screen's for a picture, until one is committed", VideoFormat(1, 1), [](PlaybackEngineTest&) {},
+       [](PlaybackEngineTest& test) {
+         platform::ComPtr<IRovaVideoFrameTuple> tuple;
+         INT repeated = 0;
+         const HRESULT hr = test.source()->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr);
+         if (tuple) {
+           EXPECT_EQ(tuple->GetTag(), 3u);
+         }
+         return hr;
+       },
+       [](PlaybackEngineTest& test) { EXPECT_TRUE(test.Produce(3)); }},
+      {"the producer's for a tuple, until the screen lets go the one it held", VideoFormat(30, 1), useAll, freeTuple,
+       [](PlaybackEngineTest& test) { EXPECT_EQ(test.source()->FrameShown(), S_OK); }},
+      {"the producer's for a tuple, until one is given back", VideoFormat(30, 1), useAll, freeTuple, discard},
+      {"the reset's for the producer, until it commits", VideoFormat(30, 1), takeOne, reset,
+       [](PlaybackEngineTest& test) { EXPECT_EQ(test.engine->Commit(), S_OK); }},
+      {"the reset's for the producer, until it gives its tuple back", VideoFormat(30, 1), takeOne, reset, discard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::ComPtr<HookedOutput> hooked = StartHooked(*this, c.format);
+    ASSERT_TRUE(hooked);
+    ProgressSignal* signal = hooked->Signal();
+    ASSERT_TRUE(signal);
+    c.before(*this);
+    const std::uint64_t ranOut = signal->RanOut();
+    bool changed = false;
+    signal->BeforeNextWait([&] {
+      changed = true;
+      c.change(*this);
+    });
+    EXPECT_EQ(c.wait(*this), S_OK);
+    EXPECT_TRUE(changed) << "it did not wait";
+    EXPECT_EQ(signal->RanOut(), ranOut) << "the wait ran out, not woken by the change";
+    // What the producer still holds goes back: the next engine's start
+    // would otherwise wait for it.
+    (void)engine->Discard();  // S_FALSE when it holds nothing
   }
 }
 
