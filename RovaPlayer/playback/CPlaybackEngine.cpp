@@ -118,7 +118,7 @@ HRESULT CPlaybackEngine::Start() noexcept {
     if (SUCCEEDED(hr)) hr = preview_->StartThread();
     if (FAILED(hr)) {
       // Nothing of a failed start stays: the next Start begins afresh.
-      Raise(busy_);
+      Interrupt();
       ReleasePlayback();
       return hr;
     }
@@ -216,7 +216,7 @@ void CPlaybackEngine::ReleasePlayback() {
 HRESULT CPlaybackEngine::Stop() noexcept try {
   CAutoLock api(&apiLock_);
   if (!started_) return E_FAIL;
-  Raise(busy_);
+  Interrupt();
   preview_->StopThread();
   ReleasePlayback();
   started_ = 0;
@@ -249,6 +249,11 @@ void CPlaybackEngine::Raise(platform::Event& event) {
   progress_.Notify();
 }
 
+void CPlaybackEngine::Interrupt() {
+  ++interruptions_;
+  Raise(busy_);
+}
+
 INT64 CPlaybackEngine::NewestReadyTag() const {
   if (!ready_.empty()) return static_cast<INT64>(ready_.back()->GetTag());
   // A picture being drawn is on the screen in a moment, and stays there.
@@ -258,7 +263,7 @@ INT64 CPlaybackEngine::NewestReadyTag() const {
 
 HRESULT CPlaybackEngine::Pause(INT keep, INT* dropped, INT64* frame) noexcept try {
   CAutoLock api(&apiLock_);
-  Raise(busy_);
+  Interrupt();
   if (dropped) *dropped = 0;
   HRESULT hr = S_OK;
   {
@@ -341,7 +346,7 @@ HRESULT CPlaybackEngine::Reset() noexcept try {
   }
   Pause(0, nullptr, nullptr);
   CAutoLock api(&apiLock_);
-  Raise(busy_);
+  Interrupt();
   {
     CAutoLock audio(&audioLock_);
     if (output_) (void)output_->Stop();  // the flush below empties it either way
@@ -515,13 +520,15 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   if (!tuple || !repeated) return E_POINTER;
   *tuple = nullptr;
   *repeated = 0;
+  const std::uint64_t interruptions = interruptions_;
+  const auto interrupted = [&] { return interruptions_ != interruptions || IsSet(busy_); };
   // The audio gate: picture k after a flush waits until k frames of sound
   // have played.
   for (;;) {
     const std::uint64_t seen = progress_.Count();
     if (Played() >= retiredCount_) break;
     if (!wait) return ROVA_E_FRAME_NOT_READY;
-    if (IsSet(busy_)) return E_FAIL;
+    if (interrupted()) return E_FAIL;
     progress_.WaitPast(seen, INFINITE);
   }
   UINT numerator = 0;
@@ -538,7 +545,7 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
     if (!wait) return ROVA_E_FRAME_NOT_READY;
     const DWORD waited = platform::GetTickCount() - start;
     if (waited > frameMs) break;
-    if (IsSet(busy_)) return E_FAIL;
+    if (interrupted()) return E_FAIL;
     progress_.WaitPast(seen, frameMs - waited + 1);
   }
   // The producer fell behind: the picture drawn last is shown again.

@@ -8,6 +8,7 @@
 // when its sound moves on.
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -85,6 +86,8 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   INT64 NewestReadyTag() const;
   // Sets the event and wakes every wait to look at it.
   void Raise(platform::Event& event);
+  // Raises busy_ for a pause, reset or stop, counted first.
+  void Interrupt();
 
   const CRovaLog log_;
   const AudioOutputMaker makeOutput_;
@@ -98,6 +101,10 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   std::atomic<INT64> shownCount_{0};
   platform::Event abort_{platform::Event::ResetMode::Manual};
   platform::Event busy_{platform::Event::ResetMode::Manual, true};
+  // Pauses, resets and stops begun. A waiting GetVideoFrame gives up on one
+  // that began after it did even when it is over, and busy_ reset again, by
+  // the time the woken waiter looks.
+  std::atomic<std::uint64_t> interruptions_{0};
   ProgressSignal progress_;
 
   CCritSec controlLock_;

@@ -661,6 +661,54 @@ TEST_F(PlaybackEngineTest, AWaitIsWokenByTheChangeItWaitsFor) {
   }
 }
 
+// A pause, reset or stop makes a waiting screen give up the picture it
+// waits for. Here one comes on the screen's thread as it begins to wait,
+// after its look, and is over when it goes to sleep: woken by it, the
+// screen must still see that it came, or, with the sound at rest, wait for
+// ever.
+TEST_F(PlaybackEngineTest, APauseOrResetThatComesWhileTheScreenWaitsMakesItGiveUp) {
+  const auto pause = [](IRovaPlaybackEngine* control) { EXPECT_TRUE(SUCCEEDED(control->Pause(0, nullptr, nullptr))); };
+  struct Case {
+    const char* when;
+    UINT64 produced;
+    INT played;
+    std::function<void(IRovaPlaybackEngine*)> interrupt;
+  };
+  const Case cases[] = {
+      {"a pause as it waits for the sound of the picture before", 2, 0, pause},
+      {"a pause as it waits for a picture", 1, 1, pause},
+      {"a reset as it waits for the sound", 2, 0,
+       [](IRovaPlaybackEngine* control) { EXPECT_EQ(control->Reset(), S_OK); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
+    ASSERT_TRUE(hooked);
+    for (UINT64 tag = 0; tag < c.produced; ++tag) ASSERT_TRUE(Produce(tag));
+    ASSERT_EQ(Show(), 0);
+    if (c.played) PlayFrames(c.played, c.played);
+    std::atomic<bool> interrupted{false};
+    IRovaPlaybackEngine* const control = engine.Get();
+    hooked->Signal()->BeforeNextWait([&c, &interrupted, control] {
+      interrupted = true;
+      c.interrupt(control);
+    });
+    std::future<HRESULT> drawn = std::async(std::launch::async, [this] {
+      platform::ComPtr<IRovaVideoFrameTuple> tuple;
+      INT repeated = 0;
+      return source()->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr);
+    });
+    const bool returned = drawn.wait_for(kWaitCap) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the screen waits on past the interruption";
+    // A stop leaves the engine busy, which ends the wait.
+    if (!returned) {
+      EXPECT_EQ(engine->Stop(), S_OK);
+    }
+    EXPECT_EQ(drawn.get(), E_FAIL);
+    EXPECT_TRUE(interrupted) << "it did not wait";
+  }
+}
+
 TEST_F(PlaybackEngineTest, ATupleCommittedAfterStopNeverReachesTheScreen) {
   MakeStarted();
   platform::ComPtr<IRovaVideoFrameTuple> tuple;
