@@ -168,7 +168,11 @@ struct _TeskMp4ContainerParam {
   INT FileSplitDurationSec = 0;
   const wchar_t* pWorkFolderPath = nullptr;  // folder of the fast-start rewrite, or null
   INT FileReaderType = 0;                    // read by the remux engine only
-  INT Reserved[57] = {};
+  // How long the encode job's output will be, milliseconds, 0 when not
+  // known: the multiplexer library sizes the room it keeps for the index in
+  // front of a fast-start file by it. Set by the job, not by the preset.
+  INT ExpectedDurationMs = 0;
+  INT Reserved[56] = {};
 };
 using TeskMp4ContainerParam = _TeskMp4ContainerParam;
 

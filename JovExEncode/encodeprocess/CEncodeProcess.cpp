@@ -1,6 +1,8 @@
 #include "JovExEncode/encodeprocess/CEncodeProcess.h"
 
+#include "JovExEncode/audiopath/PresetAudio.h"
 #include "JovExEncode/encodersetup/OutputPath.h"
+#include "JovExEncode/encodesource/SourceRange.h"
 
 CEncodeProcess::CEncodeProcess(ITeskLogger* logger, ITeskDBEncoderSetting* preset, ITeskDBRegisterJobInfo* job,
                                UINT readerOpenFlags, VolumeProbe volume)
@@ -33,6 +35,8 @@ HRESULT CEncodeProcess::SetUp() {
   input.sources = &sources_;
   input.firstVideo = &formats_.firstVideo;
   input.firstAudio = formats_.firstAudio.Get();
+  // The speed is read unlogged here: the run logs it when it reads it.
+  input.outputLength = SourcesOutputLength(sources_, ReadPlaybackSpeed(preset_.Get(), CTeskLog()));
   return PrepareEncoder(input, destination_, loadedEngines_);
 }
 

@@ -1,5 +1,7 @@
 #include "JovExEncode/encodersetup/CompositeSetup.h"
 
+#include <algorithm>
+#include <limits>
 #include <type_traits>
 
 #include "TeskEncEngine.h"
@@ -26,6 +28,16 @@ void WarnWhenHardwareMissing(const Record* record, HardwareWarning warning, ITes
         (warning == HardwareWarning::QuickSyncUnopened && record->EncodeDevice == 1 && record->UsedEncodeDevice != 1);
     if (missing) logger->WarnLog(L"hardware encoder not supported. try software encoder");
   }
+}
+
+// The preset's MP4 record with the job's output length in milliseconds,
+// rounded up, so that the room the multiplexer keeps for the index holds
+// every picture.
+TeskMp4ContainerParam WithOutputLength(const TeskMp4ContainerParam& preset, INT64 ticks) {
+  TeskMp4ContainerParam record = preset;
+  const INT64 ms = (std::max<INT64>(ticks, 0) + 26999) / 27000;
+  record.ExpectedDurationMs = static_cast<INT>(std::min<INT64>(ms, std::numeric_limits<INT>::max()));
+  return record;
 }
 
 template <typename Encoder, typename Video, typename Audio, typename Container>
@@ -70,6 +82,10 @@ HRESULT Prepare(Row<Encoder, Video, Audio, Container> row, const platform::Serve
   }
 
   const auto* container = static_cast<const Container*>(records.container);
+  TeskMp4ContainerParam mp4;
+  if constexpr (std::is_same_v<Container, TeskMp4ContainerParam>) {
+    if (container) container = &(mp4 = WithOutputLength(*container, records.outputLength));
+  }
   hr = encoder->SetContainerParam(outputPath.c_str(), overwrite, container);
   if (FAILED(hr)) {
     if (logger) logger->ErrorLog(L"pEncoder->SetContainerParam() error");

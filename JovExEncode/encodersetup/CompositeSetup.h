@@ -9,11 +9,14 @@
 #include "TeskLogger.h"
 #include "platform/com/ServerClient.h"
 
-// The preset's records as it hands them out (each may be null).
+// The preset's records as it hands them out (each may be null), and how
+// long the job's output will be (27 MHz ticks, 0 when not known), which an
+// MP4 container's record carries to the engine.
 struct EncodeRecords {
   void* video = nullptr;
   void* audio = nullptr;
   void* container = nullptr;
+  INT64 outputLength = 0;
 };
 
 // Creates the composite through the engine's factory and prepares it for

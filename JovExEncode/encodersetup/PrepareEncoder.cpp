@@ -34,6 +34,7 @@ HRESULT PrepareEncoder(const EncoderSetupInput& input, EncodeDestination& destin
   INT videoCode = static_cast<INT>(RovaVideo_Unknown), audioCode = static_cast<INT>(RovaAudio_Unknown);
   INT containerCode = static_cast<INT>(RovaContainer_Unknown);
   EncodeRecords records;
+  records.outputLength = input.outputLength;
   LPCWSTR extension = nullptr;
   // A record the preset does not answer is handed on as null.
   if (input.preset->GetVideoEncodeParam(&videoCode, &records.video) != S_OK) records.video = nullptr;

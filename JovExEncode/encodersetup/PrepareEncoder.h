@@ -31,6 +31,8 @@ struct EncoderSetupInput {
   // video but the output has.
   platform::ComPtr<IRovaVideoInfo>* firstVideo = nullptr;
   IRovaAudioInfo* firstAudio = nullptr;
+  // How long the job's output will be, 27 MHz ticks; 0 when not known.
+  INT64 outputLength = 0;
 };
 
 // On success destination holds all the run needs and the engine joins

@@ -88,3 +88,13 @@ void SetSourceSampleRange(_SOURCE_INFO& source, IRovaAudioInfo* format, INT64 le
   source.audioInSample = std::clamp<INT64>(first, 0, total);
   source.audioOutSample = std::clamp<INT64>(last, 0, total);
 }
+
+INT64 SourcesOutputLength(const EncodeSourceList& sources, INT speed) {
+  if (speed < 1) return 0;
+  INT64 ticks = 0;
+  for (const auto& source : sources) {
+    if (source->in < 0 || source->out < 0) return 0;
+    ticks += std::max<INT64>(source->out - source->in, 0);
+  }
+  return Scale(ticks, 100, speed, 1);
+}

@@ -19,3 +19,8 @@ void SetSourceSampleRange(_SOURCE_INFO& source, IRovaAudioInfo* format, INT64 le
 // The frame at ticks for a rate of numerator/denominator, truncated, within
 // 0..2 147 483 647; used for sources that have no video of their own.
 INT FrameAtTicks(INT64 ticks, INT64 numerator, INT64 denominator);
+
+// How long the run's output of the placed sources is at speed percent,
+// 27 MHz ticks: their IN to OUT together (an OUT past a file's end counts
+// as given); 0 when a source's OUT is not known.
+INT64 SourcesOutputLength(const EncodeSourceList& sources, INT speed);

@@ -99,7 +99,8 @@ HRESULT CPaxMp4Multiplexer::OpenStreams(ITeskVideoEncoder* video, ITeskAudioEnco
     platform::ComPtr<IRovaVideoInfo> format;
     if (FAILED(video->GetVideoInfo(format.ReleaseAndGetAddressOf())) || !format) return TESK_E_INVALID_PARAMETER;
     tagZemVideoStreamInfo info{};
-    if (!PaxMp4VideoInfo(video->GetCodecType(), format.Get(), video->GetBitrate(), info))
+    if (!PaxMp4VideoInfo(video->GetCodecType(), format.Get(), video->GetBitrate(), container_->ExpectedDurationMs,
+                         info))
       return TESK_E_INVALID_PARAMETER;
     if (const HRESULT added = api_->addVideo(handle_, 0, &info); FAILED(added)) {
       log_.Error(L"ZemMuxerAddVideoStream() error : %08x", static_cast<UINT>(added));

@@ -46,7 +46,8 @@ tagZemSystemStreamInfo PaxMp4SystemInfo(const wchar_t* path, bool fastStart, Zem
   return info;
 }
 
-bool PaxMp4VideoInfo(TeskCodecType codec, IRovaVideoInfo* format, INT bitrate, tagZemVideoStreamInfo& out) {
+bool PaxMp4VideoInfo(TeskCodecType codec, IRovaVideoInfo* format, INT bitrate, INT expectedDurationMs,
+                     tagZemVideoStreamInfo& out) {
   out = {};
   if (codec == TeskCodec_Mpeg2Video)
     out.VideoType = kVideoTypeMpeg2;
@@ -66,6 +67,10 @@ bool PaxMp4VideoInfo(TeskCodecType codec, IRovaVideoInfo* format, INT bitrate, t
   out.DisplayWidth = width;
   out.DisplayHeight = (width == 1920 || width == 1440) && height == 1088 ? 1080 : height;
   out.BitRate = static_cast<std::uint32_t>(bitrate);
+  // A known length sizes the room kept for the index in front of a
+  // fast-start file by the job's own pictures, not by a whole file of the
+  // library's split size at this bit rate.
+  out.Duration = static_cast<std::uint64_t>(std::max(expectedDurationMs, 0)) * 90;
   const UINT64 aspect = format->GetDisplayAspectRatio();
   const std::uint64_t x = std::uint64_t(static_cast<UINT>(RovaPairFirst(aspect))) * out.DisplayHeight;
   const std::uint64_t y = std::uint64_t(out.DisplayWidth) * static_cast<UINT>(RovaPairSecond(aspect));

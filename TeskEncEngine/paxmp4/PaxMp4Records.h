@@ -18,7 +18,9 @@ tagZemSystemStreamInfo PaxMp4SystemInfo(const wchar_t* path, bool fastStart, Zem
 // False for a codec other than MPEG-2 video or H.264. A 1088-line picture
 // 1920 or 1440 wide shows 1080 lines; the pixel aspect ratio follows from
 // the display aspect ratio and the shown size (0:0 when that ratio is 0:0).
-bool PaxMp4VideoInfo(TeskCodecType codec, IRovaVideoInfo* format, INT bitrate, tagZemVideoStreamInfo& out);
+// The duration is the job's expected one in 90 kHz, 0 when it is not known.
+bool PaxMp4VideoInfo(TeskCodecType codec, IRovaVideoInfo* format, INT bitrate, INT expectedDurationMs,
+                     tagZemVideoStreamInfo& out);
 
 // ADTS AAC of the source's rate and depth; only the first channel pair is
 // written, so at most two channels are declared.

@@ -20,6 +20,7 @@
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/MessageBridge.h"
+#include "support/Mp4TopBoxes.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
@@ -252,6 +253,56 @@ TEST_F(EncodeRun, SplitsBySizeAndByDurationGiveTheExpectedFiles) {
       }
     }
     EXPECT_EQ(c.frames, frames) << "every frame is in one of the files";
+  }
+}
+
+// A fast-start file keeps room for its index in front of its media. The job
+// tells how long its output will be, so that room fits the pictures written
+// (the multiplexer's 64 KiB, 72 bytes a picture and 2 KiB), not a whole
+// file at the job's low bit rate.
+TEST_F(EncodeRun, AShortLowRateFastStartJobKeepsRoomForItsOwnPicturesOnly) {
+  struct RoomCase {
+    const char* name;
+    std::vector<TestJobSource> sources;
+    INT speed;
+    INT rateNumerator, rateDenominator;
+    size_t pictures;
+  };
+  const auto at = [](const std::filesystem::path& clip, double in, double out) {
+    return TestJobSource{platform::WideFromPath(clip), static_cast<INT64>(in * kTicksPerSecond),
+                         static_cast<INT64>(out * kTicksPerSecond)};
+  };
+  const RoomCase cases[] = {
+      {"a whole clip", {{platform::WideFromPath(clip25p_)}}, 100, 0, 0, 50},
+      {"a section of a longer clip", {at(noise4s25p_, 1, 3.5)}, 100, 0, 0, 62},
+      {"two sections", {at(clip25p_, 0, 1), at(noise4s25p_, 2, 3)}, 100, 0, 0, 50},
+      {"at half speed", {{platform::WideFromPath(clip25p_)}}, 50, 0, 0, 100},
+      {"converted to 29.97p", {{platform::WideFromPath(clip25p_)}}, 100, 30000, 1001, 60},
+  };
+  for (const RoomCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PresetRecords records;
+    records.avc.Bitrate = 100000;
+    records.mp4.bFastStartMoov = 1;
+    auto preset = AvcMp4Preset(records, 0, 0, c.rateNumerator, c.rateDenominator, c.rateNumerator ? 2 : -1);
+    if (c.speed != 100) preset->speed = c.speed;
+    TemporaryFolder folder;
+    const auto output = folder.File("room.mp4");
+    const JobOutcome outcome = Run(preset.Get(), output, c.sources);
+    ASSERT_EQ(S_OK, outcome.finished);
+    ASSERT_EQ(std::vector<std::wstring>{platform::WideFromPath(output)}, outcome.files);
+    EXPECT_EQ(c.pictures, VideoFrames(output).size());
+    std::ifstream file(output, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string order;
+    std::uint64_t kept = 0, media = 0;
+    for (const Mp4TopBox& box : Mp4TopBoxes(bytes)) {
+      order += box.type + " ";
+      if (box.type == "moov" || box.type == "skip") kept += box.size;
+      if (box.type == "mdat") media += box.size;
+    }
+    EXPECT_LT(order.find("moov"), order.find("mdat")) << order;
+    EXPECT_LE(kept, 0x10000 + 72 * (c.pictures + 1) + 2048) << order << "with " << media << " bytes of media";
   }
 }
 

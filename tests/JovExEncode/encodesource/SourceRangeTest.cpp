@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "JovExEncode/encodesource/SourceRange.h"
 #include "RovaTool.h"
@@ -136,3 +139,31 @@ TEST(SourceRanges, FrameAtTicksStaysWithinAnInt) {
 }
 
 }  // namespace
+
+TEST(SourceRanges, TheOutputLengthIsTheSectionsTogetherAtTheSpeed) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<INT64, INT64>> sections;  // IN and OUT as placed
+    INT speed;
+    INT64 length;
+  } cases[] = {
+      {"one section", {{kSecond, 3 * kSecond}}, 100, 2 * kSecond},
+      {"two sections", {{0, kSecond}, {5 * kSecond, 7 * kSecond + kSecond / 2}}, 100, 7 * kSecond / 2},
+      {"half speed shows each second twice as long", {{0, 3 * kSecond}}, 50, 6 * kSecond},
+      {"double speed", {{0, 3 * kSecond}}, 200, 3 * kSecond / 2},
+      {"a third of the speed", {{0, 1}}, 33, 3},
+      {"a section without a known end", {{0, kSecond}, {0, -1}}, 100, 0},
+      {"a section without a known start", {{-1, kSecond}}, 100, 0},
+      {"no speed", {{0, kSecond}}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EncodeSourceList sources;
+    for (const auto& [in, out] : c.sections) {
+      auto source = std::make_shared<_SOURCE_INFO>();
+      source->in = in;
+      source->out = out;
+      sources.push_back(source);
+    }
+    EXPECT_EQ(c.length, SourcesOutputLength(sources, c.speed)) << c.name;
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "support/LibavVideoEncoder.h"
+#include "support/Mp4TopBoxes.h"
+#include "support/RecordingMultiplexer.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 #include "support/VideoCopyingMultiplexer.h"
@@ -146,6 +149,59 @@ TEST(PaxMp4MultiplexerFile, ASplitGivesTwoCompleteFiles) {
   ASSERT_EQ(multiplexer->GetResultOutputFileCount(), 2);
   EXPECT_EQ(Probe(PathOf(multiplexer.Get(), 0), "stream=nb_read_frames,duration"), "2.000000,50\n");
   EXPECT_EQ(Probe(PathOf(multiplexer.Get(), 1), "stream=nb_read_frames,duration"), "1.000000,25\n");
+}
+
+// A job longer than it said: the index does not fit the room kept for it,
+// and the library writes the file again with the index in front.
+TEST(PaxMp4MultiplexerFile, AJobLongerThanExpectedStillHasItsIndexInFront) {
+  TemporaryFolder folder;
+  const auto format = Nv12(64, 48, RovaMakePair(4, 3));
+  ComPtr<ITeskVideoEncoder> video;
+  ASSERT_EQ(CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, format.Get(), TeskCodec_H264, 100000),
+            S_OK);
+  // One second of pictures, made once and then written over and over.
+  const auto recorder = RecordingMultiplexer::Create();
+  ASSERT_EQ(recorder->Open(video.Get(), nullptr), S_OK);
+  ASSERT_EQ(video->SetMultiplexer(recorder.Get()), S_OK);
+  ComPtr<ITeskSourceStream> stream;
+  ASSERT_EQ(CreateSourceStream(stream.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(stream->PrepareStream(nullptr, format.Get(), nullptr), S_OK);
+  ComPtr<ITeskEncOpeartor> encoder;
+  ASSERT_EQ(
+      CreateEncOperator(encoder.ReleaseAndGetAddressOf(), nullptr, stream.Get(), video.Get(), nullptr, recorder.Get()),
+      S_OK);
+  ASSERT_EQ(encoder->StartEncode(), S_OK);
+  for (int i = 0; i < 25; ++i)
+    ASSERT_EQ(encoder->SetVideoFrame(Picture(format.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
+              S_OK);
+  ASSERT_EQ(encoder->StopEncode(), S_OK);
+  const std::vector<RecordingMultiplexer::Unit> second = recorder->Units();
+  ASSERT_EQ(second.size(), 25u);
+
+  TeskMp4ContainerParam container;
+  container.MultiplexerType = 1;
+  container.bFastStartMoov = 1;
+  container.ExpectedDurationMs = 1000;
+  ComPtr<ITeskMultiplexer> multiplexer;
+  ASSERT_EQ(CPaxMp4Multiplexer::CreateInstance(multiplexer.ReleaseAndGetAddressOf(), nullptr,
+                                               platform::WideFromPath(folder.File("long.mp4")).c_str(), 1, &container),
+            S_OK);
+  ASSERT_EQ(multiplexer->Open(video.Get(), nullptr), S_OK);
+  constexpr int kSeconds = 240;
+  for (INT64 s = 0; s < kSeconds; ++s)
+    for (const auto& unit : second)
+      ASSERT_EQ(multiplexer->SetVideoEsBuffer(0, unit.time + s * 27000000, unit.data.data(),
+                                              static_cast<UINT>(unit.data.size())),
+                S_OK);
+  ASSERT_EQ(multiplexer->Close(), S_OK);
+  ASSERT_EQ(multiplexer->GetMuxErrorStatus(), S_OK);
+  const std::string path = PathOf(multiplexer.Get(), 0);
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string order;
+  for (const Mp4TopBox& box : Mp4TopBoxes(bytes)) order += box.type + " ";
+  EXPECT_EQ(order, "ftyp moov mdat ");
+  EXPECT_EQ(Probe(path, "stream=nb_read_frames"), "6000\n");
 }
 
 }  // namespace

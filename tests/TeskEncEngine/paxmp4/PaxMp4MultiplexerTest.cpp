@@ -107,11 +107,12 @@ class PaxMp4Multiplexer : public ::testing::Test {
   void SetUp() override { g_library = &library; }
   void TearDown() override { g_library = nullptr; }
 
-  ComPtr<CPaxMp4Multiplexer> Make(INT fastStart = 0) {
+  ComPtr<CPaxMp4Multiplexer> Make(INT fastStart = 0, INT expectedDurationMs = 0) {
     ComPtr<CPaxMp4Multiplexer> multiplexer(new CPaxMp4Multiplexer(logger.Get(), &kFakeApi, clock));
     TeskMp4ContainerParam container;
     container.MultiplexerType = 1;
     container.bFastStartMoov = fastStart;
+    container.ExpectedDurationMs = expectedDurationMs;
     EXPECT_EQ(multiplexer->Init(platform::WideFromPath(folder.File("out.mp4")).c_str(), 1, &container), S_OK);
     return multiplexer;
   }
@@ -172,6 +173,25 @@ TEST_F(PaxMp4Multiplexer, TheRecordsDescribeTheOutputAndTheStreams) {
     EXPECT_EQ(library.audios[0].Channels, 2u) << "only the first pair is written";
     EXPECT_EQ(library.audios[0].SamplingRate, 48000u);
     EXPECT_EQ(library.audios[0].AudioType, 0x800u);
+    EXPECT_EQ(multiplexer->Close(), S_OK);
+  }
+}
+
+// The library sizes the room for the index in front of a fast-start file
+// by the video's duration: the job's expected length, in every file of a
+// split, and unknown (0) without one.
+TEST_F(PaxMp4Multiplexer, TheVideoDurationIsTheJobsExpectedLengthIn90kHz) {
+  const struct {
+    INT expectedMs;
+    std::uint64_t duration;
+  } cases[] = {{0, 0}, {2500, 225000}, {86'400'000, 7'776'000'000}, {-40, 0}};
+  for (const auto& c : cases) {
+    library = {};
+    const auto multiplexer = Make(1, c.expectedMs);
+    ASSERT_EQ(multiplexer->Open(Video(VideoFormat(64, 48, RovaMakePair(4, 3))).Get(), nullptr), S_OK);
+    ASSERT_EQ(multiplexer->ResetForSplit(), S_OK);
+    ASSERT_EQ(library.videos.size(), 2u);
+    for (const tagZemVideoStreamInfo& video : library.videos) EXPECT_EQ(video.Duration, c.duration) << c.expectedMs;
     EXPECT_EQ(multiplexer->Close(), S_OK);
   }
 }
