@@ -16,6 +16,7 @@
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
+#include "support/Mp4TopBoxes.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -35,29 +36,6 @@ std::vector<int> SourceNumbers(const std::vector<std::string>& decoded, const st
     numbers.push_back(found == source.end() ? -1 : static_cast<int>(found - source.begin()));
   }
   return numbers;
-}
-
-struct TopBox {
-  std::string type;
-  std::uint64_t size;
-};
-
-// The boxes at the top level of an MP4 file's bytes.
-std::vector<TopBox> TopBoxes(const std::string& bytes) {
-  std::vector<TopBox> boxes;
-  for (std::size_t at = 0; at + 8 <= bytes.size();) {
-    std::uint64_t size = 0;
-    for (std::size_t i = 0; i < 4; ++i) size = (size << 8) | static_cast<std::uint8_t>(bytes[at + i]);
-    if (size == 1 && at + 16 <= bytes.size()) {
-      size = 0;
-      for (std::size_t i = 8; i < 16; ++i) size = (size << 8) | static_cast<std::uint8_t>(bytes[at + i]);
-    }
-    if (size == 0) size = bytes.size() - at;
-    if (size < 8) break;
-    boxes.push_back({bytes.substr(at + 4, 4), size});
-    at += size;
-  }
-  return boxes;
 }
 
 std::string Listed(const std::vector<int>& numbers) {
@@ -163,7 +141,7 @@ TEST_P(RemuxToOutTest, ShowsEveryPictureBeforeOutAndNoneAfter) {
     // 72 bytes a picture and 2 KiB.
     const std::uint64_t room = 0x10000 + 72 * (kOut - kIn) + 2048;
     std::uint64_t kept = 0;
-    for (const TopBox& box : TopBoxes(ReadAll(output)))
+    for (const Mp4TopBox& box : Mp4TopBoxes(ReadAll(output)))
       if (box.type == "moov" || box.type == "skip") kept += box.size;
     EXPECT_LE(kept, room);
   }
