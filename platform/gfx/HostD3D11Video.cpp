@@ -325,16 +325,8 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
                          const Placement& placement);
   HRESULT DrawForScreen(IHostScreenPicture& screen, SIZE shown, InputPicture& input, const RECT& source,
                         const YuvMeaning& meaning, const Placement& placement);
-  // An image handed to the window and what was drawn around its picture:
-  // nothing but this processor writes into it.
-  struct ScreenImage {
-    QImage image;
-    bool filled = false;  // background outside destination
-    RECT destination{};
-    D3DCOLOR background = 0;
-  };
   // An image of the shown size that nothing holds any more, or a new one.
-  ScreenImage TakeScreenImage(SIZE shown);
+  QImage TakeScreenImage(SIZE shown);
   HRESULT DrawPicture(const ProcessorState& state, InputPicture& input, RECT source, const YuvMeaning& meaning,
                       UINT outputIndex, IHostTextureMemory* reference, const SurfaceView& region, RECT regionRect);
 
@@ -348,18 +340,18 @@ class HostVideoProcessor final : public ComObject<ID3D11VideoProcessor> {
   ConverterCache shownConverter_;
   // The images handed to the window, kept to be drawn into again once the
   // window has let go of them: fresh memory costs a page fault per page.
-  std::vector<ScreenImage> screenImages_;
+  std::vector<QImage> screenImages_;
 };
 
-HostVideoProcessor::ScreenImage HostVideoProcessor::TakeScreenImage(SIZE shown) {
+QImage HostVideoProcessor::TakeScreenImage(SIZE shown) {
   for (auto kept = screenImages_.begin(); kept != screenImages_.end(); ++kept) {
-    if (kept->image.isDetached() && kept->image.width() == shown.cx && kept->image.height() == shown.cy) {
-      ScreenImage image = std::move(*kept);
+    if (kept->isDetached() && kept->width() == shown.cx && kept->height() == shown.cy) {
+      QImage image = std::move(*kept);
       screenImages_.erase(kept);
       return image;
     }
   }
-  return {QImage(shown.cx, shown.cy, QImage::Format_RGB32)};
+  return QImage(shown.cx, shown.cy, QImage::Format_RGB32);
 }
 
 HRESULT HostVideoProcessor::Blit(ID3D11VideoProcessorOutputView* view, UINT outputFrame,
@@ -502,16 +494,15 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
                                           const RECT& source, const YuvMeaning& meaning, const Placement& placement) {
   const RECT shownDestination = ScaledTo(placement.destination, static_cast<UINT>(placement.bounds.right),
                                          static_cast<UINT>(placement.bounds.bottom), shown);
+  const ScreenPlace screenPlace{shown, shownDestination, placement.background};
   const SurfaceView picture = input.View();
   const HostSurfaceLayout pictureLayout = picture.layout;
   if (input.Desc().Usage == D3D11_USAGE_IMMUTABLE) {
     const ComPtr<IHostTextureMemory> held(&input.Memory());
     BYTE* const pixels = picture.data;
-    auto draw = [held, pixels, pictureLayout, source, meaning, shown, shownDestination,
-                 background = placement.background](ConverterCache& converters, const SurfaceView& canvas) {
+    auto draw = [held, pixels, pictureLayout, source, meaning, shownDestination](ConverterCache& converters,
+                                                                                 const SurfaceView& canvas) {
       NoteScreenConversion();
-      const HRESULT filled = FillAround(canvas, {0, 0, shown.cx, shown.cy}, shownDestination, background);
-      if (FAILED(filled)) return filled;
       return ConvertRegion(converters, WholePicture({pixels, pictureLayout}), source, meaning, canvas,
                            shownDestination);
     };
@@ -522,13 +513,14 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
       return ConvertRegion(converter, WholePicture({pixels, pictureLayout}), source, meaning, canvas,
                            placement.destination);
     };
-    screen.SetScreenPicture(std::make_shared<const ScreenPicture>(ScreenPicture{shown, std::move(draw)}),
+    screen.SetScreenPicture(std::make_shared<const ScreenPicture>(ScreenPicture{screenPlace, std::move(draw)}),
                             std::move(drawExact));
     return S_OK;
   }
 
-  ScreenImage screenImage = TakeScreenImage(shown);
-  QImage& image = screenImage.image;
+  // The window draws the background around the picture itself: only the
+  // picture's place in the image is drawn and shown.
+  QImage image = TakeScreenImage(shown);
   if (image.isNull()) return E_OUTOFMEMORY;
   const HostSurfaceLayout imageLayout{D3DFMT_A8R8G8B8,
                                       static_cast<UINT>(shown.cx),
@@ -537,19 +529,10 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
                                       0,
                                       static_cast<std::size_t>(image.sizeInBytes())};
   const SurfaceView imageView{image.bits(), imageLayout};
-  // An image whose last picture took the same place keeps the background
-  // around it.
-  const bool backgroundKept = screenImage.filled && screenImage.destination == shownDestination &&
-                              screenImage.background == placement.background;
-  HRESULT hr =
-      backgroundKept ? S_OK : FillAround(imageView, {0, 0, shown.cx, shown.cy}, shownDestination, placement.background);
-  if (SUCCEEDED(hr))
-    hr = ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination);
+  const HRESULT hr =
+      ConvertRegion(shownConverter_, WholePicture(picture), source, meaning, imageView, shownDestination);
   if (FAILED(hr)) return hr;
   NoteScreenConversion();
-  screenImage.filled = true;
-  screenImage.destination = shownDestination;
-  screenImage.background = placement.background;
 
   // The picture is copied only when its texture is next touched while the
   // buffer may still be read, or when the buffer is read; a present first
@@ -567,16 +550,18 @@ HRESULT HostVideoProcessor::DrawForScreen(IHostScreenPicture& screen, SIZE shown
     keeping->KeepBeforeNextAccess(std::move(keep));
   else
     keep(picture.data);
-  screenImages_.push_back(screenImage);
+  screenImages_.push_back(image);
   if (screenImages_.size() > kScreenImages) screenImages_.erase(screenImages_.begin());
-  // The image drawn already is copied into the window as it is.
-  auto copy = [image = std::move(image)](ConverterCache&, const SurfaceView& canvas) {
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * kArgbBytes;
-    for (int y = 0; y < image.height(); ++y)
-      std::memcpy(canvas.data + std::ptrdiff_t{y} * canvas.layout.pitch, image.constScanLine(y), rowBytes);
+  // The picture drawn already is copied into the window as it is.
+  auto copy = [image = std::move(image), shownDestination](ConverterCache&, const SurfaceView& canvas) {
+    const auto left = std::ptrdiff_t{shownDestination.left} * kArgbBytes;
+    const auto rowBytes = static_cast<std::size_t>(shownDestination.right - shownDestination.left) * kArgbBytes;
+    for (int y = shownDestination.top; y < shownDestination.bottom; ++y)
+      std::memcpy(canvas.data + std::ptrdiff_t{y} * canvas.layout.pitch + left, image.constScanLine(y) + left,
+                  rowBytes);
     return S_OK;
   };
-  screen.SetScreenPicture(std::make_shared<const ScreenPicture>(ScreenPicture{shown, std::move(copy)}),
+  screen.SetScreenPicture(std::make_shared<const ScreenPicture>(ScreenPicture{screenPlace, std::move(copy)}),
                           [kept, keeping, pictureLayout, source, meaning, placement](const SurfaceView& canvas) {
                             // Touching the texture hands its pixels over, unless they were already.
                             if (keeping) QueryAs<IHostTextureMemory>(keeping.Get())->Data();

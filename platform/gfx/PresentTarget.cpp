@@ -1,6 +1,7 @@
 #include "platform/gfx/PresentTarget.h"
 
 #include "platform/gfx/D3D9.h"
+#include "platform/gfx/WindowPixelWrites.h"
 
 #include <QMetaObject>
 #include <QPaintEvent>
@@ -64,11 +65,18 @@ HostSurfaceLayout ArgbLayout(int width, int height, qsizetype pitch) {
 
 // picture drawn into an image of its size; null when it cannot be.
 QImage DrawnImage(const ScreenPicture& picture, ConverterCache& converters) {
-  QImage image(picture.size.cx, picture.size.cy, QImage::Format_RGB32);
+  const SIZE& size = picture.place.size;
+  QImage image(size.cx, size.cy, QImage::Format_RGB32);
   if (image.isNull()) return image;
   const HostSurfaceLayout layout = ArgbLayout(image.width(), image.height(), image.bytesPerLine());
-  if (FAILED(picture.draw(converters, {image.bits(), layout}))) return QImage();
+  if (FAILED(picture.Draw(converters, {image.bits(), layout}, false))) return QImage();
   return image;
+}
+
+// What the present targets drew straight into their windows' pixels.
+WindowPixelWrites& WindowWrites() {
+  static WindowPixelWrites writes;
+  return writes;
 }
 
 // Hands the slot of window what present puts there and asks its widget to
@@ -162,7 +170,8 @@ QImage PresentTarget::ImageOf(const std::shared_ptr<const ScreenPicture>& pictur
 }
 
 bool PresentTarget::DrawIntoWindow(const ScreenPicture& picture, const QRegion& painted) {
-  if (picture.size.cx != width() || picture.size.cy != height() || !(QRegion(rect()) - painted).isEmpty()) return false;
+  const SIZE& shown = picture.place.size;
+  if (shown.cx != width() || shown.cy != height() || !(QRegion(rect()) - painted).isEmpty()) return false;
   // While the widget paints, its window's pixels are the device it is
   // redirected to, with the widget's origin at -offset.
   QPoint offset;
@@ -174,10 +183,21 @@ bool PresentTarget::DrawIntoWindow(const ScreenPicture& picture, const QRegion& 
       !qFuzzyCompare(pixels.devicePixelRatio(), 1.0) || !pixels.rect().contains(placed))
     return false;
   const HostSurfaceLayout layout = ArgbLayout(placed.width(), placed.height(), pixels.bytesPerLine());
+  // The background around the picture is still there when this target
+  // drew it last at the same place, and nothing but other targets' draws
+  // elsewhere changed the pixels since.
+  const qint64 before = pixels.cacheKey();
+  const bool surroundHeld = drawnInto_ && drawnInto_->place == picture.place && drawnInto_->placed == placed &&
+                            WindowWrites().Untouched(drawnInto_->key, before, placed);
+  drawnInto_.reset();
   BYTE* origin = pixels.bits() + static_cast<qsizetype>(placed.top()) * pixels.bytesPerLine() +
                  static_cast<qsizetype>(placed.left()) * 4;
+  const HRESULT drawn = picture.Draw(paintConverters_, {origin, layout}, surroundHeld);
+  WindowWrites().Note(before, pixels.cacheKey(), placed);
   // A draw that fails leaves the window's pixels to the painter.
-  return SUCCEEDED(picture.draw(paintConverters_, {origin, layout}));
+  if (FAILED(drawn)) return false;
+  drawnInto_ = DrawnInto{pixels.cacheKey(), placed, picture.place};
+  return true;
 }
 
 void PresentTarget::resizeEvent(QResizeEvent* event) {

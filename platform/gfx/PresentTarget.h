@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/ScreenPicture.h"
@@ -55,6 +56,15 @@ class PresentTarget : public QWidget {
   // of the widget draws from it.
   std::weak_ptr<const ScreenPicture> imagePicture_;
   QImage pictureImage_;
+  // The window's pixels as this target's last draw straight into them
+  // left them: their cache key, the target's place in them and the
+  // picture's.
+  struct DrawnInto {
+    qint64 key;
+    QRect placed;
+    ScreenPlace place;
+  };
+  std::optional<DrawnInto> drawnInto_;
 };
 
 // Hands image to the present target of window and asks it to repaint. With

@@ -12,12 +12,31 @@
 
 namespace platform::gfx {
 
-struct ScreenPicture {
-  // The size the window showed when the picture was presented.
+// The size a window showed a picture at, where in it the picture lies and
+// the colour around it.
+struct ScreenPlace {
   SIZE size;
-  // Draws the whole picture, and what lies around it, into a BGRA canvas of
-  // that size; the caller keeps the converters between draws.
-  std::function<HRESULT(ConverterCache& cache, const SurfaceView& canvas)> draw;
+  RECT destination;
+  D3DCOLOR background;
+  friend constexpr bool operator==(const ScreenPlace&, const ScreenPlace&) = default;
+};
+
+struct ScreenPicture {
+  ScreenPlace place;
+  // Draws the picture into the destination of a BGRA canvas of its size,
+  // and nothing outside it; the caller keeps the converters between draws.
+  std::function<HRESULT(ConverterCache& cache, const SurfaceView& canvas)> drawPicture;
+
+  // Draws the picture and the background around it; a canvas that holds
+  // that background already (surroundHeld) keeps it as it is.
+  [[nodiscard]] HRESULT Draw(ConverterCache& cache, const SurfaceView& canvas, bool surroundHeld) const {
+    if (!surroundHeld) {
+      const HRESULT filled =
+          FillAround(canvas, {0, 0, place.size.cx, place.size.cy}, place.destination, place.background);
+      if (FAILED(filled)) return filled;
+    }
+    return drawPicture(cache, canvas);
+  }
 };
 
 }  // namespace platform::gfx

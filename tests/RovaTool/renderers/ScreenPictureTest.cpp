@@ -8,6 +8,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -523,6 +524,205 @@ TEST(ScreenPicture, APicturePresentedHoldsWhatItIsDrawnFromUntilAnotherReplacesI
   processor.Blit(swapChain.Get());
   ASSERT_EQ(Present(swapChain.Get()), S_OK);
   EXPECT_EQ(References(first.Get()), unheld) << "held once replaced";
+}
+
+// A window of shown set in its top-level window, over one video processor
+// whose pictures it paints straight into its pixels.
+class PaintedWindow {
+ public:
+  // borrowed: the pictures are textures that never change, drawn when the
+  // window paints; otherwise one texture drawn over for each, converted at
+  // present.
+  PaintedWindow(const Bytes& first, QWidget& topLevel, const QRect& place, bool borrowed)
+      : processor_(first), window_(&topLevel), borrowed_(borrowed) {
+    window_.setGeometry(place);
+  }
+
+  platform::gfx::PresentTarget& Window() { return window_; }
+
+  // Presents nv12 at destination of the back buffer with background around
+  // it, and paints the window.
+  void Show(const Bytes& nv12, const RECT& destination, const D3D11_VIDEO_COLOR& background) {
+    if (!swapChain_) swapChain_ = processor_.SwapChainFor(window_.Handle());
+    ASSERT_TRUE(swapChain_);
+    processor_.Place(destination, background);
+    if (borrowed_)
+      processor_.ShowBorrowed(nv12, owner_.Get());
+    else
+      processor_.PaintPicture(nv12);
+    processor_.Blit(swapChain_.Get());
+    ASSERT_EQ(Present(swapChain_.Get()), S_OK);
+    window_.repaint();
+  }
+
+ private:
+  Processor processor_;
+  platform::gfx::PresentTarget window_;
+  const bool borrowed_;
+  const ComPtr<IUnknown> owner_ = processor_.MakeOwner();
+  ComPtr<IDXGISwapChain1> swapChain_;
+};
+
+// The pixels of a top-level window's backing store.
+QImage* WindowPixels(QWidget& topLevel) { return dynamic_cast<QImage*>(topLevel.backingStore()->paintDevice()); }
+
+// The shown BGRA bytes with the columns [left, right) set to colour.
+Bytes WithColumns(Bytes bgra, SIZE shown, int left, int right, QRgb colour) {
+  for (int y = 0; y < shown.cy; ++y)
+    for (int x = left; x < right; ++x) {
+      BYTE* pixel = bgra.data() + (std::size_t(y) * shown.cx + x) * 4;
+      pixel[0] = static_cast<BYTE>(qBlue(colour));
+      pixel[1] = static_cast<BYTE>(qGreen(colour));
+      pixel[2] = static_cast<BYTE>(qRed(colour));
+    }
+  return bgra;
+}
+
+// The window draws the background around the picture into its pixels
+// again only when they may not hold it: once it drew it there for a
+// picture at the same place, and nothing else changed them since, the
+// background stays as it is. A paint behind the image's back (through
+// pixels taken earlier) tells which: green in the left bar stays only if
+// the window did not fill it again.
+TEST(ScreenPicture, TheWindowFillsAroundThePictureAgainOnlyWhenItsPixelsMayHaveChanged) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const Bytes detail = FineDetailNv12(kWidth, kHeight);
+  constexpr SIZE kShown{200, 150};
+  const QRect place(3, 11, kShown.cx, kShown.cy);
+  const RECT pillarbox{40, 0, 280, 240};
+  const RECT pillarboxShown{25, 0, 175, 150};
+  const RECT movedRight{80, 0, 320, 240};
+  const RECT movedRightShown{50, 0, 200, 150};
+  const D3D11_VIDEO_COLOR blue{{0, 0, 1, 1}};
+  const D3D11_VIDEO_COLOR red{{1, 0, 0, 1}};
+  const QRgb green = qRgb(0, 255, 0);
+  struct Case {
+    const char* name;
+    bool painterOverWindow;  // a painter writes into the left bar before the next picture
+    const RECT& destination;
+    const RECT& shownDestination;
+    const D3D11_VIDEO_COLOR& background;
+    D3DCOLOR backgroundColour;
+    bool greenKept;
+  };
+  const Case cases[] = {
+      {"the same place, nothing else written", false, pillarbox, pillarboxShown, blue, 0xff0000ff, true},
+      {"another background colour", false, pillarbox, pillarboxShown, red, 0xffff0000, false},
+      {"the picture moved", false, movedRight, movedRightShown, blue, 0xff0000ff, false},
+      {"a painter wrote into the window", true, pillarbox, pillarboxShown, blue, 0xff0000ff, false},
+  };
+  for (const bool borrowed : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (borrowed ? ", borrowed" : ", converted at present"));
+      const platform::gfx::ScopedHostAdapter adapter({});
+      QWidget topLevel;
+      topLevel.resize(place.right() + 9, place.bottom() + 5);
+      PaintedWindow painted(*bars, topLevel, place, borrowed);
+      topLevel.show();
+      QCoreApplication::processEvents();
+      painted.Show(*bars, pillarbox, blue);
+      QImage* pixels = WindowPixels(topLevel);
+      ASSERT_TRUE(pixels);
+      // Taking the pixels changes the image; the next paint sees it.
+      BYTE* const behindTheBack = pixels->bits();
+      painted.Window().repaint();
+      const auto bytesPerLine = static_cast<std::size_t>(pixels->bytesPerLine());
+      for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x < place.left() + pillarboxShown.left; ++x)
+          reinterpret_cast<QRgb*>(behindTheBack + y * bytesPerLine)[x] = green;
+      if (c.painterOverWindow) {
+        QPainter painter(pixels);
+        painter.fillRect(QRect(place.topLeft() + QPoint(2, 2), QSize(8, 8)), Qt::yellow);
+      }
+
+      painted.Show(detail, c.destination, c.background);
+      const Bytes shown = BgraBytes(pixels->copy(place));
+      const Bytes drawn = ShownConversion(detail, kShown, c.shownDestination, c.backgroundColour);
+      EXPECT_EQ(WithoutAlpha(shown),
+                WithoutAlpha(c.greenKept ? WithColumns(drawn, kShown, 0, pillarboxShown.left, green) : drawn));
+    }
+}
+
+// Windows side by side, as the tracks of a split preview, each paint in
+// turn between two paints of the other: neither draws into the other's
+// pixels, so each keeps the background it drew (green drawn into it
+// behind the image's back stays).
+TEST(ScreenPicture, WindowsSideBySideKeepTheirBackgroundWhileTheOtherPaints) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  const Bytes detail = FineDetailNv12(kWidth, kHeight);
+  constexpr SIZE kShown{200, 150};
+  const RECT pillarbox{40, 0, 280, 240};
+  const RECT pillarboxShown{25, 0, 175, 150};
+  const D3D11_VIDEO_COLOR blue{{0, 0, 1, 1}};
+  const QRgb green = qRgb(0, 255, 0);
+  const platform::gfx::ScopedHostAdapter adapter({});
+  QWidget topLevel;
+  topLevel.resize(2 * kShown.cx, kShown.cy);
+  const QRect places[] = {QRect(0, 0, kShown.cx, kShown.cy), QRect(kShown.cx, 0, kShown.cx, kShown.cy)};
+  PaintedWindow left(*bars, topLevel, places[0], true);
+  PaintedWindow right(*bars, topLevel, places[1], true);
+  topLevel.show();
+  QCoreApplication::processEvents();
+  QImage* pixels = WindowPixels(topLevel);
+  ASSERT_TRUE(pixels);
+  BYTE* const behindTheBack = pixels->bits();
+  const auto bytesPerLine = static_cast<std::size_t>(pixels->bytesPerLine());
+  for (PaintedWindow* painted : {&left, &right}) painted->Show(*bars, pillarbox, blue);
+  for (const QRect& place : places)
+    for (int y = place.top(); y <= place.bottom(); ++y)
+      for (int x = place.left(); x < place.left() + pillarboxShown.left; ++x)
+        reinterpret_cast<QRgb*>(behindTheBack + y * bytesPerLine)[x] = green;
+
+  for (PaintedWindow* painted : {&left, &right, &left}) painted->Show(detail, pillarbox, blue);
+  const Bytes kept =
+      WithColumns(ShownConversion(detail, kShown, pillarboxShown, 0xff0000ff), kShown, 0, pillarboxShown.left, green);
+  for (const QRect& place : places) {
+    SCOPED_TRACE(place.left() == 0 ? "left" : "right");
+    EXPECT_EQ(WithoutAlpha(BgraBytes(pixels->copy(place))), WithoutAlpha(kept));
+  }
+}
+
+// A widget that paints its whole area in one colour, translucent or not.
+class Veil final : public QWidget {
+ public:
+  Veil(QWidget* parent, QColor colour) : QWidget(parent), colour_(colour) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+ private:
+  const QColor colour_;
+};
+
+// A translucent widget over the window's background, as an image overlay
+// over a track, is blended over the background once at each paint, never
+// over what it left there at the last.
+TEST(ScreenPicture, AWidgetOverTheBackgroundIsBlendedOverItOnceAtEachPaint) {
+  const std::optional<Bytes> bars = FfmpegBars("nv12", kWidth, kHeight, false, false);
+  ASSERT_TRUE(bars);
+  constexpr SIZE kShown{200, 150};
+  const RECT pillarbox{40, 0, 280, 240};
+  const D3D11_VIDEO_COLOR blue{{0, 0, 1, 1}};
+  const QColor translucentWhite(255, 255, 255, 128);
+  QImage once(1, 1, QImage::Format_RGB32);
+  once.fill(QColor(0, 0, 255));
+  QPainter(&once).fillRect(0, 0, 1, 1, translucentWhite);
+  const platform::gfx::ScopedHostAdapter adapter({});
+  QWidget topLevel;
+  topLevel.resize(kShown.cx, kShown.cy);
+  PaintedWindow painted(*bars, topLevel, QRect(0, 0, kShown.cx, kShown.cy), true);
+  Veil veil(&painted.Window(), translucentWhite);
+  veil.setGeometry(0, 0, 10, kShown.cy);
+  topLevel.show();
+  QCoreApplication::processEvents();
+  for (int paint = 0; paint < 3; ++paint) {
+    painted.Show(*bars, pillarbox, blue);
+    const QImage* pixels = WindowPixels(topLevel);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->pixel(5, 70) & RGB_MASK, once.pixel(0, 0) & RGB_MASK) << "paint " << paint;
+  }
 }
 
 }  // namespace
