@@ -1,16 +1,11 @@
 #include "JovExEncode/stillcompositor/StillPixels.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cstring>
 
+#include "common/files/RegularFileReading.h"
 #include "platform/ipp/Ippi.h"
-#include "platform/text/Path.h"
 
 namespace {
 
@@ -25,22 +20,8 @@ constexpr int kScaleBits = 8;
 }  // namespace
 
 std::optional<QImage> LoadStillFile(const std::wstring& path) {
-  if (path.empty()) return std::nullopt;
-  const std::filesystem::path name = platform::PathFromWide(path);
-  // Opened without blocking and checked on the descriptor, so what is read
-  // is what was checked: a FIFO or a device named by a job never blocks.
-  const int descriptor = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
-  struct stat facts {};
-  if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-    ::close(descriptor);
-    return std::nullopt;
-  }
   QFile file;
-  if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(descriptor);
-    return std::nullopt;
-  }
+  if (!OpenRegularFileForReading(path, file)) return std::nullopt;
   QImageReader reader(&file);
   reader.setAllocationLimit(kAllocationLimitMiB);
   const QSize size = reader.size();

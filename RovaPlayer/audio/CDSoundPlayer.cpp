@@ -76,7 +76,7 @@ HRESULT CDSoundPlayer::ZeroAndCopy(DWORD offset, DWORD zeroBytes, const BYTE* da
 }
 
 HRESULT CDSoundPlayer::StartMonitor() noexcept try {
-  if (monitor_.joinable()) return S_OK;
+  if (monitor_.Started()) return S_OK;
   {
     CAutoLock hold(&deviceLock_);
     // Without a write position the monitor silences the buffer again at
@@ -85,11 +85,9 @@ HRESULT CDSoundPlayer::StartMonitor() noexcept try {
     writePosition_ = kNoWritePosition;
     lastPlayPosition_ = 0;
   }
-  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
   try {
-    monitor_ = std::thread(&CDSoundPlayer::MonitorThread, this);
+    monitor_.Start([this](platform::Event& stop) { MonitorThread(stop); });
   } catch (const std::system_error&) {
-    stop_.reset();
     return E_FAIL;
   }
   return S_OK;
@@ -98,18 +96,15 @@ HRESULT CDSoundPlayer::StartMonitor() noexcept try {
 }
 
 HRESULT CDSoundPlayer::StopMonitor() noexcept try {
-  if (!monitor_.joinable()) return S_OK;
-  stop_->Set();
-  monitor_.join();
-  stop_.reset();
+  monitor_.Stop();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
 
-void CDSoundPlayer::MonitorThread() {
+void CDSoundPlayer::MonitorThread(platform::Event& stop) {
   platform::SetCurrentThreadName(L"PlayPosMonitorThread");
-  while (stop_->Wait(1) == WAIT_TIMEOUT) {
+  while (stop.Wait(1) == WAIT_TIMEOUT) {
     if (!AdvancePosition()) (void)Silence();  // tried again at the next step
   }
 }

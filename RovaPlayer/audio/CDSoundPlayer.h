@@ -6,11 +6,11 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "RovaPlayer/audio/AudioFrameUsageQueue.h"
 #include "RovaPlayer/audio/IAudioPlayer.h"
 #include "common/threads/CritSec.h"
+#include "common/threads/StoppableThread.h"
 #include "platform/audio/LoopingBuffer.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Event.h"
@@ -59,7 +59,7 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
   [[nodiscard]] HRESULT MakeBuffer(const BufferMaker& makeBuffer);
   [[nodiscard]] HRESULT Silence();
   [[nodiscard]] HRESULT ZeroAndCopy(DWORD offset, DWORD zeroBytes, const BYTE* data, DWORD dataBytes);
-  void MonitorThread();
+  void MonitorThread(platform::Event& stop);
 
   const INT capacity_;
   const INT channels_;
@@ -74,6 +74,5 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
   AudioFrameUsageQueue queue_;
   ProgressSignalSlot progress_;
 
-  std::unique_ptr<platform::Event> stop_;
-  std::thread monitor_;
+  StoppableThread monitor_;
 };

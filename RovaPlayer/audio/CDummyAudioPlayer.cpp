@@ -27,17 +27,15 @@ CDummyAudioPlayer::CDummyAudioPlayer(INT capacity, INT channels, INT samplesPerS
 CDummyAudioPlayer::~CDummyAudioPlayer() { StopMonitor(); }
 
 HRESULT CDummyAudioPlayer::StartMonitor() noexcept try {
-  if (monitor_.joinable()) return S_OK;
+  if (monitor_.Started()) return S_OK;
   {
     CAutoLock hold(&clockLock_);
     running_ = 0;
     lastTick_ = 0;
   }
-  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
   try {
-    monitor_ = std::thread(&CDummyAudioPlayer::MonitorThread, this);
+    monitor_.Start([this](platform::Event& stop) { MonitorThread(stop); });
   } catch (const std::system_error&) {
-    stop_.reset();
     return E_FAIL;
   }
   return S_OK;
@@ -46,18 +44,15 @@ HRESULT CDummyAudioPlayer::StartMonitor() noexcept try {
 }
 
 HRESULT CDummyAudioPlayer::StopMonitor() noexcept try {
-  if (!monitor_.joinable()) return S_OK;
-  stop_->Set();
-  monitor_.join();
-  stop_.reset();
+  monitor_.Stop();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
 
-void CDummyAudioPlayer::MonitorThread() {
+void CDummyAudioPlayer::MonitorThread(platform::Event& stop) {
   platform::SetCurrentThreadName(L"PlayPosMonitorThread");
-  while (stop_->Wait(1) == WAIT_TIMEOUT) AdvanceClock();
+  while (stop.Wait(1) == WAIT_TIMEOUT) AdvanceClock();
 }
 
 void CDummyAudioPlayer::AdvanceClock() {

@@ -3,13 +3,13 @@
 // pushed frames as played at real-time speed. Its clock starts with the
 // first push after it stopped and stops when the queue runs empty.
 
+#include <atomic>
 #include <functional>
-#include <memory>
-#include <thread>
 
 #include "RovaPlayer/audio/AudioFrameUsageQueue.h"
 #include "RovaPlayer/audio/IAudioPlayer.h"
 #include "common/threads/CritSec.h"
+#include "common/threads/StoppableThread.h"
 #include "platform/com/ComObject.h"
 #include "platform/win/Event.h"
 
@@ -47,7 +47,7 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
   void AdvanceClock();
 
  private:
-  void MonitorThread();
+  void MonitorThread(platform::Event& stop);
 
   const INT capacity_;
   const DWORD samplesPerSecond_;
@@ -60,7 +60,6 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
   INT running_ = 0;
   DWORD lastTick_ = 0;
 
-  std::unique_ptr<platform::Event> stop_;
-  std::thread monitor_;
+  StoppableThread monitor_;
   std::atomic<INT> volume_{0};
 };

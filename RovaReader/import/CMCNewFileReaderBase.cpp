@@ -15,6 +15,7 @@
 #include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/import/ImportColourAttach.h"
 #include "RovaReader/import/ImportOpenRetry.h"
+#include "RovaReader/import/ImportTimecode.h"
 #include "RovaReader/mp4/CVyra1Mp4FrameRateParser.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "RovaReader/videoformat/VideoFormatDerivation.h"
@@ -561,9 +562,7 @@ HRESULT CMCNewFileReaderBase::ReadStartTimecode() {
   if (file_->GetStartTimecode(timecode) != 0) return S_OK;
   log_.Info(L"timecode detected DF : %d, %02d:%02d:%02d:%02d, FC : %d, base : %d", timecode.dropFrame, timecode.hours,
             timecode.minutes, timecode.seconds, timecode.frames, timecode.frameCount, timecode.timebase);
-  startTimecode_ =
-      std::make_unique<RovaTimeCode>(RovaTimeCode{timecode.dropFrame ? ROVA_TIMECODE_DROP_FRAME : 0u, timecode.timebase,
-                                                  timecode.hours, timecode.minutes, timecode.seconds, timecode.frames});
+  startTimecode_ = std::make_unique<RovaTimeCode>(StartTimecodeOf(timecode));
   return S_OK;
 }
 

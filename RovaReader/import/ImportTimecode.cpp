@@ -21,6 +21,15 @@ UINT Denominator(UINT64 rate) { return static_cast<UINT>(rate >> 32); }
 
 }  // namespace
 
+RovaTimeCode StartTimecodeOf(const platform::codecsdk::ImportTimecode& timecode) {
+  return {timecode.dropFrame ? ROVA_TIMECODE_DROP_FRAME : 0u,
+          timecode.timebase,
+          timecode.hours,
+          timecode.minutes,
+          timecode.seconds,
+          timecode.frames};
+}
+
 RovaTimeCode AddFramesToTimecode(const RovaTimeCode& start, INT64 frames) {
   const INT64 base = start.timeBase;
   if (base <= 0) return start;

@@ -4,6 +4,11 @@
 
 #include "RovaVideoFrame.h"
 #include "RovaVideoInfo.h"
+#include "platform/codecsdk/records/ImportRecords.h"
+
+// The start time code the import library read from a file, as the readers
+// hand it out.
+RovaTimeCode StartTimecodeOf(const platform::codecsdk::ImportTimecode& timecode);
 
 // The time code n frames after start. A drop-frame code stays drop-frame:
 // the labels skipped at the start of each minute that is not a tenth one

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <exception>
 
-#include "common/log/TeskRovaLoggerHelper.h"
+#include "TeskRemuxer/sourceio/SourceIo.h"
 #include "common/log/UrlForLog.h"
 
 namespace {
@@ -63,10 +63,7 @@ HRESULT CMp2FileSourceEngine::Create() {
   if (IsHttpAddress(path.c_str())) Log().Info(L"use native file access");
   // Local files are read through the same I/O, whose failed reads are told
   // from the end of the file.
-  platform::ComPtr<IRovaLogger> ioLogger;
-  if (Log().Get() && FAILED(CreateRovaLoggerHelperOverTeskLogger(Log().Get(), ioLogger.ReleaseAndGetAddressOf())))
-    Log().Warn(L"create RovaLogger failed");
-  io_ = std::make_unique<CMCExtIO>(ioLogger.Get(), nullptr);
+  io_ = MakeSourceIo(Log());
   HRESULT hr = io_->Init(path.c_str());
   if (FAILED(hr)) return hr;
   hr = OpenSourceFile();

@@ -48,19 +48,16 @@ struct RangeAtRow {
 
 void CInOutListThumbnailWorker::Start(Job job) {
   Stop();
-  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
   running_ = true;
-  thread_ = std::thread([this, job = std::move(job), stop = stop_.get()] {
-    Run(job, *stop);
+  thread_.Start([this, job = std::move(job)](platform::Event& stop) {
+    Run(job, stop);
     running_ = false;
   });
 }
 
 void CInOutListThumbnailWorker::Stop() {
-  if (!thread_.joinable()) return;
-  stop_->Set();
-  thread_.join();
-  stop_.reset();
+  if (!thread_.Started()) return;
+  thread_.Stop();
   running_ = false;
 }
 

@@ -12,11 +12,10 @@
 
 #include <QSize>
 #include <atomic>
-#include <memory>
-#include <thread>
 
 #include "JovFilePlayer/services/marks/CInOutManager.h"
 #include "common/threads/CritSec.h"
+#include "common/threads/StoppableThread.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"
 
@@ -49,7 +48,6 @@ class CInOutListThumbnailWorker {
  private:
   static void Run(const Job& job, platform::Event& stop);
 
-  std::unique_ptr<platform::Event> stop_;
   std::atomic<bool> running_{false};
-  std::thread thread_;
+  StoppableThread thread_;
 };

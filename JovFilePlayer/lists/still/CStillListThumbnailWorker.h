@@ -13,11 +13,11 @@
 #include <QSize>
 #include <atomic>
 #include <memory>
-#include <thread>
 
 #include "JovFilePlayer/lists/still/StillThumbnailStore.h"
 #include "JovLogWriter.h"
 #include "JovMarkerManager.h"
+#include "common/threads/StoppableThread.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"
@@ -50,14 +50,13 @@ class CStillListThumbnailWorker {
   void Start(Job job);
   // Sets the stop event and waits for the thread without a time limit.
   void Stop();
-  bool Started() const { return thread_.joinable(); }
+  bool Started() const { return thread_.Started(); }
   // Until the pass is over, or stopped.
   bool Running() const { return running_.load(); }
 
  private:
   static void Run(const Job& job, platform::Event& stop);
 
-  std::unique_ptr<platform::Event> stop_;
   std::atomic<bool> running_{false};
-  std::thread thread_;
+  StoppableThread thread_;
 };

@@ -283,9 +283,8 @@ void CAnnoManager::DeleteObjects() {
     objects_.clear();
 }
 
-void CAnnoManager::ApplyColor() {
-  CAutoLock lock(&lock_);
-  const int colour = palette_->GetInkColor();
+template <typename Change>
+void CAnnoManager::ChangeSelected(Change change) {
   bool first = true;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     if (!objects_[i]->IsSelected()) continue;
@@ -293,36 +292,26 @@ void CAnnoManager::ApplyColor() {
       ClearRedo();
       PushUndoSnapshot();
     }
-    Writable(i).SetColor(colour);
+    change(Writable(i));
   }
+}
+
+void CAnnoManager::ApplyColor() {
+  CAutoLock lock(&lock_);
+  const int colour = palette_->GetInkColor();
+  ChangeSelected([colour](IAnnoObject& object) { object.SetColor(colour); });
 }
 
 void CAnnoManager::ApplySemiTransparent() {
   CAutoLock lock(&lock_);
   const int semi = palette_->IsStrokeTransparent();
-  bool first = true;
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (!objects_[i]->IsSelected()) continue;
-    if (std::exchange(first, false)) {
-      ClearRedo();
-      PushUndoSnapshot();
-    }
-    Writable(i).SetSemiTransparent(semi);
-  }
+  ChangeSelected([semi](IAnnoObject& object) { object.SetSemiTransparent(semi); });
 }
 
 void CAnnoManager::ApplyPenThickness() {
   CAutoLock lock(&lock_);
   const int thickness = palette_->GetPenThickness();
-  bool first = true;
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (!objects_[i]->IsSelected()) continue;
-    if (std::exchange(first, false)) {
-      ClearRedo();
-      PushUndoSnapshot();
-    }
-    Writable(i).SetPenThickness(thickness);
-  }
+  ChangeSelected([thickness](IAnnoObject& object) { object.SetPenThickness(thickness); });
 }
 
 void CAnnoManager::SetMaskRects(const std::vector<RECT>& rects, const RECT& drawRect, const RECT& videoArea,

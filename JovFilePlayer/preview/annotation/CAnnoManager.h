@@ -62,6 +62,10 @@ class CAnnoManager {
   void ClearRedo() { redo_.clear(); }
   // The list's object i, copied first when a snapshot still holds it.
   IAnnoObject& Writable(std::size_t i);
+  // Applies change to each selected object as one undo step (the caller holds
+  // the lock), taken before the first; nothing selected takes no step.
+  template <typename Change>
+  void ChangeSelected(Change change);
   void DeselectAll();
   bool AnySelected() const;
   void TakeSnapshotObjects(std::deque<Objects>& from);

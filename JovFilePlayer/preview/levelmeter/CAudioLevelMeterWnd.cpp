@@ -29,21 +29,14 @@ void CAudioLevelMeterWnd::SetPlayer(IRovaTimeLineFilePlayer* player) {
   StopWorker();
   player_ = platform::ComPtr<IRovaTimeLineFilePlayer>(player);
   if (!player_) return;
-  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
-  worker_ = std::thread([this, bound = player_] { Run(bound); });
+  worker_.Start([this, bound = player_](platform::Event& stop) { Run(stop, bound); });
 }
 
-void CAudioLevelMeterWnd::StopWorker() {
-  if (worker_.joinable()) {
-    stop_->Set();
-    worker_.join();
-  }
-  stop_.reset();
-}
+void CAudioLevelMeterWnd::StopWorker() { worker_.Stop(); }
 
-void CAudioLevelMeterWnd::Run(platform::ComPtr<IRovaTimeLineFilePlayer> player) {
+void CAudioLevelMeterWnd::Run(platform::Event& stop, platform::ComPtr<IRovaTimeLineFilePlayer> player) {
   platform::SetCurrentThreadName(L"CheckLevelThread");
-  while (stop_->Wait(kCheckIntervalMs) == WAIT_TIMEOUT) {
+  while (stop.Wait(kCheckIntervalMs) == WAIT_TIMEOUT) {
     {
       CAutoLock hold(&lock_);
       for (size_t index = 0; index < channels_.size(); ++index)

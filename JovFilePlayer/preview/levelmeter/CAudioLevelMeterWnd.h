@@ -14,10 +14,10 @@
 #include <QWidget>
 #include <array>
 #include <memory>
-#include <thread>
 
 #include "RovaTimeLineFilePlayer.h"
 #include "common/threads/CritSec.h"
+#include "common/threads/StoppableThread.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Message.h"
 #include "platform/win/Event.h"
@@ -42,7 +42,7 @@ class CAudioLevelMeterWnd final : public QWidget, public platform::ui::MessageTa
   void SetPlayer(IRovaTimeLineFilePlayer* player);
 
   std::array<Channel, 2> Levels() const;
-  bool IsWorkerRunning() const { return worker_.joinable(); }
+  bool IsWorkerRunning() const { return worker_.Started(); }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -52,13 +52,12 @@ class CAudioLevelMeterWnd final : public QWidget, public platform::ui::MessageTa
 
  private:
   void StopWorker();
-  void Run(platform::ComPtr<IRovaTimeLineFilePlayer> player);
+  void Run(platform::Event& stop, platform::ComPtr<IRovaTimeLineFilePlayer> player);
 
   const HWND window_;
   std::shared_ptr<QImage> image_;
   platform::ComPtr<IRovaTimeLineFilePlayer> player_;
-  std::unique_ptr<platform::Event> stop_;
-  std::thread worker_;
+  StoppableThread worker_;
   mutable CCritSec lock_;
   std::array<Channel, 2> channels_;
   float scaleX_ = 1.0f;

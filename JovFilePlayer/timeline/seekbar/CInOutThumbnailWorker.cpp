@@ -86,17 +86,12 @@ bool CInOutThumbnailWorker::Pop(std::pair<INT, INT>& job) {
 
 void CInOutThumbnailWorker::Start(IRovaTimeLineFilePlayer* player, const INOUT_MANAGER_PTR& model, HWND mainWindow) {
   Stop();
-  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
-  thread_ = std::thread(&CInOutThumbnailWorker::Run, this, stop_.get(),
-                        platform::ComPtr<IRovaTimeLineFilePlayer>(player), model, mainWindow);
+  thread_.Start([this, bound = platform::ComPtr<IRovaTimeLineFilePlayer>(player), model,
+                 mainWindow](platform::Event& stop) { Run(&stop, bound, model, mainWindow); });
 }
 
 void CInOutThumbnailWorker::Stop() {
-  if (thread_.joinable()) {
-    stop_->Set();
-    thread_.join();
-  }
-  stop_.reset();
+  thread_.Stop();
   CAutoLock held(&jobLock_);
   jobs_.clear();
 }

@@ -10,9 +10,7 @@
 // worker has ended, so nothing is posted after it.
 
 #include <deque>
-#include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "JovFilePlayer/services/marks/CInOutManager.h"
@@ -21,6 +19,7 @@
 #include "RovaStretch.h"
 #include "RovaTimeLineFilePlayer.h"
 #include "common/threads/CritSec.h"
+#include "common/threads/StoppableThread.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Handle.h"
 #include "platform/win/Event.h"
@@ -59,6 +58,5 @@ class CInOutThumbnailWorker {
   platform::ComPtr<IRovaImageEncoder> encoder_;
   CCritSec jobLock_;
   std::deque<std::pair<INT, INT>> jobs_;
-  std::unique_ptr<platform::Event> stop_;
-  std::thread thread_;
+  StoppableThread thread_;
 };

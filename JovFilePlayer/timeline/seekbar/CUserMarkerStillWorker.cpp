@@ -51,18 +51,13 @@ void CUserMarkerStillWorker::Start(IJovPlayerSetting* settings, const CSeekBarSt
     jobs.push_back(Job{marker, marker->filePath, marker->trackNo, marker->markerFrame, marker->stillFileType,
                        marker->userMarkerDetailType, marker->previewLayoutType});
   }
-  stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
-  thread_ = std::thread(&CUserMarkerStillWorker::Run, stop_.get(), content, std::move(jobs),
-                        content.markers->GetStillFolder());
+  thread_.Start(
+      [content, jobs = std::move(jobs), folder = content.markers->GetStillFolder()](platform::Event& stop) mutable {
+        Run(&stop, std::move(content), std::move(jobs), std::move(folder));
+      });
 }
 
-void CUserMarkerStillWorker::Stop() {
-  if (thread_.joinable()) {
-    stop_->Set();
-    thread_.join();
-  }
-  stop_.reset();
-}
+void CUserMarkerStillWorker::Stop() { thread_.Stop(); }
 
 void CUserMarkerStillWorker::Run(platform::Event* stop, CSeekBarStills::Content content, std::vector<Job> jobs,
                                  std::wstring stillFolder) {

@@ -13,12 +13,11 @@
 // and touches a record only through its lock.
 // Stop returns once the worker has ended.
 
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "JovFilePlayer/timeline/seekbar/SeekBarStills.h"
+#include "common/threads/StoppableThread.h"
 #include "platform/win/Event.h"
 
 class CUserMarkerStillWorker {
@@ -32,7 +31,7 @@ class CUserMarkerStillWorker {
   // recreateUserMarkStillFile are both on; a running worker is stopped first.
   void Start(IJovPlayerSetting* settings, const CSeekBarStills::Content& content);
   void Stop();
-  bool IsRunning() const { return thread_.joinable(); }
+  bool IsRunning() const { return thread_.Started(); }
 
  private:
   struct Job {
@@ -52,6 +51,5 @@ class CUserMarkerStillWorker {
   // The thumbnails of jobs[from] and of every later job naming the same file.
   static void ReleaseThumbnails(const std::vector<Job>& jobs, std::size_t from);
 
-  std::unique_ptr<platform::Event> stop_;
-  std::thread thread_;
+  StoppableThread thread_;
 };

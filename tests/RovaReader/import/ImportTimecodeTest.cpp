@@ -1,6 +1,6 @@
 // Time codes of the import-API readers: the label arithmetic, drop-frame
 // kept across minute boundaries, and MXF files whose start time code (as
-// ffprobe reports it) the readers stamp on each picture.
+// ffprobe reports it) the readers, the older one too, stamp on each picture.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "RovaReader/import/CMCNewFileFrameReader.h"
 #include "RovaReader/import/CMCNewFileTimeReader.h"
+#include "RovaReader/import/CMCOldFileReader.h"
 #include "RovaReader/import/ImportTimecode.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
@@ -84,15 +85,26 @@ TEST_P(ImportTimecodeMxfTest, PicturesCarryTheStartCodeFfprobeShowsCountedOn) {
   ASSERT_TRUE(MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30000/1001:duration=1", "-c:v",
                               "mpeg2video", "-g", "15", "-timecode", GetParam().startCode, path}));
   ASSERT_EQ(TimecodeTag(path), GetParam().startCode);
-  for (const UINT flags : {0u, UINT{RovaOpen_TimeAddressed}}) {
-    SCOPED_TRACE(flags);
+  const struct {
+    const char* name;
+    HRESULT (*create)(IRovaFileReader**, IRovaLogger*);
+    UINT flags;
+    // For a file without audio: the new readers' last step reads the time
+    // code, the older reader's finds no sound.
+    HRESULT opened;
+    bool byTime;
+  } readers[] = {
+      {"frame addressed", &CMCNewFileFrameReader::CreateInstance, 0, S_OK, true},
+      {"time addressed", &CMCNewFileTimeReader::CreateInstance, RovaOpen_TimeAddressed, S_OK, true},
+      {"older import", &CMCOldFileReader::CreateInstance, 0, S_FALSE, false},
+  };
+  for (const auto& made : readers) {
+    SCOPED_TRACE(made.name);
+    const UINT flags = made.flags;
     ComPtr<IRovaFileReader> reader;
-    ASSERT_EQ(flags ? CMCNewFileTimeReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr)
-                    : CMCNewFileFrameReader::CreateInstance(reader.ReleaseAndGetAddressOf(), nullptr),
-              S_OK);
+    ASSERT_EQ(made.create(reader.ReleaseAndGetAddressOf(), nullptr), S_OK);
     const std::wstring wide = platform::Utf8ToWide(path);
-    // A file without audio: the time code read is the open's result.
-    ASSERT_EQ(reader->Open(wide.c_str(), flags, nullptr, nullptr), S_OK);
+    ASSERT_EQ(reader->Open(wide.c_str(), flags, nullptr, nullptr), made.opened);
     ComPtr<IRovaVideoInfo> info;
     ASSERT_EQ(reader->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
     ComPtr<IRovaVideoFrame> frame;
@@ -102,7 +114,9 @@ TEST_P(ImportTimecodeMxfTest, PicturesCarryTheStartCodeFfprobeShowsCountedOn) {
       EXPECT_EQ(Label(frame->GetTimeCode()), GetParam().labels[index]) << index;
       EXPECT_EQ(frame->GetTimeCode().timeBase, 30);
     }
+    if (!made.byTime) continue;
     const auto timed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+    ASSERT_TRUE(timed);
     ASSERT_EQ(timed->GetVideoBufferByTime(2 * 900900 + 1000, 0, frame.Get(), 0, nullptr), S_OK);
     EXPECT_EQ(Label(frame->GetTimeCode()), GetParam().labels[2]);
   }

@@ -246,6 +246,53 @@ TEST_F(ManagerTest, CommandsChangeOnlyTheSelectionAndDoNothingWithoutOne) {
   EXPECT_EQ(dynamic_cast<CBaseAnnoObject&>(*manager_.GetObjects()[2]).PenWidth(), 8);
 }
 
+// A palette command with what it changes in an object.
+struct PaletteCommand {
+  const char* name;
+  void (*choose)(FakePalette&);
+  void (CAnnoManager::*apply)();
+  int (*read)(const CBaseAnnoObject&);
+};
+void PrintTo(const PaletteCommand& command, std::ostream* out) { *out << command.name; }
+
+class ManagerCommandTest : public ManagerTest, public ::testing::WithParamInterface<PaletteCommand> {
+ protected:
+  int Read(std::size_t i) { return GetParam().read(dynamic_cast<const CBaseAnnoObject&>(*manager_.GetObjects()[i])); }
+  void Apply() { (manager_.*GetParam().apply)(); }
+};
+
+TEST_P(ManagerCommandTest, ChangesEverySelectedObjectInOneStepThatClearsTheRedo) {
+  DrawThreeLines();
+  const int drawn = Read(0);
+  Click({200, 100});
+  Click({200, 300}, kShift);
+  ASSERT_EQ(Selected(), (std::vector<int>{1, 0, 1}));
+  GetParam().choose(*palette_);
+  Apply();
+  ASSERT_EQ(manager_.Undo(), S_OK);
+  ASSERT_EQ(manager_.RedoDepth(), 1u);
+  const std::size_t depth = manager_.UndoDepth();
+  Apply();
+  EXPECT_NE(Read(0), drawn);
+  EXPECT_EQ(Read(2), Read(0));
+  EXPECT_EQ(Read(1), drawn);
+  EXPECT_EQ(manager_.UndoDepth(), depth + 1);
+  EXPECT_EQ(manager_.RedoDepth(), 0u);
+  ASSERT_EQ(manager_.Undo(), S_OK);
+  EXPECT_EQ(Read(0), drawn);
+  EXPECT_EQ(Read(2), drawn);
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 0, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ManagerCommandTest,
+    ::testing::Values(PaletteCommand{"Colour", [](FakePalette& p) { p.SetColour(4); }, &CAnnoManager::ApplyColor,
+                                     [](const CBaseAnnoObject& o) { return static_cast<int>(o.Colour()); }},
+                      PaletteCommand{"Thickness", [](FakePalette& p) { p.SetThickness(2); },
+                                     &CAnnoManager::ApplyPenThickness,
+                                     [](const CBaseAnnoObject& o) { return o.PenWidth(); }}),
+    [](const ::testing::TestParamInfo<PaletteCommand>& row) { return std::string(row.param.name); });
+
 TEST_F(ManagerTest, MaskRectanglesRoundTripThroughALetterboxedPreview) {
   // 1920x1080 in a 4:3 preview of 800x600: the picture is 800x450 at y 75.
   const RECT area{0, 75, 800, 525};
