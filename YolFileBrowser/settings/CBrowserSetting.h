@@ -222,11 +222,11 @@ class CBrowserSetting {
   LPCWSTR ReadTextInto(std::wstring& cache, const char* section, const char* key);
   tinyxml2::XMLElement* FindFinderEntry(REFGUID item);
   tinyxml2::XMLElement* FindMedicalInfoMaskEntry(INT column);
-  // A key of "networkShare"; memory that runs out lets std::bad_alloc out
-  // of both.
+  // A key of "networkShare", created empty when missing.
   std::wstring ReadNetworkShareText(const char* key);
   // The stored network password in clear (empty when none is stored), or
-  // nullopt, logged once, when it does not decipher.
+  // nullopt, logged once, when it does not decipher. Memory that runs out
+  // lets std::bad_alloc out of this and the reader above.
   std::optional<std::wstring> DecipherStoredPassword();
 
   platform::ComPtr<IYolProductBrowserSetting> product_;
