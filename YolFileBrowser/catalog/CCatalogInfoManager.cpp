@@ -89,7 +89,7 @@ HRESULT CCatalogInfoManager::Open(const std::wstring& dataFolder) noexcept {
     const std::wstring path = platform::Utf8ToWide((folder / "Catalog.sqlite3").string());
     dataFolder_ = dataFolder;
     databasePath_ = path;
-    platform::ComPtr<IYolCryptString> cipher;
+    platform::ComPtr<CAesCryptString> cipher;
     if (HRESULT hr = CreateAesCryptString(cipher.ReleaseAndGetAddressOf()); FAILED(hr)) return hr;
     impl_ = std::make_unique<CCatalogInfoManagerImpl>(this, clipCache_.Get(), log_.Get(), db_, std::move(cipher));
 
@@ -136,7 +136,14 @@ Result CCatalogInfoManager::WithDatabase(Result closed, Result notBegun, Body bo
   HRESULT begin = E_FAIL;
   CDbTransaction transaction(log_.Get(), db_, &begin);
   if (FAILED(begin)) return notBegun;
-  Result result = body(*impl_, transaction);
+  Result result{};
+  try {
+    result = body(*impl_, transaction);
+  } catch (...) {
+    // Work cut short, as by a heap that ran out, keeps nothing.
+    transaction.MarkFailed();
+    throw;
+  }
   // Work that a failed COMMIT rolled back was not kept.
   if constexpr (std::is_same_v<Result, HRESULT>) {
     if (FAILED(transaction.End()) && SUCCEEDED(result)) return E_FAIL;

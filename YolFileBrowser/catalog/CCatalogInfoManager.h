@@ -89,7 +89,8 @@ class CCatalogInfoManager
  private:
   // Runs body(impl, transaction) under the lock on an open store inside one
   // transaction; closed is the answer of a closed store, E_FAIL (or 0) of a
-  // transaction that cannot begin.
+  // transaction that cannot begin. What body throws passes on, the
+  // transaction rolled back.
   template <typename Result, typename Body>
   Result WithDatabase(Result closed, Result notBegun, Body body);
   [[nodiscard]] HRESULT PresetAt(const INT* kinds, size_t kindCount, ULONG index, IYolCatalogInfo** preset);

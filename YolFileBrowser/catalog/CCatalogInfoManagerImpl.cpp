@@ -4,7 +4,7 @@
 
 CCatalogInfoManagerImpl::CCatalogInfoManagerImpl(IYolCatalogInfoManager* store, IYolClipCacheControl* clipCache,
                                                  IJovLogWriter* log, sqlite3* db,
-                                                 platform::ComPtr<IYolCryptString> cipher)
+                                                 platform::ComPtr<CAesCryptString> cipher)
     : store_(store), clipCache_(clipCache), log_(log), db_(db), cipher_(std::move(cipher)) {}
 
 bool CCatalogInfoManagerImpl::Run(const char* sql, const wchar_t* phrase,
@@ -16,12 +16,13 @@ bool CCatalogInfoManagerImpl::Run(const char* sql, const wchar_t* phrase,
   return result == SQLITE_DONE || result == SQLITE_ROW;
 }
 
-std::wstring CCatalogInfoManagerImpl::Encrypt(LPCWSTR text) const {
+std::wstring CCatalogInfoManagerImpl::Encipher(LPCWSTR text) const {
   if (!text || !*text || !cipher_) return {};
-  return cipher_->Encrypt(text);
+  return cipher_->Encipher(text).value_or(std::wstring());
 }
 
-std::wstring CCatalogInfoManagerImpl::Decrypt(const std::wstring& text) const {
-  if (text.empty() || !cipher_) return {};
-  return cipher_->Decrypt(text.c_str());
+std::optional<std::wstring> CCatalogInfoManagerImpl::Decipher(const std::wstring& text) const {
+  if (text.empty()) return std::wstring();
+  if (!cipher_) return std::nullopt;
+  return cipher_->Decipher(text.c_str());
 }

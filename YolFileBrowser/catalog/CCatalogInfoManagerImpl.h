@@ -24,7 +24,7 @@
 #include "YolCatalogInfo.h"
 #include "YolCatalogInfoManager.h"
 #include "YolClipCacheControl.h"
-#include "YolCryptString.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
 #include "common/log/JovLog.h"
 #include "platform/com/ComPtr.h"
 
@@ -34,7 +34,7 @@ class CCatalogInfoManagerImpl {
  public:
   // store is the owner (not counted); db stays the store's.
   CCatalogInfoManagerImpl(IYolCatalogInfoManager* store, IYolClipCacheControl* clipCache, IJovLogWriter* log,
-                          sqlite3* db, platform::ComPtr<IYolCryptString> cipher);
+                          sqlite3* db, platform::ComPtr<CAesCryptString> cipher);
 
   [[nodiscard]] HRESULT CreateTables();
   [[nodiscard]] HRESULT CheckLibraryCatalog();
@@ -67,12 +67,17 @@ class CCatalogInfoManagerImpl {
  private:
   [[nodiscard]] bool Run(const char* sql, const wchar_t* phrase, const std::function<void(sqlite3_stmt*)>& bind);
   void BindFolderSetting(sqlite3_stmt* statement, IYolWatchFolderSetting& setting, int first);
-  std::wstring Encrypt(LPCWSTR text) const;
-  std::wstring Decrypt(const std::wstring& text) const;
+  // The cipher steps; an empty text passes through unchanged, and a heap
+  // that runs out lets std::bad_alloc out of both rather than have a text
+  // stored or read as the empty text. Enciphering gives the empty text when
+  // the library fails; deciphering gives nothing for a text that does not
+  // decipher.
+  std::wstring Encipher(LPCWSTR text) const;
+  std::optional<std::wstring> Decipher(const std::wstring& text) const;
 
   IYolCatalogInfoManager* store_;
   platform::ComPtr<IYolClipCacheControl> clipCache_;
   CJovLog log_;
   sqlite3* db_;
-  platform::ComPtr<IYolCryptString> cipher_;
+  platform::ComPtr<CAesCryptString> cipher_;
 };

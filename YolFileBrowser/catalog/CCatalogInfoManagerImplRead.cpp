@@ -155,10 +155,12 @@ HRESULT CCatalogInfoManagerImpl::GetCatalogInfo(LPCWSTR name, IYolCatalogInfo** 
         hr = setting->SetImporterGuid(&*importer);
       if (SUCCEEDED(hr)) hr = setting->SetFolderPath(ClipCacheColumnText(row, 2).c_str());
       setting->SetSearchSubFolder(sqlite3_column_int(row, 3));
+      // A password that does not decipher reads as empty.
       if (SUCCEEDED(hr))
         hr = setting->SetUserNamePassword(ClipCacheColumnText(row, 4).c_str(),
-                                          Decrypt(ClipCacheColumnText(row, 5)).c_str());
-      if (SUCCEEDED(hr)) hr = setting->SetUserEncryptionPassword(Decrypt(ClipCacheColumnText(row, 6)).c_str());
+                                          Decipher(ClipCacheColumnText(row, 5)).value_or(L"").c_str());
+      if (SUCCEEDED(hr))
+        hr = setting->SetUserEncryptionPassword(Decipher(ClipCacheColumnText(row, 6)).value_or(L"").c_str());
       if (SUCCEEDED(hr)) hr = setting->SetAnalysisPluginName(ClipCacheColumnText(row, 7).c_str());
       if (SUCCEEDED(hr)) hr = preset->SetWatchFolderSetting(setting.Get());
       if (FAILED(hr)) log_.Warn(L"a stored folder setting could not be taken and is left out");
@@ -181,11 +183,12 @@ HRESULT CCatalogInfoManagerImpl::LoadDbConditionInfo(IYolCatalogInfo* preset) {
     std::wstring stored = ClipCacheColumnText(row, 1);
     // Rows of earlier versions hold the plain Base64.
     if (stored.starts_with(kEncipheredConditionMark)) {
-      stored = Decrypt(stored.substr(kEncipheredConditionMark.size()));
-      if (stored.empty()) {
+      std::optional<std::wstring> plain = Decipher(stored.substr(kEncipheredConditionMark.size()));
+      if (!plain || plain->empty()) {
         log_.Warn(L"a stored search condition could not be deciphered and is left out");
         return;
       }
+      stored = std::move(*plain);
     }
     const auto bytes = platform::crypto::Base64Decode(platform::WideToUtf8(stored));
     ComPtr<IByteBuffer> data;

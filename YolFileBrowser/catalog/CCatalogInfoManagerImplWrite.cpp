@@ -73,7 +73,7 @@ HRESULT CCatalogInfoManagerImpl::SaveDbConditionInfo(IYolCatalogInfo* preset) {
     std::wstring stored;
     if (IByteBuffer* data = condition->conditionData.Get(); data && data->GetLength() > 0) {
       const std::string text = platform::crypto::Base64EncodeLines({data->GetData(), data->GetLength()});
-      const std::wstring enciphered = Encrypt(platform::Utf8ToWide(text).c_str());
+      const std::wstring enciphered = Encipher(platform::Utf8ToWide(text).c_str());
       // A condition is never stored readable.
       if (enciphered.empty()) return E_FAIL;
       stored = std::wstring(kEncipheredConditionMark) + enciphered;
@@ -96,8 +96,8 @@ void CCatalogInfoManagerImpl::BindFolderSetting(sqlite3_stmt* statement, IYolWat
   BindClipCacheText(statement, first + 2, setting.GetFolderPath() ? setting.GetFolderPath() : L"");
   sqlite3_bind_int(statement, first + 3, setting.GetSearchSubFolder());
   BindClipCacheText(statement, first + 4, user ? user : L"");
-  BindClipCacheText(statement, first + 5, Encrypt(password));
-  BindClipCacheText(statement, first + 6, Encrypt(setting.GetUserEncryptionPassword()));
+  BindClipCacheText(statement, first + 5, Encipher(password));
+  BindClipCacheText(statement, first + 6, Encipher(setting.GetUserEncryptionPassword()));
   BindClipCacheText(statement, first + 7, setting.GetAnalysisPluginName() ? setting.GetAnalysisPluginName() : L"");
 }
 

@@ -35,8 +35,10 @@ void CMainFrame::CreateCatalogStores() {
   if (product_->IsFeatureEnabled(kFeatureNetworkShare) && settings_->GetNetworkShareEnable()) {
     log_.Info(L"network sharing enabled");
     std::wstring folder, userName, password;
-    settings_->GetNetworkShareAccount(folder, userName, password);
-    if (CheckNetworkAccess(folder, userName, password)) {
+    const HRESULT read = settings_->GetNetworkShareAccount(folder, userName, password);
+    // The share is not tried with a password that was never read.
+    if (FAILED(read)) log_.Error(L"network share account cannot be read : 0x%08x", static_cast<unsigned>(read));
+    if (SUCCEEDED(read) && CheckNetworkAccess(folder, userName, password)) {
       const CatalogInfoManagerArguments network{CLSID_YolNetworkCatalogInfoManager, folder,
                                                 BrowserShellString(kStringNetwork),
                                                 BrowserShellString(kStringFavorites), folder + L"/Thumbnail"};
@@ -93,7 +95,7 @@ void CMainFrame::CreateLabelStores() {
 
   if (!networkStore_ || !settings_->GetNetworkShareEnable()) return;
   std::wstring folder, userName, password;
-  settings_->GetNetworkShareAccount(folder, userName, password);
+  if (FAILED(settings_->GetNetworkShareAccount(folder, userName, password))) return;
   networkLabels_ = std::make_shared<CLabelSetting>(log_.Get());
   OpenLabelStore(*networkLabels_, folder);
 }

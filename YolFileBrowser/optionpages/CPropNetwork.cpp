@@ -43,7 +43,8 @@ CPropNetwork::CPropNetwork(std::shared_ptr<CBrowserSetting> setting, QWidget* pa
 void CPropNetwork::OnInitDialog() {
   enableCheck_->setChecked(setting_->GetNetworkShareEnable() != 0);
   std::wstring folder, userName, password;
-  setting_->GetNetworkShareAccount(folder, userName, password);
+  // An account that finds no memory as it is read shows no folder.
+  (void)setting_->GetNetworkShareAccount(folder, userName, password);
   folderEdit_->setText(QString::fromStdWString(folder));
   clipDetectCheck_->setChecked(setting_->GetNetworkShareUseClipDetect() != 0);
   EnableShareControls();
@@ -52,8 +53,11 @@ void CPropNetwork::OnInitDialog() {
 void CPropNetwork::WriteValues() {
   setting_->SetNetworkShareEnable(enableCheck_->isChecked() ? 1 : 0);
   std::wstring folder, userName, password;
-  setting_->GetNetworkShareAccount(folder, userName, password);
-  setting_->SetNetworkShareAccount(folderEdit_->text().toStdWString().c_str(), userName.c_str(), password.c_str());
+  // An account that could not be read is not written over with an empty
+  // user name and password; a key that cannot be written keeps its value.
+  if (SUCCEEDED(setting_->GetNetworkShareAccount(folder, userName, password)))
+    (void)setting_->SetNetworkShareAccount(folderEdit_->text().toStdWString().c_str(), userName.c_str(),
+                                           password.c_str());
   setting_->SetNetworkShareUseClipDetect(clipDetectCheck_->isChecked() ? 1 : 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <utility>
 
 #include "YolFileBrowser/settings/CAesCryptString.h"
@@ -182,33 +183,52 @@ void CBrowserSetting::SetCopyDlgDstFolder(LPCWSTR folder) {
   (void)document_.WriteText("copyDlg", "copyDlgDstFolder", folder ? folder : L"");
 }
 
-void CBrowserSetting::GetNetworkShareAccount(std::wstring& folder, std::wstring& userName, std::wstring& password) {
-  folder = document_.ReadText("networkShare", "networkSettingFolder", L"").value_or(L"");
-  userName = document_.ReadText("networkShare", "networkFolderUserName", L"").value_or(L"");
-  password = DecipherStoredPassword().value_or(L"");
+HRESULT CBrowserSetting::GetNetworkShareAccount(std::wstring& folder, std::wstring& userName,
+                                                std::wstring& password) try {
+  std::wstring storedFolder = ReadNetworkShareText("networkSettingFolder");
+  std::wstring storedUserName = ReadNetworkShareText("networkFolderUserName");
+  std::optional<std::wstring> storedPassword = DecipherStoredPassword();
+  folder = std::move(storedFolder);
+  userName = std::move(storedUserName);
+  password = storedPassword ? std::move(*storedPassword) : std::wstring();
+  return S_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+std::wstring CBrowserSetting::ReadNetworkShareText(const char* key) {
+  std::optional<std::wstring> text = document_.ReadText("networkShare", key, L"");
+  if (!text) throw std::bad_alloc();
+  return std::move(*text);
 }
 
 std::optional<std::wstring> CBrowserSetting::DecipherStoredPassword() {
-  const std::wstring stored = document_.ReadText("networkShare", "networkFolderPassword", L"").value_or(L"");
+  const std::wstring stored = ReadNetworkShareText("networkFolderPassword");
   if (stored.empty()) return std::wstring();
-  std::wstring password = cipher_ ? cipher_->Decrypt(stored.c_str()) : std::wstring();
-  // The empty password enciphers too, so an empty result is a failure only
-  // when the stored text is not that of the empty password.
-  if (!password.empty() || (cipher_ && cipher_->Encrypt(L"") == stored)) return password;
-  if (!passwordFailureLogged_) {
+  std::optional<std::wstring> password = cipher_ ? cipher_->Decipher(stored.c_str()) : std::nullopt;
+  if (!password && !passwordFailureLogged_) {
     document_.Log().Error(L"network share password cannot be deciphered; the stored text is kept");
     passwordFailureLogged_ = true;
   }
-  return std::nullopt;
+  return password;
 }
 
-void CBrowserSetting::SetNetworkShareAccount(LPCWSTR folder, LPCWSTR userName, LPCWSTR password) {
-  (void)document_.WriteText("networkShare", "networkSettingFolder", folder ? folder : L"");
-  (void)document_.WriteText("networkShare", "networkFolderUserName", userName ? userName : L"");
+HRESULT CBrowserSetting::SetNetworkShareAccount(LPCWSTR folder, LPCWSTR userName, LPCWSTR password) try {
+  // Made before anything is written: a password that finds no memory as it
+  // is enciphered fails the call with the account as it was.
+  std::optional<std::wstring> enciphered;
   // The empty password that an undecipherable one read as is no new password.
-  if ((!password || !*password) && !DecipherStoredPassword()) return;
-  const std::wstring enciphered = cipher_ ? cipher_->Encrypt(password) : std::wstring();
-  (void)document_.WriteText("networkShare", "networkFolderPassword", enciphered);
+  if ((password && *password) || DecipherStoredPassword())
+    enciphered = cipher_ ? cipher_->Encipher(password).value_or(std::wstring()) : std::wstring();
+  const HRESULT written[] = {
+      document_.WriteText("networkShare", "networkSettingFolder", folder ? folder : L""),
+      document_.WriteText("networkShare", "networkFolderUserName", userName ? userName : L""),
+      enciphered ? document_.WriteText("networkShare", "networkFolderPassword", *enciphered) : S_OK};
+  for (const HRESULT hr : written)
+    if (FAILED(hr)) return hr;
+  return S_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 XMLElement* CBrowserSetting::FindMedicalInfoMaskEntry(INT column) {

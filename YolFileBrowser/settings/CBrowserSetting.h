@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "JovPlayerSetting.h"
-#include "YolCryptString.h"
+#include "YolFileBrowser/settings/CAesCryptString.h"
 #include "YolFileBrowser/settings/IntSettingKey.h"
 #include "YolFileBrowser/settings/MonitorList.h"
 #include "YolProductSetting.h"
@@ -182,9 +182,12 @@ class CBrowserSetting {
   void SetCopyDlgDstFolder(LPCWSTR folder);
 
   // The password in clear. One that cannot be deciphered reads as empty and
-  // its stored text is kept until a new password is set.
-  void GetNetworkShareAccount(std::wstring& folder, std::wstring& userName, std::wstring& password);
-  void SetNetworkShareAccount(LPCWSTR folder, LPCWSTR userName, LPCWSTR password);
+  // its stored text is kept until a new password is set. E_OUTOFMEMORY when
+  // memory runs out: the getter then leaves the texts as they were and the
+  // setter writes nothing. A key the setter could not write keeps its value
+  // before and fails the call.
+  [[nodiscard]] HRESULT GetNetworkShareAccount(std::wstring& folder, std::wstring& userName, std::wstring& password);
+  [[nodiscard]] HRESULT SetNetworkShareAccount(LPCWSTR folder, LPCWSTR userName, LPCWSTR password);
 
   // 0 for a column without an entry, which is not created.
   INT GetMedicalInfoMask(INT column) noexcept;
@@ -219,8 +222,11 @@ class CBrowserSetting {
   LPCWSTR ReadTextInto(std::wstring& cache, const char* section, const char* key);
   tinyxml2::XMLElement* FindFinderEntry(REFGUID item);
   tinyxml2::XMLElement* FindMedicalInfoMaskEntry(INT column);
+  // A key of "networkShare", created empty when missing.
+  std::wstring ReadNetworkShareText(const char* key);
   // The stored network password in clear (empty when none is stored), or
-  // nullopt, logged once, when it does not decipher.
+  // nullopt, logged once, when it does not decipher. Memory that runs out
+  // lets std::bad_alloc out of this and the reader above.
   std::optional<std::wstring> DecipherStoredPassword();
 
   platform::ComPtr<IYolProductBrowserSetting> product_;
@@ -228,7 +234,7 @@ class CBrowserSetting {
   MonitorSource monitorSource_;
   CSettingDocument document_;
   MonitorList monitors_;
-  platform::ComPtr<IYolCryptString> cipher_;
+  platform::ComPtr<CAesCryptString> cipher_;
   bool passwordFailureLogged_ = false;
   std::wstring lastCatalogName_;
   std::wstring copyDlgCatalogName_;

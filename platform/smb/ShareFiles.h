@@ -60,7 +60,8 @@ class PLATFORM_SMB_API ShareFile {
   // Writes all the bytes at the end of what was written.
   int Write(const void* data, size_t size);
   int Info(ShareEntryInfo& info);
-  // Closes the file; a write the server did not keep fails here.
+  // Closes the file; a write the server did not keep fails here. A file
+  // only read fails only a close that timed out.
   int Close();
 
  private:

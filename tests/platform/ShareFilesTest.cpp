@@ -847,3 +847,37 @@ TEST_F(ShareFiles, CallsAfterTheServerRestartsWorkAndAFileBeingWrittenAnswersThe
     EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeOut) << "a call waited for a time-out";
   }
 }
+
+// Closing a file that was only read loses nothing: once the server restarted,
+// its close answers 0 whether a call of the session found the loss first or
+// the close finds it itself, and the file is gone. A file being written still
+// fails its close.
+TEST_F(ShareFiles, AFileReadClosesWithoutErrorAfterTheServerRestarts) {
+  constexpr auto kTimeOut = std::chrono::seconds(15);
+  const ShareTimeOut timeOut{kTimeOut};
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << "clip";
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+
+  platform::smb::ShareEntryInfo info;
+  for (const bool statFirst : {true, false}) {
+    SCOPED_TRACE(statFirst ? "a stat found the loss" : "the close finds the loss");
+    std::unique_ptr<ShareFile> read;
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, read), 0);
+    ASSERT_TRUE(server_->Restart()) << server_->Failure();
+    if (statFirst) {
+      ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
+    }
+
+    EXPECT_EQ(read->Close(), 0);
+    EXPECT_EQ(read->Info(info), EBADF);
+    EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
+  }
+
+  std::unique_ptr<ShareFile> written;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/written.mp4", ShareFile::Mode::CreateNew, written), 0);
+  ASSERT_EQ(written->Write("before", 6), 0);
+  ASSERT_TRUE(server_->Restart()) << server_->Failure();
+  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
+  EXPECT_NE(written->Close(), 0);
+}

@@ -425,8 +425,14 @@ int HostedShares::Write(SMBCCTX* context, SMBCFILE* file, const std::string& byt
 int HostedShares::CloseFile(SMBCCTX* context, uint32_t file) {
   const auto found = files_.find(file);
   SMBCFILE* const closing = found->second.file;
+  const bool reading = found->second.reading;
   files_.erase(found);
-  return smbc_getFunctionClose(context)(context, closing) == 0 ? 0 : LastError();
+  // The library lets go of the file whether or not the server answers.
+  const int error = smbc_getFunctionClose(context)(context, closing) == 0 ? 0 : LastError();
+  // A file that was only read loses nothing by it, say through a connection
+  // the server ended. A time-out still tells its cause, which gives the
+  // session's connections up (see GiveUp).
+  return reading && error != ETIMEDOUT ? 0 : error;
 }
 
 int HostedShares::TimedOut(uint32_t session, Operation op, Message& request) {

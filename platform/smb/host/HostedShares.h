@@ -142,6 +142,8 @@ class HostedShares {
   // block.got.
   int ReadInto(SMBCCTX* context, SMBCFILE* file, Block& block);
   static int Write(SMBCCTX* context, SMBCFILE* file, const std::string& bytes);
+  // The file is forgotten however it ends; one that was only read answers
+  // only a time-out.
   int CloseFile(SMBCCTX* context, uint32_t file);
   // The answer to a request that TimeOutNextRequest named.
   int TimedOut(uint32_t session, Operation op, Message& request);

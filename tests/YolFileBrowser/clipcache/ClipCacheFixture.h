@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "CipherTextSizes.h"
 #include "ScopedVariable.h"
 #include "YolFileBrowser/clipcache/CClipDatabaseImpl.h"
 #include "YolFileBrowser/store/CDbTransaction.h"
@@ -25,15 +25,6 @@ class ClipCacheFixture : public testing::Test {
 
   ClipCacheFixture();
   ~ClipCacheFixture() override;
-
-  // The size of the request for the wide text that a patient text of
-  // length characters (each one UTF-16 unit) is stored as: its enciphered
-  // bytes in Base64.
-  static std::size_t EncipheredTextBytes(std::size_t length) {
-    const std::size_t blocks = 2 * length / 16 + 1;
-    const std::size_t base64 = (blocks * 16 + 2) / 3 * 4;
-    return (base64 + 1) * sizeof(wchar_t);
-  }
 
   // Opens the file and runs CreateTables in one transaction, as the store's
   // open does; the store object is store_.

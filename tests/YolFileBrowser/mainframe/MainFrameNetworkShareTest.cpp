@@ -34,7 +34,8 @@ class MainFrameNetworkShare : public MainFrameFixture {
     CBrowserSetting settings(log_.Get(), product_.Get(), nullptr, Environment().monitors);
     settings.Load();
     settings.SetNetworkShareEnable(1);
-    settings.SetNetworkShareAccount(L"//127.0.0.1/share", userName, platform::Utf8ToWide(password).c_str());
+    EXPECT_EQ(settings.SetNetworkShareAccount(L"//127.0.0.1/share", userName, platform::Utf8ToWide(password).c_str()),
+              S_OK);
     settings.SetCheckNoCatalog(0);
   }
 

@@ -35,7 +35,7 @@ class OptionPagesNetworkTest : public SettingsFixture {
 
   std::wstring StoredFolder() const {
     std::wstring folder, userName, password;
-    setting_->GetNetworkShareAccount(folder, userName, password);
+    EXPECT_EQ(setting_->GetNetworkShareAccount(folder, userName, password), S_OK);
     return folder;
   }
 
@@ -59,7 +59,7 @@ TEST_F(OptionPagesNetworkTest, ShowsTheDefaultsWithTheShareControlsOff) {
 
 TEST_F(OptionPagesNetworkTest, BrowseStartsAtTheShownFolderAndTakesThePickedOne) {
   setting_->SetNetworkShareEnable(1);
-  setting_->SetNetworkShareAccount(L"/srv/share", L"", L"");
+  EXPECT_EQ(setting_->SetNetworkShareAccount(L"/srv/share", L"", L""), S_OK);
   Show();
   pickers_.AnswerPath(std::nullopt);
   pickers_.AnswerPath(L"/srv/other");
@@ -78,7 +78,7 @@ TEST_F(OptionPagesNetworkTest, BrowseStartsAtTheShownFolderAndTakesThePickedOne)
 // The page shows no user name or password, so OK must not wipe the ones the
 // share was connected with.
 TEST_F(OptionPagesNetworkTest, OkStoresTheSwitchesAndFolderAndKeepsTheCredentials) {
-  setting_->SetNetworkShareAccount(L"/srv/share", L"alice", L"secret");
+  EXPECT_EQ(setting_->SetNetworkShareAccount(L"/srv/share", L"alice", L"secret"), S_OK);
   Show();
   ControlOf<QCheckBox>(1012).click();
   ControlOf<QLineEdit>(1162).setText("/srv/new");
@@ -87,7 +87,7 @@ TEST_F(OptionPagesNetworkTest, OkStoresTheSwitchesAndFolderAndKeepsTheCredential
   page_->OnApply();
 
   std::wstring folder, userName, password;
-  setting_->GetNetworkShareAccount(folder, userName, password);
+  EXPECT_EQ(setting_->GetNetworkShareAccount(folder, userName, password), S_OK);
   EXPECT_EQ(folder, L"/srv/new");
   EXPECT_EQ(userName, L"alice");
   EXPECT_EQ(password, L"secret");
@@ -96,7 +96,7 @@ TEST_F(OptionPagesNetworkTest, OkStoresTheSwitchesAndFolderAndKeepsTheCredential
 }
 
 TEST_F(OptionPagesNetworkTest, APageNeverShownWritesNothing) {
-  setting_->SetNetworkShareAccount(L"/srv/share", L"alice", L"secret");
+  EXPECT_EQ(setting_->SetNetworkShareAccount(L"/srv/share", L"alice", L"secret"), S_OK);
   CPropNetwork page(setting_);
 
   page.OnApply();

@@ -259,7 +259,7 @@ TEST_F(BrowserSettingTest, CopyDialogTextsRoundTrip) {
 TEST_F(BrowserSettingTest, NetworkPasswordIsStoredEncipheredAndReadInClear) {
   {
     auto setting = Make();
-    setting->SetNetworkShareAccount(L"//server/share", L"user", L"p\u00e4ss word");
+    EXPECT_EQ(setting->SetNetworkShareAccount(L"//server/share", L"user", L"p\u00e4ss word"), S_OK);
   }
   const std::string stored = Stored("networkShare/networkFolderPassword");
   EXPECT_EQ(stored.size(), 44u);
@@ -271,7 +271,7 @@ TEST_F(BrowserSettingTest, NetworkPasswordIsStoredEncipheredAndReadInClear) {
 
   auto setting = Make();
   std::wstring folder, user, password;
-  setting->GetNetworkShareAccount(folder, user, password);
+  EXPECT_EQ(setting->GetNetworkShareAccount(folder, user, password), S_OK);
   EXPECT_EQ(folder, L"//server/share");
   EXPECT_EQ(user, L"user");
   EXPECT_EQ(password, L"p\u00e4ss word");
@@ -290,11 +290,11 @@ TEST_F(BrowserSettingTest, PasswordThatDoesNotDecipherIsKeptUntilANewOneIsSet) {
   {
     auto setting = Make();
     std::wstring folder, user, password;
-    setting->GetNetworkShareAccount(folder, user, password);
+    EXPECT_EQ(setting->GetNetworkShareAccount(folder, user, password), S_OK);
     EXPECT_EQ(password, L"");
-    setting->GetNetworkShareAccount(folder, user, password);
+    EXPECT_EQ(setting->GetNetworkShareAccount(folder, user, password), S_OK);
     // The options page writes back what it read.
-    setting->SetNetworkShareAccount(L"//other/share", user.c_str(), password.c_str());
+    EXPECT_EQ(setting->SetNetworkShareAccount(L"//other/share", user.c_str(), password.c_str()), S_OK);
   }
   EXPECT_EQ(Stored("networkShare/networkFolderPassword"), foreign);
   EXPECT_EQ(Stored("networkShare/networkSettingFolder"), "//other/share");
@@ -303,24 +303,24 @@ TEST_F(BrowserSettingTest, PasswordThatDoesNotDecipherIsKeptUntilANewOneIsSet) {
 
   {
     auto setting = Make();
-    setting->SetNetworkShareAccount(L"//other/share", L"", L"new");
+    EXPECT_EQ(setting->SetNetworkShareAccount(L"//other/share", L"", L"new"), S_OK);
   }
   std::wstring folder, user, password;
-  Make()->GetNetworkShareAccount(folder, user, password);
+  EXPECT_EQ(Make()->GetNetworkShareAccount(folder, user, password), S_OK);
   EXPECT_EQ(password, L"new");
 }
 
 TEST_F(BrowserSettingTest, EmptyPasswordReplacesAGoodOne) {
   {
     auto setting = Make();
-    setting->SetNetworkShareAccount(L"", L"", L"old");
+    EXPECT_EQ(setting->SetNetworkShareAccount(L"", L"", L"old"), S_OK);
   }
   {
     auto setting = Make();
-    setting->SetNetworkShareAccount(L"", L"", L"");
+    EXPECT_EQ(setting->SetNetworkShareAccount(L"", L"", L""), S_OK);
   }
   std::wstring folder, user, password;
-  Make()->GetNetworkShareAccount(folder, user, password);
+  EXPECT_EQ(Make()->GetNetworkShareAccount(folder, user, password), S_OK);
   EXPECT_EQ(password, L"");
   EXPECT_EQ(log_->Count(Level::Error, L"password cannot be deciphered"), 0);
 }
@@ -332,7 +332,7 @@ TEST_F(BrowserSettingTest, WithoutACipherNoPasswordIsWrittenInClear) {
   ASSERT_EQ(store.SetString(kPasswordCipherKeyValue, L"too short"), S_OK);
   {
     auto setting = Make();
-    setting->SetNetworkShareAccount(L"", L"", L"secret");
+    EXPECT_EQ(setting->SetNetworkShareAccount(L"", L"", L"secret"), S_OK);
   }
   EXPECT_EQ(Stored("networkShare/networkFolderPassword"), "");
   EXPECT_EQ(log_->Count(Level::Error, L"password cipher unavailable"), 1);
