@@ -136,14 +136,9 @@ Result CCatalogInfoManager::WithDatabase(Result closed, Result notBegun, Body bo
   HRESULT begin = E_FAIL;
   CDbTransaction transaction(log_.Get(), db_, &begin);
   if (FAILED(begin)) return notBegun;
-  Result result{};
-  try {
-    result = body(*impl_, transaction);
-  } catch (...) {
-    // Work cut short, as by a heap that ran out, keeps nothing.
-    transaction.MarkFailed();
-    throw;
-  }
+  // Work cut short by an exception, as by a heap that ran out, keeps
+  // nothing: the transaction rolls back as it unwinds.
+  const Result result = body(*impl_, transaction);
   // Work that a failed COMMIT rolled back was not kept.
   if constexpr (std::is_same_v<Result, HRESULT>) {
     if (FAILED(transaction.End()) && SUCCEEDED(result)) return E_FAIL;

@@ -20,7 +20,10 @@ CDbTransaction::CDbTransaction(IJovLogWriter* log, sqlite3* db, Mode mode, HRESU
 }
 
 // An owner that wants the result calls End itself.
-CDbTransaction::~CDbTransaction() { (void)End(); }
+CDbTransaction::~CDbTransaction() {
+  if (std::uncaught_exceptions() > uncaughtAtBegin_) failed_ = true;
+  (void)End();
+}
 
 HRESULT CDbTransaction::End() {
   if (!ended_) {

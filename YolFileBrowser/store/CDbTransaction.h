@@ -8,13 +8,15 @@
 // The transaction commits unless the owner marks it failed: an owner whose
 // statements belong together (a replace that deletes and re-registers) marks
 // it when one of them fails, and nothing of its work is kept. Owners whose
-// rows are independent log their failures and go on.
+// rows are independent log their failures and go on. A scope left by an
+// exception, as when the heap runs out, keeps nothing either.
 //
 // Threads: lives on the stack of one call; no lock.
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <exception>
 
 #include "JovLogWriter.h"
 #include "YolFileBrowser/store/SqliteStatement.h"
@@ -40,7 +42,8 @@ class CDbTransaction {
   // the file's shared lock as it begins, so its statements meet no busy
   // file later.
   CDbTransaction(IJovLogWriter* log, sqlite3* db, Mode mode, HRESULT* begin);
-  // Ends the transaction when End has not.
+  // Ends the transaction when End has not; rolls it back when an exception
+  // thrown after it began leaves its scope.
   ~CDbTransaction();
   CDbTransaction(const CDbTransaction&) = delete;
   CDbTransaction& operator=(const CDbTransaction&) = delete;
@@ -75,4 +78,5 @@ class CDbTransaction {
   bool failed_ = false;
   bool ended_ = false;
   HRESULT endResult_ = E_FAIL;
+  const int uncaughtAtBegin_ = std::uncaught_exceptions();
 };

@@ -6,7 +6,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "OtherSqliteTransaction.h"
@@ -81,6 +84,52 @@ TEST_F(DbTransactionTest, ATransactionMarkedFailedLeavesTheFileAsItWas) {
   EXPECT_EQ(end, E_FAIL);
   EXPECT_EQ(StoredIds(), "1,2\n");
   EXPECT_TRUE(sqlite3_get_autocommit(db_.get()));
+}
+
+// A scope that an exception leaves, as when the heap runs out between two
+// statements that belong together, keeps none of its work; one caught
+// within the scope does not end the transaction, nor does the unwinding of
+// another exception during which the transaction began and ended.
+TEST_F(DbTransactionTest, OnlyAnExceptionThatLeavesTheScopeRollsItBack) {
+  struct Case {
+    const char* name;
+    bool thrownOutOfScope;
+    bool begunWhileUnwinding;
+    const char* stored;
+  };
+  const Case cases[]{
+      {"thrown out of the scope", true, false, "1,2\n"},
+      {"caught within the scope", false, false, "3\n"},
+      {"begun while another exception unwinds", false, true, "3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Exec("DELETE FROM t_clip; INSERT INTO t_clip VALUES (1), (2);"), SQLITE_OK);
+    const auto replace = [&] {
+      CDbTransaction transaction(log_.Get(), db_.get());
+      ASSERT_EQ(Exec("DELETE FROM t_clip;"), SQLITE_OK);
+      try {
+        throw std::bad_alloc();
+      } catch (const std::bad_alloc&) {
+        if (c.thrownOutOfScope) throw;
+      }
+      ASSERT_EQ(Exec("INSERT INTO t_clip VALUES (3);"), SQLITE_OK);
+    };
+    struct DuringUnwinding {
+      const std::function<void()>& work;
+      ~DuringUnwinding() { work(); }
+    };
+    const std::function<void()> work = replace;
+    try {
+      if (c.begunWhileUnwinding) {
+        const DuringUnwinding during{work};
+        throw std::runtime_error("another failure");
+      }
+      work();
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(StoredIds(), c.stored);
+  }
 }
 
 TEST_F(DbTransactionTest, EndReportsTheCommitOnceAndTheScopeAddsNothing) {
