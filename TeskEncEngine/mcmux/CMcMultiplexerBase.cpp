@@ -5,6 +5,7 @@
 
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
 #include "TeskEncEngine/output/OutputFileSeries.h"
+#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncodeResult.h"
 #include "common/log/TeskRovaLoggerHelper.h"
 #include "common/log/UrlForLog.h"
@@ -17,11 +18,6 @@ constexpr std::uint32_t kVideoChunkBytes = 0x800000;
 constexpr std::uint32_t kAudioFifoBytes = 0x10000;
 constexpr std::uint32_t kAudioChunkBytes = 0x2000;
 constexpr ULONGLONG kFifoWaitLimitMs = 60000;
-
-std::uint32_t SecondsBetween(INT64 first, INT64 last) noexcept {
-  if (first < 0 || last < first) return 0;
-  return static_cast<std::uint32_t>((last - first) / 27000000);
-}
 
 }  // namespace
 
@@ -282,7 +278,7 @@ UINT CMcMultiplexerBase::GetCurrentOutputDurationSec() noexcept {
 HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
+  *path = CurrentOutputPath(results_, prepared_);
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -298,9 +294,7 @@ INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept try {
 HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
-  *path = results_[static_cast<std::size_t>(index)].c_str();
-  return S_OK;
+  return WrittenOutputPath(results_, index, path);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

@@ -20,12 +20,12 @@ void AddWrittenFile(std::deque<std::wstring>& written, const std::wstring& path)
   if (written.empty() || written.back() != path) written.push_back(path);
 }
 
-const wchar_t* OutputFileSeries::CurrentPath() const {
-  return written_.empty() ? prepared_.Path().c_str() : written_.back().c_str();
+const wchar_t* CurrentOutputPath(const std::deque<std::wstring>& written, const PreparedOutputFile& prepared) {
+  return written.empty() ? prepared.Path().c_str() : written.back().c_str();
 }
 
-HRESULT OutputFileSeries::WrittenPath(INT index, const wchar_t** path) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= written_.size()) return E_INVALIDARG;
-  *path = written_[static_cast<std::size_t>(index)].c_str();
+HRESULT WrittenOutputPath(const std::deque<std::wstring>& written, INT index, const wchar_t** path) {
+  if (index < 0 || static_cast<std::size_t>(index) >= written.size()) return E_INVALIDARG;
+  *path = written[static_cast<std::size_t>(index)].c_str();
   return S_OK;
 }

@@ -13,6 +13,10 @@
 // Counts the file at path among the files written. A file opened again
 // under the same path is written anew: it stays one file of the output.
 void AddWrittenFile(std::deque<std::wstring>& written, const std::wstring& path);
+// The last file written, or the prepared one before any.
+const wchar_t* CurrentOutputPath(const std::deque<std::wstring>& written, const PreparedOutputFile& prepared);
+// E_INVALIDARG for an index outside the files written.
+[[nodiscard]] HRESULT WrittenOutputPath(const std::deque<std::wstring>& written, INT index, const wchar_t** path);
 
 class OutputFileSeries {
  public:
@@ -27,11 +31,11 @@ class OutputFileSeries {
   // The prepared file is opened: it counts among the files written.
   void AddPrepared() { AddWrittenFile(written_, prepared_.Path()); }
 
-  // The last file written, or the prepared one before any.
-  const wchar_t* CurrentPath() const;
+  const wchar_t* CurrentPath() const { return CurrentOutputPath(written_, prepared_); }
   INT64 WrittenCount() const { return static_cast<INT64>(written_.size()); }
-  // E_INVALIDARG for an index outside the files written.
-  [[nodiscard]] HRESULT WrittenPath(INT index, const wchar_t** path) const;
+  [[nodiscard]] HRESULT WrittenPath(INT index, const wchar_t** path) const {
+    return WrittenOutputPath(written_, index, path);
+  }
 
  private:
   std::wstring basePath_;

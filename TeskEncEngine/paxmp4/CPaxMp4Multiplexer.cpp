@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "TeskEncEngine/output/OutputFileSeries.h"
+#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
@@ -16,11 +17,6 @@
 namespace {
 
 constexpr ULONGLONG kFullQueueLimitMs = 60000;
-
-std::uint32_t SecondsBetween(INT64 first, INT64 last) noexcept {
-  if (first < 0 || last < first) return 0;
-  return static_cast<std::uint32_t>((last - first) / 27000000);
-}
 
 }  // namespace
 
@@ -261,7 +257,7 @@ UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() noexcept {
 HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
+  *path = CurrentOutputPath(results_, prepared_);
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -277,9 +273,7 @@ INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept try {
 HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
-  *path = results_[static_cast<std::size_t>(index)].c_str();
-  return S_OK;
+  return WrittenOutputPath(results_, index, path);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

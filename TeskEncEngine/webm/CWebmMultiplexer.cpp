@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TeskEncEngine/output/OutputFileSeries.h"
+#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/webm/OpusTrackHead.h"
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
@@ -12,11 +14,6 @@
 namespace {
 
 constexpr std::uint64_t kSeekPreRollNs = 80000000;
-
-std::uint32_t SecondsBetween(INT64 first, INT64 last) noexcept {
-  if (first < 0 || last < first) return 0;
-  return static_cast<std::uint32_t>((last - first) / 27000000);
-}
 
 std::uint64_t Nanoseconds(INT64 ticks) { return static_cast<std::uint64_t>(std::max<INT64>(ticks, 0)) * 1000 / 27; }
 
@@ -297,7 +294,7 @@ UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept {
 HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  *path = results_.empty() ? prepared_.Path().c_str() : results_.back().c_str();
+  *path = CurrentOutputPath(results_, prepared_);
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -313,9 +310,7 @@ INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept try {
 HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  if (index < 0 || static_cast<std::size_t>(index) >= results_.size()) return E_INVALIDARG;
-  *path = results_[static_cast<std::size_t>(index)].c_str();
-  return S_OK;
+  return WrittenOutputPath(results_, index, path);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

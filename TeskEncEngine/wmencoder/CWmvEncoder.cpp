@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TeskEncEngine/operator/CEncOperator.h"
+#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/output/PreparedOutputFile.h"
 #include "TeskEncEngine/settings/SettingsDump.h"
 #include "TeskEncEngine/stream/CSourceStream.h"
@@ -17,16 +18,6 @@
 #include "platform/text/Path.h"
 
 using namespace platform::wmf;
-
-namespace {
-
-constexpr INT64 kTicksPerSecond = 27000000;
-
-UINT Seconds(INT64 first, INT64 last) {
-  return first < 0 || last < first ? 0 : static_cast<UINT>((last - first) / kTicksPerSecond);
-}
-
-}  // namespace
 
 // What the command thread works on; no other thread touches it.
 struct WmvEncodeState final : WmvUnitWritten {
@@ -319,7 +310,8 @@ UINT CWmvEncoder::GetCurrentOutputDurationSec() noexcept try {
   UINT seconds = 0;
   (void)Run([this, &seconds]() -> HRESULT {
     const WmvEncodeState& state = *state_;
-    seconds = std::max(Seconds(state.firstVideo, state.lastVideo), Seconds(state.firstAudio, state.lastAudio));
+    seconds =
+        std::max(SecondsBetween(state.firstVideo, state.lastVideo), SecondsBetween(state.firstAudio, state.lastAudio));
     return S_OK;
   });
   return seconds;
