@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
-#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncodeResult.h"
 #include "common/log/TeskRovaLoggerHelper.h"
-#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 
 namespace {
@@ -40,18 +38,9 @@ CMcMultiplexerBase::CMcMultiplexerBase(ITeskLogger* logger, const wchar_t* name,
 CMcMultiplexerBase::~CMcMultiplexerBase() = default;
 
 HRESULT CMcMultiplexerBase::InitCommon(const wchar_t* path, INT overwrite) {
-  log_.Info(L"%s::Init()", name_.c_str());
-  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   // Without the watchdog thread the calls run unwatched.
   (void)monitor_->Start();
-  if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
-  basePath_ = path;
-  overwrite_ = overwrite;
-  return PrepareNextFile();
-}
-
-HRESULT CMcMultiplexerBase::PrepareNextFile() {
-  return PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
+  return files_.Start(log_, (name_ + L"::Init()").c_str(), path, overwrite);
 }
 
 HRESULT CMcMultiplexerBase::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept try {
@@ -72,11 +61,11 @@ HRESULT CMcMultiplexerBase::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncod
   error_ = S_OK;
   ResetCounts();
   // An open after the current file was closed writes that file anew.
-  if (const HRESULT renewed = prepared_.Renew(log_.Get()); FAILED(renewed)) return renewed;
+  if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
   if (const HRESULT created = CreateSeekFileWriter(log_.Get(), &status_, WritingPath().c_str(), writer_);
       FAILED(created))
     return created;
-  AddWrittenFile(results_, CurrentPath());
+  files_.AddPrepared();
   if (const int result = InitSdkStream(writer_->Stream()); result != 0) {
     log_.Error(L"%sInitStream error - ret : %d", SdkPrefix(), result);
     return TESK_E_INVALID_PARAMETER;
@@ -218,8 +207,8 @@ HRESULT CMcMultiplexerBase::CloseLocked(bool runDone, HRESULT result, bool aband
     // Only a finished file takes its name.
     const bool kept = !abandoned && SUCCEEDED(result) && SUCCEEDED(status_.load()) && SUCCEEDED(error_.load());
     if (!kept)
-      prepared_.Discard(log_.Get());
-    else if (const HRESULT named = prepared_.Keep(log_.Get()); FAILED(named))
+      files_.Prepared().Discard(log_.Get());
+    else if (const HRESULT named = files_.Prepared().Keep(log_.Get()); FAILED(named))
       result = named;
   }
   // The status word's failure and a kept failure outrank the finishing's.
@@ -249,7 +238,7 @@ HRESULT CMcMultiplexerBase::ResetForSplit() noexcept try {
   if (const HRESULT closed = Close(); FAILED(closed)) return closed;
   {
     const std::lock_guard guard(lock_);
-    if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+    if (const HRESULT prepared = files_.PrepareNext(log_.Get()); FAILED(prepared)) return prepared;
   }
   return Open(video_.Get(), audio_.Get());
 } catch (...) {
@@ -278,7 +267,7 @@ UINT CMcMultiplexerBase::GetCurrentOutputDurationSec() noexcept {
 HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  *path = CurrentOutputPath(results_, prepared_);
+  *path = files_.CurrentPath();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -286,7 +275,7 @@ HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexc
 
 INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept try {
   const std::lock_guard guard(lock_);
-  return static_cast<INT64>(results_.size());
+  return files_.WrittenCount();
 } catch (...) {
   return 0;
 }
@@ -294,7 +283,7 @@ INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept try {
 HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  return WrittenOutputPath(results_, index, path);
+  return files_.WrittenPath(index, path);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

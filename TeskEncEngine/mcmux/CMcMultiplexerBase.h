@@ -16,13 +16,12 @@
 // under one lock; times and failures are atomics.
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncEngine/stream/PollingClock.h"
 #include "TeskMultiplexer.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
@@ -89,9 +88,9 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   bool HasWriterLocked() const { return writer_ != nullptr; }
   [[nodiscard]] HRESULT Keep(HRESULT failure);
   void SetWatchdog(const wchar_t* text) { monitor_->SetStatus(text); }
-  const std::wstring& CurrentPath() const { return prepared_.Path(); }
+  const std::wstring& CurrentPath() const { return files_.Prepared().Path(); }
   // The hidden file the current file is written to until it is finished.
-  const std::wstring& WritingPath() const { return prepared_.WritePath(); }
+  const std::wstring& WritingPath() const { return files_.Prepared().WritePath(); }
 
   const CTeskLog log_;
   const std::wstring name_;
@@ -103,7 +102,6 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   [[nodiscard]] HRESULT OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
   [[nodiscard]] HRESULT Push(bool video, INT index, INT64 time, const BYTE* data, UINT length);
   [[nodiscard]] HRESULT Fill(bool video, FifoBuf& fifo, const BYTE* data, UINT length);
-  [[nodiscard]] HRESULT PrepareNextFile();
 
   // The watchdog's texts of a stream's push and of its announcement.
   struct CallNames {
@@ -122,10 +120,7 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   platform::ComPtr<IRovaLogger> sdkLogger_;
   std::unique_ptr<CMcCallbackBridge> bridge_;
   std::shared_ptr<CCallStatusMonitor> monitor_;
-  std::wstring basePath_;
-  INT overwrite_ = 0;
-  PreparedOutputFile prepared_;
-  std::deque<std::wstring> results_;
+  OutputFileSeries files_;
   platform::ComPtr<ITeskVideoEncoder> video_;
   platform::ComPtr<ITeskAudioEncoder> audio_;
   FifoPtr videoFifo_;

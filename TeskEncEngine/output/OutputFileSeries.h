@@ -28,6 +28,7 @@ class OutputFileSeries {
   [[nodiscard]] HRESULT PrepareNext(ITeskLogger* logger);
 
   PreparedOutputFile& Prepared() { return prepared_; }
+  const PreparedOutputFile& Prepared() const { return prepared_; }
   // The prepared file is opened: it counts among the files written.
   void AddPrepared() { AddWrittenFile(written_, prepared_.Path()); }
 

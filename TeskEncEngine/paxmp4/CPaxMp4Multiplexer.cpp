@@ -6,11 +6,9 @@
 
 #include <algorithm>
 
-#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
 #include "TeskEncodeResult.h"
-#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Path.h"
 
@@ -33,22 +31,13 @@ CPaxMp4Multiplexer::CPaxMp4Multiplexer(ITeskLogger* logger, const ZemMuxerApi* a
 CPaxMp4Multiplexer::~CPaxMp4Multiplexer() { Abandon(); }
 
 HRESULT CPaxMp4Multiplexer::Init(const wchar_t* path, INT overwrite, const TeskMp4ContainerParam* container) {
-  log_.Info(L"CPaxMp4Multiplexer::Init()");
-  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   monitor_ = std::make_shared<CCallStatusMonitor>(log_.Get());
   // Without the watchdog thread the calls run unwatched.
   (void)monitor_->Start();
-  if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
-  basePath_ = path;
-  overwrite_ = overwrite;
-  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  if (const HRESULT started = files_.Start(log_, L"CPaxMp4Multiplexer::Init()", path, overwrite); FAILED(started))
+    return started;
   if (container) container_ = std::make_unique<TeskMp4ContainerParam>(*container);
   return S_OK;
-}
-
-HRESULT CPaxMp4Multiplexer::PrepareNextFile() {
-  const std::lock_guard guard(lock_);
-  return PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
 }
 
 HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept try {
@@ -64,10 +53,10 @@ HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
   {
     // An open after the current file was closed writes that file anew.
     const std::lock_guard guard(lock_);
-    if (const HRESULT renewed = prepared_.Renew(log_.Get()); FAILED(renewed)) return renewed;
+    if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
   }
   const tagZemSystemStreamInfo system =
-      PaxMp4SystemInfo(prepared_.WritePath().c_str(), container_->bFastStartMoov != 0, &ZemmuxCallback, this);
+      PaxMp4SystemInfo(files_.Prepared().WritePath().c_str(), container_->bFastStartMoov != 0, &ZemmuxCallback, this);
   ZemMuxerHandle handle = nullptr;
   if (const HRESULT opened = api_->open(&handle, &system); FAILED(opened)) {
     log_.Error(L"ZemMuxerOpen() error : %08x", static_cast<UINT>(opened));
@@ -76,7 +65,7 @@ HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
   handle_ = handle;
   {
     const std::lock_guard guard(lock_);
-    AddWrittenFile(results_, prepared_.Path());
+    files_.AddPrepared();
   }
   if (const HRESULT streams = OpenStreams(video, audio); FAILED(streams)) return streams;
   if (const HRESULT started = api_->start(handle); FAILED(started)) {
@@ -211,9 +200,9 @@ HRESULT CPaxMp4Multiplexer::Close() noexcept try {
     // Only a finished file takes its name.
     const std::lock_guard guard(lock_);
     if (FAILED(result) || FAILED(status_.load()))
-      prepared_.Discard(log_.Get());
+      files_.Prepared().Discard(log_.Get());
     else
-      result = prepared_.Keep(log_.Get());
+      result = files_.Prepared().Keep(log_.Get());
   }
   for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
     times->first = -1;
@@ -227,7 +216,10 @@ HRESULT CPaxMp4Multiplexer::Close() noexcept try {
 
 HRESULT CPaxMp4Multiplexer::ResetForSplit() noexcept try {
   if (const HRESULT closed = Close(); FAILED(closed)) return closed;
-  if (const HRESULT prepared = PrepareNextFile(); FAILED(prepared)) return prepared;
+  {
+    const std::lock_guard guard(lock_);
+    if (const HRESULT prepared = files_.PrepareNext(log_.Get()); FAILED(prepared)) return prepared;
+  }
   return Open(video_.Get(), audio_.Get());
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -238,8 +230,9 @@ HRESULT CPaxMp4Multiplexer::GetMuxErrorStatus() noexcept { return status_; }
 INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept try {
   const std::lock_guard guard(lock_);
   // The file being written, under its hidden name until it is finished.
-  if (sizeHandle_ < 0 && !sizeHandleFailed_ && !results_.empty() && !prepared_.WritePath().empty()) {
-    sizeHandle_ = ::open(platform::PathFromWide(prepared_.WritePath()).c_str(), O_RDONLY | O_CLOEXEC);
+  const std::wstring& writing = files_.Prepared().WritePath();
+  if (sizeHandle_ < 0 && !sizeHandleFailed_ && files_.WrittenCount() > 0 && !writing.empty()) {
+    sizeHandle_ = ::open(platform::PathFromWide(writing).c_str(), O_RDONLY | O_CLOEXEC);
     sizeHandleFailed_ = sizeHandle_ < 0;
   }
   struct stat status {};
@@ -257,7 +250,7 @@ UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() noexcept {
 HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  *path = CurrentOutputPath(results_, prepared_);
+  *path = files_.CurrentPath();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -265,7 +258,7 @@ HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexc
 
 INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept try {
   const std::lock_guard guard(lock_);
-  return static_cast<INT64>(results_.size());
+  return files_.WrittenCount();
 } catch (...) {
   return 0;
 }
@@ -273,7 +266,7 @@ INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept try {
 HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  return WrittenOutputPath(results_, index, path);
+  return files_.WrittenPath(index, path);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

@@ -10,16 +10,14 @@
 // S_FALSE (logged once a file).
 // Threads: pushes from the back end's thread and the encode thread, queries
 // and the status callback (the library's writer thread) at the same time;
-// the times and the error status are atomics, the file list and the size
-// handle are under a lock.
+// the times and the error status are atomics, the files and the size handle
+// are under a lock.
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 
-#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncEngine/stream/PollingClock.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
@@ -67,22 +65,17 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskMultiplexer> {
 
   [[nodiscard]] HRESULT OpenStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
   [[nodiscard]] HRESULT Push(bool video, INT64 time, const BYTE* data, UINT length);
-  [[nodiscard]] HRESULT PrepareNextFile();
   void CloseSizeHandle();
 
   const CTeskLog log_;
   const ZemMuxerApi* api_;
   const std::shared_ptr<PollingClock> clock_;
   std::shared_ptr<CCallStatusMonitor> monitor_;
-  std::wstring basePath_;
-  INT overwrite_ = 0;
   std::unique_ptr<TeskMp4ContainerParam> container_;
-  PreparedOutputFile prepared_;
   std::mutex lock_;
   int sizeHandle_ = -1;
   bool sizeHandleFailed_ = false;
-  // Stable addresses: the paths handed out stay valid while new ones come.
-  std::deque<std::wstring> results_;
+  OutputFileSeries files_;
   platform::ComPtr<ITeskVideoEncoder> video_;
   platform::ComPtr<ITeskAudioEncoder> audio_;
   StreamTimes videoTimes_;

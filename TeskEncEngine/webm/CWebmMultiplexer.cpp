@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/webm/OpusTrackHead.h"
 #include "TeskEncodeResult.h"
-#include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
 #include "platform/win/ErrnoResult.h"
@@ -32,17 +30,10 @@ CWebmMultiplexer::CWebmMultiplexer(ITeskLogger* logger)
 CWebmMultiplexer::~CWebmMultiplexer() { Abandon(); }
 
 HRESULT CWebmMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWebmContainerParam* container) {
-  log_.Info(L"CWebmMultiplexer::Init()");
-  log_.Info(L"param - output path : %s, overwrite : %d", PathForLog(path ? path : L"").c_str(), overwrite);
   // Without the watchdog thread the calls run unwatched.
   (void)monitor_->Start();
-  if (!path || *path == L'\0') return TESK_E_INVALID_PARAMETER;
-  basePath_ = path;
-  overwrite_ = overwrite;
-  if (const HRESULT prepared =
-          PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
-      FAILED(prepared))
-    return prepared;
+  if (const HRESULT started = files_.Start(log_, L"CWebmMultiplexer::Init()", path, overwrite); FAILED(started))
+    return started;
   if (const HRESULT opened = OpenWriter(); FAILED(opened)) return opened;
   if (container) {
     container_ = *container;
@@ -53,7 +44,7 @@ HRESULT CWebmMultiplexer::Init(const wchar_t* path, INT overwrite, const TeskWeb
 
 HRESULT CWebmMultiplexer::OpenWriter() {
   writer_ = std::make_unique<platform::webm::MkvWriter>();
-  if (!writer_->Open(platform::WideToUtf8(prepared_.WritePath()).c_str())) {
+  if (!writer_->Open(platform::WideToUtf8(files_.Prepared().WritePath()).c_str())) {
     log_.Error(L"Failed to open WebM file");
     writer_.reset();
     return E_FAIL;
@@ -119,7 +110,7 @@ HRESULT CWebmMultiplexer::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder
     audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
   }
   status_ = S_OK;
-  results_.push_back(prepared_.Path());
+  files_.AddPrepared();
   return S_OK;
 }
 
@@ -250,9 +241,9 @@ HRESULT CWebmMultiplexer::CloseLocked() {
   if (hadFile) {
     // Only a finished file takes its name.
     if (SUCCEEDED(status_.load()))
-      KeepFailure(prepared_.Keep(log_.Get()));
+      KeepFailure(files_.Prepared().Keep(log_.Get()));
     else
-      prepared_.Discard(log_.Get());
+      files_.Prepared().Discard(log_.Get());
   }
   for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
     times->first = -1;
@@ -268,10 +259,7 @@ HRESULT CWebmMultiplexer::ResetForSplit() noexcept try {
   if (const HRESULT closed = Close(); FAILED(closed)) return closed;
   {
     const std::lock_guard guard(lock_);
-    if (const HRESULT prepared =
-            PrepareOutputFile(log_.Get(), basePath_.c_str(), overwrite_, static_cast<INT>(results_.size()), prepared_);
-        FAILED(prepared))
-      return prepared;
+    if (const HRESULT prepared = files_.PrepareNext(log_.Get()); FAILED(prepared)) return prepared;
     if (const HRESULT opened = OpenWriter(); FAILED(opened)) return opened;
   }
   return Open(video_.Get(), audio_.Get());
@@ -294,7 +282,7 @@ UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept {
 HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  *path = CurrentOutputPath(results_, prepared_);
+  *path = files_.CurrentPath();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -302,7 +290,7 @@ HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcep
 
 INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept try {
   const std::lock_guard guard(lock_);
-  return static_cast<INT64>(results_.size());
+  return files_.WrittenCount();
 } catch (...) {
   return 0;
 }
@@ -310,7 +298,7 @@ INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept try {
 HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
   if (!path) return E_POINTER;
   const std::lock_guard guard(lock_);
-  return WrittenOutputPath(results_, index, path);
+  return files_.WrittenPath(index, path);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

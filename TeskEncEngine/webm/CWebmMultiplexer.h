@@ -14,13 +14,11 @@
 // times are atomics.
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
-#include "TeskEncEngine/output/PreparedOutputFile.h"
+#include "TeskEncEngine/output/OutputFileSeries.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
 #include "common/engines/CCallStatusMonitor.h"
@@ -77,18 +75,15 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
 
   const CTeskLog log_;
   std::shared_ptr<CCallStatusMonitor> monitor_;
-  std::wstring basePath_;
-  INT overwrite_ = 0;
   bool hasContainer_ = false;
   TeskWebmContainerParam container_{};
-  PreparedOutputFile prepared_;
+  OutputFileSeries files_;
   std::mutex lock_;
   std::unique_ptr<platform::webm::MkvWriter> writer_;
   std::unique_ptr<platform::webm::Segment> segment_;
   std::uint64_t videoTrack_ = 0;
   std::vector<std::uint64_t> audioTracks_;
   INT64 frameTicks_ = 0;
-  std::deque<std::wstring> results_;
   platform::ComPtr<ITeskVideoEncoder> video_;
   platform::ComPtr<ITeskAudioEncoder> audio_;
   StreamTimes videoTimes_;
