@@ -113,10 +113,12 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     return packet_ && frame_;
   }
 
-  // A decoder of its own for each seek: libavcodec's flush leaves the AAC
-  // decoder's noise generator where the reads before left it, so the bands
-  // it fills with noise would sound different each time the same place is
-  // read, and differ from a decode from the start even there.
+  // A decoder of its own for each seek: libavcodec's flush leaves parts of
+  // the AAC decoder where the reads before left them, the shape of the last
+  // frame's window, which the next frame's follows on from, and the noise
+  // generator of the bands coded as noise. A file's first frame would then
+  // differ from a decode from the start, and the noise each time the same
+  // place is read.
   bool OpenDecoder() {
     route_.reset();
     decoder_.reset();

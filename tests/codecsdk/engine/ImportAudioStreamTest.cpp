@@ -126,7 +126,13 @@ Bytes ReadAfterSeek(ImportStream& stream, std::int64_t position, std::int64_t co
 }
 
 TEST(ImportAudioStreamTest, ASeekGivesTheSamplesOfADecodeFromTheStart) {
-  const SeekFile files[] = {{"plain.m4a", false}, {"noise_bands.m4a", true}};
+  const SeekFile files[] = {
+      {"plain.m4a", false},
+      // Raw AAC: no edit list skips the decoder's first frame, whose window
+      // follows on from the frame the decoder gave before, if any.
+      {"plain.aac", false},
+      {"noise_bands.m4a", true},
+  };
   struct Target {
     const char* what;
     // Counted from the start, or from the end when negative.
