@@ -80,7 +80,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
       record.position = record.mode == kImportPositionIndex ? sample + StartIndex() : TimeOf(sample);
       return kImportOk;
     }
-    if (!EnsureDecoder() || !PositionAt(sample)) return kImportFailed;
+    if (!EnsureInput() || !PositionAt(sample)) return kImportFailed;
     if (!request) {
       if (info) info->timeStamp = TimeOf(sample);
       return kImportOk;
@@ -106,16 +106,25 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     return Held(__int128{StartTime()} + RescaleHeld(sample, {1, rate_}, kImportTicks));
   }
 
-  bool EnsureDecoder() {
+  bool EnsureInput() {
     if (!input_ && FAILED(access_.OpenStreamInput(entry_, entry_.audio.packets, input_))) return false;
-    if (decoder_) return true;
-    const AVCodec* codec = avcodec_find_decoder(entry_.parameters->codec_id);
-    if (!codec) return false;
     if (!packet_) packet_.reset(av_packet_alloc());
     if (!frame_) frame_.reset(av_frame_alloc());
-    if (!packet_ || !frame_) return false;
-    // Only a decoder that opened is kept: the next call tries again rather
-    // than decoding with a half-made one.
+    return packet_ && frame_;
+  }
+
+  // A decoder of its own for each seek: libavcodec's flush leaves parts of
+  // the AAC decoder where the reads before left them, the shape of the last
+  // frame's window, which the next frame's follows on from, and the noise
+  // generator of the bands coded as noise. A file's first frame would then
+  // differ from a decode from the start, and the noise each time the same
+  // place is read.
+  bool OpenDecoder() {
+    route_.reset();
+    decoder_.reset();
+    const AVCodec* codec = avcodec_find_decoder(entry_.parameters->codec_id);
+    if (!codec) return false;
+    // Only a decoder that opened is kept, never a half-made one.
     std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), entry_.parameters.get()) < 0) return false;
     auto route = std::make_unique<FfmpegLogRoute>(decoder.get(), access_.callbacks);
@@ -140,7 +149,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
     for (const bool fromStart : {false, true}) {
       next_ = -1;
       pendingStart_ = pendingEnd_ = 0;
-      avcodec_flush_buffers(decoder_.get());
+      if (!OpenDecoder()) break;
       draining_ = false;
       if (!input_->ReadTo(start, fromStart, packet_.get())) continue;
       nextPacket_ = start;

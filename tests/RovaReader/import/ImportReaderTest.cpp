@@ -65,6 +65,8 @@ struct FileCase {
   // How far a sample may differ from ffmpeg's: decoders whose rounding
   // carries state over from the samples before (the MPEG audio decoder's
   // noise shaping) cannot match a straight decode bit for bit after a seek.
+  // The AAC files are made without noise substitution, whose noise a decode
+  // after a seek draws afresh (ImportAudioStreamTest holds what it gives).
   int rounding = 0;
 };
 
@@ -103,22 +105,22 @@ const std::vector<FileCase>& Files() {
        4},
       {"h264_aac.ts",
        Tone("stereo", 440),
-       {"-map", "0", "-map", "1", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       {"-map", "0", "-map", "1", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac",
+        "-aac_pns", "0"},
        {0},
        {2},
        "s16le",
        2,
-       RovaContainer_MpegTs,
-       4},
+       RovaContainer_MpegTs},
       {"h264_aac.mp4",
        Tone("stereo", 440),
-       {"-map", "0", "-map", "1", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+       {"-map", "0", "-map", "1", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac",
+        "-aac_pns", "0"},
        {0},
        {2},
        "s16le",
        2,
-       RovaContainer_Mp4,
-       4},
+       RovaContainer_Mp4},
       // Two eight-channel 24-bit tracks: 48 bytes a sample frame. The third
       // track's other rate keeps it out of the block.
       {"wide_pcm.mov",

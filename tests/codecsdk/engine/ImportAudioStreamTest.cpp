@@ -1,10 +1,13 @@
 // An import audio stream read on in requests of many sizes, smaller and
 // larger than the decoder's frames, delivers the same PCM as one request
 // for all of it, with each delivery stamped where it starts and the stream
-// ending after exactly its sample frames.
+// ending after exactly its sample frames. After a seek it delivers the
+// samples of ffmpeg's decode from the start, whatever it read before; where
+// AAC noise substitution makes that impossible, the same samples every time.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,91 @@ TEST(ImportAudioStreamTest, RequestsOfAnySizeContinueOneAnotherToTheEnd) {
     }
     EXPECT_EQ(delivered, total);
     EXPECT_TRUE(joined == whole) << "the pieces differ from the whole";
+  }
+}
+
+// A stereo AAC file of a tone on the left and pink noise on the right.
+struct SeekFile {
+  const char* name;
+  // Whether the encoder may code bands as noise, which the decoder fills
+  // from its own random generator.
+  bool noiseBands;
+};
+
+// count sample frames from `position` on, read by a seek.
+Bytes ReadAfterSeek(ImportStream& stream, std::int64_t position, std::int64_t count, std::size_t align) {
+  Bytes pcm(static_cast<std::size_t>(count) * align);
+  ImportSeekRecord seek;
+  seek.position = position;
+  ImportFrameInfo info;
+  const ImportDecodeRequest request{static_cast<std::int32_t>(count), nullptr, pcm.data()};
+  if (stream.Seek(seek, &request, &info) != kImportOk) return {};
+  pcm.resize(static_cast<std::size_t>(info.sampleFrames) * align);
+  return pcm;
+}
+
+TEST(ImportAudioStreamTest, ASeekGivesTheSamplesOfADecodeFromTheStart) {
+  const SeekFile files[] = {
+      {"plain.m4a", false},
+      // Raw AAC: no edit list skips the decoder's first frame, whose window
+      // follows on from the frame the decoder gave before, if any.
+      {"plain.aac", false},
+      {"noise_bands.m4a", true},
+  };
+  struct Target {
+    const char* what;
+    // Counted from the start, or from the end when negative.
+    std::int64_t position;
+    // Where a decode after the seek starts with the file's first packet.
+    bool nearTheStart;
+  };
+  const Target targets[] = {
+      {"the first sample", 0, true},
+      {"inside the first frame", 1, true},
+      {"a frame boundary", 1024, true},
+      {"inside a frame", 5000, true},
+      {"a frame boundary later on", 47 * 1024, false},
+      {"inside a frame later on", 100001, false},
+      {"the last frames", -1600, false},
+      {"inside the last frame", -300, false},
+      {"the last sample", -1, false},
+  };
+  constexpr std::int64_t kWindow = 4096;
+  TemporaryFolder folder;
+  for (const SeekFile& made : files) {
+    SCOPED_TRACE(made.name);
+    const std::string path = folder.File(made.name).string();
+    ASSERT_TRUE(
+        MakeWithFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-f", "lavfi", "-i",
+                        "anoisesrc=color=pink:sample_rate=48000:duration=3:amplitude=0.3", "-filter_complex",
+                        "[0][1]amerge=inputs=2", "-c:a", "aac", "-aac_pns", made.noiseBands ? "1" : "0", path}));
+    const Bytes reference = TrackPcm(path, 0);
+    OpenedAudio audio(path);
+    ASSERT_TRUE(audio.Found());
+    const std::int64_t total = audio.Info().total;
+    const std::size_t align = audio.BlockAlign();
+    ASSERT_GT(total, 140000);
+    ASSERT_GE(reference.size(), static_cast<std::size_t>(total) * align);
+    // One stream that read elsewhere before each seek.
+    const std::unique_ptr<ImportStream> used = audio.NewStream();
+    for (const Target& target : targets) {
+      SCOPED_TRACE(target.what);
+      const std::int64_t position = target.position < 0 ? total + target.position : target.position;
+      const std::int64_t count = std::min(kWindow, total - position);
+      ASSERT_EQ(ReadAfterSeek(*used, 120000, 2000, align).size(), 2000 * align);
+      const Bytes got = ReadAfterSeek(*used, position, count, align);
+      ASSERT_EQ(got.size(), static_cast<std::size_t>(count) * align);
+      const auto from = reference.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * align);
+      const Bytes decoded(from, from + static_cast<std::ptrdiff_t>(got.size()));
+      if (!made.noiseBands || target.nearTheStart) {
+        EXPECT_TRUE(got == decoded) << "differs from ffmpeg's decode from the start";
+      } else {
+        // The noise a decode from the start gives these bands follows from
+        // every band of noise before, which a seek does not decode.
+        const std::unique_ptr<ImportStream> fresh = audio.NewStream();
+        EXPECT_TRUE(got == ReadAfterSeek(*fresh, position, count, align)) << "depends on what was read before";
+      }
+    }
   }
 }
 

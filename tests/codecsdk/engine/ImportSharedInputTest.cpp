@@ -4,7 +4,9 @@
 // times, flags, position, side data), none left out, none twice and none of
 // another stream: with readers far apart, one seeking while the others read
 // on, two readers of one stream, streams that end before the others, and
-// bounds on what a reader may be held that small packets already overrun.
+// bounds on what a reader may be held that small packets already overrun;
+// and what a seek to the start marks on a sound track's first packet stays
+// with that packet.
 
 #include "platform/codecsdk/engine/ImportSharedInput.h"
 
@@ -259,6 +261,54 @@ TEST(ImportSharedInputTest, EachReaderGetsItsStreamsPacketsAsLibavformatReadsThe
       }
     }
   }
+}
+
+// A seek to the start marks every sound track's first packet with the
+// samples the edit list skips. One reader's seek there reads past the first
+// packets of a track whose reader waits further on: the mark goes with
+// them, not with the waiting reader's packet, which its decoder would then
+// cut short.
+TEST(ImportSharedInputTest, ASeeksMarkOfSkippedSamplesStaysWithTheFirstPacket) {
+  TemporaryFolder folder;
+  const std::string path = MakeFile(folder, "skipped.mp4", {});
+  ASSERT_FALSE(path.empty());
+  const Whole whole = ReadWhole(path);
+  ASSERT_EQ(whole.packets.size(), 3u);
+  for (const std::size_t stream : {1u, 2u}) {
+    ASSERT_FALSE(whole.packets[stream][0].sideData.empty()) << "no samples skipped at the start of " << stream;
+  }
+  // The seeking reader's track is the one whose first packet lies later in
+  // the file; the other's reader waits for its first packet after that.
+  const std::size_t seeking = whole.packets[1][0].position > whole.packets[2][0].position ? 1 : 2;
+  const std::size_t waiting = 3 - seeking;
+  const std::vector<Seen>& waited = whole.packets[waiting];
+  const auto after = std::find_if(waited.begin(), waited.end(), [&](const Seen& packet) {
+    return packet.position > whole.packets[seeking][0].position;
+  });
+  ASSERT_NE(after, waited.end());
+  const auto wait = static_cast<std::int32_t>(after - waited.begin());
+  ASSERT_GT(wait, 0);
+
+  CountingLocalIo counting;
+  const ExternalIo io = counting.Record(std::filesystem::file_size(path));
+  std::unique_ptr<ExternalIoInput> opened = OpenInput(io, path);
+  ASSERT_TRUE(opened);
+  ImportSharedInput input(std::move(opened));
+  int seeker = 0;
+  int waiter = 0;
+  input.Join(&seeker, static_cast<int>(seeking), input.Format()->streams[seeking]->time_base, whole.tables[seeking]);
+  input.Join(&waiter, static_cast<int>(waiting), input.Format()->streams[waiting]->time_base, whole.tables[waiting]);
+  const AvPacketPtr packet(av_packet_alloc());
+  ASSERT_TRUE(input.ReadTo(&waiter, 0, false, packet.get()));
+  for (std::int32_t next = 1; next < wait; ++next) ASSERT_EQ(input.ReadNext(&waiter, next, packet.get()), 0);
+  ASSERT_TRUE(input.ReadTo(&seeker, 0, false, packet.get()));
+  EXPECT_EQ(SeenOf(*packet), whole.packets[seeking][0]);
+  for (auto next = wait; next < static_cast<std::int32_t>(waited.size()); ++next) {
+    ASSERT_EQ(input.ReadNext(&waiter, next, packet.get()), 0) << "packet " << next;
+    ASSERT_EQ(SeenOf(*packet), waited[static_cast<std::size_t>(next)]) << "packet " << next;
+  }
+  input.Leave(&seeker);
+  input.Leave(&waiter);
 }
 
 // Pictures larger than the input's buffer, read in turns with the sound:
