@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/win/Module.h"
 
@@ -55,6 +57,26 @@ int MakeRegion() {
   return region;
 }
 
+// The host's environment: this process's, with the C library's copies of
+// half a megabyte and more made around the processor caches. The bytes a
+// read copies into the region are next read by this process, mostly on
+// another processor: stores that keep them in the host's caches cost that
+// processor a transfer of every line, and the host's next store into those
+// lines another, more than the host's copy itself. An environment that
+// tunes the C library already is left as it is; a C library or processor
+// without the setting ignores it.
+std::vector<std::string> HostEnvironment() {
+  constexpr std::string_view kTunables = "GLIBC_TUNABLES=";
+  std::vector<std::string> environment;
+  bool tuned = false;
+  for (char** entry = environ; *entry; ++entry) {
+    environment.emplace_back(*entry);
+    tuned = tuned || environment.back().starts_with(kTunables);
+  }
+  if (!tuned) environment.push_back(std::string(kTunables) + "glibc.cpu.x86_non_temporal_threshold=0x80000");
+  return environment;
+}
+
 }  // namespace
 
 int ShareHost::Exchange(host::Message& request, host::Message& reply) {
@@ -85,13 +107,17 @@ int ShareHost::Start() {
   }
   std::string program = HostProgram();
   char* const arguments[] = {program.data(), nullptr};
+  std::vector<std::string> environment = HostEnvironment();
+  std::vector<char*> variables;
+  for (std::string& variable : environment) variables.push_back(variable.data());
+  variables.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, ends[1], host::kChannelDescriptor);
   if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, region, host::kRegionDescriptor);
   if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, host::kRegionDescriptor + 1);
   pid_t process = -1;
-  if (error == 0) error = posix_spawn(&process, program.c_str(), &actions, nullptr, arguments, environ);
+  if (error == 0) error = posix_spawn(&process, program.c_str(), &actions, nullptr, arguments, variables.data());
   posix_spawn_file_actions_destroy(&actions);
   if (ends[1] >= 0) ::close(ends[1]);
   if (region >= 0) ::close(region);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,6 +81,16 @@ size_t SocketsBesideTheChannel(pid_t host) {
       ++sockets;
   }
   return sockets;
+}
+
+// The host's environment variables, by name.
+std::map<std::string, std::string> EnvironmentOf(pid_t host) {
+  std::ifstream in("/proc/" + std::to_string(host) + "/environ", std::ios::binary);
+  std::map<std::string, std::string> variables;
+  for (std::string variable; std::getline(in, variable, '\0');)
+    if (const size_t equals = variable.find('='); equals != std::string::npos)
+      variables[variable.substr(0, equals)] = variable.substr(equals + 1);
+  return variables;
 }
 
 std::string ReadLocal(const fs::path& path) {
@@ -587,6 +598,34 @@ TEST_F(ShareFiles, ACallBehindAReadAheadTheServerLeavesUnansweredWaitsOneTimeOut
     }
     // The file closes once the server answers again.
     server_->Resume();
+  }
+}
+
+// The host copies a read's bytes into the region around the processor
+// caches, which it is told as it starts, unless this process tunes the C
+// library itself; it keeps the rest of this process's environment.
+TEST_F(ShareFiles, TheHostStartsWithThisEnvironmentAndItsCopiesAroundTheCaches) {
+  const struct {
+    std::optional<std::string> tunables;
+    std::string inHost;
+  } cases[] = {
+      {std::nullopt, "glibc.cpu.x86_non_temporal_threshold=0x80000"},
+      {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2"},
+  };
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tunables.value_or("no tunables"));
+    ScopedEnvironment environment;
+    environment.Set("GLIBC_TUNABLES", c.tunables);
+    environment.Set("VYRA_TEST_PASSED_ON", "yes");
+    EndEveryHost();
+    platform::smb::ShareEntryInfo info;
+    ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable", info), 0);
+    const std::vector<pid_t> hosts = ShareHosts();
+    ASSERT_EQ(hosts.size(), 1u);
+    std::map<std::string, std::string> inHost = EnvironmentOf(hosts.front());
+    EXPECT_EQ(inHost["GLIBC_TUNABLES"], c.inHost);
+    EXPECT_EQ(inHost["VYRA_TEST_PASSED_ON"], "yes");
   }
 }
 
