@@ -55,9 +55,11 @@ std::vector<bool> KeyPictures(const std::string& path) {
   return keys;
 }
 
-Bytes TrackPcm(const std::string& path, int track, const char* sampleFormat) {
-  const ProgramResult result = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map",
-                                           "0:a:" + std::to_string(track), "-f", sampleFormat, "-"});
+Bytes TrackPcm(const std::string& path, int track, const char* sampleFormat, const char* decoder) {
+  std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-v", "error"};
+  if (decoder) arguments.insert(arguments.end(), {"-c:a", decoder});
+  arguments.insert(arguments.end(), {"-i", path, "-map", "0:a:" + std::to_string(track), "-f", sampleFormat, "-"});
+  const ProgramResult result = RunProgram(arguments);
   return Bytes(result.output.begin(), result.output.end());
 }
 

@@ -27,8 +27,9 @@ Bytes FramePicture(const std::string& path, int n, const char* pixelFormat);
 std::vector<bool> KeyPictures(const std::string& path);
 
 // Audio track `track` decoded by ffmpeg as interleaved little-endian PCM of
-// sampleFormat ("s16le", "s24le").
-Bytes TrackPcm(const std::string& path, int track, const char* sampleFormat = "s16le");
+// sampleFormat ("s16le", "s24le"), by the named decoder or ffmpeg's own
+// choice.
+Bytes TrackPcm(const std::string& path, int track, const char* sampleFormat = "s16le", const char* decoder = nullptr);
 
 // The first time stamp of a stream ("v:0", "a:1") in 27 MHz ticks.
 std::int64_t StreamStartTicks(const std::string& path, const std::string& stream);

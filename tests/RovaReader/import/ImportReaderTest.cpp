@@ -62,12 +62,13 @@ struct FileCase {
   const char* sampleFormat = "s16le";
   INT bytesPerSample = 2;
   UINT container = RovaContainer_Unknown;
-  // How far a sample may differ from ffmpeg's: decoders whose rounding
-  // carries state over from the samples before (the MPEG audio decoder's
-  // noise shaping) cannot match a straight decode bit for bit after a seek.
-  // The AAC files are made without noise substitution, whose noise a decode
-  // after a seek draws afresh (ImportAudioStreamTest holds what it gives).
-  int rounding = 0;
+  // ffmpeg's decoder of the audio, where its own choice is not the
+  // reader's: for MPEG audio layer II it picks the fixed-point decoder,
+  // whose rounding carries on from every sample before, which no decode
+  // after a seek can follow. The AAC files are made without noise
+  // substitution, whose noise a decode after a seek draws afresh
+  // (ImportAudioStreamTest holds what it gives).
+  const char* decoder = nullptr;
 };
 
 void PrintTo(const FileCase& file, std::ostream* out) { *out << file.name; }
@@ -82,7 +83,7 @@ const std::vector<FileCase>& Files() {
        "s16le",
        2,
        RovaContainer_MpegPs,
-       4},
+       "mp2float"},
       {"mpeg2_mp2.ts",
        Tone("stereo", 440),
        {"-map", "0", "-map", "1", "-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "mp2"},
@@ -91,7 +92,7 @@ const std::vector<FileCase>& Files() {
        "s16le",
        2,
        RovaContainer_MpegTs,
-       4},
+       "mp2float"},
       // The audio starts half a second after the video: its first 24000
       // sample frames are silent.
       {"late_mp2.ts",
@@ -102,7 +103,7 @@ const std::vector<FileCase>& Files() {
        "s16le",
        2,
        RovaContainer_MpegTs,
-       4},
+       "mp2float"},
       {"h264_aac.ts",
        Tone("stereo", 440),
        {"-map", "0", "-map", "1", "-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac",
@@ -310,7 +311,7 @@ TEST_P(ImportReaderFileTest, AudioEqualsFfmpegsPcmPlacedAgainstTheVideo) {
   std::vector<INT64> offsets;
   const INT64 videoStart = StreamStartTicks(path_, "v:0");
   for (const int track : file.audioTracks) {
-    pcm.push_back(TrackPcm(path_, track, file.sampleFormat));
+    pcm.push_back(TrackPcm(path_, track, file.sampleFormat, file.decoder));
     ASSERT_FALSE(pcm.back().empty());
     // Sample frames the track starts before the video (ffmpeg's PCM starts
     // at the track's first sample).
@@ -368,7 +369,7 @@ TEST_P(ImportReaderFileTest, AudioEqualsFfmpegsPcmPlacedAgainstTheVideo) {
         }
         slice += widths[t];
       }
-      EXPECT_LE(worst, file.rounding) << position;
+      EXPECT_EQ(worst, 0) << position;
     }
     INT delivered = -1;
     EXPECT_EQ(reader->GetAudioBuffer(length, window.data(), 1, &delivered, 0), S_FALSE);
@@ -551,7 +552,7 @@ TEST(ImportReaderOpenTest, AudioOnlyFilesOpenWithAPlaceholderPictureOnlyWhenAske
     ASSERT_EQ(planes.size(), std::size_t{1920 * 1080 * 3 / 2});
     EXPECT_TRUE(std::all_of(planes.begin(), planes.begin() + 1920 * 1080, [](std::uint8_t y) { return y == 16; }));
     EXPECT_TRUE(std::all_of(planes.begin() + 1920 * 1080, planes.end(), [](std::uint8_t c) { return c == 128; }));
-    const Bytes pcm = TrackPcm(path, 0);
+    const Bytes pcm = TrackPcm(path, 0, "s16le", "mp2float");
     Bytes window(4096);
     INT delivered = 0;
     ASSERT_EQ(reader->GetAudioBuffer(0, window.data(), 1024, &delivered, 0), S_OK);

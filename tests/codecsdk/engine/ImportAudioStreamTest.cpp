@@ -105,9 +105,14 @@ TEST(ImportAudioStreamTest, RequestsOfAnySizeContinueOneAnotherToTheEnd) {
   }
 }
 
-// A stereo AAC file of a tone on the left and pink noise on the right.
+// A stereo file of a tone on the left and pink noise on the right.
 struct SeekFile {
   const char* name;
+  std::vector<std::string> encoding;
+  // ffmpeg's decoder of the reference, where its own choice is not the
+  // reader's.
+  const char* decoder;
+  std::int64_t frameLength;
   // Whether the encoder may code bands as noise, which the decoder fills
   // from its own random generator.
   bool noiseBands;
@@ -127,40 +132,48 @@ Bytes ReadAfterSeek(ImportStream& stream, std::int64_t position, std::int64_t co
 
 TEST(ImportAudioStreamTest, ASeekGivesTheSamplesOfADecodeFromTheStart) {
   const SeekFile files[] = {
-      {"plain.m4a", false},
+      {"plain.m4a", {"-c:a", "aac", "-aac_pns", "0"}, nullptr, 1024, false},
       // Raw AAC: no edit list skips the decoder's first frame, whose window
       // follows on from the frame the decoder gave before, if any.
-      {"plain.aac", false},
-      {"noise_bands.m4a", true},
+      {"plain.aac", {"-c:a", "aac", "-aac_pns", "0"}, nullptr, 1024, false},
+      {"noise_bands.m4a", {"-c:a", "aac", "-aac_pns", "1"}, nullptr, 1024, true},
+      // ffmpeg's own choice for MPEG audio layer II is the fixed-point
+      // decoder, whose rounding no decode after a seek can follow.
+      {"layer2.mp2", {"-c:a", "mp2"}, "mp2float", 1152, false},
   };
   struct Target {
     const char* what;
-    // Counted from the start, or from the end when negative.
-    std::int64_t position;
+    // Frames and samples counted from the start, or from the end when
+    // negative.
+    std::int64_t frames;
+    std::int64_t samples;
     // Where a decode after the seek starts with the file's first packet.
     bool nearTheStart;
   };
   const Target targets[] = {
-      {"the first sample", 0, true},
-      {"inside the first frame", 1, true},
-      {"a frame boundary", 1024, true},
-      {"inside a frame", 5000, true},
-      {"a frame boundary later on", 47 * 1024, false},
-      {"inside a frame later on", 100001, false},
-      {"the last frames", -1600, false},
-      {"inside the last frame", -300, false},
-      {"the last sample", -1, false},
+      {"the first sample", 0, 0, true},
+      {"inside the first frame", 0, 1, true},
+      {"a frame boundary", 1, 0, true},
+      {"inside a frame", 0, 5000, true},
+      {"a frame boundary later on", 47, 0, false},
+      {"inside a frame later on", 0, 100001, false},
+      {"the last frames", 0, -1600, false},
+      {"inside the last frame", 0, -300, false},
+      {"the last sample", 0, -1, false},
   };
   constexpr std::int64_t kWindow = 4096;
+  constexpr const char* kTone = "sine=frequency=440:sample_rate=48000:duration=3";
+  constexpr const char* kNoise = "anoisesrc=color=pink:sample_rate=48000:duration=3:amplitude=0.3";
   TemporaryFolder folder;
   for (const SeekFile& made : files) {
     SCOPED_TRACE(made.name);
     const std::string path = folder.File(made.name).string();
-    ASSERT_TRUE(
-        MakeWithFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-f", "lavfi", "-i",
-                        "anoisesrc=color=pink:sample_rate=48000:duration=3:amplitude=0.3", "-filter_complex",
-                        "[0][1]amerge=inputs=2", "-c:a", "aac", "-aac_pns", made.noiseBands ? "1" : "0", path}));
-    const Bytes reference = TrackPcm(path, 0);
+    std::vector<std::string> arguments = {
+        "-f", "lavfi", "-i", kTone, "-f", "lavfi", "-i", kNoise, "-filter_complex", "[0][1]amerge=inputs=2"};
+    arguments.insert(arguments.end(), made.encoding.begin(), made.encoding.end());
+    arguments.push_back(path);
+    ASSERT_TRUE(MakeWithFfmpeg(arguments));
+    const Bytes reference = TrackPcm(path, 0, "s16le", made.decoder);
     OpenedAudio audio(path);
     ASSERT_TRUE(audio.Found());
     const std::int64_t total = audio.Info().total;
@@ -171,13 +184,14 @@ TEST(ImportAudioStreamTest, ASeekGivesTheSamplesOfADecodeFromTheStart) {
     const std::unique_ptr<ImportStream> used = audio.NewStream();
     for (const Target& target : targets) {
       SCOPED_TRACE(target.what);
-      const std::int64_t position = target.position < 0 ? total + target.position : target.position;
+      const std::int64_t from = target.frames * made.frameLength + target.samples;
+      const std::int64_t position = from < 0 ? total + from : from;
       const std::int64_t count = std::min(kWindow, total - position);
       ASSERT_EQ(ReadAfterSeek(*used, 120000, 2000, align).size(), 2000 * align);
       const Bytes got = ReadAfterSeek(*used, position, count, align);
       ASSERT_EQ(got.size(), static_cast<std::size_t>(count) * align);
-      const auto from = reference.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * align);
-      const Bytes decoded(from, from + static_cast<std::ptrdiff_t>(got.size()));
+      const auto at = reference.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * align);
+      const Bytes decoded(at, at + static_cast<std::ptrdiff_t>(got.size()));
       if (!made.noiseBands || target.nearTheStart) {
         EXPECT_TRUE(got == decoded) << "differs from ffmpeg's decode from the start";
       } else {
