@@ -410,6 +410,7 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
     CAutoLock queue(&notifyQueueLock_);
     seekRequests_.push_back(std::make_shared<SET_CURRENT_FRAME_INFO>(
         SET_CURRENT_FRAME_INFO{frame, platform::GetTickCount(), shown, flags}));
+    seekQueued_.Set();
   }
   return S_OK;
 }
@@ -793,7 +794,17 @@ void CFilePlayerBase::SegmentEndTest(INT* latched) {
 
 void CFilePlayerBase::NotifyThread() {
   platform::SetCurrentThreadName(L"PositionChangedNotifyThread");
-  while (watchStop_->Wait(1) == WAIT_TIMEOUT) {
+  platform::Event* const wakers[] = {watchStop_.get(), &seekQueued_};
+  for (;;) {
+    bool waiting = false;
+    {
+      CAutoLock queue(&notifyQueueLock_);
+      waiting = !seekRequests_.empty();
+    }
+    // Without a seek to report there is nothing to look at until one is
+    // queued; a seek queued since the look has left its event set.
+    if (!waiting && platform::WaitForMultipleEvents(wakers, false, INFINITE) != WAIT_OBJECT_0 + 1) return;
+    if (waiting && watchStop_->Wait(1) != WAIT_TIMEOUT) return;
     const platform::ComPtr<IRovaPlaybackEngine> engine = CurrentEngine();
     INT64 shown = -1;
     INT64 count = 0;

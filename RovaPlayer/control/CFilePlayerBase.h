@@ -160,6 +160,7 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
 
   CCritSec notifyQueueLock_;
   std::list<std::shared_ptr<SET_CURRENT_FRAME_INFO>> seekRequests_;
+  platform::Event seekQueued_{platform::Event::ResetMode::Automatic};
   std::unique_ptr<platform::Event> watchStop_;
   std::thread notifyThread_;
   std::thread monitorThread_;

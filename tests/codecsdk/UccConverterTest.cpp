@@ -15,6 +15,7 @@ extern "C" {
 #include "FfmpegPictures.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/codecsdk/UccFrameLayout.h"
+#include "platform/codecsdk/engine/UccNv12Interleave.h"
 #include "platform/codecsdk/formats/FourccCatalogue.h"
 #include "support/RecordingLogger.h"
 
@@ -693,47 +694,69 @@ TEST(UccConverterFields, InterlacedChromaStaysInItsField) {
 }
 
 // I420 and YV12 become NV12 sample for sample, whatever the size, the
-// strides and the fields: the luma as it was, the chroma interleaved U, V.
+// strides, where the rows start and the fields: the luma as it was, the
+// chroma interleaved U, V, and nothing written beyond a row's samples. The
+// pictures of 1024 x 512 and up are large enough to have their rows streamed.
+static_assert(1024 * 512 >= platform::codecsdk::kStreamedLumaBytes);
 TEST(UccConverterLayouts, PlanarChromaInterleavedIntoNv12) {
   struct Case {
     const char* fourCC;
     int width;
     int height;
     bool progressive;
+    INT lumaStride;     // of the NV12 frame, 0 for its default
+    std::size_t shift;  // bytes the NV12 frame starts after an allocation's start
   };
-  for (const Case c : {Case{"I420", 96, 64, true}, Case{"YV12", 96, 64, true}, Case{"I420", 98, 62, false},
-                       Case{"I420", 34, 18, true}, Case{"YV12", 2, 2, true}}) {
-    SCOPED_TRACE(std::string(c.fourCC) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+  constexpr Case kCases[] = {
+      {"I420", 96, 64, true, 0, 0},       {"YV12", 96, 64, true, 0, 0},       {"I420", 98, 62, false, 0, 0},
+      {"I420", 34, 18, true, 0, 0},       {"YV12", 2, 2, true, 0, 0},         {"I420", 1024, 512, true, 0, 0},
+      {"YV12", 1920, 1080, true, 0, 0},   {"I420", 1938, 546, true, 1952, 0}, {"I420", 1030, 520, true, 1096, 8},
+      {"I420", 1280, 720, true, 1288, 0}, {"I420", 1920, 1080, false, 0, 0},  {"I420", 1096, 518, true, 0, 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.fourCC) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " stride " +
+                 std::to_string(c.lumaStride) + " shift " + std::to_string(c.shift));
     UccFrameDescriptor from;
     UccFrameDescriptor to;
+    const INT strides[4] = {c.lumaStride, 0, 0, 0};
     ASSERT_EQ(FillUccFrameDescriptor(&from, c.width, c.height, Code(c.fourCC), nullptr), 0);
-    ASSERT_EQ(FillUccFrameDescriptor(&to, c.width, c.height, Code("NV12"), nullptr), 0);
+    ASSERT_EQ(FillUccFrameDescriptor(&to, c.width, c.height, Code("NV12"), strides), 0);
     Bytes source(static_cast<std::size_t>(from.size));
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 37 + i / 251);
-    Bytes result(static_cast<std::size_t>(to.size), 0xAA);
+    constexpr std::uint8_t kUntouched = 0xAA;
+    Bytes allocation(static_cast<std::size_t>(to.size) + c.shift, kUntouched);
+    std::uint8_t* const result = allocation.data() + c.shift;
     UccFrame in;
     UccFrame out;
     ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&in, source.data(), &from), 0);
-    ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&out, result.data(), &to), 0);
+    ASSERT_EQ(platform::codecsdk::UCC_InitFrameBuffer(&out, result, &to), 0);
     in.progressive = out.progressive = c.progressive ? 1 : 0;
     UccSettings settings{};
     std::unique_ptr<platform::codecsdk::UccConverter, Handle> handle(platform::codecsdk::UCC_Create(nullptr));
     ASSERT_EQ(platform::codecsdk::UCC_Transform(handle.get(), &out, &in, &settings), 0);
 
-    const auto at = [](const Bytes& frame, const UccFrameDescriptor& layout, int plane, int row, int column) {
+    const auto at = [](const std::uint8_t* frame, const UccFrameDescriptor& layout, int plane, int row, int column) {
       return frame[static_cast<std::size_t>(layout.offset[plane] + row * layout.stride[plane] + column)];
     };
     // YV12 keeps V before U.
     const int uPlane = std::string(c.fourCC) == "YV12" ? 2 : 1;
+    const int chromaWidth = (c.width + 1) / 2;
     int wrong = 0;
-    for (int row = 0; row < c.height; ++row)
-      for (int x = 0; x < c.width; ++x) wrong += at(result, to, 0, row, x) != at(source, from, 0, row, x);
-    for (int row = 0; row < (c.height + 1) / 2; ++row)
-      for (int x = 0; x < (c.width + 1) / 2; ++x) {
-        wrong += at(result, to, 1, row, 2 * x) != at(source, from, uPlane, row, x);
-        wrong += at(result, to, 1, row, 2 * x + 1) != at(source, from, 3 - uPlane, row, x);
+    int overwritten = 0;
+    for (int row = 0; row < c.height; ++row) {
+      for (int x = 0; x < c.width; ++x) wrong += at(result, to, 0, row, x) != at(source.data(), from, 0, row, x);
+      for (int x = c.width; x < to.stride[0]; ++x) overwritten += at(result, to, 0, row, x) != kUntouched;
+    }
+    for (int row = 0; row < (c.height + 1) / 2; ++row) {
+      for (int x = 0; x < chromaWidth; ++x) {
+        wrong += at(result, to, 1, row, 2 * x) != at(source.data(), from, uPlane, row, x);
+        wrong += at(result, to, 1, row, 2 * x + 1) != at(source.data(), from, 3 - uPlane, row, x);
       }
+      for (int x = 2 * chromaWidth; x < to.stride[1] && to.offset[1] + row * to.stride[1] + x < to.size; ++x)
+        overwritten += at(result, to, 1, row, x) != kUntouched;
+    }
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(overwritten, 0);
   }
 }
 

@@ -17,6 +17,7 @@ extern "C" {
 #include "platform/codecsdk/engine/FfmpegLog.h"
 #include "platform/codecsdk/engine/UccDeinterlace.h"
 #include "platform/codecsdk/engine/UccFormats.h"
+#include "platform/codecsdk/engine/UccNv12Interleave.h"
 #include "platform/codecsdk/engine/UccPlanarRgb.h"
 #include "platform/codecsdk/engine/UccScaledYuvToRgb.h"
 #include "platform/codecsdk/engine/UccYuvToRgb.h"
@@ -189,24 +190,6 @@ class Intermediate {
   std::vector<std::uint8_t> memory_;
   SwsPicture picture_;
 };
-
-// An I420 or YV12 picture as NV12 of the same size and range: the luma is
-// copied and the chroma interleaved, the bytes libswscale's unscaled path
-// writes, without a scaler made for the picture.
-void InterleaveChroma(const SwsPicture& planar, const SwsPicture& semiPlanar, int width, int height) {
-  av_image_copy_plane(semiPlanar.data[0], semiPlanar.linesize[0], planar.data[0], planar.linesize[0], width, height);
-  const int chromaWidth = (width + 1) / 2;
-  const int chromaHeight = (height + 1) / 2;
-  for (int row = 0; row < chromaHeight; ++row) {
-    const std::uint8_t* u = planar.data[1] + static_cast<std::ptrdiff_t>(row) * planar.linesize[1];
-    const std::uint8_t* v = planar.data[2] + static_cast<std::ptrdiff_t>(row) * planar.linesize[2];
-    std::uint8_t* uv = semiPlanar.data[1] + static_cast<std::ptrdiff_t>(row) * semiPlanar.linesize[1];
-    for (int x = 0; x < chromaWidth; ++x) {
-      uv[2 * x] = u[x];
-      uv[2 * x + 1] = v[x];
-    }
-  }
-}
 
 }  // namespace
 
