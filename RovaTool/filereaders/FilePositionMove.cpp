@@ -1,6 +1,6 @@
 #include "RovaTool/filereaders/FilePositionMove.h"
 
-std::optional<INT64> MovedFilePosition(INT64 current, INT64 size, INT64 distance, INT moveMethod, INT64 last) {
+std::optional<INT64> MovedFilePosition(INT64 current, INT64 size, INT64 distance, INT moveMethod, INT64 last) noexcept {
   INT64 position = 0;
   bool overflow = false;
   if (moveMethod == FILE_BEGIN)
