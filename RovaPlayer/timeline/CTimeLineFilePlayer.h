@@ -175,6 +175,10 @@ class CTimeLineFilePlayer final : public CFilePlayerBase,
   UINT DecodeFlags() const { return (CFilePlayerBase::GetMode() & PlayerMode_DecodeFlag) ? 2u : 0u; }
   template <typename Control>
   platform::ComPtr<Control> PreviewControl() noexcept;
+  // Sets a track's value on the preview's Control and shows the track's
+  // picture again with it.
+  template <typename Control>
+  [[nodiscard]] HRESULT SetTrackPreviewValue(INT track, INT value);
 
   // Opening, in the order OpenFiles runs them.
   [[nodiscard]] HRESULT ParseFiles(OpenFileStatusCallback callback, UINT64 context, platform::Event* cancel,

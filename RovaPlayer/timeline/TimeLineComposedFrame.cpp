@@ -6,6 +6,7 @@
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPlayer/timeline/TrackPictureDraw.h"
 #include "RovaStretch.h"
+#include "common/media/RgbFourCC.h"
 #include "platform/com/Boundary.h"
 
 namespace {

@@ -20,6 +20,19 @@ platform::ComPtr<Control> CTimeLineFilePlayer::PreviewControl() noexcept {
   return control;
 }
 
+template <typename Control>
+HRESULT CTimeLineFilePlayer::SetTrackPreviewValue(INT track, INT value) {
+  CAutoLock lock(&PlayerLock());
+  if (!preview_ || !IsBuiltTrack(track)) return E_INVALIDARG;
+  auto control = PreviewControl<Control>();
+  if (!control) return E_NOINTERFACE;
+  const HRESULT hr = control->Set(track, value);
+  if (FAILED(hr)) return hr;
+  (void)tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();  // S_OK
+  (void)RefreshDisplay(1);  // the setting holds whether or not a picture is redrawn
+  return S_OK;
+}
+
 HRESULT CTimeLineFilePlayer::CreatePreview() noexcept try {
   CAutoLock lock(&PlayerLock());
   if (!outputFormat_) return E_FAIL;
@@ -161,15 +174,7 @@ HRESULT CTimeLineFilePlayer::SetLayout(INT code) noexcept try {
 INT CTimeLineFilePlayer::GetLayout() noexcept { return layout_; }
 
 HRESULT CTimeLineFilePlayer::Set3DMode(INT track, INT mode) noexcept try {
-  CAutoLock lock(&PlayerLock());
-  if (!preview_ || !IsBuiltTrack(track)) return E_INVALIDARG;
-  auto control = PreviewControl<IRovaPreview3DControl>();
-  if (!control) return E_NOINTERFACE;
-  const HRESULT hr = control->Set(track, mode);
-  if (FAILED(hr)) return hr;
-  (void)tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();  // S_OK
-  (void)RefreshDisplay(1);  // the setting holds whether or not a picture is redrawn
-  return S_OK;
+  return SetTrackPreviewValue<IRovaPreview3DControl>(track, mode);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
@@ -181,15 +186,7 @@ INT CTimeLineFilePlayer::Get3DMode(INT track) noexcept {
 }
 
 HRESULT CTimeLineFilePlayer::SetTrackRotation(INT track, INT degrees) noexcept try {
-  CAutoLock lock(&PlayerLock());
-  if (!preview_ || !IsBuiltTrack(track)) return E_INVALIDARG;
-  auto control = PreviewControl<IRovaPreviewRotationControl>();
-  if (!control) return E_NOINTERFACE;
-  const HRESULT hr = control->Set(track, degrees);
-  if (FAILED(hr)) return hr;
-  (void)tracks_[static_cast<size_t>(track)].reader->ReleaseCachedFrame();  // S_OK
-  (void)RefreshDisplay(1);  // the setting holds whether or not a picture is redrawn
-  return S_OK;
+  return SetTrackPreviewValue<IRovaPreviewRotationControl>(track, degrees);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

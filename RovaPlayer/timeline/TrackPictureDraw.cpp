@@ -6,6 +6,7 @@
 
 #include "common/codecsdk/CMcCallbackBridge.h"
 #include "common/codecsdk/UccFrameLayout.h"
+#include "common/media/RgbFourCC.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 
@@ -189,23 +190,6 @@ INT TurnedHalf(INT mode3D, INT degrees) {
 }
 
 }  // namespace
-
-bool IsRgbFourCC(UINT fourCC) {
-  switch (fourCC) {
-    case VideoFourCC_AB10:
-    case VideoFourCC_AR10:
-    case VideoFourCC_RGB3:
-    case VideoFourCC_BGR3:
-    case VideoFourCC_BGR4:
-    case VideoFourCC_BGRA:
-    case VideoFourCC_ARGB:
-    case VideoFourCC_A64L:
-    case VideoFourCC_b64a:
-      return true;
-    default:
-      return false;
-  }
-}
 
 FittedRegion FitDisplayRatio(INT64 e, INT64 f, INT width, INT height, bool rgbDestination) {
   const INT64 w = width;

@@ -24,9 +24,6 @@ struct FittedRegion {
 };
 FittedRegion FitDisplayRatio(INT64 e, INT64 f, INT width, INT height, bool rgbDestination);
 
-// Whether fourCC is one of the RGB layouts converted with a full range.
-bool IsRgbFourCC(UINT fourCC);
-
 struct DrawContext {
   const CRovaLog& log;
   IRovaVideoFrameFiller* filler;

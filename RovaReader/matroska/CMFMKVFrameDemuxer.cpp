@@ -1,5 +1,6 @@
 #include "RovaReader/matroska/CMFMKVFrameDemuxer.h"
 
+#include "RovaReader/contract/DemuxerCreation.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
@@ -11,12 +12,7 @@ constexpr INT kEndMarginFrames = 15;
 }  // namespace
 
 HRESULT CMFMKVFrameDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger) {
-  const CRovaLog log(logger);
-  log.Info(L"CMFMKVFrameDemuxer::CreateInstance()");
-  const HRESULT hr = platform::CreateComObject<CMFMKVFrameDemuxer>(
-      out, [](CMFMKVFrameDemuxer& demuxer) { return demuxer.Init(); }, logger);
-  if (hr == E_OUTOFMEMORY) log.Error(L"new CMFMKVFrameDemuxer() exception");
-  return hr;
+  return CreateLoggedDemuxer<CMFMKVFrameDemuxer>(out, logger, L"CMFMKVFrameDemuxer");
 }
 
 HRESULT CMFMKVFrameDemuxer::GetVideoFrame(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT) noexcept try {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "RovaReader/contract/DemuxerCreation.h"
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
@@ -55,12 +56,7 @@ HRESULT CopyCachedPicture(IRovaVideoFrame* source, platform::codecsdk::McFrameDe
 }
 
 HRESULT CMFMKVTimeDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger) {
-  const CRovaLog log(logger);
-  log.Info(L"CMFMKVTimeDemuxer::CreateInstance()");
-  const HRESULT hr = platform::CreateComObject<CMFMKVTimeDemuxer>(
-      out, [](CMFMKVTimeDemuxer& demuxer) { return demuxer.Init(); }, logger);
-  if (hr == E_OUTOFMEMORY) log.Error(L"new CMFMKVTimeDemuxer() exception");
-  return hr;
+  return CreateLoggedDemuxer<CMFMKVTimeDemuxer>(out, logger, L"CMFMKVTimeDemuxer");
 }
 
 void CMFMKVTimeDemuxer::ForgetVideoPosition() {

@@ -1,15 +1,11 @@
 #include "RovaReader/mp4/CMCLLMp4FrameDemuxer.h"
 
+#include "RovaReader/contract/DemuxerCreation.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
 
 HRESULT CMCLLMp4FrameDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger) {
-  const CRovaLog log(logger);
-  log.Info(L"CMCLLMp4FrameDemuxer::CreateInstance()");
-  const HRESULT hr = platform::CreateComObject<CMCLLMp4FrameDemuxer>(
-      out, [](CMCLLMp4FrameDemuxer& demuxer) { return demuxer.Init(); }, logger);
-  if (hr == E_OUTOFMEMORY) log.Error(L"new CMCLLMp4FrameDemuxer() exception");
-  return hr;
+  return CreateLoggedDemuxer<CMCLLMp4FrameDemuxer>(out, logger, L"CMCLLMp4FrameDemuxer");
 }
 
 void CMCLLMp4FrameDemuxer::OnActivate() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "RovaReader/contract/DemuxerCreation.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
@@ -17,12 +18,7 @@ constexpr INT64 kForwardWindow = 3 * kTicksPerSecond;
 }  // namespace
 
 HRESULT CMCLLMp4TimeDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger) {
-  const CRovaLog log(logger);
-  log.Info(L"CMCLLMp4TimeDemuxer::CreateInstance()");
-  const HRESULT hr = platform::CreateComObject<CMCLLMp4TimeDemuxer>(
-      out, [](CMCLLMp4TimeDemuxer& demuxer) { return demuxer.Init(); }, logger);
-  if (hr == E_OUTOFMEMORY) log.Error(L"new CMCLLMp4TimeDemuxer() exception");
-  return hr;
+  return CreateLoggedDemuxer<CMCLLMp4TimeDemuxer>(out, logger, L"CMCLLMp4TimeDemuxer");
 }
 
 void CMCLLMp4TimeDemuxer::OnActivate() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "RovaReader/contract/DemuxerCreation.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
@@ -27,12 +28,7 @@ INT64 PictureTimeOrUnknown(IRovaVideoFrame* frame) {
 }  // namespace
 
 HRESULT CMCLLMpeg2FrameDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger) {
-  const CRovaLog log(logger);
-  log.Info(L"CMCLLMpeg2FrameDemuxer::CreateInstance()");
-  const HRESULT hr = platform::CreateComObject<CMCLLMpeg2FrameDemuxer>(
-      out, [](CMCLLMpeg2FrameDemuxer& demuxer) { return demuxer.Init(); }, logger);
-  if (hr == E_OUTOFMEMORY) log.Error(L"new CMCLLMpeg2FrameDemuxer() exception");
-  return hr;
+  return CreateLoggedDemuxer<CMCLLMpeg2FrameDemuxer>(out, logger, L"CMCLLMpeg2FrameDemuxer");
 }
 
 void CMCLLMpeg2FrameDemuxer::OnActivate() {

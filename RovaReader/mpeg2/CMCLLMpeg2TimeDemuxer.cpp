@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RovaReader/contract/DemuxerCreation.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
@@ -18,12 +19,7 @@ constexpr INT kEndOfStreamFrames = 15;
 }  // namespace
 
 HRESULT CMCLLMpeg2TimeDemuxer::CreateInstance(IMCLLDemuxer** out, IRovaLogger* logger) {
-  const CRovaLog log(logger);
-  log.Info(L"CMCLLMpeg2TimeDemuxer::CreateInstance()");
-  const HRESULT hr = platform::CreateComObject<CMCLLMpeg2TimeDemuxer>(
-      out, [](CMCLLMpeg2TimeDemuxer& demuxer) { return demuxer.Init(); }, logger);
-  if (hr == E_OUTOFMEMORY) log.Error(L"new CMCLLMpeg2TimeDemuxer() exception");
-  return hr;
+  return CreateLoggedDemuxer<CMCLLMpeg2TimeDemuxer>(out, logger, L"CMCLLMpeg2TimeDemuxer");
 }
 
 void CMCLLMpeg2TimeDemuxer::OnActivate() {

@@ -3,6 +3,7 @@
 #include "RovaFileReader.h"
 #include "RovaReader/delivery/PictureDelivery.h"
 #include "common/codecsdk/UccFrameLayout.h"
+#include "common/media/RgbFourCC.h"
 #include "platform/com/ComPtr.h"
 
 namespace {
@@ -11,23 +12,6 @@ using platform::codecsdk::UccFrame;
 using platform::codecsdk::UccFrameDescriptor;
 
 constexpr INT kProgressive = 2;
-
-bool IsRgb(UINT fourCC) {
-  switch (fourCC) {
-    case VideoFourCC_AB10:
-    case VideoFourCC_AR10:
-    case VideoFourCC_RGB3:
-    case VideoFourCC_BGR3:
-    case VideoFourCC_BGR4:
-    case VideoFourCC_BGRA:
-    case VideoFourCC_ARGB:
-    case VideoFourCC_A64L:
-    case VideoFourCC_b64a:
-      return true;
-    default:
-      return false;
-  }
-}
 
 struct Colour {
   std::int32_t primaries = platform::codecsdk::kUccUnspecified;
@@ -83,7 +67,7 @@ HRESULT DeliverStill(const StillPicture& picture, IRovaVideoInfo* format, UINT f
                      const StillConverter& converter, const CRovaLog& log) {
   INT width = picture.width;
   INT height = picture.height;
-  const bool rgb = IsRgb(fourCC);
+  const bool rgb = IsRgbFourCC(fourCC);
   if (!rgb) {
     if (width == 1) {
       log.Error(L"still Width is 1. but requested format is YUV.");

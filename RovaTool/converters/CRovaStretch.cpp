@@ -6,6 +6,7 @@
 #include "RovaTool/frames/StoredRows.h"
 #include "RovaTool/frames/VideoBlack.h"
 #include "common/codecsdk/UccFrameLayout.h"
+#include "common/media/RgbFourCC.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
 
@@ -16,25 +17,6 @@ using platform::codecsdk::UccFrameDescriptor;
 using platform::codecsdk::UccSettings;
 
 constexpr INT kProgressive = 2;
-
-// The RGB formats: full range when the caller says nothing (the converter
-// takes every RGB picture as full range anyway).
-bool FullRangeByFourCC(UINT fourCC) {
-  switch (fourCC) {
-    case VideoFourCC_BGR4:
-    case VideoFourCC_AB10:
-    case VideoFourCC_AR10:
-    case VideoFourCC_RGB3:
-    case VideoFourCC_BGR3:
-    case VideoFourCC_BGRA:
-    case VideoFourCC_ARGB:
-    case VideoFourCC_A64L:
-    case VideoFourCC_b64a:
-      return true;
-    default:
-      return false;
-  }
-}
 
 [[nodiscard]] bool FullRangeOf(IRovaVideoInfo* format) {
   platform::ComPtr<IRovaVideoRangeInfo> range;
@@ -152,19 +134,21 @@ HRESULT CRovaStretch::StretchRawEx(UINT sourceFourCC, BYTE* const sourcePlanes[4
                                    UINT64 destinationDisplayAspectRatio, INT destinationFieldOrder, INT mode) noexcept {
   if (!sourcePlanes || !sourcePitches) return E_POINTER;
   return platform::GuardResult([&] {
+    // RGB is full range when the caller says nothing: the converter takes
+    // every RGB picture as full range anyway.
     const Side source{sourceFourCC,
                       {sourcePlanes[0], sourcePlanes[1], sourcePlanes[2], sourcePlanes[3]},
                       {sourcePitches[0], sourcePitches[1], sourcePitches[2], sourcePitches[3]},
                       {sourceWidth, sourceHeight, sourceDisplayAspectRatio},
                       sourceFieldOrder,
-                      FullRangeByFourCC(sourceFourCC),
+                      IsRgbFourCC(sourceFourCC),
                       sourceHeight};
     const Side target{destinationFourCC,
                       {destination, nullptr, nullptr, nullptr},
                       {destinationPitch, 0, 0, 0},
                       {destinationWidth, destinationHeight, destinationDisplayAspectRatio},
                       destinationFieldOrder,
-                      FullRangeByFourCC(destinationFourCC),
+                      IsRgbFourCC(destinationFourCC),
                       destinationHeight};
     return Convert(source, target, mode);
   });

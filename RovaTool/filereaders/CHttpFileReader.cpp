@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "RovaTool/filereaders/FilePositionMove.h"
 #include "RovaTool/filereaders/HttpRangeReply.h"
 #include "RovaTool/records/CRovaBuffer.h"
 #include "common/log/UrlForLog.h"
@@ -312,17 +313,10 @@ HRESULT CHttpFileReader::SetFilePosition(INT64 distance, INT64* newPosition, INT
     log_.Error(L"SetFilePosition() failed - file is not opend");
     return E_FAIL;
   }
-  INT64 position = position_;
-  bool overflow = false;
-  if (moveMethod == FILE_BEGIN)
-    position = distance;
-  else if (moveMethod == FILE_CURRENT)
-    overflow = __builtin_add_overflow(position_, distance, &position);
-  else if (moveMethod == FILE_END)
-    overflow = __builtin_add_overflow(size_, distance, &position);
   // The range of the block that holds the position must be expressible.
-  if (overflow || position < 0 || position > kLastPosition) return E_INVALIDARG;
-  position_ = position;
+  const std::optional<INT64> position = MovedFilePosition(position_, size_, distance, moveMethod, kLastPosition);
+  if (!position) return E_INVALIDARG;
+  position_ = *position;
   if (newPosition) *newPosition = position_;
   if (position_ / kBlockSize != blockStart_ / kBlockSize) {
     fetchPosition_ = position_ / kBlockSize * kBlockSize;

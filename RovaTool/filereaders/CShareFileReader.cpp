@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "RovaTool/filereaders/FilePositionMove.h"
 #include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
@@ -128,18 +129,9 @@ HRESULT CShareFileReader::SetFilePosition(INT64 distance, INT64* newPosition, IN
     log_.Error(L"SetFilePosition() failed - file is not opend");
     return E_FAIL;
   }
-  INT64 position = position_;
-  bool overflow = false;
-  if (moveMethod == FILE_BEGIN)
-    position = distance;
-  else if (moveMethod == FILE_CURRENT)
-    overflow = __builtin_add_overflow(position_, distance, &position);
-  else if (moveMethod == FILE_END)
-    overflow = __builtin_add_overflow(size_, distance, &position);
-  else
-    return E_INVALIDARG;
-  if (overflow || position < 0 || position > kLastPosition) return E_INVALIDARG;
-  position_ = position;
+  const std::optional<INT64> position = MovedFilePosition(position_, size_, distance, moveMethod, kLastPosition);
+  if (!position) return E_INVALIDARG;
+  position_ = *position;
   if (newPosition) *newPosition = position_;
   return S_OK;
 }

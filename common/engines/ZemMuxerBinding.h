@@ -10,9 +10,8 @@
 
 #include "TeskLogger.h"
 #include "ZemMuxer.h"
+#include "common/log/TeskLog.h"
 #include "platform/win/Module.h"
-
-class CTeskLog;
 
 struct ZemMuxerApi {
   decltype(&ZemMuxerOpen) open = nullptr;

@@ -1,36 +1,7 @@
 #pragma once
-// An optional engine logger held with a counted reference. A missing
-// logger changes nothing but the log. Formats are literals checked against
-// their arguments at compile time.
+// The media engines' logger with checked formats.
 
 #include "RovaLogger.h"
-#include "platform/com/ComPtr.h"
-#include "platform/text/FormatCheck.h"
+#include "common/log/CheckedLog.h"
 
-class CRovaLog {
- public:
-  CRovaLog() = default;
-  explicit CRovaLog(IRovaLogger* logger) : logger_(logger) {}
-
-  IRovaLogger* Get() const noexcept { return logger_.Get(); }
-
-  template <typename... Args>
-  void Info(platform::WideFormat<Args...> format, Args... args) const noexcept {
-    if (logger_) logger_->InfoLog(format.Text(), args...);
-  }
-  template <typename... Args>
-  void Debug(platform::WideFormat<Args...> format, Args... args) const noexcept {
-    if (logger_) logger_->DebugLog(format.Text(), args...);
-  }
-  template <typename... Args>
-  void Warn(platform::WideFormat<Args...> format, Args... args) const noexcept {
-    if (logger_) logger_->WarnLog(format.Text(), args...);
-  }
-  template <typename... Args>
-  void Error(platform::WideFormat<Args...> format, Args... args) const noexcept {
-    if (logger_) logger_->ErrorLog(format.Text(), args...);
-  }
-
- private:
-  platform::ComPtr<IRovaLogger> logger_;
-};
+using CRovaLog = CheckedLog<IRovaLogger>;

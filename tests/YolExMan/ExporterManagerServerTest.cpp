@@ -4,16 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "YolExporterManager.h"
 #include "YolExporterManagerLogWriter.h"
 #include "platform/com/ComPtr.h"
-#include "platform/text/Utf.h"
 #include "platform/win/Module.h"
-#include "platform/win/Registry.h"
 #include "support/RecordingLogWriter.h"
-#include "support/TemporaryFolder.h"
+#include "support/ServerRegistration.h"
 
 namespace {
 
@@ -109,27 +105,7 @@ TEST_F(ExporterManagerServer, CanUnloadOnlyWithoutLiveFactoriesManagersOrLocks) 
 }
 
 TEST_F(ExporterManagerServer, RegistersItsClassUntilUnregistered) {
-  TemporaryFolder folder;
-  setenv("VYRA_REGISTRY_FOLDER", (folder.Path() / "registry").c_str(), 1);
-  const auto registerServer = server_.Export<HRESULT (*)()>("DllRegisterServer");
-  const auto unregisterServer = server_.Export<HRESULT (*)()>("DllUnregisterServer");
-  ASSERT_TRUE(registerServer && unregisterServer);
-  const std::wstring key = L"CLSID\\" + platform::GuidToString(CLSID_YolExMan);
-  const auto lookup = [](const std::wstring& path, const wchar_t* name) {
-    platform::RegistryKey opened;
-    std::wstring value;
-    if (SUCCEEDED(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, path, opened)))
-      (void)opened.GetString(name, value);
-    return value;
-  };
-  ASSERT_EQ(registerServer(), S_OK);
-  EXPECT_EQ(lookup(key, L""), L"Halden System Fernhill Exporter Manager");
-  EXPECT_EQ(lookup(key + L"\\InProcServer32", L"ThreadingModel"), L"Both");
-  EXPECT_TRUE(std::filesystem::equivalent(platform::WideToUtf8(lookup(key + L"\\InProcServer32", L"")),
-                                          platform::ModulePath(L"YolExMan.dll")));
-  ASSERT_EQ(unregisterServer(), S_OK);
-  EXPECT_EQ(lookup(key, L""), L"");
-  unsetenv("VYRA_REGISTRY_FOLDER");
+  ExpectServerRegistersItsClass(L"YolExMan.dll", CLSID_YolExMan, L"Halden System Fernhill Exporter Manager");
 }
 
 }  // namespace

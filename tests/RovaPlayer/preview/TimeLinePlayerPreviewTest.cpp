@@ -130,6 +130,42 @@ TEST_F(TimeLinePlayerPreviewTest, ThePreviewPlaysSeeksAndCloses) {
   EXPECT_EQ(player->GetPreviewWindowRect(&rect), E_FAIL);
 }
 
+// A track's 3D mode and rotation are set on its renderer in the preview:
+// refused before there is one and for a track not built, kept per track.
+TEST_F(TimeLinePlayerPreviewTest, ATracksThreeDModeAndRotationReachItsRendererOnly) {
+  struct Setting {
+    const char* name;
+    HRESULT (*set)(IRovaTimeLineFilePlayer*, INT track, INT value);
+    INT (*get)(IRovaTimeLineFilePlayer*, INT track);
+    INT value;
+  };
+  const Setting settings[] = {
+      {"3D mode", [](IRovaTimeLineFilePlayer* p, INT track, INT value) { return p->Set3DMode(track, value); },
+       [](IRovaTimeLineFilePlayer* p, INT track) { return p->Get3DMode(track); }, 2},
+      {"rotation",
+       [](IRovaTimeLineFilePlayer* p, INT track, INT value) {
+         return platform::QueryAs<IRovaPlayerPreviewControl2>(p)->SetTrackRotation(track, value);
+       },
+       [](IRovaTimeLineFilePlayer* p, INT track) {
+         return platform::QueryAs<IRovaPlayerPreviewControl2>(p)->GetTrackRotation(track);
+       },
+       90},
+  };
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.name);
+    ComPtr<IRovaTimeLineFilePlayer> player = Opened();
+    EXPECT_EQ(setting.set(player.Get(), 1, setting.value), E_INVALIDARG);
+    ASSERT_EQ(player->CreatePreview(), S_OK);
+    const INT untouched = setting.get(player.Get(), 0);
+    EXPECT_NE(untouched, setting.value);
+    ASSERT_EQ(setting.set(player.Get(), 1, setting.value), S_OK);
+    EXPECT_EQ(setting.get(player.Get(), 1), setting.value);
+    EXPECT_EQ(setting.get(player.Get(), 0), untouched);
+    for (const INT track : {2, -1}) EXPECT_EQ(setting.set(player.Get(), track, setting.value), E_INVALIDARG) << track;
+    EXPECT_EQ(player->Close(), S_OK);
+  }
+}
+
 // Two tracks, one silent, one with a tone: the meter hears the main track
 // only.
 TEST_F(TimeLinePlayerPreviewTest, TheMainTrackIsTheTrackHeard) {

@@ -1,13 +1,8 @@
 // The server's class factory: which interface gives which object, and the
 // counts that decide when the server may be unloaded.
 
-#include <filesystem>
-#include <string>
-
 #include "JobRegisterServerTest.h"
-#include "platform/text/Utf.h"
-#include "platform/win/Registry.h"
-#include "support/TemporaryFolder.h"
+#include "support/ServerRegistration.h"
 
 namespace {
 
@@ -131,32 +126,8 @@ TEST_F(JobRegisterFactory, CountsLocksButNeverBelowNone) {
 }
 
 TEST_F(JobRegisterFactory, RegistersItsClassWithItsNameAndThreadingModel) {
-  TemporaryFolder folder;
-  setenv("VYRA_REGISTRY_FOLDER", (folder.Path() / "registry").c_str(), 1);
-  const auto registerServer = server_.Export<HRESULT (*)()>("DllRegisterServer");
-  const auto unregisterServer = server_.Export<HRESULT (*)()>("DllUnregisterServer");
-  ASSERT_NE(registerServer, nullptr);
-  ASSERT_NE(unregisterServer, nullptr);
-  ASSERT_EQ(registerServer(), S_OK);
-
-  const std::wstring key = L"CLSID\\" + platform::GuidToString(CLSID_TeskDBJobRegister);
-  const auto lookup = [](const std::wstring& path, const wchar_t* name) {
-    platform::RegistryKey opened;
-    std::wstring value;
-    EXPECT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, path, opened), S_OK);
-    EXPECT_EQ(opened.GetString(name, value), S_OK);
-    return value;
-  };
-  EXPECT_EQ(lookup(key, L""), L"Halden System Paloma Tevro DB Job Register");
-  EXPECT_EQ(lookup(key + L"\\InProcServer32", L"ThreadingModel"), L"Both");
-  EXPECT_TRUE(std::filesystem::equivalent(platform::WideToUtf8(lookup(key + L"\\InProcServer32", L"")),
-                                          platform::ModulePath(L"TeskDBJobRegister.dll")));
-
-  EXPECT_EQ(unregisterServer(), S_OK);
-  platform::RegistryKey gone;
-  EXPECT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, key, gone),
-            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-  unsetenv("VYRA_REGISTRY_FOLDER");
+  ExpectServerRegistersItsClass(L"TeskDBJobRegister.dll", CLSID_TeskDBJobRegister,
+                                L"Halden System Paloma Tevro DB Job Register");
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // unloading, loading again, and registration.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -15,10 +13,9 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ServerClient.h"
 #include "platform/text/Path.h"
-#include "platform/win/Module.h"
-#include "platform/win/Registry.h"
 #include "support/LoadedServerTest.h"
 #include "support/RunProgram.h"
+#include "support/ServerRegistration.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -142,31 +139,8 @@ TEST(EngineServerReload, AfterTheLastObjectGoesASecondClientLoadsAgainAndRunsAJo
 }
 
 TEST(EngineServerRegistration, RegisterWritesTheClassAndUnregisterTakesItAway) {
-  const auto folder = std::filesystem::path(testing::TempDir()) / ("enc-registry-" + std::to_string(getpid()));
-  setenv("VYRA_REGISTRY_FOLDER", folder.c_str(), 1);
-  platform::Module server;
-  ASSERT_EQ(server.Load(L"TeskEncEngine.dll"), S_OK);
-  const auto registerServer = server.Export<HRESULT (*)()>("DllRegisterServer");
-  const auto unregisterServer = server.Export<HRESULT (*)()>("DllUnregisterServer");
-  ASSERT_EQ(registerServer(), S_OK);
-  const std::wstring classKey = L"CLSID\\" + platform::GuidToString(CLSID_TeskEncoderEngine);
-  std::wstring value;
-  platform::RegistryKey key;
-  ASSERT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey, key), S_OK);
-  EXPECT_EQ(key.GetString(L"", value), S_OK);
-  EXPECT_EQ(value, L"Halden System Paloma Tevro Encoder Engine");
-  platform::RegistryKey serverKey;
-  ASSERT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey + L"\\InProcServer32", serverKey),
-            S_OK);
-  EXPECT_EQ(serverKey.GetString(L"ThreadingModel", value), S_OK);
-  EXPECT_EQ(value, L"Both");
-  EXPECT_EQ(serverKey.GetString(L"", value), S_OK);
-  EXPECT_NE(value.find(L"TeskEncEngine"), std::wstring::npos);
-  ASSERT_EQ(unregisterServer(), S_OK);
-  platform::RegistryKey gone;
-  EXPECT_TRUE(FAILED(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey, gone)));
-  unsetenv("VYRA_REGISTRY_FOLDER");
-  std::filesystem::remove_all(folder);
+  ExpectServerRegistersItsClass(L"TeskEncEngine.dll", CLSID_TeskEncoderEngine,
+                                L"Halden System Paloma Tevro Encoder Engine");
 }
 
 }  // namespace

@@ -4,15 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "TeskRemuxer.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ServerClient.h"
 #include "platform/win/Module.h"
-#include "platform/win/Registry.h"
+#include "support/ServerRegistration.h"
 
 namespace {
 
@@ -125,31 +121,7 @@ TEST_F(ServerTest, CanUnloadNowFollowsFactoriesLocksAndObjects) {
 }
 
 TEST(RemuxerRegistration, RegisterWritesTheClassAndUnregisterTakesItAway) {
-  const auto folder = std::filesystem::path(testing::TempDir()) / ("remux-registry-" + std::to_string(getpid()));
-  setenv("VYRA_REGISTRY_FOLDER", folder.c_str(), 1);
-  platform::Module server;
-  ASSERT_EQ(server.Load(L"TeskRemuxer.dll"), S_OK);
-  const auto registerServer = server.Export<HRESULT (*)()>("DllRegisterServer");
-  const auto unregisterServer = server.Export<HRESULT (*)()>("DllUnregisterServer");
-  ASSERT_EQ(registerServer(), S_OK);
-  const std::wstring classKey = L"CLSID\\" + platform::GuidToString(CLSID_TeskRemuxer);
-  std::wstring value;
-  platform::RegistryKey key;
-  ASSERT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey, key), S_OK);
-  EXPECT_EQ(key.GetString(L"", value), S_OK);
-  EXPECT_EQ(value, L"Halden System Tesk Remuxer Engine");
-  platform::RegistryKey serverKey;
-  ASSERT_EQ(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey + L"\\InProcServer32", serverKey),
-            S_OK);
-  EXPECT_EQ(serverKey.GetString(L"ThreadingModel", value), S_OK);
-  EXPECT_EQ(value, L"Both");
-  EXPECT_EQ(serverKey.GetString(L"", value), S_OK);
-  EXPECT_NE(value.find(L"TeskRemuxer"), std::wstring::npos);
-  ASSERT_EQ(unregisterServer(), S_OK);
-  platform::RegistryKey gone;
-  EXPECT_TRUE(FAILED(platform::RegistryKey::Open(platform::RegistryRoot::ClassesRoot, classKey, gone)));
-  unsetenv("VYRA_REGISTRY_FOLDER");
-  std::filesystem::remove_all(folder);
+  ExpectServerRegistersItsClass(L"TeskRemuxer.dll", CLSID_TeskRemuxer, L"Halden System Tesk Remuxer Engine");
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,9 @@
 #include "common/ui/KeyNames.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
+#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/XmlValueMutation.h"
 
 namespace {
 
@@ -90,13 +91,6 @@ JOV_KB_ACCEL_SETTING_LIST Defaults() {
   return list;
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 const std::string kNumbers[] = {"0",
                                 "1",
                                 "-1",
@@ -119,33 +113,6 @@ const std::string kNumbers[] = {"0",
                                 "0x41",
                                 "1e3",
                                 "abc"};
-
-// Keeps the file well-formed: element texts become other numbers, and whole
-// items are repeated or dropped.
-void MutateValues(std::string& text, std::mt19937& random) {
-  const int edits = 1 + static_cast<int>(random() % 6);
-  for (int e = 0; e < edits; ++e) {
-    std::vector<std::pair<std::size_t, std::size_t>> values;
-    for (std::size_t open = text.find('>'); open != std::string::npos; open = text.find('>', open + 1)) {
-      const std::size_t close = text.find('<', open + 1);
-      if (close == std::string::npos) break;
-      if (close > open + 1 && text.find_first_not_of("-0123456789", open + 1) == close)
-        values.emplace_back(open + 1, close);
-    }
-    const std::size_t item = text.find("<item>", random() % text.size());
-    const std::size_t itemEnd = item == std::string::npos ? item : text.find("</item>", item);
-    if (random() % 4 == 0 && itemEnd != std::string::npos) {
-      const std::string block = text.substr(item, itemEnd + 7 - item);
-      if (random() % 2)
-        text.insert(item, block);
-      else
-        text.erase(item, block.size());
-    } else if (!values.empty()) {
-      const auto [start, end] = values[random() % values.size()];
-      text.replace(start, end - start, kNumbers[random() % std::size(kNumbers)]);
-    }
-  }
-}
 
 void Mutate(std::string& text, std::mt19937& random) {
   const int edits = 1 + static_cast<int>(random() % 4);
@@ -242,7 +209,7 @@ int main(int argc, char** argv) {
     list[3]->accel.key = 0;
     keys->SetSettings(list);
     if (FAILED(keys->Save())) return 1;
-    seedFile = ReadAll(file);
+    seedFile = ReadWholeFile(file.string());
   }
 
   std::mt19937 random(seed);
@@ -250,7 +217,7 @@ int main(int argc, char** argv) {
   for (long i = 0; i < iterations; ++i) {
     std::string text = seedFile;
     if (i % 2)
-      MutateValues(text, random);
+      MutateXmlValues(text, random, "item", kNumbers);
     else
       Mutate(text, random);
     std::filesystem::remove(folder.File("Fuzz.xml.bad"));

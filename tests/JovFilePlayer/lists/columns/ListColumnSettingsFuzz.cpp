@@ -15,13 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "JovFilePlayer/lists/columns/ListColumnSettings.h"
 #include "platform/text/Path.h"
+#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/XmlValueMutation.h"
 
 namespace {
 
@@ -52,38 +53,6 @@ const std::string kTokens[] = {"<columnInfo>",
 const std::string kNumbers[] = {"0",           "1",   "2",   "3",  "4",          "5",
                                 "7",           "-1",  "999", "",   "2147483647", "2147483648",
                                 "-2147483649", "1e3", "0x4", " 2", "abc",        "99999999999999999999"};
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void MutateValues(std::string& text, std::mt19937& random) {
-  const int edits = 1 + static_cast<int>(random() % 6);
-  for (int e = 0; e < edits; ++e) {
-    std::vector<std::pair<std::size_t, std::size_t>> values;
-    for (std::size_t open = text.find('>'); open != std::string::npos; open = text.find('>', open + 1)) {
-      const std::size_t close = text.find('<', open + 1);
-      if (close == std::string::npos) break;
-      if (close > open + 1 && text.find_first_not_of("-0123456789", open + 1) == close)
-        values.emplace_back(open + 1, close);
-    }
-    const std::size_t item = text.find("<columnInfo>", random() % text.size());
-    const std::size_t itemEnd = item == std::string::npos ? item : text.find("</columnInfo>", item);
-    if (random() % 4 == 0 && itemEnd != std::string::npos) {
-      const std::string block = text.substr(item, itemEnd + 13 - item);
-      if (random() % 2)
-        text.insert(item, block);
-      else
-        text.erase(item, block.size());
-    } else if (!values.empty()) {
-      const auto [start, end] = values[random() % values.size()];
-      text.replace(start, end - start, kNumbers[random() % std::size(kNumbers)]);
-    }
-  }
-}
 
 void Mutate(std::string& text, std::mt19937& random) {
   const int edits = 1 + static_cast<int>(random() % 4);
@@ -148,14 +117,14 @@ int main(int argc, char** argv) {
   seedTable[3].width = 91;
   if (FAILED(SaveColumnSettings(nullptr, path, kInOutListColumnNamespace, seedTable, {0, 2, 3, 4}, {2, 0, 3, 1})))
     return 1;
-  const std::string seedFile = ReadAll(file);
+  const std::string seedFile = ReadWholeFile(file.string());
 
   std::mt19937 random(seed);
   long unreadable = 0;
   for (long i = 0; i < iterations; ++i) {
     std::string text = seedFile;
     if (i % 2)
-      MutateValues(text, random);
+      MutateXmlValues(text, random, "columnInfo", kNumbers);
     else
       Mutate(text, random);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
