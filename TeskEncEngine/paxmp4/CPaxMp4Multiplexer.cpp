@@ -34,8 +34,11 @@ HRESULT CPaxMp4Multiplexer::Init(const wchar_t* path, INT overwrite, const TeskM
   monitor_ = std::make_shared<CCallStatusMonitor>(log_.Get());
   // Without the watchdog thread the calls run unwatched.
   (void)monitor_->Start();
-  if (const HRESULT started = files_.Start(log_, L"CPaxMp4Multiplexer::Init()", path, overwrite); FAILED(started))
-    return started;
+  {
+    const std::lock_guard guard(lock_);
+    if (const HRESULT started = files_.Start(log_, L"CPaxMp4Multiplexer::Init()", path, overwrite); FAILED(started))
+      return started;
+  }
   if (container) container_ = std::make_unique<TeskMp4ContainerParam>(*container);
   return S_OK;
 }
@@ -67,17 +70,15 @@ HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
     const std::lock_guard guard(lock_);
     files_.AddPrepared();
   }
-  if (const HRESULT streams = OpenStreams(video, audio); FAILED(streams)) return streams;
-  if (const HRESULT started = api_->start(handle); FAILED(started)) {
-    log_.Error(L"ZemMuxerStart() error : %08x", static_cast<UINT>(started));
-    return TESK_E_MUXER_START;
-  }
-  return S_OK;
+  const HRESULT made = StartStreams(video, audio);
+  // A half-made file is not kept, and its library handle goes at once.
+  if (FAILED(made)) (void)EndFile(false);
+  return made;
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CPaxMp4Multiplexer::OpenStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
+HRESULT CPaxMp4Multiplexer::StartStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
   video_ = platform::ComPtr<ITeskVideoEncoder>(video);
   audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
   if (video) {
@@ -100,6 +101,10 @@ HRESULT CPaxMp4Multiplexer::OpenStreams(ITeskVideoEncoder* video, ITeskAudioEnco
       log_.Error(L"ZemMuxerAddAudioStream() error : %08x", static_cast<UINT>(added));
       return TESK_E_INVALID_PARAMETER;
     }
+  }
+  if (const HRESULT started = api_->start(handle_); FAILED(started)) {
+    log_.Error(L"ZemMuxerStart() error : %08x", static_cast<UINT>(started));
+    return TESK_E_MUXER_START;
   }
   return S_OK;
 }
@@ -182,6 +187,14 @@ HRESULT CPaxMp4Multiplexer::Abandon() noexcept {
 
 HRESULT CPaxMp4Multiplexer::Close() noexcept try {
   log_.Info(L"CMp4Multiplexer::Close() begin");
+  const HRESULT result = EndFile(true);
+  log_.Info(L"CMp4Multiplexer::Close() end");
+  return result;
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+
+HRESULT CPaxMp4Multiplexer::EndFile(bool keep) {
   CloseSizeHandle();
   HRESULT result = S_OK;
   const ZemMuxerHandle handle = handle_.exchange(nullptr);
@@ -199,7 +212,7 @@ HRESULT CPaxMp4Multiplexer::Close() noexcept try {
     monitor_->SetStatus(nullptr);
     // Only a finished file takes its name.
     const std::lock_guard guard(lock_);
-    if (FAILED(result) || FAILED(status_.load()))
+    if (!keep || FAILED(result) || FAILED(status_.load()))
       files_.Prepared().Discard(log_.Get());
     else
       result = files_.Prepared().Keep(log_.Get());
@@ -208,10 +221,7 @@ HRESULT CPaxMp4Multiplexer::Close() noexcept try {
     times->first = -1;
     times->last = -1;
   }
-  log_.Info(L"CMp4Multiplexer::Close() end");
   return result;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CPaxMp4Multiplexer::ResetForSplit() noexcept try {

@@ -63,7 +63,11 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskMultiplexer> {
     std::atomic<INT64> last{-1};
   };
 
-  [[nodiscard]] HRESULT OpenStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
+  // Adds the streams to the library's file and starts it.
+  [[nodiscard]] HRESULT StartStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
+  // Flushes and closes the library's file; it takes its name only when keep
+  // and nothing failed.
+  [[nodiscard]] HRESULT EndFile(bool keep);
   [[nodiscard]] HRESULT Push(bool video, INT64 time, const BYTE* data, UINT length);
   void CloseSizeHandle();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,8 @@ struct LibraryLog {
   std::vector<tagZemVideoStreamInfo> videos;
   std::vector<tagZemAudioStreamInfo> audios;
   std::vector<tagZemMediaSample> samples;
+  HRESULT addAudioAnswer = S_OK;
+  HRESULT startAnswer = S_OK;
   HRESULT putAnswer = S_OK;
   int puts = 0;
   int closes = 0;
@@ -50,9 +53,9 @@ HRESULT FakeAddVideo(ZemMuxerHandle, int, const tagZemVideoStreamInfo* info) {
 }
 HRESULT FakeAddAudio(ZemMuxerHandle, int, const tagZemAudioStreamInfo* info) {
   g_library->audios.push_back(*info);
-  return S_OK;
+  return g_library->addAudioAnswer;
 }
-HRESULT FakeStart(ZemMuxerHandle) { return S_OK; }
+HRESULT FakeStart(ZemMuxerHandle) { return g_library->startAnswer; }
 std::mutex g_putLock;
 
 HRESULT FakePut(ZemMuxerHandle handle, int, const tagZemMediaSample* sample) {
@@ -279,6 +282,36 @@ TEST_F(PaxMp4Multiplexer, ASecondOpenFinishesTheLibrarysFileAndWritesItAnewListe
   ASSERT_EQ(multiplexer->Close(), S_OK);
   EXPECT_EQ(library.closes, 2);
   EXPECT_EQ(multiplexer->GetResultOutputFileCount(), 1);
+}
+
+// The library made the file before a stream was refused or the start
+// failed: the file goes with its handle at once, under no name.
+TEST_F(PaxMp4Multiplexer, AFileRefusedAfterItWasMadeIsClosedAndRemovedAtOnce) {
+  const struct {
+    const char* name;
+    TeskCodecType codec;
+    HRESULT addAudioAnswer, startAnswer, open;
+  } cases[] = {
+      {"video codec", TeskCodec_Hevc, S_OK, S_OK, TESK_E_INVALID_PARAMETER},
+      {"audio stream", TeskCodec_H264, E_FAIL, S_OK, TESK_E_INVALID_PARAMETER},
+      {"start", TeskCodec_H264, S_OK, E_FAIL, TESK_E_MUXER_START},
+  };
+  const BYTE data[4] = {};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    library = {};
+    library.addAudioAnswer = c.addAudioAnswer;
+    library.startAnswer = c.startAnswer;
+    const auto multiplexer = Make();
+    EXPECT_EQ(multiplexer->Open(Video(VideoFormat(64, 48, RovaMakePair(4, 3)), c.codec).Get(), Audio(2).Get()), c.open);
+    EXPECT_EQ(library.closes, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    EXPECT_TRUE(FAILED(multiplexer->SetVideoEsBuffer(0, 0, data, 4)));
+    EXPECT_TRUE(library.samples.empty()) << "no unit reaches the refused file";
+    EXPECT_EQ(multiplexer->Close(), S_OK);
+    EXPECT_EQ(library.closes, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+  }
 }
 
 TEST_F(PaxMp4Multiplexer, OnlyMpeg2VideoAndH264AreTakenAndSettingsAreNeeded) {
