@@ -126,19 +126,20 @@ HRESULT CAviMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio
 
   const std::lock_guard guard(lock_);
   writer_.reset();
-  // An open after the current file was closed writes that file anew.
-  if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
   auto writer = std::make_unique<CAviFileWriter>(riffPartLimit_);
-  const HRESULT opened = writer->Open(files_.Prepared().WritePath().c_str(), &headers.videoHeader, &headers.videoFormat,
-                                      audio ? &audioHeader : nullptr, audio ? &audioFormat : nullptr);
-  if (FAILED(opened)) {
-    log_.Error(L"CAviMultiplexer::Open() file couldn't be created. err : 0x%08x, %s", static_cast<UINT>(opened),
-               files_.Prepared().Path().c_str());
-    return TESK_E_CREATE_FILE;
-  }
+  const auto create = [&](const std::wstring& path) -> HRESULT {
+    const HRESULT opened = writer->Open(path.c_str(), &headers.videoHeader, &headers.videoFormat,
+                                        audio ? &audioHeader : nullptr, audio ? &audioFormat : nullptr);
+    if (FAILED(opened)) {
+      log_.Error(L"CAviMultiplexer::Open() file couldn't be created. err : 0x%08x, %s", static_cast<UINT>(opened),
+                 files_.Prepared().Path().c_str());
+      return TESK_E_CREATE_FILE;
+    }
+    return S_OK;
+  };
+  if (const HRESULT created = files_.OpenPrepared(log_.Get(), create); FAILED(created)) return created;
   writer->SetTrailingChunks(std::move(headers.prmA), std::move(headers.ctsI));
   writer_ = std::move(writer);
-  files_.AddPrepared();
   video_ = platform::ComPtr<ITeskVideoEncoder>(video);
   audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
   return S_OK;

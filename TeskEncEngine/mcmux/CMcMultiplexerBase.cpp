@@ -60,12 +60,10 @@ HRESULT CMcMultiplexerBase::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncod
   status_ = S_OK;
   error_ = S_OK;
   ResetCounts();
-  // An open after the current file was closed writes that file anew.
-  if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
-  if (const HRESULT created = CreateSeekFileWriter(log_.Get(), &status_, WritingPath().c_str(), writer_);
-      FAILED(created))
-    return created;
-  files_.AddPrepared();
+  const auto create = [&](const std::wstring& path) {
+    return CreateSeekFileWriter(log_.Get(), &status_, path.c_str(), writer_);
+  };
+  if (const HRESULT created = files_.OpenPrepared(log_.Get(), create); FAILED(created)) return created;
   if (const int result = InitSdkStream(writer_->Stream()); result != 0) {
     log_.Error(L"%sInitStream error - ret : %d", SdkPrefix(), result);
     return TESK_E_INVALID_PARAMETER;

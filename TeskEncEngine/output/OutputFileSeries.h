@@ -26,6 +26,16 @@ class OutputFileSeries {
   [[nodiscard]] HRESULT Start(const CTeskLog& log, const wchar_t* initLine, const wchar_t* path, INT overwrite);
   // Prepares the file after the ones written.
   [[nodiscard]] HRESULT PrepareNext(ITeskLogger* logger);
+  // Opens the prepared file, open(WritePath()), and counts it among the
+  // files written. An open after that file was closed writes it anew, under
+  // the same number.
+  template <typename OpenFile>
+  [[nodiscard]] HRESULT OpenPrepared(ITeskLogger* logger, OpenFile&& open) {
+    if (const HRESULT renewed = prepared_.Renew(logger); FAILED(renewed)) return renewed;
+    if (const HRESULT opened = open(prepared_.WritePath()); FAILED(opened)) return opened;
+    AddPrepared();
+    return S_OK;
+  }
 
   PreparedOutputFile& Prepared() { return prepared_; }
   const PreparedOutputFile& Prepared() const { return prepared_; }

@@ -53,22 +53,20 @@ HRESULT CPaxMp4Multiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* au
   if (!api_) {
     if (const HRESULT bound = BindZemMuxer(log_.Get(), TESK_E_LIBRARY_NOT_FOUND, &api_); FAILED(bound)) return bound;
   }
-  {
-    // An open after the current file was closed writes that file anew.
-    const std::lock_guard guard(lock_);
-    if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
-  }
-  const tagZemSystemStreamInfo system =
-      PaxMp4SystemInfo(files_.Prepared().WritePath().c_str(), container_->bFastStartMoov != 0, &ZemmuxCallback, this);
-  ZemMuxerHandle handle = nullptr;
-  if (const HRESULT opened = api_->open(&handle, &system); FAILED(opened)) {
-    log_.Error(L"ZemMuxerOpen() error : %08x", static_cast<UINT>(opened));
-    return TESK_E_MUXER_OPEN;
-  }
-  handle_ = handle;
+  const auto create = [&](const std::wstring& path) -> HRESULT {
+    const tagZemSystemStreamInfo system =
+        PaxMp4SystemInfo(path.c_str(), container_->bFastStartMoov != 0, &ZemmuxCallback, this);
+    ZemMuxerHandle handle = nullptr;
+    if (const HRESULT opened = api_->open(&handle, &system); FAILED(opened)) {
+      log_.Error(L"ZemMuxerOpen() error : %08x", static_cast<UINT>(opened));
+      return TESK_E_MUXER_OPEN;
+    }
+    handle_ = handle;
+    return S_OK;
+  };
   {
     const std::lock_guard guard(lock_);
-    files_.AddPrepared();
+    if (const HRESULT created = files_.OpenPrepared(log_.Get(), create); FAILED(created)) return created;
   }
   const HRESULT made = StartStreams(video, audio);
   // A half-made file is not kept, and its library handle goes at once.

@@ -68,24 +68,24 @@ HRESULT CWaveMultiplexer::Open(ITeskVideoEncoder*, ITeskAudioEncoder* audio) noe
 
   const std::lock_guard guard(lock_);
   (void)CloseLocked();  // the file is written anew below
-  // An open after the current file was closed writes that file anew.
-  if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
-  const std::filesystem::path name = platform::PathFromWide(files_.Prepared().WritePath().c_str());
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const BYTE zeros[wave::kHeaderBytes] = {};
-  if (fd < 0 || WriteAll(fd, 0, zeros, sizeof zeros) != 0) {
-    if (fd >= 0) ::close(fd);
-    log_.Error(L"CWaveMultiplexer::Open() file couldn't be created. %s",
-               PathForLog(files_.Prepared().Path().c_str()).c_str());
-    return TESK_E_CREATE_FILE;
-  }
-  fd_ = fd;
+  const auto create = [&](const std::wstring& path) -> HRESULT {
+    const int fd = ::open(platform::PathFromWide(path.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const BYTE zeros[wave::kHeaderBytes] = {};
+    if (fd < 0 || WriteAll(fd, 0, zeros, sizeof zeros) != 0) {
+      if (fd >= 0) ::close(fd);
+      log_.Error(L"CWaveMultiplexer::Open() file couldn't be created. %s",
+                 PathForLog(files_.Prepared().Path().c_str()).c_str());
+      return TESK_E_CREATE_FILE;
+    }
+    fd_ = fd;
+    return S_OK;
+  };
+  if (const HRESULT created = files_.OpenPrepared(log_.Get(), create); FAILED(created)) return created;
   pending_.clear();
   pending_.reserve(kPendingBytes);
   writtenBytes_ = 0;
   dataBytes_ = 0;
   sampleFrames_ = 0;
-  files_.AddPrepared();
   audio_ = platform::ComPtr<ITeskAudioEncoder>(audio);
   format_ = std::move(format);
   return S_OK;

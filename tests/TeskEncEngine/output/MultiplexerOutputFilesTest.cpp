@@ -1,6 +1,6 @@
 // The output files of every multiplexer: the names of a split, an old file
-// under the name with and without overwrite, a file opened again before it
-// is closed, and opens that fail.
+// under the name with and without overwrite, a file opened again before and
+// after it is closed, and opens that fail.
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,9 @@ struct MultiplexerCase {
   MakeMultiplexer make;
   TeskCodecType video;  // TeskCodec_UnknownVideo: none
   TeskCodecType audio;
-  // The answer to an Open while the file is open.
+  // The answer to an Open while the file is open, and after it was closed.
   HRESULT openAgain;
+  HRESULT openAfterClose;
 };
 
 void PrintTo(const MultiplexerCase& c, std::ostream* out) { *out << c.name; }
@@ -83,12 +84,13 @@ MakeMultiplexer Maker(const Container& settings) {
 }
 
 const MultiplexerCase kCases[] = {
-    {"Wave", ".wav", Maker<CWaveMultiplexer>(kWave), TeskCodec_UnknownVideo, TeskCodec_Pcm, S_OK},
-    {"Avi", ".avi", Maker<CAviMultiplexer>(kAvi), TeskCodec_MotionJpeg, TeskCodec_Pcm, S_OK},
-    {"Mp4", ".mp4", Maker<CMcMp4Multiplexer>(kMp4), TeskCodec_H264, TeskCodec_Aac, S_OK},
-    {"TransportStream", ".ts", Maker<CMcMptsMultiplexer>(kTs), TeskCodec_H264, TeskCodec_Aac, S_OK},
-    {"LibraryMp4", ".mp4", Maker<CPaxMp4Multiplexer>(kMp4), TeskCodec_H264, TeskCodec_Aac, S_OK},
-    {"Webm", ".webm", Maker<CWebmMultiplexer>(kWebm), TeskCodec_Vp9, TeskCodec_Opus, E_UNEXPECTED},
+    {"Wave", ".wav", Maker<CWaveMultiplexer>(kWave), TeskCodec_UnknownVideo, TeskCodec_Pcm, S_OK, S_OK},
+    {"Avi", ".avi", Maker<CAviMultiplexer>(kAvi), TeskCodec_MotionJpeg, TeskCodec_Pcm, S_OK, S_OK},
+    {"Mp4", ".mp4", Maker<CMcMp4Multiplexer>(kMp4), TeskCodec_H264, TeskCodec_Aac, S_OK, S_OK},
+    {"TransportStream", ".ts", Maker<CMcMptsMultiplexer>(kTs), TeskCodec_H264, TeskCodec_Aac, S_OK, S_OK},
+    {"LibraryMp4", ".mp4", Maker<CPaxMp4Multiplexer>(kMp4), TeskCodec_H264, TeskCodec_Aac, S_OK, S_OK},
+    // Its file is opened when it is made and with each split, not again.
+    {"Webm", ".webm", Maker<CWebmMultiplexer>(kWebm), TeskCodec_Vp9, TeskCodec_Opus, E_UNEXPECTED, E_FAIL},
 };
 
 class MultiplexerOutputFiles : public testing::TestWithParam<MultiplexerCase> {
@@ -121,6 +123,18 @@ TEST_P(MultiplexerOutputFiles, AFileOpenedTwiceIsListedOnceAndTheSplitFileTakesT
   ASSERT_EQ(multiplexer->ResetForSplit(), S_OK);
   EXPECT_EQ(multiplexer->Close(), S_OK);
   EXPECT_EQ(ResultFiles(multiplexer.Get()), (std::vector<std::wstring>{Path("job"), Path("job-0001")}));
+}
+
+TEST_P(MultiplexerOutputFiles, AFileOpenedAgainAfterItsCloseIsWrittenAnewUnderTheSameName) {
+  ComPtr<ITeskMultiplexer> multiplexer;
+  ASSERT_EQ(Make(multiplexer, 1), S_OK);
+  ASSERT_EQ(Open(multiplexer.Get()), S_OK);
+  ASSERT_EQ(multiplexer->Close(), S_OK);
+  ASSERT_EQ(Open(multiplexer.Get()), GetParam().openAfterClose);
+  (void)multiplexer->Close();
+  EXPECT_EQ(ResultFiles(multiplexer.Get()), std::vector<std::wstring>{Path("job")});
+  EXPECT_TRUE(std::filesystem::is_regular_file(File("job")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1) << "one file, no hidden one";
 }
 
 TEST_P(MultiplexerOutputFiles, AnOldFileIsReplacedWhenOverwritingAndPassedOverOtherwise) {
