@@ -14,7 +14,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,6 +29,7 @@ extern "C" {
 #include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "EngineContainersMux.h"
+#include "PcmEncodeRun.h"
 #include "RovaAudio.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
@@ -37,90 +37,26 @@ extern "C" {
 #include "TeskEncEngine/opus/COpusEncoder.h"
 #include "TeskEncEngine/wave/CWaveMultiplexer.h"
 #include "TeskMultiplexer.h"
-#include "platform/com/ComObject.h"
 #include "platform/text/Path.h"
 
 namespace {
 
-constexpr int kRate = 48000;
+using bench::kPcmBlockBytes;
+using bench::kPcmRate;
+
 constexpr int kSeconds = 600;
-constexpr std::size_t kBlockBytes = 4800 * 4;  // the 100 ms blocks the encode operator hands over
-constexpr int kRounds = 3;                     // the median of alternating rounds
-
-std::vector<BYTE> Tones() {
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * kSeconds * 2);
-  for (std::size_t i = 0; i < samples.size() / 2; ++i) {
-    const double t = static_cast<double>(i) / kRate;
-    samples[2 * i] =
-        static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * t) + 2000 * std::sin(2 * M_PI * 3100 * t));
-    samples[2 * i + 1] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 660 * t));
-  }
-  const auto* bytes = reinterpret_cast<const BYTE*>(samples.data());
-  return {bytes, bytes + samples.size() * 2};
-}
-
-// Counts the audio bytes handed to it.
-class CountingMultiplexer final : public platform::ComObject<ITeskMultiplexer> {
- public:
-  std::uint64_t bytes = 0;
-  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) noexcept override { return S_OK; }
-  HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return S_OK; }
-  HRESULT SetAudioEsBuffer(INT, INT64, const BYTE*, UINT length) noexcept override {
-    bytes += length;
-    return S_OK;
-  }
-  HRESULT Close() noexcept override { return S_OK; }
-  HRESULT Abandon() noexcept override { return S_OK; }
-  HRESULT ResetForSplit() noexcept override { return S_OK; }
-  HRESULT GetMuxErrorStatus() noexcept override { return S_OK; }
-  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
-  UINT GetCurrentOutputDurationSec() noexcept override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
-  INT64 GetResultOutputFileCount() noexcept override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
-};
-
-platform::ComPtr<IRovaAudioInfo> Stereo48k() {
-  platform::ComPtr<IRovaAudioInfo> format;
-  CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  format->SetSamplesPerSec(kRate);
-  format->SetBitsPerSample(16);
-  format->SetChannels(2);
-  return format;
-}
-
-// Feeds the PCM in 100 ms blocks and flushes; false on any failure.
-bool Feed(ITeskAudioEncoder* encoder, const std::vector<BYTE>& pcm) {
-  for (std::size_t at = 0; at < pcm.size(); at += kBlockBytes)
-    if (FAILED(encoder->SetAudioBuffer(static_cast<INT64>(at / 4) * 27'000'000 / kRate, pcm.data() + at,
-                                       static_cast<UINT>(std::min(kBlockBytes, pcm.size() - at)))))
-      return false;
-  return SUCCEEDED(encoder->Flush());
-}
-
-template <typename Make>
-double EncoderMs(const std::vector<BYTE>& pcm, Make make) {
-  const platform::ComPtr<CountingMultiplexer> multiplexer(new CountingMultiplexer);
-  bool failed = false;
-  const double ms = bench::TimedMs([&] {
-    platform::ComPtr<ITeskAudioEncoder> encoder;
-    failed = FAILED(make(encoder.ReleaseAndGetAddressOf())) || FAILED(encoder->SetMultiplexer(multiplexer.Get())) ||
-             !Feed(encoder.Get(), pcm);
-    if (encoder) failed = FAILED(encoder->SetMultiplexer(nullptr)) || failed;
-  });
-  return failed || multiplexer->bytes == 0 ? -1 : ms;
-}
+constexpr int kRounds = 3;  // the median of alternating rounds
 
 double OpusPeerMs(const std::vector<BYTE>& pcm) {
   bool failed = false;
   std::uint64_t bytes = 0;
   const double ms = bench::TimedMs([&] {
     int error = 0;
-    OpusEncoder* encoder = opus_encoder_create(kRate, 2, OPUS_APPLICATION_AUDIO, &error);
+    OpusEncoder* encoder = opus_encoder_create(kPcmRate, 2, OPUS_APPLICATION_AUDIO, &error);
     failed = error != OPUS_OK;
     if (failed) return;
     opus_encoder_ctl(encoder, OPUS_SET_BITRATE(128000));
-    std::vector<unsigned char> out(kRate * 4);
+    std::vector<unsigned char> out(kPcmRate * 4);
     std::vector<BYTE> last(960 * 4, 0);
     for (std::size_t at = 0; at < pcm.size() && !failed; at += 960 * 4) {
       const BYTE* frame = pcm.data() + at;
@@ -145,9 +81,9 @@ double Mp2PeerMs(const std::vector<BYTE>& pcm) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP2);
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->sample_fmt = AV_SAMPLE_FMT_S16;
-    context->sample_rate = kRate;
+    context->sample_rate = kPcmRate;
     context->bit_rate = 224000;
-    context->time_base = {1, kRate};
+    context->time_base = {1, kPcmRate};
     av_channel_layout_default(&context->ch_layout, 2);
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
@@ -157,7 +93,7 @@ double Mp2PeerMs(const std::vector<BYTE>& pcm) {
       av_frame_unref(frame);
       frame->format = AV_SAMPLE_FMT_S16;
       frame->nb_samples = 1152;
-      frame->sample_rate = kRate;
+      frame->sample_rate = kPcmRate;
       av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
       failed = av_frame_get_buffer(frame, 0) < 0;
       if (failed) break;
@@ -187,13 +123,13 @@ double WaveOursMs(const std::vector<BYTE>& pcm) {
   const double ms = bench::TimedMs([&] {
     platform::ComPtr<ITeskAudioEncoder> audio;
     platform::ComPtr<ITeskMultiplexer> multiplexer;
-    failed = FAILED(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, Stereo48k().Get())) ||
+    failed = FAILED(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, bench::Stereo48k().Get())) ||
              FAILED(CWaveMultiplexer::CreateInstance(multiplexer.ReleaseAndGetAddressOf(), nullptr,
                                                      platform::WideFromPath(path).c_str(), 1, &container)) ||
              FAILED(multiplexer->Open(nullptr, audio.Get()));
-    for (std::size_t at = 0; at < pcm.size() && !failed; at += kBlockBytes)
+    for (std::size_t at = 0; at < pcm.size() && !failed; at += kPcmBlockBytes)
       failed = FAILED(multiplexer->SetAudioEsBuffer(0, 0, pcm.data() + at,
-                                                    static_cast<UINT>(std::min(kBlockBytes, pcm.size() - at))));
+                                                    static_cast<UINT>(std::min(kPcmBlockBytes, pcm.size() - at))));
     failed = failed || FAILED(multiplexer->Close());
   });
   unlink(path.c_str());
@@ -210,15 +146,15 @@ double WavePeerMs(const std::vector<BYTE>& pcm) {
     AVStream* stream = avformat_new_stream(output, nullptr);
     stream->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
     stream->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
-    stream->codecpar->sample_rate = kRate;
+    stream->codecpar->sample_rate = kPcmRate;
     stream->codecpar->bits_per_coded_sample = 16;
     stream->codecpar->block_align = 4;
     av_channel_layout_default(&stream->codecpar->ch_layout, 2);
-    stream->time_base = {1, kRate};
+    stream->time_base = {1, kPcmRate};
     failed = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(output, nullptr) < 0;
     AVPacket* packet = av_packet_alloc();
-    for (std::size_t at = 0; at < pcm.size() && !failed; at += kBlockBytes) {
-      const std::size_t bytes = std::min(kBlockBytes, pcm.size() - at);
+    for (std::size_t at = 0; at < pcm.size() && !failed; at += kPcmBlockBytes) {
+      const std::size_t bytes = std::min(kPcmBlockBytes, pcm.size() - at);
       failed = av_new_packet(packet, static_cast<int>(bytes)) < 0;
       if (failed) break;
       std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(at), pcm.begin() + static_cast<std::ptrdiff_t>(at + bytes),
@@ -252,9 +188,9 @@ bool AudioRow(const bench::RoundsTable& table, const char* what, Ours&& ours, Pe
 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
-  const auto pcm = Tones();
+  const auto pcm = bench::StereoTones(kSeconds);
   std::printf("%d s of 48 kHz stereo PCM; target ratios 0.95 (encoders), 0.80 (WAVE file)\n", kSeconds);
-  const auto format = Stereo48k();
+  const auto format = bench::Stereo48k();
   const bench::RoundsTable table("s/s", kRounds, 28);
   TeskOpusEncodeParam opus;
   opus.Bitrate = 128000;
@@ -263,7 +199,7 @@ int main() {
   bool ran = AudioRow(
       table, "PCM to Opus",
       [&] {
-        return EncoderMs(pcm, [&](ITeskAudioEncoder** out) {
+        return bench::PcmEncoderMs(pcm, [&](ITeskAudioEncoder** out) {
           return COpusEncoder::CreateInstance(out, nullptr, format.Get(), &opus);
         });
       },
@@ -271,7 +207,7 @@ int main() {
   ran = AudioRow(
             table, "PCM to MPEG audio layer II",
             [&] {
-              return EncoderMs(pcm, [&](ITeskAudioEncoder** out) {
+              return bench::PcmEncoderMs(pcm, [&](ITeskAudioEncoder** out) {
                 return CMFTMpaEncoder::CreateInstance(out, nullptr, format.Get(), &mpa);
               });
             },
