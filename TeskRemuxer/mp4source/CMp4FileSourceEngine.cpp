@@ -5,6 +5,7 @@
 
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/sourceio/SourceIo.h"
+#include "TeskRemuxer/streams/SdkVideoInfo.h"
 #include "common/log/UrlForLog.h"
 #include "platform/codecsdk/engine/Mp4SampleTimes.h"
 #include "platform/com/ComObject.h"
@@ -24,13 +25,6 @@ bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
 bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
 
 std::int64_t Ticks(double seconds) { return static_cast<std::int64_t>(seconds * kTicksPerSecond); }
-
-RemuxVideoInfo VideoInfoOf(const platform::codecsdk::McVideoFormat& format) {
-  RemuxVideoInfo info{};
-  static_assert(sizeof format <= sizeof info);
-  std::memcpy(&info, &format, sizeof format);
-  return info;
-}
 
 RemuxAudioInfo AudioInfoOf(const Mp4StreamFormat& format) {
   RemuxAudioInfo info{};
@@ -59,15 +53,8 @@ CMp4FileSourceEngine::~CMp4FileSourceEngine() {
 }
 
 HRESULT CMp4FileSourceEngine::Create() {
-  const std::wstring& path = settings_.sourcePath;
-  if (IsHttpAddress(path.c_str())) Log().Info(L"use native file access");
-  // Local files are read through the same I/O, whose failed reads are told
-  // from the end of the file.
-  io_ = MakeSourceIo(Log());
-  HRESULT hr = io_->Init(path.c_str());
-  if (FAILED(hr)) return hr;
-  hr = OpenSourceFile();
-  if (FAILED(hr)) return hr;
+  if (const HRESULT hr = OpenSourceIo(Log(), settings_.sourcePath, io_); FAILED(hr)) return hr;
+  if (const HRESULT hr = OpenSourceFile(); FAILED(hr)) return hr;
   return OpenMultiplexer(h264_);
 }
 
@@ -121,7 +108,7 @@ HRESULT CMp4FileSourceEngine::OpenParser(std::int32_t stream,
 
 HRESULT CMp4FileSourceEngine::CreateVideoStream(std::int32_t stream, const Mp4StreamFormat& format) {
   auto object = std::make_shared<CMcMp4VideoStream>(Log().Get());
-  RemuxVideoInfo info = VideoInfoOf(*format.video);
+  RemuxVideoInfo info = RemuxVideoInfoOf(*format.video);
   info.sectionLength = SectionLength(Ticks(format.durationSeconds));
   HRESULT hr = object->Init(format.type, &info, multiplexer_.Get());
   if (FAILED(hr)) return hr;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "TeskRemuxer/sourceio/SourceIo.h"
+#include "TeskRemuxer/streams/SdkVideoInfo.h"
 #include "common/log/UrlForLog.h"
 
 namespace {
@@ -27,13 +28,6 @@ constexpr std::int64_t kNoTime = -1;
 bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
 bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
 bool IsUsableType(std::int32_t type) { return type >= 1 && type <= 259 && type != 129; }
-
-RemuxVideoInfo VideoInfoOf(const platform::codecsdk::McVideoFormat& format) {
-  RemuxVideoInfo info{};
-  static_assert(sizeof format <= sizeof info);
-  std::memcpy(&info, &format, sizeof format);
-  return info;
-}
 
 RemuxAudioInfo AudioInfoOf(const platform::codecsdk::McAudioFormat& format) {
   RemuxAudioInfo info{};
@@ -59,15 +53,8 @@ CMp2FileSourceEngine::~CMp2FileSourceEngine() {
 }
 
 HRESULT CMp2FileSourceEngine::Create() {
-  const std::wstring& path = settings_.sourcePath;
-  if (IsHttpAddress(path.c_str())) Log().Info(L"use native file access");
-  // Local files are read through the same I/O, whose failed reads are told
-  // from the end of the file.
-  io_ = MakeSourceIo(Log());
-  HRESULT hr = io_->Init(path.c_str());
-  if (FAILED(hr)) return hr;
-  hr = OpenSourceFile();
-  if (FAILED(hr)) return hr;
+  if (const HRESULT hr = OpenSourceIo(Log(), settings_.sourcePath, io_); FAILED(hr)) return hr;
+  if (const HRESULT hr = OpenSourceFile(); FAILED(hr)) return hr;
   return OpenMultiplexer(h264_);
 }
 
@@ -161,7 +148,7 @@ HRESULT CMp2FileSourceEngine::ParseStreams() {
 HRESULT CMp2FileSourceEngine::CreateVideoStream(std::int32_t program, std::int32_t stream,
                                                 const Mpeg2StreamFormat& format) {
   auto object = std::make_shared<CVideoStream>(Log().Get());
-  RemuxVideoInfo info = VideoInfoOf(*format.video);
+  RemuxVideoInfo info = RemuxVideoInfoOf(*format.video);
   info.sectionLength = SectionLength(format.duration);
   HRESULT hr = object->Init(format.type, &info, multiplexer_.Get());
   if (FAILED(hr)) return hr;

@@ -1,9 +1,10 @@
 // The MP4 source engine as its caller drives it: MP4 and QuickTime files
 // made by ffmpeg remuxed through both MP4 outputs and read back by ffprobe
-// and ffmpeg (packet times, pictures, parameter sets, sound levels); in
-// and out points; no FFmpeg warning on the way; audio-only sources; sources
-// without a sample table or whose seek fails; the server's engine order for
-// a file whose extension lies; and Stop racing the run thread.
+// and ffmpeg (packet times, pictures, parameter sets, sound levels, the
+// picture's shape); in and out points; no FFmpeg warning on the way;
+// audio-only sources; sources without a sample table or whose seek fails;
+// the server's engine order for a file whose extension lies; and Stop
+// racing the run thread.
 
 #include "TeskRemuxer/mp4source/CMp4FileSourceEngine.h"
 
@@ -182,6 +183,20 @@ TEST_F(Mp4FileSourceEngineTest, AnMp4RemuxLogsNoFfmpegWarningAndKeepsEveryPacket
     EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(Path(name)));
     ExpectSameTimes(StreamTimes(output, "v:0"), StreamTimes(Path(name), "v:0"));
   }
+}
+
+// The library output's sample entry takes the picture's shape from the
+// source's description: 720x576 shown 16:9, pixels 64:45.
+TEST_F(Mp4FileSourceEngineTest, AnAnamorphicPictureKeepsItsSizeAndPixelAspectInTheLibraryOutput) {
+  const std::string source = folder_.File("wide.mp4").string();
+  ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=2:size=720x576:rate=25", "-vf", "setsar=64/45",
+                                "-c:v", "libx264", "-preset", "veryfast", "-g", "25", source}));
+  auto engine = Make(Settings(source, "wide-out.mp4", 1));
+  ASSERT_TRUE(engine);
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
+  EXPECT_EQ(Lines(Probe(output, "v:0", "stream=width,height,sample_aspect_ratio")),
+            std::vector<std::string>{"720,576,64:45"});
 }
 
 // HEVC goes to the codec SDK's multiplexer whatever MultiplexerType says.
