@@ -19,9 +19,9 @@
 #include "RovaReader/delivery/FrameCount.h"
 #include "RovaReader/delivery/TargetPictureRule.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
-#include "RovaReader/mpeg2/Mpeg2DisplayAspect.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "common/log/UrlForLog.h"
+#include "common/media/DisplayAspect.h"
 #include "platform/codecsdk/engine/UnreferencedPictures.h"
 #include "platform/com/Boundary.h"
 #include "platform/text/Utf.h"
@@ -199,10 +199,14 @@ void CMCLLMpeg2DemuxerBase::SetUpVideo(INT program, INT stream, const codecsdk::
   videoStream_ = stream;
   videoFormat_ = format;
   videoDetails_ = *format.video;
-  const AspectRatio display = SampleAspectToDisplayAspect(videoDetails_.width, videoDetails_.height,
-                                                          {videoDetails_.pictureAspectX, videoDetails_.pictureAspectY});
-  videoDetails_.pictureAspectX = display.x;
-  videoDetails_.pictureAspectY = display.y;
+  // The stream table tells the sample aspect; the decoder takes the display aspect.
+  const DisplayAspect display = DisplayAspectFromPixelAspect(videoDetails_.width, videoDetails_.height,
+                                                             static_cast<UINT>(videoDetails_.pictureAspectX),
+                                                             static_cast<UINT>(videoDetails_.pictureAspectY));
+  if (display.Known()) {
+    videoDetails_.pictureAspectX = display.x;
+    videoDetails_.pictureAspectY = display.y;
+  }
   const VideoDecoderRequest request{
       formatCode, &videoDetails_, format.decoderConfig, static_cast<INT>(format.decoderConfigLength),
       flags,      device,         source_.Get(),        log_.Get()};

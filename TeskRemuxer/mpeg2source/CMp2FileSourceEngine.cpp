@@ -7,6 +7,7 @@
 #include "TeskRemuxer/sourceio/SourceIo.h"
 #include "TeskRemuxer/streams/SdkVideoInfo.h"
 #include "common/log/UrlForLog.h"
+#include "common/media/DisplayAspect.h"
 
 namespace {
 
@@ -149,6 +150,14 @@ HRESULT CMp2FileSourceEngine::CreateVideoStream(std::int32_t program, std::int32
                                                 const Mpeg2StreamFormat& format) {
   auto object = std::make_shared<CVideoStream>(Log().Get());
   RemuxVideoInfo info = RemuxVideoInfoOf(*format.video);
+  // The stream table tells the sample aspect; the record carries the display aspect.
+  const DisplayAspect display = DisplayAspectFromPixelAspect(format.video->width, format.video->height,
+                                                             static_cast<UINT>(format.video->pictureAspectX),
+                                                             static_cast<UINT>(format.video->pictureAspectY));
+  if (display.Known()) {
+    info.aspectX = static_cast<std::uint32_t>(display.x);
+    info.aspectY = static_cast<std::uint32_t>(display.y);
+  }
   info.sectionLength = SectionLength(format.duration);
   HRESULT hr = object->Init(format.type, &info, multiplexer_.Get());
   if (FAILED(hr)) return hr;

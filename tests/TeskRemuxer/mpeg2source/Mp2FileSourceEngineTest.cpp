@@ -178,6 +178,36 @@ TEST_F(Mp2FileSourceEngineTest, WholeTransportStreamBecomesMp4WithTheSameVideoPa
   EXPECT_TRUE(logger_->Contains(Level::Info, L"parse stream succeeded - video : 1, audio : 1"));
 }
 
+// The stream table tells a picture's sample aspect; the library output's
+// sample entry must carry that same shape, not one derived from it twice.
+TEST_F(Mp2FileSourceEngineTest, ThePicturesShapeReachesTheLibraryOutput) {
+  struct ShapeCase {
+    const char* name;
+    const char* size;
+    const char* sampleAspect;
+    const char* probed;
+  };
+  const ShapeCase cases[] = {
+      {"wide", "720x576", "64/45", "720,576,64:45"},
+      {"hdv", "1440x1080", "4/3", "1440,1080,4:3"},
+      {"square", "640x360", "1/1", "640,360,1:1"},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = folder_.File(std::string(c.name) + ".ts").string();
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", std::string("testsrc2=duration=1:rate=25:size=") + c.size, "-vf",
+                                  std::string("setsar=") + c.sampleAspect, "-c:v", "libx264", "-preset", "ultrafast",
+                                  "-g", "25", "-f", "mpegts", source}));
+    auto engine = Make(Settings(source, std::string(c.name) + "-out.mp4"));
+    ASSERT_TRUE(engine);
+    Run(engine.Get());
+    const auto files = OutputFiles(engine.Get());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Lines(Probe(platform::WideToUtf8(files[0]), "v:0", "stream=width,height,sample_aspect_ratio")),
+              std::vector<std::string>{c.probed});
+  }
+}
+
 TEST_F(Mp2FileSourceEngineTest, TransportStreamOutputHoldsTheSameVideoAndTheAudio) {
   RemuxEngineSettings settings = Settings(TsPath(), "out.m2ts");
   settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
