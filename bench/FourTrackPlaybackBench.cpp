@@ -234,6 +234,24 @@ Stretch StretchOf(double wallMs, const ProcessUse& begin, const ProcessUse& end)
           end.involuntarySwitches - begin.involuntarySwitches};
 }
 
+// Whether this thread is the process's only one, as every free-running
+// round must begin: the process's processor time of a round's stretch is
+// then that round's work alone, nothing an earlier round or the other side
+// left running. Otherwise tells, under what, which threads were left.
+bool AloneBeforeRound(const char* what) {
+  std::string left;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(gettid())) continue;
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    left += " " + name;
+  }
+  if (left.empty()) return true;
+  std::fprintf(stderr, "%s: threads of an earlier round still run:%s\n", what, left.c_str());
+  return false;
+}
+
 // The size the equal-split preview of 1920 x 1080 shows each of count
 // tracks at.
 SIZE ShownSize(std::size_t count) { return count == 1 ? SIZE{1920, 1080} : SIZE{960, 540}; }
@@ -247,6 +265,7 @@ enum class PlainWork { Decode, DecodeAndShow };
 // picture through a ScreenStep of its track's shown size as well.
 Stretch PlainThreads(const std::vector<std::string>& movies, PlainWork work = PlainWork::Decode) {
   using Clock = std::chrono::steady_clock;
+  if (!AloneBeforeRound("the plain loop")) return {};
   std::vector<PlainDecoder> decoders(movies.size());
   for (size_t i = 0; i < movies.size(); ++i)
     if (!decoders[i].Open(movies[i])) return {};
@@ -430,6 +449,7 @@ enum class FreeRunningCount { Shown, Produced };
 // frames, from frame kWarmFrames on; failed when it could not play them.
 Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount counted) {
   using Clock = std::chrono::steady_clock;
+  if (!AloneBeforeRound("the timeline player")) return {};
   std::atomic<INT64> screen{0};
   std::atomic<INT64> pushed{0};
   const std::atomic<INT64>* pace = counted == FreeRunningCount::Shown ? &screen : nullptr;
