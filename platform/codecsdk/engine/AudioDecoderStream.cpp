@@ -11,6 +11,7 @@ extern "C" {
 #include <new>
 #include <vector>
 
+#include "platform/codecsdk/engine/AudioDecoderChoice.h"
 #include "platform/codecsdk/engine/AvPointers.h"
 #include "platform/codecsdk/records/AudioDecoderRecords.h"
 
@@ -160,7 +161,7 @@ class AudioDecoder {
   // frames partly in place, so a stream decoded again after a seek would
   // not give the same samples.
   bool OpenContext() {
-    const AVCodec* decoder = avcodec_find_decoder(codec_);
+    const AVCodec* decoder = AudioDecoderOf(codec_);
     context_.reset();
     if (!decoder) return false;
     context_.reset(avcodec_alloc_context3(decoder));
@@ -185,7 +186,7 @@ class AudioDecoder {
     const std::uint32_t capacity = output_->capacity;
     output_->capacity = 0;
     const std::uint32_t length = FrameLength(data, bytes);
-    // MPEG audio is decoded by the decoder of its layer, as ffmpeg chooses it.
+    // MPEG audio is decoded by a decoder of its layer.
     const AVCodecID layerCodec = MpegAudioCodec(data, bytes);
     if (layerCodec != AV_CODEC_ID_NONE && layerCodec != codec_) {
       codec_ = layerCodec;

@@ -11,6 +11,7 @@ extern "C" {
 #include <limits>
 #include <vector>
 
+#include "platform/codecsdk/engine/AudioDecoderChoice.h"
 #include "platform/codecsdk/engine/AvPointers.h"
 #include "platform/codecsdk/engine/FfmpegLog.h"
 #include "platform/codecsdk/engine/ImportIndex.h"
@@ -42,18 +43,6 @@ std::int64_t RescaleHeld(__int128 value, AVRational from, AVRational to) {
   if (denominator <= 0) return 0;
   const __int128 half = denominator / 2;
   return Held(value >= 0 ? (value * numerator + half) / denominator : (value * numerator - half) / denominator);
-}
-
-// libavcodec's first MPEG audio layer II decoder is its fixed-point one,
-// which carries each sample's rounding remainder on into the next for good:
-// after a seek its samples differ by one from a decode from the start
-// however long the pre-roll. The float decoder keeps nothing beyond its
-// synthesis window, which the pre-roll fills.
-const AVCodec* DecoderOf(AVCodecID id) {
-  if (id == AV_CODEC_ID_MP2) {
-    if (const AVCodec* codec = avcodec_find_decoder_by_name("mp2float")) return codec;
-  }
-  return avcodec_find_decoder(id);
 }
 
 class ImportAudioStream final : public ImportStream, public ImportInputHolder {
@@ -134,7 +123,7 @@ class ImportAudioStream final : public ImportStream, public ImportInputHolder {
   bool OpenDecoder() {
     route_.reset();
     decoder_.reset();
-    const AVCodec* codec = DecoderOf(entry_.parameters->codec_id);
+    const AVCodec* codec = AudioDecoderOf(entry_.parameters->codec_id);
     if (!codec) return false;
     // Only a decoder that opened is kept, never a half-made one.
     std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));

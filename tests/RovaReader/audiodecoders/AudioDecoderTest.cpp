@@ -7,9 +7,12 @@
 
 #include <fstream>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "PacketSource.h"
 #include "RovaReader/audiodecoders/CMCLLAudioDecoders.h"
+#include "support/MpegLayerOneStream.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -28,10 +31,21 @@ enum class Codec { Aac, MpegAudio };
 struct AudioCase {
   const char* name;
   Codec codec;
-  const char* encoder;
+  // ffmpeg's encoding of a tone; none for the generated layer I stream,
+  // which no ffmpeg encoder makes.
+  std::vector<std::string> encoding;
+  // ffmpeg's decoder of the reference, where its own choice is not the
+  // decoders': the fixed-point decoders of MPEG audio layers I and II,
+  // whose rounding no decode after a seek can follow.
+  const char* referenceDecoder;
 };
 
-const AudioCase kCodecs[] = {{"Aac", Codec::Aac, "aac"}, {"MpegAudio", Codec::MpegAudio, "mp2"}};
+// No AAC bands coded as noise: the noise a decode from the start gives them
+// follows from all the noise before, which a decode from a later block
+// does not draw.
+const AudioCase kCodecs[] = {{"Aac", Codec::Aac, {"-c:a", "aac", "-aac_pns", "0"}, nullptr},
+                             {"MpegAudioLayer2", Codec::MpegAudio, {"-c:a", "mp2"}, "mp2float"},
+                             {"MpegAudioLayer1", Codec::MpegAudio, {}, "mp1float"}};
 
 platform::codecsdk::McAudioFormat StreamFormat(std::uint16_t channels = 2, std::uint32_t bits = 16) {
   platform::codecsdk::McAudioFormat format{};
@@ -55,20 +69,32 @@ class AudioDecoderTest : public testing::TestWithParam<AudioCase> {
  protected:
   void SetUp() override {
     const std::string path = folder_.File("clip.ts").string();
-    ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                          "sine=frequency=440:duration=1:sample_rate=48000", "-ac", "2", "-c:a", GetParam().encoder,
-                          "-f", "mpegts", path})
-                  .exitCode,
-              0);
+    std::vector<std::string> make = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+    if (!GetParam().encoding.empty()) {
+      make.insert(make.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000", "-ac", "2"});
+      make.insert(make.end(), GetParam().encoding.begin(), GetParam().encoding.end());
+    } else {
+      const std::string generated = folder_.File("generated.mp1").string();
+      ASSERT_TRUE(WriteMpegLayerOneStream(generated, 125, 3));
+      make.insert(make.end(), {"-i", generated, "-c:a", "copy"});
+    }
+    make.insert(make.end(), {"-f", "mpegts", path});
+    ASSERT_EQ(RunProgram(make).exitCode, 0);
     packets_ = ReadPackets(path, "audio");
     ASSERT_GT(packets_.size(), 20u);
-    const std::string pcm = folder_.File("reference.pcm").string();
-    ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "s16le", "-ac", "2", pcm})
-                  .exitCode,
-              0);
-    std::ifstream file(pcm, std::ios::binary);
-    reference_.assign(std::istreambuf_iterator<char>(file), {});
+    reference_ = ReferencePcm("s16le");
     ASSERT_FALSE(reference_.empty());
+  }
+
+  // ffmpeg's decode of the whole clip, stereo in sampleFormat.
+  Bytes ReferencePcm(const char* sampleFormat) {
+    const std::string pcm = folder_.File(std::string("reference.") + sampleFormat).string();
+    std::vector<std::string> decode = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+    if (GetParam().referenceDecoder) decode.insert(decode.end(), {"-c:a", GetParam().referenceDecoder});
+    decode.insert(decode.end(), {"-i", folder_.File("clip.ts").string(), "-f", sampleFormat, "-ac", "2", pcm});
+    if (RunProgram(decode).exitCode != 0) return {};
+    std::ifstream file(pcm, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
   }
 
   ComPtr<PacketSource> Source(std::vector<SourcePacket> packets) {
@@ -118,13 +144,8 @@ TEST_P(AudioDecoderTest, SamplesHaveTheWidthTheFormatAsksFor) {
   };
   // 32-bit samples are floats; 20 bits take three bytes, as 24 do.
   for (const Width width : {Width{8, "u8"}, Width{20, "s24le"}, Width{24, "s24le"}, Width{32, "f32le"}}) {
-    const std::string pcm = folder_.File(std::string("reference.") + width.ffmpegFormat).string();
-    ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", folder_.File("clip.ts").string(),
-                          "-f", width.ffmpegFormat, "-ac", "2", pcm})
-                  .exitCode,
-              0);
-    std::ifstream file(pcm, std::ios::binary);
-    const Bytes reference{std::istreambuf_iterator<char>(file), {}};
+    const Bytes reference = ReferencePcm(width.ffmpegFormat);
+    ASSERT_FALSE(reference.empty()) << width.bits;
     const auto source = Source(packets_);
     ComPtr<IMCLLAudioDecoder> decoder;
     ASSERT_EQ(MakeDecoder(GetParam().codec, source.Get(), nullptr, decoder.ReleaseAndGetAddressOf(), width.bits), S_OK);
@@ -173,6 +194,28 @@ TEST_P(AudioDecoderTest, TargetsLandOnFfmpegsSamplePositions) {
         << frame;
     EXPECT_EQ(written, 500);
     EXPECT_EQ(read, Reference(frame, 500)) << frame;
+  }
+}
+
+TEST_P(AudioDecoderTest, TargetsReachedFromALaterBlockAreFfmpegsDecodeFromTheStart) {
+  const auto source = Source(packets_);
+  const auto decoder = Decoder(source.Get());
+  const INT64 start = packets_.front().time;
+  const INT64 frameLength = (packets_[1].time - packets_[0].time) * kRate / kTicks;
+  // The decode starts this many blocks before the target's, as a seek's
+  // pre-roll does.
+  constexpr std::size_t kLead = 6;
+  for (const INT64 frame : {INT64{9000}, INT64{20000}, INT64{30001}, INT64{42000}}) {
+    const std::size_t block = static_cast<std::size_t>(frame / frameLength);
+    ASSERT_LT(block, packets_.size()) << frame;
+    decoder->Flush();
+    source->Rewind(block - kLead);
+    Bytes read(500 * kBlockAlign);
+    INT written = 0;
+    ASSERT_EQ(decoder->GetTargetAudioFrame(TimeOfFrame(start, frame), 48000, read.data(), 500, &written), S_OK)
+        << frame;
+    EXPECT_EQ(written, 500);
+    EXPECT_TRUE(read == Reference(frame, 500)) << "differs from the decode from the start at " << frame;
   }
 }
 

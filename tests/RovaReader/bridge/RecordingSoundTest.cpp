@@ -293,7 +293,9 @@ TEST_F(RecordingSoundTest, TimeStampJumpInATransportStreamAddsNoSound) {
   joined.insert(joined.end(), tail.begin(), tail.end());
   const std::string path = folder_.File("jump.ts").string();
   WriteBytes(path, joined);
-  const Bytes pcm = TrackPcm(path, 0);
+  // Every reader decodes MPEG audio layer II with libavcodec's float
+  // decoder, not the fixed-point one ffmpeg finds first.
+  const Bytes pcm = TrackPcm(path, 0, "s16le", "mp2float");
   const INT64 frames = static_cast<INT64>(pcm.size() / 4);
   ASSERT_NEAR(static_cast<double>(frames), 1.2 * 48000, 2400);
   const INT64 lead = (StreamStartTicks(path, "v:0") - StreamStartTicks(path, "a:0")) * 48000 / 27'000'000;
@@ -311,7 +313,7 @@ TEST_F(RecordingSoundTest, TimeStampJumpInATransportStreamAddsNoSound) {
       const AudioRead sound = ReadAudio(reader.Get(), at, kCount, 4);
       EXPECT_EQ(sound.result, S_OK) << at;
       EXPECT_EQ(sound.delivered, kCount) << at;
-      EXPECT_LE(WorstDifference(sound.bytes, FramesOf(pcm, at + lead, kCount, 4)), 1) << at;
+      EXPECT_TRUE(sound.bytes == FramesOf(pcm, at + lead, kCount, 4)) << at;
     }
   }
 }

@@ -18,6 +18,7 @@ extern "C" {
 #include "platform/codecsdk/ImportApi.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
+#include "support/MpegLayerOneStream.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -105,9 +106,13 @@ TEST(ImportAudioStreamTest, RequestsOfAnySizeContinueOneAnotherToTheEnd) {
   }
 }
 
-// A stereo file of a tone on the left and pink noise on the right.
+// A stereo file of a tone on the left and pink noise on the right, or of
+// the generated layer I stream, which no ffmpeg encoder makes.
 struct SeekFile {
   const char* name;
+  bool layerOne;
+  // ffmpeg's arguments that make the file of the sound; none to take the
+  // generated stream as it is.
   std::vector<std::string> encoding;
   // ffmpeg's decoder of the reference, where its own choice is not the
   // reader's.
@@ -118,11 +123,19 @@ struct SeekFile {
   bool noiseBands;
 };
 
-// count sample frames from `position` on, read by a seek.
+// The index of the stream's first sample frame: indexes count from time 0,
+// and a transport stream starts later.
+std::int64_t FirstIndex(ImportStream& stream) {
+  ImportSeekRecord first{0, kImportPositionIndex};
+  return stream.Seek(first, nullptr, nullptr) == kImportOk ? first.position : -1;
+}
+
+// count sample frames from `position` on (counted from the stream's first),
+// read by a seek.
 Bytes ReadAfterSeek(ImportStream& stream, std::int64_t position, std::int64_t count, std::size_t align) {
   Bytes pcm(static_cast<std::size_t>(count) * align);
   ImportSeekRecord seek;
-  seek.position = position;
+  seek.position = FirstIndex(stream) + position;
   ImportFrameInfo info;
   const ImportDecodeRequest request{static_cast<std::int32_t>(count), nullptr, pcm.data()};
   if (stream.Seek(seek, &request, &info) != kImportOk) return {};
@@ -132,14 +145,17 @@ Bytes ReadAfterSeek(ImportStream& stream, std::int64_t position, std::int64_t co
 
 TEST(ImportAudioStreamTest, ASeekGivesTheSamplesOfADecodeFromTheStart) {
   const SeekFile files[] = {
-      {"plain.m4a", {"-c:a", "aac", "-aac_pns", "0"}, nullptr, 1024, false},
+      {"plain.m4a", false, {"-c:a", "aac", "-aac_pns", "0"}, nullptr, 1024, false},
       // Raw AAC: no edit list skips the decoder's first frame, whose window
       // follows on from the frame the decoder gave before, if any.
-      {"plain.aac", {"-c:a", "aac", "-aac_pns", "0"}, nullptr, 1024, false},
-      {"noise_bands.m4a", {"-c:a", "aac", "-aac_pns", "1"}, nullptr, 1024, true},
-      // ffmpeg's own choice for MPEG audio layer II is the fixed-point
-      // decoder, whose rounding no decode after a seek can follow.
-      {"layer2.mp2", {"-c:a", "mp2"}, "mp2float", 1152, false},
+      {"plain.aac", false, {"-c:a", "aac", "-aac_pns", "0"}, nullptr, 1024, false},
+      {"noise_bands.m4a", false, {"-c:a", "aac", "-aac_pns", "1"}, nullptr, 1024, true},
+      // ffmpeg's own choice for MPEG audio layers I and II is the
+      // fixed-point decoder, whose rounding no decode after a seek can
+      // follow.
+      {"layer2.mp2", false, {"-c:a", "mp2"}, "mp2float", 1152, false},
+      {"layer1.mp1", true, {}, "mp1float", kMpegLayerOneFrameLength, false},
+      {"layer1.ts", true, {"-c:a", "copy"}, "mp1float", kMpegLayerOneFrameLength, false},
   };
   struct Target {
     const char* what;
@@ -164,15 +180,26 @@ TEST(ImportAudioStreamTest, ASeekGivesTheSamplesOfADecodeFromTheStart) {
   constexpr std::int64_t kWindow = 4096;
   constexpr const char* kTone = "sine=frequency=440:sample_rate=48000:duration=3";
   constexpr const char* kNoise = "anoisesrc=color=pink:sample_rate=48000:duration=3:amplitude=0.3";
+  // As long as the tone.
+  constexpr int kLayerOneFrames = 3 * 48000 / kMpegLayerOneFrameLength;
   TemporaryFolder folder;
   for (const SeekFile& made : files) {
     SCOPED_TRACE(made.name);
     const std::string path = folder.File(made.name).string();
-    std::vector<std::string> arguments = {
-        "-f", "lavfi", "-i", kTone, "-f", "lavfi", "-i", kNoise, "-filter_complex", "[0][1]amerge=inputs=2"};
-    arguments.insert(arguments.end(), made.encoding.begin(), made.encoding.end());
-    arguments.push_back(path);
-    ASSERT_TRUE(MakeWithFfmpeg(arguments));
+    if (made.layerOne && made.encoding.empty()) {
+      ASSERT_TRUE(WriteMpegLayerOneStream(path, kLayerOneFrames, 5));
+    } else {
+      std::vector<std::string> arguments = {
+          "-f", "lavfi", "-i", kTone, "-f", "lavfi", "-i", kNoise, "-filter_complex", "[0][1]amerge=inputs=2"};
+      if (made.layerOne) {
+        const std::string generated = folder.File("generated.mp1").string();
+        ASSERT_TRUE(WriteMpegLayerOneStream(generated, kLayerOneFrames, 5));
+        arguments = {"-i", generated};
+      }
+      arguments.insert(arguments.end(), made.encoding.begin(), made.encoding.end());
+      arguments.push_back(path);
+      ASSERT_TRUE(MakeWithFfmpeg(arguments));
+    }
     const Bytes reference = TrackPcm(path, 0, "s16le", made.decoder);
     OpenedAudio audio(path);
     ASSERT_TRUE(audio.Found());
