@@ -5,12 +5,16 @@
 
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/sourceio/SourceIo.h"
+#include "TeskRemuxer/sourcerun/SdkVideoInfo.h"
 #include "common/log/UrlForLog.h"
 #include "platform/codecsdk/engine/Mp4SampleTimes.h"
+#include "platform/codecsdk/records/MediaTypeRanges.h"
 #include "platform/com/ComObject.h"
 
 namespace {
 
+using platform::codecsdk::IsAudioType;
+using platform::codecsdk::IsVideoType;
 using platform::codecsdk::kMp4FourCCTwos;
 using platform::codecsdk::kMp4H264;
 using platform::codecsdk::Mp4Sample;
@@ -20,17 +24,7 @@ using platform::codecsdk::Mp4StreamFormat;
 constexpr double kTicksPerSecond = 27'000'000.0;
 constexpr INT kPcm = 230;
 
-bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
-bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
-
 std::int64_t Ticks(double seconds) { return static_cast<std::int64_t>(seconds * kTicksPerSecond); }
-
-RemuxVideoInfo VideoInfoOf(const platform::codecsdk::McVideoFormat& format) {
-  RemuxVideoInfo info{};
-  static_assert(sizeof format <= sizeof info);
-  std::memcpy(&info, &format, sizeof format);
-  return info;
-}
 
 RemuxAudioInfo AudioInfoOf(const Mp4StreamFormat& format) {
   RemuxAudioInfo info{};
@@ -59,12 +53,7 @@ CMp4FileSourceEngine::~CMp4FileSourceEngine() {
 }
 
 HRESULT CMp4FileSourceEngine::Create() {
-  const std::wstring& path = settings_.sourcePath;
-  if (IsHttpAddress(path.c_str())) Log().Info(L"use native file access");
-  // Local files are read through the same I/O, whose failed reads are told
-  // from the end of the file.
-  io_ = MakeSourceIo(Log());
-  HRESULT hr = io_->Init(path.c_str());
+  HRESULT hr = OpenSourceIo(Log(), settings_.sourcePath, io_);
   if (FAILED(hr)) return hr;
   hr = OpenSourceFile();
   if (FAILED(hr)) return hr;

@@ -5,10 +5,14 @@
 #include <exception>
 
 #include "TeskRemuxer/sourceio/SourceIo.h"
+#include "TeskRemuxer/sourcerun/SdkVideoInfo.h"
 #include "common/log/UrlForLog.h"
+#include "platform/codecsdk/records/MediaTypeRanges.h"
 
 namespace {
 
+using platform::codecsdk::IsAudioType;
+using platform::codecsdk::IsVideoType;
 using platform::codecsdk::Mpeg2StreamFormat;
 
 // The video is positioned half a second before the cut, so that the
@@ -24,16 +28,7 @@ constexpr std::int64_t kClockWrap = (std::int64_t{1} << 33) * 300;
 // The parser's time of a unit that has none.
 constexpr std::int64_t kNoTime = -1;
 
-bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
-bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
 bool IsUsableType(std::int32_t type) { return type >= 1 && type <= 259 && type != 129; }
-
-RemuxVideoInfo VideoInfoOf(const platform::codecsdk::McVideoFormat& format) {
-  RemuxVideoInfo info{};
-  static_assert(sizeof format <= sizeof info);
-  std::memcpy(&info, &format, sizeof format);
-  return info;
-}
 
 RemuxAudioInfo AudioInfoOf(const platform::codecsdk::McAudioFormat& format) {
   RemuxAudioInfo info{};
@@ -59,12 +54,7 @@ CMp2FileSourceEngine::~CMp2FileSourceEngine() {
 }
 
 HRESULT CMp2FileSourceEngine::Create() {
-  const std::wstring& path = settings_.sourcePath;
-  if (IsHttpAddress(path.c_str())) Log().Info(L"use native file access");
-  // Local files are read through the same I/O, whose failed reads are told
-  // from the end of the file.
-  io_ = MakeSourceIo(Log());
-  HRESULT hr = io_->Init(path.c_str());
+  HRESULT hr = OpenSourceIo(Log(), settings_.sourcePath, io_);
   if (FAILED(hr)) return hr;
   hr = OpenSourceFile();
   if (FAILED(hr)) return hr;
