@@ -7,6 +7,7 @@
 #include "VyraBrowser/VyxFeatureTables.h"
 #include "VyraBrowser/VyxPreviousVersionPairs.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"
 
@@ -55,9 +56,7 @@ void CVyxProductSetting::ReadPreviousVersionFolder() {
 const wchar_t* CVyxProductSetting::GetProductName() noexcept { return kProductName; }
 
 HRESULT CVyxProductSetting::GetDisplayInfo(PRODUCT_DISPLAY_INFO* info) noexcept {
-  if (!info) return E_POINTER;
-  *info = {kProductName, kSplashBitmap, kSplashBitmap200, kTextBelowPicture};
-  return S_OK;
+  return platform::WriteOut(info, {kProductName, kSplashBitmap, kSplashBitmap200, kTextBelowPicture});
 }
 
 const wchar_t* CVyxProductSetting::GetManualFileName() noexcept { return kManualFileName; }

@@ -5,6 +5,7 @@
 
 #include "common/importers/ClipCheckSum.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -62,14 +63,8 @@ HRESULT CYolImHaldenContent::LoadContentParser() {
 }
 
 HRESULT CYolImHaldenContent::GetImporterDesc(IMPORTER_DESC* desc) noexcept {
-  if (!desc) return E_POINTER;
-  *desc = {kName,
-           kHaldenContentImporterId,
-           0,
-           kImporterFlagEncryptionPassword,
-           localizedName_.c_str(),
-           description_.c_str()};
-  return S_OK;
+  return platform::WriteOut(desc, {kName, kHaldenContentImporterId, 0, kImporterFlagEncryptionPassword,
+                                   localizedName_.c_str(), description_.c_str()});
 }
 
 HRESULT CYolImHaldenContent::ClearClips() noexcept {

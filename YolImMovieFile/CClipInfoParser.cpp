@@ -10,6 +10,7 @@
 #include "common/log/UrlForLog.h"
 #include "common/time/LocalTimeNow.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 
@@ -85,9 +86,7 @@ HRESULT CClipInfoParser::QueryInterface(REFIID iid, void** out) noexcept {
 
 HRESULT CClipInfoParser::GetRecordDate(SYSTEMTIME* date) noexcept {
   if (!recordDate_) return E_FAIL;
-  if (!date) return E_POINTER;
-  *date = *recordDate_;
-  return S_OK;
+  return platform::WriteOut(date, *recordDate_);
 }
 
 LONG CClipInfoParser::GetChapter(ULONG index, LPCWSTR* stillPath) noexcept {

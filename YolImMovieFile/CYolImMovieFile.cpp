@@ -1,6 +1,7 @@
 #include "YolImMovieFile/CYolImMovieFile.h"
 
 #include "RovaVideoInfo.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ HRESULT CYolImMovieFile::Init() {
 }
 
 HRESULT CYolImMovieFile::GetImporterDesc(IMPORTER_DESC* desc) noexcept {
-  if (!desc) return E_POINTER;
-  *desc = {kMovieFileImporterName, kMovieFileImporterId, 0, 0, localizedName_.c_str(), description_.c_str()};
-  return S_OK;
+  return platform::WriteOut(
+      desc, {kMovieFileImporterName, kMovieFileImporterId, 0, 0, localizedName_.c_str(), description_.c_str()});
 }
 
 HRESULT CYolImMovieFile::CheckStreamFormat(IRovaFileReader* reader) {

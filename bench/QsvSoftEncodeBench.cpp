@@ -4,7 +4,8 @@
 // implementation derives from the back end's (preset "faster" for quality
 // level 4, High profile level 4.1, 8 Mbit/s CBR with its HRD buffer, GOP 15
 // with two B pictures, closed), in the same run; reports pictures per
-// second and the ratio of the times (ours / peer, target at most 1.1).
+// second and the ratio of the times (ours / peer, target at most 1.1),
+// medians of alternating rounds with their spread.
 
 #include <algorithm>
 #include <iterator>
@@ -16,39 +17,22 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/qsv/CQSVAvcEncoder.h"
 #include "TestsrcEncodeBench.h"
-#include "platform/com/ComPtr.h"
-#include "support/RecordingMultiplexer.h"
 
 namespace {
-
-using platform::ComPtr;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kPictures = 500;
 constexpr int kDistinct = 25;
-constexpr INT64 kTicks = 27000000 / 25;
-constexpr int kRuns = 3;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 1.1;
 
-ComPtr<IRovaVideoInfo> Format() {
-  ComPtr<IRovaVideoInfo> format;
-  CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  bench::Require(format->SetFourCC(VideoFourCC_NV12), "SetFourCC");
-  format->SetSize(RovaMakePair(kWidth, kHeight));
-  format->SetFrameRate(RovaMakePair(25, 1));
-  bench::Require(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), "SetDisplayAspectRatio");
-  format->SetFieldOrder(2);
-  return format;
-}
-
-// Milliseconds for every picture through the back end, or -1.
-double Ours(IRovaVideoInfo* format, const std::vector<ComPtr<IRovaVideoFrame>>& frames) {
+// Our back end with those settings.
+HRESULT CreateOurs(IRovaVideoInfo* format, ITeskVideoEncoder** encoder) {
   TeskAvcEncodeParam settings{};
   settings.RateControlMode = 0;
   settings.Bitrate = 8000000;
@@ -56,19 +40,7 @@ double Ours(IRovaVideoInfo* format, const std::vector<ComPtr<IRovaVideoFrame>>& 
   settings.Level = 41;
   settings.EncodeQuality = 4;
   settings.BitDepth = 8;
-  const auto multiplexer = RecordingMultiplexer::Create();
-  return bench::TimedMs([&] {
-           ComPtr<ITeskVideoEncoder> encoder;
-           if (FAILED(CQSVAvcEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format, &settings)))
-             return;
-           bench::Require(encoder->SetMultiplexer(multiplexer.Get()), "SetMultiplexer");
-           bench::Require(encoder->Open(), "Open");
-           for (int i = 0; i < kPictures; ++i)
-             bench::Require(encoder->SetVideoFrame(i * kTicks, frames[i % frames.size()].Get(), 0), "SetVideoFrame");
-           bench::Require(encoder->Flush(), "Flush");
-           bench::Require(encoder->Close(), "Close");
-         }) *
-         (multiplexer->Units().size() == kPictures ? 1 : -1);
+  return CQSVAvcEncoder::CreateInstance(encoder, nullptr, format, &settings);
 }
 
 // The same work on libavcodec's libx264 directly.
@@ -134,9 +106,9 @@ int main() {
                                    .rate = 25,
                                    .distinct = kDistinct,
                                    .pictures = kPictures,
-                                   .runs = kRuns,
+                                   .rounds = kRounds,
                                    .targetRatio = kTargetRatio,
                                    .row = "1080p H.264 CBR 8 Mbit/s, 500 pictures",
                                    .peerName = "libavcodec libx264 direct"};
-  return bench::RunTestsrcEncode(setup, Format().Get(), Ours, Peer);
+  return bench::RunTestsrcEncode(setup, CreateOurs, Peer);
 }

@@ -4,7 +4,8 @@
 // row multithreading, speed 9, the good-quality deadline, up to 16 threads)
 // on the same pictures, which it splits from NV12 itself as the back end's
 // converter does; in the same run. Reports pictures per second and the
-// ratio of the times (ours / peer, target at most 1.1).
+// ratio of the times (ours / peer, target at most 1.1), medians of
+// alternating rounds with their spread.
 
 #include <vpx/vp8cx.h>
 #include <vpx/vpx_encoder.h>
@@ -13,59 +14,30 @@
 #include <thread>
 #include <vector>
 
-#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/vp9/CVpxEncoder.h"
 #include "TestsrcEncodeBench.h"
-#include "platform/com/ComPtr.h"
-#include "support/RecordingMultiplexer.h"
 
 namespace {
-
-using platform::ComPtr;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kPictures = 300;
 constexpr int kDistinct = 30;
-constexpr INT64 kTicks = 27000000 / 30;
 constexpr int kBitrate = 2000000;
 constexpr int kGop = 30;
-constexpr int kRuns = 3;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 1.1;
 
-ComPtr<IRovaVideoInfo> Format() {
-  ComPtr<IRovaVideoInfo> format;
-  CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
-  bench::Require(format->SetFourCC(VideoFourCC_NV12), "SetFourCC");
-  format->SetSize(RovaMakePair(kWidth, kHeight));
-  format->SetFrameRate(RovaMakePair(30, 1));
-  bench::Require(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), "SetDisplayAspectRatio");
-  format->SetFieldOrder(2);
-  return format;
-}
-
-// Milliseconds for every picture through the back end, or -1.
-double Ours(IRovaVideoInfo* format, const std::vector<ComPtr<IRovaVideoFrame>>& frames) {
+// Our back end with those settings.
+HRESULT CreateOurs(IRovaVideoInfo* format, ITeskVideoEncoder** encoder) {
   TeskVp9EncodeParam settings{};
   settings.RateControlMode = 0;
   settings.Bitrate = kBitrate;
   settings.EncodeQuality = 7;
   settings.GopNum = kGop;
-  const auto multiplexer = RecordingMultiplexer::Create();
-  return bench::TimedMs([&] {
-           ComPtr<ITeskVideoEncoder> encoder;
-           if (FAILED(CVpxEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, format, &settings)))
-             return;
-           bench::Require(encoder->SetMultiplexer(multiplexer.Get()), "SetMultiplexer");
-           bench::Require(encoder->Open(), "Open");
-           for (int i = 0; i < kPictures; ++i)
-             bench::Require(encoder->SetVideoFrame(i * kTicks, frames[i % frames.size()].Get(), 0), "SetVideoFrame");
-           bench::Require(encoder->Flush(), "Flush");
-           bench::Require(encoder->Close(), "Close");
-         }) *
-         (multiplexer->Units().size() == kPictures ? 1 : -1);
+  return CVpxEncoder::CreateInstance(encoder, nullptr, format, &settings);
 }
 
 // The same work on libvpx directly.
@@ -131,9 +103,9 @@ int main() {
                                    .rate = 30,
                                    .distinct = kDistinct,
                                    .pictures = kPictures,
-                                   .runs = kRuns,
+                                   .rounds = kRounds,
                                    .targetRatio = kTargetRatio,
                                    .row = "720p VP9 CBR 2 Mbit/s, 300 pictures",
                                    .peerName = "libvpx direct"};
-  return bench::RunTestsrcEncode(setup, Format().Get(), Ours, Peer);
+  return bench::RunTestsrcEncode(setup, CreateOurs, Peer);
 }

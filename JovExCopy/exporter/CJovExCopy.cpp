@@ -12,6 +12,7 @@
 #include "common/files/FileAccess.h"
 #include "common/ui/CenteredMessageBox.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/text/Path.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -39,9 +40,8 @@ HRESULT CJovExCopy::Init() {
 }
 
 HRESULT CJovExCopy::GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept {
-  if (!out) return E_POINTER;
-  *out = {kCopyExporterId, L"CopyExporter", localizedName_.c_str(), description_.c_str(), JOV_EXPORTER_KIND_STILL};
-  return S_OK;
+  return platform::WriteOut(
+      out, {kCopyExporterId, L"CopyExporter", localizedName_.c_str(), description_.c_str(), JOV_EXPORTER_KIND_STILL});
 }
 
 HRESULT CJovExCopy::GetIcon(int size, QIcon* out) noexcept {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ HRESULT CDummyMuteReader::Close() noexcept { return S_OK; }
 HRESULT CDummyMuteReader::GetPath(const wchar_t**) noexcept { return E_NOTIMPL; }
 
 HRESULT CDummyMuteReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
-  if (!format) return E_POINTER;
-  *format = {RovaVideo_Uncompressed, RovaAudio_Pcm, RovaContainer_Unknown};
-  return S_OK;
+  return platform::WriteOut(format, {RovaVideo_Uncompressed, RovaAudio_Pcm, RovaContainer_Unknown});
 }
 
 HRESULT CDummyMuteReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {

@@ -18,6 +18,7 @@
 #include "common/files/FileAccess.h"
 #include "common/ui/CenteredMessageBox.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/text/Path.h"
 #include "platform/win/Module.h"
 
@@ -61,9 +62,8 @@ HRESULT CJovExEncode::Init() {
 }
 
 HRESULT CJovExEncode::GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept {
-  if (!out) return E_POINTER;
-  *out = {kEncodeExporterId, L"EncodeExporter", localizedName_.c_str(), description_.c_str(), kMovieExporterKind};
-  return S_OK;
+  return platform::WriteOut(
+      out, {kEncodeExporterId, L"EncodeExporter", localizedName_.c_str(), description_.c_str(), kMovieExporterKind});
 }
 
 HRESULT CJovExEncode::GetIcon(int size, QIcon* out) noexcept {

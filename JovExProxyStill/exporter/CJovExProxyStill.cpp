@@ -12,6 +12,7 @@
 #include "common/log/RovaLoggerHelper.h"
 #include "common/ui/CenteredMessageBox.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/win/ErrnoResult.h"
 
 namespace {
@@ -32,10 +33,8 @@ HRESULT CJovExProxyStill::Init() {
 }
 
 HRESULT CJovExProxyStill::GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept {
-  if (!out) return E_POINTER;
-  *out = {kProxyStillExporterId, L"ProxyStillExporter", localizedName_.c_str(), description_.c_str(),
-          JOV_EXPORTER_KIND_STILL};
-  return S_OK;
+  return platform::WriteOut(out, {kProxyStillExporterId, L"ProxyStillExporter", localizedName_.c_str(),
+                                  description_.c_str(), JOV_EXPORTER_KIND_STILL});
 }
 
 HRESULT CJovExProxyStill::GetIcon(int size, QIcon* out) noexcept {

@@ -4,6 +4,7 @@
 #include "PaxContentParser/model/CDicomInfo.h"
 #include "PaxContentParser/model/CMedicalInfo.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 HRESULT CAdditionalInfo::Create(IHdpAdditionalInfo** out) noexcept {
   return platform::CreateComObject<CAdditionalInfo>(out, platform::NoInit{});
@@ -18,11 +19,7 @@ HRESULT CAdditionalInfo::CreateMedicalInfo(IHdpMedicalInfo** info) noexcept { re
 HRESULT CAdditionalInfo::SetMedicalInfo(IHdpMedicalInfo* info) noexcept { return medicalInfo_.Set(info); }
 HRESULT CAdditionalInfo::RemoveMedicalInfo() noexcept { return medicalInfo_.Set(nullptr); }
 
-HRESULT CAdditionalInfo::GetEncryption(LONG* mode) noexcept {
-  if (!mode) return E_POINTER;
-  *mode = protectionMode_;
-  return S_OK;
-}
+HRESULT CAdditionalInfo::GetEncryption(LONG* mode) noexcept { return platform::WriteOut(mode, protectionMode_); }
 
 HRESULT CAdditionalInfo::SetEncryption(LONG mode) noexcept {
   protectionMode_ = mode;

@@ -1,5 +1,6 @@
 #include "PaxContentParser/model/CDicomScheduledProcedureStepSequence.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 HRESULT CDicomScheduledProcedureStepSequence::Create(IHdpDicomScheduledProcedureStepSequence** out,
                                                      LONG index) noexcept {
@@ -9,9 +10,7 @@ HRESULT CDicomScheduledProcedureStepSequence::Create(IHdpDicomScheduledProcedure
 CDicomScheduledProcedureStepSequence::CDicomScheduledProcedureStepSequence(LONG index) : index_(index) {}
 
 HRESULT CDicomScheduledProcedureStepSequence::GetIndex(LONG* index) noexcept {
-  if (!index) return E_POINTER;
-  *index = index_;
-  return S_OK;
+  return platform::WriteOut(index, index_);
 }
 
 HRESULT CDicomScheduledProcedureStepSequence::SetIndex(LONG index) noexcept {

@@ -1,6 +1,7 @@
 #include "PaxContentParser/model/CHdpTextList.h"
 
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 bool CHdpTextList::IsPosition(LONG position) const noexcept { return static_cast<ULONG>(position) < texts_.size(); }
 
@@ -8,9 +9,7 @@ LONG CHdpTextList::Count() const noexcept { return static_cast<LONG>(texts_.size
 
 HRESULT CHdpTextList::Get(LONG position, LPCWSTR* text) const noexcept {
   if (!IsPosition(position)) return E_INVALIDARG;
-  if (!text) return E_POINTER;
-  *text = texts_[static_cast<ULONG>(position)].c_str();
-  return S_OK;
+  return platform::WriteOut(text, texts_[static_cast<ULONG>(position)].c_str());
 }
 
 HRESULT CHdpTextList::Set(LONG position, LPCWSTR text) noexcept {

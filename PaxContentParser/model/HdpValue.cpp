@@ -1,6 +1,7 @@
 #include "PaxContentParser/model/HdpValue.h"
 
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 HRESULT HdpGetPair(const HdpPair& pair, LONG* first, LONG* second) noexcept {
   if (!first || !second) return E_POINTER;
@@ -28,9 +29,7 @@ HRESULT HdpSetText(HdpText& text, LPCWSTR in) noexcept {
 }
 
 HRESULT HdpGetFixedText(const std::wstring& text, LPCWSTR* out) noexcept {
-  if (!out) return E_POINTER;
-  *out = text.c_str();
-  return S_OK;
+  return platform::WriteOut(out, text.c_str());
 }
 
 HRESULT HdpSetFixedText(std::wstring& text, LPCWSTR in) noexcept {

@@ -8,6 +8,7 @@
 #include "RovaPlayer/audio/SystemAudioDevices.h"
 #include "RovaVideoFrame.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/win/Thread.h"
 
 namespace {
@@ -498,11 +499,7 @@ HRESULT CPlaybackEngine::GetCurrentFrame(INT64* frame) noexcept {
   return S_OK;
 }
 
-HRESULT CPlaybackEngine::GetShownCount(INT64* count) noexcept {
-  if (!count) return E_POINTER;
-  *count = shownCount_;
-  return S_OK;
-}
+HRESULT CPlaybackEngine::GetShownCount(INT64* count) noexcept { return platform::WriteOut(count, shownCount_); }
 
 HRESULT CPlaybackEngine::Discard() noexcept try {
   CAutoLock queue(&queueLock_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -103,9 +104,7 @@ HRESULT CTimeLineFilePlayer::AddFileSection32(INT track, INT64 position, INT sta
 }
 
 HRESULT CTimeLineFilePlayer::GetTrackCount(INT* count) noexcept {
-  if (!count) return E_POINTER;
-  *count = static_cast<INT>(tracks_.size());
-  return S_OK;
+  return platform::WriteOut(count, static_cast<INT>(tracks_.size()));
 }
 
 HRESULT CTimeLineFilePlayer::GetFileCount(INT track, INT* count) noexcept try {

@@ -5,6 +5,7 @@
 #include "RovaReader/bridge/CMaskControl.h"
 #include "common/log/UrlForLog.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 HRESULT CFrameRateConvertReader::CreateInstance(IRovaFileReader** out, UINT64 targetRate, UINT fieldOrder,
                                                 IRovaFileReader* source, IRovaLogger* logger) {
@@ -93,9 +94,7 @@ HRESULT CFrameRateConvertReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) 
 }
 
 HRESULT CFrameRateConvertReader::GetTotalFrames(INT* frames) noexcept {
-  if (!frames) return E_POINTER;
-  *frames = totalFrames_;
-  return S_OK;
+  return platform::WriteOut(frames, totalFrames_);
 }
 
 HRESULT CFrameRateConvertReader::GetAudioInfo(IRovaAudioInfo** out) noexcept { return source_->GetAudioInfo(out); }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -111,11 +112,7 @@ HRESULT CSectionFileReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexc
   return source_->GetVideoStreamInfo(out);
 }
 
-HRESULT CSectionFileReader::GetTotalFrames(INT* frames) noexcept {
-  if (!frames) return E_POINTER;
-  *frames = durationFrames_;
-  return S_OK;
-}
+HRESULT CSectionFileReader::GetTotalFrames(INT* frames) noexcept { return platform::WriteOut(frames, durationFrames_); }
 
 HRESULT CSectionFileReader::GetAudioInfo(IRovaAudioInfo** out) noexcept { return source_->GetAudioInfo(out); }
 
@@ -175,11 +172,7 @@ INT CSectionFileReader::IsActive() noexcept {
   return state ? state->IsActive() : 0;
 }
 
-HRESULT CSectionFileReader::GetOffsetFrame(INT* frame) noexcept {
-  if (!frame) return E_POINTER;
-  *frame = offsetFrame_;
-  return S_OK;
-}
+HRESULT CSectionFileReader::GetOffsetFrame(INT* frame) noexcept { return platform::WriteOut(frame, offsetFrame_); }
 
 HRESULT CSectionFileReader::GetSourceTotalFrames(INT* frames) noexcept { return source_->GetTotalFrames(frames); }
 

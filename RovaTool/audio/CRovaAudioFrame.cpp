@@ -8,6 +8,7 @@
 #include "RovaTool/records/CRovaBuffer.h"
 #include "RovaTool/records/CRovaUserData.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -101,9 +102,7 @@ HRESULT CRovaAudioFrame::GetBuffer(IRovaBuffer** out) noexcept {
 
 HRESULT CRovaAudioFrame::GetChannelLevel(INT channel, double* level) noexcept {
   if (channel < 0 || static_cast<std::size_t>(channel) >= levels_.size()) return E_INVALIDARG;
-  if (!level) return E_POINTER;
-  *level = levels_[static_cast<std::size_t>(channel)];
-  return S_OK;
+  return platform::WriteOut(level, levels_[static_cast<std::size_t>(channel)]);
 }
 
 HRESULT CRovaAudioFrame::UpdateChannelLevels() noexcept {

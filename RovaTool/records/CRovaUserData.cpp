@@ -2,6 +2,7 @@
 
 #include "RovaTool/records/CloneRecord.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 #include <iterator>
 
@@ -40,9 +41,7 @@ HRESULT CRovaUserData::RemoveAt(INT index) noexcept try {
 HRESULT CRovaUserData::GetValue(INT key, UINT64* value) noexcept try {
   const auto entry = entries_.find(key);
   if (entry == entries_.end()) return E_INVALIDARG;
-  if (!value) return E_POINTER;
-  *value = entry->second;
-  return S_OK;
+  return platform::WriteOut(value, entry->second);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

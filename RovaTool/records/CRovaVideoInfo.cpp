@@ -3,6 +3,7 @@
 #include "RovaTool/records/CloneRecord.h"
 #include "RovaTool/records/VideoFormatTable.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -109,9 +110,7 @@ HRESULT CRovaVideoInfo::SetExactFrameRate(const RovaExactFrameRate* rate) noexce
 
 HRESULT CRovaVideoInfo::GetExactFrameRate(RovaExactFrameRate* rate) noexcept {
   if (!exactFrameRate_) return E_FAIL;
-  if (!rate) return E_POINTER;
-  *rate = *exactFrameRate_;
-  return S_OK;
+  return platform::WriteOut(rate, *exactFrameRate_);
 }
 
 UINT CRovaVideoInfo::GetFourCC() noexcept { return fourCC_; }

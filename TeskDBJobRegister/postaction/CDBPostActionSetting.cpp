@@ -1,4 +1,5 @@
 #include "TeskDBJobRegister/postaction/CDBPostActionSetting.h"
+#include "platform/com/OutValue.h"
 
 CDBPostActionSetting::CDBPostActionSetting(INT kind, INT actionId, INT actionType, const std::wstring& name,
                                            const std::wstring& comment, INT displayPriority)
@@ -22,20 +23,10 @@ HRESULT CDBPostActionSetting::GetPostActionTable(INT* table, INT* id) noexcept {
   return S_OK;
 }
 
-HRESULT CDBPostActionSetting::GetName(LPCWSTR* name) noexcept {
-  if (!name) return E_POINTER;
-  *name = name_.c_str();
-  return S_OK;
-}
+HRESULT CDBPostActionSetting::GetName(LPCWSTR* name) noexcept { return platform::WriteOut(name, name_.c_str()); }
 
 HRESULT CDBPostActionSetting::GetComment(LPCWSTR* comment) noexcept {
-  if (!comment) return E_POINTER;
-  *comment = comment_.c_str();
-  return S_OK;
+  return platform::WriteOut(comment, comment_.c_str());
 }
 
-HRESULT CDBPostActionSetting::GetActionType(INT* type) noexcept {
-  if (!type) return E_POINTER;
-  *type = actionType_;
-  return S_OK;
-}
+HRESULT CDBPostActionSetting::GetActionType(INT* type) noexcept { return platform::WriteOut(type, actionType_); }

@@ -1,4 +1,5 @@
 #include "TeskDBJobRegister/presetcatalogue/CDBEncoderGroupSetting.h"
+#include "platform/com/OutValue.h"
 
 HRESULT CDBEncoderGroupSetting::Create(const Fields& fields, ITeskDBEncoderGroupSetting** out) {
   return platform::CreateComObject<CDBEncoderGroupSetting>(out, platform::NoInit{}, fields);
@@ -10,28 +11,18 @@ HRESULT CDBEncoderGroupSetting::QueryInterface(REFIID iid, void** out) noexcept 
   return hr;
 }
 
-HRESULT CDBEncoderGroupSetting::GetGroupId(INT* id) noexcept {
-  if (!id) return E_POINTER;
-  *id = fields_.id;
-  return S_OK;
-}
+HRESULT CDBEncoderGroupSetting::GetGroupId(INT* id) noexcept { return platform::WriteOut(id, fields_.id); }
 
 HRESULT CDBEncoderGroupSetting::GetName(LPCWSTR* name) noexcept {
-  if (!name) return E_POINTER;
-  *name = fields_.name.c_str();
-  return S_OK;
+  return platform::WriteOut(name, fields_.name.c_str());
 }
 
 HRESULT CDBEncoderGroupSetting::GetComment(LPCWSTR* comment) noexcept {
-  if (!comment) return E_POINTER;
-  *comment = fields_.comment.c_str();
-  return S_OK;
+  return platform::WriteOut(comment, fields_.comment.c_str());
 }
 
 HRESULT CDBEncoderGroupSetting::GetDisplayPriority(INT* priority) noexcept {
-  if (!priority) return E_POINTER;
-  *priority = fields_.displayPriority;
-  return S_OK;
+  return platform::WriteOut(priority, fields_.displayPriority);
 }
 
 HRESULT CDBEncoderGroupSetting::GetEncoderSettingEnumerator(ITeskDBEncoderSettingEnumerator** presets) noexcept {

@@ -8,10 +8,13 @@
 #include "TeskRemuxer/streams/SdkVideoInfo.h"
 #include "common/log/UrlForLog.h"
 #include "platform/codecsdk/engine/Mp4SampleTimes.h"
+#include "platform/codecsdk/records/MediaTypeRanges.h"
 #include "platform/com/ComObject.h"
 
 namespace {
 
+using platform::codecsdk::IsAudioType;
+using platform::codecsdk::IsVideoType;
 using platform::codecsdk::kMp4FourCCTwos;
 using platform::codecsdk::kMp4H264;
 using platform::codecsdk::Mp4Sample;
@@ -20,9 +23,6 @@ using platform::codecsdk::Mp4StreamFormat;
 
 constexpr double kTicksPerSecond = 27'000'000.0;
 constexpr INT kPcm = 230;
-
-bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
-bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
 
 std::int64_t Ticks(double seconds) { return static_cast<std::int64_t>(seconds * kTicksPerSecond); }
 

@@ -8,9 +8,12 @@
 #include "TeskRemuxer/streams/SdkVideoInfo.h"
 #include "common/log/UrlForLog.h"
 #include "common/media/DisplayAspect.h"
+#include "platform/codecsdk/records/MediaTypeRanges.h"
 
 namespace {
 
+using platform::codecsdk::IsAudioType;
+using platform::codecsdk::IsVideoType;
 using platform::codecsdk::Mpeg2StreamFormat;
 
 // The video is positioned half a second before the cut, so that the
@@ -26,8 +29,6 @@ constexpr std::int64_t kClockWrap = (std::int64_t{1} << 33) * 300;
 // The parser's time of a unit that has none.
 constexpr std::int64_t kNoTime = -1;
 
-bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
-bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
 bool IsUsableType(std::int32_t type) { return type >= 1 && type <= 259 && type != 129; }
 
 RemuxAudioInfo AudioInfoOf(const platform::codecsdk::McAudioFormat& format) {

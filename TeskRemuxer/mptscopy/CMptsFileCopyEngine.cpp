@@ -6,21 +6,22 @@
 #include "TeskRemuxer/mptscopy/NearestPat.h"
 #include "TeskRemuxer/sourceio/SourceIo.h"
 #include "common/log/UrlForLog.h"
+#include "platform/codecsdk/records/MediaTypeRanges.h"
 #include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/OutValue.h"
 #include "platform/win/Thread.h"
 
 namespace {
 
+using platform::codecsdk::IsAudioType;
+using platform::codecsdk::IsVideoType;
 using platform::codecsdk::Mpeg2Sample;
 using platform::codecsdk::Mpeg2StreamFormat;
 using platform::codecsdk::Mpeg2StreamParser;
 
 // The copy's blocks, between which a split may fall: 348 packets of 188 bytes.
 constexpr std::size_t kBlockBytes = 0xFF90;
-
-bool IsVideoType(std::int32_t type) { return type >= 1 && type <= 128; }
-bool IsAudioType(std::int32_t type) { return type >= 130 && type <= 259; }
 
 }  // namespace
 
@@ -80,11 +81,7 @@ HRESULT CMptsFileCopyEngine::OpenSource() {
   return S_OK;
 }
 
-HRESULT CMptsFileCopyEngine::GetDuration(INT64* duration) noexcept {
-  if (!duration) return E_POINTER;
-  *duration = duration_;
-  return S_OK;
-}
+HRESULT CMptsFileCopyEngine::GetDuration(INT64* duration) noexcept { return platform::WriteOut(duration, duration_); }
 
 HRESULT CMptsFileCopyEngine::Start() noexcept try {
   Log().Info(L"start remux");

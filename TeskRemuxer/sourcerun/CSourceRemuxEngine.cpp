@@ -13,6 +13,7 @@
 #include "TeskRemuxer/paxmp4/CPaxMp4Multiplexer.h"
 #include "TeskRemuxer/transcode/CAacTranscodeAudioStream.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Thread.h"
@@ -57,11 +58,7 @@ HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, p
 CSourceRemuxEngine::CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume)
     : CRemuxerEngine(settings.logger.Get(), std::move(clock)), settings_(settings), volume_(volume) {}
 
-HRESULT CSourceRemuxEngine::GetDuration(INT64* duration) noexcept {
-  if (!duration) return E_POINTER;
-  *duration = duration_;
-  return S_OK;
-}
+HRESULT CSourceRemuxEngine::GetDuration(INT64* duration) noexcept { return platform::WriteOut(duration, duration_); }
 
 HRESULT CSourceRemuxEngine::Start() noexcept try {
   stopEvent_.Reset();

@@ -18,6 +18,7 @@
 #include "YolFileBrowser/store/PrivateFile.h"
 #include "common/files/FolderTree.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/text/Utf.h"
 
 namespace {
@@ -147,9 +148,7 @@ Result CCatalogInfoManager::WithDatabase(Result closed, Result notBegun, Body bo
 }
 
 HRESULT CCatalogInfoManager::GetCatalogInfoManagerClsId(GUID* clsid) noexcept {
-  if (!clsid) return E_POINTER;
-  *clsid = arguments_.clsid;
-  return S_OK;
+  return platform::WriteOut(clsid, arguments_.clsid);
 }
 
 INT CCatalogInfoManager::IsOpen() noexcept {

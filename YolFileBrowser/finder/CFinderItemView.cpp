@@ -4,6 +4,7 @@
 
 #include "YolFileBrowser/finder/FinderConditionData.h"
 #include "common/ui/DialogUnits.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ CFinderItemView::CFinderItemView(QWidget* parent, std::wstring caption, int view
   resize(size);
 }
 
-HRESULT CFinderItemView::GetConditionGuid(GUID* guid) {
-  if (!guid) return E_POINTER;
-  *guid = kind_;
-  return S_OK;
-}
+HRESULT CFinderItemView::GetConditionGuid(GUID* guid) { return platform::WriteOut(guid, kind_); }
 
 std::optional<std::span<const BYTE>> CFinderItemView::FindOwnRecord(IYolCatalogInfoCondition* list,
                                                                     std::size_t minimumLength) {

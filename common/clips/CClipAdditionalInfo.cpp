@@ -4,6 +4,7 @@
 
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/OutValue.h"
 
 HRESULT CreateClipAdditionalInfo(IYolClipAdditionalInfo** info) noexcept {
   return platform::CreateComObject<CClipAdditionalInfo>(info, platform::NoInit{});
@@ -142,9 +143,7 @@ HRESULT CClipAdditionalInfo::SetSpecialLabel(DWORD label) noexcept {
 HRESULT CClipAdditionalInfo::GetRegisterDate(SYSTEMTIME* date) noexcept {
   CAutoLock hold(&lock_);
   if (!registerDate_) return E_FAIL;
-  if (!date) return E_POINTER;
-  *date = *registerDate_;
-  return S_OK;
+  return platform::WriteOut(date, *registerDate_);
 }
 
 HRESULT CClipAdditionalInfo::SetRegisterDate(const SYSTEMTIME* date) noexcept {

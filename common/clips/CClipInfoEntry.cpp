@@ -4,6 +4,7 @@
 
 #include "common/clips/CClipAdditionalInfo.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -128,9 +129,7 @@ const GUID* CClipInfoEntry::GetPresetGuid(ULONG index) noexcept { return presets
 
 HRESULT CClipInfoEntry::GetRecordDate(SYSTEMTIME* date) noexcept {
   if (!recordDate_) return E_FAIL;
-  if (!date) return E_POINTER;
-  *date = *recordDate_;
-  return S_OK;
+  return platform::WriteOut(date, *recordDate_);
 }
 
 // The single-channel view of channel 0.
@@ -164,9 +163,7 @@ const CClipInfoEntry::_FILE_INFO* CClipInfoEntry::FindMovie(ULONG channel, ULONG
 HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) noexcept try {
   Details();
   if (channel >= channels_.size()) return E_INVALIDARG;
-  if (!duration) return E_POINTER;
-  *duration = channels_[channel].duration;
-  return S_OK;
+  return platform::WriteOut(duration, channels_[channel].duration);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
@@ -174,9 +171,7 @@ HRESULT CClipInfoEntry::GetChannelDuration(ULONG channel, LONG* duration) noexce
 HRESULT CClipInfoEntry::GetMovieCount(ULONG channel, LONG* count) noexcept try {
   Details();
   if (channel >= channels_.size()) return E_INVALIDARG;
-  if (!count) return E_POINTER;
-  *count = static_cast<LONG>(channels_[channel].files.size());
-  return S_OK;
+  return platform::WriteOut(count, static_cast<LONG>(channels_[channel].files.size()));
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
@@ -184,9 +179,7 @@ HRESULT CClipInfoEntry::GetMovieCount(ULONG channel, LONG* count) noexcept try {
 HRESULT CClipInfoEntry::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) noexcept try {
   const _FILE_INFO* movie = FindMovie(channel, index);
   if (!movie) return E_INVALIDARG;
-  if (!path) return E_POINTER;
-  *path = movie->path.c_str();
-  return S_OK;
+  return platform::WriteOut(path, movie->path.c_str());
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
@@ -194,9 +187,7 @@ HRESULT CClipInfoEntry::GetMoviePath(ULONG channel, ULONG index, LPCWSTR* path) 
 HRESULT CClipInfoEntry::GetMovieDuration(ULONG channel, ULONG index, LONG* duration) noexcept try {
   const _FILE_INFO* movie = FindMovie(channel, index);
   if (!movie) return E_INVALIDARG;
-  if (!duration) return E_POINTER;
-  *duration = movie->duration;
-  return S_OK;
+  return platform::WriteOut(duration, movie->duration);
 } catch (...) {
   return platform::ResultOfCurrentException();
 }

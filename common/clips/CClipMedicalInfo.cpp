@@ -7,6 +7,7 @@
 
 #include "platform/com/Boundary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ HRESULT CClipMedicalInfo::SetSex(LONG sex) noexcept {
 HRESULT CClipMedicalInfo::GetDateOfBirth(SYSTEMTIME* date) noexcept {
   CAutoLock hold(&lock_);
   if (!dateOfBirth_) return E_FAIL;
-  if (!date) return E_POINTER;
-  *date = *dateOfBirth_;
-  return S_OK;
+  return platform::WriteOut(date, *dateOfBirth_);
 }
 
 HRESULT CClipMedicalInfo::SetDateOfBirth(const SYSTEMTIME* date) noexcept {

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/com/OutValue.h"
 #include "platform/wmf/WmfTypes.h"
 
 namespace platform::wmf {
@@ -38,11 +39,7 @@ class NssBuffer {
   void SetProperty(REFGUID id, std::vector<BYTE> value) { properties_[id] = std::move(value); }
 
   // The writable bytes, as many as were allocated.
-  [[nodiscard]] HRESULT GetBuffer(BYTE** buffer) {
-    if (!buffer) return E_POINTER;
-    *buffer = bytes_.data();
-    return S_OK;
-  }
+  [[nodiscard]] HRESULT GetBuffer(BYTE** buffer) { return platform::WriteOut(buffer, bytes_.data()); }
   DWORD GetMaxLength() const { return static_cast<DWORD>(capacity_); }
   // E_INVALIDARG above the allocated size.
   [[nodiscard]] HRESULT SetLength(DWORD length) {

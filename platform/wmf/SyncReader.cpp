@@ -8,6 +8,7 @@
 
 #include "platform/codecsdk/engine/ExternalIoInput.h"
 #include "platform/com/Boundary.h"
+#include "platform/com/OutValue.h"
 #include "platform/wmf/StreamDecoder.h"
 
 namespace platform::wmf {
@@ -215,9 +216,7 @@ QWORD SyncReader::Duration() const {
 }
 
 HRESULT SyncReader::GetStreamCount(DWORD* count) const {
-  if (!count) return E_POINTER;
-  *count = static_cast<DWORD>(outputs_.size());
-  return S_OK;
+  return platform::WriteOut(count, static_cast<DWORD>(outputs_.size()));
 }
 
 HRESULT SyncReader::GetStream(DWORD index, StreamConfig* config) const {

@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "platform/com/OutValue.h"
 #include "platform/text/Path.h"
 #include "platform/win/ErrnoResult.h"
 
@@ -122,9 +123,7 @@ HRESULT WmWriter::SetProfile(const WmProfile& profile) {
 }
 
 HRESULT WmWriter::GetInputCount(DWORD* count) const {
-  if (!count) return E_POINTER;
-  *count = static_cast<DWORD>(inputs_.size());
-  return S_OK;
+  return platform::WriteOut(count, static_cast<DWORD>(inputs_.size()));
 }
 
 HRESULT WmWriter::GetInputProps(DWORD input, WM_MEDIA_TYPE* type) const {

@@ -28,6 +28,7 @@
 #include "support/ScriptedPickers.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestSettings.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ using Level = RecordingLogWriter::Level;
 
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
 // Still-like content: every byte value, so a copy that drops or changes
@@ -167,10 +163,10 @@ TEST_F(CopyExporterTest, StillsAreCopiedWhole_TakenNamesNumbered_ThePickedFolder
 
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"other", "other-0001", "ward 3 山田-0001.jpg",
                                                        "ward 3 山田-0002.jpg", "ward 3 山田.jpg"}));
-  EXPECT_EQ(ReadBytes(folder / "ward 3 山田.jpg"), "the user's own file") << "never overwritten";
-  EXPECT_EQ(ReadBytes(folder / "ward 3 山田-0001.jpg"), ReadBytes(still));
-  EXPECT_EQ(ReadBytes(folder / "ward 3 山田-0002.jpg"), ReadBytes(still));
-  EXPECT_EQ(ReadBytes(folder / "other-0001"), ReadBytes(other));
+  EXPECT_EQ(ReadWholeFile(folder / "ward 3 山田.jpg"), "the user's own file") << "never overwritten";
+  EXPECT_EQ(ReadWholeFile(folder / "ward 3 山田-0001.jpg"), ReadWholeFile(still));
+  EXPECT_EQ(ReadWholeFile(folder / "ward 3 山田-0002.jpg"), ReadWholeFile(still));
+  EXPECT_EQ(ReadWholeFile(folder / "other-0001"), ReadWholeFile(other));
 
   ASSERT_EQ(pickers_.Requests().size(), 1u);
   EXPECT_EQ(pickers_.Requests()[0].title, L"Please specify the output destination folder");
@@ -196,7 +192,7 @@ TEST_F(CopyExporterTest, StillsAreCopiedWhole_TakenNamesNumbered_ThePickedFolder
   EXPECT_EQ(boxes_.Requests().size(), 1u) << "a cancelled picker shows nothing";
   still_ = nullptr;
   exporter_ = nullptr;
-  EXPECT_NE(ReadBytes(SettingsFile()).find("<destFolder>" + folder.string() + "</destFolder>"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(SettingsFile()).find("<destFolder>" + folder.string() + "</destFolder>"), std::string::npos);
 }
 
 TEST_F(CopyExporterTest, NoMarkersCreateTheFolderAndConfirm) {
@@ -243,7 +239,7 @@ TEST_F(CopyExporterTest, AFullDiskStopsTheExportAndLeavesNoPartialFile) {
     std::vector<_JOV_UI_STATE_MARKER_INFO> markers = Markers({small, large, small});
     if (Export(markers) != E_FAIL) return 1;
     if (NamesIn(folder) != std::vector<std::string>{"small.jpg"}) return 2;
-    if (ReadBytes(folder / "small.jpg") != ReadBytes(small)) return 3;
+    if (ReadWholeFile(folder / "small.jpg") != ReadWholeFile(small)) return 3;
     if (boxes_.Requests().size() != 1 || boxes_.Requests()[0].text != L"Failed to copy file") return 4;
     if (log_->Count(Level::Error, L"/large.jpg, last error : 112") != 1) return 5;
     return 0;
@@ -263,13 +259,13 @@ TEST_F(CopyExporterTest, FixedDestinationsChooseTheFolderOrEndTheExport) {
 
   host->choice = {L"Ward", platform::WideFromPath(out_.File("fixed")), L"", L""};
   EXPECT_EQ(Export(markers), S_OK);
-  EXPECT_EQ(ReadBytes(out_.File("fixed/s.bmp")), ReadBytes(still));
+  EXPECT_EQ(ReadWholeFile(out_.File("fixed/s.bmp")), ReadWholeFile(still));
   EXPECT_TRUE(pickers_.Requests().empty());
 
   host->choice = {L"Browse", L"*", L"", L""};
   pickers_.AnswerPath(platform::WideFromPath(out_.File("browsed")));
   EXPECT_EQ(Export(markers), S_OK);
-  EXPECT_EQ(ReadBytes(out_.File("browsed/s.bmp")), ReadBytes(still));
+  EXPECT_EQ(ReadWholeFile(out_.File("browsed/s.bmp")), ReadWholeFile(still));
 
   host->choice.reset();
   EXPECT_EQ(Export(markers), E_ABORT) << "a cancelled choice ends the export as it is";

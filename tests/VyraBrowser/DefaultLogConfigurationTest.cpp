@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <latch>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,19 +14,13 @@
 #include "VyraBrowser/DefaultLogConfiguration.h"
 #include "platform/text/Utf.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr char kShipped[] = "<log4j:configuration>shipped \xc3\xbc</log4j:configuration>\n";
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 fs::perms PermissionsOf(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
 
@@ -53,7 +46,7 @@ class DefaultLogConfiguration : public testing::Test {
 TEST_F(DefaultLogConfiguration, AFreshProfileGetsAPrivateCopyInPrivateFolders) {
   EXPECT_EQ(Place(), S_OK);
 
-  EXPECT_EQ(ReadAll(Placed()), kShipped);
+  EXPECT_EQ(ReadWholeFile(Placed()), kShipped);
   EXPECT_EQ(PermissionsOf(Placed()), fs::perms::owner_read | fs::perms::owner_write);
   for (const fs::path& folder : {product_, product_.parent_path(), product_.parent_path().parent_path()})
     EXPECT_EQ(PermissionsOf(folder), fs::perms::owner_all) << folder;
@@ -67,7 +60,7 @@ TEST_F(DefaultLogConfiguration, AConfigurationThereIsNeverReplaced) {
   EXPECT_EQ(Place(), S_FALSE);
   EXPECT_EQ(Place(), S_FALSE) << "nor on the next start";
 
-  EXPECT_EQ(ReadAll(Placed()), "the user's own");
+  EXPECT_EQ(ReadWholeFile(Placed()), "the user's own");
   EXPECT_EQ(PermissionsOf(Placed()), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
@@ -99,7 +92,7 @@ TEST_F(DefaultLogConfiguration, AFileWhereTheDataFolderShouldBeFailsWithoutAPart
   const HRESULT hr = Place();
 
   EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
-  EXPECT_EQ(ReadAll(product_), "not a folder");
+  EXPECT_EQ(ReadWholeFile(product_), "not a folder");
 }
 
 // A disk that fills up half-way through the copy: a partial file would stop
@@ -136,7 +129,7 @@ TEST_F(DefaultLogConfiguration, StartsAtOnceLeaveOneWholeCopy) {
 
   EXPECT_EQ(std::count(results.begin(), results.end(), S_OK), 1);
   EXPECT_EQ(std::count(results.begin(), results.end(), S_FALSE), kStarts - 1);
-  EXPECT_EQ(ReadAll(Placed()), kShipped);
+  EXPECT_EQ(ReadWholeFile(Placed()), kShipped);
 }
 
 }  // namespace

@@ -23,17 +23,11 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 #include "support/WaitFor.h"
+#include "support/WholeFile.h"
 
 extern char** environ;
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::filesystem::perms PermissionsOf(const std::filesystem::path& path) {
   return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
@@ -84,9 +78,9 @@ class LauncherProcesses : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string Log() const { return ReadAll(data_ / "Vyra Browser" / "Log" / "Vyra Browser.log"); }
+  std::string Log() const { return ReadWholeFile(data_ / "Vyra Browser" / "Log" / "Vyra Browser.log"); }
   // What the launchers wrote on standard error.
-  std::string Errors() const { return ReadAll(errors_); }
+  std::string Errors() const { return ReadWholeFile(errors_); }
 
   int Count(const std::string& text) const {
     const std::string log = Log();
@@ -248,7 +242,7 @@ TEST_F(LauncherProcesses, AFreshProfileGetsTheShippedConfigurationAndALog) {
   ASSERT_EQ(kill(first, SIGTERM), 0);
   EXPECT_EQ(Wait(first), 0);
 
-  EXPECT_EQ(ReadAll(product / "log4cxx.xml"), ReadAll(SHIPPED_LOG_CONFIGURATION));
+  EXPECT_EQ(ReadWholeFile(product / "log4cxx.xml"), ReadWholeFile(SHIPPED_LOG_CONFIGURATION));
   EXPECT_EQ(PermissionsOf(product / "log4cxx.xml"),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(PermissionsOf(product), std::filesystem::perms::owner_all);
@@ -258,7 +252,7 @@ TEST_F(LauncherProcesses, AFreshProfileGetsTheShippedConfigurationAndALog) {
 
 TEST_F(LauncherProcesses, AConfigurationThereStaysAsItWas) {
   const std::filesystem::path configuration = data_ / "Vyra Browser" / "log4cxx.xml";
-  std::string own = ReadAll(SHIPPED_LOG_CONFIGURATION);
+  std::string own = ReadWholeFile(SHIPPED_LOG_CONFIGURATION);
   const std::string pattern = "%d{yyyy-MM-dd HH:mm:ss.SSS} [%t] %-5p %m%n";
   ASSERT_NE(own.find(pattern), std::string::npos);
   own.replace(own.find(pattern), pattern.size(), "OWN %-5p %m%n");
@@ -273,7 +267,7 @@ TEST_F(LauncherProcesses, AConfigurationThereStaysAsItWas) {
   ASSERT_EQ(kill(first, SIGTERM), 0);
   EXPECT_EQ(Wait(first), 0);
 
-  EXPECT_EQ(ReadAll(configuration), own);
+  EXPECT_EQ(ReadWholeFile(configuration), own);
   EXPECT_EQ(PermissionsOf(configuration), mode);
   EXPECT_TRUE(Log().starts_with("OWN INFO  ###")) << Log();
   EXPECT_EQ(Count("default log configuration placed"), 0);

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <latch>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "VyraBrowser/SharedLog4cxxLogger.h"
 #include "platform/com/ComPtr.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -101,13 +101,6 @@ std::vector<std::string> ReadLines(const fs::path& file) {
   return lines;
 }
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Whether this process has the file open.
 bool IsOpenHere(const fs::path& file) {
   for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
@@ -138,7 +131,7 @@ TEST(Log4cxxWriter, FirstLineCreatesThePrivateLogInTheProductFolderWhateverFileT
     EXPECT_EQ(writer->InfoLog(L"first"), 0);
 
     EXPECT_EQ(ReadLines(folder.Log()), std::vector<std::string>{"INFO  first"});
-    EXPECT_EQ(ReadAll(folder.Configured()), "") << "the configured file gets no line";
+    EXPECT_EQ(ReadWholeFile(folder.Configured()), "") << "the configured file gets no line";
     EXPECT_EQ(PermissionsOf(folder.Log()), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(PermissionsOf(folder.Log().parent_path()), fs::perms::owner_all);
   });

@@ -4,23 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "support/MessageCapture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
 using platform::xml::XmlWriter;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class File {
  public:
@@ -54,7 +46,7 @@ TEST(XmlWriter, WritesIndentedEscapedUtf8WithByteOrderMark) {
     EXPECT_EQ(writer.WriteEndDocument(), S_OK);
     EXPECT_EQ(writer.Flush(), S_OK);
   }
-  EXPECT_EQ(ReadFile(folder.File("a.xml")),
+  EXPECT_EQ(ReadWholeFile(folder.File("a.xml")),
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<root version=\"3\">\n"
             "  <unit name=\"a&quot;&lt;&amp;&gt;&#13;&#10;\"/>\n"

@@ -1,8 +1,5 @@
 #include "support/MediaFixture.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "support/RunProgram.h"
 
 bool MakeTestMp4(const std::string& path) {
@@ -28,11 +25,4 @@ bool MakeTestMp4(const std::string& path) {
                      "-shortest",
                      path})
              .exitCode == 0;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
 }

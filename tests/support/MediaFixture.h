@@ -8,5 +8,3 @@
 // Two seconds of MPEG-4 video (160x120, 25 fps) and AAC audio in an MP4
 // file at path; false when the ffmpeg tool failed.
 bool MakeTestMp4(const std::string& path);
-
-std::string ReadWholeFile(const std::string& path);

@@ -18,15 +18,11 @@
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 #include "support/WaitFor.h"
+#include "support/WholeFile.h"
 
 namespace {
 
 using platform::ComPtr;
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class RemuxProcess : public testing::Test {
  protected:
@@ -137,7 +133,7 @@ TEST_F(RemuxProcess, Table10CopiesTheTransportStreamsBytesAsDdCutsThem) {
   const Case cases[] = {
       {"the whole stream", {platform::WideFromPath(clip_)}},
       {"one to three seconds", {platform::WideFromPath(clip_), kTicksPerSecond, 3 * kTicksPerSecond}}};
-  const std::string source = ReadBytes(clip_);
+  const std::string source = ReadWholeFile(clip_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     logger_ = RecordingTeskLogger::Create();
@@ -145,7 +141,7 @@ TEST_F(RemuxProcess, Table10CopiesTheTransportStreamsBytesAsDdCutsThem) {
     const JobOutcome outcome = Run(preset.Get(), copy, {c.source});
     ASSERT_EQ(S_OK, outcome.finished);
     EXPECT_TRUE(Logged(L"CRemuxProcess::PrepareMptsPartialCopy()"));
-    const std::string bytes = ReadBytes(copy);
+    const std::string bytes = ReadWholeFile(copy);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(0u, bytes.size() % 188);
     const size_t offset = source.find(bytes.substr(0, 188 * 4));
@@ -156,8 +152,8 @@ TEST_F(RemuxProcess, Table10CopiesTheTransportStreamsBytesAsDdCutsThem) {
                                          "skip=" + std::to_string(offset / 188),
                                          "count=" + std::to_string(bytes.size() / 188), "status=none"});
     ASSERT_EQ(0, dd.exitCode) << dd.errors;
-    EXPECT_TRUE(ReadBytes(cut) == bytes) << "the copy is not the source's packets " << offset / 188 << " to "
-                                         << (offset + bytes.size()) / 188;
+    EXPECT_TRUE(ReadWholeFile(cut) == bytes)
+        << "the copy is not the source's packets " << offset / 188 << " to " << (offset + bytes.size()) / 188;
   }
 }
 
@@ -282,7 +278,7 @@ TEST_F(RemuxProcess, AJobThatFailsAtALaterSectionLeavesTheOldFilesItReplacedAsTh
   for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(std::vector<std::string>(std::begin(names), std::end(names)), left);
-  for (const char* name : names) EXPECT_EQ(std::string("old ") + name, ReadBytes(out / name)) << name;
+  for (const char* name : names) EXPECT_EQ(std::string("old ") + name, ReadWholeFile(out / name)) << name;
 }
 
 // A round costs some 0.3 s before and after the race itself (the reader's

@@ -17,6 +17,7 @@
 #include "platform/win/Module.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ std::vector<std::filesystem::path> PresetFiles(const std::filesystem::path& fold
     if (IsPresetFileName(entry.path())) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(DefaultEncodePresets, EveryShippedPresetLoadsAndEveryFormatARunTakesHasOne) {
@@ -75,14 +71,14 @@ TEST(DefaultEncodePresets, AFreshProfileGetsEveryShippedPresetAndAFolderOfItsOwn
   ASSERT_FALSE(placed.empty());
   for (size_t i = 0; i < placed.size(); ++i) {
     EXPECT_EQ(placed[i].filename(), shipped[i].filename());
-    EXPECT_EQ(ReadFile(placed[i]), ReadFile(shipped[i])) << placed[i];
+    EXPECT_EQ(ReadWholeFile(placed[i]), ReadWholeFile(shipped[i])) << placed[i];
   }
 
   // A user's own change, a removed preset and an own file all stay as they are.
   std::ofstream(placed[0], std::ios::trunc) << "the user's own";
   std::filesystem::remove(placed[1]);
   EXPECT_EQ(PlaceDefaultEncodePresets(Shipped(), presets), S_FALSE);
-  EXPECT_EQ(ReadFile(placed[0]), "the user's own");
+  EXPECT_EQ(ReadWholeFile(placed[0]), "the user's own");
   EXPECT_FALSE(std::filesystem::exists(placed[1]));
   EXPECT_EQ(PresetFiles(presets).size(), shipped.size() - 1);
 

@@ -13,6 +13,7 @@
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ bool MakeClip(const std::string& path, const std::vector<std::string>& output) {
   arguments.insert(arguments.end(), output.begin(), output.end());
   arguments.push_back(path);
   return RunProgram(arguments).exitCode == 0;
-}
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
@@ -102,7 +98,7 @@ TEST(ContainerProbe, IsoFileWithoutFileTypeIsQuickTime) {
   ASSERT_TRUE(MakeClip(fastStart, {"-c:v", "mpeg4", "-movflags", "faststart"}));
   ASSERT_TRUE(MakeClip(plain, {"-c:v", "mpeg4"}));
   for (const auto& [source, first] : {std::pair{fastStart, "moov"}, std::pair{plain, "mdat"}}) {
-    const Bytes cut = FromBox(ReadBytes(source), first);
+    const Bytes cut = FromBox(ReadWholeFileBytes(source), first);
     ASSERT_FALSE(cut.empty()) << first;
     const std::string path = folder.File(std::string("cut-") + first).string();
     WriteBytes(path, cut);
@@ -114,7 +110,7 @@ TEST(ContainerProbe, TransportStreamShiftedByOneByteIsNotRecognised) {
   TemporaryFolder folder;
   const std::string ts = folder.File("clip.ts").string();
   ASSERT_TRUE(MakeClip(ts, {"-c:v", "mpeg2video", "-f", "mpegts"}));
-  Bytes shifted = ReadBytes(ts);
+  Bytes shifted = ReadWholeFileBytes(ts);
   shifted.insert(shifted.begin(), 0xFF);
   const std::string path = folder.File("shifted.ts").string();
   WriteBytes(path, shifted);
@@ -141,7 +137,7 @@ TEST(ContainerProbe, TruncatedMatroskaHeaderEndsWithTheReason) {
   TemporaryFolder folder;
   const std::string mkv = folder.File("clip.mkv").string();
   ASSERT_TRUE(MakeClip(mkv, {"-c:v", "mpeg4", "-f", "matroska"}));
-  const Bytes whole = ReadBytes(mkv);
+  const Bytes whole = ReadWholeFileBytes(mkv);
   // Cut inside the header's identifier, and inside the first child's number.
   for (const std::size_t keep : {std::size_t{3}, std::size_t{6}}) {
     const std::string path = folder.File("cut" + std::to_string(keep) + ".mkv").string();

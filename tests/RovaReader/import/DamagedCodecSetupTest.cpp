@@ -13,8 +13,8 @@
 #include "RovaReader/bridge/ReaderFactories.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

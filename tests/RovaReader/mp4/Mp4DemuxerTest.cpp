@@ -23,10 +23,10 @@ extern "C" {
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "ZeroedEnd.h"
 #include "platform/text/Utf.h"
-#include "support/MediaFixture.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

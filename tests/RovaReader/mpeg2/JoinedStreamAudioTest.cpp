@@ -12,8 +12,8 @@
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "support/FfmpegReference.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,16 +15,12 @@
 #include "support/FormatRecords.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
 using platform::ComPtr;
 namespace fs = std::filesystem;
-
-std::vector<BYTE> ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The "Peak level dB" of each channel, in channel order, from astats' report.
 std::vector<double> PeakLevels(const std::string& report) {
@@ -80,7 +74,7 @@ TEST(AudioFrameFfmpeg, PeakLevelsMatchAstatsOnTheSameSamples) {
     ComPtr<IRovaAudioFrame> frame;
     ASSERT_EQ(CreateRovaAudioFrame(frame.ReleaseAndGetAddressOf(), format.Get(), nullptr), S_OK);
 
-    const std::vector<BYTE> samples = ReadFile(raw);
+    const std::vector<BYTE> samples = ReadWholeFileBytes(raw);
     ASSERT_EQ(samples.size(), 48000u / 2 * format->GetBlockAlign());
     ASSERT_EQ(frame->SetSampleCount(static_cast<INT>(samples.size()) / format->GetBlockAlign()), S_OK);
     std::memcpy(frame->GetDataPointer(), samples.data(), samples.size());

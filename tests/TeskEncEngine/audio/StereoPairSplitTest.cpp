@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -26,11 +25,6 @@ ComPtr<IRovaAudioInfo> Format(INT channels, INT bits, INT rate = 48000) {
   format->SetBitsPerSample(bits);
   format->SetChannels(channels);
   return format;
-}
-
-std::vector<BYTE> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Every pair's bytes, by stream index, over one block.
@@ -108,7 +102,7 @@ TEST(StereoPairSplit, SixChannels24BitEqualFfmpegsPanPerPair) {
                   "-0.8*sin(880*2*PI*t)|0.6*sin(990*2*PI*t):s=48000:d=0.5",
                   "-f", "s24le", "-c:a", "pcm_s24le", source});
   ASSERT_EQ(made.exitCode, 0) << made.errors;
-  const std::vector<BYTE> block = ReadAll(source);
+  const std::vector<BYTE> block = ReadWholeFileBytes(source);
   ASSERT_EQ(block.size(), 24000u * 6 * 3);
   const auto pairs = SplitAll(Format(6, 24).Get(), block);
   ASSERT_EQ(pairs.size(), 3u);
@@ -119,7 +113,7 @@ TEST(StereoPairSplit, SixChannels24BitEqualFfmpegsPanPerPair) {
         RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-f", "s24le", "-ar", "48000", "-ac", "6", "-i", source, "-af",
                     pan, "-c:a", "pcm_s16le", "-f", "s16le", expectedPath});
     ASSERT_EQ(panned.exitCode, 0) << panned.errors;
-    EXPECT_EQ(pairs.at(pair), ReadAll(expectedPath)) << "pair " << pair;
+    EXPECT_EQ(pairs.at(pair), ReadWholeFileBytes(expectedPath)) << "pair " << pair;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "support/RunProgram.h"
 #include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(AviFileWriterTest, TheHeaderBlockPutsMoviOnA2048ByteBoundary) {
     ASSERT_EQ(writer.WriteVideoChunk(frame.data(), 100), S_OK);
     ASSERT_EQ(writer.Close(), S_OK);
 
-    const auto file = ReadWholeFile(folder_.File("layout.avi"));
+    const auto file = ReadWholeFileBytes(folder_.File("layout.avi"));
     const auto chunks = WalkRiff(file);
     const auto movi = Find(chunks, "LIST:movi");
     ASSERT_EQ(movi.size(), 1u);
@@ -110,14 +111,14 @@ TEST_F(AviFileWriterTest, CountsAreZeroUntilCloseAndAllFramesAfterIt) {
     ASSERT_EQ(writer.WriteAudioChunk(audio.data(), static_cast<std::uint32_t>(audio.size())), S_OK);
   }
   // More than the write buffer holds went out: the headers on disk are still zero.
-  const auto before = ReadWholeFile(folder_.File("counts.avi"));
+  const auto before = ReadWholeFileBytes(folder_.File("counts.avi"));
   ASSERT_GT(before.size(), 131654u);
   for (const std::uint64_t at : {24u, 100u, 65760u, 131398u}) EXPECT_EQ(ReadU32(before, at), 0u) << at;
   EXPECT_EQ(writer.VideoChunkCount(), 40u);
   EXPECT_EQ(writer.AudioBlockTotal(), 40u * 1601);
   ASSERT_EQ(writer.Close(), S_OK);
 
-  const auto file = ReadWholeFile(folder_.File("counts.avi"));
+  const auto file = ReadWholeFileBytes(folder_.File("counts.avi"));
   EXPECT_EQ(ReadU32(file, 24), FourCC("avih"));
   EXPECT_EQ(ReadU32(file, 32), 33366u);           // dwMicroSecPerFrame
   EXPECT_EQ(ReadU32(file, 36), file.size() / 1);  // 40 frames at 29.97 are one whole second
@@ -147,7 +148,7 @@ TEST_F(AviFileWriterTest, AClipShorterThanASecondHasNoByteRate) {
   const std::uint8_t byte = 1;
   for (int i = 0; i < 24; ++i) ASSERT_EQ(writer.WriteVideoChunk(&byte, 1), S_OK);
   ASSERT_EQ(writer.Close(), S_OK);
-  const auto file = ReadWholeFile(folder_.File("short.avi"));
+  const auto file = ReadWholeFileBytes(folder_.File("short.avi"));
   EXPECT_EQ(ReadU32(file, 36), 0u);
   EXPECT_EQ(ReadU32(file, 48), 24u);
 }
@@ -161,7 +162,7 @@ TEST_F(AviFileWriterTest, AnOddChunkIsPaddedAndIndexedWithItsOwnLength) {
   ASSERT_EQ(writer.WriteAudioChunk(audio.data(), 8), S_OK);
   ASSERT_EQ(writer.Close(), S_OK);
 
-  const auto file = ReadWholeFile(folder_.File("odd.avi"));
+  const auto file = ReadWholeFileBytes(folder_.File("odd.avi"));
   const auto chunks = WalkRiff(file);
   const auto video = Find(chunks, "00db");
   ASSERT_EQ(video.size(), 1u);
@@ -197,7 +198,7 @@ TEST_F(AviFileWriterTest, TheTrailingChunksFollowIdx1) {
   const std::uint8_t byte = 1;
   ASSERT_EQ(writer.WriteVideoChunk(&byte, 1), S_OK);
   ASSERT_EQ(writer.Close(), S_OK);
-  const auto chunks = WalkRiff(ReadWholeFile(folder_.File("trailing.avi")));
+  const auto chunks = WalkRiff(ReadWholeFileBytes(folder_.File("trailing.avi")));
   ASSERT_GE(chunks.size(), 3u);
   EXPECT_EQ(chunks[chunks.size() - 3].id, "idx1");
   EXPECT_EQ(chunks[chunks.size() - 2].id, "ABCD");
@@ -211,7 +212,7 @@ TEST_F(AviFileWriterTest, TheChunkAfterAFullStandardIndexOpensASecondOne) {
   for (int i = 0; i < 8189; ++i) ASSERT_EQ(writer.WriteVideoChunk(frame, 2), S_OK);
   ASSERT_EQ(writer.Close(), S_OK);
 
-  const auto file = ReadWholeFile(folder_.File("many.avi"));
+  const auto file = ReadWholeFileBytes(folder_.File("many.avi"));
   const auto chunks = WalkRiff(file);
   const auto ix00 = Find(chunks, "ix00");
   ASSERT_EQ(ix00.size(), 2u);
@@ -246,7 +247,7 @@ TEST_F(AviFileWriterTest, PastThePartLimitTheFileGoesOnInAvixParts) {
   }
   ASSERT_EQ(writer.Close(), S_OK);
 
-  const auto file = ReadWholeFile(folder_.File("parts.avi"));
+  const auto file = ReadWholeFileBytes(folder_.File("parts.avi"));
   const auto chunks = WalkRiff(file);
   const auto parts = Find(chunks, "RIFF:AVIX");
   ASSERT_GE(parts.size(), 3u);

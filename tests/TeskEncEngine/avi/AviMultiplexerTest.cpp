@@ -24,6 +24,7 @@
 #include "support/RunProgram.h"
 #include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(AviMultiplexerTest, TestBackEndsWithPcmReadBackByEveryReader) {
     EXPECT_EQ(decode.exitCode, 0);
     EXPECT_EQ(decode.errors, "");
 
-    const auto file = ReadWholeFile(platform::PathFromWide(WidePath(name)));
+    const auto file = ReadWholeFileBytes(platform::PathFromWide(WidePath(name)));
     EXPECT_EQ(Find(WalkRiff(file), "LIST:movi").at(0).offset, 133120u);
     EXPECT_EQ(MediaInfoMoviOffset(path), 133120);
     EXPECT_EQ(ReadU32(file, 32), c.microSecPerFrame);
@@ -214,7 +215,7 @@ TEST_F(AviMultiplexerTest, StreamHeadersOfEachCodecAndTheSystemChunks) {
     EXPECT_EQ(multiplexer->SetVideoEsBuffer(1, 0, unit, 3), S_FALSE);
     ASSERT_EQ(multiplexer->Close(), S_OK);
 
-    const auto file = ReadWholeFile(folder_.File(name));
+    const auto file = ReadWholeFileBytes(folder_.File(name));
     const auto chunks = WalkRiff(file);
     EXPECT_EQ(Find(chunks, "00db").size(), 1u);
     EXPECT_EQ(Find(chunks, "LIST:movi").at(0).offset, 67584u);
@@ -293,7 +294,7 @@ TEST_F(AviMultiplexerTest, ASplitMakesASecondCompleteFile) {
   EXPECT_EQ(std::wstring(first), WidePath("split.avi"));
   EXPECT_NE(std::wstring(second), std::wstring(first));
   for (const auto& [path, frames] : {std::pair{first, 60}, std::pair{second, 30}}) {
-    const auto file = ReadWholeFile(platform::PathFromWide(path));
+    const auto file = ReadWholeFileBytes(platform::PathFromWide(path));
     const auto chunks = WalkRiff(file);
     EXPECT_EQ(Find(chunks, "00db").size(), static_cast<std::size_t>(frames));
     EXPECT_EQ(ReadU32(file, 48), static_cast<std::uint32_t>(frames));

@@ -1,8 +1,6 @@
 #include "RiffWalk.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -28,11 +26,6 @@ void Walk(const std::vector<std::uint8_t>& file, std::uint64_t begin, std::uint6
 }
 
 }  // namespace
-
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<RiffChunk> WalkRiff(const std::vector<std::uint8_t>& file) {
   std::vector<RiffChunk> out;

@@ -14,7 +14,6 @@ struct RiffChunk {
   int depth;
 };
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 // Stops at the first chunk that claims more than the bytes left.
 std::vector<RiffChunk> WalkRiff(const std::vector<std::uint8_t>& file);
 std::uint32_t ReadU32(const std::vector<std::uint8_t>& file, std::uint64_t at);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "RovaTool.h"
@@ -18,6 +17,7 @@
 #include "support/RunProgram.h"
 #include "support/SmallVolume.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -37,11 +37,6 @@ ComPtr<ITeskAudioEncoder> PcmEncoder(INT rate, INT bits, INT channels) {
   EXPECT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, PcmFormat(rate, bits, channels).Get()),
             S_OK);
   return audio;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::uint32_t ReadU32(const std::string& bytes, std::size_t at) {
@@ -159,7 +154,7 @@ TEST_F(WaveMultiplexerTest, ASplitMakesTwoCompleteFiles) {
   EXPECT_EQ(std::wstring(paths[0]), WidePath("split.wav"));
   EXPECT_NE(std::wstring(paths[1]), std::wstring(paths[0]));
   for (const auto& [path, data] : {std::pair{paths[0], &first}, std::pair{paths[1], &second}}) {
-    const std::string file = ReadFile(platform::PathFromWide(path));
+    const std::string file = ReadWholeFile(platform::PathFromWide(path));
     ASSERT_EQ(file.size(), 44 + data->size());
     EXPECT_EQ(file.substr(0, 4), "RIFF");
     EXPECT_EQ(ReadU32(file, 4), data->size() + 36);
@@ -186,7 +181,7 @@ TEST_F(WaveMultiplexerTest, ABlockPastTheHeaderLimitIsRefusedAndASplitTakesIt) {
   ASSERT_EQ(multiplexer->Close(), S_OK);
   const wchar_t* path = nullptr;
   ASSERT_EQ(multiplexer->GetResultOutputFilePath(0, &path), S_OK);
-  const std::string file = ReadFile(platform::PathFromWide(path));
+  const std::string file = ReadWholeFile(platform::PathFromWide(path));
   EXPECT_EQ(file.size(), 1044u);
   EXPECT_EQ(ReadU32(file, 40), 1000u);
 }
@@ -216,7 +211,7 @@ TEST_F(WaveMultiplexerTest, BadOpensAndPushes) {
   // Nothing is written after Close; the file keeps its one sample frame.
   EXPECT_EQ(multiplexer->SetAudioEsBuffer(0, 0, unit, 4), TESK_E_WRITE_FILE);
   EXPECT_EQ(multiplexer->GetMuxErrorStatus(), TESK_E_WRITE_FILE);
-  const std::string file = ReadFile(folder_.File("bad.wav"));
+  const std::string file = ReadWholeFile(folder_.File("bad.wav"));
   ASSERT_EQ(file.size(), 48u);
   EXPECT_EQ(ReadU32(file, 40), 4u);
 }
@@ -235,7 +230,7 @@ TEST_F(WaveMultiplexerTest, AVolumeThatFillsUpIsADiskFullAndTheReplacedFileComes
     if (multiplexer->GetMuxErrorStatus() != TESK_E_DISK_FULL) return 4;
     if (multiplexer->SetAudioEsBuffer(0, 0, block.data(), 4) != TESK_E_DISK_FULL) return 5;
     if (multiplexer->Close() != TESK_E_DISK_FULL) return 6;
-    return ReadFile(folder_.File("full.wav")) == "old take" ? 0 : 7;
+    return ReadWholeFile(folder_.File("full.wav")) == "old take" ? 0 : 7;
   });
 }
 

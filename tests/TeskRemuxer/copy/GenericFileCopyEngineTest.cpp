@@ -23,6 +23,7 @@
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -84,11 +85,6 @@ void ExpectNoSpaceBeyondTheBytes(const std::filesystem::path& path) {
   const auto block = static_cast<UINT64>(info.st_blksize);
   const UINT64 needed = (static_cast<UINT64>(info.st_size) + block - 1) / block * block;
   EXPECT_LE(static_cast<UINT64>(info.st_blocks) * 512, needed + 16 * 1024) << path;
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
@@ -311,7 +307,7 @@ TEST_F(GenericFileCopyEngineTest, ASourceChangingDuringTheCopy) {
     EXPECT_EQ(OutputFiles(engine.Get()), std::vector<std::wstring>{output});
   }
   EXPECT_EQ(Names(folder_.File("out")), (std::vector<std::string>{"grown.bin", "shrunk.bin"}));
-  EXPECT_EQ(ReadAll(folder_.File("out/shrunk.bin")), "old");
+  EXPECT_EQ(ReadWholeFile(folder_.File("out/shrunk.bin")), "old");
 }
 
 // Jobs that copy into one folder under one name at once each get a name of
@@ -360,7 +356,7 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
     ASSERT_TRUE(WaitForState(engine.Get(), 2));
     const std::filesystem::path writing = WrittenBeside(platform::WideToUtf8(output));
     ASSERT_FALSE(writing.empty());
-    EXPECT_EQ(ReadAll(platform::WideToUtf8(output)), stop ? "old" : "") << "the name holds no part of the copy";
+    EXPECT_EQ(ReadWholeFile(platform::WideToUtf8(output)), stop ? "old" : "") << "the name holds no part of the copy";
     const auto pausedSize = std::filesystem::file_size(writing);
     EXPECT_GE(pausedSize, 20 * kBlock);
     const std::size_t reportsBefore = recorder_.Statuses().size();
@@ -386,7 +382,7 @@ TEST_F(GenericFileCopyEngineTest, PausesAndResumesMidCopyAndStopsWhilePaused) {
     }
   }
   EXPECT_EQ(Names(folder_.File("out")), (std::vector<std::string>{"resumed.bin", "stopped.bin"}));
-  EXPECT_EQ(ReadAll(folder_.File("out/stopped.bin")), "old");
+  EXPECT_EQ(ReadWholeFile(folder_.File("out/stopped.bin")), "old");
 }
 
 int SmallVolumeStatFs(const char*, struct statvfs* result) {

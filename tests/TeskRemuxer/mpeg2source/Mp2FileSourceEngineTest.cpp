@@ -27,6 +27,7 @@
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -61,11 +62,6 @@ std::vector<std::string> VideoPacketHashes(const std::string& path) {
   for (const std::string& line : Lines(result.output))
     if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
   return hashes;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 int SmallVolumeStatVfs(const char*, struct statvfs* result) {
@@ -220,7 +216,7 @@ TEST_F(Mp2FileSourceEngineTest, TransportStreamOutputHoldsTheSameVideoAndTheAudi
   const std::string output = platform::WideToUtf8(files[0]);
   EXPECT_EQ(Probe(output, "v", "format=format_name"), "mpegts\n");
   // The stand-in multiplexer writes 188-byte transport packets.
-  const std::string bytes = ReadAll(output);
+  const std::string bytes = ReadWholeFile(output);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.size() % 188, 0u);
   for (std::size_t i = 0; i < bytes.size(); i += 188) ASSERT_EQ(bytes[i], '\x47') << i;
@@ -248,7 +244,7 @@ TEST_F(Mp2FileSourceEngineTest, CodecSdkMp4OutputHoldsTheSameVideoWithTheIndexIn
     const std::string output = platform::WideToUtf8(files[0]);
     EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
     EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
-    const std::string bytes = ReadAll(output);
+    const std::string bytes = ReadWholeFile(output);
     const auto moov = bytes.find("moov");
     const auto mdat = bytes.find("mdat");
     ASSERT_NE(moov, std::string::npos);
@@ -581,7 +577,7 @@ TEST_F(Mp2FileSourceEngineTest, SourcesWithoutUsableStreamsFailToOpen) {
 // The multiplexer library's MP4 carries the time it was written, so only
 // its size and pictures are compared; the transport stream byte for byte.
 TEST_F(Mp2FileSourceEngineTest, TheSameSourceOverHttpGivesTheSameBytes) {
-  LoopbackHttpServer server(ReadAll(VideoOnlyPath()), {});
+  LoopbackHttpServer server(ReadWholeFile(VideoOnlyPath()), {});
   for (const char* kind : {"mp4", "m2ts"}) {
     SCOPED_TRACE(kind);
     const bool transport = std::string(kind) == "m2ts";
@@ -597,8 +593,8 @@ TEST_F(Mp2FileSourceEngineTest, TheSameSourceOverHttpGivesTheSameBytes) {
       ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
       outputs[remote] = platform::WideToUtf8(OutputFiles(engine.Get())[0]);
     }
-    const std::string local = ReadAll(outputs[0]);
-    const std::string remote = ReadAll(outputs[1]);
+    const std::string local = ReadWholeFile(outputs[0]);
+    const std::string remote = ReadWholeFile(outputs[1]);
     ASSERT_FALSE(remote.empty());
     if (transport) {
       EXPECT_TRUE(remote == local) << "the bytes differ";
@@ -631,7 +627,7 @@ TEST_F(Mp2FileSourceEngineTest, AServerThatFailsMidRunFailsTheRunUnlessItRecover
       {"unavailable from then on", Fault::Unavailable, 1'000'000, false},
       {"dropping every connection", Fault::Drops, 0, false},
   };
-  const std::string body = ReadAll(VideoOnlyPath());
+  const std::string body = ReadWholeFile(VideoOnlyPath());
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     recorder_.Clear();

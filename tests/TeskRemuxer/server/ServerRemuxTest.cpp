@@ -22,6 +22,7 @@
 #include "platform/win/Module.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -63,11 +64,6 @@ double StartTime(const std::string& path, const char* stream) {
   const std::vector<std::string> lines =
       Lines(Probe(path, {"-select_streams", stream, "-show_entries", "stream=start_time"}));
   return lines.empty() ? -1 : std::stod(lines.front());
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct SourceFile {
@@ -199,7 +195,7 @@ TEST(ServerRemuxTest, TheFrontObjectsRemuxEachSourceIntoEachOutput) {
                 (std::vector<std::string>{"aac,audio", std::string(source.h264 ? "h264" : "mpeg2video") + ",video"}))
           << codecs;
       if (output.output == Output::Mp4FastStart) {
-        const std::string bytes = ReadAll(written);
+        const std::string bytes = ReadWholeFile(written);
         EXPECT_LT(bytes.find("moov"), bytes.find("mdat")) << "the index is in front";
       }
 

@@ -20,17 +20,13 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
 using platform::ComPtr;
 
 const std::string kOld = "the recording that was there before";
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -76,7 +72,7 @@ TEST_F(UnfinishedOutputTest, AStoppedOrCutRunLeavesNoFileAndKeepsTheOldOne) {
       {"codec SDK MP4 with the index in front", "out.mp4", false, 0, 1},
       {"transport stream", "out.m2ts", true, 0, 0},
   };
-  const std::string body = ReadAll(SourcePath());
+  const std::string body = ReadWholeFile(SourcePath());
   for (const Output& output : outputs) {
     for (const End end : {End::Stopped, End::SourceCut}) {
       for (const bool old : {false, true}) {
@@ -126,14 +122,14 @@ TEST_F(UnfinishedOutputTest, AStoppedOrCutRunLeavesNoFileAndKeepsTheOldOne) {
           const std::vector<std::string> names = Names(folder.Path());
           EXPECT_EQ(names.size(), 2u) << "the name and the file written beside it";
           EXPECT_EQ(names.front().rfind(std::string(".") + output.name + ".part-", 0), 0u) << names.front();
-          EXPECT_EQ(ReadAll(target), old ? kOld : "") << "the name holds no part of the new file";
+          EXPECT_EQ(ReadWholeFile(target), old ? kOld : "") << "the name holds no part of the new file";
           ASSERT_EQ(engine->Stop(), S_OK);
           EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Aborted);
         }
         engine.Reset();
         EXPECT_EQ(Names(folder.Path()), old ? std::vector<std::string>{output.name} : std::vector<std::string>{});
         if (old) {
-          EXPECT_EQ(ReadAll(target), kOld);
+          EXPECT_EQ(ReadWholeFile(target), kOld);
         }
       }
     }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "TeskRemuxer/transcode/CTwosLpcmDecoder.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -55,11 +54,6 @@ std::string Pan(int channels) {
   std::string pan = "pan=" + std::to_string(channels) + "c";
   for (int c = 0; c < channels; ++c) pan += terms[c];
   return pan;
-}
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -117,7 +111,7 @@ TEST(AdpcmDecoderTest, BlocksDecodeAsLibavcodecDoesForEveryChannelCount) {
     ASSERT_FALSE(blocks.empty());
 
     // ffmpeg writes the format chunk first: its block size is at byte 32.
-    const std::vector<std::uint8_t> header = ReadFile(wav);
+    const std::vector<std::uint8_t> header = ReadWholeFileBytes(wav);
     ASSERT_GT(header.size(), 34u);
     RemuxAudioInfo info = Pcm(static_cast<std::uint16_t>(channels), 4, false);
     info.blockAlign = static_cast<std::uint16_t>(header[32] | (header[33] << 8));
@@ -136,7 +130,7 @@ TEST(AdpcmDecoderTest, BlocksDecodeAsLibavcodecDoesForEveryChannelCount) {
         decoded.insert(decoded.end(), pcm.begin(), pcm.end());
       }
     }
-    const std::vector<std::uint8_t> expected = ReadFile(raw);
+    const std::vector<std::uint8_t> expected = ReadWholeFileBytes(raw);
     ASSERT_GE(expected.size(), decoded.size()) << channels;
     EXPECT_GT(decoded.size(), expected.size() * 9 / 10) << channels;
     EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), expected.begin())) << channels;

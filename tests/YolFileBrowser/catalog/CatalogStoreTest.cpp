@@ -24,6 +24,7 @@
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 using platform::ComPtr;
 using platform::QueryAs;
@@ -388,15 +389,10 @@ TEST_F(CatalogStore, FolderQueriesReportTheCapacityARetryNeeds) {
 
 namespace {
 
-std::string Bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Writes count bytes of junk at the start of the file's page page (0 for
 // the file's header).
 void Overwrite(const std::filesystem::path& file, int page, std::size_t count) {
-  const std::string bytes = Bytes(file);
+  const std::string bytes = ReadWholeFile(file);
   ASSERT_GT(bytes.size(), 100u);
   const int pageSize = static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
   std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
@@ -424,8 +420,8 @@ TEST_F(CatalogStore, DamagedFilesAreKeptAsideAndTheStoreWorksOnWithNewOnes) {
       ASSERT_EQ(store->AddCatalogInfo(UserPreset(store.Get(), L"Knee", L"/knee").Get()), S_OK);
     }
     for (const auto& file : {file_, clipCache}) Overwrite(file, c.page, c.count);
-    const std::string damaged = Bytes(file_);
-    const std::string damagedCache = Bytes(clipCache);
+    const std::string damaged = ReadWholeFile(file_);
+    const std::string damagedCache = ReadWholeFile(clipCache);
 
     ComPtr<IYolCatalogInfoManager> store;
     StoreFilesSetAside setAside;
@@ -434,8 +430,8 @@ TEST_F(CatalogStore, DamagedFilesAreKeptAsideAndTheStoreWorksOnWithNewOnes) {
     ASSERT_EQ(CreateCatalogInfoManager(store.ReleaseAndGetAddressOf(), arguments, log_.Get(), &setAside), S_OK);
     ASSERT_FALSE(setAside.presets.empty());
     ASSERT_FALSE(setAside.clipCache.empty());
-    EXPECT_EQ(Bytes(platform::PathFromWide(setAside.presets)), damaged) << "the damaged file is kept as it was";
-    EXPECT_EQ(Bytes(platform::PathFromWide(setAside.clipCache)), damagedCache);
+    EXPECT_EQ(ReadWholeFile(platform::PathFromWide(setAside.presets)), damaged) << "the damaged file is kept as it was";
+    EXPECT_EQ(ReadWholeFile(platform::PathFromWide(setAside.clipCache)), damagedCache);
     EXPECT_EQ(platform::PathFromWide(setAside.presets).parent_path(), file_.parent_path());
 
     BOOL exists = TRUE;

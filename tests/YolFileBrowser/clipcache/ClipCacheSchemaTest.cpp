@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -12,17 +11,11 @@
 #include "YolFileBrowser/settings/CAesCryptString.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
+#include "support/WholeFile.h"
 
 namespace {
 
 using Level = RecordingLogWriter::Level;
-
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::multiset<std::string> SortedLines(const std::string& text) {
   std::multiset<std::string> lines;
@@ -49,7 +42,7 @@ class ClipCacheSchemaTest : public ClipCacheFixture {
 TEST_F(ClipCacheSchemaTest, ANewFileHasTheCheckedInSchemaInUtf16AndIsPrivateWithLargePages) {
   Open();
   Close();
-  EXPECT_EQ(Query(".schema"), FileBytes(std::filesystem::path(VYRA_TEST_DATA) / "ClipCache.schema"));
+  EXPECT_EQ(Query(".schema"), ReadWholeFile(std::filesystem::path(VYRA_TEST_DATA) / "ClipCache.schema"));
   EXPECT_EQ(Query("pragma encoding;"), "UTF-16le\n");
   EXPECT_EQ(Query("pragma integrity_check;"), "ok\n");
   EXPECT_EQ(Query("pragma page_size;"), "8192\n");
@@ -62,9 +55,9 @@ TEST_F(ClipCacheSchemaTest, ANewFileHasTheCheckedInSchemaInUtf16AndIsPrivateWith
 TEST_F(ClipCacheSchemaTest, ANewFileHasLargePagesFromItsCreationAndItsFirstCloseDoesNotRebuildIt) {
   Open();
   EXPECT_EQ(Query("pragma page_size;"), "8192\n");
-  const std::string created = FileBytes(file_);
+  const std::string created = ReadWholeFile(file_);
   Close();
-  EXPECT_EQ(FileBytes(file_), created);
+  EXPECT_EQ(ReadWholeFile(file_), created);
 }
 
 TEST_F(ClipCacheSchemaTest, AnOlderFileWithSmallPagesIsRebuiltWithLargePagesOnClose) {
@@ -81,10 +74,10 @@ TEST_F(ClipCacheSchemaTest, OpeningAgainChangesAndLogsNothing) {
   Open();
   Close();
   Script("INSERT INTO t_clip (CheckSum, ProjectPath) VALUES (7, 'a');");
-  const std::string before = FileBytes(file_);
+  const std::string before = ReadWholeFile(file_);
   Open();
   Close();
-  EXPECT_EQ(FileBytes(file_), before);
+  EXPECT_EQ(ReadWholeFile(file_), before);
   EXPECT_TRUE(log_->Lines().empty());
 }
 
@@ -109,7 +102,7 @@ TEST_F(ClipCacheSchemaTest, AnOlderFileGainsTheAddedColumnsWithTheirDefaults) {
       "-1|-1|-1|0|\n");
   // The same statements as a new file's, in the order the tables came.
   EXPECT_EQ(SortedLines(Query(".schema")),
-            SortedLines(FileBytes(std::filesystem::path(VYRA_TEST_DATA) / "ClipCache.schema")));
+            SortedLines(ReadWholeFile(std::filesystem::path(VYRA_TEST_DATA) / "ClipCache.schema")));
 }
 
 TEST_F(ClipCacheSchemaTest, MovieRowsMoveToChannelZeroAndTheLegacyTableGoes) {

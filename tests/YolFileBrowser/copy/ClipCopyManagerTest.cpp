@@ -35,6 +35,7 @@
 #include "support/ScriptedModalRunner.h"
 #include "support/TestSettings.h"
 #include "support/WaitFor.h"
+#include "support/WholeFile.h"
 
 namespace fs = std::filesystem;
 using platform::ComPtr;
@@ -51,11 +52,6 @@ std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.strin
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void MakeSparse(const fs::path& path, std::uintmax_t size) {
@@ -288,7 +284,7 @@ TEST_F(ClipCopy, ExistingNamesFollowThePolicyAndAnUnknownPolicyNumbers) {
     results_.clear();
     EXPECT_EQ(Copy({MakeClip({L"Knee", L"", {Wide(sources_.File("a.mp4"))}})}), S_OK) << each.action;
     EXPECT_EQ(Names(destination_), each.names) << each.action;
-    EXPECT_EQ(ReadFile(destination_ / "Knee/a.mp4"), each.aContent) << each.action;
+    EXPECT_EQ(ReadWholeFile(destination_ / "Knee/a.mp4"), each.aContent) << each.action;
     if (each.names.size() == 4) {
       EXPECT_TRUE(SameBytes(sources_.File("a.mp4"), destination_ / "Knee/a-0002.mp4"));
       EXPECT_EQ(results_[0]->copiedFiles.at(Wide(sources_.File("a.mp4"))), Wide(destination_ / "Knee/a-0002.mp4"));

@@ -17,6 +17,7 @@
 #include "support/ScriptedModalRunner.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestSettings.h"
+#include "support/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -55,11 +56,6 @@ std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.strin
 void Write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path) << text;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class CopySettingDialog : public testing::Test {
@@ -105,12 +101,12 @@ TEST_F(CopySettingDialog, CopiesFoldersAndFilesWithoutOverwritingAndEndsAtAHundr
 
   EXPECT_EQ(Run(), 100);
   EXPECT_EQ(shown_, (std::vector<int>{20, 40, 60, 80, 100})) << "three files in folders and two file pairs";
-  EXPECT_EQ(Read(new_ / "settings/a.xml"), "old a");
-  EXPECT_EQ(Read(new_ / "settings/labels/b.xml"), "new b") << "never overwritten";
-  EXPECT_EQ(Read(new_ / "settings/labels/deeper/c.xml"), "old c");
+  EXPECT_EQ(ReadWholeFile(new_ / "settings/a.xml"), "old a");
+  EXPECT_EQ(ReadWholeFile(new_ / "settings/labels/b.xml"), "new b") << "never overwritten";
+  EXPECT_EQ(ReadWholeFile(new_ / "settings/labels/deeper/c.xml"), "old c");
   EXPECT_TRUE(fs::is_directory(new_ / "settings/empty/inner")) << "empty folders are made too";
-  EXPECT_EQ(Read(new_ / "browser.xml"), "old browser");
-  EXPECT_EQ(Read(new_ / "player.xml"), "new player");
+  EXPECT_EQ(ReadWholeFile(new_ / "browser.xml"), "old browser");
+  EXPECT_EQ(ReadWholeFile(new_ / "player.xml"), "new player");
   EXPECT_FALSE(fs::exists("/skipped"));
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"total file num : 3"), 1);
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"file copy failed"), 2);
@@ -125,8 +121,9 @@ TEST_F(CopySettingDialog, AFolderThatCannotBeListedLosesOnlyItself) {
   previous_->folders = {{Wide(old_ / "settings"), Wide(new_ / "settings")}};
 
   EXPECT_EQ(Run(), 100);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(Read(new_ / "settings" / ("f" + std::to_string(i) + ".xml")), "kept") << i;
-  EXPECT_EQ(Read(new_ / "settings/deep/near.xml"), "kept");
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(ReadWholeFile(new_ / "settings" / ("f" + std::to_string(i) + ".xml")), "kept") << i;
+  EXPECT_EQ(ReadWholeFile(new_ / "settings/deep/near.xml"), "kept");
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Warn, L"folder cannot be listed"), 2) << "counted, then copied";
 }
 
@@ -176,7 +173,7 @@ TEST_F(CopySettingFromShare, FoldersAndFilesComeFromTheShareWithoutOverwriting) 
   Write(new_ / "settings/labels/b.xml", "new b");
   previous_->folders = {{L"//127.0.0.1/writable/Einstellungen 設定", Wide(new_ / "settings")}};
   EXPECT_EQ(Run(), 100);
-  EXPECT_EQ(Read(new_ / "settings/a.xml"), "old a");
-  EXPECT_EQ(Read(new_ / "settings/labels/b.xml"), "new b") << "never overwritten";
+  EXPECT_EQ(ReadWholeFile(new_ / "settings/a.xml"), "old a");
+  EXPECT_EQ(ReadWholeFile(new_ / "settings/labels/b.xml"), "new b") << "never overwritten";
   EXPECT_EQ(log_->Count(RecordingLogWriter::Level::Info, L"total file num : 2"), 1);
 }

@@ -5,7 +5,6 @@
 #include <tinyxml2.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "PlayerTestClips.h"
 #include "YolClipAdditionalInfo.h"
@@ -16,6 +15,7 @@
 #include "support/RecordingLogWriter.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 using platform::ComPtr;
 using platform::QueryAs;
@@ -87,20 +87,13 @@ void AddMarker(IYolClipInfo* clip, const Marker& m) {
             S_OK);
 }
 
-std::string Read(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 void Write(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
 // The file parsed, after xmllint has accepted it.
 std::unique_ptr<tinyxml2::XMLDocument> Parse(const std::filesystem::path& path) {
-  EXPECT_EQ(RunProgram({"xmllint", "--noout", path.string()}).exitCode, 0) << Read(path);
+  EXPECT_EQ(RunProgram({"xmllint", "--noout", path.string()}).exitCode, 0) << ReadWholeFile(path);
   auto document = std::make_unique<tinyxml2::XMLDocument>();
   EXPECT_EQ(document->LoadFile(path.c_str()), tinyxml2::XML_SUCCESS);
   return document;

@@ -1,12 +1,13 @@
 #pragma once
-// File helpers of the settings tests: whole-file reads and writes, the
-// file's mode, and queries of a saved file through xmllint, the peer that
-// must be able to read it.
+// File helpers of the settings tests: whole-file reads (the shared ones)
+// and writes, the file's mode, and queries of a saved file through xmllint,
+// the peer that must be able to read it.
 
 #include <filesystem>
 #include <string>
 
-std::string ReadWholeFile(const std::filesystem::path& path);
+#include "support/WholeFile.h"
+
 void WriteWholeFile(const std::filesystem::path& path, const std::string& text);
 // The permission bits of path.
 unsigned FileMode(const std::filesystem::path& path);

@@ -17,9 +17,9 @@
 #include "ZemMuxer/mp4/VideoSampleAdapter.h"
 #include "ZemMuxer/writers/CFileCacheWriter.h"
 #include "platform/text/Utf.h"
-#include "support/MediaFixture.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

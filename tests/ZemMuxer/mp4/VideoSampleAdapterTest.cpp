@@ -11,8 +11,8 @@
 #include "ZemMuxer/mp4/SampleFlags.h"
 #include "ZemMuxer/mp4/VideoSampleAdapter.h"
 #include "platform/win/DebugOutput.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "ZemMuxer/utilities/H264FrameType.h"
 #include "ZemMuxer/writers/CFileCacheWriter.h"
 #include "platform/text/Utf.h"
-#include "support/MediaFixture.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "ZemMuxer/utilities/File.h"
 #include "platform/text/Utf.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

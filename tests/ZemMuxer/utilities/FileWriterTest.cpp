@@ -9,8 +9,8 @@
 #include "SmallFileSystem.h"
 #include "ZemMuxer/utilities/FileWriter.h"
 #include "platform/text/Utf.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

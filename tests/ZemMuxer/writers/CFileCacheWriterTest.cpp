@@ -12,8 +12,8 @@
 #include "SmallFileSystem.h"
 #include "ZemMuxer/writers/CFileCacheWriter.h"
 #include "platform/text/Utf.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "H264TestStreams.h"
 #include "ZemTsRepair.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/text/Utf.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixture.h"
+#include "support/WholeFile.h"
 
 namespace {
 

@@ -12,8 +12,9 @@
 #include "CountingLocalIo.h"
 #include "platform/codecsdk/ImportApi.h"
 #include "platform/text/Utf.h"
-#include "support/MediaFixture.h"
 #include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 
 namespace {
 

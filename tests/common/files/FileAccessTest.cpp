@@ -16,6 +16,7 @@
 #include "support/RecordingLogWriter.h"
 #include "support/SambaServer.h"
 #include "support/TestSettings.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ std::map<std::wstring, FileFacts> Listed(const std::wstring& folder) {
   std::map<std::wstring, FileFacts> byName;
   for (const auto& entry : entries) byName[entry.name] = entry.facts;
   return byName;
-}
-
-std::string ReadLocal(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The share's folder is a folder of this machine too, so the same folder can
@@ -96,7 +92,7 @@ TEST_F(FileAccess, ReplacingWritesEveryByteOrLeavesTheOldFile) {
     const std::wstring path = folder + L"/Inhalt 内容.xml";
     ASSERT_EQ(WriteFileReplacing(path, "first"), 0);
     ASSERT_EQ(WriteFileReplacing(path, "second"), 0);
-    EXPECT_EQ(ReadLocal(local / "Inhalt 内容.xml"), "second");
+    EXPECT_EQ(ReadWholeFile(local / "Inhalt 内容.xml"), "second");
     EXPECT_NE(WriteFileReplacing(folder + L"/missing/x.xml", "lost"), 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(local), fs::directory_iterator()), 1)
         << "no temporary file is left behind";

@@ -10,9 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "common/plugins/PluginProcess.h"
@@ -24,6 +22,7 @@
 #include "support/StressRounds.h"
 #include "support/TemporaryFolder.h"
 #include "support/WaitFor.h"
+#include "support/WholeFile.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -61,13 +60,6 @@ pid_t ReadPid(const fs::path& file) {
     return pid > 0;
   });
   return pid;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // True while this process has a child it has not reaped.
@@ -219,11 +211,11 @@ TEST(PluginProcess, APluginGetsAMinimalEnvironmentAndNoInheritedDescriptor) {
     EXPECT_EQ(ExecuteProcessWithStopControl(platform::WideFromPath(plugin), {platform::WideFromPath(movie)}, nullptr,
                                             options),
               S_OK);
-    const std::string environmentSeen = ReadText(movie.string() + ".env");
+    const std::string environmentSeen = ReadWholeFile(movie.string() + ".env");
     for (const char* kept : {"PATH=", "LC_TIME=C", "XDG_SESSION_TYPE=x11", "DISPLAY=:7"})
       EXPECT_NE(environmentSeen.find(kept), std::string::npos) << kept;
     EXPECT_EQ(environmentSeen.find("s3cret"), std::string::npos);
-    const std::string descriptors = ReadText(movie.string() + ".fds");
+    const std::string descriptors = ReadWholeFile(movie.string() + ".fds");
     EXPECT_NE(descriptors.find("/dev/null"), std::string::npos) << "standard input";
     EXPECT_EQ(descriptors.find("inherited.marker"), std::string::npos);
     EXPECT_EQ(descriptors.find("pipe:") != std::string::npos, reading) << "output on a pipe only for a reader";
@@ -242,10 +234,10 @@ TEST_F(PlannedPlugin, EachArgumentArrivesWholeAndNoneReadsAsAnOption) {
   };
   for (const auto& [movie, expected] : cases) {
     EXPECT_EQ(Run(movie), S_OK);
-    EXPECT_EQ(ReadText(args), expected) << platform::WideToUtf8(movie);
+    EXPECT_EQ(ReadWholeFile(args), expected) << platform::WideToUtf8(movie);
   }
   EXPECT_EQ(ExecuteProcessWithStopControl(kPlugin, {}, nullptr), S_OK);
-  EXPECT_EQ(ReadText(args), "") << "the program alone";
+  EXPECT_EQ(ReadWholeFile(args), "") << "the program alone";
 }
 
 // A program whose arguments are its options gets them unchanged.
@@ -255,7 +247,7 @@ TEST_F(PlannedPlugin, ArgumentsGoAsGivenWhenTheyAreOptions) {
   PluginRunOptions options;
   options.argumentsAsGiven = true;
   EXPECT_EQ(ExecuteProcessWithStopControl(kPlugin, {L"-us", L"--x y"}, nullptr, options), S_OK);
-  EXPECT_EQ(ReadText(args), "-us\n--x y\n");
+  EXPECT_EQ(ReadWholeFile(args), "-us\n--x y\n");
 }
 
 TEST_F(PlannedPlugin, OutputAndErrorLinesReachTheReaderButNotAnUnfinishedTail) {
@@ -273,7 +265,7 @@ TEST_F(PlannedPlugin, TheLogShowsTheMoviesNameWithoutItsFolders) {
   const fs::path args = folder_.File("args");
   Plan("args " + args.string() + "\n");
   EXPECT_EQ(Run(platform::WideFromPath(folder / "movie.mp4")), S_OK);
-  EXPECT_EQ(ReadText(args), (folder / "movie.mp4").string() + "\n/f\n");
+  EXPECT_EQ(ReadWholeFile(args), (folder / "movie.mp4").string() + "\n/f\n");
   EXPECT_EQ(log_->Count(Level::Info, L"ExecuteProcessWithStopControl - exe: " + kPlugin + L", args: movie.mp4 /f"), 1);
   EXPECT_EQ(log_->Count(Level::Debug, L"Command line: \"" + kPlugin + L"\" \"movie.mp4\" \"/f\""), 1);
   EXPECT_FALSE(log_->Mentions(L"Doe Jane"));

@@ -22,8 +22,8 @@
 #include "common/ui/KeyNames.h"
 #include "platform/text/Path.h"
 #include "support/FakeProduct.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 #include "support/XmlValueMutation.h"
 
 namespace {

@@ -42,6 +42,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestSettings.h"
 #include "support/WaitFor.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -50,11 +51,6 @@ using platform::ComPtr;
 using Level = RecordingLogWriter::Level;
 
 std::wstring Wide(const std::string& text) { return platform::Utf8ToWide(text); }
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A loopback port that nothing listens on.
 int ClosedPort() {
@@ -176,7 +172,7 @@ std::string MainFrameTest::movieB_;
 TEST_F(MainFrameTest, AContentFileOfTwoChannelsOpensIntoItsTracksAndPlays) {
   const std::wstring content = ContentPath("case.hdx");
   ASSERT_EQ(WriteContentFile(TwoChannels(), content), S_OK);
-  const std::string written = Bytes(platform::WideToUtf8(content));
+  const std::string written = ReadWholeFile(platform::WideToUtf8(content));
   CMainFrame* frame = Open(InProcessPlayerCommandLine(content, L""));
   IRovaTimeLineFilePlayer* player = frame->TimelinePlayer();
   ASSERT_TRUE(player);
@@ -210,7 +206,7 @@ TEST_F(MainFrameTest, AContentFileOfTwoChannelsOpensIntoItsTracksAndPlays) {
   EXPECT_EQ(frame->TimelinePlayer(), nullptr);
   EXPECT_EQ(frame->windowTitle(), QStringLiteral("Test Product"));
   // The player reads content files and never writes them.
-  EXPECT_EQ(Bytes(platform::WideToUtf8(content)), written);
+  EXPECT_EQ(ReadWholeFile(platform::WideToUtf8(content)), written);
 }
 
 TEST_F(MainFrameTest, AProtectedContentOpensWithItsPasswordWhichNoLogLineNames) {

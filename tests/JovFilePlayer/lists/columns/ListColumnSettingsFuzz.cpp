@@ -20,8 +20,8 @@
 
 #include "JovFilePlayer/lists/columns/ListColumnSettings.h"
 #include "platform/text/Path.h"
-#include "support/MediaFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/WholeFile.h"
 #include "support/XmlValueMutation.h"
 
 namespace {

@@ -7,9 +7,7 @@
 #include <QTreeWidgetItemIterator>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "platform/ui/MessageBox.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -98,11 +97,6 @@ std::vector<std::string> TreeRows(QTreeWidget& tree) {
     rows.push_back(path.toStdString());
   }
   return rows;
-}
-
-std::string FileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(PlayerOptionRows, AppearByFeaturesAndServerFacesInTreeOrder) {
@@ -380,8 +374,8 @@ TEST_F(PlayerOptionsSheetTest, CancelLeavesTheSettingsAndShortcutFilesByteIdenti
   const std::string settingsBefore = SettingsBytes();
   // Held but not saved: a save on Cancel would put it into the file.
   ASSERT_EQ(settings_->SetUseProxyFile(settings_->GetUseProxyFile() ? 0 : 1), S_OK);
-  const std::string playerKeys = FileBytes(AcceleratorFile(L"PlayerKBAccelerator.xml"));
-  const std::string stillKeys = FileBytes(AcceleratorFile(L"StillKBAccelerator.xml"));
+  const std::string playerKeys = ReadWholeFile(AcceleratorFile(L"PlayerKBAccelerator.xml"));
+  const std::string stillKeys = ReadWholeFile(AcceleratorFile(L"StillKBAccelerator.xml"));
   ASSERT_FALSE(playerKeys.empty());
   const int result = Run([&](CTreeOptionsSheet& sheet) {
     ShowEveryPage(sheet);
@@ -392,8 +386,8 @@ TEST_F(PlayerOptionsSheetTest, CancelLeavesTheSettingsAndShortcutFilesByteIdenti
   });
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(SettingsBytes(), settingsBefore);
-  EXPECT_EQ(FileBytes(AcceleratorFile(L"PlayerKBAccelerator.xml")), playerKeys);
-  EXPECT_EQ(FileBytes(AcceleratorFile(L"StillKBAccelerator.xml")), stillKeys);
+  EXPECT_EQ(ReadWholeFile(AcceleratorFile(L"PlayerKBAccelerator.xml")), playerKeys);
+  EXPECT_EQ(ReadWholeFile(AcceleratorFile(L"StillKBAccelerator.xml")), stillKeys);
   EXPECT_EQ(record_->applied, 0);
   EXPECT_EQ(record_->destroyed, record_->created);
 }

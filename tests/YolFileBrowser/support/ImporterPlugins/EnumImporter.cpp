@@ -12,6 +12,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Export.h"
+#include "platform/com/OutValue.h"
 
 // The enumerator has no interface id of its own: it answers as IUnknown.
 template <>
@@ -26,9 +27,7 @@ class CNamedImporter final : public platform::ComObject<IYolImporter> {
   explicit CNamedImporter(std::wstring name) : name_(std::move(name)) {}
 
   HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
-    if (!desc) return E_POINTER;
-    *desc = {name_.c_str(), GUID{}, 0, 0, name_.c_str(), L""};
-    return S_OK;
+    return platform::WriteOut(desc, {name_.c_str(), GUID{}, 0, 0, name_.c_str(), L""});
   }
   HRESULT ClearClips() noexcept override { return S_OK; }
   HRESULT RegisterClips(ULONG, IYolClipInfo**) noexcept override { return S_OK; }

@@ -19,6 +19,7 @@
 #include "platform/com/Boundary.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Export.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -50,9 +51,8 @@ class CScriptedImporter final : public platform::ComObject<IYolImporter, ITestSc
   ~CScriptedImporter() override { StopCheck(); }
 
   HRESULT GetImporterDesc(IMPORTER_DESC* desc) noexcept override {
-    if (!desc) return E_POINTER;
-    *desc = {kName, kScriptedImporterId, 0, 0, L"Scripted Importer", L"Does what its test tells it."};
-    return S_OK;
+    return platform::WriteOut(
+        desc, {kName, kScriptedImporterId, 0, 0, L"Scripted Importer", L"Does what its test tells it."});
   }
   HRESULT ClearClips() noexcept override {
     CAutoLock held(&listLock_);

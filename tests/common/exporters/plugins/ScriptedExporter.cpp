@@ -23,6 +23,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Export.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ class CallLog {
 };
 
 HRESULT FillDesc(_JOV_EXPORTER_DESC* out, const std::wstring& name, int kind) {
-  if (!out) return E_POINTER;
-  *out = {kTestExporterId, name.c_str(), name.c_str(), L"test exporter", kind};
-  return S_OK;
+  return platform::WriteOut(out, {kTestExporterId, name.c_str(), name.c_str(), L"test exporter", kind});
 }
 
 HRESULT IconOfSize(int size, QIcon* out) {

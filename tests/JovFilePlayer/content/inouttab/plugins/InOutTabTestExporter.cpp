@@ -15,6 +15,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Export.h"
+#include "platform/com/OutValue.h"
 #include "platform/text/Path.h"
 
 namespace {
@@ -59,9 +60,7 @@ void Record(HWND owner, const wchar_t* title, IUnknown* player, int channelCount
 }
 
 HRESULT Describe(_JOV_EXPORTER_DESC* out, const GUID& id, const wchar_t* name, int kind) {
-  if (!out) return E_POINTER;
-  *out = {id, name, name, L"test exporter of the in/out tab", kind};
-  return S_OK;
+  return platform::WriteOut(out, {id, name, name, L"test exporter of the in/out tab", kind});
 }
 
 class CRecorder final

@@ -8,6 +8,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/Export.h"
 #include "platform/com/Guid.h"
+#include "platform/com/OutValue.h"
 
 namespace {
 
@@ -16,10 +17,8 @@ RecordedStillExport recorded;
 class CStillRecorder final : public platform::ComObject<IJovExporter, IJovStillExporter, IJovStillExporter2> {
  public:
   HRESULT GetExporterDesc(_JOV_EXPORTER_DESC* out) noexcept override {
-    if (!out) return E_POINTER;
-    *out = {platform::MakeGuid(kStillRecorderId), L"StillRecorder", L"Still recorder",
-            L"test exporter of the still tab", JOV_EXPORTER_KIND_STILL};
-    return S_OK;
+    return platform::WriteOut(out, {platform::MakeGuid(kStillRecorderId), L"StillRecorder", L"Still recorder",
+                                    L"test exporter of the still tab", JOV_EXPORTER_KIND_STILL});
   }
   HRESULT SetStillFileType(int type) noexcept override {
     recorded.stillFileType = type;
