@@ -33,9 +33,7 @@ HRESULT CShareFileReader::Open(const wchar_t* path) noexcept {
     log_.Info(L"open share file path : %s", PathForLog(path).c_str());
     std::unique_ptr<ReadableFile> file;
     FileFacts facts;
-    int error = OpenReadableFile(path, file);
-    if (error == 0) error = file->Facts(facts);
-    if (error != 0) {
+    if (const int error = OpenReadableFile(path, file, facts)) {
       char text[256] = {};
       const std::wstring message = platform::Utf8ToWide(strerror_r(error, text, sizeof text));
       log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x (%s)", static_cast<unsigned>(error), message.c_str());

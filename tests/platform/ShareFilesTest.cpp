@@ -832,8 +832,9 @@ TEST_F(ShareFiles, CallsAfterTheServerRestartsWorkAndAFileBeingWrittenAnswersThe
       {"an open to read",
        [&](ShareFile&, ShareFile&) {
          std::unique_ptr<ShareFile> again;
-         return ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, again) == 0 &&
-                readsRight(*again, 0, "other");
+         info = {};
+         return ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, again, &info) == 0 &&
+                info.size == 5 && readsRight(*again, 0, "other");
        }},
   };
   for (const auto& first : firstCalls) {

@@ -329,12 +329,13 @@ int HostedShares::OpenFileOf(uint32_t id, Session& session, Message& request, Me
   if (!request.GetText(url) || !request.GetU8(mode)) return EPROTO;
   const bool reading = mode == 0;
   SMBCFILE* file = nullptr;
+  struct stat status {};
   const auto open = [&] {
     file = smbc_getFunctionOpen(context)(context, url.c_str(), reading ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (!file) return LastError(ENOENT);
     if (!reading) return 0;
     // Only regular files are read: a folder has no bytes to give.
-    struct stat status {};
+    status = {};
     if (smbc_getFunctionFstat(context)(context, file, &status) == 0 && S_ISREG(status.st_mode)) return 0;
     const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
     smbc_getFunctionClose(context)(context, file);
@@ -346,6 +347,7 @@ int HostedShares::OpenFileOf(uint32_t id, Session& session, Message& request, Me
   const uint32_t number = nextFile_++;
   files_[number] = {.session = id, .file = file, .url = url, .reading = reading, .openedAfter = session.givenUpCount};
   reply.PutU32(number);
+  if (reading) reply.PutFacts(FactsOf(status));
   return 0;
 }
 

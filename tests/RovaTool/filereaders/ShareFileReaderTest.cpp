@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -18,6 +19,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::ComPtr;
 
 std::string Pattern(size_t size) {
@@ -99,6 +101,54 @@ TEST_F(ShareFileReader, ReadsEveryByteInOrderAndAtAnyPosition) {
   ASSERT_EQ(reader_->SetFilePosition(-10, nullptr, FILE_END), S_OK);
   EXPECT_TRUE(ReadAll(4) == bytes_.substr(bytes_.size() - 10));
   EXPECT_EQ(reader_->Close(), S_OK);
+}
+
+// The open tells the size and time, from the open's own answer, for files
+// empty, small and larger than 32 bits can count (sparse).
+TEST_F(ShareFileReader, TheOpenTellsTheSizeAndTimeOfEveryFile) {
+  constexpr INT64 kLarge = (INT64{5} << 30) + 3;
+  const fs::path folder = server_->WritableFolder();
+  std::ofstream(folder / "empty.mp4", std::ios::binary);
+  std::ofstream(folder / "small.mp4", std::ios::binary) << "seventeen bytes!!";
+  {
+    std::ofstream large(folder / "large.mp4", std::ios::binary);
+    large.seekp(kLarge - 4);
+    large << "tail";
+  }
+  const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(folder / "small.mp4", old);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  const struct {
+    const wchar_t* path;
+    INT64 size;
+    std::string last;  // the file's last bytes, read after a move from its end
+  } files[] = {
+      {L"//127.0.0.1/writable/empty.mp4", 0, ""},
+      {L"//127.0.0.1/writable/small.mp4", 17, "s!!"},
+      {L"//127.0.0.1/writable/large.mp4", kLarge, std::string(3, '\0') + "tail"},
+  };
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.size);
+    ASSERT_EQ(reader_->Open(file.path), S_OK);
+    EXPECT_EQ(reader_->GetFileSize(), file.size);
+    SYSTEMTIME time{};
+    ASSERT_EQ(reader_->GetLastModifiedTime(&time), S_OK);
+    const bool aged = file.size == 17;
+    const std::time_t local = std::chrono::system_clock::to_time_t(
+        std::chrono::file_clock::to_sys(fs::last_write_time(folder / fs::path(file.path).filename())));
+    std::tm expected{};
+    ASSERT_NE(::localtime_r(&local, &expected), nullptr);
+    EXPECT_EQ(time.wYear, expected.tm_year + 1900) << (aged ? "the time set" : "now");
+    EXPECT_EQ(time.wDayOfWeek, expected.tm_wday);
+    EXPECT_EQ(time.wSecond, expected.tm_sec);
+    const auto wanted = static_cast<INT64>(file.last.size());
+    ASSERT_EQ(reader_->SetFilePosition(-wanted, nullptr, FILE_END), S_OK);
+    std::string buffer(16, 'x');
+    UINT read = 1;
+    ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 16, &read), S_OK);
+    EXPECT_EQ(buffer.substr(0, read), file.last);
+  }
+  EXPECT_EQ(reader_->Open(L"//127.0.0.1/writable/missing.mp4"), E_FAIL);
 }
 
 TEST_F(ShareFileReader, AServerThatGoesAwayFailsTheReadWithNothingDelivered) {
