@@ -61,6 +61,7 @@ void CShareFileReader::CloseFile() {
   blockBytes_.reset();
   size_ = 0;
   position_ = 0;
+  readEnd_ = -1;
   modified_ = {};
 }
 
@@ -90,8 +91,9 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
   INT64 copied = 0;
   INT64 position = position_;
   // A read of a block or more goes straight into the caller's buffer:
-  // caching it would only copy it.
-  if (!block_.Holds(position) && bytesWanted >= kBlockSize && position < size_) {
+  // caching it would only copy it. So does one that begins a run of reads
+  // elsewhere, since the block's bytes after it may never be asked for.
+  if (!block_.Holds(position) && (bytesWanted >= kBlockSize || position != readEnd_) && position < size_) {
     size_t got = 0;
     const auto wanted = static_cast<size_t>(std::min<INT64>(bytesWanted, size_ - position));
     if (const int error = file_->ReadAt(position, buffer, wanted, got)) {
@@ -114,6 +116,7 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
     position += count;
   }
   position_ = position;
+  readEnd_ = position;
   *bytesRead = static_cast<UINT>(copied);
   if (copied == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -103,6 +104,90 @@ TEST_F(ShareFileReader, ReadsEveryByteInOrderAndAtAnyPosition) {
   EXPECT_EQ(reader_->Close(), S_OK);
 }
 
+// Reads of every shape, each checked against the file: small ones that
+// start a run elsewhere, runs in order across the blocks, reads that go
+// back into a block held, large ones, and reads at and past the end.
+TEST_F(ShareFileReader, EveryReadGivesTheFilesBytesWhereverItFalls) {
+  constexpr INT64 kMiB = 1024 * 1024;
+  constexpr INT64 kStay = -1;
+  const auto size = static_cast<INT64>(bytes_.size());
+  const struct {
+    INT64 moveTo;  // kStay: the read goes on where the one before it ended
+    INT wanted;
+  } reads[] = {
+      {kStay, 100},                    // the first read
+      {kStay, 4096},                   // goes on: a block from 100
+      {kStay, 1024 * 1024 - 4000},     // across that block's end
+      {3 * kMiB - 5, 10},              // small, elsewhere, across a 1 MiB edge
+      {kStay, 4096},                   // goes on: a block from 3 MiB + 5
+      {17, 4096},                      // back before every block
+      {3 * kMiB + 100, 64 * 1024},     // back into the block held
+      {4 * kMiB, 64 * 1024},           // the held block's last bytes, then more
+      {kMiB - 1, 1024 * 1024 + 2},     // a large read across two edges
+      {2 * kMiB + 7, 64 * 1024},       // small, elsewhere, inside no block
+      {size - 10, 4096},               // past the end
+      {kStay, 4096},                   // at the end
+      {size + 100, 10},                // beyond the end
+      {5 * kMiB - 3, 2 * 1024 * 1024}  // a large read past the end
+  };
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_EQ(reader_->Open(path_), S_OK);
+  INT64 position = 0;
+  for (const auto& r : reads) {
+    if (r.moveTo != kStay) {
+      ASSERT_EQ(reader_->SetFilePosition(r.moveTo, nullptr, FILE_BEGIN), S_OK);
+      position = r.moveTo;
+    }
+    SCOPED_TRACE(testing::Message() << r.wanted << " bytes at " << position);
+    std::string buffer(static_cast<size_t>(r.wanted), '\0');
+    UINT read = 0;
+    ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), r.wanted, &read), S_OK);
+    const INT64 left = std::max<INT64>(size - position, 0);
+    ASSERT_EQ(read, static_cast<UINT>(std::min<INT64>(r.wanted, left)));
+    EXPECT_TRUE(buffer.substr(0, read) == bytes_.substr(static_cast<size_t>(std::min(position, size)), read));
+    position += read;
+    EXPECT_EQ(reader_->GetFilePosition(), position);
+  }
+}
+
+// A small read that begins elsewhere fetches its own bytes and no block
+// after them; small reads in order are served from a block. Once the server
+// has gone, what was fetched shows: the rest of the block reads, the bytes
+// after the small read do not, and the read that fails delivers nothing.
+TEST_F(ShareFileReader, ASmallReadElsewhereFetchesOnlyItsOwnBytes) {
+  constexpr INT64 kMiB = 1024 * 1024;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_EQ(reader_->Open(path_), S_OK);
+  std::string buffer(4096, '\0');
+  UINT read = 0;
+  const auto readAt = [&](INT64 position) {
+    read = 1;
+    EXPECT_EQ(reader_->SetFilePosition(position, nullptr, FILE_BEGIN), S_OK);
+    const HRESULT answer = reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 4096, &read);
+    if (answer == S_OK) {
+      EXPECT_EQ(read, 4096u);
+      EXPECT_TRUE(buffer.substr(0, read) == bytes_.substr(static_cast<size_t>(position), read)) << position;
+    }
+    return answer;
+  };
+  ASSERT_EQ(readAt(2 * kMiB), S_OK);
+  ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 4096, &read), S_OK);  // in order
+  ASSERT_EQ(readAt(4 * kMiB), S_OK);
+  server_->Stop();
+
+  // Not where the small read ended, which a read in order would take a
+  // block from.
+  EXPECT_EQ(readAt(4 * kMiB + 8192), E_FAIL) << "after the small read";
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(reader_->GetFilePosition(), 4 * kMiB + 8192);
+  EXPECT_EQ(readAt(2 * kMiB + 8192), S_OK) << "in the block";
+  EXPECT_EQ(readAt(3 * kMiB), S_OK) << "the block's last bytes";
+
+  // A server that is back serves the same read through a file opened anew.
+  ASSERT_TRUE(server_->Restart()) << server_->Failure();
+  EXPECT_EQ(readAt(4 * kMiB + 8192), S_OK);
+}
+
 // The open tells the size and time, from the open's own answer, for files
 // empty, small and larger than 32 bits can count (sparse).
 TEST_F(ShareFileReader, TheOpenTellsTheSizeAndTimeOfEveryFile) {
@@ -154,13 +239,16 @@ TEST_F(ShareFileReader, TheOpenTellsTheSizeAndTimeOfEveryFile) {
 TEST_F(ShareFileReader, AServerThatGoesAwayFailsTheReadWithNothingDelivered) {
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   ASSERT_EQ(reader_->Open(path_), S_OK);
-  std::string buffer(1024 * 1024, '\0');
+  std::string buffer(3 * 1024 * 1024, '\0');
   UINT read = 0;
-  ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 1000, &read), S_OK);
-  ASSERT_EQ(read, 1000u);
+  // The second read goes on where the first ended, and takes a block.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 500, &read), S_OK);
+    ASSERT_EQ(read, 500u);
+  }
   server_->Stop();
-  // The rest of the first block is still held; the read that needs the
-  // next one fails whole, whatever the read-ahead had.
+  // The rest of that block is still held; the read that needs the next one
+  // fails whole, whatever the read-ahead had.
   read = 1;
   EXPECT_EQ(reader_->Read(reinterpret_cast<BYTE*>(buffer.data()), 3 * 1024 * 1024, &read), E_FAIL);
   EXPECT_EQ(read, 0u);
