@@ -45,6 +45,8 @@ class HostedShares {
 
  private:
   struct Session {
+    // The share root's URL.
+    std::string root;
     std::string user;
     std::string domain;
     std::string password;
@@ -126,6 +128,15 @@ class HostedShares {
   // written file answers the cause instead (see GiveUp).
   template <typename Call>
   static int OnFile(Session& session, OpenFile& file, Call call);
+  // Before a command that changes the share, which is sent only once (the
+  // server may have carried out a first one): the library finds that the
+  // server ended a connection only once a request through it fails, as
+  // after the server restarted. When the far side ended a connection of
+  // this host, a request that may be made again goes first, which gives
+  // the session's connections up if it was one of them (AgainIfLost), so
+  // that the command goes through a new one. ETIMEDOUT when the server
+  // left that request unanswered, 0 otherwise.
+  static int FindConnectionEnded(Session& session);
   // The file opened anew through the session's connection of now.
   static int Reopen(Session& session, OpenFile& file);
   // Once a call of the session was answered: shuts the connections set
