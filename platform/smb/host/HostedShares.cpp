@@ -118,28 +118,28 @@ bool HostedShares::Answer(Message& request, Message& reply) {
         break;
       case Operation::MakeFolder:
         if (!request.GetText(url)) return false;
-        error = FindConnectionEnded(held);
-        if (error == 0) error = smbc_getFunctionMkdir(context)(context, url.c_str(), 0700) == 0 ? 0 : LastError();
+        error = ChangeOnce(
+            held, [&] { return smbc_getFunctionMkdir(context)(context, url.c_str(), 0700) == 0 ? 0 : LastError(); });
         break;
       case Operation::SetTime: {
         int64_t seconds = 0;
         int64_t microseconds = 0;
         if (!request.GetText(url) || !request.GetI64(seconds) || !request.GetI64(microseconds)) return false;
         timeval times[2] = {{seconds, microseconds}, {seconds, microseconds}};
-        error = FindConnectionEnded(held);
-        if (error == 0) error = smbc_getFunctionUtimes(context)(context, url.c_str(), times) == 0 ? 0 : LastError();
+        error = ChangeOnce(
+            held, [&] { return smbc_getFunctionUtimes(context)(context, url.c_str(), times) == 0 ? 0 : LastError(); });
         break;
       }
       case Operation::Remove:
         if (!request.GetText(url)) return false;
-        error = FindConnectionEnded(held);
-        if (error == 0) error = smbc_getFunctionUnlink(context)(context, url.c_str()) == 0 ? 0 : LastError();
+        error = ChangeOnce(
+            held, [&] { return smbc_getFunctionUnlink(context)(context, url.c_str()) == 0 ? 0 : LastError(); });
         break;
       case Operation::Rename:
         if (!request.GetText(url) || !request.GetText(other)) return false;
-        error = FindConnectionEnded(held);
-        if (error == 0)
-          error = smbc_getFunctionRename(context)(context, url.c_str(), context, other.c_str()) == 0 ? 0 : LastError();
+        error = ChangeOnce(held, [&] {
+          return smbc_getFunctionRename(context)(context, url.c_str(), context, other.c_str()) == 0 ? 0 : LastError();
+        });
         break;
       case Operation::OpenFile:
         error = OpenFileOf(session, held, request, reply);
@@ -301,15 +301,19 @@ int HostedShares::OnFile(Session& session, OpenFile& file, Call call) {
   });
 }
 
-int HostedShares::FindConnectionEnded(Session& session) {
-  if (!ATcpConnectionEnded()) return 0;
-  SMBCCTX* const context = session.context;
-  struct stat status {};
-  const int error = AgainIfLost(session, [&] {
-    return smbc_getFunctionStat(context)(context, session.root.c_str(), &status) == 0 ? 0 : LastError(ENOENT);
-  });
-  // Any other failure is the command's to tell.
-  return error == ETIMEDOUT ? error : 0;
+template <typename Call>
+int HostedShares::ChangeOnce(Session& session, Call call) {
+  if (ATcpConnectionEnded()) {
+    SMBCCTX* const context = session.context;
+    struct stat status {};
+    // Any other failure of it is the call's to tell.
+    if (AgainIfLost(session, [&] {
+          return smbc_getFunctionStat(context)(context, session.root.c_str(), &status) == 0 ? 0 : LastError(ENOENT);
+        }) == ETIMEDOUT)
+      return ETIMEDOUT;
+  }
+  errno = 0;
+  return call();
 }
 
 int HostedShares::Reopen(Session& session, OpenFile& file) {
@@ -391,8 +395,7 @@ int HostedShares::OpenFileOf(uint32_t id, Session& session, Message& request, Me
   };
   // A file is created once: the server may have made it before the
   // connection was lost.
-  if (const int error = reading ? AgainIfLost(session, open) : FindConnectionEnded(session)) return error;
-  if (const int error = reading ? 0 : open()) return error;
+  if (const int error = reading ? AgainIfLost(session, open) : ChangeOnce(session, open)) return error;
   const uint32_t number = nextFile_++;
   files_[number] = {.session = id, .file = file, .url = url, .reading = reading, .openedAfter = session.givenUpCount};
   reply.PutU32(number);
