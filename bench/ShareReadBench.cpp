@@ -2,16 +2,19 @@
 // generic file reader (CreateRovaGenericFileReader, over the process's SMB
 // session), beside libsmbclient's own read loop in the same process with its
 // own context and the same credentials: the whole file in order in 1 MiB
-// reads, then 256 reads of 1 MiB at offsets picked at random with a fixed
-// seed. Both sides' bytes are summed and compared. The sides alternate over
-// several rounds; each row gives the median of the rounds with the fastest
-// and slowest, in wall time and in processor time (ours with the share
-// host's, which reads for it). Goal: at least 0.9 of the peer's rate (a
-// wall-time ratio of at most 1.11). The file size in MiB is the optional
+// reads; reads of 1 MiB, 64 KiB and 4 KiB at offsets picked at random with a
+// fixed seed, as a demuxer probing a file makes them; the first 16 MiB in
+// order in 4 KiB reads; and opens of the file that take its size, each with
+// its close. Both sides' bytes are summed and compared. The sides alternate
+// over several rounds; each row gives the median of the rounds with the
+// fastest and slowest, in wall time and in processor time (ours with the
+// share host's, which reads for it). Goal: at least 0.9 of the peer's rate
+// (a wall-time ratio of at most 1.11). The file size in MiB is the optional
 // argument (1024).
 
 #include <fcntl.h>
 #include <libsmbclient.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -35,7 +38,7 @@
 namespace {
 
 constexpr size_t kBlock = 1024 * 1024;
-constexpr int kRandomReads = 256;
+constexpr int kOpens = 256;
 constexpr int kRounds = 5;
 constexpr double kLeastRate = 0.9;
 
@@ -123,6 +126,10 @@ class Peer {
   SMBCFILE* Open(const char* url) const {
     return context_ ? smbc_getFunctionOpen(context_)(context_, url, O_RDONLY, 0) : nullptr;
   }
+  int64_t Size(SMBCFILE* file) const {
+    struct stat status {};
+    return smbc_getFunctionFstat(context_)(context_, file, &status) == 0 ? status.st_size : -1;
+  }
   ssize_t Read(SMBCFILE* file, char* buffer, size_t size) const {
     return smbc_getFunctionRead(context_)(context_, file, buffer, size);
   }
@@ -171,10 +178,25 @@ int main(int argc, char** argv) {
   const char* url = "smb://127.0.0.1/writable/bench.bin";
 
   std::vector<char> buffer(kBlock);
-  std::vector<int64_t> offsets;
-  std::mt19937_64 pick(11);
-  for (int i = 0; i < kRandomReads; ++i)
-    offsets.push_back(static_cast<int64_t>(pick() % static_cast<uint64_t>(size - static_cast<int64_t>(kBlock))));
+  // Reads of one size, each at its offset: the reader moves only when a read
+  // does not begin where the one before it ended.
+  struct Reads {
+    size_t size;
+    std::vector<int64_t> offsets;
+  };
+  const auto atRandom = [&](size_t readSize, int count) {
+    Reads reads{readSize, {}};
+    std::mt19937_64 pick(11);
+    for (int i = 0; i < count; ++i)
+      reads.offsets.push_back(
+          static_cast<int64_t>(pick() % static_cast<uint64_t>(size - static_cast<int64_t>(kBlock))));
+    return reads;
+  };
+  const auto inOrder = [](size_t readSize, size_t bytes) {
+    Reads reads{readSize, {}};
+    for (size_t at = 0; at < bytes; at += readSize) reads.offsets.push_back(static_cast<int64_t>(at));
+    return reads;
+  };
 
   uint64_t oursSum = 0;
   uint64_t peerSum = 0;
@@ -201,40 +223,69 @@ int main(int argc, char** argv) {
       peer.Close(file);
     });
   };
-  const auto oursRandom = [&] {
+  const auto oursReads = [&](const Reads& reads) {
+    return [&] {
+      return Time([&] {
+        if (reader->Open(L"//127.0.0.1/writable/bench.bin") != S_OK) return;
+        oursSum = 0;
+        int64_t position = 0;
+        for (const int64_t offset : reads.offsets) {
+          UINT got = 0;
+          if ((offset != position && reader->SetFilePosition(offset, nullptr, FILE_BEGIN) != S_OK) ||
+              reader->Read(reinterpret_cast<BYTE*>(buffer.data()), static_cast<INT>(reads.size), &got) != S_OK)
+            break;
+          position = offset + got;
+          oursSum ^= Sum(buffer.data(), got);
+        }
+        (void)reader->Close();  // on the way out; the sum is what is judged
+      });
+    };
+  };
+  const auto peerReads = [&](const Reads& reads) {
+    return [&] {
+      return Time([&] {
+        SMBCFILE* file = peer.Open(url);
+        if (!file) return;
+        peerSum = 0;
+        int64_t position = 0;
+        for (const int64_t offset : reads.offsets) {
+          size_t got = 0;
+          if (offset != position && !peer.Seek(file, static_cast<off_t>(offset))) break;
+          while (got < reads.size) {
+            const ssize_t read = peer.Read(file, buffer.data() + got, reads.size - got);
+            if (read <= 0) break;
+            got += static_cast<size_t>(read);
+          }
+          position = offset + static_cast<int64_t>(got);
+          peerSum ^= Sum(buffer.data(), got);
+        }
+        peer.Close(file);
+      });
+    };
+  };
+  const auto oursOpens = [&] {
     return Time([&] {
-      if (reader->Open(L"//127.0.0.1/writable/bench.bin") != S_OK) return;
       oursSum = 0;
-      for (const int64_t offset : offsets) {
-        UINT got = 0;
-        if (reader->SetFilePosition(offset, nullptr, FILE_BEGIN) != S_OK ||
-            reader->Read(reinterpret_cast<BYTE*>(buffer.data()), static_cast<INT>(kBlock), &got) != S_OK)
-          break;
-        oursSum ^= Sum(buffer.data(), got);
+      for (int i = 0; i < kOpens; ++i) {
+        if (reader->Open(L"//127.0.0.1/writable/bench.bin") != S_OK) return;
+        oursSum += static_cast<uint64_t>(reader->GetFileSize());
+        (void)reader->Close();  // on the way out; the sum is what is judged
       }
-      (void)reader->Close();  // on the way out; the sum is what is judged
     });
   };
-  const auto peerRandom = [&] {
+  const auto peerOpens = [&] {
     return Time([&] {
-      SMBCFILE* file = peer.Open(url);
-      if (!file) return;
       peerSum = 0;
-      for (const int64_t offset : offsets) {
-        size_t got = 0;
-        if (!peer.Seek(file, static_cast<off_t>(offset))) break;
-        while (got < kBlock) {
-          const ssize_t read = peer.Read(file, buffer.data() + got, kBlock - got);
-          if (read <= 0) break;
-          got += static_cast<size_t>(read);
-        }
-        peerSum ^= Sum(buffer.data(), got);
+      for (int i = 0; i < kOpens; ++i) {
+        SMBCFILE* file = peer.Open(url);
+        if (!file) return;
+        peerSum += static_cast<uint64_t>(peer.Size(file));
+        peer.Close(file);
       }
-      peer.Close(file);
     });
   };
 
-  std::printf("%zu MiB on a loopback Samba share, reads of 1 MiB\n", mib);
+  std::printf("%zu MiB on a loopback Samba share\n", mib);
   const bench::RoundsTable table("ms", kRounds);
   bool same = true;
   const auto row = [&](const std::string& what, auto ours, auto theirs) {
@@ -263,8 +314,16 @@ int main(int argc, char** argv) {
         std::string(met ? "goal >= 0.9x rate: met" : "goal >= 0.9x rate: MISSED") + (same ? "" : "; BYTES DIFFER"));
     table.Row(what + ", processor", cpu, "libsmbclient read loop");
   };
-  row("whole file in order", oursSequential, peerSequential);
-  row("256 reads at random offsets", oursRandom, peerRandom);
+  row("whole file in order, 1 MiB reads", oursSequential, peerSequential);
+  const Reads random1MiB = atRandom(kBlock, 256);
+  row("256 reads of 1 MiB at random offsets", oursReads(random1MiB), peerReads(random1MiB));
+  const Reads random64KiB = atRandom(64 * 1024, 1024);
+  row("1024 reads of 64 KiB at random offsets", oursReads(random64KiB), peerReads(random64KiB));
+  const Reads random4KiB = atRandom(4 * 1024, 1024);
+  row("1024 reads of 4 KiB at random offsets", oursReads(random4KiB), peerReads(random4KiB));
+  const Reads inOrder4KiB = inOrder(4 * 1024, std::min<size_t>(16, mib) * kBlock);
+  row("first 16 MiB in order, 4 KiB reads", oursReads(inOrder4KiB), peerReads(inOrder4KiB));
+  row(std::to_string(kOpens) + " opens with the size, and closes", oursOpens, peerOpens);
   smb_sessions::CloseAll();
   std::filesystem::remove(local);
   return same ? 0 : 1;

@@ -33,9 +33,7 @@ HRESULT CShareFileReader::Open(const wchar_t* path) noexcept {
     log_.Info(L"open share file path : %s", PathForLog(path).c_str());
     std::unique_ptr<ReadableFile> file;
     FileFacts facts;
-    int error = OpenReadableFile(path, file);
-    if (error == 0) error = file->Facts(facts);
-    if (error != 0) {
+    if (const int error = OpenReadableFile(path, file, facts)) {
       char text[256] = {};
       const std::wstring message = platform::Utf8ToWide(strerror_r(error, text, sizeof text));
       log_.Warn(L"CreateFile(GENERIC_READ) failed. err : %08x (%s)", static_cast<unsigned>(error), message.c_str());
@@ -63,6 +61,7 @@ void CShareFileReader::CloseFile() {
   blockBytes_.reset();
   size_ = 0;
   position_ = 0;
+  readEnd_ = -1;
   modified_ = {};
 }
 
@@ -92,8 +91,9 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
   INT64 copied = 0;
   INT64 position = position_;
   // A read of a block or more goes straight into the caller's buffer:
-  // caching it would only copy it.
-  if (!block_.Holds(position) && bytesWanted >= kBlockSize && position < size_) {
+  // caching it would only copy it. So does one that begins a run of reads
+  // elsewhere, since the block's bytes after it may never be asked for.
+  if (!block_.Holds(position) && (bytesWanted >= kBlockSize || position != readEnd_) && position < size_) {
     size_t got = 0;
     const auto wanted = static_cast<size_t>(std::min<INT64>(bytesWanted, size_ - position));
     if (const int error = file_->ReadAt(position, buffer, wanted, got)) {
@@ -116,6 +116,7 @@ HRESULT CShareFileReader::Read(BYTE* buffer, INT bytesWanted, UINT* bytesRead) n
     position += count;
   }
   position_ = position;
+  readEnd_ = position;
   *bytesRead = static_cast<UINT>(copied);
   if (copied == 0) log_.Info(L"ReadFile() succeeded. but read size is 0");
   return S_OK;

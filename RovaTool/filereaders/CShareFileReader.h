@@ -10,13 +10,15 @@
 #include "platform/com/ComObject.h"
 
 // Reads a file on a share that is not mounted through the process's SMB
-// session, in blocks of 1 MiB that begin where a read needs them, so a read
-// anywhere costs one request; a read of a block or more that no block holds
-// goes straight into the caller's buffer, in order or not, as one request
-// of its own. Blocks read in order have the block after them fetched by the
-// share layer meanwhile, so a sequential read waits for the network only
-// when it outruns it. A failed read delivers nothing and leaves the
-// position where it was.
+// session. A read that no block holds and that does not go on where the
+// read before it ended (a demuxer looking at a header, an index) fetches
+// only its own bytes, straight into the caller's buffer, as does a read of
+// a block or more. A read that goes on where the one before it ended takes
+// a block of 1 MiB that begins where it needs it, so a run of small reads
+// in order costs one request a block; blocks read in order have the block
+// after them fetched by the share layer meanwhile, so a sequential read
+// waits for the network only when it outruns it. A failed read delivers
+// nothing and leaves the position where it was.
 class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader> {
  public:
   static constexpr INT64 kBlockSize = 0x100000;
@@ -54,6 +56,8 @@ class CShareFileReader final : public platform::ComObject<IRovaGenericFileReader
   INT64 size_ = 0;
   timespec modified_{};
   INT64 position_ = 0;
+  // Where the last read that succeeded ended, or -1.
+  INT64 readEnd_ = -1;
   Block block_;
   // The block's bytes (kBlockSize), kept from one block to the next: a
   // fresh megabyte for every block would cost its page faults on every read.

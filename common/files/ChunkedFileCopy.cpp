@@ -162,9 +162,8 @@ class PartialSharedFile {
 int CopyThroughSession(const std::filesystem::path& source, const std::filesystem::path& target,
                        const ChunkedCopyOptions& options, const ChunkProgress& progress) {
   std::unique_ptr<ReadableFile> in;
-  if (const int error = OpenReadableFile(WideOf(source), in)) return error;
   FileFacts facts;
-  if (const int error = in->Facts(facts)) return error;
+  if (const int error = OpenReadableFile(WideOf(source), in, facts)) return error;
   const auto size = static_cast<std::uint64_t>(facts.size);
   if (!progress(0, size)) return ECANCELED;
 

@@ -163,7 +163,7 @@ int RenameLocal(const std::string& from, const std::string& to, bool replace) {
   return 0;
 }
 
-int OpenLocal(const std::string& path, std::unique_ptr<ReadableFile>& out) {
+int OpenLocal(const std::string& path, std::unique_ptr<ReadableFile>& out, FileFacts& facts) {
   // Without O_NONBLOCK a FIFO that no one writes would hold the open for
   // ever; only regular files are read.
   int file;
@@ -178,6 +178,7 @@ int OpenLocal(const std::string& path, std::unique_ptr<ReadableFile>& out) {
     return error;
   }
   out = std::make_unique<LocalFile>(file);
+  facts = FactsOf(status);
   return 0;
 }
 
@@ -227,13 +228,21 @@ int WriteLocalReplacing(const std::string& path, std::string_view bytes) {
 bool IsReachedThroughSession(std::wstring_view path) { return Locate(path).share; }
 
 int OpenReadableFile(std::wstring_view path, std::unique_ptr<ReadableFile>& file) {
+  FileFacts facts;
+  return OpenReadableFile(path, file, facts);
+}
+
+int OpenReadableFile(std::wstring_view path, std::unique_ptr<ReadableFile>& file, FileFacts& facts) {
   file.reset();
   const Location location = Locate(path);
-  if (!location.share) return OpenLocal(location.path, file);
+  if (!location.share) return OpenLocal(location.path, file, facts);
   std::unique_ptr<platform::smb::ShareFile> shared;
-  if (const int error = platform::smb::ShareFile::Open(location.path, platform::smb::ShareFile::Mode::Read, shared))
+  platform::smb::ShareEntryInfo info;
+  if (const int error =
+          platform::smb::ShareFile::Open(location.path, platform::smb::ShareFile::Mode::Read, shared, &info))
     return error;
   file = std::make_unique<SharedFile>(std::move(shared));
+  facts = FactsOf(info);
   return 0;
 }
 
@@ -350,8 +359,7 @@ int ReadWholeFile(std::wstring_view path, std::string& bytes, size_t mostBytes) 
   bytes.clear();
   std::unique_ptr<ReadableFile> file;
   FileFacts facts;
-  if (const int error = OpenReadableFile(path, file)) return error;
-  if (const int error = file->Facts(facts)) return error;
+  if (const int error = OpenReadableFile(path, file, facts)) return error;
   if (facts.size < 0 || static_cast<uint64_t>(facts.size) > mostBytes) return EFBIG;
   // One byte more than the size: a file that grew since it was looked at is
   // refused rather than cut at its old size.

@@ -52,6 +52,9 @@ bool IsReachedThroughSession(std::wstring_view path);
 
 // Opens a regular file; folders, devices and FIFOs are refused.
 int OpenReadableFile(std::wstring_view path, std::unique_ptr<ReadableFile>& file);
+// The same, with the file's facts as it was opened, which on a share come
+// with the open's answer rather than by a request of their own.
+int OpenReadableFile(std::wstring_view path, std::unique_ptr<ReadableFile>& file, FileFacts& facts);
 // The facts of the path, following links.
 int PathFacts(std::wstring_view path, FileFacts& facts);
 // The entries of a folder, without "." and "..", with their facts (a

@@ -106,25 +106,28 @@ ShareFile::ShareFile(std::shared_ptr<SmbSession> session, uint32_t file, uint64_
 
 ShareFile::~ShareFile() { Close(); }
 
-int ShareFile::Open(const std::string& uncPath, Mode mode, std::unique_ptr<ShareFile>& out) {
+int ShareFile::Open(const std::string& uncPath, Mode mode, std::unique_ptr<ShareFile>& out,
+                    ShareEntryInfo* openedInfo) {
   out.reset();
   const std::shared_ptr<SmbSession> session = SessionForPath(uncPath);
   if (!session) return ENOTCONN;
   struct Opened {
     uint32_t file = 0;
     uint64_t incarnation = 0;
+    host::EntryFacts facts;
   };
   const auto opened = std::make_shared<Opened>();
+  const bool reading = mode == Mode::Read;
   host::Message request = Request(Operation::OpenFile, *session);
   request.PutText(SmbUrl(uncPath));
-  request.PutU8(mode == Mode::Read ? 0 : 1);
+  request.PutU8(reading ? 0 : 1);
   const int error = RunOnServer(
       session->Server(),
-      [session, opened, request = std::move(request)](ShareHost& host) mutable {
+      [session, opened, reading, request = std::move(request)](ShareHost& host) mutable {
         if (const int refused = session->HeldBy(host)) return refused;
         host::Message reply;
         if (const int failed = host.Exchange(request, reply)) return failed;
-        if (!reply.GetU32(opened->file)) return EIO;
+        if (!reply.GetU32(opened->file) || (reading && !reply.GetFacts(opened->facts))) return EIO;
         opened->incarnation = host.Incarnation();
         return 0;
       },
@@ -137,6 +140,7 @@ int ShareFile::Open(const std::string& uncPath, Mode mode, std::unique_ptr<Share
       });
   if (error != 0) return error;
   out.reset(new ShareFile(session, opened->file, opened->incarnation));
+  if (reading && openedInfo) *openedInfo = InfoOf(opened->facts);
   return 0;
 }
 

@@ -46,8 +46,11 @@ class SmbSession;
 class PLATFORM_SMB_API ShareFile {
  public:
   enum class Mode { Read, CreateNew };
-  // Read: an existing regular file. CreateNew: a file that must not exist yet.
-  static int Open(const std::string& uncPath, Mode mode, std::unique_ptr<ShareFile>& out);
+  // Read: an existing regular file, whose facts as it was opened go to
+  // opened when it is given, at no cost of its own. CreateNew: a file that
+  // must not exist yet.
+  static int Open(const std::string& uncPath, Mode mode, std::unique_ptr<ShareFile>& out,
+                  ShareEntryInfo* opened = nullptr);
 
   ~ShareFile();
   ShareFile(const ShareFile&) = delete;

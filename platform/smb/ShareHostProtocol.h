@@ -60,7 +60,8 @@ enum class Operation : uint8_t {
   Remove,
   // Session, URL, URL.
   Rename,
-  // Session, URL, mode (0 read, 1 create new); reply: file.
+  // Session, URL, mode (0 read, 1 create new); reply: file, then for a
+  // read the file's facts as it was opened.
   OpenFile,
   // Session, file, offset, size (at most kReadSlotBytes); reply: the slot
   // that holds the bytes from its start, their offset in the file (the one

@@ -45,6 +45,7 @@ int main() {
       std::string url;
       if (!request.GetText(url)) return 1;
       reply.PutU32(LieFor(url));
+      reply.PutFacts({});
     } else if (static_cast<Operation>(operation) == Operation::ReadAt) {
       uint32_t file = 0;
       int64_t offset = 0;

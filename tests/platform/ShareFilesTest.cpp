@@ -832,8 +832,9 @@ TEST_F(ShareFiles, CallsAfterTheServerRestartsWorkAndAFileBeingWrittenAnswersThe
       {"an open to read",
        [&](ShareFile&, ShareFile&) {
          std::unique_ptr<ShareFile> again;
-         return ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, again) == 0 &&
-                readsRight(*again, 0, "other");
+         info = {};
+         return ShareFile::Open("//127.0.0.1/writable/other.mp4", ShareFile::Mode::Read, again, &info) == 0 &&
+                info.size == 5 && readsRight(*again, 0, "other");
        }},
   };
   for (const auto& first : firstCalls) {
@@ -919,4 +920,65 @@ TEST_F(ShareFiles, AFileReadClosesWithoutErrorAfterTheServerRestarts) {
   ASSERT_TRUE(server_->Restart()) << server_->Failure();
   ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
   EXPECT_NE(written->Close(), 0);
+}
+
+// A command that changes the share is not sent twice, since the server may
+// have carried out the first; so the connection it would go through is
+// checked before it is sent. The first command after the server restarts
+// then goes through a new connection and works.
+TEST_F(ShareFiles, ACommandThatChangesTheShareWorksFirstAfterTheServerRestarts) {
+  // Long enough that the library asks the server nothing to check a
+  // connection it used a moment ago.
+  constexpr auto kTimeOut = std::chrono::seconds(15);
+  const ShareTimeOut timeOut{kTimeOut};
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << "clip";
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  ASSERT_NO_FATAL_FAILURE(EndEveryHost());
+
+  constexpr time_t kSeconds = 1600000000;
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<int()> command;
+    std::function<bool()> done;
+  } commands[] = {
+      {"a folder made", [] {}, [] { return platform::smb::MakeShareFolder("//127.0.0.1/writable/made"); },
+       [&] { return fs::is_directory(Writable("made")); }},
+      // A file the server's account owns, whose time it may set.
+      {"a time set",
+       [] { EXPECT_EQ(platform::smb::WriteShareFileReplacing("//127.0.0.1/writable/timed.mp4", "timed"), 0); },
+       [] {
+         return platform::smb::SetShareFileTime("//127.0.0.1/writable/timed.mp4", {kSeconds, 0});
+       },
+       [&] {
+         const auto time = fs::last_write_time(Writable("timed.mp4"));
+         return std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(time)) == kSeconds;
+       }},
+      {"a remove", [&] { std::ofstream(Writable("gone.mp4")) << "gone"; },
+       [] { return platform::smb::RemoveShareFile("//127.0.0.1/writable/gone.mp4"); },
+       [&] { return !fs::exists(Writable("gone.mp4")); }},
+      {"a rename", [&] { std::ofstream(Writable("from.mp4")) << "from"; },
+       [] { return platform::smb::RenameShareFile("//127.0.0.1/writable/from.mp4", "//127.0.0.1/writable/to.mp4"); },
+       [&] { return ReadLocal(Writable("to.mp4")) == "from" && !fs::exists(Writable("from.mp4")); }},
+      {"a file created", [] {},
+       [] {
+         std::unique_ptr<ShareFile> file;
+         if (const int error = ShareFile::Open("//127.0.0.1/writable/new.mp4", ShareFile::Mode::CreateNew, file))
+           return error;
+         if (const int error = file->Write("new", 3)) return error;
+         return file->Close();
+       },
+       [&] { return ReadLocal(Writable("new.mp4")) == "new"; }},
+  };
+  platform::smb::ShareEntryInfo info;
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0) << "a connection in use";
+    ASSERT_TRUE(server_->Restart()) << server_->Failure();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.command(), 0);
+    EXPECT_TRUE(c.done());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeOut) << "the command waited for a time-out";
+  }
 }

@@ -1,13 +1,17 @@
 #include "platform/smb/host/HostedShares.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <libsmbclient.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -35,6 +39,33 @@ void Copy(const std::string& text, char* buffer, int size) {
 }
 
 void Wipe(std::string& text) { explicit_bzero(text.data(), text.size()); }
+
+// Whether the far side ended one of this process's TCP connections, which
+// shows without reading from it. The host's only TCP connections are the
+// library's to its server.
+bool ATcpConnectionEnded() {
+  DIR* const descriptors = ::opendir("/proc/self/fd");
+  if (!descriptors) return false;
+  std::vector<pollfd> connections;
+  while (const dirent* entry = ::readdir(descriptors)) {
+    const int descriptor = std::atoi(entry->d_name);
+    if (descriptor <= kRegionDescriptor || descriptor == ::dirfd(descriptors)) continue;
+    int type = 0;
+    socklen_t typeSize = sizeof type;
+    sockaddr_storage address{};
+    socklen_t addressSize = sizeof address;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM ||
+        ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &addressSize) != 0 ||
+        (address.ss_family != AF_INET && address.ss_family != AF_INET6))
+      continue;
+    connections.push_back({.fd = descriptor, .events = POLLRDHUP, .revents = 0});
+  }
+  ::closedir(descriptors);
+  if (connections.empty() || ::poll(connections.data(), connections.size(), 0) <= 0) return false;
+  return std::any_of(connections.begin(), connections.end(), [](const pollfd& connection) {
+    return (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  });
+}
 
 // The library's own keeping and checking of connections, the same for every
 // context, which the session's account of them wraps.
@@ -87,23 +118,28 @@ bool HostedShares::Answer(Message& request, Message& reply) {
         break;
       case Operation::MakeFolder:
         if (!request.GetText(url)) return false;
-        error = smbc_getFunctionMkdir(context)(context, url.c_str(), 0700) == 0 ? 0 : LastError();
+        error = ChangeOnce(
+            held, [&] { return smbc_getFunctionMkdir(context)(context, url.c_str(), 0700) == 0 ? 0 : LastError(); });
         break;
       case Operation::SetTime: {
         int64_t seconds = 0;
         int64_t microseconds = 0;
         if (!request.GetText(url) || !request.GetI64(seconds) || !request.GetI64(microseconds)) return false;
         timeval times[2] = {{seconds, microseconds}, {seconds, microseconds}};
-        error = smbc_getFunctionUtimes(context)(context, url.c_str(), times) == 0 ? 0 : LastError();
+        error = ChangeOnce(
+            held, [&] { return smbc_getFunctionUtimes(context)(context, url.c_str(), times) == 0 ? 0 : LastError(); });
         break;
       }
       case Operation::Remove:
         if (!request.GetText(url)) return false;
-        error = smbc_getFunctionUnlink(context)(context, url.c_str()) == 0 ? 0 : LastError();
+        error = ChangeOnce(
+            held, [&] { return smbc_getFunctionUnlink(context)(context, url.c_str()) == 0 ? 0 : LastError(); });
         break;
       case Operation::Rename:
         if (!request.GetText(url) || !request.GetText(other)) return false;
-        error = smbc_getFunctionRename(context)(context, url.c_str(), context, other.c_str()) == 0 ? 0 : LastError();
+        error = ChangeOnce(held, [&] {
+          return smbc_getFunctionRename(context)(context, url.c_str(), context, other.c_str()) == 0 ? 0 : LastError();
+        });
         break;
       case Operation::OpenFile:
         error = OpenFileOf(session, held, request, reply);
@@ -167,6 +203,7 @@ int HostedShares::OpenSession(uint32_t id, Message& request) {
   Wipe(request.Bytes());
   if (!read) return EPROTO;
   CloseSession(id);
+  session->root = shareRoot;
 
   SMBCCTX* context = smbc_new_context();
   if (!context) return ENOMEM;
@@ -264,6 +301,21 @@ int HostedShares::OnFile(Session& session, OpenFile& file, Call call) {
   });
 }
 
+template <typename Call>
+int HostedShares::ChangeOnce(Session& session, Call call) {
+  if (ATcpConnectionEnded()) {
+    SMBCCTX* const context = session.context;
+    struct stat status {};
+    // Any other failure of it is the call's to tell.
+    if (AgainIfLost(session, [&] {
+          return smbc_getFunctionStat(context)(context, session.root.c_str(), &status) == 0 ? 0 : LastError(ENOENT);
+        }) == ETIMEDOUT)
+      return ETIMEDOUT;
+  }
+  errno = 0;
+  return call();
+}
+
 int HostedShares::Reopen(Session& session, OpenFile& file) {
   SMBCCTX* const context = session.context;
   SMBCFILE* again = nullptr;
@@ -329,12 +381,13 @@ int HostedShares::OpenFileOf(uint32_t id, Session& session, Message& request, Me
   if (!request.GetText(url) || !request.GetU8(mode)) return EPROTO;
   const bool reading = mode == 0;
   SMBCFILE* file = nullptr;
+  struct stat status {};
   const auto open = [&] {
     file = smbc_getFunctionOpen(context)(context, url.c_str(), reading ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (!file) return LastError(ENOENT);
     if (!reading) return 0;
     // Only regular files are read: a folder has no bytes to give.
-    struct stat status {};
+    status = {};
     if (smbc_getFunctionFstat(context)(context, file, &status) == 0 && S_ISREG(status.st_mode)) return 0;
     const int error = S_ISDIR(status.st_mode) ? EISDIR : LastError();
     smbc_getFunctionClose(context)(context, file);
@@ -342,10 +395,11 @@ int HostedShares::OpenFileOf(uint32_t id, Session& session, Message& request, Me
   };
   // A file is created once: the server may have made it before the
   // connection was lost.
-  if (const int error = reading ? AgainIfLost(session, open) : open()) return error;
+  if (const int error = reading ? AgainIfLost(session, open) : ChangeOnce(session, open)) return error;
   const uint32_t number = nextFile_++;
   files_[number] = {.session = id, .file = file, .url = url, .reading = reading, .openedAfter = session.givenUpCount};
   reply.PutU32(number);
+  if (reading) reply.PutFacts(FactsOf(status));
   return 0;
 }
 

@@ -45,6 +45,8 @@ class HostedShares {
 
  private:
   struct Session {
+    // The share root's URL.
+    std::string root;
     std::string user;
     std::string domain;
     std::string password;
@@ -126,6 +128,16 @@ class HostedShares {
   // written file answers the cause instead (see GiveUp).
   template <typename Call>
   static int OnFile(Session& session, OpenFile& file, Call call);
+  // A call that changes the share, made only once: the server may have
+  // carried out a first one. The library finds that the server ended a
+  // connection only once a request through it fails, as after the server
+  // restarted; so when the far side ended a TCP connection of this host, a
+  // request that may be made again goes first (AgainIfLost), which gives
+  // the session's connections up if it went through one of them, and the
+  // call goes through a new one. ETIMEDOUT, without the call, when the
+  // server left that request unanswered.
+  template <typename Call>
+  static int ChangeOnce(Session& session, Call call);
   // The file opened anew through the session's connection of now.
   static int Reopen(Session& session, OpenFile& file);
   // Once a call of the session was answered: shuts the connections set

@@ -77,6 +77,19 @@ TEST_F(FileAccess, AShareAndTheSameLocalFolderReadAlike) {
   ASSERT_EQ(PathFacts(L"//127.0.0.1/writable/Müller.mp4", facts), 0);
   EXPECT_EQ(facts.size, 70000);
   std::unique_ptr<ReadableFile> file;
+  // The facts an open tells are those of the file, both ways.
+  for (const std::wstring& path :
+       {std::wstring(L"//127.0.0.1/writable/Müller.mp4"), platform::Utf8ToWide((local / "Müller.mp4").string())}) {
+    SCOPED_TRACE(platform::WideToUtf8(path));
+    FileFacts opened;
+    ASSERT_EQ(OpenReadableFile(path, file, opened), 0);
+    FileFacts asked;
+    ASSERT_EQ(file->Facts(asked), 0);
+    EXPECT_FALSE(opened.folder);
+    EXPECT_EQ(opened.size, 70000);
+    EXPECT_EQ(opened.modified.tv_sec, asked.modified.tv_sec);
+    EXPECT_EQ(opened.inode, asked.inode);
+  }
   ASSERT_EQ(OpenReadableFile(L"//127.0.0.1/writable/Müller.mp4", file), 0);
   std::string buffer(10, '\0');
   size_t got = 0;
