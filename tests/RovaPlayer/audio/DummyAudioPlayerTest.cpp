@@ -225,6 +225,9 @@ TEST(DummyAudioPlayerMonitorTest, CountsThePushedFramesInRealTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(player->GetPlayedFrameCount(), 10);
+  // The queue ran empty and the clock stopped: the next push starts it again.
+  ASSERT_EQ(player->PushFrame(frame.Get(), 1), S_OK);
+  EXPECT_TRUE(WaitFor([&] { return player->GetPlayedFrameCount() == 11; }));
   EXPECT_EQ(player->StopMonitor(), S_OK);
 }
 
