@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/win/Event.h"
+
 void AudioFrameUsageQueue::Append(INT totalBytes) {
   auto record = std::make_shared<AUDIO_FRAME_USAGE>();
   record->totalBytes = totalBytes;
@@ -10,20 +12,28 @@ void AudioFrameUsageQueue::Append(INT totalBytes) {
 }
 
 bool AudioFrameUsageQueue::Consume(DWORD bytes) {
-  CAutoLock hold(&lock_);
-  while (bytes > 0) {
-    if (records_.empty()) return false;
-    AUDIO_FRAME_USAGE& front = *records_.front();
-    const DWORD remaining = static_cast<DWORD>(std::max(0, front.totalBytes - front.playedBytes));
-    if (bytes < remaining) {
-      front.playedBytes += static_cast<INT>(bytes);
-      return true;
+  const INT playedBefore = played_.load();
+  bool more = true;
+  {
+    CAutoLock hold(&lock_);
+    while (bytes > 0) {
+      if (records_.empty()) {
+        more = false;
+        break;
+      }
+      AUDIO_FRAME_USAGE& front = *records_.front();
+      const DWORD remaining = static_cast<DWORD>(std::max(0, front.totalBytes - front.playedBytes));
+      if (bytes < remaining) {
+        front.playedBytes += static_cast<INT>(bytes);
+        break;
+      }
+      records_.pop_front();
+      ++played_;
+      bytes -= remaining;
     }
-    records_.pop_front();
-    ++played_;
-    bytes -= remaining;
   }
-  return true;
+  if (played_.load() != playedBefore) shortened_.Notify();
+  return more;
 }
 
 INT AudioFrameUsageQueue::DropNewest(INT keep) {
@@ -34,6 +44,7 @@ INT AudioFrameUsageQueue::DropNewest(INT keep) {
     records_.pop_back();
     ++dropped;
   }
+  if (dropped > 0) shortened_.Notify();
   return dropped;
 }
 
@@ -51,6 +62,7 @@ DWORD AudioFrameUsageQueue::DropNewestWithin(INT keep, DWORD room, INT* dropped)
     total += remaining;
     room -= remaining;
   }
+  if (*dropped > 0) shortened_.Notify();
   return total;
 }
 
@@ -58,6 +70,16 @@ void AudioFrameUsageQueue::Clear() {
   CAutoLock hold(&lock_);
   records_.clear();
   played_.store(0);
+  shortened_.Notify();
+}
+
+bool AudioFrameUsageQueue::WaitForRoom(INT capacity, bool wait) {
+  for (;;) {
+    const std::uint64_t seen = shortened_.Count();
+    if (GetLength() < capacity) return true;
+    if (!wait) return false;
+    (void)shortened_.WaitPast(seen, INFINITE);  // INFINITE never runs out
+  }
 }
 
 INT AudioFrameUsageQueue::GetStartedFrameCount() noexcept {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "RovaPlayer/audio/ProgressSignal.h"
 #include "common/threads/CritSec.h"
 #include "platform/win/Types.h"
 
@@ -29,6 +30,9 @@ class AudioFrameUsageQueue {
   DWORD DropNewestWithin(INT keep, DWORD room, INT* dropped);
   // Empties the queue and sets the played frame count to 0.
   void Clear();
+  // True once fewer than capacity records are queued; with wait false at
+  // once, else after waiting for records to be played, dropped or cleared.
+  bool WaitForRoom(INT capacity, bool wait);
 
   INT GetLength() noexcept;
   INT GetPlayedFrameCount() const noexcept { return played_.load(); }
@@ -39,4 +43,6 @@ class AudioFrameUsageQueue {
   CCritSec lock_;
   std::deque<std::shared_ptr<AUDIO_FRAME_USAGE>> records_;
   std::atomic<INT> played_{0};
+  // Told whenever records leave the queue.
+  ProgressSignal shortened_;
 };

@@ -79,8 +79,8 @@ HRESULT CDSoundPlayer::StartMonitor() noexcept try {
   if (monitor_.Started()) return S_OK;
   {
     CAutoLock hold(&deviceLock_);
-    // Without a write position the monitor silences the buffer again at
-    // every step until the first push.
+    // Without a write position the monitor silences the buffer and waits
+    // for the first push.
     (void)Silence();
     writePosition_ = kNoWritePosition;
     lastPlayPosition_ = 0;
@@ -104,8 +104,16 @@ HRESULT CDSoundPlayer::StopMonitor() noexcept try {
 
 void CDSoundPlayer::MonitorThread(platform::Event& stop) {
   platform::SetCurrentThreadName(L"PlayPosMonitorThread");
-  while (stop.Wait(1) == WAIT_TIMEOUT) {
-    if (!AdvancePosition()) (void)Silence();  // tried again at the next step
+  platform::Event* const wakers[] = {&stop, &pushed_};
+  // Silent and nothing queued: nothing to do until the next push.
+  bool idle = false;
+  while (platform::WaitForMultipleEvents(wakers, false, idle ? INFINITE : 1) != WAIT_OBJECT_0) {
+    idle = false;
+    if (AdvancePosition()) continue;
+    // Tried again at the next step when it fails.
+    if (FAILED(Silence())) continue;
+    CAutoLock hold(&deviceLock_);
+    idle = writePosition_ == kNoWritePosition;
   }
 }
 
@@ -136,10 +144,7 @@ HRESULT CDSoundPlayer::Play(INT) noexcept try {
 
 HRESULT CDSoundPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try {
   if (!frame) return E_POINTER;
-  while (queue_.GetLength() >= capacity_) {
-    if (!wait) return E_FAIL;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  if (!queue_.WaitForRoom(capacity_, wait != 0)) return E_FAIL;
   CAutoLock hold(&deviceLock_);
   DWORD playCursor = 0;
   DWORD writeCursor = 0;
@@ -167,6 +172,7 @@ HRESULT CDSoundPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try 
   if (FAILED(hr)) return hr;
   writePosition_ = (writePosition_ + length) % size;
   queue_.Append(static_cast<INT>(length + gap));
+  pushed_.Set();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();

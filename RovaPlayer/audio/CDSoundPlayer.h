@@ -1,8 +1,8 @@
 #pragma once
 // The player over one large looping DirectSound buffer. Pushed frames are
-// written ahead of the device's write cursor; a monitor thread polls the
-// play cursor every millisecond and counts a frame as played once the cursor
-// has passed all its bytes.
+// written ahead of the device's write cursor; while any are queued a
+// monitor thread polls the play cursor every millisecond and counts a frame
+// as played once the cursor has passed all its bytes.
 
 #include <functional>
 #include <memory>
@@ -74,5 +74,7 @@ class CDSoundPlayer final : public platform::ComObject<IAudioPlayer> {
   AudioFrameUsageQueue queue_;
   ProgressSignalSlot progress_;
 
+  // Wakes the monitor of a silent buffer.
+  platform::Event pushed_{platform::Event::ResetMode::Automatic};
   StoppableThread monitor_;
 };

@@ -1,7 +1,6 @@
 #include "RovaPlayer/audio/CDummyAudioPlayer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 
 #include "platform/com/Boundary.h"
@@ -52,7 +51,17 @@ HRESULT CDummyAudioPlayer::StopMonitor() noexcept try {
 
 void CDummyAudioPlayer::MonitorThread(platform::Event& stop) {
   platform::SetCurrentThreadName(L"PlayPosMonitorThread");
-  while (stop.Wait(1) == WAIT_TIMEOUT) AdvanceClock();
+  platform::Event* const wakers[] = {&stop, &pushed_};
+  for (;;) {
+    bool running = false;
+    {
+      CAutoLock hold(&clockLock_);
+      running = running_ != 0;
+    }
+    // A stopped clock starts again only with a push.
+    if (platform::WaitForMultipleEvents(wakers, false, running ? 1 : INFINITE) == WAIT_OBJECT_0) return;
+    AdvanceClock();
+  }
 }
 
 void CDummyAudioPlayer::AdvanceClock() {
@@ -90,10 +99,7 @@ HRESULT CDummyAudioPlayer::Reset() noexcept try {
 
 HRESULT CDummyAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try {
   if (!frame) return E_POINTER;
-  while (queue_.GetLength() >= capacity_) {
-    if (!wait) return E_FAIL;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  if (!queue_.WaitForRoom(capacity_, wait != 0)) return E_FAIL;
   // The record goes in under the clock lock: a step between starting the
   // clock and appending would find the queue empty and stop the clock again,
   // leaving this frame unplayed until the next push.
@@ -103,6 +109,7 @@ HRESULT CDummyAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept 
     running_ = 1;
   }
   queue_.Append(frame->GetDataLength());
+  pushed_.Set();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();

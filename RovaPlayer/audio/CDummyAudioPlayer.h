@@ -60,6 +60,8 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
   INT running_ = 0;
   DWORD lastTick_ = 0;
 
+  // Wakes the monitor of a stopped clock.
+  platform::Event pushed_{platform::Event::ResetMode::Automatic};
   StoppableThread monitor_;
   std::atomic<INT> volume_{0};
 };

@@ -1,10 +1,10 @@
 #include "RovaPlayer/audio/CXAudioPlayer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
+
 #include "platform/com/Boundary.h"
+#include "platform/win/Event.h"
 
 HRESULT CXAudioPlayer::Create(IAudioPlayer** out, INT capacity, INT channels, INT samplesPerSecond, INT bitsPerSample,
                               IRovaLogger* logger, const VoiceMaker& makeVoice) {
@@ -61,6 +61,7 @@ HRESULT CXAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try 
   if (!frame) return E_POINTER;
   platform::ComPtr<IRovaAudioFrame> copy;
   for (;;) {
+    const std::uint64_t seen = returned_.Count();
     {
       CAutoLock queue(&queueLock_);
       if (!pool_.empty()) {
@@ -70,7 +71,7 @@ HRESULT CXAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try 
       }
     }
     if (!wait) return E_FAIL;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)returned_.WaitPast(seen, INFINITE);  // INFINITE never runs out
   }
   const HRESULT hr = copy->SetSampleCount(frame->GetSampleCount());
   if (FAILED(hr)) {
@@ -111,7 +112,7 @@ HRESULT CXAudioPlayer::SubmitNext() {
     // the clock would stop short of it. It counts as played, silent.
     log_.Error(L"The audio voice refused a buffer of %d bytes (0x%08X)", frame->GetDataLength(),
                static_cast<unsigned>(hr));
-    pool_.splice(pool_.end(), submitted_, std::prev(submitted_.end()));
+    ReturnToPool(submitted_, std::prev(submitted_.end()));
     ++played_;
     progress_.Notify();
   }
@@ -129,7 +130,7 @@ void CXAudioPlayer::OnBufferEnd(void* context) {
     CAutoLock queue(&queueLock_);
     const auto ended = std::find_if(submitted_.begin(), submitted_.end(),
                                     [context](const auto& frame) { return frame.Get() == context; });
-    if (ended != submitted_.end()) pool_.splice(pool_.end(), submitted_, ended);
+    if (ended != submitted_.end()) ReturnToPool(submitted_, ended);
     // A buffer submitted from the callback follows without a gap: its sound
     // begins as this one's ends, though the device may take its first byte
     // only a period later. Otherwise nothing was pending, or a refusal was
@@ -141,9 +142,15 @@ void CXAudioPlayer::OnBufferEnd(void* context) {
   progress_.Notify();
 }
 
+void CXAudioPlayer::ReturnToPool(FrameList& from, FrameList::iterator frame) {
+  pool_.splice(pool_.end(), from, frame);
+  returned_.Notify();
+}
+
 void CXAudioPlayer::ReturnPending() {
   CAutoLock queue(&queueLock_);
   pool_.splice(pool_.end(), pending_);
+  returned_.Notify();
 }
 
 HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) noexcept try {
@@ -152,7 +159,7 @@ HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) noexcept try {
   const INT kept = std::min(std::max(0, keep - inVoice), static_cast<INT>(pending_.size()) + inVoice);
   INT removed = 0;
   while (static_cast<INT>(pending_.size()) > kept) {
-    pool_.splice(pool_.end(), pending_, std::prev(pending_.end()));
+    ReturnToPool(pending_, std::prev(pending_.end()));
     ++removed;
   }
   if (dropped) *dropped = removed;
@@ -174,6 +181,7 @@ HRESULT CXAudioPlayer::Stop() noexcept try {
 HRESULT CXAudioPlayer::Reset() noexcept {
   CAutoLock queue(&queueLock_);
   pool_.splice(pool_.end(), pending_);
+  returned_.Notify();
   played_.exchange(0);
   return S_OK;
 }

@@ -53,6 +53,8 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
 
   [[nodiscard]] HRESULT Initialize(INT channels, INT samplesPerSecond, INT bitsPerSample, const VoiceMaker& makeVoice);
   [[nodiscard]] HRESULT SubmitNext();
+  // Under the queue lock.
+  void ReturnToPool(FrameList& from, FrameList::iterator frame);
   void ReturnPending();
 
   const INT capacity_;
@@ -63,6 +65,8 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
   FrameList pool_;
   FrameList pending_;
   FrameList submitted_;
+  // Told whenever frames come back to the pool, for a push that waits.
+  ProgressSignal returned_;
   INT preroll_ = 0;
   std::atomic<INT> played_{0};
   // A buffer has begun to play, or was submitted as the one before it

@@ -18,8 +18,8 @@ struct IAudioPlayer : IUnknown {
   [[nodiscard]] virtual HRESULT DropQueued(INT keep, INT* dropped) noexcept = 0;
   [[nodiscard]] virtual HRESULT Stop() noexcept = 0;
   [[nodiscard]] virtual HRESULT Reset() noexcept = 0;
-  // Copies the frame's samples. A full player waits in 1 ms sleeps for room
-  // (wait non-zero) or answers E_FAIL (wait 0).
+  // Copies the frame's samples. A full player waits until frames are played,
+  // dropped or reset (wait non-zero) or answers E_FAIL (wait 0).
   [[nodiscard]] virtual HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) noexcept = 0;
   virtual INT GetCapacity() noexcept = 0;
   virtual INT GetQueuedCount() noexcept = 0;

@@ -52,6 +52,11 @@ void CFilePlayerBase::SetEngine(IRovaPlaybackEngine* engine) {
   engine_ = platform::ComPtr(engine);
 }
 
+void CFilePlayerBase::SetMode(INT mode) {
+  mode_.exchange(mode);
+  monitorWake_.Set();
+}
+
 platform::ComPtr<IRovaPlaybackEngine> CFilePlayerBase::CurrentEngine() {
   CAutoLock player(&playerLock_);
   return engine_;
@@ -168,7 +173,22 @@ INT CFilePlayerBase::TotalFrames() {
 void CFilePlayerBase::ParkProducer() {
   pauseAck_->Reset();
   pauseRequest_->Set();
+  playbackWake_.Set();
   pauseAck_->Wait();
+}
+
+void CFilePlayerBase::ReleaseProducer() {
+  pauseRequest_->Reset();
+  playbackWake_.Set();
+}
+
+void CFilePlayerBase::SetPaused(INT paused) {
+  {
+    CAutoLock position(&positionLock_);
+    paused_ = paused;
+  }
+  playbackWake_.Set();
+  monitorWake_.Set();
 }
 
 // Trims the engine to the frame on screen; S_OK when both calls succeeded.
@@ -207,7 +227,7 @@ HRESULT CFilePlayerBase::SetPlaySpeed(INT code) {
     ForgetAudioCursors();
   }
   step_ = step;
-  pauseRequest_->Reset();
+  ReleaseProducer();
   return hr;
 }
 
@@ -281,6 +301,7 @@ HRESULT CFilePlayerBase::Play(INT preroll) {
     return E_FAIL;
   }
   playbackRunning_ = true;
+  monitorWake_.Set();
   const HRESULT hr = engine_ ? engine_->Play(preroll) : E_FAIL;
   if (SUCCEEDED(hr)) Notify(PlayerNotify_Started, 0);
   return hr;
@@ -336,12 +357,9 @@ HRESULT CFilePlayerBase::PlayPause(INT allowResume) {
       ForgetAudioCursors();
       hr = S_OK;
     }
-    pauseRequest_->Reset();
+    ReleaseProducer();
   }
-  {
-    CAutoLock position(&positionLock_);
-    paused_ = wasPaused ? 0 : 1;
-  }
+  SetPaused(wasPaused ? 0 : 1);
   Notify(wasPaused ? PlayerNotify_Resumed : PlayerNotify_Paused, 0);
   return hr;
 }
@@ -406,7 +424,7 @@ HRESULT CFilePlayerBase::SetCurrentFrame(INT frame, INT flags) {
       if (flags & 0x1) silenceNextAudio_ = 1;
     }
     if (engine_) (void)engine_->GetShownCount(&shown);  // 0 when it cannot be read
-    if (runs) pauseRequest_->Reset();
+    if (runs) ReleaseProducer();
     CAutoLock queue(&notifyQueueLock_);
     seekRequests_.push_back(std::make_shared<SET_CURRENT_FRAME_INFO>(
         SET_CURRENT_FRAME_INFO{frame, platform::GetTickCount(), shown, flags}));
@@ -445,7 +463,7 @@ HRESULT CFilePlayerBase::RefreshDisplay(INT rerenderWhenPaused) {
     forceRender_ = 1;
     silenceNextAudio_ = 1;
   }
-  pauseRequest_->Reset();
+  ReleaseProducer();
   return hr;
 }
 
@@ -525,11 +543,13 @@ void CFilePlayerBase::PlaybackThread() {
     CAutoLock position(&positionLock_);
     lastPaused = paused_ != 0;
   }
+  platform::Event* const wakers[] = {playbackStop_.get(), &playbackWake_};
   for (;;) {
     if (IsSet(*playbackStop_)) return;
     if (IsSet(*pauseRequest_)) {
       pauseAck_->Set();
-      SleepMs(1);
+      // Parked until the request is taken back.
+      if (platform::WaitForMultipleEvents(wakers, false, INFINITE) == WAIT_OBJECT_0) return;
       continue;
     }
     HRESULT result = S_OK;
@@ -580,6 +600,10 @@ void CFilePlayerBase::PlaybackThread() {
       }
     }
     int sleep = 1;
+    // Paused on a position that did not move: nothing is to be done until
+    // the player moves it, asks for a render, parks the thread, resumes or
+    // stops.
+    bool still = false;
     if (readFailed) {
       // Not tried again until the position moves or a render is asked for.
       lastPosition = p;
@@ -590,6 +614,7 @@ void CFilePlayerBase::PlaybackThread() {
         seekRequests_.remove_if([&](const auto& request) { return request->frame == p / 16; });
       }
       readFailedFrame_ = p / 16;
+      monitorWake_.Set();
     } else if (SUCCEEDED(result)) {
       lastPosition = p;
       lastPaused = paused;
@@ -603,12 +628,23 @@ void CFilePlayerBase::PlaybackThread() {
       if (!paused_ && stalledAt < 0) (void)AdvanceClock((mode_ & PlayerMode_Loop) != 0);
       sleep = position_ == p ? 1 : 0;
     }
-    SleepMs(sleep);
-    if (paused && platform::GetTickCount() - lastRenderTime > kMeterIdleMs) {
+    if (readFailed || SUCCEEDED(result)) {
+      CAutoLock position(&positionLock_);
+      still = paused && paused_ && position_ == p && !forceRender_;
+    }
+    const DWORD sinceRender = platform::GetTickCount() - lastRenderTime;
+    const bool meterIdle = sinceRender > kMeterIdleMs;
+    if (paused && meterIdle) {
       if (mode_ & PlayerMode_KeepMeterHistory)
         ResetHolds();
       else
         ClearMeter();
+    }
+    if (!still) {
+      SleepMs(sleep);
+    } else if (platform::WaitForMultipleEvents(wakers, false, meterIdle ? INFINITE : kMeterIdleMs + 1 - sinceRender) ==
+               WAIT_OBJECT_0) {
+      return;
     }
   }
 }
@@ -646,7 +682,11 @@ void CFilePlayerBase::MonitorThread() {
   // must not count as an end reached by this play.
   bool watching = false;
   INT64 shownAtStart = 0;
-  while (watchStop_->Wait(1) == WAIT_TIMEOUT) {
+  // Stopped, paused or looping, and no failure to report: nothing to watch
+  // until the player's state changes.
+  bool idle = false;
+  platform::Event* const wakers[] = {watchStop_.get(), &monitorWake_};
+  while (platform::WaitForMultipleEvents(wakers, false, idle ? INFINITE : 1) != WAIT_OBJECT_0) {
     ReportReadFailure();
     bool paused = false;
     bool loop = false;
@@ -657,8 +697,10 @@ void CFilePlayerBase::MonitorThread() {
     }
     if (paused) latched = 1;
     const platform::ComPtr<IRovaPlaybackEngine> engine = CurrentEngine();
+    idle = false;
     if (!PlaybackRuns() || paused || loop || !engine) {
       watching = false;
+      idle = readFailedFrame_ < 0;
       continue;
     }
     INT64 shown = 0;

@@ -65,7 +65,7 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   // S_FALSE when the playback thread does not run.
   [[nodiscard]] HRESULT RefreshDisplay(INT rerenderWhenPaused);
 
-  void SetMode(INT mode) { mode_.exchange(mode); }
+  void SetMode(INT mode);
   INT GetMode() const { return mode_.load(); }
   void SetNotifyCallback(PlayerNotifyCallback callback, void* context);
 
@@ -119,6 +119,9 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   INT TotalFrames();
   void Notify(UINT code, INT64 value);
   void ParkProducer();
+  // Takes back the request ParkProducer made.
+  void ReleaseProducer();
+  void SetPaused(INT paused);
   [[nodiscard]] HRESULT Synchronize();
   void ApplyStartPosition();
   bool InPlayRange(INT frame, INT total);
@@ -153,6 +156,12 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   std::atomic<bool> playbackRunning_{false};
   std::unique_ptr<platform::Event> pauseRequest_;
   std::unique_ptr<platform::Event> pauseAck_;
+  // Wakes a parked or paused playback thread: the position, the pause or
+  // the render request changed, or the park is over.
+  platform::Event playbackWake_{platform::Event::ResetMode::Automatic};
+  // Wakes a monitor with nothing to watch: play started, the pause or the
+  // mode changed, or a read failed.
+  platform::Event monitorWake_{platform::Event::ResetMode::Automatic};
 
   // The frame the playback thread could not read, for the monitor to
   // report; -1 when none is waiting.

@@ -32,6 +32,7 @@ class FakeLoopingBuffer final : public platform::audio::LoopingBuffer {
                DWORD flags) override {
     const DWORD size = GetSize();
     if (flags & DSBLOCK_ENTIREBUFFER) {
+      ++wholeLocks;
       offset = 0;
       count = size;
     }
@@ -69,6 +70,8 @@ class FakeLoopingBuffer final : public platform::audio::LoopingBuffer {
   std::atomic<DWORD> write{0};
   std::atomic<bool> playing{false};
   std::atomic<bool> failPosition{false};
+  // Locks of the whole buffer, as silencing it takes.
+  std::atomic<int> wholeLocks{0};
   LONG volume = 0;
 };
 
@@ -287,6 +290,14 @@ TEST_F(DSoundPlayerTest, TheMonitorCountsFramesAsTheCursorPassesThem) {
   while (player_->GetPlayedFrameCount() < 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(player_->GetPlayedFrameCount(), 4);
+  // The cursor runs past the data: the monitor silences the buffer and the
+  // next push starts the count again from the write cursor.
+  const int locked = buffer_->wholeLocks;
+  MoveCursors(420, 425);
+  ASSERT_TRUE(WaitFor([&] { return buffer_->wholeLocks > locked; }));
+  ASSERT_EQ(player_->PushFrame(MakeFrame(100, 2).Get(), 1), S_OK);
+  MoveCursors(530, 535);
+  EXPECT_TRUE(WaitFor([&] { return player_->GetPlayedFrameCount() == 5; }));
   EXPECT_EQ(player_->Stop(), S_OK);
   EXPECT_FALSE(buffer_->playing);
   EXPECT_EQ(player_->StopMonitor(), S_OK);

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "RovaPlayer/audio/CDummyAudioPlayer.h"
 #include "platform/com/ComPtr.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -117,20 +119,35 @@ TEST_F(DummyAudioPlayerTest, TheClockRunsOnAcrossTheTimerWrap) {
   EXPECT_EQ(player_->GetQueuedCount(), 1);
 }
 
+// A waiting push goes in as soon as anything takes frames out of the queue.
 TEST_F(DummyAudioPlayerTest, AFullPlayerRefusesAtOnceOrWaitsForRoom) {
-  Make(3);
-  auto frame = MakeFrame(480);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(player_->PushFrame(frame.Get(), 0), S_OK);
-  EXPECT_EQ(player_->GetFreeCount(), 0);
-  EXPECT_EQ(player_->PushFrame(frame.Get(), 0), E_FAIL);
-  EXPECT_EQ(player_->GetQueuedCount(), 3);
+  struct Case {
+    const char* name;
+    std::function<void()> makeRoom;
+    INT queuedAfter;
+  };
+  const Case cases[] = {
+      {"a frame played", [this] { AdvanceTo(1010); }, 3},
+      {"frames dropped", [this] { EXPECT_EQ(player_->DropQueued(1, nullptr), S_OK); }, 2},
+      {"the queue reset", [this] { EXPECT_EQ(player_->Reset(), S_OK); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(3);
+    now_ = 1000;
+    auto frame = MakeFrame(480);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(player_->PushFrame(frame.Get(), 0), S_OK);
+    EXPECT_EQ(player_->GetFreeCount(), 0);
+    EXPECT_EQ(player_->PushFrame(frame.Get(), 0), E_FAIL);
+    EXPECT_EQ(player_->GetQueuedCount(), 3);
 
-  auto waiting = std::async(std::launch::async, [&] { return player_->PushFrame(frame.Get(), 1); });
-  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-  AdvanceTo(1010);
-  EXPECT_EQ(waiting.get(), S_OK);
-  EXPECT_EQ(player_->GetQueuedCount(), 3);
-  EXPECT_EQ(player_->GetPlayedFrameCount(), 1);
+    auto waiting = std::async(std::launch::async, [&] { return player_->PushFrame(frame.Get(), 1); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    c.makeRoom();
+    ASSERT_EQ(waiting.wait_for(kWaitCap), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), S_OK);
+    EXPECT_EQ(player_->GetQueuedCount(), c.queuedAfter);
+  }
 }
 
 TEST_F(DummyAudioPlayerTest, DropQueuedRemovesTheNewestFramesDownToKeep) {
@@ -208,6 +225,9 @@ TEST(DummyAudioPlayerMonitorTest, CountsThePushedFramesInRealTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(player->GetPlayedFrameCount(), 10);
+  // The queue ran empty and the clock stopped: the next push starts it again.
+  ASSERT_EQ(player->PushFrame(frame.Get(), 1), S_OK);
+  EXPECT_TRUE(WaitFor([&] { return player->GetPlayedFrameCount() == 11; }));
   EXPECT_EQ(player->StopMonitor(), S_OK);
 }
 

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "RovaPlayer/audio/CXAudioPlayer.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -257,6 +261,36 @@ TEST_F(XAudioPlayerTest, AFullPlayerRefusesAtOnceAndStopAndResetReturnPendingFra
   EXPECT_EQ(player_->Reset(), S_OK);
   EXPECT_EQ(player_->GetPlayedFrameCount(), 0);
   EXPECT_EQ(player_->GetFreeCount(), 3);
+}
+
+// A push that waits on a full player goes in as soon as a frame comes back
+// to the pool, whichever way it comes.
+TEST_F(XAudioPlayerTest, AWaitingPushGoesInOnceAFrameComesBack) {
+  struct Case {
+    const char* name;
+    std::function<void()> giveBack;
+  };
+  const Case cases[] = {
+      {"a buffer ended", [this] { EXPECT_TRUE(voice_->EndOne()); }},
+      {"the pending frames dropped", [this] { EXPECT_EQ(player_->DropQueued(0, nullptr), S_OK); }},
+      {"stopped", [this] { EXPECT_EQ(player_->Stop(), S_OK); }},
+      {"reset", [this] { EXPECT_EQ(player_->Reset(), S_OK); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(3);
+    ASSERT_EQ(player_->Play(0), S_OK);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(player_->PushFrame(MakeFrame(480, 0).Get(), 0), S_OK);
+    ASSERT_EQ(player_->GetFreeCount(), 0);
+    auto waiting = std::async(std::launch::async, [&] { return player_->PushFrame(MakeFrame(480, 0).Get(), 1); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    c.giveBack();
+    if (waiting.wait_for(kWaitCap) != std::future_status::ready) {
+      ADD_FAILURE() << "the push still waits for a frame that came back";
+      std::abort();
+    }
+    EXPECT_EQ(waiting.get(), S_OK);
+  }
 }
 
 TEST_F(XAudioPlayerTest, VolumeIsALinearFactor) {

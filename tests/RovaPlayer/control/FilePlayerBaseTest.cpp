@@ -280,6 +280,47 @@ TEST_F(FilePlayerBaseTest, BackwardPlayRunsToTheStartBeforeItPauses) {
   EXPECT_EQ(Shown(), expected);
 }
 
+// A stopped, paused or looping player has nothing to watch for; each of
+// these lets play run on to the last OUT again, where it must pause.
+TEST_F(FilePlayerBaseTest, PlayThatCanReachTheEndAgainPausesThere) {
+  struct Case {
+    const char* name;
+    INT mode;
+    void (*letRunOn)(TestPlayer& player);
+  };
+  const Case cases[] = {
+      {"resumed after a pause", 0,
+       [](TestPlayer& tested) {
+         ASSERT_EQ(tested.PlayPause(0), S_OK);
+         ASSERT_EQ(tested.GetPlayState(), PlayState_Paused);
+         // Once the meter has fallen idle only a change wakes the player.
+         ASSERT_TRUE(WaitFor([&] {
+           double level = 0;
+           return tested.GetAudioLevel(0, &level, nullptr) == S_OK && level == CFilePlayerBase::kNoLevel;
+         }));
+         ASSERT_EQ(tested.Play(5), S_FALSE);
+       }},
+      {"loop turned off", PlayerMode_Loop, [](TestPlayer& tested) { tested.SetMode(0); }},
+      {"played again after a stop", 0, [](TestPlayer&) {}},
+  };
+  ASSERT_EQ(player->AddInOut(10, 30), S_OK);
+  size_t reached = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player->SetMode(c.mode);
+    ASSERT_EQ(player->Stop(), S_OK);
+    const size_t drawn = preview->DrawnCount();
+    ASSERT_EQ(player->Play(5), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return preview->DrawnCount() >= drawn + 5; }));
+    c.letRunOn(*player);
+    ASSERT_TRUE(WaitForCode(PlayerNotify_OutReached, ++reached));
+    ASSERT_TRUE(WaitFor([&] { return player->GetPlayState() == PlayState_Paused; }));
+    INT frame = 0;
+    ASSERT_EQ(player->GetCurrentFrame(&frame), S_OK);
+    EXPECT_EQ(frame, 29);
+  }
+}
+
 TEST_F(FilePlayerBaseTest, PlayPauseFromStoppedStartsPausedWithASilentFirstBlock) {
   ASSERT_EQ(player->PlayPause(1), S_OK);
   EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
