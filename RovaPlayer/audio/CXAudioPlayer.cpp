@@ -178,12 +178,14 @@ HRESULT CXAudioPlayer::Stop() noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CXAudioPlayer::Reset() noexcept {
+HRESULT CXAudioPlayer::Reset() noexcept try {
   CAutoLock queue(&queueLock_);
   pool_.splice(pool_.end(), pending_);
-  returned_.Notify();
   played_.exchange(0);
+  returned_.Notify();
   return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 INT CXAudioPlayer::GetCapacity() noexcept { return capacity_; }

@@ -14,9 +14,13 @@ namespace {
 
 constexpr const char* kSetting = "setting";
 
+}  // namespace
+
+// The typed accessors, each under the document's lock.
 template <typename Body>
-HRESULT Guarded(Body body) noexcept {
+HRESULT CSettingDocument::Guarded(Body body) noexcept {
   try {
+    const std::lock_guard hold(lock_);
     body();
     return S_OK;
   } catch (const std::bad_alloc&) {
@@ -25,8 +29,6 @@ HRESULT Guarded(Body body) noexcept {
     return E_FAIL;
   }
 }
-
-}  // namespace
 
 std::string GuidToSettingText(const GUID& guid) {
   std::string text = platform::GuidToUtf8(guid).substr(1, 36);
@@ -41,6 +43,7 @@ CSettingDocument::CSettingDocument(IJovLogWriter* log, const char* rootName, con
 
 void CSettingDocument::Load(const std::wstring& path) noexcept {
   try {
+    const std::lock_guard hold(lock_);
     path_ = path;
     log_.Info(L"load setting : %s", path_.c_str());
     fileLeftAlone_ = false;

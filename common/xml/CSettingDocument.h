@@ -13,8 +13,11 @@
 // is none. Nothing here throws: a refused allocation leaves the document as
 // it was and a getter answers its default.
 //
-// Threads: one thread at a time.
+// Threads: Load, Save and the typed accessors from any thread, each under
+// the document's lock; the element access one thread at a time, the only one
+// using the document then.
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +77,8 @@ class CSettingDocument {
   static INT ElementInt(const tinyxml2::XMLElement* element);
 
  private:
+  template <typename Body>
+  HRESULT Guarded(Body body) noexcept;
   [[nodiscard]] bool Accept();
   // False when a refused file is there and could not be moved aside.
   [[nodiscard]] bool KeepRefusedFile() const;
@@ -85,6 +90,7 @@ class CSettingDocument {
   XmlDocumentHolder document_;
   std::wstring path_;
   bool fileLeftAlone_ = false;
+  std::mutex lock_;
 };
 
 // The text form of a GUID in settings: 36 lower-case characters, no braces.

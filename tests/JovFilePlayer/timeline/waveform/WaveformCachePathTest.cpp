@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "JovFilePlayer/services/fileutil/CHashSHA256.h"
 #include "WaveformTestMedia.h"
@@ -32,6 +33,25 @@ class WaveformCachePathTest : public ::testing::Test {
   platform::ComPtr<FakeProduct> product_ = FakeProduct::Create(platform::WideFromPath(folder_.Path()));
   platform::ComPtr<IJovPlayerSetting> setting_;
 };
+
+// The cache thread reads the player's settings while the window reads and
+// writes them: each access is whole, and the last write is what stays.
+TEST_F(WaveformCachePathTest, TheSettingsReadOnTheCacheThreadWhileTheWindowUsesThem) {
+  constexpr int kRounds = 2000;
+  std::thread cacheThread([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      const INT type = setting_->GetWaveformFileDestType();
+      EXPECT_TRUE(type == 0 || type == 1) << type;
+      (void)setting_->GetWaveformShowType();
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    ASSERT_EQ(setting_->SetWaveformFileDestType(i % 2), S_OK);
+    (void)setting_->GetRecordIndicateTLClipColor();
+  }
+  cacheThread.join();
+  EXPECT_EQ(setting_->GetWaveformFileDestType(), (kRounds - 1) % 2);
+}
 
 TEST_F(WaveformCachePathTest, BesideTheMovieWhenAsked) {
   ASSERT_EQ(setting_->SetWaveformFileDestType(1), S_OK);
