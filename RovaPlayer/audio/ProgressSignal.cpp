@@ -12,6 +12,7 @@ void ProgressSignal::Notify() {
   {
     const std::lock_guard hold(lock_);
     ++count_;
+    for (platform::Event* watcher : watchers_) watcher->Set();
   }
   moved_.notify_all();
 }
@@ -27,6 +28,16 @@ bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs) {
   const bool moved = moved_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return count_ != seen; });
   if (!moved) ++ranOut_;
   return moved;
+}
+
+void ProgressSignal::Watch(platform::Event* event) {
+  const std::lock_guard hold(lock_);
+  watchers_.push_back(event);
+}
+
+void ProgressSignal::Unwatch(platform::Event* event) noexcept {
+  const std::lock_guard hold(lock_);
+  std::erase(watchers_, event);
 }
 
 void ProgressSignal::BeforeNextWait(std::function<void()> hook) {

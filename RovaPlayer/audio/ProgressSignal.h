@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
+#include "platform/win/Event.h"
 #include "platform/win/Types.h"
 
 class ProgressSignal {
@@ -17,6 +19,10 @@ class ProgressSignal {
   void Notify();
   // Until the count differs from seen (true) or timeoutMs pass (false).
   bool WaitPast(std::uint64_t seen, DWORD timeoutMs);
+  // For a thread that waits on events of its own as well: the event is set
+  // at each change, until Unwatch returns, which no Set outlasts.
+  void Watch(platform::Event* event);
+  void Unwatch(platform::Event* event) noexcept;
 
   // For tests: the hook runs once, on the thread of the next wait, as that
   // wait begins (after the waiter's look, before it sleeps), and the waits
@@ -29,6 +35,7 @@ class ProgressSignal {
   std::mutex lock_;
   std::condition_variable moved_;
   std::uint64_t count_ = 0;
+  std::vector<platform::Event*> watchers_;
   std::function<void()> beforeNextWait_;
   std::uint64_t ranOut_ = 0;
 };

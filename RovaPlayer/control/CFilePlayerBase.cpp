@@ -1,7 +1,7 @@
 #include "RovaPlayer/control/CFilePlayerBase.h"
 
 #include <algorithm>
-#include <chrono>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -16,10 +16,6 @@ constexpr DWORD kMeterIdleMs = 200;
 constexpr DWORD kSeekReportMs = 10000;
 constexpr INT64 kSeekReportFrames = 3;
 
-void SleepMs(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 bool IsSet(platform::Event& event) { return event.Wait(0) == WAIT_OBJECT_0; }
 
 // The first pair from first on that holds a frame; pairs with in >= out are
@@ -33,7 +29,7 @@ Iterator FirstPlayable(Iterator first, Iterator end) {
 
 CFilePlayerBase::CFilePlayerBase(IRovaLogger* logger) : log_(logger) {}
 
-CFilePlayerBase::~CFilePlayerBase() = default;
+CFilePlayerBase::~CFilePlayerBase() { UnwatchEngine(engine_.Get()); }
 
 HRESULT CFilePlayerBase::Initialize() {
   pauseRequest_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
@@ -47,9 +43,32 @@ HRESULT CFilePlayerBase::Uninitialize() {
   return S_OK;
 }
 
-void CFilePlayerBase::SetEngine(IRovaPlaybackEngine* engine) {
+HRESULT CFilePlayerBase::SetEngine(IRovaPlaybackEngine* engine) {
   CAutoLock player(&playerLock_);
-  engine_ = platform::ComPtr(engine);
+  if (engine == engine_.Get()) return S_OK;
+  UnwatchEngine(engine_.Get());
+  engine_ = nullptr;
+  const HRESULT hr = WatchEngine(engine);
+  if (SUCCEEDED(hr)) engine_ = platform::ComPtr(engine);
+  return hr;
+}
+
+HRESULT CFilePlayerBase::WatchEngine(IRovaPlaybackEngine* engine) {
+  if (!engine) return S_OK;
+  for (platform::Event* moved : {&playbackPicturesMoved_, &monitorPicturesMoved_, &notifyPicturesMoved_}) {
+    if (const HRESULT hr = engine->WatchPictures(moved); FAILED(hr)) {
+      // The threads would wait for moves they are never told of.
+      UnwatchEngine(engine);
+      return hr;
+    }
+  }
+  return S_OK;
+}
+
+void CFilePlayerBase::UnwatchEngine(IRovaPlaybackEngine* engine) {
+  if (!engine) return;
+  for (platform::Event* moved : {&playbackPicturesMoved_, &monitorPicturesMoved_, &notifyPicturesMoved_})
+    engine->UnwatchPictures(moved);
 }
 
 void CFilePlayerBase::SetMode(INT mode) {
@@ -544,6 +563,8 @@ void CFilePlayerBase::PlaybackThread() {
     lastPaused = paused_ != 0;
   }
   platform::Event* const wakers[] = {playbackStop_.get(), &playbackWake_};
+  // Also woken by the engine: a buffer freed, the screen moved on.
+  platform::Event* const wakersOrEngine[] = {playbackStop_.get(), &playbackWake_, &playbackPicturesMoved_};
   for (;;) {
     if (IsSet(*playbackStop_)) return;
     if (IsSet(*pauseRequest_)) {
@@ -599,7 +620,8 @@ void CFilePlayerBase::PlaybackThread() {
         lastRenderTime = platform::GetTickCount();
       }
     }
-    int sleep = 1;
+    // The position moved on: the next one is due at once.
+    bool moved = false;
     // Paused on a position that did not move: nothing is to be done until
     // the player moves it, asks for a render, parks the thread, resumes or
     // stops.
@@ -626,7 +648,7 @@ void CFilePlayerBase::PlaybackThread() {
       }
       // A position outside every segment stays where it is.
       if (!paused_ && stalledAt < 0) (void)AdvanceClock((mode_ & PlayerMode_Loop) != 0);
-      sleep = position_ == p ? 1 : 0;
+      moved = position_ != p;
     }
     if (readFailed || SUCCEEDED(result)) {
       CAutoLock position(&positionLock_);
@@ -640,12 +662,16 @@ void CFilePlayerBase::PlaybackThread() {
       else
         ClearMeter();
     }
-    if (!still) {
-      SleepMs(sleep);
-    } else if (platform::WaitForMultipleEvents(wakers, false, meterIdle ? INFINITE : kMeterIdleMs + 1 - sinceRender) ==
-               WAIT_OBJECT_0) {
-      return;
-    }
+    if (moved) continue;
+    // Paused, the meter falls idle a while after the last render.
+    const DWORD timeout = paused && !meterIdle ? kMeterIdleMs + 1 - sinceRender : INFINITE;
+    // Else the engine had no buffer free, or play stands at the range's end,
+    // outside every pair or on a picture that cannot be read: the next pass
+    // has something to do only once the player's state changes or the
+    // engine's pictures move on (as the screen gets to an end or a failure,
+    // the monitor pauses). A move since the look has left its event set.
+    const auto waitFor = still ? std::span<platform::Event* const>(wakers) : wakersOrEngine;
+    if (platform::WaitForMultipleEvents(waitFor, false, timeout) == WAIT_OBJECT_0) return;
   }
 }
 
@@ -683,10 +709,12 @@ void CFilePlayerBase::MonitorThread() {
   bool watching = false;
   INT64 shownAtStart = 0;
   // Stopped, paused or looping, and no failure to report: nothing to watch
-  // until the player's state changes.
+  // until the player's state changes. Else what is watched changes as the
+  // screen moves on.
   bool idle = false;
-  platform::Event* const wakers[] = {watchStop_.get(), &monitorWake_};
-  while (platform::WaitForMultipleEvents(wakers, false, idle ? INFINITE : 1) != WAIT_OBJECT_0) {
+  platform::Event* const wakers[] = {watchStop_.get(), &monitorWake_, &monitorPicturesMoved_};
+  const auto waitFor = [&] { return std::span<platform::Event* const>(wakers).first(idle ? 2 : 3); };
+  while (platform::WaitForMultipleEvents(waitFor(), false, INFINITE) != WAIT_OBJECT_0) {
     ReportReadFailure();
     bool paused = false;
     bool loop = false;
@@ -836,17 +864,8 @@ void CFilePlayerBase::SegmentEndTest(INT* latched) {
 
 void CFilePlayerBase::NotifyThread() {
   platform::SetCurrentThreadName(L"PositionChangedNotifyThread");
-  platform::Event* const wakers[] = {watchStop_.get(), &seekQueued_};
+  platform::Event* const wakers[] = {watchStop_.get(), &seekQueued_, &notifyPicturesMoved_};
   for (;;) {
-    bool waiting = false;
-    {
-      CAutoLock queue(&notifyQueueLock_);
-      waiting = !seekRequests_.empty();
-    }
-    // Without a seek to report there is nothing to look at until one is
-    // queued; a seek queued since the look has left its event set.
-    if (!waiting && platform::WaitForMultipleEvents(wakers, false, INFINITE) != WAIT_OBJECT_0 + 1) return;
-    if (waiting && watchStop_->Wait(1) != WAIT_TIMEOUT) return;
     const platform::ComPtr<IRovaPlaybackEngine> engine = CurrentEngine();
     INT64 shown = -1;
     INT64 count = 0;
@@ -857,6 +876,9 @@ void CFilePlayerBase::NotifyThread() {
     }
     const DWORD now = platform::GetTickCount();
     std::vector<std::shared_ptr<SET_CURRENT_FRAME_INFO>> done;
+    bool waiting = false;
+    // Until the oldest seek left is told however the screen went.
+    DWORD timeout = INFINITE;
     {
       CAutoLock queue(&notifyQueueLock_);
       for (auto request = seekRequests_.begin(); request != seekRequests_.end();) {
@@ -866,12 +888,20 @@ void CFilePlayerBase::NotifyThread() {
           done.push_back(*request);
           request = seekRequests_.erase(request);
         } else {
+          timeout = std::min(timeout, kSeekReportMs + 1 - (now - r.requestTime));
           ++request;
         }
       }
+      waiting = !seekRequests_.empty();
     }
     for (const auto& request : done)
       if (!(request->flags & 0x2)) Notify(PlayerNotify_PositionChanged, request->frame);
+    // A seek waits for the screen to move; without one there is nothing to
+    // look at until one is queued. A seek queued or a move of the screen
+    // since the look has left its event set.
+    const auto waitFor = std::span<platform::Event* const>(wakers).first(waiting ? 3 : 2);
+    const DWORD woken = platform::WaitForMultipleEvents(waitFor, false, timeout);
+    if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return;
   }
 }
 

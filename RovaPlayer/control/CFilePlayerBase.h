@@ -77,8 +77,9 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   [[nodiscard]] virtual HRESULT RenderAt(INT64 position, IRovaVideoFrameTuple* tuple, INT step) = 0;
   [[nodiscard]] virtual HRESULT RenderAudioAt(INT64 position, IRovaAudioFrame* audio, INT step) = 0;
 
-  // The engine the derived class made; null to let it go.
-  void SetEngine(IRovaPlaybackEngine* engine);
+  // The engine the derived class made; null to let it go. A failure leaves
+  // none set.
+  [[nodiscard]] HRESULT SetEngine(IRovaPlaybackEngine* engine);
   // The engine as set now, for callers on threads other than the one that
   // sets it (the level meter's, a cursor's).
   platform::ComPtr<IRovaPlaybackEngine> CurrentEngine();
@@ -118,6 +119,9 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   // The derived class's length; 0 when it cannot give it.
   INT TotalFrames();
   void Notify(UINT code, INT64 value);
+  // The engine's progress sets the threads' events, or stops setting them.
+  [[nodiscard]] HRESULT WatchEngine(IRovaPlaybackEngine* engine);
+  void UnwatchEngine(IRovaPlaybackEngine* engine);
   void ParkProducer();
   // Takes back the request ParkProducer made.
   void ReleaseProducer();
@@ -156,12 +160,19 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   std::atomic<bool> playbackRunning_{false};
   std::unique_ptr<platform::Event> pauseRequest_;
   std::unique_ptr<platform::Event> pauseAck_;
-  // Wakes a parked or paused playback thread: the position, the pause or
-  // the render request changed, or the park is over.
+  // Wakes a parked, paused or waiting playback thread: the position, the
+  // pause or the render request changed, or the park is over.
   platform::Event playbackWake_{platform::Event::ResetMode::Automatic};
   // Wakes a monitor with nothing to watch: play started, the pause or the
   // mode changed, or a read failed.
   platform::Event monitorWake_{platform::Event::ResetMode::Automatic};
+  // Set by the engine as pictures are drawn or leave its queues, one for
+  // each thread that waits on that: the playback thread for a free buffer,
+  // the monitor for the screen to reach an end or to show every picture
+  // read before a failure, the notify thread for a seek's picture.
+  platform::Event playbackPicturesMoved_{platform::Event::ResetMode::Automatic};
+  platform::Event monitorPicturesMoved_{platform::Event::ResetMode::Automatic};
+  platform::Event notifyPicturesMoved_{platform::Event::ResetMode::Automatic};
 
   // The frame the playback thread could not read, for the monitor to
   // report; -1 when none is waiting.

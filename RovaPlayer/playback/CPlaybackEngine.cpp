@@ -305,6 +305,7 @@ HRESULT CPlaybackEngine::Trim(INT keep, INT* dropped, INT64* frame) {
   if (dropped) *dropped = count;
   if (sampleCounter_) sampleCounter_->ResetCounter();
   if (rateConverter_) rateConverter_->Reset();
+  picturesMoved_.Notify();
   progress_.Notify();
   return S_OK;
 }
@@ -380,6 +381,7 @@ void CPlaybackEngine::Flush() {
   if (output_) (void)output_->Reset();  // its queue and count are cleared whatever the device answers
   if (sampleCounter_) sampleCounter_->ResetCounter();
   if (rateConverter_) rateConverter_->Reset();
+  picturesMoved_.Notify();
   progress_.Notify();
 }
 
@@ -396,7 +398,9 @@ void CPlaybackEngine::RetireLatePictures() {
     ++shownCount_;
     retired = true;
   }
-  if (retired) progress_.Notify();
+  if (!retired) return;
+  picturesMoved_.Notify();
+  progress_.Notify();
 }
 
 HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) noexcept
@@ -507,11 +511,22 @@ HRESULT CPlaybackEngine::Discard() noexcept try {
   // Taken first again, as the tuple freed last.
   for (Tuple& tuple : pending_) free_.push_back(std::move(tuple));
   pending_.clear();
+  picturesMoved_.Notify();
   progress_.Notify();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
+
+HRESULT CPlaybackEngine::WatchPictures(platform::Event* event) noexcept try {
+  if (!event) return E_POINTER;
+  picturesMoved_.Watch(event);
+  return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+
+void CPlaybackEngine::UnwatchPictures(platform::Event* event) noexcept { picturesMoved_.Unwatch(event); }
 
 HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void*) noexcept try {
   if (!tuple || !repeated) return E_POINTER;
@@ -589,6 +604,7 @@ HRESULT CPlaybackEngine::FrameShown() noexcept try {
     shown_ = nullptr;
   }
   // Told once the queue is let go, which a woken waiter takes first.
+  picturesMoved_.Notify();
   progress_.Notify();
   return S_OK;
 } catch (...) {

@@ -50,6 +50,8 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   HRESULT GetCurrentFrame(INT64* frame) noexcept override;
   HRESULT GetShownCount(INT64* count) noexcept override;
   HRESULT Discard() noexcept override;
+  HRESULT WatchPictures(platform::Event* event) noexcept override;
+  void UnwatchPictures(platform::Event* event) noexcept override;
 
   HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated, void* data) noexcept override;
   HRESULT FrameShown() noexcept override;
@@ -106,6 +108,9 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   // the time the woken waiter looks.
   std::atomic<std::uint64_t> interruptions_{0};
   ProgressSignal progress_;
+  // Notified with progress_ when a picture is drawn or leaves the queues
+  // unseen, for watchers only.
+  ProgressSignal picturesMoved_;
 
   CCritSec controlLock_;
   CCritSec queueLock_;

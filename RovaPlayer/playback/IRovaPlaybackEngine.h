@@ -13,6 +13,7 @@
 #include "RovaFileReader.h"
 #include "RovaPlayer/audio/IAudioPlayer.h"
 #include "RovaPreview.h"
+#include "platform/win/Event.h"
 
 struct IRovaPlaybackEngine : IUnknown {
   // n tuples, at least 64; E_INVALIDARG once the engine has an audio output.
@@ -48,6 +49,14 @@ struct IRovaPlaybackEngine : IUnknown {
   // could not be made reaches neither the screen nor, with its sound, the
   // clock. S_FALSE when nothing was handed out.
   [[nodiscard]] virtual HRESULT Discard() noexcept = 0;
+  // For a thread that also waits on events of its own: the event is set
+  // each time the preview reports a picture drawn, new or again, and
+  // whenever pictures leave the queues unseen, until it is unwatched (which
+  // no Set outlasts). The shown count, the frame on the screen and the free
+  // tuples change only with it, and while play goes on the sound's room
+  // grows with them.
+  [[nodiscard]] virtual HRESULT WatchPictures(platform::Event* event) noexcept = 0;
+  virtual void UnwatchPictures(platform::Event* event) noexcept = 0;
   virtual ~IRovaPlaybackEngine() noexcept = default;
 };
 PLATFORM_INTERFACE_ID(IRovaPlaybackEngine, "E5EAE5C9-C7A6-4DC9-8843-15FAEA4F535B");

@@ -73,8 +73,8 @@ HRESULT CTimeLineFilePlayer::CreatePreview() noexcept try {
   if (SUCCEEDED(hr)) ResetHolds();
   if (SUCCEEDED(hr)) hr = engine_->SetQueueDepth(kQueueDepth);
   if (SUCCEEDED(hr)) hr = engine_->Start();
+  if (SUCCEEDED(hr)) hr = SetEngine(engine_.Get());
   if (SUCCEEDED(hr)) {
-    SetEngine(engine_.Get());
     UINT64 rate = outputFormat_->GetFrameRate();
     SetOutputFrameRate(static_cast<UINT>(RovaPairFirst(rate)), static_cast<UINT>(RovaPairSecond(rate)));
     // The engine made the preview's window, the one thing the parent needs.
@@ -93,8 +93,8 @@ HRESULT CTimeLineFilePlayer::Close() noexcept try {
   // taken here.
   StopWatchThreads();
   CAutoLock lock(&PlayerLock());
-  (void)CFilePlayerBase::Stop();  // S_OK
-  SetEngine(nullptr);
+  (void)CFilePlayerBase::Stop();       // S_OK
+  (void)SetEngine(nullptr);            // S_OK
   if (engine_) (void)engine_->Stop();  // E_FAIL for an engine that never started
   // The preview lets go of the engine, its frame source, when its windows
   // go: the engine must not end there, under the preview's lock, as the

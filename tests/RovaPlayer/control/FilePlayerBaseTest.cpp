@@ -46,8 +46,8 @@ class TestPlayer final : public CFilePlayerBase {
                                   return CDummyAudioPlayer::Create(out, capacity, channels, rate, bits);
                                 });
     if (SUCCEEDED(hr)) hr = engine->Start();
+    if (SUCCEEDED(hr)) hr = SetEngine(engine.Get());
     if (FAILED(hr)) return hr;
-    SetEngine(engine.Get());
     SetOutputFrameRate(30, 1);
     return StartWatchThreads();
   }
@@ -55,7 +55,7 @@ class TestPlayer final : public CFilePlayerBase {
   void Close() {
     StopWatchThreads();
     EXPECT_EQ(Stop(), S_OK);
-    SetEngine(nullptr);
+    EXPECT_EQ(SetEngine(nullptr), S_OK);
     EXPECT_EQ(Uninitialize(), S_OK);
   }
 
@@ -134,9 +134,9 @@ class FilePlayerBaseTest : public ::testing::Test {
     return notes_;
   }
   // Waits until the code has arrived count times.
-  bool WaitForCode(UINT code, size_t count = 1) {
+  bool WaitForCode(UINT code, size_t count = 1, std::chrono::milliseconds cap = kWaitCap) {
     std::unique_lock hold(lock_);
-    return changed_.wait_for(hold, kWaitCap, [&] {
+    return changed_.wait_for(hold, cap, [&] {
       return static_cast<size_t>(std::count_if(notes_.begin(), notes_.end(),
                                                [code](const Notification& n) { return n.code == code; })) >= count;
     });
@@ -428,6 +428,45 @@ TEST_F(FilePlayerBaseTest, AnUnreadablePictureIsReportedAndTheLastOneStays) {
   }
   EXPECT_EQ(reported, std::vector<INT64>{20});
   EXPECT_EQ(failed, (std::vector<INT64>{40, 70}));
+}
+
+// The timeline is longer than the engine's queue: once the queue is full
+// the playback thread goes on only as the screen frees buffers.
+TEST_F(FilePlayerBaseTest, PlayLongerThanTheQueueRunsOnToTheEnd) {
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitForCode(PlayerNotify_EndReached));
+  ASSERT_TRUE(WaitFor([&] { return player->GetPlayState() == PlayState_Paused; }));
+  EXPECT_EQ(Shown(), Frames(0, kTotalFrames));
+}
+
+// A seek not yet on the screen is told at the latest some seconds after it
+// was asked for; one made while playing is told as soon as its picture is
+// there, long before.
+TEST_F(FilePlayerBaseTest, ASeekWhilePlayingIsToldOnceItsPictureIsOnScreen) {
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return preview->DrawnCount() >= 5; }));
+  ASSERT_EQ(player->SetCurrentFrame(70, 0), S_OK);
+  ASSERT_TRUE(WaitForCode(PlayerNotify_PositionChanged, 1, 5s));
+  const std::vector<UINT64> shown = Shown();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), 70u), shown.end());
+  EXPECT_EQ(player->GetPlayState(), PlayState_Playing);
+}
+
+// Play stands at a picture it cannot read until the failure is told and
+// play pauses; resumed once the picture can be read, it goes on from there.
+TEST_F(FilePlayerBaseTest, PlayStalledOnAnUnreadablePictureGoesOnOnceItCanBeRead) {
+  player->MakeUnreadableFrom(40);
+  ASSERT_EQ(player->Play(5), S_OK);
+  ASSERT_TRUE(WaitForCode(PlayerNotify_ReadFailed));
+  ASSERT_TRUE(WaitForCode(PlayerNotify_Paused));
+  player->MakeUnreadableFrom(std::numeric_limits<INT>::max());
+  ASSERT_EQ(player->PlayPause(1), S_OK);
+  ASSERT_TRUE(WaitForCode(PlayerNotify_EndReached));
+  ASSERT_TRUE(WaitFor([&] { return player->GetPlayState() == PlayState_Paused; }));
+  std::vector<UINT64> shown = Shown();
+  // The picture shown when play paused is shown again as play resumes.
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  EXPECT_EQ(shown, Frames(0, kTotalFrames));
 }
 
 TEST_F(FilePlayerBaseTest, TheMeterGivesTheLevelOfTheFrameOnScreenAndFallsIdleWhilePaused) {

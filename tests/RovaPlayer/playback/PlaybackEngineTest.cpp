@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
@@ -583,6 +584,62 @@ TEST_F(PlaybackEngineTest, AWatcherOfTheSignalIsWokenToSeeEachPictureCommittedTa
     EXPECT_TRUE(lookedBefore) << "the change was there before the watcher looked";
     EXPECT_TRUE(woken) << "the watcher slept through the change";
     taken = nullptr;
+  }
+}
+
+// A thread that waits on events of its own learns from its watched event
+// when pictures move: drawn, or gone from the queues unseen; a commit or a
+// picture only taken leaves it as it was, and so does all once unwatched.
+TEST_F(PlaybackEngineTest, AWatchedEventIsSetAsPicturesAreDrawnOrLeaveTheQueuesUnseen) {
+  MakeStarted();
+  platform::Event moved(platform::Event::ResetMode::Manual);
+  ASSERT_EQ(engine->WatchPictures(&moved), S_OK);
+  platform::ComPtr<IRovaVideoFrameTuple> taken;
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    bool sets;
+  };
+  const Step steps[] = {
+      {"pictures committed",
+       [&] {
+         for (UINT64 tag = 0; tag < 10; ++tag) ASSERT_TRUE(Produce(tag));
+       },
+       false},
+      {"a picture taken",
+       [&] {
+         INT repeated = 0;
+         ASSERT_EQ(source()->GetVideoFrame(taken.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+       },
+       false},
+      {"a picture drawn", [&] { ASSERT_EQ(source()->FrameShown(), S_OK); }, true},
+      {"the sound played on", [&] { PlayFrames(5, 5); }, false},
+      // The producer's next request retires pictures the sound passed by.
+      {"late pictures retired", [&] { ASSERT_TRUE(Produce(10)); }, true},
+      {"buffers given back",
+       [&] {
+         platform::ComPtr<IRovaVideoFrameTuple> tuple;
+         platform::ComPtr<IRovaAudioFrame> audio;
+         ASSERT_EQ(engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1), S_OK);
+         ASSERT_EQ(engine->Discard(), S_OK);
+       },
+       true},
+      {"the queues trimmed", [&] { ASSERT_EQ(engine->Pause(1, nullptr, nullptr), S_OK); }, true},
+      {"the queues flushed", [&] { ASSERT_EQ(engine->Reset(), S_OK); }, true},
+      {"unwatched, then pictures drawn and flushed",
+       [&] {
+         engine->UnwatchPictures(&moved);
+         ASSERT_TRUE(Produce(11));
+         EXPECT_EQ(Show(), 11);
+         ASSERT_EQ(engine->Reset(), S_OK);
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    moved.Reset();
+    step.make();
+    EXPECT_EQ(moved.Wait(0) == WAIT_OBJECT_0, step.sets);
   }
 }
 
