@@ -17,10 +17,10 @@
 // played once produced, so the player renders positions as fast as it can
 // (pictures the preview has not drawn in time are skipped), which tells the
 // player's own rate apart from the preview's. Beside each, the pictures per
-// second of the process's processor time over the same stretch, which a
-// busy machine disturbs less and which tells the work per picture. Each
-// figure is the median of rounds that alternate with the peer's, told with
-// their spread.
+// second of the process's processor time over the same stretch (less the
+// watcher's own, which is the bench's), which a busy machine disturbs less
+// and which tells the work per picture. Each figure is the median of rounds
+// that alternate with the peer's, told with their spread.
 // A third figure, in processor time only, bounds the player's with today's
 // screen conversion: the plain loop that also takes each picture through
 // the least the preview must do with it (its chroma interleaved for the
@@ -191,9 +191,10 @@ class PlainDecoder {
   bool draining_ = false;
 };
 
-// What the whole process used so far: its processor time, and the minor
-// page faults and context switches of its threads; and the moment, in
-// seconds of the monotonic clock (a profiler's timestamps).
+// What the whole process (or the calling thread alone) used so far: its
+// processor time, and the minor page faults and context switches of its
+// threads; and the moment, in seconds of the monotonic clock (a profiler's
+// timestamps).
 struct ProcessUse {
   double atS = 0;
   double cpuMs = 0;
@@ -202,9 +203,9 @@ struct ProcessUse {
   long involuntarySwitches = 0;
 };
 
-ProcessUse ProcessUseSoFar() {
+ProcessUse ProcessUseSoFar(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   const auto ms = [](const timeval& time) {
     return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
   };
@@ -223,6 +224,16 @@ struct Stretch {
   long voluntarySwitches = 0;
   long involuntarySwitches = 0;
 };
+
+// end less what one of the process's threads used from threadBegin to
+// threadEnd.
+ProcessUse WithoutThread(ProcessUse end, const ProcessUse& threadBegin, const ProcessUse& threadEnd) {
+  end.cpuMs -= threadEnd.cpuMs - threadBegin.cpuMs;
+  end.minorFaults -= threadEnd.minorFaults - threadBegin.minorFaults;
+  end.voluntarySwitches -= threadEnd.voluntarySwitches - threadBegin.voluntarySwitches;
+  end.involuntarySwitches -= threadEnd.involuntarySwitches - threadBegin.involuntarySwitches;
+  return end;
+}
 
 Stretch StretchOf(double wallMs, const ProcessUse& begin, const ProcessUse& end) {
   return {begin.atS,
@@ -465,11 +476,13 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
       !OpenTracks(player.Get(), host, movies) || FAILED(player->Play()))
     return {};
   // The screen's frame, for the output, and the moments the measured
-  // stretch begins and ends.
+  // stretch begins and ends. The watcher belongs to the bench, not to the
+  // player: what its own thread uses is left out.
   Clock::time_point begin{};
   Clock::time_point end{};
   ProcessUse useBegin;
   ProcessUse useEnd;
+  ProcessUse watcherBegin;
   WatchWhileHandlingEvents([&] {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < deadline) {
@@ -480,10 +493,12 @@ Stretch FreeRunning(const std::vector<std::string>& movies, FreeRunningCount cou
       if (reached >= kWarmFrames && begin == Clock::time_point{}) {
         begin = Clock::now();
         useBegin = ProcessUseSoFar();
+        watcherBegin = ProcessUseSoFar(RUSAGE_THREAD);
       }
       if (reached >= kWarmFrames + kFrames) {
         end = Clock::now();
-        useEnd = ProcessUseSoFar();
+        const ProcessUse watcherEnd = ProcessUseSoFar(RUSAGE_THREAD);
+        useEnd = WithoutThread(ProcessUseSoFar(), watcherBegin, watcherEnd);
         break;
       }
       progress.WaitPast(seen, kWatchStepMs);

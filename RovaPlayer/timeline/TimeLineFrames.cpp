@@ -1,7 +1,7 @@
 // Pictures of the timeline: one track's picture for the host, and the
-// pictures of every track for the playback engine, decoded in parallel on
-// the worker pool (one worker per track). A picture of a file that cannot
-// be read fails the position.
+// pictures of every track for the playback engine, decoded in parallel by
+// the calling thread and the worker pool (a worker for each other track). A
+// picture of a file that cannot be read fails the position.
 
 #include <memory>
 
@@ -94,7 +94,11 @@ HRESULT CTimeLineFilePlayer::RenderAt(INT64 position, IRovaVideoFrameTuple* tupl
     task->decodeFlags = DecodeFlags();
     task->fourCC = outputFourCC_;
     auto* handed = new std::shared_ptr<PARALLEL_DECODE_TRACK_PARAM>(task);
-    if (FAILED(workers_->Submit(&RunParallelDecode, handed))) {
+    // The last track is read on this thread, which would otherwise only wait
+    // for it: a single track is read with no hand-over at all.
+    if (track + 1 == trackCount) {
+      (void)RunParallelDecode(handed);
+    } else if (FAILED(workers_->Submit(&RunParallelDecode, handed))) {
       delete handed;
       task->done.Set();
     }

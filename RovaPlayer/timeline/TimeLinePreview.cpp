@@ -1,6 +1,8 @@
 // The preview of the timeline player: its creation with the playback
 // engine, the window operations, the layout and the per-track settings.
 
+#include <algorithm>
+
 #include "RovaPlayer/timeline/CTimeLineFilePlayer.h"
 #include "RovaPlayer/timeline/OpenFlags.h"
 #include "platform/com/Boundary.h"
@@ -51,7 +53,8 @@ HRESULT CTimeLineFilePlayer::CreatePreview() noexcept try {
   }
 
   const INT trackCount = static_cast<INT>(tracks_.size());
-  hr = CreateRovaThreadPool(workers_.ReleaseAndGetAddressOf(), trackCount, logger_);
+  // The thread that renders a position reads one of its tracks itself.
+  hr = CreateRovaThreadPool(workers_.ReleaseAndGetAddressOf(), std::max(trackCount - 1, 0), logger_);
   if (SUCCEEDED(hr)) {
     audioBlocks_ = std::make_unique<TimelineAudioBlocks>(logger_);
     hr = audioBlocks_->Initialize();

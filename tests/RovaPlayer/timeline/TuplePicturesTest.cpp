@@ -1,7 +1,8 @@
-// The timeline player over two and four tracks of different pictures, sought,
-// stepped and played both ways, through a preview that looks at every tuple
-// the moment it is handed one: each track's frame in it must hold that
-// track's picture at the tuple's frame, as ffmpeg decodes the track's file.
+// The timeline player over one, two and four tracks of different pictures,
+// sought, stepped and played both ways, through a preview that looks at
+// every tuple the moment it is handed one: each track's frame in it must
+// hold that track's picture at the tuple's frame, as ffmpeg decodes the
+// track's file.
 
 #include <gtest/gtest.h>
 
@@ -210,7 +211,7 @@ TEST_P(TuplePicturesTest, EveryTupleTheScreenIsHandedHoldsEachTracksPictureOfIts
   for (const auto& [what, times] : wrong) ADD_FAILURE() << what << ", " << times << " times";
 }
 
-INSTANTIATE_TEST_SUITE_P(TrackCounts, TuplePicturesTest, ::testing::Values(2, 4),
+INSTANTIATE_TEST_SUITE_P(TrackCounts, TuplePicturesTest, ::testing::Values(1, 2, 4),
                          [](const auto& tested) { return std::to_string(tested.param) + "Tracks"; });
 
 }  // namespace
