@@ -2,10 +2,11 @@
 // second, played through the timeline player with its preview and SDL's disk
 // sound driver. The test watches two things at once: the frame the preview
 // has drawn (the player's current frame) and how far the driver's
-// file has grown. The file grows as the driver plays, so its growth maps a
-// sample of the written sound to the moment it was played; each flash must
-// be shown within one frame of the moment its beep was played, also after a
-// seek and a pause.
+// file has grown. The file grows as the driver plays, so the growth seen
+// around a beep's bytes says when the beep was played; each flash must be
+// shown within one frame of that moment, also after a seek and a pause.
+// Each beep is timed by its own write: a loaded machine stalls the driver
+// now and then, which no single pace for the whole run would follow.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RovaTimeLineFilePlayer.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Module.h"
@@ -46,6 +50,8 @@ struct Container {
   const char* file;
   const char* audioCodec;
 };
+
+void PrintTo(const Container& container, std::ostream* out) { *out << container.name; }
 
 // The clip: four seconds, black but white on the first frame of each second,
 // with a 1 kHz beep lasting that frame.
@@ -87,69 +93,84 @@ void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::tim
   }
 }
 
-// A moment a flash frame became the frame shown. It was seen at ms, and
-// became current after the sample before it: on a loaded machine the
-// watcher can be kept from polling for longer than a frame.
-struct Flash {
-  double ms;
-  double unseenMs;
+// A span of time in which something happened, in ms since the test began:
+// the watcher saw it at late and had not seen it at early. On a loaded
+// machine the watcher can be kept from polling for longer than a frame.
+struct Span {
+  double early;
+  double late;
 };
 
-std::vector<Flash> FlashTimes(const std::vector<Sample>& samples) {
-  std::vector<Flash> flashes;
+double Apart(const Span& a, const Span& b) { return std::max({0.0, a.early - b.late, b.early - a.late}); }
+
+// When each flash frame became the frame shown.
+std::vector<Span> FlashTimes(const std::vector<Sample>& samples) {
+  std::vector<Span> flashes;
   const Sample* last = nullptr;
   for (const Sample& sample : samples) {
     // Frame 0 is the current frame before anything is shown.
     if (last && sample.frame != last->frame && sample.frame > 0 && sample.frame % kFps == 0)
-      flashes.push_back({sample.ms, sample.ms - last->ms});
+      flashes.push_back({last->ms, sample.ms});
     last = &sample;
   }
   return flashes;
 }
 
-// The moment each written sample was played, as a straight line through the
-// moments the file grew: the driver writes each period as it plays it.
-struct PlayLine {
-  double startMs = 0;
-  double msPerSample = 0;
-  double At(double sample) const { return startMs + msPerSample * sample; }
+// The driver mixes a period, writes it to its file and sleeps a period: the
+// write is the moment the period begins to play. The file is written
+// through a stdio buffer of 4096 bytes, a little over a period: a write
+// that overfills it flushes it and keeps the rest of its own period, so the
+// file grows only at a write, to a size within the period that write took.
+// A write that just fills the buffer shows nothing; its moment lies between
+// its neighbours'.
+class PlayTimes {
+ public:
+  explicit PlayTimes(const std::vector<Sample>& samples) {
+    std::uintmax_t last = 0;
+    double lastMs = 0;
+    for (const Sample& sample : samples) {
+      if (sample.bytes != last) writes_.push_back({sample.bytes / kPeriodBytes, {lastMs, sample.ms}});
+      last = sample.bytes;
+      lastMs = sample.ms;
+    }
+  }
+
+  // When a written sample was played, if the writes around its period were
+  // seen.
+  std::optional<Span> At(std::uintmax_t sample) const {
+    const std::uintmax_t period = sample * kSampleBytes / kPeriodBytes;
+    std::optional<double> early, late;
+    for (const Write& write : writes_) {
+      if (write.period <= period) early = write.seen.early;
+      if (write.period >= period && !late) late = write.seen.late;
+    }
+    if (!early || !late) return std::nullopt;
+    const double intoPeriodMs = 1000.0 * static_cast<double>(sample - period * kPeriodBytes / kSampleBytes) / kRate;
+    return Span{*early + intoPeriodMs, *late + intoPeriodMs};
+  }
+
+ private:
+  static constexpr std::uintmax_t kSampleBytes = kChannels * 2;
+  static constexpr std::uintmax_t kPeriodBytes = platform::audio::AudioPeriodSamples(kRate) * kSampleBytes;
+  struct Write {
+    std::uintmax_t period;
+    Span seen;
+  };
+  std::vector<Write> writes_;
 };
 
-PlayLine FitPlayLine(const std::vector<Sample>& samples) {
-  std::vector<std::pair<double, double>> points;  // (sample, ms)
-  std::uintmax_t last = 0;
-  for (const Sample& sample : samples) {
-    if (sample.bytes != last && sample.bytes > 0)
-      points.emplace_back(static_cast<double>(sample.bytes / (kChannels * 2)), sample.ms);
-    last = sample.bytes;
-  }
-  PlayLine line;
-  if (points.size() < 2) return line;
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (const auto& [x, y] : points) {
-    sx += x;
-    sy += y;
-    sxx += x * x;
-    sxy += x * y;
-  }
-  const double n = static_cast<double>(points.size());
-  line.msPerSample = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  line.startMs = (sy - line.msPerSample * sx) / n;
-  return line;
-}
-
 // Sample indexes where a beep begins in the written sound.
-std::vector<double> BeepStarts(const std::string& sound) {
+std::vector<std::uintmax_t> BeepStarts(const std::string& sound) {
   std::ifstream in(sound, std::ios::binary);
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<std::int16_t> written(bytes.size() / 2);
   std::memcpy(written.data(), bytes.data(), written.size() * 2);
-  std::vector<double> starts;
-  size_t lastLoud = 0;
+  std::vector<std::uintmax_t> starts;
+  std::uintmax_t lastLoud = 0;
   for (size_t i = 0; i + 1 < written.size(); i += kChannels) {
     if (std::abs(written[i]) < 8000) continue;
-    const size_t sample = i / kChannels;
-    if (starts.empty() || sample - lastLoud >= kRate / 5) starts.push_back(static_cast<double>(sample));
+    const std::uintmax_t sample = i / kChannels;
+    if (starts.empty() || sample - lastLoud >= kRate / 5) starts.push_back(sample);
     lastLoud = sample;
   }
   return starts;
@@ -159,26 +180,19 @@ std::vector<double> BeepStarts(const std::string& sound) {
 // moment its beep was played.
 void ExpectEachFlashWithinOneFrameOfItsBeep(const std::vector<Sample>& samples, const std::string& sound,
                                             size_t expectedFlashes) {
-  const std::vector<Flash> flashes = FlashTimes(samples);
+  const std::vector<Span> flashes = FlashTimes(samples);
   ASSERT_GE(flashes.size(), expectedFlashes);
-  const PlayLine line = FitPlayLine(samples);
-  // The driver plays at about real time. It sleeps a period after each
-  // write, so on a loaded machine it runs a few per cent slow; the beeps are
-  // placed by the fitted line, whatever its pace.
-  ASSERT_NEAR(line.msPerSample * kRate, 1000.0, 150.0);
-  std::vector<double> beeps;
-  for (const double start : BeepStarts(sound)) beeps.push_back(line.At(start));
+  const PlayTimes played(samples);
+  std::vector<Span> beeps;
+  for (const std::uintmax_t start : BeepStarts(sound))
+    if (const std::optional<Span> beep = played.At(start)) beeps.push_back(*beep);
   ASSERT_GE(beeps.size(), flashes.size());
-  for (const Flash& flash : flashes) {
-    double nearest = 1e9;
-    for (const double beep : beeps)
-      if (std::abs(beep - flash.ms) < std::abs(nearest)) nearest = beep - flash.ms;
-    // The flash was shown up to unseenMs before it was seen, so a beep
-    // played before the moment it was seen may be that much nearer.
-    const double apart = nearest >= 0 ? nearest : std::max(0.0, -nearest - flash.unseenMs);
-    EXPECT_LE(apart, kFrameMs) << "flash seen at " << flash.ms << " ms, " << flash.unseenMs
-                               << " ms after the sample before";
-    std::printf("flash at %.1f ms (unseen %.1f ms before), beep %+.1f ms\n", flash.ms, flash.unseenMs, nearest);
+  for (const Span& flash : flashes) {
+    const Span& beep = *std::min_element(
+        beeps.begin(), beeps.end(), [&](const Span& a, const Span& b) { return Apart(a, flash) < Apart(b, flash); });
+    EXPECT_LE(Apart(beep, flash), kFrameMs) << "flash shown in " << flash.early << "-" << flash.late
+                                            << " ms, its beep played in " << beep.early << "-" << beep.late << " ms";
+    std::printf("flash in %.1f-%.1f ms, beep in %.1f-%.1f ms\n", flash.early, flash.late, beep.early, beep.late);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct AudioCase {
   // whose rounding no decode after a seek can follow.
   const char* referenceDecoder;
 };
+
+// A failing row names its codec rather than dumping the case's bytes.
+void PrintTo(const AudioCase& tested, std::ostream* out) { *out << tested.name; }
 
 // No AAC bands coded as noise: the noise a decode from the start gives them
 // follows from all the noise before, which a decode from a later block

@@ -124,12 +124,20 @@ std::size_t SoundDecodeTime(const Bytes& bytes) {
 
 class RecordingSoundTest : public testing::Test {
  protected:
-  // Two seconds of pictures and a stereo tone in one fragment.
+  // Two seconds of pictures and a stereo tone in one fragment. No AAC bands
+  // coded as noise: the decoder draws their noise from a generator that runs
+  // on from the stream's first frame, so a read after a seek, which starts a
+  // decoder a little before the place asked for, gives them other noise than
+  // ffmpeg's decode from the start; the reads are then exact.
   std::string MakeFragmented(const std::string& name) {
     const std::string path = folder_.File(name).string();
-    if (!MakeWithFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=30:duration=2", "-f", "lavfi", "-i",
-                         "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t+1):d=2:s=48000", "-c:v", "libx264", "-g",
-                         "600", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "frag_keyframe+empty_moov", path}))
+    if (!MakeWithFfmpeg(
+            {"-f",       "lavfi",   "-i",        "testsrc2=size=160x120:rate=30:duration=2",
+             "-f",       "lavfi",   "-i",        "aevalsrc=0.5*sin(2*PI*440*t)|0.4*sin(2*PI*660*t+1):d=2:s=48000",
+             "-c:v",     "libx264", "-g",        "600",
+             "-pix_fmt", "yuv420p", "-c:a",      "aac",
+             "-aac_pns", "0",       "-movflags", "frag_keyframe+empty_moov",
+             path}))
       return {};
     return path;
   }
@@ -138,8 +146,9 @@ class RecordingSoundTest : public testing::Test {
   EngineLibrary engine_;
 };
 
-// The largest difference between the 16-bit samples of two blocks; the
-// decoders round floating-point samples to 16 bits on their own.
+// The largest difference between the 16-bit samples of two blocks, which
+// the reads must keep at 0: libavcodec's fixed-point AAC and MP3 decoders
+// are only a unit off the float decoders ffmpeg uses, here and there.
 int WorstDifference(const Bytes& a, const Bytes& b) {
   if (a.size() != b.size()) return 1 << 16;
   int worst = 0;
@@ -186,7 +195,7 @@ TEST_F(RecordingSoundTest, HoleOfADayInAFragmentCostsOnlyTheSilenceAskedFor) {
     const AudioRead start = ReadAudio(reader.Get(), 0, kCount, 4);
     EXPECT_EQ(start.result, S_OK);
     EXPECT_EQ(start.delivered, kCount);
-    EXPECT_LE(WorstDifference(start.bytes, FramesOf(pcm, 1024, kCount, 4)), 1);
+    EXPECT_EQ(WorstDifference(start.bytes, FramesOf(pcm, 1024, kCount, 4)), 0);
     // Well past the other fragments' sound, and late enough in the hole that
     // all of its silence up to the seventh sample would fit in one buffer.
     for (const INT64 at : {48000 * INT64{60}, holeEnd - 48000 * INT64{3600}, holeEnd - 48000 * INT64{1800}}) {
@@ -251,7 +260,7 @@ TEST_F(RecordingSoundTest, SoundThatStartsYearsLateKeepsItsPlace) {
         const AudioRead sound = ReadAudio(reader.Get(), start + lead + 48000 + next, kCount, 4);
         EXPECT_EQ(sound.result, S_OK) << next;
         EXPECT_EQ(sound.delivered, kCount) << next;
-        EXPECT_LE(WorstDifference(sound.bytes, FramesOf(pcm, 1024 + 48000 + next, kCount, 4)), 1) << next;
+        EXPECT_EQ(WorstDifference(sound.bytes, FramesOf(pcm, 1024 + 48000 + next, kCount, 4)), 0) << next;
       }
     }
   }
@@ -366,7 +375,7 @@ TEST_F(RecordingSoundTest, Mp3EncoderDelayAndPaddingAreNotPlayed) {
       const AudioRead sound = ReadAudio(reader.Get(), at, kCount, 4);
       EXPECT_EQ(sound.result, S_OK) << at;
       EXPECT_EQ(sound.delivered, kCount) << at;
-      EXPECT_LE(WorstDifference(sound.bytes, FramesOf(pcm, at, kCount, 4)), 1) << at;
+      EXPECT_EQ(WorstDifference(sound.bytes, FramesOf(pcm, at, kCount, 4)), 0) << at;
     }
   }
 }
