@@ -29,7 +29,7 @@ std::uint64_t WithOverhead(std::uint64_t bytes, INT videoFormat, INT containerTy
 std::int64_t FileBytes(const std::wstring& path) {
   std::unique_ptr<ReadableFile> file;
   FileFacts facts;
-  if (path.empty() || OpenReadableFile(path, file) != 0 || file->Facts(facts) != 0) return 0;
+  if (path.empty() || OpenReadableFile(path, file, facts) != 0) return 0;
   return facts.size;
 }
 

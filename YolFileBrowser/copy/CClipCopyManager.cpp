@@ -61,7 +61,7 @@ void WaitUntilShown(CDlgProgressWithCancel& dialog, const std::atomic<bool>& mod
 std::optional<std::uint64_t> OpenFileSize(const std::wstring& path) {
   std::unique_ptr<ReadableFile> file;
   FileFacts facts;
-  if (OpenReadableFile(path, file) != 0 || file->Facts(facts) != 0) return std::nullopt;
+  if (OpenReadableFile(path, file, facts) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(facts.size);
 }
 

@@ -1,6 +1,10 @@
 #include "common/files/MountTable.h"
 
+#include <fcntl.h>
+#include <poll.h>
+
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace {
@@ -46,7 +50,16 @@ std::optional<MountEntry> ParseLine(std::string_view line) {
                     Unescape(fields[separator + 2])};
 }
 
+constexpr const char* kMountInfo = "/proc/self/mountinfo";
+
 }  // namespace
+
+MountTable MountTable::Read() {
+  std::ifstream file(kMountInfo);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return Parse(text.str());
+}
 
 MountTable MountTable::Parse(std::string_view mountInfo) {
   MountTable table;
@@ -60,10 +73,21 @@ MountTable MountTable::Parse(std::string_view mountInfo) {
 }
 
 MountTable MountTable::Current() {
-  std::ifstream file("/proc/self/mountinfo");
-  std::ostringstream text;
-  text << file.rdbuf();
-  return Parse(text.str());
+  // The kernel marks an open mountinfo file once the mounts change, so the
+  // table is read again only then: reading it costs more than a share's
+  // open. The file is opened before the first read, so a change during that
+  // read marks it too.
+  struct Cache {
+    std::mutex lock;
+    int watch = ::open(kMountInfo, O_RDONLY | O_CLOEXEC);
+    MountTable table = Read();
+  };
+  static auto* const cache = new Cache();
+  std::lock_guard<std::mutex> held(cache->lock);
+  pollfd watch{.fd = cache->watch, .events = POLLPRI, .revents = 0};
+  if (cache->watch < 0 || (::poll(&watch, 1, 0) != 0 && (watch.revents & (POLLPRI | POLLERR)) != 0))
+    cache->table = Read();
+  return cache->table;
 }
 
 std::optional<MountEntry> MountTable::MountOf(std::string_view absolutePath) const {

@@ -21,7 +21,8 @@ class MountTable {
  public:
   // Lines in the format of /proc/<pid>/mountinfo; malformed lines are skipped.
   static MountTable Parse(std::string_view mountInfo);
-  // The current mounts; empty when they cannot be read.
+  // The current mounts; empty when they cannot be read. Read again only
+  // once they changed.
   static MountTable Current();
 
   // The mount a path lies on: the last mounted of the longest mount points
@@ -30,6 +31,8 @@ class MountTable {
   const std::vector<MountEntry>& Entries() const { return entries_; }
 
  private:
+  static MountTable Read();
+
   std::vector<MountEntry> entries_;
 };
 

@@ -82,15 +82,14 @@ std::wstring ImporterIdText(const GUID& id) {
 HRESULT ReadHeadBlock(std::wstring_view path, HeadBlock& block, const CJovLog& log) {
   block = HeadBlock{};
   std::unique_ptr<ReadableFile> file;
-  if (const int opened = OpenReadableFile(path, file)) {
+  FileFacts facts;
+  if (const int opened = OpenReadableFile(path, file, facts)) {
     // Only regular files are read: a folder, FIFO or device is no clip.
     const int error = opened == EISDIR ? EINVAL : opened;
     const std::wstring named(path);
     log.Warn(L"file open failed. err : %d, path : %s", error, named.c_str());
     return platform::HResultFromErrno(error);
   }
-  FileFacts facts;
-  if (file->Facts(facts) != 0) return S_OK;
   block.fileSize = static_cast<LONGLONG>(facts.size);
   // An empty file is refused for its size; its head is not read.
   if (block.fileSize == 0) return S_OK;

@@ -3,16 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "PackageWriter.h"
 #include "common/importers/ClipCheckSum.h"
+#include "platform/smb/ShareFiles.h"
+#include "platform/smb/SmbSessions.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingLogWriter.h"
+#include "support/SambaServer.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShareHosts.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -153,6 +162,37 @@ TEST(ClipCheckSum, UnreadableFilesFailOrContributeNothing) {
   EXPECT_EQ(clipsum::ReadHeadBlock(platform::WideFromPath(folder.File("empty")), block, CJovLog()), S_OK);
   EXPECT_EQ(block.length, 0u);
   EXPECT_EQ(block.fileSize, 0);
+}
+
+// Through a host that tells a file's size only as it opens it, and nothing
+// when asked for it later (tests/platform/FakeShareHost.cpp): the head block
+// of a file on a share takes its size from the open's answer.
+TEST(ClipCheckSum, AFileOnAShareTakesItsSizeFromItsOpen) {
+  SKIP_WITHOUT_TEST_SETTING("VYRA_TEST_SHARE_HOST");
+  SambaServer server;
+  if (!server.Failure().empty()) GTEST_SKIP() << "no Samba server for this test: " << server.Failure();
+  ScopedEnvironment environment;
+  environment.Set("VYRA_TEST_SMB_PORT", std::to_string(server.Port()));
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  // The first call after a host ended answers EIO; the next starts another.
+  const auto replaceHosts = [](const char* program) {
+    for (const pid_t host : ShareHosts(program)) ::kill(host, SIGKILL);
+    platform::smb::ShareEntryInfo info;
+    return platform::smb::StatSharePath("//127.0.0.1/writable", info);
+  };
+  environment.Set("VYRA_TEST_SHARE_HOST", "fake-share-host");
+  struct RealHostAgain {
+    decltype(replaceHosts)& replace;
+    ~RealHostAgain() {
+      unsetenv("VYRA_TEST_SHARE_HOST");
+      replace("fake-share-host");
+      smb_sessions::CloseAll();
+    }
+  } realHostAgain{replaceHosts};
+  ASSERT_EQ(replaceHosts("vyra-share-host"), EIO) << "the host that was ended";
+  clipsum::HeadBlock block;
+  ASSERT_EQ(clipsum::ReadHeadBlock(L"//127.0.0.1/writable/clip.mp4", block, CJovLog()), S_OK);
+  EXPECT_EQ(block.fileSize, kFakeShareHostFileBytes);
 }
 
 }  // namespace

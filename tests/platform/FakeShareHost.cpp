@@ -1,5 +1,7 @@
 // A share host that lies, for the tests of what the share layer believes of
-// its host: it takes every session and file, and answers a read at offset n
+// its host: it takes every session and file, says of each file it opens
+// that it holds kFakeShareHostFileBytes (support/ShareHosts.h) and answers every
+// other request about it with nothing at all, and answers a read at offset n
 // by claiming n bytes in the first read slot, of which it fills what fits
 // with 'h'. A file whose name ends in "wrong-offset" is answered with the
 // bytes asked for in the second slot, said to be those of the block after
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "platform/smb/ShareHostProtocol.h"
+#include "support/ShareHosts.h"
 
 namespace {
 
@@ -45,7 +48,7 @@ int main() {
       std::string url;
       if (!request.GetText(url)) return 1;
       reply.PutU32(LieFor(url));
-      reply.PutFacts({});
+      reply.PutFacts({.size = kFakeShareHostFileBytes});
     } else if (static_cast<Operation>(operation) == Operation::ReadAt) {
       uint32_t file = 0;
       int64_t offset = 0;

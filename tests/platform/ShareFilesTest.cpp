@@ -25,6 +25,7 @@
 #include "platform/win/Event.h"
 #include "support/SambaServer.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ShareHosts.h"
 #include "support/TestSettings.h"
 #include "support/WaitFor.h"
 
@@ -38,26 +39,6 @@ std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
   return bytes;
-}
-
-// The share hosts this process started that run, by their process numbers.
-std::vector<pid_t> ShareHosts(const std::string& program = "vyra-share-host") {
-  std::vector<pid_t> hosts;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // "pid (comm) state ppid ..."
-    std::ifstream status(entry.path() / "stat");
-    std::string line;
-    std::getline(status, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(" + program + ")") == std::string::npos) continue;
-    char state = 0;
-    pid_t parent = 0;
-    std::istringstream(line.substr(close + 1)) >> state >> parent;
-    if (parent == ::getpid() && state != 'Z') hosts.push_back(static_cast<pid_t>(std::stoi(name)));
-  }
-  return hosts;
 }
 
 // Whether the host waits in a call on its end of the channel, for the

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
 #include "common/files/NetworkPaths.h"
 
 namespace {
@@ -22,6 +29,30 @@ TEST(NetworkPaths, MountInfoIsParsedWithItsEscapes) {
   EXPECT_EQ(kMounts.Entries()[3].root, "/Clinic A");
   EXPECT_EQ(kMounts.Entries()[1].fileSystem, "cifs");
   EXPECT_EQ(kMounts.Entries()[2].source, "archive:/export/video");
+}
+
+// The table is kept between calls: a mount and its removal after it was
+// first read must each show in the next one.
+TEST(NetworkPaths, TheCurrentMountsFollowAMountAndItsRemoval) {
+  std::string folder = (std::filesystem::temp_directory_path() / "vyra-mount-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  struct Removed {
+    const std::string& folder;
+    ~Removed() {
+      ::umount2(folder.c_str(), MNT_DETACH);
+      ::rmdir(folder.c_str());
+    }
+  } removed{folder};
+  const auto mountPointOf = [&] {
+    const auto mount = MountTable::Current().MountOf(folder);
+    return mount ? mount->mountPoint : std::string();
+  };
+  ASSERT_NE(mountPointOf(), folder);
+  if (::mount("vyra-test", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "this process may not mount: " << std::strerror(errno);
+  EXPECT_EQ(mountPointOf(), folder) << "the mount made since";
+  ASSERT_EQ(::umount(folder.c_str()), 0);
+  EXPECT_NE(mountPointOf(), folder) << "the mount removed since";
 }
 
 TEST(NetworkPaths, LocalAndUncFormsOfSharedPaths) {
