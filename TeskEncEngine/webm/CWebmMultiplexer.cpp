@@ -73,6 +73,8 @@ HRESULT CWebmMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audi
 HRESULT CWebmMultiplexer::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
   if (!hasContainer_ || !video) return TESK_E_INVALID_PARAMETER;
   if (!writer_) {
+    // A file opened again after its close is written anew under its name.
+    if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
     if (const HRESULT opened = OpenWriter(); FAILED(opened)) return opened;
   }
   segment_ = std::make_unique<platform::webm::Segment>();

@@ -41,7 +41,8 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
   [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskWebmContainerParam* container);
 
   // The video encoder is required and must be VP9; the audio encoder, when
-  // given, Opus. E_UNEXPECTED while a file is open.
+  // given, Opus. E_UNEXPECTED while a file is open; after its Close the file
+  // is written anew under the same name.
   HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override;
   // Video comes through ITeskMultiplexer3: E_NOTIMPL.
   HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return E_NOTIMPL; }
