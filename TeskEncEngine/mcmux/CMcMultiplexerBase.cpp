@@ -262,26 +262,12 @@ UINT CMcMultiplexerBase::GetCurrentOutputDurationSec() noexcept {
                   SecondsBetween(audioTimes_.first, audioTimes_.last));
 }
 
-HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  *path = files_.CurrentPath();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
+  return files_.CurrentPathUnder(lock_, path);
 }
 
-INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept try {
-  const std::lock_guard guard(lock_);
-  return files_.WrittenCount();
-} catch (...) {
-  return 0;
-}
+INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept { return files_.WrittenCountUnder(lock_); }
 
-HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  return files_.WrittenPath(index, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
+  return files_.WrittenPathUnder(lock_, index, path);
 }

@@ -255,26 +255,12 @@ UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() noexcept {
                   SecondsBetween(audioTimes_.first, audioTimes_.last));
 }
 
-HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  *path = files_.CurrentPath();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
+  return files_.CurrentPathUnder(lock_, path);
 }
 
-INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept try {
-  const std::lock_guard guard(lock_);
-  return files_.WrittenCount();
-} catch (...) {
-  return 0;
-}
+INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept { return files_.WrittenCountUnder(lock_); }
 
-HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  return files_.WrittenPath(index, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
+  return files_.WrittenPathUnder(lock_, index, path);
 }

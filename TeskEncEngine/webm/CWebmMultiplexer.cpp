@@ -281,26 +281,12 @@ UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept {
                   SecondsBetween(audioTimes_.first, audioTimes_.last));
 }
 
-HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  *path = files_.CurrentPath();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
+  return files_.CurrentPathUnder(lock_, path);
 }
 
-INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept try {
-  const std::lock_guard guard(lock_);
-  return files_.WrittenCount();
-} catch (...) {
-  return 0;
-}
+INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept { return files_.WrittenCountUnder(lock_); }
 
-HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  return files_.WrittenPath(index, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
+  return files_.WrittenPathUnder(lock_, index, path);
 }
