@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/webm/OpusTrackHead.h"
 #include "TeskEncodeResult.h"
 #include "platform/com/Boundary.h"
@@ -175,9 +174,7 @@ HRESULT CWebmMultiplexer::SetVideoEsBuffer(INT index, INT64 presentationTime, IN
     KeepFailure(Refused());
   }
   monitor_->SetStatus(nullptr);
-  INT64 none = -1;
-  videoTimes_.first.compare_exchange_strong(none, presentationTime);
-  videoTimes_.last = presentationTime + frameTicks_;
+  videoTimes_.Take(presentationTime, presentationTime + frameTicks_);
   return status_;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -197,9 +194,7 @@ HRESULT CWebmMultiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* da
     KeepFailure(Refused());
   }
   monitor_->SetStatus(nullptr);
-  INT64 none = -1;
-  audioTimes_.first.compare_exchange_strong(none, time);
-  audioTimes_.last = time;
+  audioTimes_.Take(time, time);
   return status_;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -247,10 +242,8 @@ HRESULT CWebmMultiplexer::CloseLocked() {
     else
       files_.Prepared().Discard(log_.Get());
   }
-  for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
-    times->first = -1;
-    times->last = 0;
-  }
+  videoTimes_.Clear();
+  audioTimes_.Clear();
   videoTrack_ = 0;
   audioTracks_.clear();
   log_.Info(L"CWebmMultiplexer::Close() end");
@@ -276,10 +269,7 @@ INT64 CWebmMultiplexer::GetCurrentOutputFileSize() noexcept try {
   return 0;
 }
 
-UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept {
-  return std::max(SecondsBetween(videoTimes_.first, videoTimes_.last),
-                  SecondsBetween(audioTimes_.first, audioTimes_.last));
-}
+UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept { return LongerSeconds(videoTimes_, audioTimes_); }
 
 HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
   return files_.CurrentPathUnder(lock_, path);
