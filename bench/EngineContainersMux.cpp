@@ -25,10 +25,11 @@ extern "C" {
 #include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
 #include "TeskEncEngine/webm/CWebmMultiplexer.h"
 #include "TeskEncEngine/webm/OpusTrackHead.h"
-#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "support/FormatOnlyEncoders.h"
 #include "support/LibavVideoEncoder.h"
+#include "support/RecordingMultiplexer.h"
 
 namespace {
 
@@ -39,40 +40,7 @@ constexpr int kHeight = 360;
 constexpr int kFrames = 1500;  // 60 s at 25 per second
 constexpr INT64 kTicks = 27000000;
 
-struct Unit {
-  bool video;
-  INT64 time;
-  INT64 decodeTime;
-  INT kind;
-  std::string bytes;
-};
-
-// Keeps what the encoders push, stream 0 of audio only.
-class Collector final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3> {
- public:
-  std::vector<Unit> units;
-  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) noexcept override { return S_OK; }
-  HRESULT SetVideoEsBuffer(INT, INT64 time, const BYTE* data, UINT length) noexcept override {
-    return SetVideoEsBuffer(0, time, time, TeskPicture_Unknown, data, length);
-  }
-  HRESULT SetVideoEsBuffer(INT, INT64 time, INT64 decode, INT kind, const BYTE* data, UINT length) noexcept override {
-    units.push_back({true, time, decode, kind, std::string(reinterpret_cast<const char*>(data), length)});
-    return S_OK;
-  }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
-    if (index == 0) units.push_back({false, time, time, 0, std::string(reinterpret_cast<const char*>(data), length)});
-    return S_OK;
-  }
-  HRESULT Close() noexcept override { return S_OK; }
-  HRESULT Abandon() noexcept override { return S_OK; }
-  HRESULT ResetForSplit() noexcept override { return S_OK; }
-  HRESULT GetMuxErrorStatus() noexcept override { return S_OK; }
-  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
-  UINT GetCurrentOutputDurationSec() noexcept override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
-  INT64 GetResultOutputFileCount() noexcept override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
-};
+using Unit = RecordingMultiplexer::Unit;
 
 ComPtr<IRovaVideoInfo> Picture() {
   ComPtr<IRovaVideoInfo> format;
@@ -92,7 +60,7 @@ ComPtr<IRovaAudioInfo> Stereo() {
   return format;
 }
 
-void EncodeVideo(TeskCodecType codec, Collector& collector) {
+void EncodeVideo(TeskCodecType codec, RecordingMultiplexer& collector) {
   const auto format = Picture();
   ComPtr<ITeskVideoEncoder> encoder;
   if (FAILED(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), codec, 4000000))) return;
@@ -122,7 +90,7 @@ std::vector<BYTE> Tone(std::size_t first, std::size_t samples) {
   return block;
 }
 
-void EncodeAudio(TeskCodecType codec, Collector& collector) {
+void EncodeAudio(TeskCodecType codec, RecordingMultiplexer& collector) {
   const std::size_t blocks = kFrames * 2;  // 20 ms blocks
   if (codec == TeskCodec_Opus) {
     int error = 0;
@@ -162,10 +130,10 @@ void EncodeAudio(TeskCodecType codec, Collector& collector) {
 
 // Video and audio of one container, in push order (by time).
 std::vector<Unit> Packets(TeskCodecType video, TeskCodecType audio) {
-  ComPtr<Collector> collector(new Collector);
+  const auto collector = RecordingMultiplexer::Create({.pictureTypes = true});
   EncodeVideo(video, *collector);
   EncodeAudio(audio, *collector);
-  std::vector<Unit> units = std::move(collector->units);
+  std::vector<Unit> units = collector->Units();
   std::stable_sort(units.begin(), units.end(),
                    [](const Unit& a, const Unit& b) { return a.decodeTime < b.decodeTime; });
   return units;
@@ -173,7 +141,7 @@ std::vector<Unit> Packets(TeskCodecType video, TeskCodecType audio) {
 
 double Megabytes(const std::vector<Unit>& units) {
   double bytes = 0;
-  for (const Unit& unit : units) bytes += static_cast<double>(unit.bytes.size());
+  for (const Unit& unit : units) bytes += static_cast<double>(unit.data.size());
   return bytes / 1e6;
 }
 
@@ -190,11 +158,12 @@ double OursMs(ITeskMultiplexer* multiplexer, TeskCodecType video, TeskCodecType 
     failed = FAILED(multiplexer->Open(videoStub.Get(), audioStub.Get()));
     for (const Unit& unit : units) {
       if (failed) break;
-      const auto* data = reinterpret_cast<const BYTE*>(unit.bytes.data());
-      const auto length = static_cast<UINT>(unit.bytes.size());
-      const HRESULT pushed = !unit.video ? multiplexer->SetAudioEsBuffer(0, unit.time, data, length)
-                             : typed ? typed->SetVideoEsBuffer(0, unit.time, unit.decodeTime, unit.kind, data, length)
-                                     : multiplexer->SetVideoEsBuffer(0, unit.time, data, length);
+      const BYTE* data = unit.data.data();
+      const auto length = static_cast<UINT>(unit.data.size());
+      const HRESULT pushed =
+          unit.kind == RecordingMultiplexer::Kind::Audio ? multiplexer->SetAudioEsBuffer(0, unit.time, data, length)
+          : typed ? typed->SetVideoEsBuffer(0, unit.time, unit.decodeTime, unit.pictureType, data, length)
+                  : multiplexer->SetVideoEsBuffer(0, unit.time, data, length);
       failed = pushed != S_OK;
     }
     failed = failed || multiplexer->Close() != S_OK;
@@ -247,15 +216,16 @@ double PeerMs(const PeerJob& job, const std::vector<Unit>& units, const std::str
     bool headerWritten = false;
     for (const Unit& unit : units) {
       if (failed) break;
-      av_new_packet(packet, static_cast<int>(unit.bytes.size()));
-      std::memcpy(packet->data, unit.bytes.data(), unit.bytes.size());
-      AVStream* stream = unit.video ? video : audio;
+      const bool isVideo = unit.kind == RecordingMultiplexer::Kind::Video;
+      av_new_packet(packet, static_cast<int>(unit.data.size()));
+      std::memcpy(packet->data, unit.data.data(), unit.data.size());
+      AVStream* stream = isVideo ? video : audio;
       packet->stream_index = stream->index;
       packet->pts = unit.time;
       packet->dts = unit.decodeTime;
-      if (!unit.video || unit.kind == TeskPicture_Intra || unit.kind == TeskPicture_Idr)
+      if (!isVideo || unit.pictureType == TeskPicture_Intra || unit.pictureType == TeskPicture_Idr)
         packet->flags |= AV_PKT_FLAG_KEY;
-      if (!unit.video && toAsc) {
+      if (!isVideo && toAsc) {
         av_bsf_send_packet(toAsc, packet);
         av_bsf_receive_packet(toAsc, packet);
         std::size_t size = 0;

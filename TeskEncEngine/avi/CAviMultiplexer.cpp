@@ -238,26 +238,12 @@ UINT CAviMultiplexer::GetCurrentOutputDurationSec() noexcept try {
   return 0;
 }
 
-HRESULT CAviMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  *path = files_.CurrentPath();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CAviMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
+  return files_.CurrentPathUnder(lock_, path);
 }
 
-INT64 CAviMultiplexer::GetResultOutputFileCount() noexcept try {
-  const std::lock_guard guard(lock_);
-  return files_.WrittenCount();
-} catch (...) {
-  return 0;
-}
+INT64 CAviMultiplexer::GetResultOutputFileCount() noexcept { return files_.WrittenCountUnder(lock_); }
 
-HRESULT CAviMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  return files_.WrittenPath(index, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CAviMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
+  return files_.WrittenPathUnder(lock_, index, path);
 }

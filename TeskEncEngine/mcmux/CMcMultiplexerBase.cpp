@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "TeskEncEngine/mcmux/McMuxRecords.h"
-#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncodeResult.h"
 #include "common/log/TeskRovaLoggerHelper.h"
 #include "platform/com/Boundary.h"
@@ -153,10 +152,7 @@ HRESULT CMcMultiplexerBase::Push(bool video, INT index, INT64 time, const BYTE* 
     // A full disk or a write fault is what made the SDK refuse.
     return Keep(FAILED(status_.load()) ? status_.load() : TESK_E_MUXER_REFUSED);
   }
-  StreamTimes& times = video ? videoTimes_ : audioTimes_;
-  INT64 none = -1;
-  times.first.compare_exchange_strong(none, time);
-  times.last = time;
+  (video ? videoTimes_ : audioTimes_).Take(time, time);
   Counted(video, length);
   return status_;
 }
@@ -217,10 +213,8 @@ HRESULT CMcMultiplexerBase::CloseLocked(bool runDone, HRESULT result, bool aband
   videoFifo_.reset();
   audioFifos_.clear();
   ResetCounts();
-  for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
-    times->first = -1;
-    times->last = -1;
-  }
+  videoTimes_.Clear();
+  audioTimes_.Clear();
   return result;
 }
 
@@ -257,31 +251,14 @@ INT64 CMcMultiplexerBase::GetCurrentOutputFileSize() noexcept try {
   return 0;
 }
 
-UINT CMcMultiplexerBase::GetCurrentOutputDurationSec() noexcept {
-  return std::max(SecondsBetween(videoTimes_.first, videoTimes_.last),
-                  SecondsBetween(audioTimes_.first, audioTimes_.last));
+UINT CMcMultiplexerBase::GetCurrentOutputDurationSec() noexcept { return LongerSeconds(videoTimes_, audioTimes_); }
+
+HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
+  return files_.CurrentPathUnder(lock_, path);
 }
 
-HRESULT CMcMultiplexerBase::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  *path = files_.CurrentPath();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept { return files_.WrittenCountUnder(lock_); }
 
-INT64 CMcMultiplexerBase::GetResultOutputFileCount() noexcept try {
-  const std::lock_guard guard(lock_);
-  return files_.WrittenCount();
-} catch (...) {
-  return 0;
-}
-
-HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  return files_.WrittenPath(index, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CMcMultiplexerBase::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
+  return files_.WrittenPathUnder(lock_, index, path);
 }

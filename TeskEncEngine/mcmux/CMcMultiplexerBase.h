@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "TeskEncEngine/output/OutputFileSeries.h"
+#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/stream/PollingClock.h"
 #include "TeskMultiplexer.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
@@ -109,11 +110,6 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
     const std::wstring push;
     const std::wstring announce;
   };
-  struct StreamTimes {
-    std::atomic<INT64> first{-1};
-    std::atomic<INT64> last{-1};
-  };
-
   const CallNames videoCalls_;
   const CallNames audioCalls_;
   const std::shared_ptr<PollingClock> clock_;
@@ -125,8 +121,8 @@ class CMcMultiplexerBase : public platform::ComObject<ITeskMultiplexer> {
   platform::ComPtr<ITeskAudioEncoder> audio_;
   FifoPtr videoFifo_;
   std::vector<FifoPtr> audioFifos_;
-  StreamTimes videoTimes_;
-  StreamTimes audioTimes_;
+  OutputStreamTimes videoTimes_;
+  OutputStreamTimes audioTimes_;
   std::shared_ptr<CMcFileWriter> writer_;
   std::atomic<HRESULT> status_{S_OK};
   std::atomic<HRESULT> error_{S_OK};

@@ -2,6 +2,7 @@
 
 #include "TeskEncodeResult.h"
 #include "common/log/UrlForLog.h"
+#include "platform/com/Boundary.h"
 
 HRESULT OutputFileSeries::Start(const CTeskLog& log, const wchar_t* initLine, const wchar_t* path, INT overwrite) {
   log.Info(L"%s", initLine);
@@ -14,6 +15,30 @@ HRESULT OutputFileSeries::Start(const CTeskLog& log, const wchar_t* initLine, co
 
 HRESULT OutputFileSeries::PrepareNext(ITeskLogger* logger) {
   return PrepareOutputFile(logger, basePath_.c_str(), overwrite_, static_cast<INT>(written_.size()), prepared_);
+}
+
+HRESULT OutputFileSeries::CurrentPathUnder(std::mutex& lock, const wchar_t** path) const noexcept try {
+  if (!path) return E_POINTER;
+  const std::lock_guard guard(lock);
+  *path = CurrentPath();
+  return S_OK;
+} catch (...) {
+  return platform::ResultOfCurrentException();
+}
+
+INT64 OutputFileSeries::WrittenCountUnder(std::mutex& lock) const noexcept try {
+  const std::lock_guard guard(lock);
+  return WrittenCount();
+} catch (...) {
+  return 0;
+}
+
+HRESULT OutputFileSeries::WrittenPathUnder(std::mutex& lock, INT index, const wchar_t** path) const noexcept try {
+  if (!path) return E_POINTER;
+  const std::lock_guard guard(lock);
+  return WrittenPath(index, path);
+} catch (...) {
+  return platform::ResultOfCurrentException();
 }
 
 void AddWrittenFile(std::deque<std::wstring>& written, const std::wstring& path) {

@@ -5,6 +5,7 @@
 // multiplexer serialises the calls.
 
 #include <deque>
+#include <mutex>
 #include <string>
 
 #include "TeskEncEngine/output/PreparedOutputFile.h"
@@ -47,6 +48,13 @@ class OutputFileSeries {
   [[nodiscard]] HRESULT WrittenPath(INT index, const wchar_t** path) const {
     return WrittenOutputPath(written_, index, path);
   }
+
+  // The multiplexer's queries of its files, each taken under lock, the lock
+  // the multiplexer serialises its calls with. E_POINTER for a null out; a
+  // failure to take the lock is answered (the count: 0).
+  [[nodiscard]] HRESULT CurrentPathUnder(std::mutex& lock, const wchar_t** path) const noexcept;
+  INT64 WrittenCountUnder(std::mutex& lock) const noexcept;
+  [[nodiscard]] HRESULT WrittenPathUnder(std::mutex& lock, INT index, const wchar_t** path) const noexcept;
 
  private:
   std::wstring basePath_;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
 #include "TeskEncodeResult.h"
 #include "platform/com/Boundary.h"
@@ -154,10 +153,7 @@ HRESULT CPaxMp4Multiplexer::Push(bool video, INT64 time, const BYTE* data, UINT 
     status_ = PaxMp4EngineCode(result);
     return result;
   }
-  StreamTimes& times = video ? videoTimes_ : audioTimes_;
-  INT64 none = -1;
-  times.first.compare_exchange_strong(none, time);
-  times.last = time;
+  (video ? videoTimes_ : audioTimes_).Take(time, time);
   return result;
 }
 
@@ -215,10 +211,8 @@ HRESULT CPaxMp4Multiplexer::EndFile(bool keep) {
     else
       result = files_.Prepared().Keep(log_.Get());
   }
-  for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
-    times->first = -1;
-    times->last = -1;
-  }
+  videoTimes_.Clear();
+  audioTimes_.Clear();
   return result;
 }
 
@@ -250,31 +244,14 @@ INT64 CPaxMp4Multiplexer::GetCurrentOutputFileSize() noexcept try {
   return 0;
 }
 
-UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() noexcept {
-  return std::max(SecondsBetween(videoTimes_.first, videoTimes_.last),
-                  SecondsBetween(audioTimes_.first, audioTimes_.last));
+UINT CPaxMp4Multiplexer::GetCurrentOutputDurationSec() noexcept { return LongerSeconds(videoTimes_, audioTimes_); }
+
+HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
+  return files_.CurrentPathUnder(lock_, path);
 }
 
-HRESULT CPaxMp4Multiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  *path = files_.CurrentPath();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept { return files_.WrittenCountUnder(lock_); }
 
-INT64 CPaxMp4Multiplexer::GetResultOutputFileCount() noexcept try {
-  const std::lock_guard guard(lock_);
-  return files_.WrittenCount();
-} catch (...) {
-  return 0;
-}
-
-HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  return files_.WrittenPath(index, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CPaxMp4Multiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
+  return files_.WrittenPathUnder(lock_, index, path);
 }

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "TeskEncEngine/output/OutputFileSeries.h"
+#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/stream/PollingClock.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
@@ -58,11 +59,6 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskMultiplexer> {
   static int ZemmuxCallback(void* context, std::int32_t status, std::uint64_t value);
 
  private:
-  struct StreamTimes {
-    std::atomic<INT64> first{-1};
-    std::atomic<INT64> last{-1};
-  };
-
   // Adds the streams to the library's file and starts it.
   [[nodiscard]] HRESULT StartStreams(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
   // Flushes and closes the library's file; it takes its name only when keep
@@ -82,8 +78,8 @@ class CPaxMp4Multiplexer final : public platform::ComObject<ITeskMultiplexer> {
   OutputFileSeries files_;
   platform::ComPtr<ITeskVideoEncoder> video_;
   platform::ComPtr<ITeskAudioEncoder> audio_;
-  StreamTimes videoTimes_;
-  StreamTimes audioTimes_;
+  OutputStreamTimes videoTimes_;
+  OutputStreamTimes audioTimes_;
   std::atomic<ZemMuxerHandle> handle_{nullptr};
   std::atomic<HRESULT> status_{S_OK};
   std::atomic<bool> droppedPairLogged_{false};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncEngine/webm/OpusTrackHead.h"
 #include "TeskEncodeResult.h"
 #include "platform/com/Boundary.h"
@@ -73,6 +72,8 @@ HRESULT CWebmMultiplexer::Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audi
 HRESULT CWebmMultiplexer::OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) {
   if (!hasContainer_ || !video) return TESK_E_INVALID_PARAMETER;
   if (!writer_) {
+    // A file opened again after its close is written anew under its name.
+    if (const HRESULT renewed = files_.Prepared().Renew(log_.Get()); FAILED(renewed)) return renewed;
     if (const HRESULT opened = OpenWriter(); FAILED(opened)) return opened;
   }
   segment_ = std::make_unique<platform::webm::Segment>();
@@ -173,9 +174,7 @@ HRESULT CWebmMultiplexer::SetVideoEsBuffer(INT index, INT64 presentationTime, IN
     KeepFailure(Refused());
   }
   monitor_->SetStatus(nullptr);
-  INT64 none = -1;
-  videoTimes_.first.compare_exchange_strong(none, presentationTime);
-  videoTimes_.last = presentationTime + frameTicks_;
+  videoTimes_.Take(presentationTime, presentationTime + frameTicks_);
   return status_;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -195,9 +194,7 @@ HRESULT CWebmMultiplexer::SetAudioEsBuffer(INT index, INT64 time, const BYTE* da
     KeepFailure(Refused());
   }
   monitor_->SetStatus(nullptr);
-  INT64 none = -1;
-  audioTimes_.first.compare_exchange_strong(none, time);
-  audioTimes_.last = time;
+  audioTimes_.Take(time, time);
   return status_;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -245,10 +242,8 @@ HRESULT CWebmMultiplexer::CloseLocked() {
     else
       files_.Prepared().Discard(log_.Get());
   }
-  for (StreamTimes* times : {&videoTimes_, &audioTimes_}) {
-    times->first = -1;
-    times->last = 0;
-  }
+  videoTimes_.Clear();
+  audioTimes_.Clear();
   videoTrack_ = 0;
   audioTracks_.clear();
   log_.Info(L"CWebmMultiplexer::Close() end");
@@ -274,31 +269,14 @@ INT64 CWebmMultiplexer::GetCurrentOutputFileSize() noexcept try {
   return 0;
 }
 
-UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept {
-  return std::max(SecondsBetween(videoTimes_.first, videoTimes_.last),
-                  SecondsBetween(audioTimes_.first, audioTimes_.last));
+UINT CWebmMultiplexer::GetCurrentOutputDurationSec() noexcept { return LongerSeconds(videoTimes_, audioTimes_); }
+
+HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept {
+  return files_.CurrentPathUnder(lock_, path);
 }
 
-HRESULT CWebmMultiplexer::GetCurrentOutputFilePath(const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  *path = files_.CurrentPath();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
+INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept { return files_.WrittenCountUnder(lock_); }
 
-INT64 CWebmMultiplexer::GetResultOutputFileCount() noexcept try {
-  const std::lock_guard guard(lock_);
-  return files_.WrittenCount();
-} catch (...) {
-  return 0;
-}
-
-HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept try {
-  if (!path) return E_POINTER;
-  const std::lock_guard guard(lock_);
-  return files_.WrittenPath(index, path);
-} catch (...) {
-  return platform::ResultOfCurrentException();
+HRESULT CWebmMultiplexer::GetResultOutputFilePath(INT index, const wchar_t** path) noexcept {
+  return files_.WrittenPathUnder(lock_, index, path);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TeskEncEngine/output/OutputFileSeries.h"
+#include "TeskEncEngine/output/OutputSeconds.h"
 #include "TeskEncodeParam.h"
 #include "TeskMultiplexer.h"
 #include "common/engines/CCallStatusMonitor.h"
@@ -41,7 +42,8 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
   [[nodiscard]] HRESULT Init(const wchar_t* path, INT overwrite, const TeskWebmContainerParam* container);
 
   // The video encoder is required and must be VP9; the audio encoder, when
-  // given, Opus. E_UNEXPECTED while a file is open.
+  // given, Opus. E_UNEXPECTED while a file is open; after its Close the file
+  // is written anew under the same name.
   HRESULT Open(ITeskVideoEncoder* video, ITeskAudioEncoder* audio) noexcept override;
   // Video comes through ITeskMultiplexer3: E_NOTIMPL.
   HRESULT SetVideoEsBuffer(INT, INT64, const BYTE*, UINT) noexcept override { return E_NOTIMPL; }
@@ -60,11 +62,6 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
   HRESULT GetResultOutputFilePath(INT index, const wchar_t** path) noexcept override;
 
  private:
-  struct StreamTimes {
-    std::atomic<INT64> first{-1};
-    std::atomic<INT64> last{0};
-  };
-
   [[nodiscard]] HRESULT OpenWriter();
   [[nodiscard]] HRESULT OpenLocked(ITeskVideoEncoder* video, ITeskAudioEncoder* audio);
   [[nodiscard]] HRESULT AddAudioTracks(ITeskAudioEncoder* audio);
@@ -86,7 +83,7 @@ class CWebmMultiplexer final : public platform::ComObject<ITeskMultiplexer, ITes
   INT64 frameTicks_ = 0;
   platform::ComPtr<ITeskVideoEncoder> video_;
   platform::ComPtr<ITeskAudioEncoder> audio_;
-  StreamTimes videoTimes_;
-  StreamTimes audioTimes_;
+  OutputStreamTimes videoTimes_;
+  OutputStreamTimes audioTimes_;
   std::atomic<HRESULT> status_{S_OK};
 };

@@ -5,7 +5,6 @@
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/sourceio/SourceIo.h"
 #include "common/media/DisplayAspect.h"
-#include "platform/com/ComObject.h"
 
 namespace mf = platform::mf;
 
@@ -48,9 +47,7 @@ std::optional<INT> MediaTypeOf(const SubtypeMapping (&table)[N], const GUID& sub
 }  // namespace
 
 CMFFileSourceEngine::CMFFileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume)
-    : CSourceRemuxEngine(settings, std::move(clock), volume) {
-  Log().Info(L"create media foundation file source engine");
-}
+    : CSourceRemuxEngine(settings, std::move(clock), volume, L"media foundation") {}
 
 CMFFileSourceEngine::~CMFFileSourceEngine() {
   Stop();
@@ -60,13 +57,6 @@ CMFFileSourceEngine::~CMFFileSourceEngine() {
   videoReader_.reset();
   audioReader_.reset();
   io_.reset();
-}
-
-HRESULT CMFFileSourceEngine::Create() {
-  const HRESULT hr = OpenSource();
-  if (FAILED(hr)) return hr;
-  // Only the codec SDK's multiplexers: the transport stream's, else MP4.
-  return OpenMultiplexer(false);
 }
 
 HRESULT CMFFileSourceEngine::OpenSource() {
@@ -481,8 +471,7 @@ void CMFFileSourceEngine::FreeParsers() {
 
 HRESULT CreateMFFileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
                                  ITeskFileRemuxerEngine** out) {
-  return platform::CreateComObject<CMFFileSourceEngine>(
-      out, [](CMFFileSourceEngine& engine) { return engine.Create(); }, settings, std::move(clock), volume);
+  return CreateSourceEngine<CMFFileSourceEngine>(settings, std::move(clock), volume, out);
 }
 
 HRESULT CreateMFFileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out) {

@@ -17,7 +17,6 @@
 
 #include "TeskRemuxer/mfsource/ParameterSetNal.h"
 #include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
-#include "common/codecsdk/CMCExtIO.h"
 #include "platform/mf/SourceReader.h"
 
 class CMFFileSourceEngine final : public CSourceRemuxEngine {
@@ -25,11 +24,10 @@ class CMFFileSourceEngine final : public CSourceRemuxEngine {
   CMFFileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
   ~CMFFileSourceEngine() override;
 
-  // Creation steps: the readers and the duration, then the multiplexer.
-  [[nodiscard]] HRESULT Create();
-
  private:
-  [[nodiscard]] HRESULT OpenSource();
+  // The readers and the duration. h264_ stays false: only the codec SDK's
+  // multiplexers, the transport stream's, else MP4, take this output.
+  HRESULT OpenSource() override;
   HRESULT ParseStreams() override;
   [[nodiscard]] HRESULT SetupVideoStream();
   [[nodiscard]] HRESULT ReadVideoMediaType(const platform::mf::MediaType& type, RemuxVideoInfo& info);
@@ -57,7 +55,6 @@ class CMFFileSourceEngine final : public CSourceRemuxEngine {
   static void Deliver(CEsStream& stream, const std::uint8_t* data, std::uint32_t length, std::int64_t start,
                       std::int64_t stop, std::uint32_t chunkFlags);
 
-  std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::mf::SourceReader> videoReader_;
   std::unique_ptr<platform::mf::SourceReader> audioReader_;  // none with the ignore-audio flag
   NalCodec videoCodec_ = NalCodec::Other;

@@ -9,7 +9,6 @@
 #include "common/log/UrlForLog.h"
 #include "platform/codecsdk/engine/Mp4SampleTimes.h"
 #include "platform/codecsdk/records/MediaTypeRanges.h"
-#include "platform/com/ComObject.h"
 
 namespace {
 
@@ -39,9 +38,7 @@ RemuxAudioInfo AudioInfoOf(const Mp4StreamFormat& format) {
 }  // namespace
 
 CMp4FileSourceEngine::CMp4FileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume)
-    : CSourceRemuxEngine(settings, std::move(clock), volume) {
-  Log().Info(L"create main concept mp4 file source engine");
-}
+    : CSourceRemuxEngine(settings, std::move(clock), volume, L"main concept mp4") {}
 
 CMp4FileSourceEngine::~CMp4FileSourceEngine() {
   Stop();
@@ -52,13 +49,8 @@ CMp4FileSourceEngine::~CMp4FileSourceEngine() {
   io_.reset();
 }
 
-HRESULT CMp4FileSourceEngine::Create() {
+HRESULT CMp4FileSourceEngine::OpenSource() {
   if (const HRESULT hr = OpenSourceIo(Log(), settings_.sourcePath, io_); FAILED(hr)) return hr;
-  if (const HRESULT hr = OpenSourceFile(); FAILED(hr)) return hr;
-  return OpenMultiplexer(h264_);
-}
-
-HRESULT CMp4FileSourceEngine::OpenSourceFile() {
   const HRESULT hr =
       platform::codecsdk::Mp4Demux::Open(*io_, settings_.sourcePath.c_str(), {&CMCExtIO::CancelInterrupt, io_.get()},
                                          {&CMCExtIO::ReadFailed, io_.get()}, demux_);
@@ -311,8 +303,7 @@ void CMp4FileSourceEngine::FreeParsers() {
 
 HRESULT CreateMp4FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
                                   ITeskFileRemuxerEngine** out) {
-  return platform::CreateComObject<CMp4FileSourceEngine>(
-      out, [](CMp4FileSourceEngine& engine) { return engine.Create(); }, settings, std::move(clock), volume);
+  return CreateSourceEngine<CMp4FileSourceEngine>(settings, std::move(clock), volume, out);
 }
 
 HRESULT CreateMp4FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out) {

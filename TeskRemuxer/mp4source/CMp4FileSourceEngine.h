@@ -17,7 +17,6 @@
 #include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
 #include "TeskRemuxer/sourcerun/SourceReadAhead.h"
 #include "TeskRemuxer/streams/CMcMp4VideoStream.h"
-#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mp4Demux.h"
 #include "platform/codecsdk/Mp4StreamParser.h"
 
@@ -26,9 +25,6 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
   CMp4FileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
   ~CMp4FileSourceEngine() override;
 
-  // Creation steps: the demuxer and the file, then the multiplexer.
-  [[nodiscard]] HRESULT Create();
-
  private:
   struct Chosen {
     std::int32_t stream = -1;
@@ -36,7 +32,7 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
     std::unique_ptr<platform::codecsdk::Mp4StreamParser> parser;
   };
 
-  [[nodiscard]] HRESULT OpenSourceFile();
+  HRESULT OpenSource() override;
   HRESULT ParseStreams() override;
   [[nodiscard]] HRESULT CreateVideoStream(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
   [[nodiscard]] HRESULT CreateAudioStream(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format);
@@ -57,9 +53,7 @@ class CMp4FileSourceEngine final : public CSourceRemuxEngine {
   // Hands the stream's next sample to the stream object.
   StepResult Push(SourceReadAhead::Stream source, CEsStream& stream);
 
-  std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mp4Demux> demux_;
-  bool h264_ = false;
   Chosen videoSource_;
   Chosen audioSource_;
   // video_ as the MP4 video stream it is.

@@ -41,9 +41,7 @@ RemuxAudioInfo AudioInfoOf(const platform::codecsdk::McAudioFormat& format) {
 }  // namespace
 
 CMp2FileSourceEngine::CMp2FileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume)
-    : CSourceRemuxEngine(settings, std::move(clock), volume) {
-  Log().Info(L"create main concept mp2 file source engine");
-}
+    : CSourceRemuxEngine(settings, std::move(clock), volume, L"main concept mp2") {}
 
 CMp2FileSourceEngine::~CMp2FileSourceEngine() {
   Stop();
@@ -54,13 +52,8 @@ CMp2FileSourceEngine::~CMp2FileSourceEngine() {
   io_.reset();
 }
 
-HRESULT CMp2FileSourceEngine::Create() {
+HRESULT CMp2FileSourceEngine::OpenSource() {
   if (const HRESULT hr = OpenSourceIo(Log(), settings_.sourcePath, io_); FAILED(hr)) return hr;
-  if (const HRESULT hr = OpenSourceFile(); FAILED(hr)) return hr;
-  return OpenMultiplexer(h264_);
-}
-
-HRESULT CMp2FileSourceEngine::OpenSourceFile() {
   platform::codecsdk::Mpeg2DemuxSettings demuxSettings;
   if (!IsHttpAddress(settings_.sourcePath.c_str())) demuxSettings.indexRangeBytes = kIndexRangeBytes;
   const HRESULT hr = platform::codecsdk::Mpeg2Demux::Open(*io_, settings_.sourcePath.c_str(), demuxSettings,
@@ -304,8 +297,7 @@ void CMp2FileSourceEngine::FreeParsers() {
 
 HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock, VolumeProbe volume,
                                   ITeskFileRemuxerEngine** out) {
-  return platform::CreateComObject<CMp2FileSourceEngine>(
-      out, [](CMp2FileSourceEngine& engine) { return engine.Create(); }, settings, std::move(clock), volume);
+  return CreateSourceEngine<CMp2FileSourceEngine>(settings, std::move(clock), volume, out);
 }
 
 HRESULT CreateMp2FileSourceEngine(const RemuxEngineSettings& settings, ITeskFileRemuxerEngine** out) {

@@ -11,7 +11,6 @@
 
 #include "TeskRemuxer/mpeg2source/Mp2ReadAhead.h"
 #include "TeskRemuxer/sourcerun/CSourceRemuxEngine.h"
-#include "common/codecsdk/CMCExtIO.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
 #include "platform/codecsdk/Mpeg2StreamParser.h"
 
@@ -20,9 +19,6 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
   CMp2FileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
   ~CMp2FileSourceEngine() override;
 
-  // Creation steps: the demuxer and the file, then the multiplexer.
-  [[nodiscard]] HRESULT Create();
-
  private:
   struct Chosen {
     std::int32_t stream = -1;
@@ -30,7 +26,7 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
     std::unique_ptr<platform::codecsdk::Mpeg2StreamParser> parser;
   };
 
-  [[nodiscard]] HRESULT OpenSourceFile();
+  HRESULT OpenSource() override;
   HRESULT ParseStreams() override;
   [[nodiscard]] HRESULT CreateVideoStream(std::int32_t program, std::int32_t stream,
                                           const platform::codecsdk::Mpeg2StreamFormat& format);
@@ -51,9 +47,7 @@ class CMp2FileSourceEngine final : public CSourceRemuxEngine {
   // reached there, or failed.
   [[nodiscard]] HRESULT SeekStream(Chosen& chosen, std::int64_t time, bool video, std::int64_t* reached) const;
 
-  std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
-  bool h264_ = false;
   std::int32_t program_ = -1;
   Chosen videoSource_;
   Chosen audioSource_;

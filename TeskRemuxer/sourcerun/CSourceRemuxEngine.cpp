@@ -55,8 +55,11 @@ HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, p
   return CMcMp4Multiplexer::Create(out, stop, settings.logger.Get());
 }
 
-CSourceRemuxEngine::CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume)
-    : CRemuxerEngine(settings.logger.Get(), std::move(clock)), settings_(settings), volume_(volume) {}
+CSourceRemuxEngine::CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume,
+                                       const wchar_t* kind)
+    : CRemuxerEngine(settings.logger.Get(), std::move(clock)), settings_(settings), volume_(volume) {
+  Log().Info(L"create %s file source engine", kind);
+}
 
 HRESULT CSourceRemuxEngine::GetDuration(INT64* duration) noexcept { return platform::WriteOut(duration, duration_); }
 
@@ -74,8 +77,13 @@ HRESULT CSourceRemuxEngine::Stop() noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CSourceRemuxEngine::OpenMultiplexer(bool h264) {
-  HRESULT hr = CreateRemuxMultiplexer(settings_, h264, &stopEvent_, multiplexer_.ReleaseAndGetAddressOf());
+HRESULT CSourceRemuxEngine::Create() {
+  if (const HRESULT hr = OpenSource(); FAILED(hr)) return hr;
+  return OpenMultiplexer();
+}
+
+HRESULT CSourceRemuxEngine::OpenMultiplexer() {
+  HRESULT hr = CreateRemuxMultiplexer(settings_, h264_, &stopEvent_, multiplexer_.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   const void* container = settings_.mptsParam ? static_cast<const void*>(settings_.mptsParam.get())
                                               : static_cast<const void*>(settings_.mp4Param.get());

@@ -13,9 +13,11 @@
 // Threads: the caller's thread creates, starts and stops; the remux thread
 // does all source, stream and multiplexer work. The derived engine's
 // destructor must call Stop before its members go.
+// Creation: CreateSourceEngine below makes an engine and runs Create.
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "TeskRemuxer/engine/CRemuxerEngine.h"
 #include "TeskRemuxer/engine/ITeskRemuxMultiplexer.h"
@@ -23,7 +25,9 @@
 #include "TeskRemuxer/inout/ParseInOut.h"
 #include "TeskRemuxer/streams/CAudioStream.h"
 #include "TeskRemuxer/streams/CVideoStream.h"
+#include "common/codecsdk/CMCExtIO.h"
 #include "common/files/VolumeProbe.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
 
@@ -32,6 +36,9 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   HRESULT GetDuration(INT64* duration) noexcept override;
   HRESULT Start() noexcept override;
   HRESULT Stop() noexcept override;
+
+  // The source opened, then the multiplexer for it.
+  [[nodiscard]] HRESULT Create();
 
  protected:
   // A step's answer: bytes read, 0 at the stream's end, or a failure.
@@ -45,10 +52,8 @@ class CSourceRemuxEngine : public CRemuxerEngine {
     std::int64_t end;
   };
 
-  CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
-
-  // Creation steps 4 and 5: the multiplexer for the output kind, opened.
-  [[nodiscard]] HRESULT OpenMultiplexer(bool h264);
+  // kind names the engine in the log of its creation.
+  CSourceRemuxEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume, const wchar_t* kind);
 
   // The table of the audio choice an engine follows: the MPEG-2 engine's,
   // or the MP4 family's, which transcodes PCM and ADPCM too and declares
@@ -81,6 +86,11 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   void TakeRange(const RemuxRange& range);
 
   const RemuxEngineSettings settings_;
+  // The source is read through it; what reads through it goes first.
+  std::unique_ptr<CMCExtIO> io_;
+  // Set by OpenSource: the source's video is H.264, which the multiplexer
+  // library's MP4 output may take.
+  bool h264_ = false;
   std::int64_t duration_ = 0;
   // Set by Stop, before the run thread is joined; the multiplexer's waits end on it.
   platform::Event stopEvent_{platform::Event::ResetMode::Manual};
@@ -93,6 +103,8 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   bool cut_ = false;
 
  private:
+  // The multiplexer for the output kind, opened.
+  [[nodiscard]] HRESULT OpenMultiplexer();
   void RunThread() override;
   [[nodiscard]] HRESULT RemuxVideoAudio();
   [[nodiscard]] HRESULT RemuxAudioOnly();
@@ -110,6 +122,8 @@ class CSourceRemuxEngine : public CRemuxerEngine {
   [[nodiscard]] static HRESULT ForwardStatus(DWORD status, INT value, INT64 parameter, void* context);
   void ReportProgress(std::int64_t time, std::int64_t rangeStart, std::int64_t& lastProgress);
 
+  // The source's part of creation: its I/O, demuxer or readers, and duration_.
+  [[nodiscard]] virtual HRESULT OpenSource() = 0;
   // The source's part of a run, on the remux thread.
   [[nodiscard]] virtual HRESULT ParseStreams() = 0;
   virtual StreamSpan VideoSpan() const = 0;
@@ -130,3 +144,11 @@ class CSourceRemuxEngine : public CRemuxerEngine {
 // MultiplexerType 1, else the codec SDK's MP4 one.
 [[nodiscard]] HRESULT CreateRemuxMultiplexer(const RemuxEngineSettings& settings, bool h264, platform::Event* stop,
                                              ITeskRemuxMultiplexer** out);
+
+// Makes a source engine of the type Engine and runs its Create.
+template <typename Engine>
+[[nodiscard]] HRESULT CreateSourceEngine(const RemuxEngineSettings& settings, CRemuxerEngine::Clock clock,
+                                         VolumeProbe volume, ITeskFileRemuxerEngine** out) {
+  return platform::CreateComObject<Engine>(
+      out, [](Engine& engine) { return engine.Create(); }, settings, std::move(clock), volume);
+}

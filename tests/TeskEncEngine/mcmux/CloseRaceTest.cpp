@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <random>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,50 +16,18 @@
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
 #include "TeskEncEngine/mcmux/CMcMptsMultiplexer.h"
 #include "TeskEncEngine/webm/CWebmMultiplexer.h"
-#include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "support/FormatOnlyEncoders.h"
 #include "support/LibavVideoEncoder.h"
+#include "support/RecordingMultiplexer.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 using platform::ComPtr;
 
-struct Unit {
-  INT64 time;
-  INT kind;
-  std::string bytes;
-};
-
-// Keeps what the encoders push.
-class Collector final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3> {
- public:
-  std::vector<Unit> video, audio;
-
-  HRESULT Open(ITeskVideoEncoder*, ITeskAudioEncoder*) noexcept override { return S_OK; }
-  HRESULT SetVideoEsBuffer(INT, INT64 time, const BYTE* data, UINT length) noexcept override {
-    video.push_back({time, TeskPicture_Unknown, std::string(reinterpret_cast<const char*>(data), length)});
-    return S_OK;
-  }
-  HRESULT SetVideoEsBuffer(INT, INT64 time, INT64, INT kind, const BYTE* data, UINT length) noexcept override {
-    video.push_back({time, kind, std::string(reinterpret_cast<const char*>(data), length)});
-    return S_OK;
-  }
-  HRESULT SetAudioEsBuffer(INT index, INT64 time, const BYTE* data, UINT length) noexcept override {
-    if (index == 0) audio.push_back({time, 0, std::string(reinterpret_cast<const char*>(data), length)});
-    return S_OK;
-  }
-  HRESULT Close() noexcept override { return S_OK; }
-  HRESULT Abandon() noexcept override { return S_OK; }
-  HRESULT ResetForSplit() noexcept override { return S_OK; }
-  HRESULT GetMuxErrorStatus() noexcept override { return S_OK; }
-  INT64 GetCurrentOutputFileSize() noexcept override { return 0; }
-  UINT GetCurrentOutputDurationSec() noexcept override { return 0; }
-  HRESULT GetCurrentOutputFilePath(const wchar_t**) noexcept override { return E_NOTIMPL; }
-  INT64 GetResultOutputFileCount() noexcept override { return 0; }
-  HRESULT GetResultOutputFilePath(INT, const wchar_t**) noexcept override { return E_NOTIMPL; }
-};
+using Unit = RecordingMultiplexer::Unit;
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
   ComPtr<IRovaVideoFrame> frame;
@@ -74,13 +41,13 @@ std::vector<Unit> VideoUnits(TeskCodecType codec, int frames) {
   const auto format = McMuxNv12(320, 240);
   ComPtr<ITeskVideoEncoder> encoder;
   EXPECT_EQ(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), codec, 500000), S_OK);
-  ComPtr<Collector> collector(new Collector);
+  const auto collector = RecordingMultiplexer::Create({.pictureTypes = true});
   EXPECT_EQ(encoder->SetMultiplexer(collector.Get()), S_OK);
   for (int i = 0; i < frames; ++i)
     EXPECT_EQ(encoder->SetVideoFrame(i * 27000000LL / 25, Picture(format.Get(), i).Get(), 0), S_OK);
   EXPECT_EQ(encoder->Flush(), S_OK);
   EXPECT_EQ(encoder->SetMultiplexer(nullptr), S_OK);
-  return collector->video;
+  return collector->Units();
 }
 
 std::vector<BYTE> Tone(std::size_t first, std::size_t samples) {
@@ -100,7 +67,7 @@ std::vector<Unit> AacUnits(int blocks) {
   aac.Bitrate = 128000;
   ComPtr<ITeskAudioEncoder> encoder;
   EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, McMuxPcm(2).Get(), &aac), S_OK);
-  ComPtr<Collector> collector(new Collector);
+  const auto collector = RecordingMultiplexer::Create();
   EXPECT_EQ(encoder->SetMultiplexer(collector.Get()), S_OK);
   EXPECT_EQ(encoder->Open(), S_OK);
   for (int i = 0; i < blocks; ++i) {
@@ -109,7 +76,7 @@ std::vector<Unit> AacUnits(int blocks) {
   }
   EXPECT_EQ(encoder->Flush(), S_OK);
   EXPECT_EQ(encoder->SetMultiplexer(nullptr), S_OK);
-  return collector->audio;
+  return collector->Units();
 }
 
 std::vector<Unit> OpusUnits(int frames) {
@@ -121,9 +88,9 @@ std::vector<Unit> OpusUnits(int frames) {
     unsigned char packet[1500];
     const int bytes =
         opus_encode(encoder, reinterpret_cast<const opus_int16*>(block.data()), 960, packet, sizeof packet);
-    units.push_back(
-        {i * 27000000LL / 50, 0,
-         std::string(reinterpret_cast<const char*>(packet), static_cast<std::size_t>(bytes > 0 ? bytes : 0))});
+    const INT64 time = i * 27000000LL / 50;
+    units.push_back({RecordingMultiplexer::Kind::Audio, 0, time, time, TeskPicture_Unknown,
+                     std::vector<BYTE>(packet, packet + (bytes > 0 ? bytes : 0))});
   }
   opus_encoder_destroy(encoder);
   return units;
@@ -150,16 +117,14 @@ void Race(ITeskMultiplexer* multiplexer, const std::vector<Unit>& video, const s
   const auto typed = platform::QueryAs<ITeskMultiplexer3>(multiplexer);
   std::thread videoThread([&] {
     videoPusher.Run(video, [&](const Unit& unit) {
-      const auto* data = reinterpret_cast<const BYTE*>(unit.bytes.data());
-      const auto length = static_cast<UINT>(unit.bytes.size());
-      return typed ? typed->SetVideoEsBuffer(0, unit.time, unit.time, unit.kind, data, length)
-                   : multiplexer->SetVideoEsBuffer(0, unit.time, data, length);
+      const auto length = static_cast<UINT>(unit.data.size());
+      return typed ? typed->SetVideoEsBuffer(0, unit.time, unit.time, unit.pictureType, unit.data.data(), length)
+                   : multiplexer->SetVideoEsBuffer(0, unit.time, unit.data.data(), length);
     });
   });
   std::thread audioThread([&] {
     audioPusher.Run(audio, [&](const Unit& unit) {
-      return multiplexer->SetAudioEsBuffer(0, unit.time, reinterpret_cast<const BYTE*>(unit.bytes.data()),
-                                           static_cast<UINT>(unit.bytes.size()));
+      return multiplexer->SetAudioEsBuffer(0, unit.time, unit.data.data(), static_cast<UINT>(unit.data.size()));
     });
   });
   std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));

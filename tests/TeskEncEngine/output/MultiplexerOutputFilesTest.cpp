@@ -89,8 +89,8 @@ const MultiplexerCase kCases[] = {
     {"Mp4", ".mp4", Maker<CMcMp4Multiplexer>(kMp4), TeskCodec_H264, TeskCodec_Aac, S_OK, S_OK},
     {"TransportStream", ".ts", Maker<CMcMptsMultiplexer>(kTs), TeskCodec_H264, TeskCodec_Aac, S_OK, S_OK},
     {"LibraryMp4", ".mp4", Maker<CPaxMp4Multiplexer>(kMp4), TeskCodec_H264, TeskCodec_Aac, S_OK, S_OK},
-    // Its file is opened when it is made and with each split, not again.
-    {"Webm", ".webm", Maker<CWebmMultiplexer>(kWebm), TeskCodec_Vp9, TeskCodec_Opus, E_UNEXPECTED, E_FAIL},
+    // It refuses an Open while its file is open.
+    {"Webm", ".webm", Maker<CWebmMultiplexer>(kWebm), TeskCodec_Vp9, TeskCodec_Opus, E_UNEXPECTED, S_OK},
 };
 
 class MultiplexerOutputFiles : public testing::TestWithParam<MultiplexerCase> {

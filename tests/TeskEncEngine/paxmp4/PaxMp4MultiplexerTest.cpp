@@ -221,6 +221,20 @@ TEST_F(PaxMp4Multiplexer, UnitsGoOverWithPtsOneSecondLateAndLaterPairsAreDropped
   EXPECT_EQ(multiplexer->GetCurrentOutputDurationSec(), 0u);
 }
 
+TEST_F(PaxMp4Multiplexer, EachFileOfASplitCountsItsDurationFromItsOwnFirstUnit) {
+  const auto multiplexer = Make();
+  ASSERT_EQ(multiplexer->Open(Video(VideoFormat(64, 48, RovaMakePair(4, 3))).Get(), nullptr), S_OK);
+  const BYTE data[4] = {1, 2, 3, 4};
+  EXPECT_EQ(multiplexer->SetVideoEsBuffer(0, 0, data, 4), S_OK);
+  EXPECT_EQ(multiplexer->SetVideoEsBuffer(0, 27000000LL * 8, data, 4), S_OK);
+  EXPECT_EQ(multiplexer->GetCurrentOutputDurationSec(), 8u);
+  ASSERT_EQ(multiplexer->ResetForSplit(), S_OK);
+  EXPECT_EQ(multiplexer->SetVideoEsBuffer(0, 27000000LL * 10, data, 4), S_OK);
+  EXPECT_EQ(multiplexer->SetVideoEsBuffer(0, 27000000LL * 12, data, 4), S_OK);
+  EXPECT_EQ(multiplexer->GetCurrentOutputDurationSec(), 2u);
+  EXPECT_EQ(multiplexer->Close(), S_OK);
+}
+
 TEST_F(PaxMp4Multiplexer, AQueueFullForAMinuteTimesOutWithoutAnErrorStatus) {
   const auto multiplexer = Make();
   ASSERT_EQ(multiplexer->Open(Video(VideoFormat(64, 48, RovaMakePair(4, 3))).Get(), nullptr), S_OK);
