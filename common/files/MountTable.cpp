@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <mutex>
@@ -77,17 +78,24 @@ MountTable MountTable::Current() {
   // table is read again only then: reading it costs more than a share's
   // open. The file is opened before the first read, so a change during that
   // read marks it too.
+  // An object, not a leaked pointer: the libraries that hold it are unloaded.
   struct Cache {
     std::mutex lock;
     int watch = ::open(kMountInfo, O_RDONLY | O_CLOEXEC);
     MountTable table = Read();
+    Cache() = default;
+    Cache(const Cache&) = delete;
+    Cache& operator=(const Cache&) = delete;
+    ~Cache() {
+      if (watch >= 0) ::close(watch);
+    }
   };
-  static auto* const cache = new Cache();
-  std::lock_guard<std::mutex> held(cache->lock);
-  pollfd watch{.fd = cache->watch, .events = POLLPRI, .revents = 0};
-  if (cache->watch < 0 || (::poll(&watch, 1, 0) != 0 && (watch.revents & (POLLPRI | POLLERR)) != 0))
-    cache->table = Read();
-  return cache->table;
+  static Cache cache;
+  std::lock_guard<std::mutex> held(cache.lock);
+  pollfd watch{.fd = cache.watch, .events = POLLPRI, .revents = 0};
+  if (cache.watch < 0 || (::poll(&watch, 1, 0) != 0 && (watch.revents & (POLLPRI | POLLERR)) != 0))
+    cache.table = Read();
+  return cache.table;
 }
 
 std::optional<MountEntry> MountTable::MountOf(std::string_view absolutePath) const {
