@@ -117,36 +117,28 @@ HRESULT CTrackWnd::CreateTrackWindow(HWND parent, IRovaVideoInfo* trackFormat, I
                              renderer_.ReleaseAndGetAddressOf());
 }
 
-CTrackWnd::ShownFrame CTrackWnd::ShownOf(IRovaVideoFrame* frame) {
-  ShownFrame shown;
-  shown.frame = platform::ComPtr<IRovaVideoFrame>(frame);
-  if (shown.frame) {
+HRESULT CTrackWnd::QueueFrame(IRovaVideoFrame* frame, INT repeated, INT inset, platform::Event* done) {
+  platform::ComPtr<IRovaVideoFrame> shown(frame);
+  if (shown) {
     platform::ComPtr<IRovaUserData> userData;
     UINT64 current = 0;
-    if (SUCCEEDED(shown.frame->GetUserData(userData.ReleaseAndGetAddressOf())) && userData &&
+    if (SUCCEEDED(shown->GetUserData(userData.ReleaseAndGetAddressOf())) && userData &&
         SUCCEEDED(userData->GetValue(kCurrentPictureKey, &current)) && current == 0)
-      shown.frame = nullptr;
+      shown = nullptr;
   }
   // The first overlay of the frame's list, null for an empty list; a frame
   // without a list leaves the overlay as it is.
-  if (shown.frame) {
-    if (const auto overlays = platform::QueryAs<IRovaVideoFrameOverlayControl>(shown.frame.Get())) {
-      shown.overlayGiven = true;
-      if (overlays->GetCount() > 0 && SUCCEEDED(overlays->GetAt(0, shown.firstOverlay.ReleaseAndGetAddressOf())) &&
-          shown.firstOverlay && FAILED(shown.firstOverlay->GetParam(&shown.overlay)))
-        shown.overlay = nullptr;
+  bool overlayGiven = false;
+  const RovaImageOverlayParam* param = nullptr;
+  platform::ComPtr<IRovaImageOverlay> first;
+  if (shown) {
+    if (const auto overlays = platform::QueryAs<IRovaVideoFrameOverlayControl>(shown.Get())) {
+      overlayGiven = true;
+      if (overlays->GetCount() > 0 && SUCCEEDED(overlays->GetAt(0, first.ReleaseAndGetAddressOf())) && first &&
+          FAILED(first->GetParam(&param)))
+        param = nullptr;
     }
   }
-  return shown;
-}
-
-void CTrackWnd::SetOverlayOf(const ShownFrame& shown) {
-  // Setting an overlay only queues it for the overlay's own thread.
-  if (shown.overlayGiven && overlay_) (void)overlay_->SetOverlay(shown.overlay);
-}
-
-HRESULT CTrackWnd::QueueFrame(IRovaVideoFrame* frame, INT repeated, INT inset, platform::Event* done) {
-  ShownFrame shown = ShownOf(frame);
   platform::Event* skipped = nullptr;
   {
     std::lock_guard lock(queueLock_);
@@ -154,27 +146,14 @@ HRESULT CTrackWnd::QueueFrame(IRovaVideoFrame* frame, INT repeated, INT inset, p
       if (done) done->Set();
       return S_FALSE;
     }
-    SetOverlayOf(shown);
+    // Setting an overlay only queues it for the overlay's own thread.
+    if (overlayGiven && overlay_) (void)overlay_->SetOverlay(param);
     // A frame replaced before it was drawn is not drawn; its waiter is told.
     skipped = queued_.done;
-    queued_ = {std::move(shown.frame), repeated, inset, done};
+    queued_ = {std::move(shown), repeated, inset, done};
   }
   if (skipped) skipped->Set();
   frameReady_.Set();
-  return S_OK;
-}
-
-HRESULT CTrackWnd::DrawFrame(IRovaVideoFrame* frame, INT repeated, INT inset) {
-  const ShownFrame shown = ShownOf(frame);
-  const std::lock_guard drawing(drawLock_);
-  {
-    std::lock_guard lock(queueLock_);
-    if (closed_) return S_FALSE;
-    SetOverlayOf(shown);
-  }
-  // A picture that cannot be drawn is passed over; the next one tries
-  // again.
-  (void)renderer_->RenderFrame(shown.frame.Get(), static_cast<UINT>(repeated), static_cast<UINT>(inset));
   return S_OK;
 }
 
@@ -197,8 +176,6 @@ void CTrackWnd::Close() {
   }
   // A frame queued but not drawn must not keep its preview thread waiting.
   if (left.done) left.done->Set();
-  // A draw on the caller's thread that began before the close ends first.
-  const std::lock_guard drawing(drawLock_);
   overlay_.reset();
   delete window_.data();
   renderer_ = nullptr;
@@ -214,13 +191,9 @@ void CTrackWnd::Run() {
       std::lock_guard lock(queueLock_);
       frame = std::exchange(queued_, {});
     }
-    {
-      const std::lock_guard drawing(drawLock_);
-      // A picture that cannot be drawn is passed over; the next one tries
-      // again.
-      (void)renderer_->RenderFrame(frame.frame.Get(), static_cast<UINT>(frame.repeated),
-                                   static_cast<UINT>(frame.inset));
-    }
+    // A picture that cannot be drawn is passed over; the next one tries
+    // again.
+    (void)renderer_->RenderFrame(frame.frame.Get(), static_cast<UINT>(frame.repeated), static_cast<UINT>(frame.inset));
     if (frame.done) frame.done->Set();
   }
 }

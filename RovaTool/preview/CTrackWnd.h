@@ -2,11 +2,9 @@
 // One track's window in the preview: a child present target of the preview
 // window that owns the track's renderer, its image overlay window and the
 // render thread "TrackPreviewThread", which draws the frame the preview
-// thread queued and then signals the preview thread, or the preview thread
-// draws the frame itself; the renderer draws on one thread at a time. Mouse
-// input on it goes on to the parent window in the parent's coordinates.
-// Made, set up, closed and destroyed on the UI thread; QueueFrame and
-// DrawFrame may come from any thread.
+// thread queued and then signals the preview thread. Mouse input on it goes
+// on to the parent window in the parent's coordinates. Made, set up, closed
+// and destroyed on the UI thread; QueueFrame may come from any thread.
 
 #include <QPointer>
 #include <atomic>
@@ -34,9 +32,6 @@ class CTrackWnd {
   // frame may be null. done is signalled once the frame is drawn, or at once
   // (S_FALSE) when the window is closed.
   [[nodiscard]] HRESULT QueueFrame(IRovaVideoFrame* frame, INT repeated, INT inset, platform::Event* done);
-  // frame may be null. Draws it on this thread before it returns, or nothing
-  // (S_FALSE) when the window is closed.
-  [[nodiscard]] HRESULT DrawFrame(IRovaVideoFrame* frame, INT repeated, INT inset);
   void StopThread();
   // Stops drawing and lets go of the window, overlay and renderer; the
   // preview's frames after it are not drawn.
@@ -57,18 +52,6 @@ class CTrackWnd {
     platform::Event* done = nullptr;
   };
 
-  // What of a frame is shown: none for a hidden track's, and the overlay
-  // its list gives.
-  struct ShownFrame {
-    platform::ComPtr<IRovaVideoFrame> frame;
-    bool overlayGiven = false;
-    platform::ComPtr<IRovaImageOverlay> firstOverlay;  // keeps overlay alive
-    const RovaImageOverlayParam* overlay = nullptr;
-  };
-
-  static ShownFrame ShownOf(IRovaVideoFrame* frame);
-  // Under queueLock_.
-  void SetOverlayOf(const ShownFrame& shown);
   void Run();
 
   const CRovaLog log_;
@@ -83,8 +66,6 @@ class CTrackWnd {
   std::thread worker_;
   std::atomic<INT> started_{0};
 
-  // Held while the renderer draws; taken before queueLock_.
-  std::mutex drawLock_;
   std::mutex queueLock_;
   bool closed_ = false;
   QueuedFrame queued_;

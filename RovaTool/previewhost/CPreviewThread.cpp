@@ -8,8 +8,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/win/Thread.h"
 
-CPreviewThread::CPreviewThread(QueueFrame queueFrame, DrawFrame drawFrame)
-    : queueFrame_(std::move(queueFrame)), drawFrame_(std::move(drawFrame)) {}
+CPreviewThread::CPreviewThread(QueueFrame queueFrame) : queueFrame_(std::move(queueFrame)) {}
 
 CPreviewThread::~CPreviewThread() { Stop(); }
 
@@ -67,21 +66,13 @@ bool CPreviewThread::ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]) {
   const INT main = PreviewMainTrack(code, trackCount_);
   const bool mainWithSmall = code >= 0 && code <= 3;
   const bool single = code >= 32 && code <= 35;
-  std::vector<INT> shown;
-  for (INT i = 0; i < trackCount_; ++i)
-    if (!single || i == main) shown.push_back(i);
   std::vector<platform::Event*> waits;
-  for (const INT i : shown) {
+  for (INT i = 0; i < trackCount_; ++i) {
+    if (single && i != main) continue;
     const INT inset = mainWithSmall && i != main ? 2 : 0;
     platform::ComPtr<IRovaVideoFrame> frame;
-    // A track the tuple holds no frame for is handed none.
+    // A track the tuple holds no frame for is queued without one.
     if (tuple) (void)tuple->GetAt(i, frame.ReleaseAndGetAddressOf());
-    // This thread would only wait for the last track: it draws that one
-    // itself, once the others have theirs.
-    if (i == shown.back()) {
-      drawFrame_(i, frame.Get(), repeated, inset);
-      continue;
-    }
     drawn[i].Reset();
     waits.push_back(&drawn[i]);
     // A track that refuses the frame will never signal: nothing to wait for.

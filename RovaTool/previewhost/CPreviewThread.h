@@ -1,9 +1,8 @@
 #pragma once
 // The preview's "PreviewThread": pulls frame tuples from the frame source and
-// hands each track its frame, but draws the last track's itself, then waits
-// until every track has drawn before it reports the tuple shown and pulls
-// the next, so the tracks of one tuple appear together and no track runs
-// ahead.
+// hands each track its frame, then waits until every track has drawn before
+// it reports the tuple shown and pulls the next, so the tracks of one tuple
+// appear together and no track runs ahead.
 
 #include <atomic>
 #include <functional>
@@ -20,10 +19,8 @@ class CPreviewThread {
   // once it is drawn.
   using QueueFrame =
       std::function<HRESULT(INT track, IRovaVideoFrame* frame, INT repeated, INT inset, platform::Event* done)>;
-  // Draws a frame (may be null) on track window track before it returns.
-  using DrawFrame = std::function<void(INT track, IRovaVideoFrame* frame, INT repeated, INT inset)>;
 
-  CPreviewThread(QueueFrame queueFrame, DrawFrame drawFrame);
+  explicit CPreviewThread(QueueFrame queueFrame);
   ~CPreviewThread();
   CPreviewThread(const CPreviewThread&) = delete;
   CPreviewThread& operator=(const CPreviewThread&) = delete;
@@ -41,7 +38,6 @@ class CPreviewThread {
   [[nodiscard]] bool ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]);
 
   const QueueFrame queueFrame_;
-  const DrawFrame drawFrame_;
   IRovaPreviewVideoCallback* source_ = nullptr;
   void* data_ = nullptr;
   INT trackCount_ = 0;

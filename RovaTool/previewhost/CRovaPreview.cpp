@@ -40,14 +40,9 @@ CRovaPreview::CRovaPreview(INT flags, IRovaLogger* logger, TrackRendererCreators
     : log_(logger),
       flags_(flags),
       renderers_(std::move(renderers)),
-      thread_(
-          [this](INT track, IRovaVideoFrame* frame, INT repeated, INT inset, platform::Event* done) {
-            return tracks_[static_cast<std::size_t>(track)]->QueueFrame(frame, repeated, inset, done);
-          },
-          [this](INT track, IRovaVideoFrame* frame, INT repeated, INT inset) {
-            // A closed window draws nothing.
-            (void)tracks_[static_cast<std::size_t>(track)]->DrawFrame(frame, repeated, inset);
-          }) {
+      thread_([this](INT track, IRovaVideoFrame* frame, INT repeated, INT inset, platform::Event* done) {
+        return tracks_[static_cast<std::size_t>(track)]->QueueFrame(frame, repeated, inset, done);
+      }) {
   for (INT i = 0; i < kPreviewMaxTracks; ++i) {
     deinterlace_[static_cast<std::size_t>(i)] = kDefaultDeinterlaceCode;
     pauseField_[static_cast<std::size_t>(i)] = kDefaultPauseFieldCode;

@@ -2,7 +2,7 @@
 // What a track window's renderer offers: it puts one picture at a time into
 // the window, with modes for aspect, deinterlacing, repeated pictures, 3D
 // halves and rotation. Internal to the tool library.
-// Threads: RenderFrame runs on one thread at a time; the setters and getters
+// Threads: RenderFrame runs on one render thread; the setters and getters
 // may be called from any thread at any time and take effect at the next
 // step that reads them.
 

@@ -332,42 +332,36 @@ TEST(TrackWnd, CountsLiveWindows) {
   EXPECT_EQ(CTrackWnd::LiveWindows(), before);
 }
 
-// Frames queued, or drawn on the caller's thread, from four threads while
-// the window is made with a fallback and then closed: nothing is drawn after
-// the close, and no waiter is left waiting.
-TEST(TrackWnd, FramesRacingClose) {
-  for (const bool queued : {true, false}) {
-    for (int round = 0; round < 200; ++round) {
-      FakeCreators fakes;
-      fakes.d3d11Fails = true;
-      Track track = MakeTrack(fakes);
-      ComPtr<CountingRenderer> renderer = fakes.last;
-      std::atomic<bool> stop{false};
-      std::atomic<int> stuck{0};
-      std::vector<std::thread> threads;
-      for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-          platform::Event done(platform::Event::ResetMode::Automatic);
-          const ComPtr<IRovaVideoFrame> frame = Frame();
-          while (!stop.load()) {
-            if (!queued) {
-              (void)track.window->DrawFrame(frame.Get(), 0, 0);
-              continue;
-            }
-            (void)track.window->QueueFrame(frame.Get(), 0, 0, &done);
-            if (done.Wait(10000) != WAIT_OBJECT_0) ++stuck;
-          }
-        });
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      track.window->Close();
-      renderer->MarkClosed();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      stop = true;
-      for (auto& thread : threads) thread.join();
-      EXPECT_EQ(renderer->Late(), 0) << (queued ? "queued" : "drawn") << ", round " << round;
-      EXPECT_EQ(stuck.load(), 0) << round;
-      track.window.reset();
-    }
+// Frames queued from four threads while the window is made with a fallback
+// and then closed: nothing is drawn after the close, and no waiter is left
+// waiting.
+TEST(TrackWnd, QueuedFramesRacingClose) {
+  for (int round = 0; round < 200; ++round) {
+    FakeCreators fakes;
+    fakes.d3d11Fails = true;
+    Track track = MakeTrack(fakes);
+    ComPtr<CountingRenderer> renderer = fakes.last;
+    std::atomic<bool> stop{false};
+    std::atomic<int> stuck{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&] {
+        platform::Event done(platform::Event::ResetMode::Automatic);
+        const ComPtr<IRovaVideoFrame> frame = Frame();
+        while (!stop.load()) {
+          (void)track.window->QueueFrame(frame.Get(), 0, 0, &done);
+          if (done.Wait(10000) != WAIT_OBJECT_0) ++stuck;
+        }
+      });
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    track.window->Close();
+    renderer->MarkClosed();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    stop = true;
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(renderer->Late(), 0) << round;
+    EXPECT_EQ(stuck.load(), 0) << round;
+    track.window.reset();
   }
 }
 
