@@ -37,6 +37,8 @@
 //
 // For a profiler, one side can be played alone (see kUsage).
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,6 +53,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -582,6 +585,20 @@ double ResidentMiB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The watcher is the measuring instrument: beside the hog, an ordinary
+// thread woken by the engine often runs only after the next picture has
+// replaced the one it was woken for, and a picture it never sees counts as
+// not on time. It runs first-in-first-out where the system allows it (root
+// or an RLIMIT_RTPRIO above 0), else it says that its figures may be low.
+void PutWatcherAheadOfTheHog() {
+  sched_param first{};
+  first.sched_priority = 1;
+  const int failed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &first);
+  if (failed)
+    std::fprintf(stderr, "the watcher runs at the normal priority (%s): pictures it misses count as not on time\n",
+                 std::strerror(failed));
+}
+
 // Plays kPlaySeconds at 1x over the system's sound output. firstSeenMs[k]:
 // when picture k was first the one on screen, which the watcher looks at
 // each time the engine tells of a change; playedAtMs[k]: when the sound of
@@ -609,6 +626,7 @@ bool PlayAtOneX(const std::vector<std::string>& movies, std::vector<double>* fir
       !OpenTracks(player.Get(), host, movies) || FAILED(player->Play()))
     return false;
   WatchWhileHandlingEvents([&] {
+    PutWatcherAheadOfTheHog();
     const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
       const std::uint64_t seen = progress.Count();
