@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <chrono>
 #include <system_error>
 
 #include "RovaVideoFrame.h"
@@ -87,7 +86,7 @@ HRESULT CTrackWnd::RegisterWindowClass(HWND parent, IRovaVideoInfo* trackFormat,
   if (FAILED(hr)) return hr;
 
   StopThread();
-  started_ = 0;
+  started_ = false;
   stop_.Reset();
   try {
     worker_ = std::thread([this] { Run(); });
@@ -95,7 +94,7 @@ HRESULT CTrackWnd::RegisterWindowClass(HWND parent, IRovaVideoInfo* trackFormat,
     // A render thread that cannot start must not leave its creator waiting.
     return E_FAIL;
   }
-  while (started_.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  started_.wait(false);
   return S_OK;
 }
 
@@ -183,7 +182,8 @@ void CTrackWnd::Close() {
 
 void CTrackWnd::Run() {
   platform::SetCurrentThreadName(L"TrackPreviewThread");
-  started_.exchange(1);
+  started_ = true;
+  started_.notify_one();
   platform::Event* events[]{&stop_, &frameReady_};
   while (platform::WaitForMultipleEvents(events, false, INFINITE) == WAIT_OBJECT_0 + 1) {
     QueuedFrame frame;

@@ -64,7 +64,7 @@ class CTrackWnd {
   platform::Event stop_{platform::Event::ResetMode::Manual};
   platform::Event frameReady_{platform::Event::ResetMode::Automatic};
   std::thread worker_;
-  std::atomic<INT> started_{0};
+  std::atomic<bool> started_{false};
 
   std::mutex queueLock_;
   bool closed_ = false;

@@ -1,6 +1,5 @@
 #include "RovaTool/previewhost/CPreviewThread.h"
 
-#include <chrono>
 #include <system_error>
 #include <vector>
 
@@ -19,7 +18,7 @@ HRESULT CPreviewThread::Start(IRovaPreviewVideoCallback* source, void* data, INT
   data_ = data;
   trackCount_ = trackCount;
   layout_ = layout;
-  started_ = 0;
+  started_ = false;
   try {
     stop_ = std::make_unique<platform::Event>(platform::Event::ResetMode::Manual);
     thread_ = std::thread(&CPreviewThread::Run, this);
@@ -28,7 +27,7 @@ HRESULT CPreviewThread::Start(IRovaPreviewVideoCallback* source, void* data, INT
     stop_.reset();
     return E_FAIL;
   }
-  while (!started_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  started_.wait(false);
   return S_OK;
 }
 
@@ -41,7 +40,8 @@ void CPreviewThread::Stop() {
 
 void CPreviewThread::Run() {
   platform::SetCurrentThreadName(L"PreviewThread");
-  started_.exchange(1);
+  started_ = true;
+  started_.notify_one();
   // One event per track slot for the whole run, reset for each tuple.
   platform::Event drawn[kPreviewMaxTracks] = {
       platform::Event(platform::Event::ResetMode::Manual), platform::Event(platform::Event::ResetMode::Manual),

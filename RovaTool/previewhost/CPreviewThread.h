@@ -45,5 +45,5 @@ class CPreviewThread {
 
   std::unique_ptr<platform::Event> stop_;
   std::thread thread_;
-  std::atomic<INT> started_{0};
+  std::atomic<bool> started_{false};
 };

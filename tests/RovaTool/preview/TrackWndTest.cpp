@@ -17,6 +17,7 @@
 #include "support/MessageRecorder.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/ThreadNames.h"
 
 namespace {
 
@@ -318,6 +319,14 @@ TEST(TrackWnd, Direct3D11RendererOrItsFallBackDrawsIntoTheTrackWindow) {
     ASSERT_FALSE(shown.isNull()) << c.name;
     EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xffffff, 0u) << c.name;
     EXPECT_EQ(platform::gfx::TakeHostAdapterJournal().videoBlits.size(), c.fallsBack ? 0u : 1u) << c.name;
+  }
+}
+
+TEST(TrackWnd, RenderThreadRunsOnceTheWindowIsMade) {
+  for (int round = 0; round < 20; ++round) {
+    FakeCreators fakes;
+    const Track track = MakeTrack(fakes);
+    EXPECT_GE(ThreadsNamed("TrackPreviewThr"), 1) << "round " << round;
   }
 }
 

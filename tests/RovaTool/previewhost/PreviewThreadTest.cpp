@@ -9,6 +9,7 @@
 
 #include "RovaTool/previewhost/CPreviewThread.h"
 #include "RovaTool/previewhost/PreviewLayout.h"
+#include "support/ThreadNames.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -149,6 +150,7 @@ TEST(PreviewThreadTest, ATrackThatRefusesItsFrameDoesNotStallTheOthers) {
   RunUntilShown(thread, source.get(), 2, layout, 20);
 }
 
+// Start returns once its thread runs.
 TEST(PreviewThreadTest, StartsAgainAfterStopAndRefusesTooManyTracks) {
   std::unique_ptr<NumberedSource> source(new NumberedSource(1));
   CPreviewThread thread([](INT, IRovaVideoFrame*, INT, INT, platform::Event* done) {
@@ -159,6 +161,7 @@ TEST(PreviewThreadTest, StartsAgainAfterStopAndRefusesTooManyTracks) {
   EXPECT_EQ(thread.Start(source.get(), nullptr, 5, &layout), E_INVALIDARG);
   for (int i = 0; i < 20; ++i) {
     ASSERT_EQ(thread.Start(source.get(), nullptr, 1, &layout), S_OK);
+    EXPECT_GE(ThreadsNamed("PreviewThread"), 1) << "round " << i;
     EXPECT_EQ(thread.Start(source.get(), nullptr, 1, &layout), E_INVALIDARG);  // already running
     thread.Stop();
   }
