@@ -31,9 +31,10 @@
 // (silent, paced in real time) beside a CPU hog on half the cores. The
 // sound is the clock: picture k is due once the sound of the k frames
 // before it has played, which the played count of the sound output tells.
-// Figures: pictures shown on time (within one frame of their sound), the
-// A/V drift (how late a picture shows after its sound) at the start, its
-// worst and at the end, and the memory held.
+// Figures: pictures shown on time (within one frame of their sound, and
+// kept on screen a quarter of a frame at least), the A/V drift (how late a
+// picture shows after its sound) at the start, its worst and at the end,
+// and the memory held.
 //
 // For a profiler, one side can be played alone (see kUsage).
 
@@ -571,6 +572,7 @@ class WatchedOutput final : public platform::ComObject<IAudioPlayer> {
 struct PlaybackFigures {
   int due = 0;
   int onTime = 0;
+  int replacedAtOnce = 0;
   double driftStartMs = 0;
   double worstDriftMs = 0;
   double driftEndMs = 0;
@@ -645,9 +647,14 @@ bool PlayAtOneX(const std::vector<std::string>& movies, std::vector<double>* fir
   return SUCCEEDED(player->Close());
 }
 
+// How long a picture must stay on screen to count as shown: one replaced
+// sooner, as the first of two whose sound ended in the same pass of the
+// sound device, is missed by nearly every refresh of the display.
+constexpr double kShownAtLeastMs = kFrameMs / 4;
+
 // Frame 0 shows before any sound has played, so the figures start at frame
 // 1; a frame is due once its sound played within the play, and a picture
-// never shown (dropped as late) is not on time.
+// never shown (dropped as late) or replaced at once is not on time.
 PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeenMs, const std::vector<double>& playedAtMs,
                                   double residentMiB) {
   constexpr int kFramesPerSecond = 60;
@@ -657,8 +664,12 @@ PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeenMs, const 
   for (size_t frame = 1; frame < playedAtMs.size() && playedAtMs[frame] >= 0; ++frame) {
     ++figures.due;
     if (firstSeenMs[frame] < 0) continue;
+    const auto next = std::find_if(firstSeenMs.begin() + static_cast<long>(frame) + 1, firstSeenMs.end(),
+                                   [](double seen) { return seen >= 0; });
+    const bool replacedAtOnce = next != firstSeenMs.end() && *next - firstSeenMs[frame] < kShownAtLeastMs;
+    if (replacedAtOnce) ++figures.replacedAtOnce;
     const double drift = firstSeenMs[frame] - playedAtMs[frame];
-    if (drift <= kFrameMs) ++figures.onTime;
+    if (drift <= kFrameMs && !replacedAtOnce) ++figures.onTime;
     figures.worstDriftMs = std::max(figures.worstDriftMs, drift);
     drifts.push_back(drift);
   }
@@ -795,11 +806,12 @@ void PrintPlayback(const std::string& what, const PlaybackFigures& figures) {
   const double onTimePercent = figures.due > 0 ? 100.0 * figures.onTime / figures.due : 0;
   const double worst = std::max({figures.driftStartMs, figures.worstDriftMs, figures.driftEndMs});
   std::printf(
-      "%-9s on time %4d of %4d, %6.2f %% (target %.0f %%: %s); A/V drift start/worst/end %.1f / %.1f / %.1f ms "
-      "(target %.1f ms: %s); %.0f MiB resident\n",
+      "%-9s on time %4d of %4d, %6.2f %% (target %.0f %%: %s; %d replaced within %.1f ms); A/V drift "
+      "start/worst/end %.1f / %.1f / %.1f ms (target %.1f ms: %s); %.0f MiB resident\n",
       what.c_str(), figures.onTime, figures.due, onTimePercent, kTargetOnTimePercent,
-      onTimePercent >= kTargetOnTimePercent ? "met" : "MISSED", figures.driftStartMs, figures.worstDriftMs,
-      figures.driftEndMs, kFrameMs, worst <= kFrameMs ? "met" : "MISSED", figures.residentMiB);
+      onTimePercent >= kTargetOnTimePercent ? "met" : "MISSED", figures.replacedAtOnce, kShownAtLeastMs,
+      figures.driftStartMs, figures.worstDriftMs, figures.driftEndMs, kFrameMs, worst <= kFrameMs ? "met" : "MISSED",
+      figures.residentMiB);
 }
 
 std::string Tracks(int count) { return std::to_string(count) + (count == 1 ? " track" : " tracks"); }

@@ -1,8 +1,11 @@
 #pragma once
 // One playback device of the system's sound server, opened for a PCM format
 // of 16-bit samples, whose callback asks for one period at a time on the
-// device's own thread. A period is a fiftieth of a second (960 samples at
-// 48 kHz). The device plays as soon as it is open and until it is closed.
+// device's own thread. A period is a hundredth of a second (480 samples at
+// 48 kHz), the pass in which the sound engines the player was written for
+// mix: a buffer's end is told at most one period after its last sample, so
+// the sound of two pictures at 60 frames a second never ends in one
+// period. The device plays as soon as it is open and until it is closed.
 // SDL_AUDIODRIVER picks the driver: "dummy" is a silent device paced in real
 // time, "disk" writes what the device takes to SDL_DISKAUDIOFILE.
 
@@ -42,7 +45,11 @@ class AudioDevice {
   unsigned id_ = 0;
 };
 
-// The samples per period at a rate.
-constexpr INT AudioPeriodSamples(INT samplesPerSecond) { return samplesPerSecond / 50; }
+// The samples per period at a rate: a fiftieth of a second where a
+// hundredth is not a whole number of samples (22,050 Hz), so that the
+// period keeps its exact length.
+constexpr INT AudioPeriodSamples(INT samplesPerSecond) {
+  return samplesPerSecond % 100 == 0 ? samplesPerSecond / 100 : samplesPerSecond / 50;
+}
 
 }  // namespace platform::audio

@@ -7,15 +7,19 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "RovaPlayer/audio/CDSoundPlayer.h"
 #include "RovaPlayer/audio/CXAudioPlayer.h"
 #include "RovaPlayer/audio/SystemAudioDevices.h"
+#include "platform/audio/SdlSourceVoice.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -122,6 +126,51 @@ TEST_P(SystemAudioDevicesTest, TheDeviceWritesThePushedSamplesInOrderWithoutGapO
   ASSERT_NE(first, written.end());
   const auto last = std::find_if(written.rbegin(), written.rend(), [](std::int16_t s) { return s != 0; }).base();
   EXPECT_EQ(std::vector<std::int16_t>(first, last), tone);
+}
+
+// Notes when each buffer's end is told.
+class EndTimes final : public platform::audio::SourceVoiceCallback {
+ public:
+  void OnBufferStart(void*) override {}
+  void OnBufferEnd(void*) override {
+    std::lock_guard hold(lock_);
+    ends_.push_back(std::chrono::steady_clock::now());
+  }
+  std::vector<std::chrono::steady_clock::time_point> Ends() {
+    std::lock_guard hold(lock_);
+    return ends_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::chrono::steady_clock::time_point> ends_;
+};
+
+// The sound of a picture at 60 frames a second ends in a pass of the device
+// of its own: two ends told in one pass would let two pictures through at
+// once, the first replaced before any paint could show it. Ends told in one
+// pass lie microseconds apart, passes a period of the device.
+TEST(SystemAudioDevicesTest, TheEndsOfSixtiethOfASecondBuffersAreToldInPassesOfTheirOwn) {
+  const AudioDriver driver("dummy");
+  constexpr INT kSixtieth = kRate / 60;
+  constexpr int kBuffers = 12;
+  const std::vector<std::int16_t> tone(static_cast<size_t>(kBuffers) * kSixtieth * 2, 1);
+  EndTimes callback;
+  std::unique_ptr<platform::audio::SourceVoice> voice;
+  ASSERT_EQ(platform::audio::SdlSourceVoice::Create(2, kRate, 16, &callback, &voice, nullptr), S_OK);
+  for (int i = 0; i < kBuffers; ++i) {
+    platform::audio::VoiceBuffer buffer;
+    buffer.bytes = kSixtieth * 4;
+    buffer.data = reinterpret_cast<const BYTE*>(tone.data() + static_cast<size_t>(i) * kSixtieth * 2);
+    ASSERT_EQ(voice->SubmitSourceBuffer(buffer), S_OK);
+  }
+  ASSERT_EQ(voice->Start(), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return voice->GetBuffersQueued() == 0; }));
+  voice.reset();
+  const auto ends = callback.Ends();
+  ASSERT_EQ(ends.size(), static_cast<size_t>(kBuffers));
+  for (size_t i = 1; i < ends.size(); ++i)
+    EXPECT_GE(ends[i] - ends[i - 1], std::chrono::milliseconds(5)) << "the ends of buffers " << i - 1 << " and " << i;
 }
 
 TEST(SystemAudioDevicesTest, ADeviceThatDoesNotOpenFailsItsPlayerWithTheReasonLogged) {
