@@ -305,6 +305,32 @@ TEST_P(ImportReaderFileTest, TimesAndKeyPicturesGiveThePicturesTheyName) {
   }
 }
 
+// A picture asked for again, now from what the reader keeps, is the same
+// picture however far the decoder read on in between and whatever its
+// caller wrote over the frame it was given.
+TEST_P(ImportReaderFileTest, APictureAskedForAgainIsUnchangedByReadsAndWritesBetween) {
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags);
+    ASSERT_TRUE(reader);
+    const auto addressed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+    ASSERT_TRUE(addressed);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+    ASSERT_TRUE(memory);
+    for (const INT index : {40, 41, 40, 41, 42, 41, 60, 3, 3, 4, 3, 89, 88, 89}) {
+      if (BYTE* pixels = memory->GetBufferPointer()) std::fill_n(pixels, memory->GetBufferSize(), BYTE{0x5A});
+      INT64 delivered = -1;
+      ASSERT_EQ(addressed->GetVideoBufferByTime(INT64{index} * kPeriod + 300000, VideoFourCC_I420, frame.Get(), 0,
+                                                &delivered),
+                S_OK)
+          << index;
+      EXPECT_EQ(delivered, INT64{index} * kPeriod) << index;
+      EXPECT_EQ(Hash(frame.Get()), hashes_[static_cast<std::size_t>(index)]) << index;
+    }
+  }
+}
+
 TEST_P(ImportReaderFileTest, AudioEqualsFfmpegsPcmPlacedAgainstTheVideo) {
   const FileCase& file = GetParam();
   std::vector<Bytes> pcm;
