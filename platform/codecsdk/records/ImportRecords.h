@@ -122,7 +122,8 @@ struct ImportSeekRecord {
 };
 
 // A decoded picture a video stream keeps for its caller, unchanged while
-// the stream reads on and after it is gone.
+// the stream reads on and after it is gone. A failed copy is reported
+// through the file's callbacks: the picture is let go before the file.
 class ImportPicture {
  public:
   virtual ~ImportPicture() = default;
