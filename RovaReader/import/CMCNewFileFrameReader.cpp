@@ -18,8 +18,7 @@ constexpr INT kNearEndFrames = 15;
 HRESULT CMCNewFileFrameReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
   const CRovaLog log(logger);
   log.Info(L"CMCNewFileFrameReader::CreateInstance()");
-  const HRESULT hr = platform::CreateComObject<CMCNewFileFrameReader>(
-      out, [](CMCNewFileFrameReader& reader) { return reader.Init(); }, logger);
+  const HRESULT hr = platform::CreateComObject<CMCNewFileFrameReader>(out, platform::NoInit{}, logger);
   if (hr == E_OUTOFMEMORY) log.Error(L"new CMCNewFileFrameReader() exception");
   return hr;
 }

@@ -128,6 +128,8 @@ HRESULT CMCNewFileReaderBase::Open(const wchar_t* path, UINT flags, ID3D11Device
     CAutoLock sound(&soundLock_);
     log_.Info(L"CMCNewFileReaderBase::Open()");
     if (!path) return E_POINTER;
+    // The variant's pictures are of the file before.
+    ResetVideoState();
     CloseLocked();
     const HRESULT hr = OpenLocked(path, flags, cancel);
     if (FAILED(hr)) CloseLocked();
@@ -606,6 +608,7 @@ HRESULT CMCNewFileReaderBase::Close() noexcept {
       log_.Info(L"mfimportFileClose() call");
       log_.Info(L"mfimportFree() call");
     }
+    ResetVideoState();
     CloseLocked();
     log_.Info(L"CMCNewFileReaderBase::Close() done");
     return S_OK;

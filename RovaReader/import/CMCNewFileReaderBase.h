@@ -80,8 +80,6 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
 
   // The variants' hooks. Pictures go into the planes the destination
   // describes; S_FALSE when a black picture stands for one past the end.
-  [[nodiscard]] virtual HRESULT Init() { return S_OK; }
-  virtual void Uninit() {}
   [[nodiscard]] virtual HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) = 0;
   // time is absolute stream time; the delivered time is relative to the
   // start time.

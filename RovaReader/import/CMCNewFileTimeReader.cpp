@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
-#include "common/codecsdk/UccFrameLayout.h"
 
 using platform::codecsdk::ImportDecodeRequest;
 using platform::codecsdk::ImportFrameInfo;
@@ -23,30 +21,9 @@ constexpr INT64 kForwardReach = 3 * kTicksPerSecond;
 HRESULT CMCNewFileTimeReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
   const CRovaLog log(logger);
   log.Info(L"CMCNewFileTimeReader::CreateInstance()");
-  const HRESULT hr = platform::CreateComObject<CMCNewFileTimeReader>(
-      out, [](CMCNewFileTimeReader& reader) { return reader.Init(); }, logger);
+  const HRESULT hr = platform::CreateComObject<CMCNewFileTimeReader>(out, platform::NoInit{}, logger);
   if (hr == E_OUTOFMEMORY) log.Error(L"new CMCNewFileTimeReader() exception");
   return hr;
-}
-
-CMCNewFileTimeReader::~CMCNewFileTimeReader() { Uninit(); }
-
-HRESULT CMCNewFileTimeReader::Init() {
-  converterBridge_ = std::make_unique<CMcDebugCallbackBridge>(log_.Get());
-  converter_ = platform::codecsdk::UCC_Create(converterBridge_->Callbacks());
-  if (!converter_) {
-    log_.Error(L"UCC_Create() return nullptr");
-    return E_FAIL;
-  }
-  return S_OK;
-}
-
-void CMCNewFileTimeReader::Uninit() {
-  if (converter_) platform::codecsdk::UCC_Destroy(converter_);
-  converter_ = nullptr;
-  converterBridge_.reset();
-  cache_.clear();
-  pool_.clear();
 }
 
 INT64 CMCNewFileTimeReader::Tolerance() const {
@@ -86,14 +63,10 @@ HRESULT CMCNewFileTimeReader::ReadVideoFrameAtTime(INT64 time, const FrameDescri
 
 HRESULT CMCNewFileTimeReader::ReadCachedFrameAtTime(INT64 time, const FrameDescriptor& destination,
                                                     INT64* deliveredTime) {
-  const bool otherFourCC = std::any_of(cache_.begin(), cache_.end(), [&](const std::shared_ptr<CachedFrame>& frame) {
-    return frame->planes.fourCC != destination.fourCC;
-  });
-  if (otherFourCC) MoveAllToPool();
   const HRESULT cached = LookupCachedFrame(time, true, destination, deliveredTime);
   if (SUCCEEDED(cached)) return cached;
   // The lookup after the refill answers.
-  (void)RefillFrameCache(time, destination.fourCC);
+  (void)RefillFrameCache(time);
   return LookupCachedFrame(time, false, destination, deliveredTime);
 }
 
@@ -102,10 +75,10 @@ HRESULT CMCNewFileTimeReader::LookupCachedFrame(INT64 time, bool exactOnly, cons
   const INT64 tolerance = Tolerance();
   const CachedFrame* before = nullptr;
   const CachedFrame* after = nullptr;
-  for (const auto& frame : cache_) {
-    if (std::llabs(frame->timeStamp - time) < tolerance) return DeliverCachedFrame(*frame, destination, deliveredTime);
-    if (frame->timeStamp < time && (!before || frame->timeStamp > before->timeStamp)) before = frame.get();
-    if (frame->timeStamp >= time && (!after || frame->timeStamp < after->timeStamp)) after = frame.get();
+  for (const CachedFrame& frame : cache_) {
+    if (std::llabs(frame.timeStamp - time) < tolerance) return DeliverCachedFrame(frame, destination, deliveredTime);
+    if (frame.timeStamp < time && (!before || frame.timeStamp > before->timeStamp)) before = &frame;
+    if (frame.timeStamp >= time && (!after || frame.timeStamp < after->timeStamp)) after = &frame;
   }
   if (before && after) return DeliverCachedFrame(*before, destination, deliveredTime);
   if (exactOnly) return E_FAIL;
@@ -127,55 +100,37 @@ HRESULT CMCNewFileTimeReader::LookupCachedFrame(INT64 time, bool exactOnly, cons
 
 HRESULT CMCNewFileTimeReader::DeliverCachedFrame(const CachedFrame& frame, const FrameDescriptor& destination,
                                                  INT64* deliveredTime) {
-  platform::codecsdk::UccFrameDescriptor layout{};
-  if (FillUccFrameDescriptor(&layout, destination.width, destination.height, destination.fourCC, nullptr) != 0 ||
-      layout.planeCount > 3) {
-    return E_FAIL;
-  }
-  for (int plane = 0; plane < layout.planeCount; ++plane) {
-    const std::uint8_t* source = frame.planes.plane[plane];
-    std::uint8_t* target = destination.plane[plane];
-    if (!source || !target) return E_FAIL;
-    // Both strides hold at least a row; the shorter one is the row.
-    const auto row = static_cast<std::size_t>(std::min(frame.planes.stride[plane], destination.stride[plane]));
-    for (int y = 0; y < layout.planeHeight[plane]; ++y) {
-      std::memcpy(target + static_cast<std::ptrdiff_t>(y) * destination.stride[plane],
-                  source + static_cast<std::ptrdiff_t>(y) * frame.planes.stride[plane], row);
-    }
-  }
+  if (frame.picture->CopyTo(destination) != 0) return E_FAIL;
   if (deliveredTime) *deliveredTime = frame.timeStamp - startTime_;
   return S_OK;
 }
 
-HRESULT CMCNewFileTimeReader::RefillFrameCache(INT64 time, UINT fourCC) {
+HRESULT CMCNewFileTimeReader::RefillFrameCache(INT64 time) {
   if (!cache_.empty()) {
-    const INT64 newest = cache_.back()->timeStamp;
+    const INT64 newest = cache_.back().timeStamp;
     if (newest != -1 && newest < time && time < newest + kForwardReach) {
-      MoveAllButNewestToPool();
+      ForgetAllButNewest();
       const UINT64 rate = NominalRate();
       const double numerator = static_cast<double>(rate & 0xFFFFFFFFu);
       const double denominator = static_cast<double>(rate >> 32);
       const INT count = denominator ? static_cast<INT>(std::ceil(numerator / denominator)) +
                                           static_cast<INT>(numerator * 3.0 / denominator + 0.5)
                                     : 0;
-      return DecodeForward(time, fourCC, count);
+      return DecodeForward(time, count);
     }
   }
-  MoveAllToPool();
-  const HRESULT hr = SeekAndDecode(time, fourCC);
+  cache_.clear();
+  const HRESULT hr = SeekAndDecode(time);
   if (FAILED(hr)) return hr;
   const INT64 tolerance = Tolerance();
-  const bool reached = std::any_of(cache_.begin(), cache_.end(), [&](const std::shared_ptr<CachedFrame>& frame) {
-    return frame->timeStamp + tolerance >= time;
-  });
-  return reached ? S_OK : DecodeForward(time, fourCC, 0);
+  const bool reached = std::any_of(cache_.begin(), cache_.end(),
+                                   [&](const CachedFrame& frame) { return frame.timeStamp + tolerance >= time; });
+  return reached ? S_OK : DecodeForward(time, 0);
 }
 
-HRESULT CMCNewFileTimeReader::SeekAndDecode(INT64 time, UINT fourCC) {
-  std::shared_ptr<CachedFrame> slot;
-  HRESULT hr = AcquireCacheSlot(fourCC, slot);
-  if (FAILED(hr)) return hr;
-  const ImportDecodeRequest request{1, &slot->planes, nullptr};
+HRESULT CMCNewFileTimeReader::SeekAndDecode(INT64 time) {
+  CachedFrame decoded;
+  const ImportDecodeRequest request{1, nullptr, nullptr, &decoded.picture};
   ImportSeekRecord record{time - seekBase_, platform::codecsdk::kImportSeekTime};
   ImportFrameInfo info;
   int result = 0;
@@ -192,19 +147,17 @@ HRESULT CMCNewFileTimeReader::SeekAndDecode(INT64 time, UINT fourCC) {
     return E_FAIL;
   }
   if (!auxParsed_) ParseFrameAuxInfo();
-  slot->timeStamp = info.timeStamp;
-  cache_.push_back(slot);
-  if (slot->timeStamp + Tolerance() < time && cache_.size() > 1) MoveAllButNewestToPool();
+  decoded.timeStamp = info.timeStamp;
+  cache_.push_back(std::move(decoded));
+  if (cache_.back().timeStamp + Tolerance() < time) ForgetAllButNewest();
   return S_OK;
 }
 
-HRESULT CMCNewFileTimeReader::DecodeForward(INT64 time, UINT fourCC, INT count) {
+HRESULT CMCNewFileTimeReader::DecodeForward(INT64 time, INT count) {
   const INT64 tolerance = Tolerance();
   for (INT round = 0; round < count; ++round) {
-    std::shared_ptr<CachedFrame> slot;
-    const HRESULT hr = AcquireCacheSlot(fourCC, slot);
-    if (FAILED(hr)) return hr;
-    const ImportDecodeRequest request{1, &slot->planes, nullptr};
+    CachedFrame decoded;
+    const ImportDecodeRequest request{1, nullptr, nullptr, &decoded.picture};
     ImportFrameInfo info;
     int result = 0;
     {
@@ -217,66 +170,19 @@ HRESULT CMCNewFileTimeReader::DecodeForward(INT64 time, UINT fourCC, INT count) 
     }
     if (result != 0) {
       log_.Warn(L"mfimportStreamGetNext(%I64d) failed : %d. retry mfimportStreamSeek()", time, result);
-      return SeekAndDecode(time, fourCC);
+      return SeekAndDecode(time);
     }
-    slot->timeStamp = info.timeStamp;
-    cache_.push_back(slot);
-    if (slot->timeStamp + tolerance >= time) return S_OK;
-    MoveAllButNewestToPool();
+    decoded.timeStamp = info.timeStamp;
+    cache_.push_back(std::move(decoded));
+    if (cache_.back().timeStamp + tolerance >= time) return S_OK;
+    ForgetAllButNewest();
   }
   log_.Warn(L"couldn't find the timestamp picture(%I64d). retry mfimportStreamSeek()", time);
-  return SeekAndDecode(time, fourCC);
+  return SeekAndDecode(time);
 }
 
-HRESULT CMCNewFileTimeReader::AcquireCacheSlot(UINT fourCC, std::shared_ptr<CachedFrame>& slot) {
-  platform::ComPtr<IRovaVideoInfo> format;
-  HRESULT hr = videoInfo_->Clone(format.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  // A FourCC outside the table is kept all the same: it is the one asked for.
-  (void)format->SetFourCC(fourCC);
-  if (!pool_.empty()) {
-    slot = pool_.front();
-    pool_.pop_front();
-    // A picture left in its old layout would take a decode of another.
-    if (const auto changeable = platform::QueryAs<IRovaVideoFrame2>(slot->picture.Get())) {
-      hr = changeable->ChangeFormat(format.Get());
-      if (FAILED(hr)) return hr;
-    }
-  } else {
-    slot = std::make_shared<CachedFrame>();
-    hr = CreateRovaSystemMemoryVideoFrame(slot->picture.ReleaseAndGetAddressOf(), format.Get(), log_.Get());
-    if (FAILED(hr)) return hr;
-  }
-  slot->timeStamp = -1;
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(slot->picture.Get());
-  if (!memory) return E_FAIL;
-  slot->planes = {};
-  slot->planes.width = static_cast<std::uint32_t>(format->GetWidth());
-  slot->planes.height = static_cast<std::uint32_t>(format->GetHeight());
-  slot->planes.fourCC = fourCC;
-  const INT planes = memory->GetPlaneCount();
-  if (planes < 1 || planes > 3) return E_FAIL;
-  for (INT i = 0; i < planes; ++i) {
-    BYTE* plane = nullptr;
-    INT stride = 0;
-    if (FAILED(memory->GetPlanePointer(i, &plane)) || FAILED(memory->GetPlaneLayout(i, nullptr, &stride, nullptr))) {
-      return E_FAIL;
-    }
-    slot->planes.plane[i] = plane;
-    slot->planes.stride[i] = stride;
-  }
-  return S_OK;
-}
-
-void CMCNewFileTimeReader::MoveAllToPool() {
-  pool_.insert(pool_.end(), cache_.begin(), cache_.end());
-  cache_.clear();
-}
-
-void CMCNewFileTimeReader::MoveAllButNewestToPool() {
-  if (cache_.size() <= 1) return;
-  pool_.insert(pool_.end(), cache_.begin(), cache_.end() - 1);
-  cache_.erase(cache_.begin(), cache_.end() - 1);
+void CMCNewFileTimeReader::ForgetAllButNewest() {
+  if (cache_.size() > 1) cache_.erase(cache_.begin(), cache_.end() - 1);
 }
 
 HRESULT CMCNewFileTimeReader::ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT,
@@ -284,7 +190,7 @@ HRESULT CMCNewFileTimeReader::ReadVideoKeyFrame(INT streamFrame, const FrameDesc
   if (IsPlaceholderVideo()) {
     return PaintBlack(destination);
   }
-  MoveAllToPool();
+  cache_.clear();
   ImportSeekRecord record{TimeOfStreamFrame(streamFrame), platform::codecsdk::kImportPositionTime};
   int result = 0;
   {
@@ -297,7 +203,7 @@ HRESULT CMCNewFileTimeReader::ReadVideoKeyFrame(INT streamFrame, const FrameDesc
     return hr;
   }
   const INT64 keyTime = record.position;
-  HRESULT hr = SeekAndDecode(keyTime, destination.fourCC);
+  HRESULT hr = SeekAndDecode(keyTime);
   if (FAILED(hr)) return hr;
   if (cache_.empty()) return E_FAIL;
   const INT64 offset = keyTime - startTime_;
@@ -309,7 +215,7 @@ HRESULT CMCNewFileTimeReader::ReadVideoKeyFrame(INT streamFrame, const FrameDesc
                                                static_cast<double>(rate >> 32) / kTicksPerSecond;
   if (deliveredFrame) *deliveredFrame = static_cast<INT>(std::lround(frames));
   if (deliveredTime) *deliveredTime = offset;
-  return DeliverCachedFrame(*cache_.front(), destination, nullptr);
+  return DeliverCachedFrame(cache_.front(), destination, nullptr);
 }
 
 HRESULT CMCNewFileTimeReader::MakeAudioSeekPosition(ImportSeekRecord& record, INT64 position,
@@ -321,6 +227,6 @@ HRESULT CMCNewFileTimeReader::MakeAudioSeekPosition(ImportSeekRecord& record, IN
 }
 
 HRESULT CMCNewFileTimeReader::ResetVideoState() {
-  MoveAllToPool();
+  cache_.clear();
   return S_OK;
 }

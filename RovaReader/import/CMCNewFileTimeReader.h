@@ -1,26 +1,22 @@
 #pragma once
-// The import-API reader that addresses pictures by time: it decodes into a
-// small cache of system-memory pictures, answers a request from the cache
-// when a cached picture is on screen at the requested time, decodes forward
-// for targets up to three seconds ahead and seeks by time otherwise, then
+// The import-API reader that addresses pictures by time: it keeps a small
+// cache of the decoder's pictures, answers a request from the cache when a
+// cached picture is on screen at the requested time, decodes forward for
+// targets up to three seconds ahead and seeks by time otherwise, then
 // copies the chosen picture into the caller's frame.
 
 #include <deque>
 #include <memory>
 
 #include "RovaReader/import/CMCNewFileReaderBase.h"
-#include "platform/codecsdk/Ucc.h"
 
 class CMCNewFileTimeReader final : public CMCNewFileReaderBase {
  public:
   [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
   explicit CMCNewFileTimeReader(IRovaLogger* logger) : CMCNewFileReaderBase(logger) {}
-  ~CMCNewFileTimeReader() override;
 
  protected:
-  HRESULT Init() override;
-  void Uninit() override;
   HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) override;
   HRESULT ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT flags,
                                INT64* deliveredTime) override;
@@ -32,11 +28,9 @@ class CMCNewFileTimeReader final : public CMCNewFileReaderBase {
 
  private:
   struct CachedFrame {
-    FrameDescriptor planes{};
-    platform::ComPtr<IRovaVideoFrame> picture;
+    std::shared_ptr<platform::codecsdk::ImportPicture> picture;
     INT64 timeStamp = -1;
   };
-  using Frames = std::deque<std::shared_ptr<CachedFrame>>;
 
   INT64 Tolerance() const;
   INT64 TimeOfStreamFrame(INT streamFrame) const;
@@ -45,15 +39,10 @@ class CMCNewFileTimeReader final : public CMCNewFileReaderBase {
                                           INT64* deliveredTime);
   [[nodiscard]] HRESULT DeliverCachedFrame(const CachedFrame& frame, const FrameDescriptor& destination,
                                            INT64* deliveredTime);
-  [[nodiscard]] HRESULT RefillFrameCache(INT64 time, UINT fourCC);
-  [[nodiscard]] HRESULT SeekAndDecode(INT64 time, UINT fourCC);
-  [[nodiscard]] HRESULT DecodeForward(INT64 time, UINT fourCC, INT count);
-  [[nodiscard]] HRESULT AcquireCacheSlot(UINT fourCC, std::shared_ptr<CachedFrame>& slot);
-  void MoveAllToPool();
-  void MoveAllButNewestToPool();
+  [[nodiscard]] HRESULT RefillFrameCache(INT64 time);
+  [[nodiscard]] HRESULT SeekAndDecode(INT64 time);
+  [[nodiscard]] HRESULT DecodeForward(INT64 time, INT count);
+  void ForgetAllButNewest();
 
-  std::unique_ptr<CMcDebugCallbackBridge> converterBridge_;
-  platform::codecsdk::UccHandle converter_ = nullptr;
-  Frames cache_;
-  Frames pool_;
+  std::deque<CachedFrame> cache_;
 };

@@ -7,6 +7,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/codecsdk/engine/AvPictureCopy.h"
 #include "platform/codecsdk/engine/AvPointers.h"
@@ -24,6 +26,31 @@ struct CodecContextFree {
 };
 struct ConverterFree {
   void operator()(UccConverter* converter) const { FreeUccConverter(converter); }
+};
+
+// What a stream's pictures are copied with, shared with the pictures it
+// keeps for its caller.
+struct PictureCopier {
+  std::unique_ptr<UccConverter, ConverterFree> converter;
+  AvPictureResize resize;
+
+  int Copy(const AVFrame& picture, const McFrameDescriptor& frame) {
+    return CopyAvPicture(converter.get(), resize, picture, frame) == 0 ? kImportOk : kImportFailed;
+  }
+};
+
+// The decoder's own picture, referenced: the decoder writes no picture
+// anything still refers to.
+class KeptPicture final : public ImportPicture {
+ public:
+  KeptPicture(AvFramePtr picture, std::shared_ptr<PictureCopier> copier)
+      : picture_(std::move(picture)), copier_(std::move(copier)) {}
+
+  int CopyTo(const McFrameDescriptor& frame) override { return copier_->Copy(*picture_, frame); }
+
+ private:
+  const AvFramePtr picture_;
+  const std::shared_ptr<PictureCopier> copier_;
 };
 
 class ImportVideoStream final : public ImportStream, public ImportInputHolder {
@@ -65,11 +92,11 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
       if (info) info->timeStamp = TimeOf(key);
       return kImportOk;
     }
-    if (!request || !request->frame) {
+    if (!request || !Wants(*request)) {
       if (info) info->timeStamp = TimeOf(picture);
       return kImportOk;
     }
-    const int result = Show(picture, request->frame, /*continuing=*/false);
+    const int result = Show(picture, *request, /*continuing=*/false);
     if (result != kImportOk) return result;
     deliveredFrame_ =
         record.mode == kImportSeekIndex ? static_cast<std::int32_t>(record.position) : track_.grid.LastFrameOf(picture);
@@ -84,13 +111,13 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     const bool continuing = delivered_ >= 0 && !draining_;
     // A picture passed over is left in the decoder's way: the next picture
     // asked for decodes past it, and leaves it out when nothing refers to it.
-    if (!request.frame && (continuing || picture == delivered_)) {
+    if (!Wants(request) && (continuing || picture == delivered_)) {
       delivered_ = picture;
       deliveredFrame_ = frame;
       info.timeStamp = TimeOf(picture);
       return kImportOk;
     }
-    const int result = Show(picture, request.frame, continuing);
+    const int result = Show(picture, request, continuing);
     if (result != kImportOk) return result;
     deliveredFrame_ = frame;
     info.timeStamp = TimeOf(picture);
@@ -98,6 +125,19 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   }
 
  private:
+  static bool Wants(const ImportDecodeRequest& request) { return request.frame || request.kept; }
+
+  // The picture copied into the request's frame and kept for it, as it asks.
+  int Deliver(const AVFrame& picture, const ImportDecodeRequest& request) {
+    if (request.frame && copier_->Copy(picture, *request.frame) != kImportOk) return kImportFailed;
+    if (request.kept) {
+      AvFramePtr reference(av_frame_clone(&picture));
+      if (!reference) return kImportFailed;
+      *request.kept = std::make_shared<KeptPicture>(std::move(reference), copier_);
+    }
+    return kImportOk;
+  }
+
   std::int32_t FrameCount() const { return track_.grid.FrameCount(static_cast<std::int32_t>(track_.pts.size())); }
   std::int32_t Count() const { return static_cast<std::int32_t>(track_.pts.size()); }
 
@@ -135,8 +175,11 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     if (!codec) return false;
     if (!packet_) packet_.reset(av_packet_alloc());
     if (!picture_) picture_.reset(av_frame_alloc());
-    if (!converter_) converter_.reset(NewUccConverter(access_.callbacks));
-    if (!packet_ || !picture_ || !converter_) return false;
+    if (!copier_) {
+      copier_ = std::make_shared<PictureCopier>();
+      copier_->converter.reset(NewUccConverter(access_.callbacks));
+    }
+    if (!packet_ || !picture_ || !copier_->converter) return false;
     // Only a decoder that opened is kept: the next call tries again rather
     // than decoding with a half-made one.
     std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
@@ -156,19 +199,18 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     return true;
   }
 
-  // Decodes on until `picture` comes out and copies it into frame, when
-  // there is one.
-  int DecodeTo(std::int32_t picture, const McFrameDescriptor* frame) {
+  // Decodes on until `picture` comes out and delivers it as the request asks.
+  int DecodeTo(std::int32_t picture, const ImportDecodeRequest& request) {
     const std::int64_t want = track_.pts[static_cast<std::size_t>(picture)];
     for (;;) {
       const int received = avcodec_receive_frame(decoder_.get(), picture_.get());
       if (received == 0) {
         const std::int64_t pts = picture_->pts != AV_NOPTS_VALUE ? picture_->pts : picture_->best_effort_timestamp;
         if (pts == want) {
-          const std::uint32_t copied = frame ? CopyAvPicture(converter_.get(), resize_, *picture_, *frame) : 0;
+          const int delivered = Deliver(*picture_, request);
           KeepShown(picture);
           av_frame_unref(picture_.get());
-          if (copied != 0) return kImportFailed;
+          if (delivered != kImportOk) return kImportFailed;
           delivered_ = picture;
           return kImportOk;
         }
@@ -256,13 +298,12 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     shownPicture_ = av_frame_ref(shown_.get(), picture_.get()) == 0 ? picture : -1;
   }
 
-  int Show(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
-    if (frame && picture == shownPicture_)
-      return CopyAvPicture(converter_.get(), resize_, *shown_, *frame) == 0 ? kImportOk : kImportFailed;
-    return Fetch(picture, frame, continuing);
+  int Show(std::int32_t picture, const ImportDecodeRequest& request, bool continuing) {
+    if (Wants(request) && picture == shownPicture_) return Deliver(*shown_, request);
+    return Fetch(picture, request, continuing);
   }
 
-  int Fetch(std::int32_t picture, const McFrameDescriptor* frame, bool continuing) {
+  int Fetch(std::int32_t picture, const ImportDecodeRequest& request, bool continuing) {
     // The threaded decoder that replaces a single-threaded one starts from
     // the key packet, as after a seek.
     const bool replacing = continuing && decoder_ && !threaded_;
@@ -274,7 +315,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
       const std::int32_t nextToSend = std::max(0, packetPending_ ? nextPacket_ : nextPacket_ + 1);
       if (KeyPacketOf(picture, nextToSend) <= nextToSend) {
         skipUnreferenced_ = true;
-        const int result = DecodeTo(picture, frame);
+        const int result = DecodeTo(picture, request);
         skipUnreferenced_ = false;
         if (result == kImportOk) return result;
       }
@@ -298,7 +339,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
       nextPacket_ = start;
       packetPending_ = true;
       skipUnreferenced_ = attempt.skipUnreferenced;
-      result = DecodeTo(picture, frame);
+      result = DecodeTo(picture, request);
       skipUnreferenced_ = false;
       if (result != kImportFailed) return result;
     }
@@ -316,8 +357,7 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
   AvFramePtr picture_;
   AvFramePtr shown_;
   std::int32_t shownPicture_ = -1;
-  std::unique_ptr<UccConverter, ConverterFree> converter_;
-  AvPictureResize resize_;
+  std::shared_ptr<PictureCopier> copier_;
   const UnreferencedPackets unreferenced_{*entry_.parameters};
   bool skipUnreferenced_ = false;
   std::int32_t delivered_ = -1;

@@ -5,6 +5,7 @@
 // keeps.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/codecsdk/records/AudioDecoderRecords.h"
 #include "platform/codecsdk/records/ExternalIo.h"
@@ -120,11 +121,24 @@ struct ImportSeekRecord {
   std::int32_t mode = kImportSeekIndex;
 };
 
-// One picture into frame, or count sample frames of PCM into pcm.
+// A decoded picture a video stream keeps for its caller, unchanged while
+// the stream reads on and after it is gone. A failed copy is reported
+// through the file's callbacks: the picture is let go before the file.
+class ImportPicture {
+ public:
+  virtual ~ImportPicture() = default;
+  // Into the planes frame names, as a request's frame is written; 0 on
+  // success.
+  virtual int CopyTo(const McFrameDescriptor& frame) = 0;
+};
+
+// One picture into frame, or count sample frames of PCM into pcm. A video
+// request with kept is given the picture to copy when it likes instead.
 struct ImportDecodeRequest {
   std::int32_t count = 0;
   const McFrameDescriptor* frame = nullptr;
   std::uint8_t* pcm = nullptr;
+  std::shared_ptr<ImportPicture>* kept = nullptr;
 };
 
 struct ImportFrameInfo {
@@ -139,7 +153,7 @@ class ImportStream {
   // there. kImportEndOfStream when the position lies beyond the stream.
   virtual int Seek(ImportSeekRecord& record, const ImportDecodeRequest* request, ImportFrameInfo* info) = 0;
   // Decodes what follows the last delivery. A video request without a frame
-  // passes the next picture over: it is decoded only as far as a later
+  // or kept passes the next picture over: it is decoded only as far as a later
   // picture asked for needs it.
   virtual int GetNext(const ImportDecodeRequest& request, ImportFrameInfo& info) = 0;
 };

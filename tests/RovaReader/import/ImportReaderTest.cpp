@@ -305,6 +305,32 @@ TEST_P(ImportReaderFileTest, TimesAndKeyPicturesGiveThePicturesTheyName) {
   }
 }
 
+// A picture asked for again, now from what the reader keeps, is the same
+// picture however far the decoder read on in between and whatever its
+// caller wrote over the frame it was given.
+TEST_P(ImportReaderFileTest, APictureAskedForAgainIsUnchangedByReadsAndWritesBetween) {
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(path_, flags);
+    ASSERT_TRUE(reader);
+    const auto addressed = platform::QueryAs<IRovaFileReader6>(reader.Get());
+    ASSERT_TRUE(addressed);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
+    ASSERT_TRUE(memory);
+    for (const INT index : {40, 41, 40, 41, 42, 41, 60, 3, 3, 4, 3, 89, 88, 89}) {
+      if (BYTE* pixels = memory->GetBufferPointer()) std::fill_n(pixels, memory->GetBufferSize(), BYTE{0x5A});
+      INT64 delivered = -1;
+      ASSERT_EQ(addressed->GetVideoBufferByTime(INT64{index} * kPeriod + 300000, VideoFourCC_I420, frame.Get(), 0,
+                                                &delivered),
+                S_OK)
+          << index;
+      EXPECT_EQ(delivered, INT64{index} * kPeriod) << index;
+      EXPECT_EQ(Hash(frame.Get()), hashes_[static_cast<std::size_t>(index)]) << index;
+    }
+  }
+}
+
 TEST_P(ImportReaderFileTest, AudioEqualsFfmpegsPcmPlacedAgainstTheVideo) {
   const FileCase& file = GetParam();
   std::vector<Bytes> pcm;
@@ -499,6 +525,39 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportReaderFileTest, testing::ValuesIn(Files())
                            std::replace(name.begin(), name.end(), '.', '_');
                            return name;
                          });
+
+// A reader opened on another file gives that file's pictures, none its
+// first file left behind: the second file has the first one's times and
+// other pictures, and picture 1 is the one the open's own check reads.
+TEST(ImportReaderOpenTest, AReaderOpenedAgainGivesTheNewFilesPictures) {
+  const auto h264 = [](const char* name, std::vector<std::string> filter) {
+    return FileCase{name,
+                    Tone("stereo", 440),
+                    Join({{"-map", "0", "-map", "1"},
+                          filter,
+                          {"-c:v", "libx264", "-g", "15", "-bf", "3", "-pix_fmt", "yuv420p", "-c:a", "aac"}}),
+                    {0},
+                    {2}};
+  };
+  const MadeFile& first = Made(h264("plain_h264.mp4", {}));
+  const MadeFile& second = Made(h264("negated_h264.mp4", {"-vf", "negate"}));
+  ASSERT_EQ(first.hashes.size(), static_cast<std::size_t>(kFrames));
+  ASSERT_EQ(second.hashes.size(), static_cast<std::size_t>(kFrames));
+  constexpr INT kIndex = 1;
+  ASSERT_NE(first.hashes[kIndex], second.hashes[kIndex]);
+  for (const UINT flags : kBothModes) {
+    SCOPED_TRACE(flags);
+    const ComPtr<IRovaFileReader> reader = OpenReader(first.path, flags);
+    ASSERT_TRUE(reader);
+    const ComPtr<IRovaVideoFrame> frame = MakeFrame(reader.Get());
+    ASSERT_EQ(reader->GetVideoBuffer(kIndex, VideoFourCC_I420, frame.Get(), 0), S_OK);
+    EXPECT_EQ(Hash(frame.Get()), first.hashes[kIndex]);
+    const std::wstring wide = platform::Utf8ToWide(second.path);
+    ASSERT_EQ(reader->Open(wide.c_str(), flags, nullptr, nullptr), S_OK);
+    ASSERT_EQ(reader->GetVideoBuffer(kIndex, VideoFourCC_I420, frame.Get(), 0), S_OK);
+    EXPECT_EQ(Hash(frame.Get()), second.hashes[kIndex]);
+  }
+}
 
 TEST(ImportReaderOpenTest, CancelledOpenGivesAbort) {
   const MadeFile& file = Made(Files().front());
