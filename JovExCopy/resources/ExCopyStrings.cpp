@@ -1,16 +1,10 @@
 #include "JovExCopy/resources/ExCopyStrings.h"
 
-#include <QLocale>
+#include "common/text/BilingualStringTable.h"
 
 namespace {
 
-struct Entry {
-  UINT id;
-  const wchar_t* english;
-  const wchar_t* japanese;
-};
-
-constexpr Entry kStrings[] = {
+constexpr BilingualString kStrings[] = {
     {kExCopyStringName, L"Save to disk", L"ディスクに保存"},
     {kExCopyStringDescription, L"Save the file to the specified folder", L"指定したフォルダーにファイルを保存します"},
     {kExCopyStringFolderPickerTitle, L"Please specify the output destination folder",
@@ -25,13 +19,8 @@ constexpr Entry kStrings[] = {
     {kExCopyStringCopyCompleted, L"File copy completed", L"ファイルのコピーが完了しました"},
 };
 
-bool Japanese() { return QLocale().language() == QLocale::Japanese; }
+const BilingualStringTable table{kStrings};
 
 }  // namespace
 
-std::wstring LoadExCopyString(UINT id) {
-  for (const Entry& entry : kStrings) {
-    if (entry.id == id) return Japanese() ? entry.japanese : entry.english;
-  }
-  return {};
-}
+std::wstring LoadExCopyString(UINT id) { return table.Load(id); }

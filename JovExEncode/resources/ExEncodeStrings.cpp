@@ -1,20 +1,10 @@
 #include "JovExEncode/resources/ExEncodeStrings.h"
 
-#include <QLocale>
-#include <cstdarg>
-#include <optional>
-
-#include "platform/text/Format.h"
+#include "common/text/BilingualStringTable.h"
 
 namespace {
 
-struct Entry {
-  UINT id;
-  const wchar_t* english;
-  const wchar_t* japanese;
-};
-
-constexpr Entry kStrings[] = {
+constexpr BilingualString kStrings[] = {
     {kExStringName, L"Encode videos", L"ビデオのエンコード"},
     {kExStringDescription, L"Encode videos to any file format", L"ビデオを任意のファイル形式にエンコードします"},
     {kExStringLoadFailed, L"Failed to load %s", L"%s の読み込みに失敗しました"},
@@ -120,30 +110,15 @@ constexpr Entry kStrings[] = {
      L"* マスクを適用できないため、ビデオを再エンコードしないプリセットは表示されません"},
 };
 
-std::optional<bool> forcedJapanese;
-
-bool Japanese() { return forcedJapanese.value_or(QLocale().language() == QLocale::Japanese); }
+BilingualStringTable table{kStrings};
 
 }  // namespace
 
-std::wstring LoadExEncodeString(UINT id) {
-  for (const Entry& entry : kStrings) {
-    if (entry.id == id) return Japanese() ? entry.japanese : entry.english;
-  }
-  return {};
-}
+std::wstring LoadExEncodeString(UINT id) { return table.Load(id); }
 
 std::wstring ExEncodeDialogText(const wchar_t* english, const wchar_t* japanese) {
-  return Japanese() ? japanese : english;
+  return table.Text(english, japanese);
 }
 
-std::wstring ex_encode_strings_detail::FormatLoaded(const wchar_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::wstring text = platform::FormatWideV(format, args);
-  va_end(args);
-  return text;
-}
-
-void SetExEncodeLanguage(bool japanese) { forcedJapanese = japanese; }
-void ResetExEncodeLanguage() { forcedJapanese.reset(); }
+void SetExEncodeLanguage(bool japanese) { table.ForceLanguage(japanese); }
+void ResetExEncodeLanguage() { table.ResetLanguage(); }

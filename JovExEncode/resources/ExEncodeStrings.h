@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/text/FormatCheck.h"
+#include "platform/text/LoadedFormat.h"
 #include "platform/win/Types.h"
 
 enum ExEncodeStringId : UINT {
@@ -97,17 +97,9 @@ std::wstring ExEncodeDialogText(const wchar_t* english, const wchar_t* japanese)
 void SetExEncodeLanguage(bool japanese);
 void ResetExEncodeLanguage();
 
-namespace ex_encode_strings_detail {
-std::wstring FormatLoaded(const wchar_t* format, ...);
-}  // namespace ex_encode_strings_detail
-
 // The string formatted with the arguments; the text as it stands when its
-// conversions do not match them (a table entry is checked when it is used,
-// since it is no literal).
+// conversions do not match them.
 template <typename... Args>
 std::wstring FormatExEncodeString(UINT id, Args... args) {
-  const std::wstring format = LoadExEncodeString(id);
-  constexpr platform::FormatArgument kinds[sizeof...(Args) + 1] = {platform::FormatArgumentOf<Args>()...};
-  if (!platform::WideFormatMatches(format, kinds, sizeof...(Args))) return format;
-  return ex_encode_strings_detail::FormatLoaded(format.c_str(), args...);
+  return platform::FormatLoadedWide(LoadExEncodeString(id), args...);
 }

@@ -1,19 +1,11 @@
 #include "JovExProxyStill/resources/ExProxyStillStrings.h"
 
-#include <QLocale>
-#include <cstdarg>
-
-#include "platform/text/Format.h"
+#include "common/text/BilingualStringTable.h"
+#include "platform/text/LoadedFormat.h"
 
 namespace {
 
-struct Entry {
-  UINT id;
-  const wchar_t* english;
-  const wchar_t* japanese;
-};
-
-constexpr Entry kStrings[] = {
+constexpr BilingualString kStrings[] = {
     {kExProxyStillStringName, L"Create still images from original videos", L"元の動画から静止画を作成"},
     {kExProxyStillStringDescription, L"Create a still image file from the original video in the specified folder",
      L"指定したフォルダーに元の動画から静止画ファイルを作成します"},
@@ -40,30 +32,16 @@ constexpr Entry kStrings[] = {
     {kExProxyStillStringStillFailed, L"Failed to create still image", L"静止画の作成に失敗しました"},
 };
 
-bool Japanese() { return QLocale().language() == QLocale::Japanese; }
-
-std::wstring FormatLoaded(const wchar_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::wstring text = platform::FormatWideV(format, args);
-  va_end(args);
-  return text;
-}
+const BilingualStringTable table{kStrings};
 
 }  // namespace
 
-std::wstring LoadExProxyStillString(UINT id) {
-  for (const Entry& entry : kStrings) {
-    if (entry.id == id) return Japanese() ? entry.japanese : entry.english;
-  }
-  return {};
-}
+std::wstring LoadExProxyStillString(UINT id) { return table.Load(id); }
 
 std::wstring ExProxyStillDialogText(const wchar_t* english, const wchar_t* japanese) {
-  return Japanese() ? japanese : english;
+  return table.Text(english, japanese);
 }
 
 std::wstring FormatCreatingText(int still, int count) {
-  // Both table entries take two ints.
-  return FormatLoaded(LoadExProxyStillString(kExProxyStillStringCreating).c_str(), still, count);
+  return platform::FormatLoadedWide(LoadExProxyStillString(kExProxyStillStringCreating), still, count);
 }

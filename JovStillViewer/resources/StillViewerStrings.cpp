@@ -1,19 +1,11 @@
 #include "JovStillViewer/resources/StillViewerStrings.h"
 
-#include <QLocale>
-#include <optional>
-
 #include "JovStillViewer/resources/StillViewerIds.h"
+#include "common/text/BilingualStringTable.h"
 
 namespace {
 
-struct Entry {
-  UINT id;
-  const wchar_t* english;
-  const wchar_t* japanese;
-};
-
-constexpr Entry kStrings[] = {
+constexpr BilingualString kStrings[] = {
     {IDS_NO_STILL, L"There are no still image files", L"静止画ファイルがありません"},
     {IDS_STILL_TITLE, L"Still image", L"静止画"},
     {IDS_FAILED_TO_LOAD, L"Failed to load %s", L"%s の読み込みに失敗しました"},
@@ -32,18 +24,11 @@ constexpr Entry kStrings[] = {
     {ID_EDIT_COPY, L"Copy\r\nCopy to clipboard", L"コピー\r\nクリップボードにコピー"},
 };
 
-std::optional<bool> forcedJapanese;
-
-bool Japanese() { return forcedJapanese.value_or(QLocale().language() == QLocale::Japanese); }
+BilingualStringTable table{kStrings};
 
 }  // namespace
 
-std::wstring LoadStillViewerString(UINT id) {
-  for (const Entry& entry : kStrings) {
-    if (entry.id == id) return Japanese() ? entry.japanese : entry.english;
-  }
-  return {};
-}
+std::wstring LoadStillViewerString(UINT id) { return table.Load(id); }
 
-void SetStillViewerLanguage(bool japanese) { forcedJapanese = japanese; }
-void ResetStillViewerLanguage() { forcedJapanese.reset(); }
+void SetStillViewerLanguage(bool japanese) { table.ForceLanguage(japanese); }
+void ResetStillViewerLanguage() { table.ResetLanguage(); }

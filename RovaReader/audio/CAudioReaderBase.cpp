@@ -27,27 +27,7 @@ INT DummyFrameCount(INT64 audioLength, INT samplesPerSec) {
 
 }  // namespace
 
-HRESULT CAudioReaderBase::QueryInterface(REFIID iid, void** out) noexcept {
-  if (!out) return E_POINTER;
-  if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
-    CAutoLock hold(&lock_);
-    return channelMap_ ? channelMap_->QueryInterface(iid, out) : E_NOINTERFACE;
-  }
-  return ComObject::QueryInterface(iid, out);
-}
-
-HRESULT CAudioReaderBase::Open(const wchar_t* path, UINT flags, ID3D11Device*, platform::Event* cancel) noexcept {
-  if (!path) return E_POINTER;
-  return platform::GuardResult([&] {
-    CAutoLock hold(&lock_);
-    Close();
-    const HRESULT hr = OpenLocked(path, flags, cancel);
-    if (FAILED(hr)) Close();
-    return hr;
-  });
-}
-
-HRESULT CAudioReaderBase::OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel) {
+HRESULT CAudioReaderBase::OpenFile(const wchar_t* path, UINT flags, platform::Event* cancel) {
   HRESULT hr = OpenAudioFile(path, flags, cancel);
   if (FAILED(hr)) return hr;
   if (!audioInfo_) return E_FAIL;
@@ -107,23 +87,13 @@ HRESULT CAudioReaderBase::CreateDummyVideoInfo() {
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::Close() noexcept try {
-  CAutoLock hold(&lock_);
+void CAudioReaderBase::CloseFile() {
   CloseAudioFile();
-  path_.clear();
-  audioInfo_.Reset();
-  audioStreamInfo_.Reset();
   audioLength_ = 0;
-  videoInfo_.Reset();
-  videoStreamInfo_.Reset();
   totalFrames_ = 0;
   filler_.Reset();
   channelMap_.Reset();
   active_ = 0;
-  userData_.Reset();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 HRESULT CAudioReaderBase::SetAudioFormat(INT samplesPerSec, INT bitsPerSample, INT channels) {
@@ -147,13 +117,6 @@ HRESULT CAudioReaderBase::SetAudioStream(UINT formatCode, INT bitrate) {
   return S_OK;
 }
 
-HRESULT CAudioReaderBase::GetPath(const wchar_t** path) noexcept {
-  if (!path) return E_POINTER;
-  CAutoLock hold(&lock_);
-  *path = path_.c_str();
-  return S_OK;
-}
-
 HRESULT CAudioReaderBase::GetStreamFormat(RovaStreamFormat* format) noexcept try {
   if (!format) return E_POINTER;
   CAutoLock hold(&lock_);
@@ -165,42 +128,10 @@ HRESULT CAudioReaderBase::GetStreamFormat(RovaStreamFormat* format) noexcept try
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CAudioReaderBase::GetVideoInfo(IRovaVideoInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!videoInfo_) return E_INVALIDARG;
-  videoInfo_.CopyTo(out);
-  return S_OK;
-}
-
-HRESULT CAudioReaderBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!videoStreamInfo_) return E_FAIL;
-  videoStreamInfo_.CopyTo(out);
-  return S_OK;
-}
-
 HRESULT CAudioReaderBase::GetTotalFrames(INT* frames) noexcept {
   if (!frames) return E_INVALIDARG;
   CAutoLock hold(&lock_);
   *frames = totalFrames_;
-  return S_OK;
-}
-
-HRESULT CAudioReaderBase::GetAudioInfo(IRovaAudioInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!audioInfo_) return E_INVALIDARG;
-  audioInfo_.CopyTo(out);
-  return S_OK;
-}
-
-HRESULT CAudioReaderBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!audioStreamInfo_) return E_FAIL;
-  audioStreamInfo_.CopyTo(out);
   return S_OK;
 }
 
@@ -271,16 +202,6 @@ HRESULT CAudioReaderBase::Activate(INT active) noexcept try {
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
-}
-
-HRESULT CAudioReaderBase::GetUserData(IRovaUserData** out) noexcept {
-  if (!out) return E_POINTER;
-  // Close drops the record; the lock keeps a caller from taking a
-  // reference to one being released.
-  CAutoLock hold(&lock_);
-  if (!userData_) return E_FAIL;
-  userData_.CopyTo(out);
-  return S_OK;
 }
 
 INT CAudioReaderBase::IsActive() noexcept {

@@ -1,48 +1,33 @@
 #pragma once
-// What every audio-only reader shares: the reader interface, its lock and
-// open sequence, the audio records a format class fills in, the channel
-// map, and a placeholder video stream (black 1920x1080 NV12 frames at
-// 29.97 fps, at least as long as the audio) so that an audio file can sit
-// on a timeline like a movie. A format class opens, closes and reads its
-// file and names its container; everything else lives here.
+// What every audio-only reader shares beside the file reader base: the audio
+// records a format class fills in, the channel map, and a placeholder video
+// stream (black 1920x1080 NV12 frames at 29.97 fps, at least as long as the
+// audio) so that an audio file can sit on a timeline like a movie. A format
+// class opens, closes and reads its file and names its container; everything
+// else lives here. A close drops the channel map.
 //
 // A format class calls Close() in its own destructor, while its fields
 // still exist: the base destructor cannot reach CloseAudioFile any more.
 
-#include <string>
-
+#include "RovaReader/filereader/CFileReaderBase.h"
 #include "RovaReaderControls.h"
 #include "common/log/RovaLog.h"
-#include "common/threads/CritSec.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
-class CAudioReaderBase : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
+class CAudioReaderBase : public CFileReaderBase {
  public:
-  // Also answers IRovaFileReaderAudioChannelMap with the open map's own
-  // object.
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
-
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
-  HRESULT Close() noexcept override;
-  HRESULT GetPath(const wchar_t** path) noexcept override;
   HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
   HRESULT GetTotalFrames(INT* frames) noexcept override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
   HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
   HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   // option bit 0: the caller plays backwards.
   HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
   HRESULT Activate(INT active) noexcept override;
-  HRESULT GetUserData(IRovaUserData** out) noexcept override;
 
   INT IsActive() noexcept override;
 
  protected:
-  explicit CAudioReaderBase(IRovaLogger* logger) : log_(logger) {}
+  explicit CAudioReaderBase(IRovaLogger* logger) : CFileReaderBase(logger) {}
   ~CAudioReaderBase() override = default;
 
   // Opens the file and sets the audio format, stream record and length;
@@ -65,21 +50,13 @@ class CAudioReaderBase : public platform::ComObject<IRovaFileReader, IRovaFileRe
   const CRovaLog& Log() const { return log_; }
 
  private:
-  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, platform::Event* cancel);
+  [[nodiscard]] HRESULT OpenFile(const wchar_t* path, UINT flags, platform::Event* cancel) final;
+  void CloseFile() final;
   [[nodiscard]] HRESULT CreateDummyVideoInfo();
   [[nodiscard]] HRESULT AllocateFrame(IRovaVideoFrame* destination, UINT fourCC);
 
-  const CRovaLog log_;
-  CCritSec lock_;
-  std::wstring path_;
-  platform::ComPtr<IRovaAudioInfo> audioInfo_;
-  platform::ComPtr<IRovaAudioStreamInfo> audioStreamInfo_;
   INT64 audioLength_ = 0;
-  platform::ComPtr<IRovaVideoInfo> videoInfo_;
-  platform::ComPtr<IRovaVideoStreamInfo> videoStreamInfo_;
   INT totalFrames_ = 0;
   platform::ComPtr<IRovaVideoFrameFiller> filler_;
-  platform::ComPtr<IRovaFileReaderAudioChannelMap> channelMap_;
   INT active_ = 0;
-  platform::ComPtr<IRovaUserData> userData_;
 };

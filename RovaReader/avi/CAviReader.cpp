@@ -68,27 +68,7 @@ HRESULT CAviReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
       out, [](CAviReader&) { return S_OK; }, logger);
 }
 
-HRESULT CAviReader::QueryInterface(REFIID iid, void** out) noexcept {
-  if (!out) return E_POINTER;
-  if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
-    CAutoLock hold(&lock_);
-    return channelMap_ ? channelMap_->QueryInterface(iid, out) : E_NOINTERFACE;
-  }
-  return ComObject::QueryInterface(iid, out);
-}
-
-HRESULT CAviReader::Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) noexcept {
-  if (!path) return E_POINTER;
-  return platform::GuardResult([&] {
-    CAutoLock hold(&lock_);
-    (void)CloseLocked();
-    const HRESULT hr = OpenLocked(path);
-    if (FAILED(hr)) (void)CloseLocked();
-    return hr;
-  });
-}
-
-HRESULT CAviReader::OpenLocked(const wchar_t* path) {
+HRESULT CAviReader::OpenFile(const wchar_t* path, UINT, platform::Event*) {
   HRESULT hr = CreateRovaUserData(userData_.ReleaseAndGetAddressOf(), log_.Get());
   if (FAILED(hr)) return hr;
   parser_ = std::make_unique<CAviParser>(log_.Get());
@@ -256,31 +236,10 @@ bool CAviReader::ApplyFrameInfoHeader(std::span<const BYTE> frame) {
   return true;
 }
 
-HRESULT CAviReader::Close() noexcept try {
-  CAutoLock hold(&lock_);
-  return CloseLocked();
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CAviReader::CloseLocked() {
+void CAviReader::CloseFile() {
   parser_.reset();
   readBuffer_.clear();
   readBuffer_.shrink_to_fit();
-  videoInfo_.Reset();
-  audioInfo_.Reset();
-  videoStreamInfo_.Reset();
-  audioStreamInfo_.Reset();
-  userData_.Reset();
-  path_.clear();
-  return S_OK;
-}
-
-HRESULT CAviReader::GetPath(const wchar_t** path) noexcept {
-  if (!path) return E_POINTER;
-  CAutoLock hold(&lock_);
-  *path = path_.c_str();
-  return S_OK;
 }
 
 HRESULT CAviReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
@@ -289,22 +248,6 @@ HRESULT CAviReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   format->video = videoStreamInfo_ ? static_cast<UINT>(videoStreamInfo_->GetFormatCode()) : RovaVideo_None;
   format->audio = audioStreamInfo_ ? static_cast<UINT>(audioStreamInfo_->GetFormatCode()) : RovaAudio_None;
   format->container = RovaContainer_Avi;
-  return S_OK;
-}
-
-HRESULT CAviReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!videoInfo_) return E_INVALIDARG;
-  videoInfo_.CopyTo(out);
-  return S_OK;
-}
-
-HRESULT CAviReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!videoStreamInfo_) return E_FAIL;
-  videoStreamInfo_.CopyTo(out);
   return S_OK;
 }
 
@@ -318,22 +261,6 @@ HRESULT CAviReader::GetTotalFrames(INT* frames) noexcept try {
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
-}
-
-HRESULT CAviReader::GetAudioInfo(IRovaAudioInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!audioInfo_) return E_INVALIDARG;
-  audioInfo_.CopyTo(out);
-  return S_OK;
-}
-
-HRESULT CAviReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!audioStreamInfo_) return E_FAIL;
-  audioStreamInfo_.CopyTo(out);
-  return S_OK;
 }
 
 HRESULT CAviReader::GetAudioLength(INT64* sampleFrames) noexcept try {
@@ -410,11 +337,3 @@ HRESULT CAviReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
 }
 
 HRESULT CAviReader::Activate(INT) noexcept { return S_OK; }
-
-HRESULT CAviReader::GetUserData(IRovaUserData** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!userData_) return E_FAIL;
-  userData_.CopyTo(out);
-  return S_OK;
-}

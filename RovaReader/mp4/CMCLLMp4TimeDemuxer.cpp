@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RovaReader/contract/DemuxerCreation.h"
+#include "RovaReader/delivery/BlackNearTheEnd.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
@@ -78,12 +79,7 @@ HRESULT CMCLLMp4TimeDemuxer::DeliverBlack(INT64 target, UINT fourCC, IRovaVideoF
   INT total = 0;
   GetTotalFrames(&total);
   const INT64 end = INT64{total} * Denominator() * kTicksPerSecond / Numerator() + videoStart_;
-  if (end - target > kTicksPerSecond - 1) return E_FAIL;
-  log_.Warn(L"EOS detected or almost EOS. fill black");
-  *delivered = target;
-  // Black that cannot carry its time would pass for the picture before.
-  const HRESULT stamped = StampPictureTime(destination, target);
-  return FAILED(stamped) ? stamped : S_FALSE;
+  return AnswerBlackNearTheEnd(target, end, destination, delivered, log_);
 }
 
 HRESULT CMCLLMp4TimeDemuxer::DecodeToward(INT64 target, UINT fourCC) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "RovaReader/contract/DemuxerCreation.h"
+#include "RovaReader/delivery/BlackNearTheEnd.h"
 #include "RovaReader/delivery/PictureTimeStamp.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
 #include "platform/com/Boundary.h"
@@ -88,12 +89,7 @@ HRESULT CMCLLMpeg2TimeDemuxer::BlackAtTheEnd(INT64 target, UINT fourCC, IRovaVid
   INT total = 0;
   GetTotalFrames(&total);
   const INT64 end = INT64{total} * Denominator() * kTicksPerSecond / Numerator() + videoStart_;
-  if (end - target > kTicksPerSecond - 1) return E_FAIL;
-  log_.Warn(L"EOS detected or almost EOS. fill black");
-  *delivered = target;
-  // Black that cannot carry its time would pass for the picture before.
-  const HRESULT stamped = StampPictureTime(destination, target);
-  return FAILED(stamped) ? stamped : S_FALSE;
+  return AnswerBlackNearTheEnd(target, end, destination, delivered, log_);
 }
 
 HRESULT CMCLLMpeg2TimeDemuxer::DecodeTowards(INT64 target, UINT fourCC) {

@@ -66,29 +66,9 @@ HRESULT CWmvReader::CreateInstance(IRovaFileReader** out, IRovaLogger* logger) {
       out, [](CWmvReader&) { return S_OK; }, logger);
 }
 
-CWmvReader::~CWmvReader() { (void)CloseLocked(); }
+CWmvReader::~CWmvReader() { CloseLocked(); }
 
-HRESULT CWmvReader::QueryInterface(REFIID iid, void** out) noexcept {
-  if (!out) return E_POINTER;
-  if (iid == platform::IidOf<IRovaFileReaderAudioChannelMap>()) {
-    CAutoLock hold(&lock_);
-    return channelMap_ ? channelMap_->QueryInterface(iid, out) : E_NOINTERFACE;
-  }
-  return ComObject::QueryInterface(iid, out);
-}
-
-HRESULT CWmvReader::Open(const wchar_t* path, UINT, ID3D11Device*, platform::Event*) noexcept {
-  if (!path) return E_POINTER;
-  return platform::GuardResult([&] {
-    CAutoLock hold(&lock_);
-    (void)CloseLocked();
-    const HRESULT hr = OpenLocked(path);
-    if (FAILED(hr)) (void)CloseLocked();
-    return hr;
-  });
-}
-
-HRESULT CWmvReader::OpenLocked(const wchar_t* path) {
+HRESULT CWmvReader::OpenFile(const wchar_t* path, UINT, platform::Event*) {
   bridge_ = std::make_unique<CMcDebugCallbackBridge>(log_.Get());
   converter_ = codecsdk::UCC_Create(bridge_->Callbacks());
   if (!converter_) {
@@ -401,14 +381,7 @@ void CWmvReader::ApplySampleProperties(const wmf::NssBuffer& sample) {
   }
 }
 
-HRESULT CWmvReader::Close() noexcept try {
-  CAutoLock hold(&lock_);
-  return CloseLocked();
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CWmvReader::CloseLocked() {
+void CWmvReader::CloseFile() {
   // Each SDK reader goes before the file access it reads through.
   for (SdkReader* sdk : {&video_, &audio_}) {
     sdk->reader.reset();
@@ -419,25 +392,11 @@ HRESULT CWmvReader::CloseLocked() {
   videoStart_ = 0;
   videoEnd_ = -1;
   audioCache_.reset();
-  path_.clear();
-  videoInfo_.Reset();
-  videoStreamInfo_.Reset();
-  audioInfo_.Reset();
-  audioStreamInfo_.Reset();
-  userData_.Reset();
   header_ = {};
   duration_ = 0;
   videoStream_ = audioStream_ = 0xFFFF;
   if (converter_) codecsdk::UCC_Destroy(converter_);
   converter_ = nullptr;
-  return S_OK;
-}
-
-HRESULT CWmvReader::GetPath(const wchar_t** path) noexcept {
-  if (!path) return E_POINTER;
-  CAutoLock hold(&lock_);
-  *path = path_.c_str();
-  return S_OK;
 }
 
 HRESULT CWmvReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
@@ -446,22 +405,6 @@ HRESULT CWmvReader::GetStreamFormat(RovaStreamFormat* format) noexcept {
   format->video = RovaVideo_WindowsMedia;
   format->audio = audioInfo_ ? RovaAudio_WindowsMedia : RovaAudio_None;
   format->container = RovaContainer_WindowsMedia;
-  return S_OK;
-}
-
-HRESULT CWmvReader::GetVideoInfo(IRovaVideoInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!videoInfo_) return E_INVALIDARG;
-  videoInfo_.CopyTo(out);
-  return S_OK;
-}
-
-HRESULT CWmvReader::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!videoStreamInfo_) return E_FAIL;
-  videoStreamInfo_.CopyTo(out);
   return S_OK;
 }
 
@@ -480,22 +423,6 @@ HRESULT CWmvReader::GetTotalFrames(INT* frames) noexcept try {
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
-}
-
-HRESULT CWmvReader::GetAudioInfo(IRovaAudioInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!audioInfo_) return E_INVALIDARG;
-  audioInfo_.CopyTo(out);
-  return S_OK;
-}
-
-HRESULT CWmvReader::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!audioStreamInfo_) return E_FAIL;
-  audioStreamInfo_.CopyTo(out);
-  return S_OK;
 }
 
 HRESULT CWmvReader::GetAudioLength(INT64* sampleFrames) noexcept try {
@@ -562,11 +489,3 @@ HRESULT CWmvReader::GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT*
 }
 
 HRESULT CWmvReader::Activate(INT) noexcept { return S_OK; }
-
-HRESULT CWmvReader::GetUserData(IRovaUserData** out) noexcept {
-  if (!out) return E_POINTER;
-  CAutoLock hold(&lock_);
-  if (!userData_) return E_FAIL;
-  userData_.CopyTo(out);
-  return S_OK;
-}

@@ -8,46 +8,31 @@
 // only, and its audio calls fail.
 
 #include <memory>
-#include <string>
 
+#include "RovaReader/filereader/CFileReaderBase.h"
 #include "RovaReader/wmv/WmvAudioCache.h"
 #include "RovaReader/wmv/WmvPictureCache.h"
 #include "RovaReaderControls.h"
 #include "common/codecsdk/CMCExtIO.h"
 #include "common/codecsdk/CMcCallbackBridge.h"
-#include "common/log/RovaLog.h"
-#include "common/threads/CritSec.h"
 #include "platform/codecsdk/Ucc.h"
 #include "platform/codecsdk/VideoDecoder.h"
-#include "platform/com/ComObject.h"
-#include "platform/com/ComPtr.h"
 #include "platform/wmf/SyncReader.h"
 
-class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileReader2> {
+// A close keeps the channel map until the next open replaces it.
+class CWmvReader final : public CFileReaderBase {
  public:
   [[nodiscard]] static HRESULT CreateInstance(IRovaFileReader** out, IRovaLogger* logger);
 
-  explicit CWmvReader(IRovaLogger* logger) : log_(logger) {}
+  explicit CWmvReader(IRovaLogger* logger) : CFileReaderBase(logger) {}
   ~CWmvReader() override;
 
-  // Also answers IRovaFileReaderAudioChannelMap with the map's own object.
-  HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
-
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
-  // Keeps the channel map until the next open replaces it.
-  HRESULT Close() noexcept override;
-  HRESULT GetPath(const wchar_t** path) noexcept override;
   HRESULT GetStreamFormat(RovaStreamFormat* format) noexcept override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
   HRESULT GetTotalFrames(INT* frames) noexcept override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
   HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
   HRESULT GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoFrame* destination, UINT flags) noexcept override;
   HRESULT GetAudioBuffer(INT64 position, BYTE* buffer, INT count, INT* delivered, INT option) noexcept override;
   HRESULT Activate(INT active) noexcept override;
-  HRESULT GetUserData(IRovaUserData** out) noexcept override;
 
   INT IsActive() noexcept override { return 1; }
 
@@ -59,8 +44,8 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   };
   using Destination = platform::codecsdk::McFrameDescriptor;
 
-  [[nodiscard]] HRESULT CloseLocked();
-  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path);
+  [[nodiscard]] HRESULT OpenFile(const wchar_t* path, UINT flags, platform::Event* cancel) override;
+  void CloseFile() override;
   [[nodiscard]] HRESULT OpenSdkReader(const wchar_t* path, SdkReader& sdk);
   [[nodiscard]] HRESULT ReadDuration();
   [[nodiscard]] HRESULT SelectStreams();
@@ -83,9 +68,6 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   INT64 AudioLengthLocked() const;
   INT64 AudioStartLocked() const;
 
-  const CRovaLog log_;
-  CCritSec lock_;
-  std::wstring path_;
   std::unique_ptr<CMcDebugCallbackBridge> bridge_;
   platform::codecsdk::UccHandle converter_ = nullptr;
   SdkReader video_;
@@ -94,15 +76,9 @@ class CWmvReader final : public platform::ComObject<IRovaFileReader, IRovaFileRe
   WORD videoStream_ = 0xFFFF;
   WORD audioStream_ = 0xFFFF;
   platform::wmf::VIDEOINFOHEADER header_{};
-  platform::ComPtr<IRovaVideoInfo> videoInfo_;
-  platform::ComPtr<IRovaVideoStreamInfo> videoStreamInfo_;
-  platform::ComPtr<IRovaAudioInfo> audioInfo_;
-  platform::ComPtr<IRovaAudioStreamInfo> audioStreamInfo_;
   WmvPictureCache pictures_;
   INT64 lastVideoTime_ = -1;
   INT64 videoStart_ = 0;  // 100 ns units
   INT64 videoEnd_ = -1;   // 100 ns units, -1 unknown
   std::unique_ptr<WmvAudioCache> audioCache_;
-  platform::ComPtr<IRovaFileReaderAudioChannelMap> channelMap_;
-  platform::ComPtr<IRovaUserData> userData_;
 };

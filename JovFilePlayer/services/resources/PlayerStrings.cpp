@@ -1,22 +1,12 @@
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
 
-#include <QLocale>
-#include <cstdarg>
-#include <optional>
-
-#include "platform/text/Format.h"
+#include "common/text/BilingualStringTable.h"
 
 namespace {
 
-struct Entry {
-  UINT id;
-  const wchar_t* english;
-  const wchar_t* japanese;
-};
-
 // The frame's and the open flow's messages and captions, the commands with
 // keyboard shortcuts, then the annotation palettes' tool tips.
-constexpr Entry kStrings[] = {
+constexpr BilingualString kStrings[] = {
     {109, L"Failed to load %s", L"%s の読み込みに失敗しました"},
     {110, L"Preview rotation", L"プレビュー回転"},
     {136, L"Unable to open %s", L"%s を開けません"},
@@ -235,26 +225,11 @@ constexpr Entry kStrings[] = {
     {293, L"D3D11 texture", L"D3D11 テクスチャ"},
 };
 
-std::optional<bool> forcedJapanese;
-
-bool Japanese() { return forcedJapanese.value_or(QLocale().language() == QLocale::Japanese); }
+BilingualStringTable table{kStrings};
 
 }  // namespace
 
-std::wstring LoadPlayerString(UINT id) {
-  for (const Entry& entry : kStrings) {
-    if (entry.id == id) return Japanese() ? entry.japanese : entry.english;
-  }
-  return {};
-}
+std::wstring LoadPlayerString(UINT id) { return table.Load(id); }
 
-std::wstring player_strings_detail::FormatLoaded(const wchar_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::wstring text = platform::FormatWideV(format, args);
-  va_end(args);
-  return text;
-}
-
-void SetPlayerLanguage(bool japanese) { forcedJapanese = japanese; }
-void ResetPlayerLanguage() { forcedJapanese.reset(); }
+void SetPlayerLanguage(bool japanese) { table.ForceLanguage(japanese); }
+void ResetPlayerLanguage() { table.ResetLanguage(); }

@@ -93,13 +93,8 @@ TEST_P(AmfEmulatedStreams, EveryPictureMatchesFfmpeg) {
   const auto source = MakeSource(packets);
   ComPtr<IMCLLVideoDecoder> decoder;
   ASSERT_EQ(MakeDecoder(GetParam().formatCode, source.Get(), logger_.Get(), decoder, GetParam().profile), S_OK);
-  const DecodeRun run = DecodeAll(decoder.Get(), GetParam().fourCC, GetParam().bytesPerSample);
-  EXPECT_EQ(run.md5s, FrameMd5s(path, GetParam().referenceFormat));
-  EXPECT_EQ(run.end, ROVA_E_END_OF_STREAM);
-  std::vector<INT64> times;
-  for (const auto& packet : packets) times.push_back(packet.time);
-  std::sort(times.begin(), times.end());
-  EXPECT_EQ(run.times, times);
+  ExpectEveryPictureAsReference(decoder.Get(), packets, FrameMd5s(path, GetParam().referenceFormat), GetParam().fourCC,
+                                GetParam().bytesPerSample);
 }
 
 // Hidden samples are decoded, for the pictures after them, but their own

@@ -150,6 +150,17 @@ void ExpectPicturesOfHiddenSamplesLeftOut(
   EXPECT_EQ(shown.end, ROVA_E_END_OF_STREAM);
 }
 
+void ExpectEveryPictureAsReference(IMCLLVideoDecoder* decoder, const std::vector<SourcePacket>& packets,
+                                   const std::vector<std::string>& reference, UINT fourCC, INT bytesPerSample) {
+  const DecodeRun run = DecodeAll(decoder, fourCC, bytesPerSample);
+  EXPECT_EQ(run.md5s, reference);
+  EXPECT_EQ(run.end, ROVA_E_END_OF_STREAM);
+  std::vector<INT64> times;
+  for (const auto& packet : packets) times.push_back(packet.time);
+  std::sort(times.begin(), times.end());
+  EXPECT_EQ(run.times, times);
+}
+
 DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most) {
   DecodeRun run;
   const auto frame = MakeFrame(decoder);

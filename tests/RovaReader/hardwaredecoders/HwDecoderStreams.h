@@ -56,6 +56,11 @@ struct DecodeRun {
 };
 DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most = 3 * kFrames);
 
+// Decodes every picture in fourCC: expects reference's checksums, the
+// stream's end, and the packets' times in presentation order.
+void ExpectEveryPictureAsReference(IMCLLVideoDecoder* decoder, const std::vector<SourcePacket>& packets,
+                                   const std::vector<std::string>& reference, UINT fourCC, INT bytesPerSample);
+
 // The decoder made by make, fed the packets with a few of them flagged as
 // hidden samples: expects it to hand out exactly the pictures it hands out
 // without the flags, less those of the hidden packets' times.

@@ -155,13 +155,7 @@ TEST_P(QuickSyncEmulatedStreams, EveryPictureMatchesFfmpeg) {
   const auto source = MakeSource(packets_);
   ComPtr<IMCLLVideoDecoder> decoder;
   ASSERT_EQ(MakeDecoder(GetParam().formatCode, source.Get(), logger_.Get(), decoder), S_OK);
-  const DecodeRun run = DecodeAll(decoder.Get(), GetParam().fourCC, GetParam().bytesPerSample);
-  EXPECT_EQ(run.md5s, reference_);
-  EXPECT_EQ(run.end, ROVA_E_END_OF_STREAM);
-  std::vector<INT64> times;
-  for (const auto& packet : packets_) times.push_back(packet.time);
-  std::sort(times.begin(), times.end());
-  EXPECT_EQ(run.times, times);
+  ExpectEveryPictureAsReference(decoder.Get(), packets_, reference_, GetParam().fourCC, GetParam().bytesPerSample);
 
   ComPtr<IRovaVideoInfo> format;
   ASSERT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
