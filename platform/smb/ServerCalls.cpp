@@ -47,12 +47,17 @@ class ServerThread {
   // it waits for a reply, the server's thread takes the turn over with it
   // and ends it.
   int RunInTurn(ServerCall call, platform::Event* stop) {
+    // A wait that runs out of memory never takes the turn.
     if (!stop) {
-      turnFree_.Wait(INFINITE);
-    } else if (platform::Event* const events[] = {stop, &turnFree_};
-               platform::WaitForMultipleEvents(events, false, INFINITE) != WAIT_OBJECT_0 + 1) {
-      if (call.runsWhenStopped) Queue(std::move(call), false);
-      return ECANCELED;
+      if (turnFree_.Wait(INFINITE) != WAIT_OBJECT_0) return ENOMEM;
+    } else {
+      platform::Event* const events[] = {stop, &turnFree_};
+      const DWORD waited = platform::WaitForMultipleEvents(events, false, INFINITE);
+      if (waited == WAIT_OBJECT_0) {
+        if (call.runsWhenStopped) Queue(std::move(call), false);
+        return ECANCELED;
+      }
+      if (waited != WAIT_OBJECT_0 + 1) return ENOMEM;
     }
     ServerThread* const outer = std::exchange(turnOfThisThread, this);
     const int answer = call.call(host_);
@@ -61,9 +66,11 @@ class ServerThread {
     // with a call left behind only once its reply came.
     if (!stopped) call = {};
     turnOfThisThread = outer;
+    // The reply left owed may be one of a freeing call that ran as the call
+    // let go of what it held.
     if (host_.Owes()) {
       Queue(std::move(call), true);
-      return ECANCELED;
+      return stopped ? ECANCELED : answer;
     }
     turnFree_.Set();
     return answer;

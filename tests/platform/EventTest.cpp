@@ -193,8 +193,7 @@ TEST(Event, WaitForEventOrReadableEndsOnWhicheverComes) {
       {"bytes before", Mode::Automatic, false, [](Event&, SocketPair& p) { p.Send(); }, WAIT_OBJECT_0 + 1, false},
       {"event set meanwhile", Mode::Automatic, true, [](Event& e, SocketPair&) { e.Set(); }, WAIT_OBJECT_0, false},
       {"bytes meanwhile", Mode::Automatic, true, [](Event&, SocketPair& p) { p.Send(); }, WAIT_OBJECT_0 + 1, false},
-      {"hang-up meanwhile", Mode::Automatic, true, [](Event&, SocketPair& p) { p.HangUp(); }, WAIT_OBJECT_0 + 1,
-       false},
+      {"hang-up meanwhile", Mode::Automatic, true, [](Event&, SocketPair& p) { p.HangUp(); }, WAIT_OBJECT_0 + 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
