@@ -189,11 +189,11 @@ int ShareFile::Write(const void* data, size_t size) {
 
 int ShareFile::Info(ShareEntryInfo& info) {
   if (file_ == 0) return EBADF;
-  const auto facts = std::make_shared<host::EntryFacts>();
+  host::EntryFacts facts;
   const int error = AskForFile(session_, incarnation_, FileRequest(Operation::FileFacts, *session_, file_),
-                               [facts](host::Message& reply) { return reply.GetFacts(*facts) ? 0 : EIO; });
+                               [&facts](host::Message& reply) { return reply.GetFacts(facts) ? 0 : EIO; });
   if (error != 0) return error;
-  info = InfoOf(*facts);
+  info = InfoOf(facts);
   return 0;
 }
 
@@ -207,11 +207,11 @@ int ShareFile::Close() {
 }
 
 int StatSharePath(const std::string& uncPath, ShareEntryInfo& info) {
-  const auto facts = std::make_shared<host::EntryFacts>();
+  host::EntryFacts facts;
   const int error =
-      AskForPath(uncPath, Operation::Stat, [facts](host::Message& reply) { return reply.GetFacts(*facts) ? 0 : EIO; });
+      AskForPath(uncPath, Operation::Stat, [&facts](host::Message& reply) { return reply.GetFacts(facts) ? 0 : EIO; });
   if (error != 0) return error;
-  info = InfoOf(*facts);
+  info = InfoOf(facts);
   return 0;
 }
 
@@ -227,8 +227,8 @@ int SetShareFileTime(const std::string& uncPath, const timespec& modified) {
 
 int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& entries) {
   entries.clear();
-  const auto listed = std::make_shared<std::vector<ShareFolderEntry>>();
-  const int error = AskForPath(uncPath, Operation::List, [listed](host::Message& reply) {
+  std::vector<ShareFolderEntry> listed;
+  const int error = AskForPath(uncPath, Operation::List, [&listed](host::Message& reply) {
     uint32_t count = 0;
     if (!reply.GetU32(count)) return EIO;
     for (uint32_t index = 0; index < count; ++index) {
@@ -236,12 +236,12 @@ int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& e
       host::EntryFacts facts;
       if (!reply.GetText(entry.name) || !reply.GetFacts(facts)) return EIO;
       entry.info = InfoOf(facts);
-      listed->push_back(std::move(entry));
+      listed.push_back(std::move(entry));
     }
     return 0;
   });
   if (error != 0) return error;
-  entries = std::move(*listed);
+  entries = std::move(listed);
   return 0;
 }
 
