@@ -2,11 +2,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -19,35 +19,16 @@ namespace {
 
 struct ServerCall {
   std::function<int(ShareHost&)> call;
-  std::function<void(ShareHost&)> unclaimed;
-  std::function<void(ShareHost&)> deliver;
   bool runsWhenStopped = false;
 };
-
-struct QueuedCall {
-  explicit QueuedCall(ServerCall what) : call(std::move(what)) {}
-
-  ServerCall call;
-  platform::Event ended{platform::Event::ResetMode::Manual};
-  std::mutex lock;
-  // Under the lock.
-  bool finished = false;
-  bool abandoned = false;
-  int answer = 0;
-};
-
-int RunNow(const ServerCall& call, ShareHost& host) {
-  const int answer = call.call(host);
-  if (answer == 0 && call.deliver) call.deliver(host);
-  return answer;
-}
 
 class ServerThread;
 
 // The server whose turn this thread holds, or null.
 thread_local ServerThread* turnOfThisThread = nullptr;
 
-// One server's thread with its share host.
+// One server's share host, and the thread that ends the calls whose callers
+// stopped waiting for them.
 class ServerThread {
  public:
   ServerThread() : thread_([this] { Serve(); }) {
@@ -60,71 +41,105 @@ class ServerThread {
   bool TurnIsThisThread() const { return turnOfThisThread == this; }
   ShareHost& Host() { return host_; }
 
-  // Runs the call on the calling thread, in the server's turn.
-  int RunInTurn(ServerCall call) {
-    std::lock_guard<std::mutex> turn(turn_);
+  // Runs the call on the calling thread once the turn is its. With a stop,
+  // ECANCELED once the stop is set first: before the turn came, the call
+  // never runs here (a freeing one runs on the server's thread later); while
+  // it waits for a reply, the server's thread takes the turn over with it
+  // and ends it.
+  int RunInTurn(ServerCall call, platform::Event* stop) {
+    // A wait that runs out of memory never takes the turn.
+    if (!stop) {
+      if (turnFree_.Wait(INFINITE) != WAIT_OBJECT_0) return ENOMEM;
+    } else {
+      platform::Event* const events[] = {stop, &turnFree_};
+      const DWORD waited = platform::WaitForMultipleEvents(events, false, INFINITE);
+      if (waited == WAIT_OBJECT_0) {
+        if (call.runsWhenStopped) Queue(std::move(call), false);
+        return ECANCELED;
+      }
+      if (waited != WAIT_OBJECT_0 + 1) return ENOMEM;
+    }
     ServerThread* const outer = std::exchange(turnOfThisThread, this);
-    const int answer = RunNow(call, host_);
-    // What the call holds goes in the turn, as on the server's thread.
-    call = {};
+    const int answer = call.call(host_);
+    const bool stopped = host_.Owes();
+    // What the call holds goes in the turn, as on the server's thread, and
+    // with a call left behind only once its reply came.
+    if (!stopped) call = {};
     turnOfThisThread = outer;
+    // The reply left owed may be one of a freeing call that ran as the call
+    // let go of what it held.
+    if (host_.Owes()) {
+      Queue(std::move(call), true);
+      return stopped ? ECANCELED : answer;
+    }
+    turnFree_.Set();
     return answer;
   }
 
-  void Queue(std::shared_ptr<QueuedCall> call) {
+ private:
+  struct Job {
+    ServerCall call;
+    // The call ran on its caller's thread, which left it waiting for its
+    // reply and handed the turn over with it.
+    bool handedOver = false;
+  };
+
+  void Queue(ServerCall call, bool handedOver) {
     {
       std::lock_guard<std::mutex> held(lock_);
-      queue_.push_back(std::move(call));
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void Serve() {
-    for (;;) {
-      std::shared_ptr<QueuedCall> next;
-      {
-        std::unique_lock<std::mutex> held(lock_);
-        wake_.wait(held, [this] { return !queue_.empty(); });
-        next = std::move(queue_.front());
-        queue_.pop_front();
+      // Only the turn's holder hands a call over, and it goes before the
+      // calls that wait for the turn.
+      if (handedOver) {
+        queue_.push_front({std::move(call), true});
+      } else {
+        queue_.push_back({std::move(call), false});
       }
-      std::lock_guard<std::mutex> turn(turn_);
-      turnOfThisThread = this;
-      Run(*next);
-      turnOfThisThread = nullptr;
+    }
+    work_.Set();
+  }
+
+  void Serve() {
+    turnOfThisThread = this;
+    bool holding = false;
+    for (;;) {
+      std::optional<Job> job;
+      bool idle = false;
+      {
+        std::lock_guard<std::mutex> held(lock_);
+        idle = queue_.empty();
+        if (!idle && (holding || queue_.front().handedOver)) {
+          job = std::move(queue_.front());
+          queue_.pop_front();
+        }
+      }
+      if (job) {
+        holding = true;
+        host_.Settle();
+        if (!job->handedOver) job->call.call(host_);
+        // What the call holds (a session among it) goes here, in the turn,
+        // and never with a caller that stopped waiting.
+        job.reset();
+        continue;
+      }
+      if (holding) {
+        holding = false;
+        turnFree_.Set();
+      }
+      if (idle) {
+        work_.Wait(INFINITE);
+        continue;
+      }
+      // A freeing call waits for the turn, or for a call handed over with it.
+      platform::Event* const events[] = {&turnFree_, &work_};
+      holding = platform::WaitForMultipleEvents(events, false, INFINITE) == WAIT_OBJECT_0;
     }
   }
 
-  void Run(QueuedCall& queued) {
-    bool skipped = false;
-    {
-      std::lock_guard<std::mutex> held(queued.lock);
-      skipped = queued.abandoned && !queued.call.runsWhenStopped;
-    }
-    const int answer = skipped ? ECANCELED : queued.call.call(host_);
-    bool unclaimed = false;
-    {
-      // A caller that stops meanwhile waits for the lock, and then finds
-      // its call finished.
-      std::lock_guard<std::mutex> held(queued.lock);
-      queued.finished = true;
-      queued.answer = answer;
-      unclaimed = queued.abandoned && !skipped;
-      if (!queued.abandoned && answer == 0 && queued.call.deliver) queued.call.deliver(host_);
-    }
-    if (unclaimed && queued.call.unclaimed) queued.call.unclaimed(host_);
-    // What the call holds (a session among it) goes here, on this thread,
-    // and never with a caller that stopped waiting.
-    queued.call = {};
-    queued.ended.Set();
-  }
-
+  // Set while nobody holds the turn; a thread that holds it uses the host.
+  platform::Event turnFree_{platform::Event::ResetMode::Automatic, true};
+  platform::Event work_{platform::Event::ResetMode::Automatic};
   std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<std::shared_ptr<QueuedCall>> queue_;
-  // Held for each call; the host is used only under it.
-  std::mutex turn_;
+  std::deque<Job> queue_;
   ShareHost host_;
   std::thread thread_;
 };
@@ -147,37 +162,18 @@ ServerThread& ThreadOf(const std::string& server) {
 
 int Run(const std::string& server, ServerCall call) {
   ServerThread& thread = ThreadOf(server);
-  if (thread.TurnIsThisThread()) return RunNow(call, thread.Host());
-  platform::Event* const stop = ShareCallStopOfThisThread();
-  // A caller that nothing stops waits for its call to end in any case, so
-  // it runs the call itself and spares the hand-over to the server's thread
-  // and back.
-  if (!stop) return thread.RunInTurn(std::move(call));
-  if (stop->Wait(0) == WAIT_OBJECT_0 && !call.runsWhenStopped) return ECANCELED;
-  const auto queued = std::make_shared<QueuedCall>(std::move(call));
-  thread.Queue(queued);
-  platform::Event* const events[] = {&queued->ended, stop};
-  platform::WaitForMultipleEvents(events, false, INFINITE);
-  std::lock_guard<std::mutex> held(queued->lock);
-  if (queued->finished) return queued->answer;
-  queued->abandoned = true;
-  return ECANCELED;
+  if (thread.TurnIsThisThread()) return call.call(thread.Host());
+  return thread.RunInTurn(std::move(call), ShareCallStopOfThisThread());
 }
 
 }  // namespace
 
-int RunOnServer(const std::string& server, std::function<int(ShareHost&)> call,
-                std::function<void(ShareHost&)> unclaimed) {
-  return Run(server, {std::move(call), std::move(unclaimed), {}, false});
-}
-
-int RunDeliveringOnServer(const std::string& server, std::function<int(ShareHost&)> call,
-                          std::function<void(ShareHost&)> deliver) {
-  return Run(server, {std::move(call), {}, std::move(deliver), false});
+int RunOnServer(const std::string& server, std::function<int(ShareHost&)> call) {
+  return Run(server, {std::move(call), false});
 }
 
 int RunFreeingOnServer(const std::string& server, std::function<int(ShareHost&)> call) {
-  return Run(server, {std::move(call), {}, {}, true});
+  return Run(server, {std::move(call), true});
 }
 
 }  // namespace platform::smb

@@ -36,11 +36,9 @@ host::Message Request(Operation operation, const SmbSession& session) {
   return request;
 }
 
-// Sends the request through the session's host on its server's thread and
-// hands the reply to read, there too, when the answer is 0. What the call
-// answers through it owns or shares with the caller: a stopped caller
-// leaves it behind.
-// A freeing request runs even when its caller has stopped (ServerCalls.h).
+// Sends the request through the session's host in its server's turn and
+// hands the reply to read when the answer is 0. A freeing request runs even
+// when its caller has stopped, and then owns what it touches (ServerCalls.h).
 template <typename Read>
 int Ask(const std::shared_ptr<SmbSession>& session, host::Message request, Read read, bool freeing = false) {
   auto call = [session, request = std::move(request), read](ShareHost& host) mutable {
@@ -111,36 +109,32 @@ int ShareFile::Open(const std::string& uncPath, Mode mode, std::unique_ptr<Share
   out.reset();
   const std::shared_ptr<SmbSession> session = SessionForPath(uncPath);
   if (!session) return ENOTCONN;
-  struct Opened {
-    uint32_t file = 0;
-    uint64_t incarnation = 0;
-    host::EntryFacts facts;
-  };
-  const auto opened = std::make_shared<Opened>();
+  uint32_t file = 0;
+  uint64_t incarnation = 0;
+  host::EntryFacts facts;
   const bool reading = mode == Mode::Read;
   host::Message request = Request(Operation::OpenFile, *session);
   request.PutText(SmbUrl(uncPath));
   request.PutU8(reading ? 0 : 1);
-  const int error = RunOnServer(
-      session->Server(),
-      [session, opened, reading, request = std::move(request)](ShareHost& host) mutable {
-        if (const int refused = session->HeldBy(host)) return refused;
-        host::Message reply;
-        if (const int failed = host.Exchange(request, reply)) return failed;
-        if (!reply.GetU32(opened->file) || (reading && !reply.GetFacts(opened->facts))) return EIO;
-        opened->incarnation = host.Incarnation();
-        return 0;
-      },
-      // A file opened for a caller that stopped waiting is closed again.
-      [session, opened](ShareHost& host) {
-        if (opened->file == 0 || host.Incarnation() != opened->incarnation) return;
-        host::Message closing = FileRequest(Operation::CloseFile, *session, opened->file);
-        host::Message reply;
-        host.Exchange(closing, reply);
-      });
+  const int error = RunOnServer(session->Server(), [&](ShareHost& host) {
+    if (const int refused = session->HeldBy(host)) return refused;
+    host::Message reply;
+    // A file opened for a caller that stopped waiting is closed again.
+    const auto closeUnclaimed = [session](ShareHost& left, int answer, host::Message& unclaimed) {
+      uint32_t opened = 0;
+      if (answer != 0 || !unclaimed.GetU32(opened)) return;
+      host::Message closing = FileRequest(Operation::CloseFile, *session, opened);
+      host::Message closed;
+      left.Exchange(closing, closed);
+    };
+    if (const int failed = host.Exchange(request, reply, closeUnclaimed)) return failed;
+    if (!reply.GetU32(file) || (reading && !reply.GetFacts(facts))) return EIO;
+    incarnation = host.Incarnation();
+    return 0;
+  });
   if (error != 0) return error;
-  out.reset(new ShareFile(session, opened->file, opened->incarnation));
-  if (reading && openedInfo) *openedInfo = InfoOf(opened->facts);
+  out.reset(new ShareFile(session, file, incarnation));
+  if (reading && openedInfo) *openedInfo = InfoOf(facts);
   return 0;
 }
 
@@ -156,32 +150,24 @@ int ShareFile::ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) {
     host::Message request = FileRequest(Operation::ReadAt, *session_, file_);
     request.PutI64(at);
     request.PutU32(static_cast<uint32_t>(part));
-    struct Placed {
-      uint8_t slot = 0;
-      uint32_t length = 0;
-    };
-    // Set by the call, read by the delivery, both on the server's thread.
-    const auto placed = std::make_shared<Placed>();
-    const int error = RunDeliveringOnServer(
-        session_->Server(),
-        [session = session_, incarnation = incarnation_, request = std::move(request), at, part,
-         placed](ShareHost& host) mutable {
-          if (host.Incarnation() != incarnation) return EIO;
-          host::Message reply;
-          if (const int failed = host.Exchange(request, reply)) return failed;
-          // The bytes asked for, no more, in a slot of the region.
-          int64_t from = -1;
-          return reply.GetU8(placed->slot) && placed->slot < host::kReadSlots && reply.GetI64(from) && from == at &&
-                         reply.GetU32(placed->length) && placed->length <= part
-                     ? 0
-                     : EIO;
-        },
-        [placed, into = static_cast<char*>(buffer) + done](ShareHost& host) {
-          std::memcpy(into, host.Region() + size_t{placed->slot} * host::kReadSlotBytes, placed->length);
-        });
+    uint8_t slot = 0;
+    uint32_t length = 0;
+    const int error = RunOnServer(session_->Server(), [&](ShareHost& host) {
+      if (host.Incarnation() != incarnation_) return EIO;
+      host::Message reply;
+      if (const int failed = host.Exchange(request, reply)) return failed;
+      // The bytes asked for, no more, in a slot of the region, which is
+      // this call's to copy from until its host's next request.
+      int64_t from = -1;
+      if (!reply.GetU8(slot) || slot >= host::kReadSlots || !reply.GetI64(from) || from != at ||
+          !reply.GetU32(length) || length > part)
+        return EIO;
+      std::memcpy(static_cast<char*>(buffer) + done, host.Region() + size_t{slot} * host::kReadSlotBytes, length);
+      return 0;
+    });
     if (error != 0) return error;
-    done += placed->length;
-    if (placed->length < part) break;
+    done += length;
+    if (length < part) break;
   }
   got = done;
   return 0;
@@ -203,11 +189,11 @@ int ShareFile::Write(const void* data, size_t size) {
 
 int ShareFile::Info(ShareEntryInfo& info) {
   if (file_ == 0) return EBADF;
-  const auto facts = std::make_shared<host::EntryFacts>();
+  host::EntryFacts facts;
   const int error = AskForFile(session_, incarnation_, FileRequest(Operation::FileFacts, *session_, file_),
-                               [facts](host::Message& reply) { return reply.GetFacts(*facts) ? 0 : EIO; });
+                               [&facts](host::Message& reply) { return reply.GetFacts(facts) ? 0 : EIO; });
   if (error != 0) return error;
-  info = InfoOf(*facts);
+  info = InfoOf(facts);
   return 0;
 }
 
@@ -221,11 +207,11 @@ int ShareFile::Close() {
 }
 
 int StatSharePath(const std::string& uncPath, ShareEntryInfo& info) {
-  const auto facts = std::make_shared<host::EntryFacts>();
+  host::EntryFacts facts;
   const int error =
-      AskForPath(uncPath, Operation::Stat, [facts](host::Message& reply) { return reply.GetFacts(*facts) ? 0 : EIO; });
+      AskForPath(uncPath, Operation::Stat, [&facts](host::Message& reply) { return reply.GetFacts(facts) ? 0 : EIO; });
   if (error != 0) return error;
-  info = InfoOf(*facts);
+  info = InfoOf(facts);
   return 0;
 }
 
@@ -241,8 +227,8 @@ int SetShareFileTime(const std::string& uncPath, const timespec& modified) {
 
 int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& entries) {
   entries.clear();
-  const auto listed = std::make_shared<std::vector<ShareFolderEntry>>();
-  const int error = AskForPath(uncPath, Operation::List, [listed](host::Message& reply) {
+  std::vector<ShareFolderEntry> listed;
+  const int error = AskForPath(uncPath, Operation::List, [&listed](host::Message& reply) {
     uint32_t count = 0;
     if (!reply.GetU32(count)) return EIO;
     for (uint32_t index = 0; index < count; ++index) {
@@ -250,12 +236,12 @@ int ListShareFolder(const std::string& uncPath, std::vector<ShareFolderEntry>& e
       host::EntryFacts facts;
       if (!reply.GetText(entry.name) || !reply.GetFacts(facts)) return EIO;
       entry.info = InfoOf(facts);
-      listed->push_back(std::move(entry));
+      listed.push_back(std::move(entry));
     }
     return 0;
   });
   if (error != 0) return error;
-  entries = std::move(*listed);
+  entries = std::move(listed);
   return 0;
 }
 

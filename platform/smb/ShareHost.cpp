@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/smb/ShareCallStop.h"
+#include "platform/win/Event.h"
 #include "platform/win/Module.h"
 
 extern char** environ;
@@ -79,14 +82,33 @@ std::vector<std::string> HostEnvironment() {
 
 }  // namespace
 
-int ShareHost::Exchange(host::Message& request, host::Message& reply) {
+int ShareHost::Exchange(host::Message& request, host::Message& reply, LeftBehind leftBehind) {
+  if (owes_) return ECANCELED;
   if (channel_ < 0 && Start() != 0) return EIO;
-  if (host::SendMessage(channel_, request) != 0 || host::ReceiveMessage(channel_, reply) != 0) {
+  if (host::SendMessage(channel_, request) != 0) {
     End();
     return EIO;
   }
+  if (platform::Event* const stop = ShareCallStopOfThisThread();
+      stop && platform::WaitForEventOrReadable(*stop, channel_) == WAIT_OBJECT_0) {
+    owes_ = true;
+    leftBehind_ = std::move(leftBehind);
+    return ECANCELED;
+  }
+  return Receive(reply);
+}
+
+void ShareHost::Settle() {
+  if (!owes_) return;
+  owes_ = false;
+  host::Message reply;
+  const int answer = Receive(reply);
+  if (const LeftBehind leftBehind = std::exchange(leftBehind_, {})) leftBehind(*this, answer, reply);
+}
+
+int ShareHost::Receive(host::Message& reply) {
   uint32_t answer = 0;
-  if (!reply.GetU32(answer)) {
+  if (host::ReceiveMessage(channel_, reply) != 0 || !reply.GetU32(answer)) {
     End();
     return EIO;
   }

@@ -47,7 +47,11 @@ int SmbSession::HeldBy(ShareHost& host) {
   request.PutU32(SmbPort());
   request.PutU32(static_cast<uint32_t>(SmbTimeoutMs()));
   host::Message reply;
-  const int error = host.Exchange(request, reply);
+  // A session the host opened for a caller that stopped waiting is kept.
+  const int error =
+      host.Exchange(request, reply, [self = shared_from_this()](ShareHost& left, int answer, host::Message&) {
+        if (answer == 0) self->heldBy_ = left.Incarnation();
+      });
   explicit_bzero(request.Bytes().data(), request.Bytes().size());
   if (error == 0) heldBy_ = host.Incarnation();
   return error;

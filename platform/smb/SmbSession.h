@@ -34,7 +34,7 @@ class SmbSession : public std::enable_shared_from_this<SmbSession> {
   // Whether the path can be found through the session.
   [[nodiscard]] bool Reaches(const std::string& uncPath);
 
-  // On the server's thread: 0 once the host that runs now holds the
+  // In the server's turn: 0 once the host that runs now holds the
   // session (a host started after the last one ended opens it again); the
   // errno value otherwise.
   int HeldBy(ShareHost& host);

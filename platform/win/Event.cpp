@@ -1,8 +1,14 @@
 #include "platform/win/Event.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -20,10 +26,22 @@ namespace platform {
 // An automatic-reset event releases one wait: of the waits for any event
 // only the first registered is woken, and one that ends on another of its
 // events passes the wake on; a wait for all, which may not be able to take
-// it, is always woken.
+// it, is always woken. A wait that polls a descriptor beside its event is
+// woken through an eventfd of its own instead.
 struct EventWaiter {
   std::condition_variable_any wake;
   bool waitAll;
+  int wakeDescriptor = -1;
+
+  void Wake() {
+    if (wakeDescriptor < 0) {
+      wake.notify_one();
+      return;
+    }
+    const uint64_t one = 1;
+    // A full counter has a wake-up pending already.
+    [[maybe_unused]] const ssize_t written = ::write(wakeDescriptor, &one, sizeof one);
+  }
 };
 
 namespace {
@@ -55,17 +73,17 @@ void Event::Set() {
   std::lock_guard guard(lock_);
   set_ = true;
   if (manualReset_) {
-    for (EventWaiter* waiter : waiters_) waiter->wake.notify_one();
+    for (EventWaiter* waiter : waiters_) waiter->Wake();
     return;
   }
   for (EventWaiter* waiter : waiters_)
-    if (waiter->waitAll) waiter->wake.notify_one();
+    if (waiter->waitAll) waiter->Wake();
   WakeOneWaitForAny();
 }
 
 void Event::WakeOneWaitForAny() {
   const auto first = std::find_if(waiters_.begin(), waiters_.end(), [](EventWaiter* w) { return !w->waitAll; });
-  if (first != waiters_.end()) (*first)->wake.notify_one();
+  if (first != waiters_.end()) (*first)->Wake();
 }
 
 void Event::Reset() {
@@ -138,6 +156,52 @@ DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD 
   }
 } catch (const std::bad_alloc&) {
   return WAIT_FAILED;
+}
+
+DWORD WaitForEventOrReadable(Event& event, int descriptor) {
+  std::unique_lock lock(event.lock_);
+  if (event.set_) {
+    if (!event.manualReset_) event.set_ = false;
+    return WAIT_OBJECT_0;
+  }
+  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) return WAIT_FAILED;
+  EventWaiter waiter{{}, false, wake};
+  try {
+    event.waiters_.push_back(&waiter);
+  } catch (const std::bad_alloc&) {
+    ::close(wake);
+    return WAIT_FAILED;
+  }
+  DWORD result = WAIT_FAILED;
+  for (;;) {
+    if (event.set_) {
+      if (!event.manualReset_) event.set_ = false;
+      result = WAIT_OBJECT_0;
+      break;
+    }
+    lock.unlock();
+    pollfd watched[2] = {{.fd = descriptor, .events = POLLIN, .revents = 0},
+                         {.fd = wake, .events = POLLIN, .revents = 0}};
+    const int ready = ::poll(watched, 2, -1);
+    const bool failed = ready < 0 && errno != EINTR;
+    lock.lock();
+    if (failed || (ready > 0 && watched[0].revents != 0)) {
+      result = failed ? WAIT_FAILED : WAIT_OBJECT_0 + 1;
+      // A wake-up this wait took for an automatic event goes on to the next.
+      if (!event.manualReset_ && event.set_) {
+        std::erase(event.waiters_, &waiter);
+        event.WakeOneWaitForAny();
+      }
+      break;
+    }
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t drained = ::read(wake, &count, sizeof count);
+  }
+  std::erase(event.waiters_, &waiter);
+  // Unregistered under the event's lock: no Set writes to it any more.
+  ::close(wake);
+  return result;
 }
 
 }  // namespace platform

@@ -34,6 +34,7 @@ class Event {
 
  private:
   friend DWORD WaitForMultipleEvents(std::span<Event* const>, bool, DWORD);
+  friend DWORD WaitForEventOrReadable(Event&, int);
 
   // Under the event's lock.
   void WakeOneWaitForAny();
@@ -54,5 +55,11 @@ class Event {
 // WAIT_FAILED for an empty list, a null event, or a wait that runs out of
 // memory, which leaves every event as it was.
 DWORD WaitForMultipleEvents(std::span<Event* const> events, bool waitAll, DWORD timeoutMs);
+
+// Waits until the event is set (WAIT_OBJECT_0, consumed as a wait for it
+// consumes it) or the descriptor is readable, has hung up or failed
+// (WAIT_OBJECT_0 + 1), the event winning when both are so at the start;
+// WAIT_FAILED when no such wait could be made.
+DWORD WaitForEventOrReadable(Event& event, int descriptor);
 
 }  // namespace platform

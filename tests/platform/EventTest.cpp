@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -152,6 +153,86 @@ TEST(Event, AnAutomaticEventThatTheWaitWokenForItLeavesWakesTheNextWait) {
     EXPECT_EQ(second.Result(), WAIT_OBJECT_0);
     ASSERT_TRUE(released) << "round " << round;
     EXPECT_EQ(work.Wait(0), WAIT_TIMEOUT) << "taken once";
+  }
+}
+
+// The two ends of a socket pair, closed with the test.
+class SocketPair {
+ public:
+  SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_), 0); }
+  ~SocketPair() {
+    for (const int end : ends_)
+      if (end >= 0) ::close(end);
+  }
+  int Watched() const { return ends_[0]; }
+  void Send() const { EXPECT_EQ(::send(ends_[1], "x", 1, MSG_NOSIGNAL), 1); }
+  void HangUp() {
+    ::close(ends_[1]);
+    ends_[1] = -1;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+// A wait for an event or a descriptor ends on whichever comes, what comes
+// while the wait sleeps too, and consumes an automatic event only when it
+// ends on it.
+TEST(Event, WaitForEventOrReadableEndsOnWhicheverComes) {
+  struct Case {
+    const char* name;
+    Mode mode;
+    bool whileAsleep;
+    std::function<void(Event&, SocketPair&)> happen;
+    DWORD expected;
+    bool eventLeftSet;
+  };
+  const Case cases[] = {
+      {"event set before", Mode::Automatic, false, [](Event& e, SocketPair&) { e.Set(); }, WAIT_OBJECT_0, false},
+      {"manual event set before", Mode::Manual, false, [](Event& e, SocketPair&) { e.Set(); }, WAIT_OBJECT_0, true},
+      {"bytes before", Mode::Automatic, false, [](Event&, SocketPair& p) { p.Send(); }, WAIT_OBJECT_0 + 1, false},
+      {"event set meanwhile", Mode::Automatic, true, [](Event& e, SocketPair&) { e.Set(); }, WAIT_OBJECT_0, false},
+      {"bytes meanwhile", Mode::Automatic, true, [](Event&, SocketPair& p) { p.Send(); }, WAIT_OBJECT_0 + 1, false},
+      {"hang-up meanwhile", Mode::Automatic, true, [](Event&, SocketPair& p) { p.HangUp(); }, WAIT_OBJECT_0 + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event event(c.mode);
+    SocketPair pair;
+    if (!c.whileAsleep) {
+      c.happen(event, pair);
+      EXPECT_EQ(platform::WaitForEventOrReadable(event, pair.Watched()), c.expected);
+    } else {
+      Waiting waiting([&] { return platform::WaitForEventOrReadable(event, pair.Watched()); });
+      c.happen(event, pair);
+      EXPECT_EQ(waiting.Result(), c.expected);
+    }
+    EXPECT_EQ(event.Wait(0), c.eventLeftSet ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+  }
+}
+
+// An automatic event set while a wait that ends on its descriptor was
+// woken for it is the next wait's.
+TEST(Event, AnAutomaticEventThatAWaitForADescriptorLeavesWakesTheNextWait) {
+  for (int round = 0; round < 5; ++round) {
+    Event work(Mode::Automatic);
+    SocketPair pair;
+    Waiting first([&] { return platform::WaitForEventOrReadable(work, pair.Watched()); });
+    std::atomic<bool> woken{false};
+    Waiting second([&] {
+      const DWORD result = work.Wait(INFINITE);
+      woken = true;
+      return result;
+    });
+    pair.Send();
+    work.Set();
+    const DWORD ended = first.Result();
+    const bool released = WaitFor([&] { return woken.load(); });
+    if (!released) work.Set();  // ends the wait the wake-up did not reach
+    EXPECT_EQ(second.Result(), WAIT_OBJECT_0);
+    if (ended == WAIT_OBJECT_0 + 1) {
+      ASSERT_TRUE(released) << "round " << round;
+    }
   }
 }
 

@@ -236,29 +236,40 @@ TEST_F(ShareFiles, AServerThatGoesAwayFailsTheReadAndDeliversNothing) {
   EXPECT_NE(platform::smb::ListShareFolder("//127.0.0.1/writable", entries), 0);
 }
 
-TEST_F(ShareFiles, ThreadsReadAtOnceThroughOneSession) {
+// Threads with a stop that is never set and threads without one take turns
+// at one server: each gets the answers to its own requests.
+TEST_F(ShareFiles, ThreadsWithAndWithoutStopsReadAtOnceThroughOneSession) {
   const std::string bytes = Pattern(1024 * 1024);
   std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
   ASSERT_EQ(SambaServer::ConnectWritable(), 0);
   std::vector<std::thread> readers;
-  std::vector<int> failures(4, 0);
+  std::vector<int> failures(6, 0);
   for (size_t t = 0; t < failures.size(); ++t)
     readers.emplace_back([&, t] {
+      platform::Event neverSet(platform::Event::ResetMode::Manual);
+      std::optional<platform::smb::ShareCallStop> stop;
+      if (t % 2 == 1) stop.emplace(&neverSet);
       std::unique_ptr<ShareFile> file;
       if (ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file) != 0) {
         ++failures[t];
         return;
       }
-      for (int64_t offset = 0; offset < 1024 * 1024; offset += 64 * 1024) {
+      // Each thread its own offsets, with a stat between reads, whose reply
+      // no read could take for its own.
+      for (int64_t offset = static_cast<int64_t>(t) * 4096; offset < 1024 * 1024; offset += 64 * 1024) {
         std::string buffer(64 * 1024, '\0');
         size_t got = 0;
+        platform::smb::ShareEntryInfo info;
         if (file->ReadAt(offset, buffer.data(), buffer.size(), got) != 0 ||
-            buffer != bytes.substr(static_cast<size_t>(offset), buffer.size()))
+            buffer.compare(0, got, bytes, static_cast<size_t>(offset), got) != 0 ||
+            got != std::min(buffer.size(), bytes.size() - static_cast<size_t>(offset)) ||
+            platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info) != 0 ||
+            info.size != static_cast<int64_t>(bytes.size()))
           ++failures[t];
       }
     });
   for (std::thread& reader : readers) reader.join();
-  EXPECT_EQ(failures, std::vector<int>(4, 0));
+  EXPECT_EQ(failures, std::vector<int>(6, 0));
 }
 
 TEST_F(ShareFiles, AStoppedCallGivesUpOnAServerThatHangs) {
@@ -300,6 +311,97 @@ TEST_F(ShareFiles, AStoppedCallGivesUpOnAServerThatHangs) {
   size_t got = 0;
   ASSERT_EQ(file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got), 0);
   EXPECT_EQ(buffer.substr(0, got), bytes.substr(1024 * 1024));
+}
+
+// A read whose caller stopped waiting still ends once the server answers,
+// before the next call's request goes out: the calls that waited behind it,
+// a stat and a read elsewhere, each get their own answers.
+TEST_F(ShareFiles, TheCallsAfterAStoppedReadGetTheirOwnAnswers) {
+  const std::string bytes = Pattern(2 * 1024 * 1024);
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << bytes;
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+
+  server_->Pause();
+  const ResumedAtExit resumed{*server_};
+  platform::Event readStop(platform::Event::ResetMode::Manual);
+  auto stopped = std::async(std::launch::async, [&] {
+    const platform::smb::ShareCallStop stop(&readStop);
+    std::string buffer(1024 * 1024, '\0');
+    size_t got = 0;
+    return file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got);
+  });
+  ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the read never reached the server";
+  readStop.Set();
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(stopped.get(), ECANCELED);
+
+  // Both wait for the turn while the stopped read still waits for its reply.
+  auto stat = std::async(std::launch::async, [&] {
+    platform::smb::ShareEntryInfo info;
+    const int error = platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info);
+    return error != 0 ? -error : info.size;
+  });
+  platform::Event neverSet(platform::Event::ResetMode::Manual);
+  auto read = std::async(std::launch::async, [&] {
+    const platform::smb::ShareCallStop stop(&neverSet);
+    std::string buffer(4096, '\0');
+    size_t got = 0;
+    const int error = file->ReadAt(12345, buffer.data(), buffer.size(), got);
+    return error != 0 ? "error " + std::to_string(error) : buffer.substr(0, got);
+  });
+  server_->Resume();
+  EXPECT_EQ(stat.get(), static_cast<int64_t>(bytes.size()));
+  EXPECT_TRUE(read.get() == bytes.substr(12345, 4096)) << "the read's own bytes";
+}
+
+// Whether any process holds the file open, as the server does a file its
+// client opened.
+bool HeldOpenByAnyProcess(const fs::path& path) {
+  const fs::path wanted = fs::canonical(path);
+  for (const auto& process : fs::directory_iterator("/proc")) {
+    std::error_code error;
+    for (const auto& descriptor : fs::directory_iterator(process.path() / "fd", error)) {
+      std::error_code unreadable;
+      if (fs::read_symlink(descriptor.path(), unreadable) == wanted) return true;
+    }
+  }
+  return false;
+}
+
+// A file opened for a caller that stopped waiting is closed again once the
+// server answers.
+TEST_F(ShareFiles, AFileOpenedForAStoppedCallerIsClosedAgain) {
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << Pattern(4096);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  {
+    // The server's connection is made, and the file is no longer held once
+    // it is closed.
+    std::unique_ptr<ShareFile> file;
+    ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+    ASSERT_TRUE(HeldOpenByAnyProcess(Writable("clip.mp4")));
+  }
+  ASSERT_FALSE(HeldOpenByAnyProcess(Writable("clip.mp4")));
+
+  server_->Pause();
+  ResumedAtExit resumed{*server_};
+  platform::Event openStop(platform::Event::ResetMode::Manual);
+  auto opening = std::async(std::launch::async, [&] {
+    const platform::smb::ShareCallStop stop(&openStop);
+    std::unique_ptr<ShareFile> file;
+    return ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file);
+  });
+  ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the open never reached the server";
+  openStop.Set();
+  ASSERT_EQ(opening.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(opening.get(), ECANCELED);
+
+  server_->Resume();
+  // This call waits for the turn until the open left behind has ended.
+  platform::smb::ShareEntryInfo info;
+  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
+  EXPECT_FALSE(HeldOpenByAnyProcess(Writable("clip.mp4")));
 }
 
 TEST_F(ShareFiles, AServerThatHangsHoldsUpNoCallToAnotherServer) {
