@@ -8,16 +8,25 @@ std::uint64_t ProgressSignal::Count() {
   return count_;
 }
 
-void ProgressSignal::Notify() {
-  {
-    const std::lock_guard hold(lock_);
-    ++count_;
-    for (platform::Event* watcher : watchers_) watcher->Set();
-  }
-  moved_.notify_all();
+void ProgressSignal::Notify(Topics topics) {
+  const std::lock_guard hold(lock_);
+  ++count_;
+  for (std::size_t bit = 0; bit < kTopicBits; ++bit)
+    if (topics & (Topics{1} << bit)) changedAt_[bit] = count_;
+  for (platform::Event* watcher : watchers_) watcher->Set();
+  // Under the lock: a waiter whose wait ran out meanwhile is gone with its
+  // condition once the lock is let go.
+  for (Waiter* waiter : waiters_)
+    if (waiter->topics & topics) waiter->woken.notify_one();
 }
 
-bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs) {
+bool ProgressSignal::MovedPast(std::uint64_t seen, Topics topics) const {
+  for (std::size_t bit = 0; bit < kTopicBits; ++bit)
+    if ((topics & (Topics{1} << bit)) && changedAt_[bit] > seen) return true;
+  return false;
+}
+
+bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs, Topics topics) {
   std::unique_lock hold(lock_);
   if (beforeNextWait_) {
     const std::function<void()> hook = std::exchange(beforeNextWait_, nullptr);
@@ -25,7 +34,11 @@ bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs) {
     hook();
     hold.lock();
   }
-  const bool moved = moved_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return count_ != seen; });
+  Waiter waiter{topics, {}};
+  waiters_.push_back(&waiter);
+  const bool moved =
+      waiter.woken.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return MovedPast(seen, topics); });
+  std::erase(waiters_, &waiter);
   if (!moved) ++ranOut_;
   return moved;
 }
@@ -50,6 +63,11 @@ std::uint64_t ProgressSignal::RanOut() {
   return ranOut_;
 }
 
+std::size_t ProgressSignal::Asleep() {
+  const std::lock_guard hold(lock_);
+  return waiters_.size();
+}
+
 void ProgressSignalSlot::Set(ProgressSignal* signal) noexcept {
   const std::lock_guard hold(lock_);
   signal_ = signal;
@@ -57,5 +75,5 @@ void ProgressSignalSlot::Set(ProgressSignal* signal) noexcept {
 
 void ProgressSignalSlot::Notify() {
   const std::lock_guard hold(lock_);
-  if (signal_) signal_->Notify();
+  if (signal_) signal_->Notify(ProgressSignal::kSoundTopic);
 }
