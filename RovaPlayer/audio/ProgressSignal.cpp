@@ -9,15 +9,25 @@ std::uint64_t ProgressSignal::Count() {
 }
 
 void ProgressSignal::Notify(Topics topics) {
-  const std::lock_guard hold(lock_);
-  ++count_;
-  for (std::size_t bit = 0; bit < kTopicBits; ++bit)
-    if (topics & (Topics{1} << bit)) changedAt_[bit] = count_;
-  for (platform::Event* watcher : watchers_) watcher->Set();
-  // Under the lock: a waiter whose wait ran out meanwhile is gone with its
-  // condition once the lock is let go.
-  for (Waiter* waiter : waiters_)
-    if (waiter->topics & topics) waiter->woken.notify_one();
+  std::vector<std::condition_variable*> woken;
+  {
+    const std::lock_guard hold(lock_);
+    ++count_;
+    for (std::size_t bit = 0; bit < kTopicBits; ++bit)
+      if (topics & (Topics{1} << bit)) changedAt_[bit] = count_;
+    for (platform::Event* watcher : watchers_) watcher->Set();
+    for (Sleepers& sleepers : sleepers_)
+      if (sleepers.count > 0 && (sleepers.topics & topics)) woken.push_back(&sleepers.woken);
+  }
+  // Once the lock is let go: a waiter woken while it is held would only
+  // wait again for it.
+  for (std::condition_variable* sleepers : woken) sleepers->notify_all();
+}
+
+ProgressSignal::Sleepers& ProgressSignal::SleepersFor(Topics topics) {
+  for (Sleepers& sleepers : sleepers_)
+    if (sleepers.topics == topics) return sleepers;
+  return sleepers_.emplace_back(topics);
 }
 
 bool ProgressSignal::MovedPast(std::uint64_t seen, Topics topics) const {
@@ -34,11 +44,11 @@ bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs, Topics topics
     hook();
     hold.lock();
   }
-  Waiter waiter{topics, {}};
-  waiters_.push_back(&waiter);
+  Sleepers& sleepers = SleepersFor(topics);
+  ++sleepers.count;
   const bool moved =
-      waiter.woken.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return MovedPast(seen, topics); });
-  std::erase(waiters_, &waiter);
+      sleepers.woken.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return MovedPast(seen, topics); });
+  --sleepers.count;
   if (!moved) ++ranOut_;
   return moved;
 }
@@ -65,7 +75,9 @@ std::uint64_t ProgressSignal::RanOut() {
 
 std::size_t ProgressSignal::Asleep() {
   const std::lock_guard hold(lock_);
-  return waiters_.size();
+  std::size_t asleep = 0;
+  for (const Sleepers& sleepers : sleepers_) asleep += sleepers.count;
+  return asleep;
 }
 
 void ProgressSignalSlot::Set(ProgressSignal* signal) noexcept {

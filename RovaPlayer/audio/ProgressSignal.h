@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <vector>
 
@@ -43,11 +44,17 @@ class ProgressSignal {
   std::size_t Asleep();
 
  private:
-  struct Waiter {
-    Topics topics;
+  // The waiters for the same topics: it lives as long as the signal, so
+  // that a change may wake it once the lock is let go.
+  struct Sleepers {
+    explicit Sleepers(Topics waitedFor) : topics(waitedFor) {}
+    const Topics topics;
     std::condition_variable woken;
+    std::size_t count = 0;
   };
   static constexpr std::size_t kTopicBits = 32;
+
+  Sleepers& SleepersFor(Topics topics);
 
   bool MovedPast(std::uint64_t seen, Topics topics) const;
 
@@ -55,7 +62,7 @@ class ProgressSignal {
   std::uint64_t count_ = 0;
   // The count at the last change of each topic.
   std::array<std::uint64_t, kTopicBits> changedAt_{};
-  std::vector<Waiter*> waiters_;
+  std::list<Sleepers> sleepers_;
   std::vector<platform::Event*> watchers_;
   std::function<void()> beforeNextWait_;
   std::uint64_t ranOut_ = 0;
