@@ -82,6 +82,14 @@ bool AudioFrameUsageQueue::WaitForRoom(INT capacity, bool wait) {
   }
 }
 
+void AudioFrameUsageQueue::WaitUntilEmpty(const std::function<bool()>& playing) {
+  for (;;) {
+    const std::uint64_t seen = shortened_.Count();
+    if (GetLength() == 0 || !playing()) return;
+    (void)shortened_.WaitPast(seen, INFINITE);  // INFINITE never runs out
+  }
+}
+
 INT AudioFrameUsageQueue::GetStartedFrameCount() noexcept {
   CAutoLock hold(&lock_);
   return played_.load() + (records_.empty() ? 0 : 1);
@@ -90,4 +98,11 @@ INT AudioFrameUsageQueue::GetStartedFrameCount() noexcept {
 INT AudioFrameUsageQueue::GetLength() noexcept {
   CAutoLock hold(&lock_);
   return static_cast<INT>(records_.size());
+}
+
+INT AudioFrameUsageQueue::GetOldestUnplayedBytes() noexcept {
+  CAutoLock hold(&lock_);
+  if (records_.empty()) return 0;
+  const AUDIO_FRAME_USAGE& oldest = *records_.front();
+  return std::max(0, oldest.totalBytes - oldest.playedBytes);
 }

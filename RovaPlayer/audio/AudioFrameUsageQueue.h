@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "RovaPlayer/audio/ProgressSignal.h"
@@ -33,8 +34,13 @@ class AudioFrameUsageQueue {
   // True once fewer than capacity records are queued; with wait false at
   // once, else after waiting for records to be played, dropped or cleared.
   bool WaitForRoom(INT capacity, bool wait);
+  // Until the queue is empty, or playing() no longer holds, which is asked
+  // again each time records leave the queue.
+  void WaitUntilEmpty(const std::function<bool()>& playing);
 
   INT GetLength() noexcept;
+  // The bytes of the oldest frame not yet played; 0 when none is queued.
+  INT GetOldestUnplayedBytes() noexcept;
   INT GetPlayedFrameCount() const noexcept { return played_.load(); }
   // The oldest frame not played plays whenever one is queued.
   INT GetStartedFrameCount() noexcept;

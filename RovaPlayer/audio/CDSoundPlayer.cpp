@@ -1,7 +1,6 @@
 #include "RovaPlayer/audio/CDSoundPlayer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -200,16 +199,13 @@ HRESULT CDSoundPlayer::DropQueued(INT keep, INT* dropped) noexcept try {
 }
 
 HRESULT CDSoundPlayer::Stop() noexcept try {
-  // The sound already queued plays out before the buffer stops.
-  for (;;) {
+  // The sound already queued plays out before the buffer stops: the
+  // monitor's steps shorten the queue as the play cursor passes it.
+  queue_.WaitUntilEmpty([this] {
     DWORD status = 0;
-    {
-      CAutoLock hold(&deviceLock_);
-      if (FAILED(buffer_->GetStatus(&status))) status = 0;
-    }
-    if (!(status & DSBSTATUS_PLAYING) || queue_.GetLength() == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    CAutoLock hold(&deviceLock_);
+    return SUCCEEDED(buffer_->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
+  });
   CAutoLock hold(&deviceLock_);
   // A buffer that loops on plays the silence the monitor writes once the
   // queue is empty.

@@ -1,6 +1,7 @@
 #include "RovaPlayer/audio/CDummyAudioPlayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/com/Boundary.h"
@@ -53,15 +54,22 @@ void CDummyAudioPlayer::MonitorThread(platform::Event& stop) {
   platform::SetCurrentThreadName(L"PlayPosMonitorThread");
   platform::Event* const wakers[] = {&stop, &pushed_};
   for (;;) {
-    bool running = false;
-    {
-      CAutoLock hold(&clockLock_);
-      running = running_ != 0;
-    }
-    // A stopped clock starts again only with a push.
-    if (platform::WaitForMultipleEvents(wakers, false, running ? 1 : INFINITE) == WAIT_OBJECT_0) return;
+    if (platform::WaitForMultipleEvents(wakers, false, MillisecondsToNextStep()) == WAIT_OBJECT_0) return;
     AdvanceClock();
   }
+}
+
+DWORD CDummyAudioPlayer::MillisecondsToNextStep() {
+  CAutoLock hold(&clockLock_);
+  // A stopped clock starts again only with a push.
+  if (!running_) return INFINITE;
+  const auto unplayed = static_cast<std::uint64_t>(queue_.GetOldestUnplayedBytes());
+  // The queue ran empty: the next step stops the clock, unless a push comes
+  // first.
+  if (unplayed == 0) return 1;
+  // A step counts whole milliseconds of whole samples.
+  const std::uint64_t samples = (unplayed + blockAlign_ - 1) / blockAlign_;
+  return static_cast<DWORD>((samples * 1000 + samplesPerSecond_ - 1) / samplesPerSecond_);
 }
 
 void CDummyAudioPlayer::AdvanceClock() {

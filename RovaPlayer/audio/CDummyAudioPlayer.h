@@ -48,6 +48,9 @@ class CDummyAudioPlayer final : public platform::ComObject<IAudioPlayer> {
 
  private:
   void MonitorThread(platform::Event& stop);
+  // How long the monitor sleeps after a step before the next one: until the
+  // oldest frame has played, INFINITE while the clock is stopped.
+  DWORD MillisecondsToNextStep();
 
   const INT capacity_;
   const DWORD samplesPerSecond_;

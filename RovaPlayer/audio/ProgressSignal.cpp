@@ -8,16 +8,35 @@ std::uint64_t ProgressSignal::Count() {
   return count_;
 }
 
-void ProgressSignal::Notify() {
+void ProgressSignal::Notify(Topics topics) {
+  std::vector<std::condition_variable*> woken;
   {
     const std::lock_guard hold(lock_);
     ++count_;
+    for (std::size_t bit = 0; bit < kTopicBits; ++bit)
+      if (topics & (Topics{1} << bit)) changedAt_[bit] = count_;
     for (platform::Event* watcher : watchers_) watcher->Set();
+    for (Sleepers& sleepers : sleepers_)
+      if (sleepers.count > 0 && (sleepers.topics & topics)) woken.push_back(&sleepers.woken);
   }
-  moved_.notify_all();
+  // Once the lock is let go: a waiter woken while it is held would only
+  // wait again for it.
+  for (std::condition_variable* sleepers : woken) sleepers->notify_all();
 }
 
-bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs) {
+ProgressSignal::Sleepers& ProgressSignal::SleepersFor(Topics topics) {
+  for (Sleepers& sleepers : sleepers_)
+    if (sleepers.topics == topics) return sleepers;
+  return sleepers_.emplace_back(topics);
+}
+
+bool ProgressSignal::MovedPast(std::uint64_t seen, Topics topics) const {
+  for (std::size_t bit = 0; bit < kTopicBits; ++bit)
+    if ((topics & (Topics{1} << bit)) && changedAt_[bit] > seen) return true;
+  return false;
+}
+
+bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs, Topics topics) {
   std::unique_lock hold(lock_);
   if (beforeNextWait_) {
     const std::function<void()> hook = std::exchange(beforeNextWait_, nullptr);
@@ -25,7 +44,11 @@ bool ProgressSignal::WaitPast(std::uint64_t seen, DWORD timeoutMs) {
     hook();
     hold.lock();
   }
-  const bool moved = moved_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return count_ != seen; });
+  Sleepers& sleepers = SleepersFor(topics);
+  ++sleepers.count;
+  const bool moved =
+      sleepers.woken.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return MovedPast(seen, topics); });
+  --sleepers.count;
   if (!moved) ++ranOut_;
   return moved;
 }
@@ -50,6 +73,13 @@ std::uint64_t ProgressSignal::RanOut() {
   return ranOut_;
 }
 
+std::size_t ProgressSignal::Asleep() {
+  const std::lock_guard hold(lock_);
+  std::size_t asleep = 0;
+  for (const Sleepers& sleepers : sleepers_) asleep += sleepers.count;
+  return asleep;
+}
+
 void ProgressSignalSlot::Set(ProgressSignal* signal) noexcept {
   const std::lock_guard hold(lock_);
   signal_ = signal;
@@ -57,5 +87,5 @@ void ProgressSignalSlot::Set(ProgressSignal* signal) noexcept {
 
 void ProgressSignalSlot::Notify() {
   const std::lock_guard hold(lock_);
-  if (signal_) signal_->Notify();
+  if (signal_) signal_->Notify(ProgressSignal::kSoundTopic);
 }

@@ -21,6 +21,22 @@ constexpr INT kOutputBits = 16;
 constexpr INT kLateFrames = 3;
 constexpr DWORD kProducerWaitMs = 10000;
 
+// What a change of progress_ is about, beside the sound outputs' topic; each
+// wait names those that can end it.
+using Topics = ProgressSignal::Topics;
+constexpr Topics kSound = ProgressSignal::kSoundTopic;
+// Committed: the ready queue grew and the producer's tuples left it.
+constexpr Topics kCommitted = 2;
+// The producer's tuples went back unfilled.
+constexpr Topics kDiscarded = 4;
+// The screen took a picture off the ready queue.
+constexpr Topics kTaken = 8;
+// Tuples went free: drawn and let go by the screen, retired late or trimmed
+// off the queues with their sound.
+constexpr Topics kFreed = 16;
+// A pause, reset or stop began.
+constexpr Topics kInterrupted = 32;
+
 bool IsSet(platform::Event& event) { return event.Wait(0) == WAIT_OBJECT_0; }
 
 // Whether anyone but the tuple still holds one of its frames: a renderer
@@ -247,7 +263,7 @@ bool CPlaybackEngine::SoundOfPictureBegun(INT picture) {
 
 void CPlaybackEngine::Raise(platform::Event& event) {
   event.Set();
-  progress_.Notify();
+  progress_.Notify(kInterrupted);
 }
 
 void CPlaybackEngine::Interrupt() {
@@ -306,7 +322,7 @@ HRESULT CPlaybackEngine::Trim(INT keep, INT* dropped, INT64* frame) {
   if (sampleCounter_) sampleCounter_->ResetCounter();
   if (rateConverter_) rateConverter_->Reset();
   picturesMoved_.Notify();
-  progress_.Notify();
+  progress_.Notify(kFreed);
   return S_OK;
 }
 
@@ -321,19 +337,22 @@ HRESULT CPlaybackEngine::WaitForAudio(INT timeoutMs) noexcept try {
       const INT queued = output_ ? output_->GetQueuedCount() : 0;
       if (keepCount_ >= static_cast<INT>(ready_.size()) && keepCount_ >= queued) return S_OK;
     }
+    // The screen's takes and the sound's progress shorten the queues.
+    constexpr Topics kShortened = kSound | kTaken | kFreed;
     if (timeoutMs == -1) {
-      progress_.WaitPast(seen, INFINITE);
+      progress_.WaitPast(seen, INFINITE, kShortened);
       continue;
     }
     const DWORD waited = platform::GetTickCount() - start;
     if (waited > static_cast<DWORD>(timeoutMs)) return ROVA_E_FRAME_NOT_READY;
-    progress_.WaitPast(seen, static_cast<DWORD>(timeoutMs) - waited + 1);
+    progress_.WaitPast(seen, static_cast<DWORD>(timeoutMs) - waited + 1, kShortened);
   }
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
 
 HRESULT CPlaybackEngine::Reset() noexcept try {
+  ++resets_;
   Raise(abort_);
   const DWORD start = platform::GetTickCount();
   for (;;) {
@@ -344,7 +363,7 @@ HRESULT CPlaybackEngine::Reset() noexcept try {
     }
     const DWORD waited = platform::GetTickCount() - start;
     if (waited > kProducerWaitMs) break;
-    progress_.WaitPast(seen, kProducerWaitMs - waited + 1);
+    progress_.WaitPast(seen, kProducerWaitMs - waited + 1, kCommitted | kDiscarded);
   }
   Pause(0, nullptr, nullptr);
   CAutoLock api(&apiLock_);
@@ -382,7 +401,7 @@ void CPlaybackEngine::Flush() {
   if (sampleCounter_) sampleCounter_->ResetCounter();
   if (rateConverter_) rateConverter_->Reset();
   picturesMoved_.Notify();
-  progress_.Notify();
+  progress_.Notify(ProgressSignal::kAnyTopic);
 }
 
 void CPlaybackEngine::RetireLatePictures() {
@@ -400,7 +419,7 @@ void CPlaybackEngine::RetireLatePictures() {
   }
   if (!retired) return;
   picturesMoved_.Notify();
-  progress_.Notify();
+  progress_.Notify(kFreed);
 }
 
 HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudioFrame** audio, INT noWait) noexcept
@@ -408,12 +427,16 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
   if (!tuple || !audio) return E_POINTER;
   *tuple = nullptr;
   *audio = nullptr;
-  if (IsSet(abort_)) return ROVA_E_FRAME_NOT_READY;
+  const std::uint64_t resets = resets_;
+  const auto aborted = [&] { return resets_ != resets || IsSet(abort_); };
+  if (aborted()) return ROVA_E_FRAME_NOT_READY;
   RetireLatePictures();
   const DWORD start = platform::GetTickCount();
   for (;;) {
     const std::uint64_t seen = progress_.Count();
-    bool allRead = false;
+    // A reset ends the wait, and the tuple then free is for a picture after it.
+    if (aborted()) return ROVA_E_FRAME_NOT_READY;
+    Topics awaited = kFreed | kInterrupted;
     {
       CAutoLock queue(&queueLock_);
       CAutoLock hold(&audioLock_);
@@ -422,7 +445,6 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
       // and warm, instead of touching every tuple's memory in turn.
       auto unread = free_.rbegin();
       while (unread != free_.rend() && FramesHeldElsewhere(unread->Get())) ++unread;
-      allRead = unread == free_.rend() && !free_.empty();
       if (unread != free_.rend() && output_ && audioFrame_ && output_->GetFreeCount() > 0) {
         pending_.push_back(std::move(*unread));
         free_.erase(std::next(unread).base());
@@ -430,12 +452,14 @@ HRESULT CPlaybackEngine::GetFreeBuffers(IRovaVideoFrameTuple** tuple, IRovaAudio
         audioFrame_.CopyTo(audio);
         return S_OK;
       }
+      // With a tuple to fill, the sound's room is what is missing.
+      if (unread != free_.rend()) awaited |= kSound;
     }
     const DWORD waited = platform::GetTickCount() - start;
-    if (noWait || waited > kProducerWaitMs || IsSet(abort_)) return ROVA_E_FRAME_NOT_READY;
-    // A renderer lets go of a frame without a word: free tuples that are all
-    // still read are looked at again after a millisecond.
-    progress_.WaitPast(seen, allRead ? 1 : kProducerWaitMs - waited + 1);
+    if (noWait || waited > kProducerWaitMs) return ROVA_E_FRAME_NOT_READY;
+    // A renderer lets go of the frames it read as it draws later ones, which
+    // the screen then reports drawn, freeing tuples.
+    progress_.WaitPast(seen, kProducerWaitMs - waited + 1, awaited);
   }
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -445,7 +469,7 @@ HRESULT CPlaybackEngine::Commit() noexcept try {
   const HRESULT hr = QueueCommitted();
   // Told once the queue is let go: a waiter woken while it is held would
   // only wait again for it.
-  if (hr != S_FALSE) progress_.Notify();
+  if (hr != S_FALSE) progress_.Notify(kCommitted);
   return hr;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -512,7 +536,7 @@ HRESULT CPlaybackEngine::Discard() noexcept try {
   for (Tuple& tuple : pending_) free_.push_back(std::move(tuple));
   pending_.clear();
   picturesMoved_.Notify();
-  progress_.Notify();
+  progress_.Notify(kDiscarded | kFreed);
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -541,7 +565,7 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
     if (Played() >= retiredCount_) break;
     if (!wait) return ROVA_E_FRAME_NOT_READY;
     if (interrupted()) return E_FAIL;
-    progress_.WaitPast(seen, INFINITE);
+    progress_.WaitPast(seen, INFINITE, kSound | kInterrupted);
   }
   UINT numerator = 0;
   UINT denominator = 0;
@@ -551,14 +575,15 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   for (;;) {
     const std::uint64_t seen = progress_.Count();
     if (TakeReady(tuple)) {
-      progress_.Notify();
+      progress_.Notify(kTaken);
       return S_OK;
     }
     if (!wait) return ROVA_E_FRAME_NOT_READY;
     const DWORD waited = platform::GetTickCount() - start;
     if (waited > frameMs) break;
     if (interrupted()) return E_FAIL;
-    progress_.WaitPast(seen, frameMs - waited + 1);
+    // A picture retired late or trimmed may leave a ready one whose sound began.
+    progress_.WaitPast(seen, frameMs - waited + 1, kCommitted | kSound | kFreed | kInterrupted);
   }
   // The producer fell behind: the picture drawn last is shown again.
   CAutoLock queue(&queueLock_);
@@ -605,7 +630,7 @@ HRESULT CPlaybackEngine::FrameShown() noexcept try {
   }
   // Told once the queue is let go, which a woken waiter takes first.
   picturesMoved_.Notify();
-  progress_.Notify();
+  progress_.Notify(kFreed);
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();

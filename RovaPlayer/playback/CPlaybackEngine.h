@@ -5,7 +5,8 @@
 // a repeat) -> free; late tuples go from ready to free unseen. Lock order:
 // api -> control -> queue -> audio. Every wait ends on progress_, which the
 // engine notifies when its queues or states change and the sound output
-// when its sound moves on.
+// when its sound moves on; each notify names what changed, and each wait
+// what it waits for.
 
 #include <atomic>
 #include <cstdint>
@@ -102,6 +103,10 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   std::atomic<INT> retiredCount_{0};
   std::atomic<INT64> shownCount_{0};
   platform::Event abort_{platform::Event::ResetMode::Manual};
+  // Resets begun: a waiting GetFreeBuffers gives up on one that began after
+  // it did even when it is over, and abort_ reset again, by the time the
+  // woken waiter looks.
+  std::atomic<std::uint64_t> resets_{0};
   platform::Event busy_{platform::Event::ResetMode::Manual, true};
   // Pauses, resets and stops begun. A waiting GetVideoFrame gives up on one
   // that began after it did even when it is over, and busy_ reset again, by

@@ -1,7 +1,6 @@
 #include "RovaTool/converters/CRovaFrameRateConverter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -24,8 +23,6 @@ INT64 FrameDuration(UINT64 rate) {
   if (numerator <= 0 || denominator <= 0) return 0;
   return INT64{denominator} * kTicksPerSecond / numerator;
 }
-
-void PauseOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 }  // namespace
 
@@ -55,7 +52,11 @@ CRovaFrameRateConverter::CRovaFrameRateConverter(bool asynchronous, const Settin
 CRovaFrameRateConverter::~CRovaFrameRateConverter() {
   if (convertThread_.joinable()) {
     WaitDrained();
-    stop_.Set();
+    {
+      const std::lock_guard hold(queueLock_);
+      stopping_ = true;
+    }
+    queueMoved_.notify_all();
     convertThread_.join();
   }
 }
@@ -396,41 +397,34 @@ HRESULT CRovaFrameRateConverter::QueuePushFrame(IRovaVideoFrame* frame, UINT64 v
     if (FAILED(hr)) return hr;
     SRC_FRAME_RESERVOIR entry = TakeFreePicture();
     hr = CopyPicture(frame, entry.picture.Get(), flags);
-    CAutoLock hold(&lock_);
-    if (FAILED(hr)) {
-      free_.push_front(std::move(entry));
-      return hr;
+    {
+      const std::lock_guard hold(queueLock_);
+      if (FAILED(hr)) {
+        free_.push_front(std::move(entry));
+      } else {
+        entry.time = 0;
+        entry.value = value;
+        pending_.push_back(std::move(entry));
+      }
     }
-    entry.time = 0;
-    entry.value = value;
-    pending_.push_back(std::move(entry));
-    return S_OK;
+    queueMoved_.notify_all();
+    return hr;
   });
 }
 
 // Waits, without limit, until the convert thread returns a picture.
 CRovaFrameRateConverter::SRC_FRAME_RESERVOIR CRovaFrameRateConverter::TakeFreePicture() {
-  for (;;) {
-    {
-      CAutoLock hold(&lock_);
-      if (!free_.empty()) {
-        SRC_FRAME_RESERVOIR entry = std::move(free_.front());
-        free_.pop_front();
-        return entry;
-      }
-    }
-    PauseOneMillisecond();
-  }
+  std::unique_lock hold(queueLock_);
+  queueMoved_.wait(hold, [this] { return !free_.empty(); });
+  SRC_FRAME_RESERVOIR entry = std::move(free_.front());
+  free_.pop_front();
+  return entry;
 }
 
 HRESULT CRovaFrameRateConverter::WaitDrained() noexcept try {
-  for (;;) {
-    {
-      CAutoLock hold(&lock_);
-      if (pending_.empty()) return S_OK;
-    }
-    PauseOneMillisecond();
-  }
+  std::unique_lock hold(queueLock_);
+  queueMoved_.wait(hold, [this] { return pending_.empty(); });
+  return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
 }
@@ -444,28 +438,25 @@ void CRovaFrameRateConverter::RunConvertThread() {
     platform::ComPtr<IRovaVideoFrame> picture;
     UINT64 value = 0;
     {
-      CAutoLock hold(&lock_);
-      if (!pending_.empty()) {
-        picture = pending_.front().picture;
-        value = pending_.front().value;
-      }
+      std::unique_lock hold(queueLock_);
+      queueMoved_.wait(hold, [this] { return !pending_.empty() || stopping_; });
+      if (pending_.empty()) break;
+      picture = pending_.front().picture;
+      value = pending_.front().value;
     }
-    if (picture) {
-      // The queue picture is the converter's own: its buffer moves into the
-      // reservoir instead of being copied.
-      if (const HRESULT pushed = Push(picture.Get(), value, ROVA_QUEUE_PUSH_EXCHANGE_BUFFER); FAILED(pushed))
-        log_.Error(L"queued picture not converted : %08x", pushed);
-      CAutoLock hold(&lock_);
+    // The queue picture is the converter's own: its buffer moves into the
+    // reservoir instead of being copied.
+    if (const HRESULT pushed = Push(picture.Get(), value, ROVA_QUEUE_PUSH_EXCHANGE_BUFFER); FAILED(pushed))
+      log_.Error(L"queued picture not converted : %08x", pushed);
+    {
+      const std::lock_guard hold(queueLock_);
       free_.push_back(std::move(pending_.front()));
       pending_.pop_front();
-      continue;
     }
-    if (stop_.Wait(1) == WAIT_OBJECT_0) {
-      log_.Info(L"thread break event detected");
-      log_.Info(L"CRovaFrameRateConverter::ConvertThread() end");
-      return;
-    }
+    queueMoved_.notify_all();
   }
+  log_.Info(L"thread break event detected");
+  log_.Info(L"CRovaFrameRateConverter::ConvertThread() end");
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaFrameRateConverter(IRovaFrameRateConverter** out, IRovaVideoInfo* sourceFormat,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "RovaFrameRateConverter.h"
@@ -11,7 +13,6 @@
 #include "RovaTool/converters/FrameRowGeometry.h"
 #include "RovaTool/converters/RowBlender.h"
 #include "common/log/RovaLog.h"
-#include "common/threads/CritSec.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 #include "platform/win/Event.h"
@@ -115,10 +116,12 @@ class CRovaFrameRateConverter final
   // Released before the tasks, so no worker outlives them.
   platform::ComPtr<IRovaThreadPool> pool_;
 
-  // Asynchronous form: the lock guards the two queues only.
-  CCritSec lock_;
+  // Asynchronous form: the lock guards the two queues and the stop only;
+  // queueMoved_ is told whenever either queue or the stop changes.
+  std::mutex queueLock_;
+  std::condition_variable queueMoved_;
   std::deque<SRC_FRAME_RESERVOIR> pending_;
   std::deque<SRC_FRAME_RESERVOIR> free_;
-  platform::Event stop_{platform::Event::ResetMode::Manual};
+  bool stopping_ = false;
   std::thread convertThread_;
 };

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
-#include <chrono>
 #include <functional>
 #include <system_error>
 
@@ -128,15 +127,12 @@ HRESULT CImageOverlayWnd::RegisterWindowClass(HWND trackWindow) {
   current_ = blank_;
 
   StopThread();
-  started_ = 0;
   stop_.Reset();
   try {
     worker_ = std::thread([this] { Run(); });
   } catch (const std::system_error&) {
-    // A worker that cannot start must not leave its creator waiting.
     return E_FAIL;
   }
-  while (started_.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return S_OK;
 }
 
@@ -177,7 +173,6 @@ void CImageOverlayWnd::Queue(_OVERLAY_UPDATE_COMMAND command) {
 
 void CImageOverlayWnd::Run() {
   platform::SetCurrentThreadName(L"PrepareBitmapThread");
-  started_.exchange(1);
   platform::Event* events[]{&stop_, &update_};
   while (platform::WaitForMultipleEvents(events, false, INFINITE) == WAIT_OBJECT_0 + 1) {
     std::vector<_OVERLAY_UPDATE_COMMAND> taken;

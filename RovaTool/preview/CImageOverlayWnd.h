@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -83,7 +82,6 @@ class CImageOverlayWnd {
   platform::Event stop_{platform::Event::ResetMode::Manual};
   platform::Event update_{platform::Event::ResetMode::Automatic};
   std::thread worker_;
-  std::atomic<INT> started_{0};
 
   std::mutex commandLock_;
   std::vector<_OVERLAY_UPDATE_COMMAND> commands_;

@@ -276,6 +276,32 @@ TEST_F(DSoundPlayerTest, ReleasingAPlayingPlayerWithQueuedFramesStopsAtOnce) {
   }
 }
 
+// Stop lets the queued sound play out: it returns once the step that sees
+// the cursor pass the last frame has shortened the queue, and no sooner.
+TEST_F(DSoundPlayerTest, StopReturnsWhenTheStepThatPlaysTheLastFrameIsTaken) {
+  ASSERT_EQ(player_->Play(0), S_OK);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(player_->PushFrame(MakeFrame(100, 1).Get(), 0), S_OK);
+  auto stopped = std::async(std::launch::async, [&] { return player_->Stop(); });
+  MoveCursors(150, 155);
+  ASSERT_TRUE(Steps().AdvancePosition());
+  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  EXPECT_TRUE(buffer_->playing);
+  MoveCursors(200, 205);
+  (void)Steps().AdvancePosition();  // the queue runs empty with this step
+  if (stopped.wait_for(kWaitCap) != std::future_status::ready) {
+    ADD_FAILURE() << "Stop still waits for sound that has played";
+    std::abort();
+  }
+  EXPECT_EQ(stopped.get(), S_OK);
+  EXPECT_FALSE(buffer_->playing);
+}
+
+TEST_F(DSoundPlayerTest, StopOfABufferThatDoesNotPlayReturnsAtOnceWithSoundQueued) {
+  ASSERT_EQ(player_->PushFrame(MakeFrame(100, 1).Get(), 0), S_OK);
+  EXPECT_EQ(player_->Stop(), S_OK);
+  EXPECT_EQ(player_->GetQueuedCount(), 1);
+}
+
 // The monitor thread follows the play cursor the device moves.
 TEST_F(DSoundPlayerTest, TheMonitorCountsFramesAsTheCursorPassesThem) {
   ASSERT_EQ(player_->StartMonitor(), S_OK);

@@ -8,6 +8,7 @@
 
 #include "RovaPlayer/audio/CDummyAudioPlayer.h"
 #include "platform/com/ComPtr.h"
+#include "platform/win/Thread.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -229,6 +230,26 @@ TEST(DummyAudioPlayerMonitorTest, CountsThePushedFramesInRealTime) {
   ASSERT_EQ(player->PushFrame(frame.Get(), 1), S_OK);
   EXPECT_TRUE(WaitFor([&] { return player->GetPlayedFrameCount() == 11; }));
   EXPECT_EQ(player->StopMonitor(), S_OK);
+}
+
+// The monitor sleeps until the oldest frame is due instead of looking every
+// millisecond: ten frames of 10 ms take a step each, and each push may wake
+// it once, where looking every millisecond reads the clock a hundred times.
+TEST(DummyAudioPlayerMonitorTest, StepsWhenAFrameIsDueNotEveryMillisecond) {
+  std::atomic<int> reads{0};
+  ComPtr<IAudioPlayer> player;
+  ASSERT_EQ(CDummyAudioPlayer::Create(player.ReleaseAndGetAddressOf(), 64, 2, 48000, 16,
+                                      [&reads] {
+                                        ++reads;
+                                        return platform::GetTickCount();
+                                      }),
+            S_OK);
+  ASSERT_EQ(player->StartMonitor(), S_OK);
+  auto frame = MakeFrame(480);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(player->PushFrame(frame.Get(), 1), S_OK);
+  ASSERT_TRUE(WaitFor([&] { return player->GetPlayedFrameCount() == 10; }));
+  EXPECT_EQ(player->StopMonitor(), S_OK);
+  EXPECT_LT(reads.load(), 50);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -716,6 +717,92 @@ TEST_F(PlaybackEngineTest, AWaitIsWokenByTheChangeItWaitsFor) {
     // would otherwise wait for it.
     (void)engine->Discard();  // S_FALSE when it holds nothing
   }
+}
+
+// A renderer lets go of the frames it read while it draws later pictures,
+// which the screen then reports drawn: a producer whose free tuples are all
+// still read sleeps until then, instead of looking again and again.
+TEST_F(PlaybackEngineTest, AProducerWhoseFreeTuplesAreAllStillReadSleepsUntilAPictureIsDrawn) {
+  const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
+  ASSERT_TRUE(hooked);
+  for (UINT64 tag = 0; tag < 63; ++tag) ASSERT_TRUE(Produce(tag));
+  platform::ComPtr<IRovaVideoFrameTuple> first;
+  INT repeated = 0;
+  ASSERT_EQ(source()->GetVideoFrame(first.ReleaseAndGetAddressOf(), 0, &repeated, nullptr), S_OK);
+  platform::ComPtr<IRovaVideoFrame> read;
+  ASSERT_EQ(first->GetAt(0, read.ReleaseAndGetAddressOf()), S_OK);
+  first = nullptr;
+  ASSERT_EQ(source()->FrameShown(), S_OK);
+  PlayFrames(1, 1);
+  ASSERT_EQ(Show(), 1);  // the first picture's tuple goes free, its frame still read
+  ASSERT_TRUE(Produce(63));
+  ProgressSignal* signal = hooked->Signal();
+  ASSERT_TRUE(signal);
+  std::future<HRESULT> given = std::async(std::launch::async, [this] {
+    platform::ComPtr<IRovaVideoFrameTuple> tuple;
+    platform::ComPtr<IRovaAudioFrame> audio;
+    return engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 0);
+  });
+  ASSERT_TRUE(WaitFor([&] { return signal->Asleep() == 1; }));
+  read = nullptr;
+  EXPECT_EQ(given.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+      << "the producer looked again without a word";
+  PlayFrames(1, 2);
+  EXPECT_EQ(Show(), 2);
+  if (given.wait_for(kWaitCap) != std::future_status::ready) {
+    ADD_FAILURE() << "the producer sleeps on past the picture drawn";
+    std::abort();
+  }
+  EXPECT_EQ(given.get(), S_OK);
+  EXPECT_EQ(signal->RanOut(), 0u);
+  (void)engine->Discard();
+}
+
+// A reset flushes the queues: a producer that waited for a tuple through it
+// gets none, even when the reset is over, and tuples free again, by the time
+// it looks; the picture it was to fill belongs before the reset.
+TEST_F(PlaybackEngineTest, AProducerWaitingThroughAResetGetsNoTuple) {
+  const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
+  ASSERT_TRUE(hooked);
+  ASSERT_EQ(FillAll(*this), 64);
+  bool reset = false;
+  hooked->Signal()->BeforeNextWait([&] {
+    reset = true;
+    EXPECT_EQ(engine->Reset(), S_OK);
+  });
+  platform::ComPtr<IRovaVideoFrameTuple> tuple;
+  platform::ComPtr<IRovaAudioFrame> audio;
+  EXPECT_EQ(engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 0),
+            ROVA_E_FRAME_NOT_READY);
+  EXPECT_TRUE(reset) << "it did not wait";
+  EXPECT_FALSE(tuple);
+  // The next request, begun after the reset, gets one at once.
+  EXPECT_EQ(engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 1), S_OK);
+  (void)engine->Discard();
+}
+
+// The screen waits for the sound of the picture before its next one to have
+// played; the sound's progress, from the output's own thread, wakes it.
+TEST_F(PlaybackEngineTest, TheScreenWaitingForTheSoundIsWokenWhenItPlaysOn) {
+  const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
+  ASSERT_TRUE(hooked);
+  for (UINT64 tag = 0; tag < 2; ++tag) ASSERT_TRUE(Produce(tag));
+  ASSERT_EQ(Show(), 0);
+  ProgressSignal* signal = hooked->Signal();
+  ASSERT_TRUE(signal);
+  std::future<INT64> drawn = std::async(std::launch::async, [this] {
+    platform::ComPtr<IRovaVideoFrameTuple> tuple;
+    INT repeated = 0;
+    if (FAILED(source()->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr))) return INT64{-1};
+    return static_cast<INT64>(tuple->GetTag());
+  });
+  ASSERT_TRUE(WaitFor([&] { return signal->Asleep() == 1; }));
+  PlayFrames(1, 1);
+  if (drawn.wait_for(kWaitCap) != std::future_status::ready) {
+    ADD_FAILURE() << "the screen sleeps on past the sound it waits for";
+    std::abort();
+  }
+  EXPECT_EQ(drawn.get(), 1);
 }
 
 // A pause, reset or stop makes a waiting screen give up the picture it

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "FrameRateTestPictures.h"
 #include "support/RecordingLogger.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -16,6 +19,18 @@ constexpr UINT64 kRate60 = RovaMakePair(60000, 1001);
 constexpr INT kProgressive = 2;
 constexpr INT kWidth = 16, kHeight = 8, kRows = 12, kRowBytes = 16;
 
+// Runs call on a thread of its own; a call that waits for a wake that never
+// comes fails the test instead of hanging it.
+template <class Call>
+void ReturnsInTime(const char* what, Call call) {
+  auto returned = std::async(std::launch::async, std::move(call));
+  if (returned.wait_for(kWaitCap) != std::future_status::ready) {
+    ADD_FAILURE() << what;
+    std::abort();
+  }
+  returned.get();
+}
+
 class AsyncFrameRateConverterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,6 +38,10 @@ class AsyncFrameRateConverterTest : public ::testing::Test {
     ASSERT_EQ(CreateRovaAsyncFrameRateConverter(converter_.ReleaseAndGetAddressOf(), source_.Get(), kRate60,
                                                 kProgressive, &Record, this, logger_.Get()),
               S_OK);
+  }
+
+  void TearDown() override {
+    ReturnsInTime("the convert thread was not told to stop", [this] { converter_ = nullptr; });
   }
 
   static HRESULT Record(UINT64 index, IRovaVideoFrame* picture, UINT64 value, void* context) {
@@ -57,15 +76,18 @@ class AsyncFrameRateConverterTest : public ::testing::Test {
 
 TEST_F(AsyncFrameRateConverterTest, WaitDrainedReturnsAfterEveryQueuedPictureIsDelivered) {
   for (int k = 0; k < 16; ++k) ASSERT_EQ(converter_->QueuePushFrame(Picture(10 * k).Get(), k, 0), S_OK);
-  ASSERT_EQ(converter_->WaitDrained(), S_OK);
+  ReturnsInTime("the convert thread or the drain still waits for pictures queued",
+                [this] { EXPECT_EQ(converter_->WaitDrained(), S_OK); });
   ExpectRamp(16);
   EXPECT_EQ(callbackThreads_, std::vector<std::string>(31, "FrameRateConver"));
 }
 
 // More pictures than the queue holds: each push waits for a free one.
 TEST_F(AsyncFrameRateConverterTest, QueueingPastSixteenPicturesWaitsAndLosesNothing) {
-  for (int k = 0; k < 25; ++k) ASSERT_EQ(converter_->QueuePushFrame(Picture(10 * k).Get(), k, 0), S_OK);
-  ASSERT_EQ(converter_->WaitDrained(), S_OK);
+  ReturnsInTime("a push still waits for a picture the convert thread gave back", [this] {
+    for (int k = 0; k < 25; ++k) ASSERT_EQ(converter_->QueuePushFrame(Picture(10 * k).Get(), k, 0), S_OK);
+    EXPECT_EQ(converter_->WaitDrained(), S_OK);
+  });
   ExpectRamp(25);
 }
 
@@ -108,7 +130,7 @@ TEST_F(AsyncFrameRateConverterTest, FlushWaitsForTheQueueThenDeliversTheRest) {
 // Release converts what is queued before the thread stops.
 TEST_F(AsyncFrameRateConverterTest, ReleaseDrainsTheQueueAndStopsTheThread) {
   for (int k = 0; k < 16; ++k) ASSERT_EQ(converter_->QueuePushFrame(Picture(10 * k).Get(), k, 0), S_OK);
-  converter_ = nullptr;
+  ReturnsInTime("the convert thread was not told to stop", [this] { converter_ = nullptr; });
   ExpectRamp(16);
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"CRovaFrameRateConverter::ConvertThread() begin"));
   EXPECT_TRUE(logger_->Contains(RecordingLogger::Level::Info, L"thread break event detected"));
