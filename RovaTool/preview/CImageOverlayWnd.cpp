@@ -118,6 +118,8 @@ HRESULT CImageOverlayWnd::RegisterWindowClass(HWND trackWindow) {
     log_.Error(L"CreateWindowEx() failed");
     return E_FAIL;
   }
+  // A window made again replaces what the worker before it used.
+  StopThread();
   delete widget_.data();
   widget_ = new ImageOverlayWidget(track, shown_, [this] { Queue({}); });
 
@@ -126,7 +128,6 @@ HRESULT CImageOverlayWnd::RegisterWindowClass(HWND trackWindow) {
   blank_->section.fill(Qt::transparent);
   current_ = blank_;
 
-  StopThread();
   stop_.Reset();
   try {
     worker_ = std::thread([this] { Run(); });

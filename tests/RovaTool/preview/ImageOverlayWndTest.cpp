@@ -125,6 +125,25 @@ TEST(ImageOverlayWnd, NamesDifferingInCaseAreTwoImages) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 0, 255)); }, kWaitCapMs));
 }
 
+// A window made again while the overlay shows an image: the worker before
+// it stops before what it used is replaced, and the new one shows the next
+// image.
+TEST(ImageOverlayWnd, MadeAgainWhileShowingItGoesOnWithTheNextImage) {
+  const TemporaryFolder folder;
+  const std::filesystem::path red = SaveImage(folder, "red.png", QSize(8, 8), QColor(255, 0, 0));
+  const std::filesystem::path blue = SaveImage(folder, "blue.png", QSize(8, 8), QColor(0, 0, 255));
+  Overlaid overlaid = MakeOverlaid();
+  const RovaImageOverlayParam first = Param(red, 5);
+  const RovaImageOverlayParam second = Param(blue, 5);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&first), S_OK);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(255, 0, 0)); }, kWaitCapMs));
+  // The worker is still at the request as the window is made again.
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&second), S_OK);
+  ASSERT_EQ(overlaid.overlay->RegisterWindowClass(overlaid.track->Handle()), S_OK);
+  EXPECT_EQ(overlaid.overlay->SetOverlay(&second), S_OK);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Near(ShownAt(*overlaid.track, {10, 10}), qRgb(0, 0, 255)); }, kWaitCapMs));
+}
+
 // Disabled, the image stays laid out but transparent, also after a pass
 // that only follows the track window.
 TEST(ImageOverlayWnd, DisabledOverlayStaysHiddenWhenTheWindowMoves) {
