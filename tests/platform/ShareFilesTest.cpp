@@ -121,6 +121,17 @@ class ShareFiles : public testing::Test {
     ~ResumedAtExit() { server.Resume(); }
   };
 
+  // 1 MiB read at offset on a thread of its own, whose calls give up once
+  // stop is set.
+  static std::future<int> ReadUntilStopped(ShareFile& file, platform::Event& stop, size_t offset) {
+    return std::async(std::launch::async, [&file, &stop, offset] {
+      const platform::smb::ShareCallStop callStop(&stop);
+      std::string buffer(1024 * 1024, '\0');
+      size_t got = 0;
+      return file.ReadAt(offset, buffer.data(), buffer.size(), got);
+    });
+  }
+
   std::unique_ptr<SambaServer> server_;
 };
 
@@ -284,12 +295,7 @@ TEST_F(ShareFiles, AStoppedCallGivesUpOnAServerThatHangs) {
   // The server answers nothing for the library's whole time-out (15 s); each
   // stopped call must give up long before.
   platform::Event readStop(platform::Event::ResetMode::Manual);
-  auto reading = std::async(std::launch::async, [&] {
-    const platform::smb::ShareCallStop stop(&readStop);
-    std::string buffer(1024 * 1024, '\0');
-    size_t got = 0;
-    return file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got);
-  });
+  auto reading = ReadUntilStopped(*file, readStop, 1024 * 1024);
   ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the read never reached the server";
   platform::Event statStop(platform::Event::ResetMode::Manual);
   auto waiting = std::async(std::launch::async, [&] {
@@ -326,12 +332,7 @@ TEST_F(ShareFiles, TheCallsAfterAStoppedReadGetTheirOwnAnswers) {
   server_->Pause();
   const ResumedAtExit resumed{*server_};
   platform::Event readStop(platform::Event::ResetMode::Manual);
-  auto stopped = std::async(std::launch::async, [&] {
-    const platform::smb::ShareCallStop stop(&readStop);
-    std::string buffer(1024 * 1024, '\0');
-    size_t got = 0;
-    return file->ReadAt(1024 * 1024, buffer.data(), buffer.size(), got);
-  });
+  auto stopped = ReadUntilStopped(*file, readStop, 1024 * 1024);
   ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the read never reached the server";
   readStop.Set();
   ASSERT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
