@@ -18,6 +18,7 @@
 #include "support/RecordingLogger.h"
 #include "support/TemporaryFolder.h"
 #include "support/ThreadNames.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -352,6 +353,7 @@ TEST(TrackWnd, QueuedFramesRacingClose) {
     ComPtr<CountingRenderer> renderer = fakes.last;
     std::atomic<bool> stop{false};
     std::atomic<int> stuck{0};
+    std::atomic<int> queued{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([&] {
@@ -360,12 +362,15 @@ TEST(TrackWnd, QueuedFramesRacingClose) {
         while (!stop.load()) {
           (void)track.window->QueueFrame(frame.Get(), 0, 0, &done);
           if (done.Wait(10000) != WAIT_OBJECT_0) ++stuck;
+          ++queued;
         }
       });
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Some frames go in before the close and some after it.
+    ASSERT_TRUE(WaitFor([&] { return queued.load() >= 4; }));
     track.window->Close();
     renderer->MarkClosed();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const int beforeClose = queued.load();
+    ASSERT_TRUE(WaitFor([&] { return queued.load() >= beforeClose + 4; }));
     stop = true;
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(renderer->Late(), 0) << round;

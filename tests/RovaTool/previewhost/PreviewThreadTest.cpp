@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -75,7 +74,8 @@ class CheckingTracks {
       insets.push_back({track, inset});
       fed_[static_cast<size_t>(track)] = true;
       threads_.emplace_back([this, track, tuple, done] {
-        std::this_thread::sleep_for(std::chrono::microseconds((track * 131 + tuple * 71) % 500));
+        // Tracks finish in a scrambled order.
+        for (int turn = (track * 131 + tuple * 71) % 50; turn > 0; --turn) std::this_thread::yield();
         drawn_[static_cast<size_t>(track)] = tuple;
         done->Set();
       });
