@@ -5,12 +5,16 @@
 // reads; reads of 1 MiB, 64 KiB and 4 KiB at offsets picked at random with a
 // fixed seed, as a demuxer probing a file makes them; the first 16 MiB in
 // order in 4 KiB reads; and opens of the file that take its size, each with
-// its close. Both sides' bytes are summed and compared. The sides alternate
-// over several rounds; each row gives the median of the rounds with the
-// fastest and slowest, in wall time and in processor time (ours with the
-// share host's, which reads for it). Goal: at least 0.9 of the peer's rate
-// (a wall-time ratio of at most 1.11). The file size in MiB is the optional
-// argument (1024).
+// its close. Each side opens the file once for a row of reads. A row's work
+// is cut into blocks that both sides do alike, over the same offsets, in the
+// order ours, peer, peer, ours for each two blocks: a round is two blocks,
+// so that each side reads one of them first and one after the other, and a
+// drift of the machine's load touches both sides alike. Both sides' bytes
+// are summed and compared block by block. Each row gives the median of the
+// rounds with the fastest and slowest, in wall time and in processor time
+// (ours with the share host's, which reads for it). Goal: at least 0.9 of
+// the peer's rate (a wall-time ratio of at most 1.11). The file size in MiB
+// is the optional argument (1024).
 
 #include <fcntl.h>
 #include <libsmbclient.h>
@@ -23,12 +27,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AlternatingRounds.h"
+#include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
@@ -38,8 +44,9 @@
 namespace {
 
 constexpr size_t kBlock = 1024 * 1024;
-constexpr int kOpens = 256;
-constexpr int kRounds = 5;
+// Each row's rounds; a round is two blocks of its work.
+constexpr int kRounds = 64;
+constexpr int kBlocks = 2 * kRounds;
 constexpr double kLeastRate = 0.9;
 
 // A sum of the words, which tells the bytes apart from other bytes at a
@@ -57,44 +64,56 @@ uint64_t Sum(const char* bytes, size_t size) {
 }
 
 // Processor time of this process and of the share hosts it started, in ms:
-// the hosts read for the share layer.
-double CpuMs() {
-  timespec own{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
-  double ms = static_cast<double>(own.tv_sec) * 1e3 + static_cast<double>(own.tv_nsec) / 1e6;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(vyra-share-host)") == std::string::npos) continue;
-    char state = 0;
-    long parent = 0;
-    std::istringstream(line.substr(close + 1)) >> state >> parent;
-    if (parent != ::getpid()) continue;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(entry.path() / "task", error)) {
+// the hosts read for the share layer. The hosts' threads are looked up
+// again only once one of them has gone, so that a short block of work does
+// not pay for a walk of /proc.
+class ProcessorClock {
+ public:
+  double Ms() {
+    timespec own{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+    const double ms = static_cast<double>(own.tv_sec) * 1e3 + static_cast<double>(own.tv_nsec) / 1e6;
+    std::optional<double> hosts = HostsMs();
+    if (!hosts) {
+      FindHostThreads();
+      hosts = HostsMs();
+    }
+    return ms + hosts.value_or(0);
+  }
+
+ private:
+  std::optional<double> HostsMs() const {
+    if (threads_.empty()) return std::nullopt;
+    double ms = 0;
+    for (const std::filesystem::path& thread : threads_) {
       // The first figure is the time on a processor, in ns.
       double ns = 0;
-      std::ifstream(task.path() / "schedstat") >> ns;
+      if (!(std::ifstream(thread) >> ns)) return std::nullopt;
       ms += ns / 1e6;
     }
+    return ms;
   }
-  return ms;
-}
 
-// Wall and processor milliseconds of one run of the work.
-struct Timed {
-  double wallMs;
-  double cpuMs;
+  void FindHostThreads() {
+    threads_.clear();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos || line.find("(vyra-share-host)") == std::string::npos) continue;
+      char state = 0;
+      long parent = 0;
+      std::istringstream(line.substr(close + 1)) >> state >> parent;
+      if (parent != ::getpid()) continue;
+      std::error_code error;
+      for (const auto& task : std::filesystem::directory_iterator(entry.path() / "task", error))
+        threads_.push_back(task.path() / "schedstat");
+    }
+  }
+
+  std::vector<std::filesystem::path> threads_;
 };
-
-template <typename Work>
-Timed Time(Work&& work) {
-  const double cpuBegin = CpuMs();
-  const double wallMs = bench::TimedMs(work);
-  return {wallMs, CpuMs() - cpuBegin};
-}
 
 SmbCredentials Credentials() {
   SmbCredentials credentials;
@@ -149,11 +168,72 @@ class Peer {
   SMBCCTX* context_ = nullptr;
 };
 
+// Reads of one size, each at its offset, made kBlocks blocks of alike: the
+// reader moves only when a read does not begin where the one before it
+// ended.
+struct Reads {
+  size_t size;
+  std::vector<int64_t> offsets;
+
+  size_t PerBlock() const { return offsets.size() / kBlocks; }
+};
+
+// The figures of one side's block of work; sum is what it read, summed.
+struct Measured {
+  double wallMs = -1;
+  double cpuMs = 0;
+  uint64_t sum = 0;
+};
+
+// The work of one block (its index), which sums what it reads into sum, or
+// answers false once a step failed.
+template <typename Work>
+Measured Measure(ProcessorClock& clock, Work&& work, int block) {
+  Measured measured;
+  const double cpuBegin = clock.Ms();
+  bool done = false;
+  const double wallMs = bench::TimedMs([&] { done = work(block, measured.sum); });
+  measured.cpuMs = clock.Ms() - cpuBegin;
+  if (done) measured.wallMs = wallMs;
+  return measured;
+}
+
+// Both sides' rounds of one row, in wall and processor time, and whether
+// they read the same bytes in every block.
+struct RowRounds {
+  bench::Rounds wall;
+  bench::Rounds cpu;
+  bool same = true;
+};
+
+// Blocks 2r and 2r + 1 make round r: ours, the peer, the peer, ours. A
+// failed block fails the row.
+template <typename Ours, typename Theirs>
+RowRounds Interleave(ProcessorClock& clock, Ours&& ours, Theirs&& theirs) {
+  RowRounds rounds;
+  for (int round = 0; round < kRounds; ++round) {
+    const int first = 2 * round;
+    const Measured oursFirst = Measure(clock, ours, first);
+    const Measured peerFirst = Measure(clock, theirs, first);
+    const Measured peerSecond = Measure(clock, theirs, first + 1);
+    const Measured oursSecond = Measure(clock, ours, first + 1);
+    if (oursFirst.wallMs < 0 || peerFirst.wallMs < 0 || peerSecond.wallMs < 0 || oursSecond.wallMs < 0) return {};
+    rounds.same = rounds.same && oursFirst.sum == peerFirst.sum && oursSecond.sum == peerSecond.sum;
+    rounds.wall.ours.push_back(oursFirst.wallMs + oursSecond.wallMs);
+    rounds.wall.peer.push_back(peerFirst.wallMs + peerSecond.wallMs);
+    rounds.cpu.ours.push_back(oursFirst.cpuMs + oursSecond.cpuMs);
+    rounds.cpu.peer.push_back(peerFirst.cpuMs + peerSecond.cpuMs);
+  }
+  return rounds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
-  if (mib < 2) return std::fprintf(stderr, "the file must have at least 2 MiB\n"), 1;
+  // The whole file is read in kBlocks blocks of whole 1 MiB reads.
+  if (mib < kBlocks || mib % kBlocks != 0)
+    return std::fprintf(stderr, "the file must have a multiple of %d MiB\n", kBlocks), 1;
   const auto size = static_cast<int64_t>(mib * kBlock);
   SambaServer server(445);
   // A machine that cannot serve on the default port skips the figure rather
@@ -175,15 +255,11 @@ int main(int argc, char** argv) {
   if (CreateRovaGenericFileReader(&raw, nullptr) != S_OK) return 1;
   const auto reader = platform::ComPtr<IRovaGenericFileReader>::Adopt(raw);
   const Peer peer;
-  const char* url = "smb://127.0.0.1/writable/bench.bin";
+  const wchar_t* const path = L"//127.0.0.1/writable/bench.bin";
+  const char* const url = "smb://127.0.0.1/writable/bench.bin";
+  ProcessorClock clock;
 
   std::vector<char> buffer(kBlock);
-  // Reads of one size, each at its offset: the reader moves only when a read
-  // does not begin where the one before it ended.
-  struct Reads {
-    size_t size;
-    std::vector<int64_t> offsets;
-  };
   const auto atRandom = [&](size_t readSize, int count) {
     Reads reads{readSize, {}};
     std::mt19937_64 pick(11);
@@ -198,132 +274,83 @@ int main(int argc, char** argv) {
     return reads;
   };
 
-  uint64_t oursSum = 0;
-  uint64_t peerSum = 0;
-  const auto oursSequential = [&] {
-    return Time([&] {
-      if (reader->Open(L"//127.0.0.1/writable/bench.bin") != S_OK) return;
-      oursSum = 0;
-      for (UINT got = 0;; oursSum ^= Sum(buffer.data(), got)) {
-        if (reader->Read(reinterpret_cast<BYTE*>(buffer.data()), static_cast<INT>(kBlock), &got) != S_OK || got == 0)
-          break;
-      }
-      (void)reader->Close();  // on the way out; the sum is what is judged
-    });
-  };
-  const auto peerSequential = [&] {
-    return Time([&] {
-      SMBCFILE* file = peer.Open(url);
-      if (!file) return;
-      peerSum = 0;
-      for (ssize_t got = 0;; peerSum ^= Sum(buffer.data(), static_cast<size_t>(got))) {
-        got = peer.Read(file, buffer.data(), kBlock);
-        if (got <= 0) break;
-      }
-      peer.Close(file);
-    });
-  };
-  const auto oursReads = [&](const Reads& reads) {
-    return [&] {
-      return Time([&] {
-        if (reader->Open(L"//127.0.0.1/writable/bench.bin") != S_OK) return;
-        oursSum = 0;
-        int64_t position = 0;
-        for (const int64_t offset : reads.offsets) {
-          UINT got = 0;
-          if ((offset != position && reader->SetFilePosition(offset, nullptr, FILE_BEGIN) != S_OK) ||
-              reader->Read(reinterpret_cast<BYTE*>(buffer.data()), static_cast<INT>(reads.size), &got) != S_OK)
-            break;
-          position = offset + got;
-          oursSum ^= Sum(buffer.data(), got);
-        }
-        (void)reader->Close();  // on the way out; the sum is what is judged
-      });
-    };
-  };
-  const auto peerReads = [&](const Reads& reads) {
-    return [&] {
-      return Time([&] {
-        SMBCFILE* file = peer.Open(url);
-        if (!file) return;
-        peerSum = 0;
-        int64_t position = 0;
-        for (const int64_t offset : reads.offsets) {
-          size_t got = 0;
-          if (offset != position && !peer.Seek(file, static_cast<off_t>(offset))) break;
-          while (got < reads.size) {
-            const ssize_t read = peer.Read(file, buffer.data() + got, reads.size - got);
-            if (read <= 0) break;
-            got += static_cast<size_t>(read);
-          }
-          position = offset + static_cast<int64_t>(got);
-          peerSum ^= Sum(buffer.data(), got);
-        }
-        peer.Close(file);
-      });
-    };
-  };
-  const auto oursOpens = [&] {
-    return Time([&] {
-      oursSum = 0;
-      for (int i = 0; i < kOpens; ++i) {
-        if (reader->Open(L"//127.0.0.1/writable/bench.bin") != S_OK) return;
-        oursSum += static_cast<uint64_t>(reader->GetFileSize());
-        (void)reader->Close();  // on the way out; the sum is what is judged
-      }
-    });
-  };
-  const auto peerOpens = [&] {
-    return Time([&] {
-      peerSum = 0;
-      for (int i = 0; i < kOpens; ++i) {
-        SMBCFILE* file = peer.Open(url);
-        if (!file) return;
-        peerSum += static_cast<uint64_t>(peer.Size(file));
-        peer.Close(file);
-      }
-    });
-  };
-
   std::printf("%zu MiB on a loopback Samba share\n", mib);
   const bench::RoundsTable table("ms", kRounds);
   bool same = true;
   const auto row = [&](const std::string& what, auto ours, auto theirs) {
-    bench::Rounds cpu;
-    // Once both sides ran in a round, their sums must agree.
-    const auto compare = [&] {
-      if (cpu.ours.size() == cpu.peer.size()) same = same && oursSum == peerSum;
-    };
-    const bench::Rounds wall = bench::Alternate(
-        kRounds,
-        [&] {
-          const Timed timed = ours();
-          cpu.ours.push_back(timed.cpuMs);
-          compare();
-          return timed.wallMs;
-        },
-        [&] {
-          const Timed timed = theirs();
-          cpu.peer.push_back(timed.cpuMs);
-          compare();
-          return timed.wallMs;
-        });
-    const bool met = !wall.Failed() && wall.Ratio().median <= 1.0 / kLeastRate;
-    table.Row(
-        what + ", wall", wall, "libsmbclient read loop",
-        std::string(met ? "goal >= 0.9x rate: met" : "goal >= 0.9x rate: MISSED") + (same ? "" : "; BYTES DIFFER"));
-    table.Row(what + ", processor", cpu, "libsmbclient read loop");
+    const RowRounds rounds = Interleave(clock, ours, theirs);
+    same = same && rounds.same;
+    const bool met = !rounds.wall.Failed() && rounds.wall.Ratio().median <= 1.0 / kLeastRate;
+    table.Row(what + ", wall", rounds.wall, "libsmbclient read loop",
+              std::string(met ? "goal >= 0.9x rate: met" : "goal >= 0.9x rate: MISSED") +
+                  (rounds.same ? "" : "; BYTES DIFFER"));
+    table.Row(what + ", processor", rounds.cpu, "libsmbclient read loop");
   };
-  row("whole file in order, 1 MiB reads", oursSequential, peerSequential);
-  const Reads random1MiB = atRandom(kBlock, 256);
-  row("256 reads of 1 MiB at random offsets", oursReads(random1MiB), peerReads(random1MiB));
-  const Reads random64KiB = atRandom(64 * 1024, 1024);
-  row("1024 reads of 64 KiB at random offsets", oursReads(random64KiB), peerReads(random64KiB));
-  const Reads random4KiB = atRandom(4 * 1024, 1024);
-  row("1024 reads of 4 KiB at random offsets", oursReads(random4KiB), peerReads(random4KiB));
-  const Reads inOrder4KiB = inOrder(4 * 1024, std::min<size_t>(16, mib) * kBlock);
-  row("first 16 MiB in order, 4 KiB reads", oursReads(inOrder4KiB), peerReads(inOrder4KiB));
-  row(std::to_string(kOpens) + " opens with the size, and closes", oursOpens, peerOpens);
+  // Each side has the file open for the whole row.
+  const auto readsRow = [&](const std::string& what, const Reads& reads) {
+    bench::Require(reader->Open(path), "our open");
+    SMBCFILE* const file = peer.Open(url);
+    bench::Require(file != nullptr, "the peer's open");
+    int64_t oursAt = 0;
+    int64_t peerAt = 0;
+    const size_t perBlock = reads.PerBlock();
+    const auto first = [perBlock](int block) { return static_cast<size_t>(block) * perBlock; };
+    const auto ours = [&](int block, uint64_t& sum) {
+      for (size_t i = first(block); i < first(block + 1); ++i) {
+        const int64_t offset = reads.offsets[i];
+        UINT got = 0;
+        if ((offset != oursAt && reader->SetFilePosition(offset, nullptr, FILE_BEGIN) != S_OK) ||
+            reader->Read(reinterpret_cast<BYTE*>(buffer.data()), static_cast<INT>(reads.size), &got) != S_OK ||
+            got != reads.size)
+          return false;
+        oursAt = offset + got;
+        sum ^= Sum(buffer.data(), got);
+      }
+      return true;
+    };
+    const auto theirs = [&](int block, uint64_t& sum) {
+      for (size_t i = first(block); i < first(block + 1); ++i) {
+        const int64_t offset = reads.offsets[i];
+        if (offset != peerAt && !peer.Seek(file, static_cast<off_t>(offset))) return false;
+        size_t got = 0;
+        while (got < reads.size) {
+          const ssize_t read = peer.Read(file, buffer.data() + got, reads.size - got);
+          if (read <= 0) return false;
+          got += static_cast<size_t>(read);
+        }
+        peerAt = offset + static_cast<int64_t>(got);
+        sum ^= Sum(buffer.data(), got);
+      }
+      return true;
+    };
+    row(what, ours, theirs);
+    peer.Close(file);
+    (void)reader->Close();  // on the way out; the sums are what is judged
+  };
+  readsRow("whole file in order, 1 MiB reads", inOrder(kBlock, mib * kBlock));
+  readsRow("1024 reads of 1 MiB at random offsets", atRandom(kBlock, 1024));
+  readsRow("4096 reads of 64 KiB at random offsets", atRandom(64 * 1024, 4096));
+  readsRow("8192 reads of 4 KiB at random offsets", atRandom(4 * 1024, 8192));
+  readsRow("first 16 MiB in order, 4 KiB reads", inOrder(4 * 1024, std::min<size_t>(16, mib) * kBlock));
+  constexpr int kOpensPerBlock = 8;
+  const auto oursOpens = [&](int, uint64_t& sum) {
+    for (int i = 0; i < kOpensPerBlock; ++i) {
+      if (reader->Open(path) != S_OK) return false;
+      sum += static_cast<uint64_t>(reader->GetFileSize());
+      (void)reader->Close();  // on the way out; the sum is what is judged
+    }
+    return true;
+  };
+  const auto peerOpens = [&](int, uint64_t& sum) {
+    for (int i = 0; i < kOpensPerBlock; ++i) {
+      SMBCFILE* file = peer.Open(url);
+      if (!file) return false;
+      sum += static_cast<uint64_t>(peer.Size(file));
+      peer.Close(file);
+    }
+    return true;
+  };
+  row(std::to_string(kOpensPerBlock * kBlocks) + " opens with the size, and closes", oursOpens, peerOpens);
   smb_sessions::CloseAll();
   std::filesystem::remove(local);
   return same ? 0 : 1;
