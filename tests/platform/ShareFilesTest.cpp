@@ -713,6 +713,22 @@ TEST_F(ShareFiles, TheHostStartsWithThisEnvironmentAndItsCopiesAroundTheCaches) 
   }
 }
 
+// After a reply the host watches its channel for the next request only for
+// a moment: a host left without requests sleeps in its receive, and answers
+// the request that comes after that.
+TEST_F(ShareFiles, AHostLeftWithoutRequestsSleepsAndAnswersTheNextOne) {
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  EndEveryHost();
+  platform::smb::ShareEntryInfo info;
+  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable", info), 0);
+  const std::vector<pid_t> hosts = ShareHosts();
+  ASSERT_EQ(hosts.size(), 1u);
+  ASSERT_TRUE(WaitFor([&] { return WaitsForARequest(hosts.front()); })) << "the host never stopped watching";
+  info = {};
+  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable", info), 0);
+  EXPECT_TRUE(info.folder);
+}
+
 // The host answers a read at offset n with n bytes in the shared region,
 // lies about where the bytes are for some files
 // (tests/platform/FakeShareHost.cpp), and dies at a negative offset.

@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "platform/smb/ShareHostProtocol.h"
@@ -20,6 +21,19 @@ namespace {
 bool RequestWaits() {
   pollfd channel{.fd = platform::smb::host::kChannelDescriptor, .events = POLLIN, .revents = 0};
   return ::poll(&channel, 1, 0) == 1 && (channel.revents & POLLIN) != 0;
+}
+
+// A caller that reads on sends its next request within some tens of
+// microseconds of the reply: watching the channel that long before the
+// receive blocks spares such a request the host's wake-up from its sleep,
+// and a caller that does something else meanwhile costs the host no more
+// processor than that.
+constexpr std::chrono::microseconds kRequestWatch{50};
+
+void WatchBrieflyForRequest() {
+  const auto until = std::chrono::steady_clock::now() + kRequestWatch;
+  while (!RequestWaits() && std::chrono::steady_clock::now() < until) {
+  }
 }
 
 }  // namespace
@@ -39,6 +53,7 @@ int main() {
     // A request that came while the server left the read ahead unanswered
     // has waited a whole time-out for it already.
     if (shares.ReadAhead() && RequestWaits()) shares.TimeOutNextRequest();
+    WatchBrieflyForRequest();
   }
   return 0;
 }
