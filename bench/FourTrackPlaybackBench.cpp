@@ -28,9 +28,10 @@
 // preview shows it into the window's image, as its paint does).
 //
 // Then the 1080p59.94 tracks played at 1x on SDL's dummy sound driver
-// (silent, paced in real time) beside a CPU hog on half the cores. The
-// sound is the clock: picture k is due once the sound of the k frames
-// before it has played, which the played count of the sound output tells.
+// (silent, paced in real time), on the machine as it is and beside a CPU
+// hog on half the cores. The sound is the clock: picture k is due once the
+// sound of the k frames before it has played, which the played count of
+// the sound output tells.
 // Figures: pictures shown on time (within one frame of their sound, and
 // kept on screen a quarter of a frame at least), the A/V drift (how late a
 // picture shows after its sound) at the start, its worst and at the end,
@@ -61,6 +62,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -601,12 +603,32 @@ void PutWatcherAheadOfTheHog() {
                  std::strerror(failed));
 }
 
+// How long a picture must stay on screen to count as shown: one replaced
+// sooner, as the first of two whose sound ended in the same pass of the
+// sound device, is missed by nearly every refresh of the display.
+constexpr double kShownAtLeastMs = kFrameMs / 4;
+
+// How long the watcher looks on after the play, so that a picture whose
+// sound played just before its end is judged as every other one: it may
+// show up to a frame late and must then stay a quarter frame.
+constexpr std::chrono::duration<double, std::milli> kJudgedAfterPlay{kFrameMs + kShownAtLeastMs};
+
+// The stretch of the play the watcher judged, in ms after the moment of
+// PlayAtOneX's figures: only a picture whose sound played in it is due. The
+// engine goes on counting the sound until the player is closed, but a
+// picture it shows then, or before the watcher first looks, is one nobody
+// saw.
+struct Judged {
+  double fromMs = 0;
+  double untilMs = 0;
+};
+
 // Plays kPlaySeconds at 1x over the system's sound output. firstSeenMs[k]:
 // when picture k was first the one on screen, which the watcher looks at
 // each time the engine tells of a change; playedAtMs[k]: when the sound of
 // k frames had played; both in ms after the same moment, -1 for never.
 bool PlayAtOneX(const std::vector<std::string>& movies, std::vector<double>* firstSeenMs,
-                std::vector<double>* playedAtMs, double* residentMiB) {
+                std::vector<double>* playedAtMs, Judged* judged, double* residentMiB) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point origin = Clock::now();
   firstSeenMs->assign(kPlayFrames, -1);
@@ -629,7 +651,11 @@ bool PlayAtOneX(const std::vector<std::string>& movies, std::vector<double>* fir
     return false;
   WatchWhileHandlingEvents([&] {
     PutWatcherAheadOfTheHog();
-    const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
+    const Clock::time_point from = Clock::now();
+    judged->fromMs = bench::Milliseconds(from - origin);
+    judged->untilMs = judged->fromMs + kPlaySeconds * 1000.0;
+    const auto end =
+        from + std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(kPlaySeconds) + kJudgedAfterPlay);
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
       const std::uint64_t seen = progress.Count();
       INT frame = -1;
@@ -647,21 +673,18 @@ bool PlayAtOneX(const std::vector<std::string>& movies, std::vector<double>* fir
   return SUCCEEDED(player->Close());
 }
 
-// How long a picture must stay on screen to count as shown: one replaced
-// sooner, as the first of two whose sound ended in the same pass of the
-// sound device, is missed by nearly every refresh of the display.
-constexpr double kShownAtLeastMs = kFrameMs / 4;
-
 // Frame 0 shows before any sound has played, so the figures start at frame
-// 1; a frame is due once its sound played within the play, and a picture
-// never shown (dropped as late) or replaced at once is not on time.
+// 1; a frame is due once its sound played within the judged stretch, and a
+// picture never shown (dropped as late) or replaced at once is not on time.
 PlaybackFigures PlaybackFiguresOf(const std::vector<double>& firstSeenMs, const std::vector<double>& playedAtMs,
-                                  double residentMiB) {
+                                  const Judged& judged, double residentMiB) {
   constexpr int kFramesPerSecond = 60;
   PlaybackFigures figures;
   figures.residentMiB = residentMiB;
   std::vector<double> drifts;
   for (size_t frame = 1; frame < playedAtMs.size() && playedAtMs[frame] >= 0; ++frame) {
+    if (playedAtMs[frame] < judged.fromMs) continue;
+    if (playedAtMs[frame] > judged.untilMs) break;
     ++figures.due;
     if (firstSeenMs[frame] < 0) continue;
     const auto next = std::find_if(firstSeenMs.begin() + static_cast<long>(frame) + 1, firstSeenMs.end(),
@@ -806,7 +829,7 @@ void PrintPlayback(const std::string& what, const PlaybackFigures& figures) {
   const double onTimePercent = figures.due > 0 ? 100.0 * figures.onTime / figures.due : 0;
   const double worst = std::max({figures.driftStartMs, figures.worstDriftMs, figures.driftEndMs});
   std::printf(
-      "%-9s on time %4d of %4d, %6.2f %% (target %.0f %%: %s; %d replaced within %.1f ms); A/V drift "
+      "%-16s on time %4d of %4d, %6.2f %% (target %.0f %%: %s; %d replaced within %.1f ms); A/V drift "
       "start/worst/end %.1f / %.1f / %.1f ms (target %.1f ms: %s); %.0f MiB resident\n",
       what.c_str(), figures.onTime, figures.due, onTimePercent, kTargetOnTimePercent,
       onTimePercent >= kTargetOnTimePercent ? "met" : "MISSED", figures.replacedAtOnce, kShownAtLeastMs,
@@ -818,22 +841,28 @@ std::string Tracks(int count) { return std::to_string(count) + (count == 1 ? " t
 
 unsigned HogThreads() { return std::max(1u, std::thread::hardware_concurrency() / 2); }
 
-// The 1x row of the first count of the 59.94 movies, played beside the CPU
-// hog; false when the player could not play them.
-bool PlayBesideHog(const std::vector<std::string>& sixty, int count) {
+// Where a 1x row is played: on the machine as it is, or beside the CPU hog.
+enum class Load { Quiet, Hog };
+
+// The 1x row of the first count of the 59.94 movies, played under load;
+// false when the player could not play them.
+bool PlayOneXRow(const std::vector<std::string>& sixty, int count, Load load) {
   std::vector<double> firstSeenMs;
   std::vector<double> playedAtMs;
+  Judged judged;
   double residentMiB = 0;
   bool played = false;
   {
-    const CpuHog hog(HogThreads());
-    played = PlayAtOneX({sixty.begin(), sixty.begin() + count}, &firstSeenMs, &playedAtMs, &residentMiB);
+    std::optional<CpuHog> hog;
+    if (load == Load::Hog) hog.emplace(HogThreads());
+    played = PlayAtOneX({sixty.begin(), sixty.begin() + count}, &firstSeenMs, &playedAtMs, &judged, &residentMiB);
   }
+  const std::string what = Tracks(count) + (load == Load::Hog ? ", hog" : ", quiet");
   if (!played) {
-    std::fprintf(stderr, "the timeline player could not play %s at 1x\n", Tracks(count).c_str());
+    std::fprintf(stderr, "the timeline player could not play %s at 1x\n", what.c_str());
     return false;
   }
-  PrintPlayback(Tracks(count), PlaybackFiguresOf(firstSeenMs, playedAtMs, residentMiB));
+  PrintPlayback(what, PlaybackFiguresOf(firstSeenMs, playedAtMs, judged, residentMiB));
   return true;
 }
 
@@ -845,8 +874,8 @@ constexpr char kUsage[] =
     "         plays that side alone for a profiler, R rounds (3 if not told), and prints each\n"
     "         round's figures; the movies are kept in DIR (or a folder of the temporary one)\n"
     "         for the next\n"
-    "       FourTrackPlaybackBench --only=1x --tracks=1..4 [--movies=DIR]\n"
-    "         plays the 1x row of that many tracks beside the CPU hog\n";
+    "       FourTrackPlaybackBench --only=1x --tracks=1..4 [--hog=0|1] [--movies=DIR]\n"
+    "         plays the 1x row of that many tracks beside the CPU hog, or without it for --hog=0\n";
 
 // The value of --name=value among the arguments, empty when not given.
 std::string Argument(int argc, char** argv, const std::string& name) {
@@ -875,6 +904,7 @@ bool ArgumentsUnderstood(int argc, char** argv) {
                             : name == "tracks" ? count(value, kMaxTracks)
                             : name == "rate"   ? oneOf(value, {"30", "60"})
                             : name == "rounds" ? count(value, 1000)
+                            : name == "hog"    ? oneOf(value, {"0", "1"})
                                                : name == "movies" && !value.empty();
     if (!understood) return false;
   }
@@ -889,7 +919,10 @@ int ProfileOneSide(const std::string& side, int argc, char** argv,
   const int tracks = told.empty() ? 1 : std::atoi(told.c_str());
   const size_t rate = Argument(argc, argv, "rate") == "60" ? 1 : 0;
   const std::string rounds = Argument(argc, argv, "rounds");
-  if (side == "1x") return PlayBesideHog(movies[std::size(kRates) - 1], tracks) ? 0 : 1;
+  if (side == "1x") {
+    const Load load = Argument(argc, argv, "hog") == "0" ? Load::Quiet : Load::Hog;
+    return PlayOneXRow(movies[std::size(kRates) - 1], tracks, load) ? 0 : 1;
+  }
   const std::vector<std::string> played(movies[rate].begin(), movies[rate].begin() + tracks);
   for (int round = 0; round < (rounds.empty() ? kRounds : std::atoi(rounds.c_str())); ++round) {
     const Stretch stretch = side == "loop"       ? PlainThreads(played)
@@ -966,13 +999,15 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "\n%d s of 1080p59.94 at 1x in the equal-split preview, SDL dummy sound driver, beside a CPU hog on %u "
-      "threads\n",
+      "\n%d s of 1080p59.94 at 1x in the equal-split preview, SDL dummy sound driver, quiet and beside a CPU hog "
+      "on %u threads\n",
       kPlaySeconds, HogThreads());
   for (const int count : kTrackCounts) {
-    if (!PlayBesideHog(movies[std::size(kRates) - 1], count)) {
-      fs::remove_all(folder);
-      return 1;
+    for (const Load load : {Load::Quiet, Load::Hog}) {
+      if (!PlayOneXRow(movies[std::size(kRates) - 1], count, load)) {
+        fs::remove_all(folder);
+        return 1;
+      }
     }
   }
   rusage usage{};
