@@ -604,8 +604,9 @@ void PutWatcherAheadOfTheHog() {
 }
 
 // How long a picture must stay on screen to count as shown: one replaced
-// sooner, as the first of two whose sound ended in the same pass of the
-// sound device, is missed by nearly every refresh of the display.
+// sooner, as the first of two whose sound the engine learns of at once
+// (its thread woken late, or a device pass longer than a frame), is missed
+// by nearly every refresh of the display.
 constexpr double kShownAtLeastMs = kFrameMs / 4;
 
 // How long the watcher looks on after the play, so that a picture whose
