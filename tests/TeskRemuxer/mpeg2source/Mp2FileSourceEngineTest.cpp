@@ -131,18 +131,6 @@ class Mp2FileSourceEngineTest : public SourceEngineFixture {
     ASSERT_TRUE(WaitForEnd(engine));
   }
 
-  // Remuxes with the settings to the end, which must be done with one file:
-  // that file's path in output.
-  void RemuxToOneFile(const RemuxEngineSettings& settings, std::string& output) {
-    auto engine = Make(settings);
-    ASSERT_TRUE(engine);
-    Run(engine.Get());
-    ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-    const auto files = OutputFiles(engine.Get());
-    ASSERT_EQ(files.size(), 1u);
-    output = platform::WideToUtf8(files[0]);
-  }
-
   // The last status is the final one, and no status follows the final state.
   void ExpectFinal(DWORD status, INT state) {
     const auto statuses = recorder_.Statuses();
@@ -206,8 +194,10 @@ TEST_F(Mp2FileSourceEngineTest, ThePicturesShapeReachesTheLibraryOutput) {
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", std::string("testsrc2=duration=1:rate=25:size=") + c.size, "-vf",
                                   std::string("setsar=") + c.sampleAspect, "-c:v", "libx264", "-preset", "ultrafast",
                                   "-g", "25", "-f", "mpegts", source}));
-    std::string output;
-    ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(Settings(source, std::string(c.name) + "-out.mp4"), output));
+    auto engine = Make(Settings(source, std::string(c.name) + "-out.mp4"));
+    ASSERT_TRUE(engine);
+    const std::string output = RunToEnd(engine.Get());
+    ASSERT_FALSE(output.empty());
     EXPECT_EQ(Lines(Probe(output, "v:0", "stream=width,height,sample_aspect_ratio")),
               std::vector<std::string>{c.probed});
   }
@@ -216,8 +206,10 @@ TEST_F(Mp2FileSourceEngineTest, ThePicturesShapeReachesTheLibraryOutput) {
 TEST_F(Mp2FileSourceEngineTest, TransportStreamOutputHoldsTheSameVideoAndTheAudio) {
   RemuxEngineSettings settings = Settings(TsPath(), "out.m2ts");
   settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
-  std::string output;
-  ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(settings, output));
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
   EXPECT_EQ(Probe(output, "v", "format=format_name"), "mpegts\n");
   // The stand-in multiplexer writes 188-byte transport packets.
   const std::string bytes = ReadWholeFile(output);
@@ -239,8 +231,10 @@ TEST_F(Mp2FileSourceEngineTest, CodecSdkMp4OutputHoldsTheSameVideoWithTheIndexIn
     auto mp4 = std::make_shared<TeskMp4ContainerParam>();
     mp4->bFastStartMoov = fastStart ? 1 : 0;
     settings.mp4Param = mp4;
-    std::string output;
-    ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(settings, output));
+    auto engine = Make(settings);
+    ASSERT_TRUE(engine);
+    const std::string output = RunToEnd(engine.Get());
+    ASSERT_FALSE(output.empty());
     EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
     EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
     const std::string bytes = ReadWholeFile(output);
@@ -268,8 +262,10 @@ TEST_F(Mp2FileSourceEngineTest, ProgramStreamWithMpegAudioBecomesMp4WithAac) {
                                 "-c:a", "mp2", "-f", "mpeg", source}));
   RemuxEngineSettings settings = Settings(source);
   settings.mp4Param = std::make_shared<TeskMp4ContainerParam>();
-  std::string output;
-  ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(settings, output));
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
   EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
   EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
   EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 131, need AAC encode"));
@@ -301,8 +297,10 @@ TEST_F(Mp2FileSourceEngineTest, TranscodedAacIsHeardInSyncWithThePicturesInEvery
       mp4->MultiplexerType = o.multiplexerType;
       settings.mp4Param = mp4;
       if (o.transportStream) settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
-      std::string output;
-      ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(settings, output));
+      auto engine = Make(settings);
+      ASSERT_TRUE(engine);
+      const std::string output = RunToEnd(engine.Get());
+      ASSERT_FALSE(output.empty());
       EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).front(), "aac");
       EXPECT_NEAR(HeardSoundOnset(output), heard, 0.002);
     }
@@ -313,8 +311,10 @@ TEST_F(Mp2FileSourceEngineTest, InAndOutCutTheVideoWithinOneGroupOfPictures) {
   RemuxEngineSettings settings = Settings(TsPath());
   settings.in = 2 * kSecond;
   settings.out = 4 * kSecond;
-  std::string output;
-  ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(settings, output));
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
   const double seconds = std::stod(Probe(output, "v", "stream=duration"));
   // OUT - IN, plus up to a group of pictures before IN; nothing shown from
   // OUT on.
@@ -338,8 +338,10 @@ TEST_F(Mp2FileSourceEngineTest, InAfterOutTakesTheWholeStream) {
   RemuxEngineSettings settings = Settings(TsPath());
   settings.in = 5 * kSecond;
   settings.out = 3 * kSecond;
-  std::string output;
-  ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(settings, output));
+  auto engine = Make(settings);
+  ASSERT_TRUE(engine);
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
   EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
   bool warned = false;
   for (const auto& line : logger_->Texts(Level::Warn)) warned |= line.starts_with(L"IN PTS is greater than OUT PTS");
@@ -353,8 +355,10 @@ TEST_F(Mp2FileSourceEngineTest, IgnoringAStreamKindRemuxesTheOther) {
     RemuxEngineSettings settings = Settings(TsPath(), ignoreVideo ? "audio.mp4" : "video.mp4");
     settings.ignoreVideo = ignoreVideo ? 1 : 0;
     settings.ignoreAudio = ignoreVideo ? 0 : 1;
-    std::string output;
-    ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(settings, output));
+    auto engine = Make(settings);
+    ASSERT_TRUE(engine);
+    const std::string output = RunToEnd(engine.Get());
+    ASSERT_FALSE(output.empty());
     EXPECT_EQ(Lines(Probe(output, "v", "stream=codec_name")).size(), ignoreVideo ? 0u : 1u);
     EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).size(), ignoreVideo ? 1u : 0u);
     const double seconds = std::stod(Probe(output, ignoreVideo ? "a" : "v", "stream=duration"));
@@ -562,7 +566,10 @@ TEST_F(Mp2FileSourceEngineTest, TheSameSourceOverHttpGivesTheSameBytes) {
       RemuxEngineSettings settings = Settings(remote ? server.Url("/video.ts") : VideoOnlyPath(),
                                               std::string(remote ? "remote." : "local.") + kind);
       if (transport) settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
-      ASSERT_NO_FATAL_FAILURE(RemuxToOneFile(settings, outputs[remote]));
+      auto engine = Make(settings);
+      ASSERT_TRUE(engine);
+      outputs[remote] = RunToEnd(engine.Get());
+      ASSERT_FALSE(outputs[remote].empty());
     }
     const std::string local = ReadWholeFile(outputs[0]);
     const std::string remote = ReadWholeFile(outputs[1]);
