@@ -8,15 +8,12 @@
 #include "RovaReader/audiodecoders/AudioDecoderFactories.h"
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/audiodecoders/DemuxedAudioBlock.h"
-#include "RovaReader/contract/DemuxerSampleSource.h"
-#include "RovaReader/contract/DemuxerStreamQueries.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/delivery/TickScale.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/mp4/DisposablePicture.h"
 #include "RovaReader/mp4/SampleIndexFrameRate.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
-#include "common/log/UrlForLog.h"
 #include "platform/codecsdk/engine/Mp4PictureTimes.h"
 #include "platform/com/Boundary.h"
 
@@ -77,34 +74,13 @@ StreamKind KindOf(std::int32_t type) {
 }  // namespace
 
 CMCLLMp4DemuxerBase::CMCLLMp4DemuxerBase(IRovaLogger* logger)
-    : log_(logger), skipDisposableBefore_(kNoSkip), endAfter_(kNoSkip) {}
+    : DecoderFedDemuxer(logger, L"CMCLLMp4DemuxerBase"), skipDisposableBefore_(kNoSkip), endAfter_(kNoSkip) {}
 
 CMCLLMp4DemuxerBase::~CMCLLMp4DemuxerBase() { CloseLocked(); }
 
-HRESULT CMCLLMp4DemuxerBase::Init() {
-  log_.Info(L"CMCLLMp4DemuxerBase::Init()");
-  return CreateRovaVideoFrameFiller(filler_.ReleaseAndGetAddressOf(), log_.Get());
-}
-
-HRESULT CMCLLMp4DemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* device,
-                                  platform::Event* cancel) noexcept {
-  return platform::GuardResult([&] {
-    log_.Info(L"CMCLLMp4DemuxerBase::Open()");
-    if (!path) return E_POINTER;
-    CloseLocked();
-    const HRESULT hr = OpenLocked(path, flags, device, cancel);
-    if (FAILED(hr)) CloseLocked();
-    return hr;
-  });
-}
-
 HRESULT CMCLLMp4DemuxerBase::OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device,
                                         platform::Event* cancel) {
-  // The stand-in of the SDK's demuxer reads through the external I/O in
-  // every case; only the log tells which access was asked for.
-  if ((flags & RovaOpen_NativeFileAccess) || IsHttpAddress(path)) log_.Info(L"use native file access");
-  io_ = std::make_unique<CMCExtIO>(log_.Get(), cancel);
-  HRESULT hr = io_->Init(path);
+  HRESULT hr = OpenInput(path, flags, cancel);
   if (FAILED(hr)) return hr;
 
   log_.Info(L"mp4DemuxOpenW() call");
@@ -121,11 +97,8 @@ HRESULT CMCLLMp4DemuxerBase::OpenLocked(const wchar_t* path, UINT flags, ID3D11D
   log_.Info(L"mp4DemuxOpenW() succeeded");
   io_->ClearCancelEvent();
 
-  platform::ComPtr<IMCLLDemuxerCallback> source;
-  hr = platform::CreateComObject<DemuxerSampleSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
-                                                      static_cast<IMCLLDemuxerCallback*>(this));
+  hr = AttachSampleSource();
   if (FAILED(hr)) return hr;
-  source_ = platform::ComPtr<DemuxerSampleSource>(static_cast<DemuxerSampleSource*>(source.Get()));
   hr = SetUpStreams(flags, device);
   if (FAILED(hr)) return hr;
   if (!videoDecoder_) {
@@ -273,8 +246,6 @@ void CMCLLMp4DemuxerBase::SearchStartTimes() {
   }
 }
 
-HRESULT CMCLLMp4DemuxerBase::CombineAudio() { return CombineDemuxedAudio(audio_, audioInfo_, audioLength_); }
-
 void CMCLLMp4DemuxerBase::BuildIndexMap() {
   platform::ComPtr<IRovaVideoInfo> info;
   if (SUCCEEDED(videoDecoder_->GetVideoInfo(info.ReleaseAndGetAddressOf()))) rate_ = info->GetFrameRate();
@@ -320,8 +291,7 @@ void CMCLLMp4DemuxerBase::CloseLocked() {
   }
   // The decoders are gone before what they read from.
   audio_.clear();
-  if (source_) source_->Detach();
-  source_.Reset();
+  DetachSampleSource();
   videoParser_.reset();
   pictureTimes_.reset();
   demux_.reset();
@@ -336,44 +306,6 @@ void CMCLLMp4DemuxerBase::CloseLocked() {
   active_ = 0;
 }
 
-HRESULT CMCLLMp4DemuxerBase::Close() noexcept try {
-  log_.Info(L"CMCLLMp4DemuxerBase::Close()");
-  CloseLocked();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMp4DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) noexcept try {
-  return DecodedVideoInfo(videoDecoder_.Get(), out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMp4DemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept try {
-  return DecodedVideoStreamInfo(videoDecoder_.Get(), out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMp4DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) noexcept try {
-  return CombinedAudioInfo(audioInfo_, out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMp4DemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept try {
-  return FirstTrackAudioStreamInfo(audio_, out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMp4DemuxerBase::UpdateAudioBitrate() noexcept try {
-  return UpdateTracksAudioBitrate(audio_);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
 HRESULT CMCLLMp4DemuxerBase::GetTotalFrames(INT* frames) noexcept try {
   if (!frames) return E_POINTER;
   *frames = 0;
@@ -384,25 +316,11 @@ HRESULT CMCLLMp4DemuxerBase::GetTotalFrames(INT* frames) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMp4DemuxerBase::GetAudioLength(INT64* sampleFrames) noexcept {
-  if (!sampleFrames) return E_POINTER;
-  if (audio_.empty()) return E_INVALIDARG;
-  *sampleFrames = audioLength_;
-  return S_OK;
-}
-
 HRESULT CMCLLMp4DemuxerBase::GetVideoDuration(INT64* duration) noexcept {
   if (!duration) return E_POINTER;
   if (!videoDecoder_) return E_INVALIDARG;
   *duration = std::llround(videoFormat_.durationSeconds * kTicksPerSecond);
   return S_OK;
-}
-
-HRESULT CMCLLMp4DemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
-                                             INT /*flags*/) noexcept {
-  return platform::GuardResult([&] {
-    return ReadDemuxedAudio(audio_, audioInfo_.Get(), audioLength_, position, destination, wanted, delivered, log_);
-  });
 }
 
 HRESULT CMCLLMp4DemuxerBase::Activate(INT on) noexcept try {
@@ -445,12 +363,6 @@ INT CMCLLMp4DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept try {
   // The record stays empty: the stream has ended.
   videoEndSent_ = true;
   return 0;
-} catch (...) {
-  return 1;
-}
-
-INT CMCLLMp4DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) noexcept try {
-  return ReadDemuxedAudioSample(audio_, streamContext, record);
 } catch (...) {
   return 1;
 }
@@ -501,8 +413,6 @@ HRESULT CMCLLMp4DemuxerBase::EndOfStreamAnswer(HRESULT failure, INT containerInd
   const HRESULT hr = FillBlackPicture(videoDecoder_.Get(), filler_.Get(), fourCC, destination);
   return FAILED(hr) ? hr : S_FALSE;
 }
-
-UINT CMCLLMp4DemuxerBase::ResolveFourCC(UINT fourCC) { return ResolveDecoderFourCC(videoDecoder_.Get(), fourCC); }
 
 INT CMCLLMp4DemuxerBase::Numerator() const { return std::max(static_cast<INT>(RovaPairFirst(rate_)), 1); }
 

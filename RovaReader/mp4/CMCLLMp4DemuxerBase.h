@@ -4,51 +4,31 @@
 // one decoder each, the audio aligned to the video's start and read as one
 // interleaved block, and the recorder frame-rate correction. Picture access
 // by index, key picture and time belongs to the frame- and time-addressed
-// classes. No lock of its own: the reader serialises every call, and the
-// decoders pull samples only while a call here waits for them.
+// classes.
 
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "RovaReader/contract/DemuxerSampleSource.h"
-#include "RovaReader/contract/MCLLVideoDecoder.h"
+#include "RovaReader/demuxing/DecoderFedDemuxer.h"
 #include "RovaReader/mp4/FrameIndexMap.h"
 #include "RovaReader/mp4/Mp4AudioTrack.h"
-#include "RovaVideoFrameFiller.h"
-#include "common/codecsdk/CMCExtIO.h"
-#include "common/log/RovaLog.h"
 #include "platform/codecsdk/formats/PictureGrid.h"
-#include "platform/com/ComObject.h"
 
 namespace platform::codecsdk {
 class Mp4PictureTimes;
 }  // namespace platform::codecsdk
 
-class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxer2, IMCLLDemuxerCallback> {
+class CMCLLMp4DemuxerBase : public DecoderFedDemuxer<Mp4AudioTrack> {
  public:
   ~CMCLLMp4DemuxerBase() override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
-  HRESULT Close() noexcept override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
-  HRESULT UpdateAudioBitrate() noexcept override;
   HRESULT GetTotalFrames(INT* frames) noexcept override;
-  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
-  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) noexcept override;
   HRESULT Activate(INT on) noexcept override;
-  INT IsActive() noexcept override { return active_; }
   HRESULT GetVideoDuration(INT64* duration) noexcept override;
 
   INT ReadVideoSample(McSampleRecord* sample) noexcept override;
-  INT ReadAudioSample(void* streamContext, McSampleRecord* sample) noexcept override;
-
-  // Makes the frame filler; run once by the factories.
-  [[nodiscard]] HRESULT Init();
 
  protected:
   explicit CMCLLMp4DemuxerBase(IRovaLogger* logger);
@@ -78,8 +58,6 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   // of the stream; the failure otherwise.
   [[nodiscard]] HRESULT EndOfStreamAnswer(HRESULT failure, INT containerIndex, INT frame, UINT fourCC,
                                           IRovaVideoFrame* destination);
-  // The FourCC asked for, the decoder's own for 0.
-  UINT ResolveFourCC(UINT fourCC);
   UINT64 FrameRate() const { return rate_; }
   INT Numerator() const;
   INT Denominator() const;
@@ -101,9 +79,6 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   // container index otherwise.
   [[nodiscard]] HRESULT CheckFrame(INT frame, INT* containerIndex);
 
-  const CRovaLog log_;
-  platform::ComPtr<IMCLLVideoDecoder> videoDecoder_;
-  platform::ComPtr<IRovaVideoFrameFiller> filler_;
   FrameIndexMap map_{0, std::nullopt, 0};
   INT64 videoStart_ = 0;
   // The container index the decoder delivers next; -1 unknown.
@@ -112,7 +87,8 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
  private:
   // Whether a sample before the target may be left undecoded.
   bool IsDisposable(std::span<const std::uint8_t> sample) const;
-  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device,
+                                   platform::Event* cancel) override;
   [[nodiscard]] HRESULT SetUpStreams(UINT flags, ID3D11Device* device);
   [[nodiscard]] HRESULT SetUpVideo(std::int32_t stream, const platform::codecsdk::Mp4StreamFormat& format,
                                    UINT formatCode, UINT flags, ID3D11Device* device);
@@ -123,17 +99,14 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   // times do: those are read, once, for a stream that has one.
   void PlaceGapsByPictureTimes();
   void SearchStartTimes();
-  [[nodiscard]] HRESULT CombineAudio();
   [[nodiscard]] HRESULT CorrectFrameRate(UINT flags);
   void BuildIndexMap();
-  void CloseLocked();
+  void CloseLocked() override;
   // The video's container indexes: a sample each, and one for every frame
   // a time-stamp gap spans.
   UINT ContainerFrames() const;
 
-  std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mp4Demux> demux_;
-  platform::ComPtr<DemuxerSampleSource> source_;
 
   std::int32_t videoStream_ = -1;
   platform::codecsdk::Mp4StreamFormat videoFormat_{};
@@ -153,10 +126,4 @@ class CMCLLMp4DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxe
   INT64 endAfter_;
   bool videoEnded_ = false;
   UINT64 rate_ = 0;
-
-  std::vector<std::unique_ptr<Mp4AudioTrack>> audio_;
-  platform::ComPtr<IRovaAudioInfo> audioInfo_;
-  platform::ComPtr<IRovaBuffer> scratch_;
-  INT64 audioLength_ = 0;
-  INT active_ = 0;
 };

@@ -13,14 +13,11 @@
 #include "RovaReader/audiodecoders/AudioDecoderFactories.h"
 #include "RovaReader/audiodecoders/AudioInterleave.h"
 #include "RovaReader/audiodecoders/DemuxedAudioBlock.h"
-#include "RovaReader/contract/DemuxerSampleSource.h"
-#include "RovaReader/contract/DemuxerStreamQueries.h"
 #include "RovaReader/delivery/DecoderPictureFormat.h"
 #include "RovaReader/delivery/FrameCount.h"
 #include "RovaReader/delivery/TargetPictureRule.h"
 #include "RovaReader/hardwaredecoders/VideoDecoderFactories.h"
 #include "RovaReader/slowcall/CSlowCallLogger.h"
-#include "common/log/UrlForLog.h"
 #include "common/media/DisplayAspect.h"
 #include "platform/codecsdk/engine/UnreferencedPictures.h"
 #include "platform/com/Boundary.h"
@@ -70,26 +67,10 @@ StreamKind KindOf(std::int32_t type) {
 
 }  // namespace
 
-CMCLLMpeg2DemuxerBase::CMCLLMpeg2DemuxerBase(IRovaLogger* logger) : log_(logger) {}
+CMCLLMpeg2DemuxerBase::CMCLLMpeg2DemuxerBase(IRovaLogger* logger)
+    : DecoderFedDemuxer(logger, L"CMCLLMpeg2DemuxerBase") {}
 
 CMCLLMpeg2DemuxerBase::~CMCLLMpeg2DemuxerBase() { CloseLocked(); }
-
-HRESULT CMCLLMpeg2DemuxerBase::Init() {
-  log_.Info(L"CMCLLMpeg2DemuxerBase::Init()");
-  return CreateRovaVideoFrameFiller(filler_.ReleaseAndGetAddressOf(), log_.Get());
-}
-
-HRESULT CMCLLMpeg2DemuxerBase::Open(const wchar_t* path, UINT flags, ID3D11Device* device,
-                                    platform::Event* cancel) noexcept {
-  return platform::GuardResult([&] {
-    log_.Info(L"CMCLLMpeg2DemuxerBase::Open()");
-    if (!path) return E_POINTER;
-    CloseLocked();
-    const HRESULT hr = OpenLocked(path, flags, device, cancel);
-    if (FAILED(hr)) CloseLocked();
-    return hr;
-  });
-}
 
 HRESULT CMCLLMpeg2DemuxerBase::OpenSdkDemuxer(const wchar_t* path, UINT flags, platform::Event* cancel) {
   codecsdk::Mpeg2DemuxSettings settings;
@@ -99,11 +80,7 @@ HRESULT CMCLLMpeg2DemuxerBase::OpenSdkDemuxer(const wchar_t* path, UINT flags, p
   } else {
     log_.Info(L"allow using index mode");
   }
-  // The stand-in of the SDK's demuxer reads through the external I/O in
-  // every case; only the log tells which access was asked for.
-  if ((flags & RovaOpen_NativeFileAccess) || IsHttpAddress(path)) log_.Info(L"use native file access");
-  io_ = std::make_unique<CMCExtIO>(log_.Get(), cancel);
-  HRESULT hr = io_->Init(path);
+  HRESULT hr = OpenInput(path, flags, cancel);
   if (FAILED(hr)) return hr;
 
   const codecsdk::ReadFailureCB readFailure{&CMCExtIO::ReadFailed, io_.get()};
@@ -148,11 +125,8 @@ HRESULT CMCLLMpeg2DemuxerBase::OpenLocked(const wchar_t* path, UINT flags, ID3D1
   log_.Info(L"mp2DemuxOpenW() succeeded");
   io_->ClearCancelEvent();
 
-  platform::ComPtr<IMCLLDemuxerCallback> source;
-  hr = platform::CreateComObject<DemuxerSampleSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{},
-                                                      static_cast<IMCLLDemuxerCallback*>(this));
+  hr = AttachSampleSource();
   if (FAILED(hr)) return hr;
-  source_ = platform::ComPtr<DemuxerSampleSource>(static_cast<DemuxerSampleSource*>(source.Get()));
 
   for (INT program = 0; program < demux_->ProgramCount() && !videoDecoder_; ++program) {
     candidates_.clear();
@@ -279,8 +253,6 @@ void CMCLLMpeg2DemuxerBase::SearchStartPts() {
   }
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::CombineAudio() { return CombineDemuxedAudio(audio_, audioInfo_, audioLength_); }
-
 void CMCLLMpeg2DemuxerBase::CloseLocked() {
   nextFrame_ = -1;
   metPauses_.Clear();
@@ -295,8 +267,7 @@ void CMCLLMpeg2DemuxerBase::CloseLocked() {
   // The decoders are gone before what they read from.
   audio_.clear();
   candidates_.clear();
-  if (source_) source_->Detach();
-  source_.Reset();
+  DetachSampleSource();
   videoParser_.reset();
   videoEndSent_ = false;
   endAfter_ = -1;
@@ -312,44 +283,6 @@ void CMCLLMpeg2DemuxerBase::CloseLocked() {
   audioLength_ = 0;
   videoStart_ = 0;
   active_ = 0;
-}
-
-HRESULT CMCLLMpeg2DemuxerBase::Close() noexcept try {
-  log_.Info(L"CMCLLMpeg2DemuxerBase::Close()");
-  CloseLocked();
-  return S_OK;
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMpeg2DemuxerBase::GetVideoInfo(IRovaVideoInfo** out) noexcept try {
-  return DecodedVideoInfo(videoDecoder_.Get(), out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMpeg2DemuxerBase::GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept try {
-  return DecodedVideoStreamInfo(videoDecoder_.Get(), out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMpeg2DemuxerBase::GetAudioInfo(IRovaAudioInfo** out) noexcept try {
-  return CombinedAudioInfo(audioInfo_, out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMpeg2DemuxerBase::GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept try {
-  return FirstTrackAudioStreamInfo(audio_, out);
-} catch (...) {
-  return platform::ResultOfCurrentException();
-}
-
-HRESULT CMCLLMpeg2DemuxerBase::UpdateAudioBitrate() noexcept try {
-  return UpdateTracksAudioBitrate(audio_);
-} catch (...) {
-  return platform::ResultOfCurrentException();
 }
 
 bool CMCLLMpeg2DemuxerBase::ExactFrameRate(RovaExactFrameRate* rate) {
@@ -376,25 +309,11 @@ HRESULT CMCLLMpeg2DemuxerBase::GetTotalFrames(INT* frames) noexcept try {
   return platform::ResultOfCurrentException();
 }
 
-HRESULT CMCLLMpeg2DemuxerBase::GetAudioLength(INT64* sampleFrames) noexcept {
-  if (!sampleFrames) return E_POINTER;
-  if (audio_.empty()) return E_INVALIDARG;
-  *sampleFrames = audioLength_;
-  return S_OK;
-}
-
 HRESULT CMCLLMpeg2DemuxerBase::GetVideoDuration(INT64* duration) noexcept {
   if (!duration) return E_POINTER;
   if (!videoDecoder_) return E_INVALIDARG;
   *duration = videoFormat_.duration;
   return S_OK;
-}
-
-HRESULT CMCLLMpeg2DemuxerBase::GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered,
-                                               INT /*flags*/) noexcept {
-  return platform::GuardResult([&] {
-    return ReadDemuxedAudio(audio_, audioInfo_.Get(), audioLength_, position, destination, wanted, delivered, log_);
-  });
 }
 
 HRESULT CMCLLMpeg2DemuxerBase::Activate(INT on) noexcept try {
@@ -441,12 +360,6 @@ INT CMCLLMpeg2DemuxerBase::ReadVideoSample(McSampleRecord* record) noexcept try 
   // The record stays empty: the stream has ended.
   videoEndSent_ = true;
   return 0;
-} catch (...) {
-  return 1;
-}
-
-INT CMCLLMpeg2DemuxerBase::ReadAudioSample(void* streamContext, McSampleRecord* record) noexcept try {
-  return ReadDemuxedAudioSample(audio_, streamContext, record);
 } catch (...) {
   return 1;
 }
@@ -536,8 +449,6 @@ bool CMCLLMpeg2DemuxerBase::MeetsPause(INT64 target, INT64 delivered) {
 HRESULT CMCLLMpeg2DemuxerBase::FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame) {
   return FillBlackPicture(videoDecoder_.Get(), filler_.Get(), fourCC, frame);
 }
-
-UINT CMCLLMpeg2DemuxerBase::ResolveFourCC(UINT fourCC) { return ResolveDecoderFourCC(videoDecoder_.Get(), fourCC); }
 
 INT CMCLLMpeg2DemuxerBase::Numerator() const {
   platform::ComPtr<IRovaVideoInfo> info;

@@ -3,45 +3,25 @@
 // the first program that yields a video decoder, one decoder per decodable
 // stream of it, the audio aligned to the video's first time stamp and read
 // as one interleaved block. Picture access by index, key picture and time
-// belongs to the frame- and time-addressed classes. No lock of its own: the
-// reader serialises every call, and the decoders pull packets only while a
-// call here waits for them. Time stamps are in 27 MHz ticks.
+// belongs to the frame- and time-addressed classes. Time stamps are in
+// 27 MHz ticks.
 
 #include <memory>
 #include <vector>
 
-#include "RovaReader/contract/DemuxerSampleSource.h"
-#include "RovaReader/contract/MCLLVideoDecoder.h"
+#include "RovaReader/demuxing/DecoderFedDemuxer.h"
 #include "RovaReader/mpeg2/MetTimeStampPauses.h"
 #include "RovaReader/mpeg2/Mpeg2AudioStream.h"
-#include "RovaVideoFrameFiller.h"
-#include "common/codecsdk/CMCExtIO.h"
-#include "common/log/RovaLog.h"
-#include "platform/com/ComObject.h"
 
-class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemuxer2, IMCLLDemuxerCallback> {
+class CMCLLMpeg2DemuxerBase : public DecoderFedDemuxer<Mpeg2AudioStream> {
  public:
   ~CMCLLMpeg2DemuxerBase() override;
 
-  HRESULT Open(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel) noexcept override;
-  HRESULT Close() noexcept override;
-  HRESULT GetVideoInfo(IRovaVideoInfo** out) noexcept override;
-  HRESULT GetAudioInfo(IRovaAudioInfo** out) noexcept override;
-  HRESULT GetVideoStreamInfo(IRovaVideoStreamInfo** out) noexcept override;
-  HRESULT GetAudioStreamInfo(IRovaAudioStreamInfo** out) noexcept override;
-  HRESULT UpdateAudioBitrate() noexcept override;
   HRESULT GetTotalFrames(INT* frames) noexcept override;
-  HRESULT GetAudioLength(INT64* sampleFrames) noexcept override;
-  HRESULT GetAudioSamples(INT64 position, BYTE* destination, UINT wanted, UINT* delivered, INT flags) noexcept override;
   HRESULT Activate(INT on) noexcept override;
-  INT IsActive() noexcept override { return active_; }
   HRESULT GetVideoDuration(INT64* duration) noexcept override;
 
   INT ReadVideoSample(McSampleRecord* sample) noexcept override;
-  INT ReadAudioSample(void* streamContext, McSampleRecord* sample) noexcept override;
-
-  // Makes the frame filler; run once by the factories.
-  [[nodiscard]] HRESULT Init();
 
  protected:
   explicit CMCLLMpeg2DemuxerBase(IRovaLogger* logger);
@@ -80,8 +60,6 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   [[nodiscard]] bool MeetsPause(INT64 target, INT64 delivered);
   // The frame takes the decoder's format with fourCC and is painted black.
   [[nodiscard]] HRESULT FillBlackFrame(UINT fourCC, IRovaVideoFrame* frame);
-  // The FourCC asked for, the decoder's own for 0.
-  UINT ResolveFourCC(UINT fourCC);
   INT Numerator() const;
   INT Denominator() const;
   // The time stamp of a stream frame index.
@@ -89,15 +67,13 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   INT ToStreamFrameIndex(INT presented);
   INT ToPresentedFrameIndex(INT stream);
 
-  const CRovaLog log_;
-  platform::ComPtr<IMCLLVideoDecoder> videoDecoder_;
-  platform::ComPtr<IRovaVideoFrameFiller> filler_;
   INT64 videoStart_ = 0;
   // The presented frame the decoder delivers next without a seek; -1 unknown.
   INT nextFrame_ = -1;
 
  private:
-  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device, platform::Event* cancel);
+  [[nodiscard]] HRESULT OpenLocked(const wchar_t* path, UINT flags, ID3D11Device* device,
+                                   platform::Event* cancel) override;
   [[nodiscard]] HRESULT OpenSdkDemuxer(const wchar_t* path, UINT flags, platform::Event* cancel);
   void SetUpProgram(INT program, UINT flags, ID3D11Device* device);
   void SetUpVideo(INT program, INT stream, const platform::codecsdk::Mpeg2StreamFormat& format, UINT formatCode,
@@ -105,16 +81,13 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   void SetUpAudio(INT program, INT stream, const platform::codecsdk::Mpeg2StreamFormat& format);
   [[nodiscard]] HRESULT AddStreams();
   void SearchStartPts();
-  [[nodiscard]] HRESULT CombineAudio();
-  void CloseLocked();
+  void CloseLocked() override;
   // The exact rate of the video info when it carries one.
   [[nodiscard]] bool ExactFrameRate(RovaExactFrameRate* rate);
   // Whether a sample at time ends the stream set by EndAfterPictureAt.
   [[nodiscard]] bool EndsStreamAt(INT64 time);
 
-  std::unique_ptr<CMCExtIO> io_;
   std::unique_ptr<platform::codecsdk::Mpeg2Demux> demux_;
-  platform::ComPtr<DemuxerSampleSource> source_;
 
   INT videoProgram_ = -1;
   INT videoStream_ = -1;
@@ -135,8 +108,4 @@ class CMCLLMpeg2DemuxerBase : public platform::ComObject<IMCLLDemuxer, IMCLLDemu
   MetTimeStampPauses metPauses_;
 
   std::vector<std::unique_ptr<Mpeg2AudioStream>> candidates_;
-  std::vector<std::unique_ptr<Mpeg2AudioStream>> audio_;
-  platform::ComPtr<IRovaAudioInfo> audioInfo_;
-  INT64 audioLength_ = 0;
-  INT active_ = 0;
 };

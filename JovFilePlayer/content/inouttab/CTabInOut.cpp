@@ -8,6 +8,7 @@
 
 #include "JovFilePlayer/content/inouttab/InOutTabTitle.h"
 #include "JovFilePlayer/content/inouttab/TabInOutLayout.h"
+#include "JovFilePlayer/content/presets/MultiEditingPresets.h"
 #include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/services/exporterhost/ExporterCombo.h"
 #include "JovFilePlayer/services/resources/PlayerStrings.h"
@@ -18,10 +19,8 @@
 
 namespace {
 
-constexpr UINT kPresetString = 124;
 constexpr UINT kTotalString = 298;
 constexpr UINT kConfirmString = 175;
-constexpr INT kFeatureMultiEditingPreset = 13;
 const QColor kDark(0x2E, 0x2E, 0x2E);
 const QColor kText(0xF0, 0xF0, 0xF0);
 
@@ -69,20 +68,11 @@ void CTabInOut::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product
   movieExporters_ = ExportersOfKind(exporters, JOV_EXPORTER_KIND_MOVIE);
 }
 
-bool CTabInOut::PresetComboShown() const {
-  return settings_ && settings_->GetUseMultiEditingPreset() != 0 && product_ &&
-         product_->IsPlayerFeatureEnabled(kFeatureMultiEditingPreset);
-}
-
 void CTabInOut::OnInitialUpdate() {
   const platform::ui::DpiScale scale = platform::ui::GetDpiScale(platform::ui::HandleOf(this));
   scaleX_ = scale.x;
   scaleY_ = scale.y;
-  presets_->clear();
-  for (int number = 1; number <= kPresetCount; ++number)
-    presets_->addItem(QString::fromStdWString(FormatPlayerString(kPresetString, number)));
-  presets_->setCurrentIndex(0);
-  presets_->setVisible(PresetComboShown());
+  FillMultiEditingPresets(*presets_, MultiEditingPresetsShown(settings_.Get(), product_.Get()));
   list_->Initialize(log_.Get(), product_.Get(), settings_.Get(), accelerator_.Get());
   FillExporterCombo(settings_ ? settings_->GetLastMovieExporter() : GUID{});
   UpdateControls();
@@ -174,7 +164,7 @@ void CTabInOut::LayoutControls() {
   input.client = rect();
   input.scaleX = scaleX_;
   input.scaleY = scaleY_;
-  input.presetShown = PresetComboShown();
+  input.presetShown = MultiEditingPresetsShown(settings_.Get(), product_.Get());
   input.presetHeight = presets_->sizeHint().height();
   input.exportersShown = exporterCombo_->count() > 0;
   input.exporterComboHeight = exporterCombo_->sizeHint().height();

@@ -36,8 +36,6 @@ class CMovieExportRecords;
 
 class CTabInOut final : public QWidget, public platform::ui::MessageTarget {
  public:
-  static constexpr int kPresetCount = 6;
-
   explicit CTabInOut(QWidget* parent = nullptr);
   ~CTabInOut() override;
   CTabInOut(const CTabInOut&) = delete;
@@ -89,7 +87,6 @@ class CTabInOut final : public QWidget, public platform::ui::MessageTarget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool PresetComboShown() const;
   void OnPresetChanged(int index);
   IJovExporter* SelectedExporter() const;
   bool AskYesNo(UINT text);

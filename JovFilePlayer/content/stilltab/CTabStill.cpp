@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "JovFilePlayer/content/presets/MultiEditingPresets.h"
 #include "JovFilePlayer/content/stilltab/StillExport.h"
 #include "JovFilePlayer/frame/controls/CClipDropTarget.h"
 #include "JovFilePlayer/frame/messages/FrameMessages.h"
 #include "JovFilePlayer/services/exporterhost/ExporterCombo.h"
-#include "JovFilePlayer/services/resources/PlayerStrings.h"
 #include "JovStillFrame.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Guid.h"
@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr UINT kPresetString = 124;
-constexpr INT kFeatureMultiEditingPreset = 13;
 constexpr INT kFeatureStillDrop = 14;
 constexpr INT kFeatureHiddenStillExporter = 53;
 const GUID kProxyStillExporterId = platform::MakeGuid("189F4810-0BA8-4CA2-BE04-3B1C82A16A94");
@@ -69,20 +67,11 @@ void CTabStill::Initialize(IJovLogWriter* log, IJovProductPlayerSetting* product
   stillExporters_ = ExportersOfKind(exporters, JOV_EXPORTER_KIND_STILL);
 }
 
-bool CTabStill::PresetComboShown() const {
-  return settings_ && settings_->GetUseMultiEditingPreset() != 0 && product_ &&
-         product_->IsPlayerFeatureEnabled(kFeatureMultiEditingPreset);
-}
-
 void CTabStill::OnInitialUpdate() {
   const platform::ui::DpiScale scale = platform::ui::GetDpiScale(platform::ui::HandleOf(this));
   scaleX_ = scale.x;
   scaleY_ = scale.y;
-  presets_->clear();
-  for (int number = 1; number <= kPresetCount; ++number)
-    presets_->addItem(QString::fromStdWString(FormatPlayerString(kPresetString, number)));
-  presets_->setCurrentIndex(0);
-  presets_->setVisible(PresetComboShown());
+  FillMultiEditingPresets(*presets_, MultiEditingPresetsShown(settings_.Get(), product_.Get()));
   if (!dropTarget_) {
     dropTarget_ = new CClipDropTarget(this);
     dropTarget_->SetVetoCallback(&CTabStill::AcceptDrop, this);
@@ -139,7 +128,7 @@ void CTabStill::LayoutControls() {
   const int my = static_cast<int>(8.0F * scaleY_);
   const int left = mx;
   const int width = std::max(this->width() - 2 * mx, 0);
-  const bool presetShown = PresetComboShown();
+  const bool presetShown = MultiEditingPresetsShown(settings_.Get(), product_.Get());
   const bool exportersShown = exporterCombo_->count() > 0;
   int listTop = my;
   presets_->setVisible(presetShown);

@@ -31,8 +31,6 @@ class CStillFrame;
 
 class CTabStill final : public QWidget, public platform::ui::MessageTarget {
  public:
-  static constexpr int kPresetCount = 6;
-
   explicit CTabStill(QWidget* parent = nullptr);
   ~CTabStill() override;
   CTabStill(const CTabStill&) = delete;
@@ -77,7 +75,6 @@ class CTabStill final : public QWidget, public platform::ui::MessageTarget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool PresetComboShown() const;
   bool Offered(const GUID& id) const;
   void SelectPreset(int index);
   IJovExporter* SelectedExporter() const;

@@ -135,54 +135,58 @@ void CServerSerializeHelper::CleanUp(const std::wstring& key, const std::wstring
   RemoveKeyFolders(key);
 }
 
+bool CServerSerializeHelper::ClipTransferOn(bool on, const wchar_t* setting) {
+  if (!on) log_.Info(L"CSetting::%s() return FALSE. skip", setting);
+  return on && server_;
+}
+
+HRESULT CServerSerializeHelper::ThroughExchangeFile(const std::wstring& key, const std::wstring& path,
+                                                    const ExchangeStep& fill, const ExchangeStep& take) {
+  HRESULT hr = fill.run(path.c_str());
+  if (FAILED(hr)) {
+    log_.Error(L"%s failed", fill.call);
+    return hr;
+  }
+  hr = take.run(path.c_str());
+  if (FAILED(hr)) {
+    if (take.failureIsError) {
+      log_.Error(L"%s failed", take.call);
+    } else {
+      log_.Info(L"%s failed", take.call);
+    }
+  }
+  CleanUp(key, path);
+  return hr;
+}
+
 HRESULT CServerSerializeHelper::SaveInoutToServerApi() {
   log_.Info(L"CServerSerializeHelper::SaveInoutToServerApi()");
-  if (!settings_ || !settings_->GetServerSaveInOut()) {
-    log_.Info(L"CSetting::GetServerSaveInOut() return FALSE. skip");
-    return S_FALSE;
-  }
-  if (!server_ || !inOut_) return S_FALSE;
+  if (!ClipTransferOn(settings_ && settings_->GetServerSaveInOut(), L"GetServerSaveInOut") || !inOut_) return S_FALSE;
   std::wstring path;
   MakeExchangePath(kExchangeKeyInOut, path);
   DeleteOldExchangeFolders(kExchangeKeyInOut);
-  HRESULT hr = inOut_->Save(path.c_str());
-  if (FAILED(hr)) {
-    log_.Error(L"CInOutManager::Save() failed");
-    return hr;
-  }
-  hr = server_->UploadInout(path.c_str());
-  if (FAILED(hr)) log_.Error(L"CServerApi::UploadInout() failed");
-  CleanUp(kExchangeKeyInOut, path);
-  return hr;
+  return ThroughExchangeFile(
+      kExchangeKeyInOut, path, {[&](const wchar_t* file) { return inOut_->Save(file); }, L"CInOutManager::Save()"},
+      {[&](const wchar_t* file) { return server_->UploadInout(file); }, L"CServerApi::UploadInout()"});
 }
 
 HRESULT CServerSerializeHelper::LoadUserMarkerFromServerApi() {
   log_.Info(L"CServerSerializeHelper::LoadUserMarkerFromServerApi()");
-  if (!settings_ || !settings_->GetServerSaveUserMark()) {
-    log_.Info(L"CSetting::GetServerSaveUserMark() return FALSE. skip");
+  if (!ClipTransferOn(settings_ && settings_->GetServerSaveUserMark(), L"GetServerSaveUserMark") || !markers_)
     return S_FALSE;
-  }
-  if (!server_ || !markers_) return S_FALSE;
   std::wstring path;
   MakeExchangePath(kExchangeKeyUserMarker, path);
-  HRESULT hr = server_->DownloadUserMarker(path.c_str());
-  if (FAILED(hr)) {
-    log_.Error(L"CServerApi::DownloadUserMarker() failed");
-    return hr;
-  }
-  hr = markers_->LoadUserMarkerFile(path.c_str());
-  if (FAILED(hr)) log_.Info(L"CMarkerManager::LoadUserMarkerFile() failed");
-  CleanUp(kExchangeKeyUserMarker, path);
-  return hr;
+  return ThroughExchangeFile(
+      kExchangeKeyUserMarker, path,
+      {[&](const wchar_t* file) { return server_->DownloadUserMarker(file); }, L"CServerApi::DownloadUserMarker()"},
+      {[&](const wchar_t* file) { return markers_->LoadUserMarkerFile(file); }, L"CMarkerManager::LoadUserMarkerFile()",
+       false});
 }
 
 HRESULT CServerSerializeHelper::SaveUserMarkerToServerApi() {
   log_.Info(L"CServerSerializeHelper::SaveUserMarkerToServerApi()");
-  if (!settings_ || !settings_->GetServerSaveUserMark()) {
-    log_.Info(L"CSetting::GetServerSaveUserMark() return FALSE. skip");
+  if (!ClipTransferOn(settings_ && settings_->GetServerSaveUserMark(), L"GetServerSaveUserMark") || !markers_)
     return S_FALSE;
-  }
-  if (!server_ || !markers_) return S_FALSE;
   std::wstring path;
   MakeExchangePath(kExchangeKeyUserMarker, path);
   DeleteOldExchangeFolders(kExchangeKeyUserMarker);
@@ -195,15 +199,11 @@ HRESULT CServerSerializeHelper::SaveUserMarkerToServerApi() {
                            MB_OK | MB_ICONERROR);
     return E_FAIL;
   }
-  HRESULT hr = markers_->SaveUserMarkerFile(path.c_str());
-  if (FAILED(hr)) {
-    log_.Error(L"CMarkerManager::SaveUserMarkerFile() failed");
-    return hr;
-  }
-  hr = server_->UploadUserMarker(path.c_str());
-  if (FAILED(hr)) log_.Error(L"CServerApi::UploadUserMarker() failed");
-  CleanUp(kExchangeKeyUserMarker, path);
-  return hr;
+  return ThroughExchangeFile(
+      kExchangeKeyUserMarker, path,
+      {[&](const wchar_t* file) { return markers_->SaveUserMarkerFile(file); },
+       L"CMarkerManager::SaveUserMarkerFile()"},
+      {[&](const wchar_t* file) { return server_->UploadUserMarker(file); }, L"CServerApi::UploadUserMarker()"});
 }
 
 HRESULT CServerSerializeHelper::LoadMaskPresetFromWebApi() {

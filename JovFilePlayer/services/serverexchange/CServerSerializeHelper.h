@@ -64,7 +64,23 @@ class CServerSerializeHelper {
   [[nodiscard]] HRESULT SaveUserMarkerToServerApi();
 
  private:
+  // A step of a clip transfer on its exchange file, and the call the log
+  // names when it fails (as an error, or only as information).
+  struct ExchangeStep {
+    std::function<HRESULT(const wchar_t* path)> run;
+    const wchar_t* call;
+    bool failureIsError = true;
+  };
+
   bool KeepsTemporaryFiles();
+  // Whether a clip transfer goes ahead: on by its setting (the log names the
+  // setting's getter when it is off) and with a server.
+  bool ClipTransferOn(bool on, const wchar_t* setting);
+  // Fills the exchange file, then has it taken: a failed fill leaves the
+  // file; after the take, failed or not, the file and the key's empty
+  // folders go.
+  [[nodiscard]] HRESULT ThroughExchangeFile(const std::wstring& key, const std::wstring& path, const ExchangeStep& fill,
+                                            const ExchangeStep& take);
   // Deletes the exchange file and the key's empty folders.
   void CleanUp(const std::wstring& key, const std::wstring& path);
   void RemoveKeyFolders(const std::wstring& key);

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "AudioFixtures.h"
+#include "ByteMutation.h"
 #include "RovaReader/audio/CWavReader.h"
 #include "RovaReader/audio/RiffChunks.h"
 #include "platform/text/Utf.h"
@@ -51,39 +52,6 @@ std::vector<Bytes> Seeds() {
       RiffWaveWriter().Chunk("fmt ", FormatRecord(3, 1, 8000, 32)).Chunk("data", samples).Finish(),
       RiffWaveWriter().Chunk("fmt ", FormatRecord(1, 1, 22050, 8)).ChunkClaiming("data", 100000, samples).Finish(),
   };
-}
-
-Bytes Mutate(Bytes bytes, std::mt19937& random) {
-  const int edits = 1 + static_cast<int>(random() % 6);
-  for (int e = 0; e < edits; ++e) {
-    const std::size_t at = bytes.empty() ? 0 : random() % bytes.size();
-    switch (random() % 6) {
-      case 0:
-        if (!bytes.empty()) bytes[at] = static_cast<std::uint8_t>(bytes[at] ^ (1u << (random() % 8)));
-        break;
-      case 1:
-        if (!bytes.empty()) bytes[at] = static_cast<std::uint8_t>(random());
-        break;
-      case 2: {
-        // Over the bytes, so that identifiers and sizes are replaced whole.
-        const Bytes& token = kTokens[random() % std::size(kTokens)];
-        for (std::size_t i = 0; i < token.size() && at + i < bytes.size(); ++i) bytes[at + i] = token[i];
-        break;
-      }
-      case 3:
-        bytes.resize(at);
-        break;
-      case 4:
-        if (!bytes.empty()) bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
-        break;
-      default:
-        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random()));
-        break;
-    }
-  }
-  // A buffer of exactly the file's size, so that a read past its end is a
-  // read past the allocation.
-  return Bytes(bytes.begin(), bytes.end());
 }
 
 // The parse steps over the bytes in memory; folded into a count so that
@@ -138,7 +106,7 @@ int main(int argc, char** argv) {
   long accepted = 0;
   long delivered = 0;
   for (long i = 0; i < iterations; ++i) {
-    const Bytes bytes = Mutate(seeds[random() % seeds.size()], random);
+    const Bytes bytes = MutateWithTokens(seeds[random() % seeds.size()], random, kTokens);
     accepted += ParseInMemory(bytes);
     if (i % 16 == 0) delivered += ReadAsFile(bytes, file, random);
   }

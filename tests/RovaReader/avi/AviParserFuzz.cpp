@@ -14,6 +14,7 @@
 
 #include "AudioFixtures.h"
 #include "AviRiffWriter.h"
+#include "ByteMutation.h"
 #include "RovaReader/avi/CAviParser.h"
 #include "RovaReader/avi/CAviReader.h"
 #include "platform/com/ComObject.h"
@@ -106,35 +107,6 @@ std::vector<Bytes> Seeds() {
   };
 }
 
-Bytes Mutate(Bytes bytes, std::mt19937& random) {
-  const int edits = 1 + static_cast<int>(random() % 6);
-  for (int e = 0; e < edits; ++e) {
-    const std::size_t at = bytes.empty() ? 0 : random() % bytes.size();
-    switch (random() % 6) {
-      case 0:
-        if (!bytes.empty()) bytes[at] = static_cast<std::uint8_t>(bytes[at] ^ (1u << (random() % 8)));
-        break;
-      case 1:
-        if (!bytes.empty()) bytes[at] = static_cast<std::uint8_t>(random());
-        break;
-      case 2: {
-        const Bytes& token = kTokens[random() % std::size(kTokens)];
-        for (std::size_t i = 0; i < token.size() && at + i < bytes.size(); ++i) bytes[at + i] = token[i];
-        break;
-      }
-      case 3:
-        bytes.resize(at);
-        break;
-      case 4:
-        if (!bytes.empty()) bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
-        break;
-      default:
-        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random()));
-    }
-  }
-  return Bytes(bytes.begin(), bytes.end());
-}
-
 // Opens the bytes and reads a few frames and audio runs through the index.
 long ParseInMemory(const Bytes& bytes, std::mt19937& random) {
   const platform::ComPtr<IRovaGenericFileReader> file(new MemoryFile(bytes));
@@ -181,7 +153,7 @@ int main(int argc, char** argv) {
   long delivered = 0;
   long opened = 0;
   for (long i = 0; i < iterations; ++i) {
-    const Bytes bytes = Mutate(seeds[random() % seeds.size()], random);
+    const Bytes bytes = MutateWithTokens(seeds[random() % seeds.size()], random, kTokens);
     delivered += ParseInMemory(bytes, random);
     if (i % 8 == 0) opened += ReadAsFile(bytes, file);
   }

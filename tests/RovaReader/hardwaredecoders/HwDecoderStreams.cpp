@@ -161,6 +161,17 @@ void ExpectEveryPictureAsReference(IMCLLVideoDecoder* decoder, const std::vector
   EXPECT_EQ(run.times, times);
 }
 
+void ExpectEveryPictureAndFormat(IMCLLVideoDecoder* decoder, const std::vector<SourcePacket>& packets,
+                                 const std::vector<std::string>& reference, UINT fourCC, INT bytesPerSample,
+                                 const FirstPictureFormat& format) {
+  ExpectEveryPictureAsReference(decoder, packets, reference, fourCC, bytesPerSample);
+  platform::ComPtr<IRovaVideoInfo> info;
+  ASSERT_EQ(decoder->GetVideoInfo(info.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(info->GetFourCC(), format.fourCC);
+  EXPECT_EQ(info->GetBitDepth(), format.bitDepth);
+  EXPECT_EQ(info->GetChromaFormat(), format.chromaFormat);
+}
+
 DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample, std::size_t most) {
   DecodeRun run;
   const auto frame = MakeFrame(decoder);

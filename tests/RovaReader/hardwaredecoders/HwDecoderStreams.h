@@ -2,7 +2,8 @@
 // What the hardware decoder tests share: test clips made with ffmpeg in an
 // MPEG transport stream (elementary streams as the demuxers hand them),
 // ffmpeg's own per-picture checksums of a clip in a pixel format, the
-// checksum of bytes, and a scope that switches the emulated GPU on.
+// checksum of bytes, a scope that switches the emulated GPU on, and the
+// fixture of a decoder's tests over a table of streams.
 
 #include <cstdint>
 #include <functional>
@@ -10,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "DecodedPictures.h"
 #include "PacketSource.h"
 #include "platform/codecsdk/records/VideoFormat.h"
 #include "platform/hw/emulated/EmulatedGpu.h"
+#include "support/RecordingLogger.h"
+#include "support/TemporaryFolder.h"
 
 constexpr std::size_t kFrames = 10;
 constexpr INT64 kFrameTicks = 27'000'000 / 25;
@@ -61,6 +66,18 @@ DecodeRun DecodeAll(IMCLLVideoDecoder* decoder, UINT fourCC, INT bytesPerSample,
 void ExpectEveryPictureAsReference(IMCLLVideoDecoder* decoder, const std::vector<SourcePacket>& packets,
                                    const std::vector<std::string>& reference, UINT fourCC, INT bytesPerSample);
 
+// The stream format a decoder reads from the first picture.
+struct FirstPictureFormat {
+  UINT fourCC;
+  INT bitDepth;
+  INT chromaFormat;
+};
+
+// ExpectEveryPictureAsReference, then the stream format the decoder read.
+void ExpectEveryPictureAndFormat(IMCLLVideoDecoder* decoder, const std::vector<SourcePacket>& packets,
+                                 const std::vector<std::string>& reference, UINT fourCC, INT bytesPerSample,
+                                 const FirstPictureFormat& format);
+
 // The decoder made by make, fed the packets with a few of them flagged as
 // hidden samples: expects it to hand out exactly the pictures it hands out
 // without the flags, less those of the hidden packets' times.
@@ -76,4 +93,17 @@ class EmulatedGpuScope {
   EmulatedGpuScope(const EmulatedGpuScope&) = delete;
   EmulatedGpuScope& operator=(const EmulatedGpuScope&) = delete;
   ~EmulatedGpuScope();
+};
+
+// A decoder's test over one clip of a table of streams (Case) on the
+// emulated GPU; the decoder's SetUp makes the clip and ffmpeg's checksums.
+template <class Case>
+class EmulatedStreamTest : public testing::TestWithParam<Case> {
+ protected:
+  EmulatedGpuScope gpu_;
+  TemporaryFolder folder_;
+  std::string path_;
+  std::vector<SourcePacket> packets_;
+  std::vector<std::string> reference_;
+  platform::ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
 };

@@ -57,13 +57,10 @@ struct StreamCase {
   UINT fourCC;
   const char* referenceFormat;
   INT bytesPerSample;
-  // The stream format read from the first picture.
-  UINT infoFourCC;
-  INT bitDepth;
-  INT chromaFormat;
+  FirstPictureFormat format;
 };
 
-class NvDecEmulatedStreams : public testing::TestWithParam<StreamCase> {
+class NvDecEmulatedStreams : public EmulatedStreamTest<StreamCase> {
  protected:
   void SetUp() override {
     path_ = folder_.File("clip.ts").string();
@@ -73,26 +70,14 @@ class NvDecEmulatedStreams : public testing::TestWithParam<StreamCase> {
     reference_ = FrameMd5s(path_, GetParam().referenceFormat);
     ASSERT_EQ(reference_.size(), kFrames);
   }
-
-  EmulatedGpuScope gpu_;
-  TemporaryFolder folder_;
-  std::string path_;
-  std::vector<SourcePacket> packets_;
-  std::vector<std::string> reference_;
-  ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
 };
 
 TEST_P(NvDecEmulatedStreams, EveryPictureMatchesFfmpeg) {
   const auto source = MakeSource(packets_);
   ComPtr<IMCLLVideoDecoder> decoder;
   ASSERT_EQ(MakeDecoder(GetParam().formatCode, source.Get(), logger_.Get(), decoder), S_OK);
-  ExpectEveryPictureAsReference(decoder.Get(), packets_, reference_, GetParam().fourCC, GetParam().bytesPerSample);
-
-  ComPtr<IRovaVideoInfo> format;
-  ASSERT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
-  EXPECT_EQ(format->GetFourCC(), GetParam().infoFourCC);
-  EXPECT_EQ(format->GetBitDepth(), GetParam().bitDepth);
-  EXPECT_EQ(format->GetChromaFormat(), GetParam().chromaFormat);
+  ExpectEveryPictureAndFormat(decoder.Get(), packets_, reference_, GetParam().fourCC, GetParam().bytesPerSample,
+                              GetParam().format);
   EXPECT_TRUE(logger_->Contains(Level::Info, L"InitCuda() succeeded"));
 }
 

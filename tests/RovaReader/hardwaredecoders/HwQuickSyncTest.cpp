@@ -126,13 +126,10 @@ struct StreamCase {
   const char* referenceFormat;
   Packing packing;
   INT bytesPerSample;
-  // The stream format read from the first picture.
-  UINT infoFourCC;
-  INT bitDepth;
-  INT chromaFormat;
+  FirstPictureFormat format;
 };
 
-class QuickSyncEmulatedStreams : public testing::TestWithParam<StreamCase> {
+class QuickSyncEmulatedStreams : public EmulatedStreamTest<StreamCase> {
  protected:
   void SetUp() override {
     path_ = folder_.File("clip.ts").string();
@@ -142,26 +139,14 @@ class QuickSyncEmulatedStreams : public testing::TestWithParam<StreamCase> {
                                                      : PackedMd5s(path_, GetParam().packing, 64, 48);
     ASSERT_EQ(reference_.size(), kFrames);
   }
-
-  EmulatedGpuScope gpu_;
-  TemporaryFolder folder_;
-  std::string path_;
-  std::vector<SourcePacket> packets_;
-  std::vector<std::string> reference_;
-  ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
 };
 
 TEST_P(QuickSyncEmulatedStreams, EveryPictureMatchesFfmpeg) {
   const auto source = MakeSource(packets_);
   ComPtr<IMCLLVideoDecoder> decoder;
   ASSERT_EQ(MakeDecoder(GetParam().formatCode, source.Get(), logger_.Get(), decoder), S_OK);
-  ExpectEveryPictureAsReference(decoder.Get(), packets_, reference_, GetParam().fourCC, GetParam().bytesPerSample);
-
-  ComPtr<IRovaVideoInfo> format;
-  ASSERT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
-  EXPECT_EQ(format->GetFourCC(), GetParam().infoFourCC);
-  EXPECT_EQ(format->GetBitDepth(), GetParam().bitDepth);
-  EXPECT_EQ(format->GetChromaFormat(), GetParam().chromaFormat);
+  ExpectEveryPictureAndFormat(decoder.Get(), packets_, reference_, GetParam().fourCC, GetParam().bytesPerSample,
+                              GetParam().format);
   EXPECT_TRUE(logger_->Contains(Level::Info, L"PrepareDecoderByParsedHeaderInfo() succeeded"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,69 @@ std::string Probe(const std::string& path, const char* stream, const char* entri
   return result.output;
 }
 
+ComPtr<IRovaVideoInfo> VideoFormat(UINT width, UINT height) {
+  ComPtr<IRovaVideoInfo> format;
+  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
+  format->SetSize(RovaMakePair(width, height));
+  format->SetFrameRate(RovaMakePair(25, 1));
+  return format;
+}
+
+// 48 kHz, 16 bits.
+ComPtr<IRovaAudioInfo> AudioFormat(INT channels) {
+  ComPtr<IRovaAudioInfo> format;
+  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
+  format->SetSamplesPerSec(48000);
+  format->SetBitsPerSample(16);
+  format->SetChannels(channels);
+  return format;
+}
+
+// The job's chain, started: the video and AAC encoders into the
+// multiplexer library's MP4 at output, fed through the encode operator.
+struct Job {
+  ComPtr<ITeskVideoEncoder> video;
+  ComPtr<ITeskAudioEncoder> audio;
+  ComPtr<ITeskMultiplexer> multiplexer;
+  ComPtr<ITeskSourceStream> stream;
+  ComPtr<ITeskEncOpeartor> encoder;
+};
+
+void StartJob(const std::filesystem::path& output, IRovaVideoInfo* videoFormat, IRovaAudioInfo* audioFormat,
+              INT videoBitrate, INT aacBitrate, Job& job) {
+  ASSERT_EQ(
+      CreateLibavVideoEncoder(job.video.ReleaseAndGetAddressOf(), nullptr, videoFormat, TeskCodec_H264, videoBitrate),
+      S_OK);
+  TeskAacEncodeParam aac;
+  aac.Bitrate = aacBitrate;
+  ASSERT_EQ(CMcAacEncoder::CreateInstance(job.audio.ReleaseAndGetAddressOf(), nullptr, audioFormat, &aac), S_OK);
+  TeskMp4ContainerParam container;
+  container.MultiplexerType = 1;
+  ASSERT_EQ(CPaxMp4Multiplexer::CreateInstance(job.multiplexer.ReleaseAndGetAddressOf(), nullptr,
+                                               platform::WideFromPath(output).c_str(), 1, &container),
+            S_OK);
+  ASSERT_EQ(job.multiplexer->Open(job.video.Get(), job.audio.Get()), S_OK);
+  ASSERT_EQ(job.video->SetMultiplexer(job.multiplexer.Get()), S_OK);
+  ASSERT_EQ(job.audio->SetMultiplexer(job.multiplexer.Get()), S_OK);
+  ASSERT_EQ(CreateSourceStream(job.stream.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(job.stream->PrepareStream(nullptr, videoFormat, audioFormat), S_OK);
+  ASSERT_EQ(CreateEncOperator(job.encoder.ReleaseAndGetAddressOf(), nullptr, job.stream.Get(), job.video.Get(),
+                              job.audio.Get(), job.multiplexer.Get()),
+            S_OK);
+  ASSERT_EQ(job.encoder->StartEncode(), S_OK);
+}
+
+// Pictures from..from+count-1, each with its 40 ms of tone.
+void Feed(Job& job, IRovaVideoInfo* videoFormat, INT channels, int from, int count) {
+  for (int i = from; i < from + count; ++i) {
+    const auto block = ToneBlock(channels, static_cast<std::size_t>(i) * 1920);
+    ASSERT_EQ(job.encoder->SetAudioBuffer(block.data(), static_cast<UINT>(block.size()), TESK_SOURCE_NO_TIMEOUT), S_OK);
+    ASSERT_EQ(job.encoder->SetVideoFrame(Picture(videoFormat, i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
+              S_OK);
+  }
+}
+
 TEST(AacMp4Job, VideoAndAacPlayWithTheirDurations) {
   const struct {
     UINT width;
@@ -60,55 +124,18 @@ TEST(AacMp4Job, VideoAndAacPlayWithTheirDurations) {
   } cases[] = {{1920, 2, "1920,1080,1:1\n"}, {1440, 6, "1440,1080,4:3\n"}};
   for (const auto& c : cases) {
     TemporaryFolder folder;
-    ComPtr<IRovaVideoInfo> videoFormat;
-    ASSERT_EQ(CreateRovaVideoInfo(videoFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    ASSERT_EQ(videoFormat->SetFourCC(RovaFourCC("NV12")), S_OK);
-    videoFormat->SetSize(RovaMakePair(c.width, 1080));
+    const auto videoFormat = VideoFormat(c.width, 1080);
     ASSERT_EQ(videoFormat->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
-    videoFormat->SetFrameRate(RovaMakePair(25, 1));
     videoFormat->SetFieldOrder(2);
-    ComPtr<IRovaAudioInfo> audioFormat;
-    ASSERT_EQ(CreateRovaAudioInfo(audioFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    audioFormat->SetSamplesPerSec(48000);
-    audioFormat->SetBitsPerSample(16);
-    audioFormat->SetChannels(c.channels);
-
-    ComPtr<ITeskVideoEncoder> video;
-    ASSERT_EQ(
-        CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, videoFormat.Get(), TeskCodec_H264, 4000000),
-        S_OK);
-    TeskAacEncodeParam aac;
-    aac.Bitrate = 128000;
-    ComPtr<ITeskAudioEncoder> audio;
-    ASSERT_EQ(CMcAacEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, audioFormat.Get(), &aac), S_OK);
-    TeskMp4ContainerParam container;
-    container.MultiplexerType = 1;
-    ComPtr<ITeskMultiplexer> multiplexer;
-    ASSERT_EQ(CPaxMp4Multiplexer::CreateInstance(multiplexer.ReleaseAndGetAddressOf(), nullptr,
-                                                 platform::WideFromPath(folder.File("job.mp4")).c_str(), 1, &container),
-              S_OK);
-    ASSERT_EQ(multiplexer->Open(video.Get(), audio.Get()), S_OK);
-    ASSERT_EQ(video->SetMultiplexer(multiplexer.Get()), S_OK);
-    ASSERT_EQ(audio->SetMultiplexer(multiplexer.Get()), S_OK);
-    ComPtr<ITeskSourceStream> stream;
-    ASSERT_EQ(CreateSourceStream(stream.ReleaseAndGetAddressOf()), S_OK);
-    ASSERT_EQ(stream->PrepareStream(nullptr, videoFormat.Get(), audioFormat.Get()), S_OK);
-    ComPtr<ITeskEncOpeartor> encoder;
-    ASSERT_EQ(CreateEncOperator(encoder.ReleaseAndGetAddressOf(), nullptr, stream.Get(), video.Get(), audio.Get(),
-                                multiplexer.Get()),
-              S_OK);
-    ASSERT_EQ(encoder->StartEncode(), S_OK);
-    for (int i = 0; i < 50; ++i) {
-      const auto block = ToneBlock(c.channels, static_cast<std::size_t>(i) * 1920);
-      ASSERT_EQ(encoder->SetAudioBuffer(block.data(), static_cast<UINT>(block.size()), TESK_SOURCE_NO_TIMEOUT), S_OK);
-      ASSERT_EQ(
-          encoder->SetVideoFrame(Picture(videoFormat.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
-          S_OK);
-    }
-    ASSERT_EQ(encoder->StopEncode(), S_OK);
-    ASSERT_EQ(multiplexer->GetMuxErrorStatus(), S_OK);
+    const auto audioFormat = AudioFormat(c.channels);
+    Job job;
+    ASSERT_NO_FATAL_FAILURE(
+        StartJob(folder.File("job.mp4"), videoFormat.Get(), audioFormat.Get(), 4000000, 128000, job));
+    ASSERT_NO_FATAL_FAILURE(Feed(job, videoFormat.Get(), c.channels, 0, 50));
+    ASSERT_EQ(job.encoder->StopEncode(), S_OK);
+    ASSERT_EQ(job.multiplexer->GetMuxErrorStatus(), S_OK);
     const wchar_t* written = nullptr;
-    ASSERT_EQ(multiplexer->GetResultOutputFilePath(0, &written), S_OK);
+    ASSERT_EQ(job.multiplexer->GetResultOutputFilePath(0, &written), S_OK);
     const std::string path = platform::PathFromWide(written).string();
 
     EXPECT_EQ(Probe(path, "v", "stream=width,height,sample_aspect_ratio"), c.video);
@@ -126,58 +153,19 @@ TEST(AacMp4Job, VideoAndAacPlayWithTheirDurations) {
 
 TEST(AacMp4Job, ASplitGivesTwoFilesWhoseAudioAndVideoStartTogether) {
   TemporaryFolder folder;
-  ComPtr<IRovaVideoInfo> videoFormat;
-  ASSERT_EQ(CreateRovaVideoInfo(videoFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  ASSERT_EQ(videoFormat->SetFourCC(RovaFourCC("NV12")), S_OK);
-  videoFormat->SetSize(RovaMakePair(320, 240));
-  videoFormat->SetFrameRate(RovaMakePair(25, 1));
-  ComPtr<IRovaAudioInfo> audioFormat;
-  ASSERT_EQ(CreateRovaAudioInfo(audioFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  audioFormat->SetSamplesPerSec(48000);
-  audioFormat->SetBitsPerSample(16);
-  audioFormat->SetChannels(2);
-  ComPtr<ITeskVideoEncoder> video;
-  ASSERT_EQ(
-      CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, videoFormat.Get(), TeskCodec_H264, 1000000),
-      S_OK);
-  TeskAacEncodeParam aac;
-  aac.Bitrate = 96000;
-  ComPtr<ITeskAudioEncoder> audio;
-  ASSERT_EQ(CMcAacEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, audioFormat.Get(), &aac), S_OK);
-  TeskMp4ContainerParam container;
-  container.MultiplexerType = 1;
-  ComPtr<ITeskMultiplexer> multiplexer;
-  ASSERT_EQ(CPaxMp4Multiplexer::CreateInstance(multiplexer.ReleaseAndGetAddressOf(), nullptr,
-                                               platform::WideFromPath(folder.File("split.mp4")).c_str(), 1, &container),
-            S_OK);
-  ASSERT_EQ(multiplexer->Open(video.Get(), audio.Get()), S_OK);
-  ASSERT_EQ(video->SetMultiplexer(multiplexer.Get()), S_OK);
-  ASSERT_EQ(audio->SetMultiplexer(multiplexer.Get()), S_OK);
-  ComPtr<ITeskSourceStream> stream;
-  ASSERT_EQ(CreateSourceStream(stream.ReleaseAndGetAddressOf()), S_OK);
-  ASSERT_EQ(stream->PrepareStream(nullptr, videoFormat.Get(), audioFormat.Get()), S_OK);
-  ComPtr<ITeskEncOpeartor> encoder;
-  ASSERT_EQ(CreateEncOperator(encoder.ReleaseAndGetAddressOf(), nullptr, stream.Get(), video.Get(), audio.Get(),
-                              multiplexer.Get()),
-            S_OK);
-  ASSERT_EQ(encoder->StartEncode(), S_OK);
-  auto feed = [&](int from, int count) {
-    for (int i = from; i < from + count; ++i) {
-      const auto block = ToneBlock(2, static_cast<std::size_t>(i) * 1920);
-      ASSERT_EQ(encoder->SetAudioBuffer(block.data(), static_cast<UINT>(block.size()), TESK_SOURCE_NO_TIMEOUT), S_OK);
-      ASSERT_EQ(
-          encoder->SetVideoFrame(Picture(videoFormat.Get(), i).Get(), TESK_SOURCE_EXCHANGE | TESK_SOURCE_NO_TIMEOUT),
-          S_OK);
-    }
-  };
-  feed(0, 50);
-  ASSERT_EQ(encoder->ResetForSplit(), S_OK);
-  feed(50, 50);
-  ASSERT_EQ(encoder->StopEncode(), S_OK);
-  ASSERT_EQ(multiplexer->GetResultOutputFileCount(), 2);
+  const auto videoFormat = VideoFormat(320, 240);
+  const auto audioFormat = AudioFormat(2);
+  Job job;
+  ASSERT_NO_FATAL_FAILURE(
+      StartJob(folder.File("split.mp4"), videoFormat.Get(), audioFormat.Get(), 1000000, 96000, job));
+  ASSERT_NO_FATAL_FAILURE(Feed(job, videoFormat.Get(), 2, 0, 50));
+  ASSERT_EQ(job.encoder->ResetForSplit(), S_OK);
+  ASSERT_NO_FATAL_FAILURE(Feed(job, videoFormat.Get(), 2, 50, 50));
+  ASSERT_EQ(job.encoder->StopEncode(), S_OK);
+  ASSERT_EQ(job.multiplexer->GetResultOutputFileCount(), 2);
   for (INT index = 0; index < 2; ++index) {
     const wchar_t* written = nullptr;
-    ASSERT_EQ(multiplexer->GetResultOutputFilePath(index, &written), S_OK);
+    ASSERT_EQ(job.multiplexer->GetResultOutputFilePath(index, &written), S_OK);
     const std::string path = platform::PathFromWide(written).string();
     const double videoStart = std::atof(Probe(path, "v", "stream=start_time").c_str());
     const double audioStart = std::atof(Probe(path, "a", "stream=start_time").c_str());

@@ -196,10 +196,9 @@ TEST_F(Mp2FileSourceEngineTest, ThePicturesShapeReachesTheLibraryOutput) {
                                   "-g", "25", "-f", "mpegts", source}));
     auto engine = Make(Settings(source, std::string(c.name) + "-out.mp4"));
     ASSERT_TRUE(engine);
-    Run(engine.Get());
-    const auto files = OutputFiles(engine.Get());
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(Lines(Probe(platform::WideToUtf8(files[0]), "v:0", "stream=width,height,sample_aspect_ratio")),
+    const std::string output = RunToEnd(engine.Get());
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(Lines(Probe(output, "v:0", "stream=width,height,sample_aspect_ratio")),
               std::vector<std::string>{c.probed});
   }
 }
@@ -209,11 +208,8 @@ TEST_F(Mp2FileSourceEngineTest, TransportStreamOutputHoldsTheSameVideoAndTheAudi
   settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
   auto engine = Make(settings);
   ASSERT_TRUE(engine);
-  Run(engine.Get());
-  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-  const auto files = OutputFiles(engine.Get());
-  ASSERT_EQ(files.size(), 1u);
-  const std::string output = platform::WideToUtf8(files[0]);
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
   EXPECT_EQ(Probe(output, "v", "format=format_name"), "mpegts\n");
   // The stand-in multiplexer writes 188-byte transport packets.
   const std::string bytes = ReadWholeFile(output);
@@ -237,11 +233,8 @@ TEST_F(Mp2FileSourceEngineTest, CodecSdkMp4OutputHoldsTheSameVideoWithTheIndexIn
     settings.mp4Param = mp4;
     auto engine = Make(settings);
     ASSERT_TRUE(engine);
-    Run(engine.Get());
-    ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-    const auto files = OutputFiles(engine.Get());
-    ASSERT_EQ(files.size(), 1u);
-    const std::string output = platform::WideToUtf8(files[0]);
+    const std::string output = RunToEnd(engine.Get());
+    ASSERT_FALSE(output.empty());
     EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
     EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
     const std::string bytes = ReadWholeFile(output);
@@ -271,11 +264,8 @@ TEST_F(Mp2FileSourceEngineTest, ProgramStreamWithMpegAudioBecomesMp4WithAac) {
   settings.mp4Param = std::make_shared<TeskMp4ContainerParam>();
   auto engine = Make(settings);
   ASSERT_TRUE(engine);
-  Run(engine.Get());
-  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-  const auto files = OutputFiles(engine.Get());
-  ASSERT_EQ(files.size(), 1u);
-  const std::string output = platform::WideToUtf8(files[0]);
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
   EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
   EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")), std::vector<std::string>{"aac"});
   EXPECT_TRUE(logger_->Contains(Level::Info, L"audio media type is 131, need AAC encode"));
@@ -309,11 +299,8 @@ TEST_F(Mp2FileSourceEngineTest, TranscodedAacIsHeardInSyncWithThePicturesInEvery
       if (o.transportStream) settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
       auto engine = Make(settings);
       ASSERT_TRUE(engine);
-      Run(engine.Get());
-      ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-      const auto files = OutputFiles(engine.Get());
-      ASSERT_EQ(files.size(), 1u);
-      const std::string output = platform::WideToUtf8(files[0]);
+      const std::string output = RunToEnd(engine.Get());
+      ASSERT_FALSE(output.empty());
       EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).front(), "aac");
       EXPECT_NEAR(HeardSoundOnset(output), heard, 0.002);
     }
@@ -326,11 +313,8 @@ TEST_F(Mp2FileSourceEngineTest, InAndOutCutTheVideoWithinOneGroupOfPictures) {
   settings.out = 4 * kSecond;
   auto engine = Make(settings);
   ASSERT_TRUE(engine);
-  Run(engine.Get());
-  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-  const auto files = OutputFiles(engine.Get());
-  ASSERT_EQ(files.size(), 1u);
-  const std::string output = platform::WideToUtf8(files[0]);
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
   const double seconds = std::stod(Probe(output, "v", "stream=duration"));
   // OUT - IN, plus up to a group of pictures before IN; nothing shown from
   // OUT on.
@@ -356,11 +340,9 @@ TEST_F(Mp2FileSourceEngineTest, InAfterOutTakesTheWholeStream) {
   settings.out = 3 * kSecond;
   auto engine = Make(settings);
   ASSERT_TRUE(engine);
-  Run(engine.Get());
-  ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-  const auto files = OutputFiles(engine.Get());
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(VideoPacketHashes(platform::WideToUtf8(files[0])), VideoPacketHashes(TsPath()));
+  const std::string output = RunToEnd(engine.Get());
+  ASSERT_FALSE(output.empty());
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(TsPath()));
   bool warned = false;
   for (const auto& line : logger_->Texts(Level::Warn)) warned |= line.starts_with(L"IN PTS is greater than OUT PTS");
   EXPECT_TRUE(warned);
@@ -375,11 +357,8 @@ TEST_F(Mp2FileSourceEngineTest, IgnoringAStreamKindRemuxesTheOther) {
     settings.ignoreAudio = ignoreVideo ? 0 : 1;
     auto engine = Make(settings);
     ASSERT_TRUE(engine);
-    Run(engine.Get());
-    ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-    const auto files = OutputFiles(engine.Get());
-    ASSERT_EQ(files.size(), 1u);
-    const std::string output = platform::WideToUtf8(files[0]);
+    const std::string output = RunToEnd(engine.Get());
+    ASSERT_FALSE(output.empty());
     EXPECT_EQ(Lines(Probe(output, "v", "stream=codec_name")).size(), ignoreVideo ? 0u : 1u);
     EXPECT_EQ(Lines(Probe(output, "a", "stream=codec_name")).size(), ignoreVideo ? 1u : 0u);
     const double seconds = std::stod(Probe(output, ignoreVideo ? "a" : "v", "stream=duration"));
@@ -589,9 +568,8 @@ TEST_F(Mp2FileSourceEngineTest, TheSameSourceOverHttpGivesTheSameBytes) {
       if (transport) settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
       auto engine = Make(settings);
       ASSERT_TRUE(engine);
-      Run(engine.Get());
-      ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-      outputs[remote] = platform::WideToUtf8(OutputFiles(engine.Get())[0]);
+      outputs[remote] = RunToEnd(engine.Get());
+      ASSERT_FALSE(outputs[remote].empty());
     }
     const std::string local = ReadWholeFile(outputs[0]);
     const std::string remote = ReadWholeFile(outputs[1]);

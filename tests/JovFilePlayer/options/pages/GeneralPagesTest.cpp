@@ -2,7 +2,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -15,12 +14,11 @@
 #include "JovFilePlayer/options/pages/CPropMultiInstance.h"
 #include "JovFilePlayer/options/pages/CPropTimeCode.h"
 #include "JovFilePlayer/options/pages/CPropTimeLine.h"
-#include "OptionPagesFixture.h"
-#include "support/Screenshot.h"
+#include "PageTableFixture.h"
 
 namespace {
 
-class GeneralPagesTest : public OptionPagesFixture {
+class GeneralPagesTest : public PageTableFixture {
  protected:
   // Shows the page (which loads it), lets the test work it, applies it and
   // reads the settings back from the saved file.
@@ -39,12 +37,6 @@ class GeneralPagesTest : public OptionPagesFixture {
     return std::make_unique<CPropTimeCode>(product_.Get(), settings_.Get());
   }
 };
-
-std::vector<QString> Items(QComboBox& box) {
-  std::vector<QString> texts;
-  for (int i = 0; i < box.count(); ++i) texts.push_back(box.itemText(i));
-  return texts;
-}
 
 TEST_F(GeneralPagesTest, GeneralPageShowsWholeMinutesAndStoresThemAsSeconds) {
   ASSERT_EQ(settings_->SetUseAutoTermination(1), S_OK);
@@ -104,9 +96,8 @@ TEST_F(GeneralPagesTest, MultipleLaunchPageWritesTheSwitchAndTheCount) {
 TEST_F(GeneralPagesTest, JumpIntervalsReadInTheirUnits) {
   auto page = TimeLinePage();
   page->show();
-  EXPECT_EQ(Items(ControlOf<QComboBox>(*page, 1012)),
-            (std::vector<QString>{"1 second", "5 second", "10 second", "30 second", "1 minute", "5 minute", "10 minute",
-                                  "30 minute", "1 hour"}));
+  EXPECT_EQ(ItemTexts(*page, 1012), (std::vector<QString>{"1 second", "5 second", "10 second", "30 second", "1 minute",
+                                                          "5 minute", "10 minute", "30 minute", "1 hour"}));
 }
 
 TEST_F(GeneralPagesTest, TimelinePageSelectsTheStoredValuesAndTheFirstItemForUnknownOnes) {
@@ -143,7 +134,7 @@ TEST_F(GeneralPagesTest, WithoutFeatureOneTheMixedRateRowsAreHiddenAndWriteNothi
   ASSERT_EQ(settings_->SetHdxTimeLineApplySection(5), S_OK);
   auto page = TimeLinePage();
   ShowApplyReload(*page, [](CPropTimeLine& shown) {
-    EXPECT_EQ(Items(ControlOf<QComboBox>(shown, 1035)), (std::vector<QString>{"Hide", "Show"}));
+    EXPECT_EQ(ItemTexts(shown, 1035), (std::vector<QString>{"Hide", "Show"}));
     EXPECT_EQ(ControlOf<QComboBox>(shown, 1035).currentText(), "Hide");
     for (unsigned id : {1036u, 1037u, 1111u, 1112u}) EXPECT_FALSE(ControlOf<QWidget>(shown, id).isVisible()) << id;
   });
@@ -198,18 +189,7 @@ TEST_F(GeneralPagesTest, PagesNeverShownLeaveTheFileByteIdentical) {
 }
 
 TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
-  // What a page writes after loading the stored values unchanged, against
-  // the same keys set by hand (and the getters that store a default read as
-  // the page reads): equal files mean the page wrote its keys, with these
-  // values, and nothing else.
-  struct Case {
-    const char* name;
-    std::set<INT> features;
-    std::function<void(IJovPlayerSetting&)> store;
-    std::function<std::unique_ptr<CPropPage>()> make;
-    std::function<void(IJovPlayerSetting&)> expected;
-  };
-  const Case cases[] = {
+  CheckWrites({
       {"general",
        {},
        [](IJovPlayerSetting& s) {
@@ -217,6 +197,7 @@ TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
          EXPECT_EQ(s.SetAutoTerminationTimeSec(90), S_OK);
        },
        [this] { return std::make_unique<CPropGeneral>(settings_.Get()); },
+       {},
        [](IJovPlayerSetting& s) {
          EXPECT_EQ(s.SetUseAutoTermination(1), S_OK);
          EXPECT_EQ(s.SetAutoTerminationTimeSec(60), S_OK);
@@ -225,6 +206,7 @@ TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
        {},
        [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetMultipleStartupCount(7), S_OK); },
        [this] { return std::make_unique<CPropMultiInstance>(settings_.Get()); },
+       {},
        [](IJovPlayerSetting& s) {
          EXPECT_EQ(s.SetMultipleStartupCount(7), S_OK);
          EXPECT_EQ(s.SetMultipleStartup(0), S_OK);
@@ -236,6 +218,7 @@ TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
          EXPECT_EQ(s.SetTimelineThumbnailType(9), S_OK);
        },
        [this] { return TimeLinePage(); },
+       {},
        [](IJovPlayerSetting& s) {
          EXPECT_EQ(s.SetPauseOnFileOpen(1), S_OK);
          EXPECT_EQ(s.SetPauseAfterSeek(1), S_OK);
@@ -247,6 +230,7 @@ TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
        {1},
        [](IJovPlayerSetting& s) { EXPECT_EQ(s.SetUseHigherFrameRateInMixed(4), S_OK); },
        [this] { return TimeLinePage(); },
+       {},
        [](IJovPlayerSetting& s) {
          EXPECT_EQ(s.SetPauseOnFileOpen(1), S_OK);
          EXPECT_EQ(s.SetPauseAfterSeek(1), S_OK);
@@ -263,49 +247,22 @@ TEST_F(GeneralPagesTest, EachPageWritesExactlyItsKeys) {
          EXPECT_EQ(s.SetRcCounterFrame(1), S_OK);
        },
        [this] { return TimeCodePage(); },
+       {},
        [](IJovPlayerSetting& s) {
          // The page's read, which also stores the older key's default.
          s.GetDisplayTimecodeMode();
          EXPECT_EQ(s.SetRcCounterFrame(1), S_OK);
          EXPECT_EQ(s.SetDisplayTimecodeMode(0), S_OK);
        }},
-  };
-  for (const Case& c : cases) {
-    product_->playerFeatures = c.features;
-    StartAfresh();
-    c.store(*settings_.Get());
-    std::unique_ptr<CPropPage> page = c.make();
-    page->show();
-    EXPECT_EQ(page->OnApply(), TRUE);
-    ASSERT_EQ(settings_->Save(), S_OK);
-    const std::string written = SettingsBytes();
-    page.reset();
-    StartAfresh();
-    c.store(*settings_.Get());
-    c.expected(*settings_.Get());
-    ASSERT_EQ(settings_->Save(), S_OK);
-    EXPECT_EQ(written, SettingsBytes()) << c.name;
-  }
+  });
 }
 
 TEST_F(GeneralPagesTest, Screenshots) {
   product_->playerFeatures = {1, 10};
-  for (const float scale : {1.0f, 1.5f}) {
-    services_->dpiOverride = platform::ui::DpiScale{scale, scale};
-    const std::string suffix = scale == 1.0f ? "100" : "150";
-    CPropGeneral general(settings_.Get());
-    CPropMultiInstance multiple(settings_.Get());
-    auto timeline = TimeLinePage();
-    auto timecode = TimeCodePage();
-    for (auto [page, name] : {std::pair<CPropPage*, const char*>{&general, "general"},
-                              {&multiple, "multiple"},
-                              {timeline.get(), "timeline"},
-                              {timecode.get(), "timecode"}}) {
-      page->resize(480, 360);
-      page->show();
-      EXPECT_FALSE(SaveScreenshot(*page, std::string(name) + "." + suffix).empty());
-    }
-  }
+  SaveScreenshots({{[this] { return std::make_unique<CPropGeneral>(settings_.Get()); }, "general"},
+                   {[this] { return std::make_unique<CPropMultiInstance>(settings_.Get()); }, "multiple"},
+                   {[this] { return TimeLinePage(); }, "timeline"},
+                   {[this] { return TimeCodePage(); }, "timecode"}});
 }
 
 }  // namespace

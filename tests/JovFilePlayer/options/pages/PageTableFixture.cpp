@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <stdexcept>
 
+#include "support/Screenshot.h"
+
 QString Shown(QWidget& page, unsigned id) {
   QWidget* control = page.findChild<QWidget*>(QString::number(id));
   if (auto* box = qobject_cast<QComboBox*>(control)) return box->currentText();
@@ -46,5 +48,18 @@ void PageTableFixture::CheckWrites(const std::vector<WriteCase>& cases) {
                 c.expected(s);
               }))
         << c.name;
+  }
+}
+
+void PageTableFixture::SaveScreenshots(const std::vector<std::pair<MakePage, const char*>>& pages) {
+  for (const float scale : {1.0f, 1.5f}) {
+    services_->dpiOverride = platform::ui::DpiScale{scale, scale};
+    const std::string suffix = scale == 1.0f ? "100" : "150";
+    for (const auto& [make, name] : pages) {
+      auto page = make();
+      page->resize(480, 360);
+      page->show();
+      EXPECT_FALSE(SaveScreenshot(*page, std::string(name) + "." + suffix).empty());
+    }
   }
 }

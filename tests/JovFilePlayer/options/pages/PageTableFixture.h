@@ -1,6 +1,7 @@
 #pragma once
 // Table-driven checks of option pages: what a control shows, and the exact
-// keys and values a page writes on OK, compared as settings files.
+// keys and values a page writes on OK, compared as settings files; and the
+// pages' screenshots.
 
 #include <QString>
 #include <QWidget>
@@ -43,5 +44,8 @@ class PageTableFixture : public OptionPagesFixture {
   // saves; then sets the expected keys by hand on a fresh file and asks the
   // two files to be byte-identical.
   void CheckWrites(const std::vector<WriteCase>& cases);
+  // Each page made afresh at 480x360, shown and saved as the screenshot
+  // "<name>.100" and "<name>.150" at those display scales.
+  void SaveScreenshots(const std::vector<std::pair<MakePage, const char*>>& pages);
   std::string SavedBytes(const Store& store);
 };

@@ -11,7 +11,6 @@
 #include "JovFilePlayer/options/pages/CPropStillTab.h"
 #include "JovFilePlayer/options/pages/CPropStillView.h"
 #include "PageTableFixture.h"
-#include "support/Screenshot.h"
 
 namespace {
 
@@ -217,21 +216,11 @@ TEST_F(PreviewStillPagesTest, ShownAndChangedValuesReachTheSettingsOnlyOnOk) {
 
 TEST_F(PreviewStillPagesTest, Screenshots) {
   product_->playerFeatures = {23, 35, 36, 37, 39};
-  const std::pair<MakePage, const char*> pages[] = {{Preview(), "preview"},
-                                                    {Layout(), "layout"},
-                                                    {Capture(), "capture"},
-                                                    {StillTab(), "stilltab"},
-                                                    {StillView(), "stillview"}};
-  for (const float scale : {1.0f, 1.5f}) {
-    services_->dpiOverride = platform::ui::DpiScale{scale, scale};
-    const std::string suffix = scale == 1.0f ? "100" : "150";
-    for (const auto& [make, name] : pages) {
-      auto page = make();
-      page->resize(480, 360);
-      page->show();
-      EXPECT_FALSE(SaveScreenshot(*page, std::string(name) + "." + suffix).empty());
-    }
-  }
+  SaveScreenshots({{Preview(), "preview"},
+                   {Layout(), "layout"},
+                   {Capture(), "capture"},
+                   {StillTab(), "stilltab"},
+                   {StillView(), "stillview"}});
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "JovFilePlayer/options/pages/CPropProjectFile.h"
 #include "JovFilePlayer/options/pages/CPropServerSave.h"
 #include "PageTableFixture.h"
-#include "support/Screenshot.h"
 
 namespace {
 
@@ -193,19 +192,12 @@ TEST_F(RecordInfoPagesTest, PagesNeverShownLeaveTheFileByteIdentical) {
 
 TEST_F(RecordInfoPagesTest, Screenshots) {
   product_->playerFeatures = {13};
-  const std::pair<MakePage, const char*> pages[] = {{Contents(), "contents"},       {MovieTab(), "movietab"},
-                                                    {InfoTab(), "infotab"},         {ServerSave(), "serversave"},
-                                                    {ProjectFile(), "projectfile"}, {FixedDest(), "fixeddest"}};
-  for (const float scale : {1.0f, 1.5f}) {
-    services_->dpiOverride = platform::ui::DpiScale{scale, scale};
-    const std::string suffix = scale == 1.0f ? "100" : "150";
-    for (const auto& [make, name] : pages) {
-      auto page = make();
-      page->resize(480, 360);
-      page->show();
-      EXPECT_FALSE(SaveScreenshot(*page, std::string(name) + "." + suffix).empty());
-    }
-  }
+  SaveScreenshots({{Contents(), "contents"},
+                   {MovieTab(), "movietab"},
+                   {InfoTab(), "infotab"},
+                   {ServerSave(), "serversave"},
+                   {ProjectFile(), "projectfile"},
+                   {FixedDest(), "fixeddest"}});
 }
 
 }  // namespace

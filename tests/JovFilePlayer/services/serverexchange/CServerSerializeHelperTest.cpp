@@ -178,6 +178,18 @@ TEST_F(ServerExchangeTest, AFailedMarkerDownloadLoadsNothingAndLeavesItsFile) {
   EXPECT_EQ(log_->Count(Level::Error, L"CServerApi::DownloadUserMarker() failed"), 1);
 }
 
+// The manager's refusal of a downloaded marker file is noted, not logged as
+// an error; the refusal is answered and the file goes all the same.
+TEST_F(ServerExchangeTest, AMarkerFileTheManagerRefusesIsAnsweredAndCleanedUp) {
+  const auto helper = Make();
+  markers_->result = E_FAIL;
+  EXPECT_EQ(helper->LoadUserMarkerFromServerApi(), E_FAIL);
+  EXPECT_EQ(calls_, CallList{L"Marker.LoadUserMarkerFile"});
+  EXPECT_EQ(log_->Count(Level::Info, L"CMarkerManager::LoadUserMarkerFile() failed"), 1);
+  EXPECT_EQ(log_->Count(Level::Error, L"CMarkerManager::LoadUserMarkerFile() failed"), 0);
+  EXPECT_FALSE(fs::exists(Temp("Plon6_UserMarker")));
+}
+
 TEST_F(ServerExchangeTest, MaskPresetDownloads) {
   const struct {
     const char* name;
