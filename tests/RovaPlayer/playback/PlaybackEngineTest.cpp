@@ -787,6 +787,78 @@ TEST_F(PlaybackEngineTest, AProducerWaitingThroughAResetGetsNoTuple) {
   (void)engine->Discard();
 }
 
+// Asks for a tuple on its own thread, waiting as the producer does; true
+// once it was answered.
+struct WaitingProducer {
+  explicit WaitingProducer(IRovaPlaybackEngine* engine)
+      : answer(std::async(std::launch::async, [this, engine] {
+          return engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 0);
+        })) {}
+  bool Answered() { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+  platform::ComPtr<IRovaVideoFrameTuple> tuple;
+  platform::ComPtr<IRovaAudioFrame> audio;
+  std::future<HRESULT> answer;
+};
+
+// With a tuple free but the sound output full, the producer sleeps until the
+// sound plays on, which makes room, and then goes on with the tuple.
+TEST_F(PlaybackEngineTest, AProducerWhoseSoundHasNoRoomSleepsUntilTheSoundPlaysOn) {
+  outputCapacity = 2;
+  const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
+  ASSERT_TRUE(hooked);
+  ProgressSignal* signal = hooked->Signal();
+  ASSERT_TRUE(signal);
+  for (UINT64 tag = 0; tag < 2; ++tag) ASSERT_TRUE(Produce(tag));
+  WaitingProducer producer(engine.Get());
+  ASSERT_TRUE(WaitFor([&] { return signal->Asleep() == 1 || producer.Answered(); }));
+  EXPECT_FALSE(producer.Answered()) << "the producer was answered with no room for its sound";
+  PlayFrames(1, 1);
+  if (producer.answer.wait_for(kWaitCap) != std::future_status::ready) {
+    ADD_FAILURE() << "the producer sleeps on past the room made";
+    std::abort();
+  }
+  EXPECT_EQ(producer.answer.get(), S_OK);
+  EXPECT_TRUE(producer.tuple);
+  EXPECT_EQ(signal->RanOut(), 0u) << "the wait ran out, not woken by the sound";
+  (void)engine->Discard();
+}
+
+// A reset that comes while the producer sleeps, for room for its sound or
+// for a tuple, ends its wait with no tuple: nothing it could fill or commit
+// follows the flush.
+TEST_F(PlaybackEngineTest, AResetEndsAProducersSleepWithNoTupleAndNothingCommitted) {
+  const struct {
+    const char* waitsFor;
+    INT capacity;
+  } cases[] = {{"room for its sound", 2}, {"a tuple", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.waitsFor);
+    outputCapacity = c.capacity;
+    const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
+    ASSERT_TRUE(hooked);
+    ProgressSignal* signal = hooked->Signal();
+    ASSERT_TRUE(signal);
+    ASSERT_GT(FillAll(*this), 0);
+    WaitingProducer producer(engine.Get());
+    ASSERT_TRUE(WaitFor([&] { return signal->Asleep() == 1 || producer.Answered(); }));
+    ASSERT_FALSE(producer.Answered()) << "the producer did not wait";
+    EXPECT_EQ(engine->Reset(), S_OK);
+    if (producer.answer.wait_for(kWaitCap) != std::future_status::ready) {
+      ADD_FAILURE() << "the producer sleeps on past the reset";
+      std::abort();
+    }
+    EXPECT_EQ(producer.answer.get(), ROVA_E_FRAME_NOT_READY);
+    EXPECT_FALSE(producer.tuple);
+    EXPECT_EQ(signal->RanOut(), 0u) << "the wait ran out, not woken by the reset";
+    EXPECT_EQ(engine->Commit(), S_FALSE);
+    INT ready = -1;
+    EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(output->GetQueuedCount(), 0);
+  }
+}
+
 // The screen waits for the sound of the picture before its next one to have
 // played; the sound's progress, from the output's own thread, wakes it.
 TEST_F(PlaybackEngineTest, TheScreenWaitingForTheSoundIsWokenWhenItPlaysOn) {
