@@ -19,8 +19,12 @@
 
 struct IRovaPreviewVideoCallback : IUnknown {
   // S_OK with one reference on *tuple; a failure when there is nothing to
-  // show now. repeated is 0 at entry and 1 when the tuple is the one drawn
-  // last. data is the pointer the source gave with the callback.
+  // show now. With wait it sleeps until a tuple is due, for about a frame
+  // when none comes, and through a pause or reset: the preview's thread asks
+  // again at once after a failure, and only a source being stopped, whose
+  // preview's thread stops next, refuses at once. repeated is 0 at entry and
+  // 1 when the tuple is the one drawn last. data is the pointer the source
+  // gave with the callback.
   [[nodiscard]] virtual HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, INT* repeated,
                                               void* data) noexcept = 0;
   // Every track window has drawn the tuple answered last.

@@ -36,6 +36,8 @@ constexpr Topics kTaken = 8;
 constexpr Topics kFreed = 16;
 // A pause, reset or stop began.
 constexpr Topics kInterrupted = 32;
+// A pause or reset is over.
+constexpr Topics kResumed = 64;
 
 bool IsSet(platform::Event& event) { return event.Wait(0) == WAIT_OBJECT_0; }
 
@@ -132,9 +134,14 @@ HRESULT CPlaybackEngine::Start() noexcept {
       CAutoLock audio(&audioLock_);
       hr = output_->StartMonitor();
     }
-    if (SUCCEEDED(hr)) hr = preview_->StartThread();
+    // The preview's thread pulls as soon as it runs.
+    if (SUCCEEDED(hr)) {
+      running_ = true;
+      hr = preview_->StartThread();
+    }
     if (FAILED(hr)) {
       // Nothing of a failed start stays: the next Start begins afresh.
+      running_ = false;
       Interrupt();
       ReleasePlayback();
       return hr;
@@ -233,6 +240,9 @@ void CPlaybackEngine::ReleasePlayback() {
 HRESULT CPlaybackEngine::Stop() noexcept try {
   CAutoLock api(&apiLock_);
   if (!started_) return E_FAIL;
+  // Told before the interruption wakes the pulls: the preview's thread
+  // stops next, so they must not wait for the engine to resume.
+  running_ = false;
   Interrupt();
   preview_->StopThread();
   ReleasePlayback();
@@ -271,6 +281,11 @@ void CPlaybackEngine::Interrupt() {
   Raise(busy_);
 }
 
+void CPlaybackEngine::Resume() {
+  busy_.Reset();
+  progress_.Notify(kResumed);
+}
+
 INT64 CPlaybackEngine::NewestReadyTag() const {
   if (!ready_.empty()) return static_cast<INT64>(ready_.back()->GetTag());
   // A picture being drawn is on the screen in a moment, and stays there.
@@ -287,7 +302,7 @@ HRESULT CPlaybackEngine::Pause(INT keep, INT* dropped, INT64* frame) noexcept tr
     CAutoLock control(&controlLock_);
     hr = Trim(keep, dropped, frame);
   }
-  if (started_) busy_.Reset();
+  if (started_) Resume();
   return hr;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -374,7 +389,7 @@ HRESULT CPlaybackEngine::Reset() noexcept try {
   }
   Flush();
   abort_.Reset();
-  if (started_) busy_.Reset();
+  if (started_) Resume();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
@@ -556,6 +571,14 @@ HRESULT CPlaybackEngine::GetVideoFrame(IRovaVideoFrameTuple** tuple, INT wait, I
   if (!tuple || !repeated) return E_POINTER;
   *tuple = nullptr;
   *repeated = 0;
+  // A pull that comes during a pause or reset sleeps until it is over, as
+  // the preview asks again at once when it is refused.
+  while (wait) {
+    const std::uint64_t seen = progress_.Count();
+    if (!IsSet(busy_)) break;
+    if (!running_) return E_FAIL;
+    progress_.WaitPast(seen, INFINITE, kResumed | kInterrupted);
+  }
   const std::uint64_t interruptions = interruptions_;
   const auto interrupted = [&] { return interruptions_ != interruptions || IsSet(busy_); };
   // The audio gate: picture k after a flush waits until k frames of sound

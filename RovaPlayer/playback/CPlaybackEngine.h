@@ -91,6 +91,8 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   void Raise(platform::Event& event);
   // Raises busy_ for a pause, reset or stop, counted first.
   void Interrupt();
+  // Clears busy_ once a pause or reset is over.
+  void Resume();
 
   const CRovaLog log_;
   const AudioOutputMaker makeOutput_;
@@ -112,6 +114,8 @@ class CPlaybackEngine final : public platform::ComObject<IRovaPlaybackEngine, IR
   // that began after it did even when it is over, and busy_ reset again, by
   // the time the woken waiter looks.
   std::atomic<std::uint64_t> interruptions_{0};
+  // Between Start and Stop: the preview's thread runs and pulls.
+  std::atomic<bool> running_{false};
   ProgressSignal progress_;
   // Notified with progress_ when a picture is drawn or leaves the queues
   // unseen, for watchers only.

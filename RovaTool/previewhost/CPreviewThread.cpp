@@ -46,22 +46,21 @@ void CPreviewThread::Run() {
   platform::Event drawn[kPreviewMaxTracks] = {
       platform::Event(platform::Event::ResetMode::Manual), platform::Event(platform::Event::ResetMode::Manual),
       platform::Event(platform::Event::ResetMode::Manual), platform::Event(platform::Event::ResetMode::Manual)};
-  while (stop_->Wait(0) == WAIT_TIMEOUT) {
-    if (!source_) {
-      stop_->Wait(1);
-      continue;
-    }
-    // A source that is busy (pausing, flushing, stopping) answers at once:
-    // the next pull waits a millisecond rather than spinning.
-    if (!ShowOneTuple(drawn)) stop_->Wait(1);
+  // Nothing is shown without a source, and none comes before the stop.
+  if (!source_) {
+    stop_->Wait();
+    return;
   }
+  // The source's pull sleeps until it has something to show, or for a
+  // frame's time; one it refuses is asked again at once.
+  while (stop_->Wait(0) == WAIT_TIMEOUT) ShowOneTuple(drawn);
 }
 
-bool CPreviewThread::ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]) {
+void CPreviewThread::ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]) {
   const INT code = layout_->load();
   platform::ComPtr<IRovaVideoFrameTuple> tuple;
   INT repeated = 0;
-  if (FAILED(source_->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, data_))) return false;
+  if (FAILED(source_->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, data_))) return;
 
   const INT main = PreviewMainTrack(code, trackCount_);
   const bool mainWithSmall = code >= 0 && code <= 3;
@@ -83,5 +82,4 @@ bool CPreviewThread::ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]) {
   // before it are done. Nothing resets them meanwhile.
   for (platform::Event* wait : waits) wait->Wait();
   source_->FrameShown();
-  return true;
 }

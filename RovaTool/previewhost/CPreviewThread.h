@@ -34,8 +34,8 @@ class CPreviewThread {
 
  private:
   void Run();
-  // False when the source had nothing to show.
-  [[nodiscard]] bool ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]);
+  // Nothing when the source refuses the pull.
+  void ShowOneTuple(platform::Event (&drawn)[kPreviewMaxTracks]);
 
   const QueueFrame queueFrame_;
   IRovaPreviewVideoCallback* source_ = nullptr;

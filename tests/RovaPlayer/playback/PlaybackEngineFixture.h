@@ -75,19 +75,21 @@ class PlaybackEngineTest : public ::testing::Test {
     std::atomic<DWORD>* now = &now_;
     platform::ComPtr<IAudioPlayer>* made = &output;
     const OutputWrapper wrap = wrapOutput;
-    ASSERT_EQ(CreatePlaybackEngine(
-                  engine.ReleaseAndGetAddressOf(), preview.Get(), tracks, logger.Get(),
-                  [now, made, wrap](IAudioPlayer** out, INT capacity, INT channels, INT rate, INT bits, IRovaLogger*) {
-                    const HRESULT hr =
-                        CDummyAudioPlayer::Create(out, capacity, channels, rate, bits, [now] { return now->load(); });
-                    if (SUCCEEDED(hr) && wrap) {
-                      const platform::ComPtr<IAudioPlayer> silent(*out);
-                      (*out)->Release();
-                      *out = wrap(silent.Get()).Detach();
-                    }
-                    if (SUCCEEDED(hr)) *made = platform::ComPtr<IAudioPlayer>(*out);
-                    return hr;
-                  }),
+    const INT ownCapacity = outputCapacity;
+    ASSERT_EQ(CreatePlaybackEngine(engine.ReleaseAndGetAddressOf(), preview.Get(), tracks, logger.Get(),
+                                   [now, made, wrap, ownCapacity](IAudioPlayer** out, INT capacity, INT channels,
+                                                                  INT rate, INT bits, IRovaLogger*) {
+                                     const HRESULT hr =
+                                         CDummyAudioPlayer::Create(out, ownCapacity ? ownCapacity : capacity, channels,
+                                                                   rate, bits, [now] { return now->load(); });
+                                     if (SUCCEEDED(hr) && wrap) {
+                                       const platform::ComPtr<IAudioPlayer> silent(*out);
+                                       (*out)->Release();
+                                       *out = wrap(silent.Get()).Detach();
+                                     }
+                                     if (SUCCEEDED(hr)) *made = platform::ComPtr<IAudioPlayer>(*out);
+                                     return hr;
+                                   }),
               S_OK);
     ASSERT_EQ(engine->QueryInterface(IID_IRovaPlayerAudioControl, audioControl.ReleaseAndGetVoidAddress()), S_OK);
   }
@@ -140,6 +142,9 @@ class PlaybackEngineTest : public ::testing::Test {
   // it is given.
   using OutputWrapper = std::function<platform::ComPtr<IAudioPlayer>(IAudioPlayer* silent)>;
   OutputWrapper wrapOutput;
+  // Set before Make: the frames of sound the silent output holds, in place
+  // of the tuple count the engine asks for (0).
+  INT outputCapacity = 0;
 
   platform::ComPtr<RecordingPreview> preview{new RecordingPreview};
   platform::ComPtr<RecordingLogger> logger = RecordingLogger::Create();

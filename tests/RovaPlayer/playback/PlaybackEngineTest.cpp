@@ -267,22 +267,27 @@ TEST_F(PlaybackEngineTest, ATupleWhoseFrameIsStillReadIsNotFilledAgain) {
   EXPECT_EQ(last, shown.Get());
 }
 
-// The silent output, whose played and queued counts each run a hook once,
-// when armed: the engine asks for them under its sound lock. While refusing
-// is set, it refuses every push. It keeps the progress signal it is given.
+// The silent output, whose played and queued counts and whose stop each run
+// a hook once, when armed: the engine asks for them under its sound lock.
+// While refusing is set, it refuses every push. It keeps the progress
+// signal it is given.
 class HookedOutput final : public platform::ComObject<IAudioPlayer> {
  public:
   explicit HookedOutput(IAudioPlayer* silent) : silent_(silent) {}
 
   void Arm(std::function<void()> hook) { Put(playedHook_, std::move(hook)); }
   void ArmQueued(std::function<void()> hook) { Put(queuedHook_, std::move(hook)); }
+  void ArmStop(std::function<void()> hook) { Put(stopHook_, std::move(hook)); }
   ProgressSignal* Signal() const { return signal_; }
 
   HRESULT StartMonitor() noexcept override { return silent_->StartMonitor(); }
   HRESULT StopMonitor() noexcept override { return silent_->StopMonitor(); }
   HRESULT Play(INT preroll) noexcept override { return silent_->Play(preroll); }
   HRESULT DropQueued(INT keep, INT* dropped) noexcept override { return silent_->DropQueued(keep, dropped); }
-  HRESULT Stop() noexcept override { return silent_->Stop(); }
+  HRESULT Stop() noexcept override {
+    RunArmed(stopHook_);
+    return silent_->Stop();
+  }
   HRESULT Reset() noexcept override { return silent_->Reset(); }
   HRESULT PushFrame(IRovaAudioFrame* frame, INT wait) noexcept override {
     return refusing ? E_FAIL : silent_->PushFrame(frame, wait);
@@ -326,6 +331,7 @@ class HookedOutput final : public platform::ComObject<IAudioPlayer> {
   std::mutex lock_;
   std::function<void()> playedHook_;
   std::function<void()> queuedHook_;
+  std::function<void()> stopHook_;
 };
 
 // Starts the test's engine, over a track of the format, over a hooked output
@@ -781,6 +787,78 @@ TEST_F(PlaybackEngineTest, AProducerWaitingThroughAResetGetsNoTuple) {
   (void)engine->Discard();
 }
 
+// Asks for a tuple on its own thread, waiting as the producer does; true
+// once it was answered.
+struct WaitingProducer {
+  explicit WaitingProducer(IRovaPlaybackEngine* engine)
+      : answer(std::async(std::launch::async, [this, engine] {
+          return engine->GetFreeBuffers(tuple.ReleaseAndGetAddressOf(), audio.ReleaseAndGetAddressOf(), 0);
+        })) {}
+  bool Answered() { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+  platform::ComPtr<IRovaVideoFrameTuple> tuple;
+  platform::ComPtr<IRovaAudioFrame> audio;
+  std::future<HRESULT> answer;
+};
+
+// With a tuple free but the sound output full, the producer sleeps until the
+// sound plays on, which makes room, and then goes on with the tuple.
+TEST_F(PlaybackEngineTest, AProducerWhoseSoundHasNoRoomSleepsUntilTheSoundPlaysOn) {
+  outputCapacity = 2;
+  const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
+  ASSERT_TRUE(hooked);
+  ProgressSignal* signal = hooked->Signal();
+  ASSERT_TRUE(signal);
+  for (UINT64 tag = 0; tag < 2; ++tag) ASSERT_TRUE(Produce(tag));
+  WaitingProducer producer(engine.Get());
+  ASSERT_TRUE(WaitFor([&] { return signal->Asleep() == 1 || producer.Answered(); }));
+  EXPECT_FALSE(producer.Answered()) << "the producer was answered with no room for its sound";
+  PlayFrames(1, 1);
+  if (producer.answer.wait_for(kWaitCap) != std::future_status::ready) {
+    ADD_FAILURE() << "the producer sleeps on past the room made";
+    std::abort();
+  }
+  EXPECT_EQ(producer.answer.get(), S_OK);
+  EXPECT_TRUE(producer.tuple);
+  EXPECT_EQ(signal->RanOut(), 0u) << "the wait ran out, not woken by the sound";
+  (void)engine->Discard();
+}
+
+// A reset that comes while the producer sleeps, for room for its sound or
+// for a tuple, ends its wait with no tuple: nothing it could fill or commit
+// follows the flush.
+TEST_F(PlaybackEngineTest, AResetEndsAProducersSleepWithNoTupleAndNothingCommitted) {
+  const struct {
+    const char* waitsFor;
+    INT capacity;
+  } cases[] = {{"room for its sound", 2}, {"a tuple", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.waitsFor);
+    outputCapacity = c.capacity;
+    const platform::ComPtr<HookedOutput> hooked = StartHooked(*this);
+    ASSERT_TRUE(hooked);
+    ProgressSignal* signal = hooked->Signal();
+    ASSERT_TRUE(signal);
+    ASSERT_GT(FillAll(*this), 0);
+    WaitingProducer producer(engine.Get());
+    ASSERT_TRUE(WaitFor([&] { return signal->Asleep() == 1 || producer.Answered(); }));
+    ASSERT_FALSE(producer.Answered()) << "the producer did not wait";
+    EXPECT_EQ(engine->Reset(), S_OK);
+    if (producer.answer.wait_for(kWaitCap) != std::future_status::ready) {
+      ADD_FAILURE() << "the producer sleeps on past the reset";
+      std::abort();
+    }
+    EXPECT_EQ(producer.answer.get(), ROVA_E_FRAME_NOT_READY);
+    EXPECT_FALSE(producer.tuple);
+    EXPECT_EQ(signal->RanOut(), 0u) << "the wait ran out, not woken by the reset";
+    EXPECT_EQ(engine->Commit(), S_FALSE);
+    INT ready = -1;
+    EXPECT_EQ(engine->GetQueueState(&ready, nullptr), S_OK);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(output->GetQueuedCount(), 0);
+  }
+}
+
 // The screen waits for the sound of the picture before its next one to have
 // played; the sound's progress, from the output's own thread, wakes it.
 TEST_F(PlaybackEngineTest, TheScreenWaitingForTheSoundIsWokenWhenItPlaysOn) {
@@ -803,6 +881,82 @@ TEST_F(PlaybackEngineTest, TheScreenWaitingForTheSoundIsWokenWhenItPlaysOn) {
     std::abort();
   }
   EXPECT_EQ(drawn.get(), 1);
+}
+
+// The preview asks again at once when a pull is refused. A pull that comes
+// while a pause or reset is under way sleeps on the engine's progress until
+// the interruption is over, neither refused nor held on a lock it holds,
+// which it may let go before it is over; the preview then takes the next
+// picture committed. Here the interruption waits in the output, with the
+// engine's sound lock held, until the pull sleeps. A picture lasts a second,
+// so a pull does not give up for want of one while the test looks.
+TEST_F(PlaybackEngineTest, APullDuringAPauseOrResetSleepsUntilItIsOverAndThenTakesTheNextPicture) {
+  struct Case {
+    const char* what;
+    void (HookedOutput::*arm)(std::function<void()>);
+    std::function<HRESULT(IRovaPlaybackEngine*)> interrupt;
+  };
+  const Case cases[] = {
+      {"a pause, as it trims the queues", &HookedOutput::ArmQueued,
+       [](IRovaPlaybackEngine* control) { return control->Pause(1, nullptr, nullptr); }},
+      {"a reset, as it stops the sound", &HookedOutput::ArmStop,
+       [](IRovaPlaybackEngine* control) { return control->Reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::ComPtr<HookedOutput> hooked = StartHooked(*this, VideoFormat(1, 1));
+    ASSERT_TRUE(hooked);
+    ProgressSignal* signal = hooked->Signal();
+    ASSERT_TRUE(signal);
+    std::atomic<bool> over{false};
+    std::atomic<int> refusedDuring{0};
+    // Pulls as the preview does.
+    const auto pull = [&] {
+      for (;;) {
+        platform::ComPtr<IRovaVideoFrameTuple> tuple;
+        INT repeated = 0;
+        if (SUCCEEDED(source()->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr)))
+          return static_cast<INT64>(tuple->GetTag());
+        if (!over) ++refusedDuring;
+      }
+    };
+    std::future<INT64> pulled;
+    bool slept = false;
+    bool hookRan = false;
+    (hooked.Get()->*c.arm)([&] {
+      hookRan = true;
+      pulled = std::async(std::launch::async, pull);
+      slept = WaitFor([&] { return signal->Asleep() == 1 || refusedDuring > 0; }) && refusedDuring == 0;
+    });
+    EXPECT_TRUE(SUCCEEDED(c.interrupt(engine.Get())));
+    over = true;
+    ASSERT_TRUE(hookRan);
+    EXPECT_TRUE(slept) << "the pull did not sleep until the interruption was over";
+    EXPECT_EQ(refusedDuring.load(), 0) << "the pull was refused during the interruption";
+    ASSERT_TRUE(Produce(7));
+    if (pulled.wait_for(kWaitCap) != std::future_status::ready) {
+      ADD_FAILURE() << "the pulls sleep on past the interruption and the picture committed";
+      std::abort();
+    }
+    EXPECT_EQ(pulled.get(), 7);
+  }
+}
+
+// A stopped engine refuses a pull at once: its preview's thread is stopped
+// next, and a pull that slept until the engine resumed would never end.
+TEST_F(PlaybackEngineTest, AStoppedEngineRefusesAPullAtOnce) {
+  MakeStarted();
+  ASSERT_EQ(engine->Stop(), S_OK);
+  std::future<HRESULT> pulled = std::async(std::launch::async, [this] {
+    platform::ComPtr<IRovaVideoFrameTuple> tuple;
+    INT repeated = 0;
+    return source()->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr);
+  });
+  if (pulled.wait_for(kWaitCap) != std::future_status::ready) {
+    ADD_FAILURE() << "the pull sleeps on a stopped engine";
+    std::abort();
+  }
+  EXPECT_EQ(pulled.get(), E_FAIL);
 }
 
 // A pause, reset or stop makes a waiting screen give up the picture it

@@ -4,7 +4,6 @@
 // the tags it drew.
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -41,10 +40,8 @@ class PullingPreview final : public platform::ComObject<IRovaPreview> {
       while (!stop_) {
         platform::ComPtr<IRovaVideoFrameTuple> tuple;
         INT repeated = 0;
-        if (source_->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr) != S_OK) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          continue;
-        }
+        // A refused pull is asked again at once.
+        if (source_->GetVideoFrame(tuple.ReleaseAndGetAddressOf(), 1, &repeated, nullptr) != S_OK) continue;
         if (look_) look_(tuple.Get(), repeated);
         if (!repeated) {
           std::lock_guard hold(lock_);

@@ -65,8 +65,12 @@ std::string MakeClip(const TemporaryFolder& folder, const Container& container) 
   return made ? clip : std::string();
 }
 
+// What one look saw, and when, in ms since the test began: the player and
+// the file were read after askedMs and before ms. The watcher can be kept
+// from running between any two of these steps.
 struct Sample {
-  double ms;  // since the test began
+  double askedMs;
+  double ms;
   INT frame;
   std::uintmax_t bytes;  // of the driver's file
 };
@@ -80,26 +84,32 @@ void Watch(IRovaTimeLineFilePlayer* player, const std::string& sound, Clock::tim
            std::chrono::milliseconds duration, std::vector<Sample>* samples, INT passFrame = -1,
            bool backward = false) {
   const auto end = Clock::now() + duration;
+  const auto since = [begin] { return std::chrono::duration<double, std::milli>(Clock::now() - begin).count(); };
   while (Clock::now() < end) {
     Sample sample{};
+    sample.askedMs = since();
     EXPECT_EQ(player->GetCurrentFrame(&sample.frame), S_OK);
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(sound, error);
     sample.bytes = error ? 0 : bytes;
-    sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    sample.ms = since();
     samples->push_back(sample);
     if (passFrame >= 0 && (backward ? sample.frame > 0 && sample.frame < passFrame : sample.frame > passFrame)) return;
     std::this_thread::sleep_for(1ms);
   }
 }
 
-// A span of time in which something happened, in ms since the test began:
-// the watcher saw it at late and had not seen it at early. On a loaded
-// machine the watcher can be kept from polling for longer than a frame.
+// A span of time in which something happened, in ms since the test began.
+// A change first seen by one look came after the look before it began and
+// before this one ended: when the watcher ran between its steps does not
+// move the span, only widens it. On a loaded machine the watcher can be kept
+// from polling for longer than a frame.
 struct Span {
   double early;
   double late;
 };
+
+Span Between(const Sample& before, const Sample& seen) { return {before.askedMs, seen.ms}; }
 
 double Apart(const Span& a, const Span& b) { return std::max({0.0, a.early - b.late, b.early - a.late}); }
 
@@ -110,7 +120,7 @@ std::vector<Span> FlashTimes(const std::vector<Sample>& samples) {
   for (const Sample& sample : samples) {
     // Frame 0 is the current frame before anything is shown.
     if (last && sample.frame != last->frame && sample.frame > 0 && sample.frame % kFps == 0)
-      flashes.push_back({last->ms, sample.ms});
+      flashes.push_back(Between(*last, sample));
     last = &sample;
   }
   return flashes;
@@ -126,12 +136,11 @@ std::vector<Span> FlashTimes(const std::vector<Sample>& samples) {
 class PlayTimes {
  public:
   explicit PlayTimes(const std::vector<Sample>& samples) {
-    std::uintmax_t last = 0;
-    double lastMs = 0;
+    // Before the first look the file was empty.
+    Sample last{};
     for (const Sample& sample : samples) {
-      if (sample.bytes != last) writes_.push_back({sample.bytes / kPeriodBytes, {lastMs, sample.ms}});
-      last = sample.bytes;
-      lastMs = sample.ms;
+      if (sample.bytes != last.bytes) writes_.push_back({sample.bytes / kPeriodBytes, Between(last, sample)});
+      last = sample;
     }
   }
 

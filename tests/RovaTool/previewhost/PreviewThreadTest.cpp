@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,13 +19,37 @@
 
 namespace {
 
+// How often a thread of this process went to sleep: each wait it slept in
+// is one voluntary context switch. A thread of 0 is the calling one.
+long SleepsOf(pid_t thread = 0) {
+  std::ifstream status(thread ? "/proc/self/task/" + std::to_string(thread) + "/status"
+                              : std::string("/proc/thread-self/status"));
+  const std::string key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(key)) return std::stol(line.substr(key.size()));
+  ADD_FAILURE() << "no count of context switches";
+  return -1;
+}
+
+// The first thread of this process by that kernel name, 0 when none.
+pid_t ThreadNamed(const std::string& kernelName) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name == kernelName) return static_cast<pid_t>(std::stol(task.path().filename().string()));
+  }
+  return 0;
+}
+
 // Hands out tuples numbered 1, 2, 3, ... (the number is the tuple's tag)
-// and notes when each was reported shown.
+// and notes when each was reported shown. It may first refuse a number of
+// pulls, as a busy source does, and then notes how often the pulling thread
+// had slept between its first pull and the first it answers.
 // The frame source is handed over as a plain pointer, never queried, so
 // the fake counts references only.
 class NumberedSource final : public IRovaPreviewVideoCallback {
  public:
-  explicit NumberedSource(INT tracks) : tracks_(tracks) {}
+  explicit NumberedSource(INT tracks, INT refusals = 0) : tracks_(tracks), refusals_(refusals) {}
   virtual ~NumberedSource() = default;
 
   HRESULT QueryInterface(REFIID, void**) noexcept override { return E_NOINTERFACE; }
@@ -32,6 +62,11 @@ class NumberedSource final : public IRovaPreviewVideoCallback {
 
   HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT, INT* repeated, void*) noexcept override {
     *repeated = 0;
+    if (refusals_ > 0) {
+      if (pulls_++ == 0) firstPullSleeps_ = SleepsOf();
+      if (pulls_ <= refusals_) return E_FAIL;
+      if (pulls_ == refusals_ + 1) sleptWhileRefused = SleepsOf() - firstPullSleeps_;
+    }
     std::vector<IRovaVideoFrame*> none(static_cast<size_t>(tracks_), nullptr);
     HRESULT hr = CreateRovaVideoFrameTuple(tuple, tracks_, none.data(), nullptr);
     if (FAILED(hr)) return hr;
@@ -46,9 +81,14 @@ class NumberedSource final : public IRovaPreviewVideoCallback {
 
   std::atomic<INT> handedOut{0};
   std::atomic<INT> shown{0};
+  std::atomic<long> sleptWhileRefused{-1};
 
  private:
   const INT tracks_;
+  const INT refusals_;
+  // On the pulling thread only.
+  INT pulls_ = 0;
+  long firstPullSleeps_ = 0;
   std::atomic<ULONG> references_{1};
 };
 
@@ -148,6 +188,37 @@ TEST(PreviewThreadTest, ATrackThatRefusesItsFrameDoesNotStallTheOthers) {
   });
   std::atomic<INT> layout{kPreviewLayoutEqualSplit};
   RunUntilShown(thread, source.get(), 2, layout, 20);
+}
+
+// The source's pull is where the thread sleeps until there is something to
+// show: a pull it refuses is asked again at once, without a sleep between
+// that would only make the next picture late.
+TEST(PreviewThreadTest, ARefusedPullIsAskedAgainWithoutASleepBetween) {
+  std::unique_ptr<NumberedSource> source(new NumberedSource(1, 3));
+  CPreviewThread thread([](INT, IRovaVideoFrame*, INT, INT, platform::Event* done) {
+    done->Set();
+    return S_OK;
+  });
+  std::atomic<INT> layout{0};
+  RunUntilShown(thread, source.get(), 1, layout, 1);
+  EXPECT_EQ(source->sleptWhileRefused.load(), 0);
+}
+
+// Without a source nothing can come before the stop: the thread sleeps until
+// then instead of waking to look.
+TEST(PreviewThreadTest, WithoutASourceTheThreadSleepsUntilItsStop) {
+  CPreviewThread thread([](INT, IRovaVideoFrame*, INT, INT, platform::Event*) { return E_FAIL; });
+  std::atomic<INT> layout{0};
+  ASSERT_EQ(thread.Start(nullptr, nullptr, 1, &layout), S_OK);
+  pid_t running = 0;
+  ASSERT_TRUE(WaitFor([&] { return (running = ThreadNamed("PreviewThread")) != 0; }));
+  const long before = SleepsOf(running);
+  // Long enough for a thread that looks every millisecond to look dozens of
+  // times; one that sleeps to the end goes to sleep once at most.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const long after = SleepsOf(running);
+  thread.Stop();
+  EXPECT_LE(after - before, 1) << "the thread woke to look for a source";
 }
 
 // Start returns once its thread runs.
