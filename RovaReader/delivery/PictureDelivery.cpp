@@ -1,6 +1,7 @@
 #include "RovaReader/delivery/PictureDelivery.h"
 
 #include "RovaD3D11TextureVideoFrame.h"
+#include "RovaReader/delivery/LentPictureBuffer.h"
 #include "common/codecsdk/UccFrameLayout.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D11.h"
@@ -8,13 +9,57 @@
 namespace {
 
 using platform::codecsdk::McFrameDescriptor;
+using platform::codecsdk::McPictureLoan;
+
+bool HoldsSharedBuffer(IRovaSystemMemoryVideoFrame* frame) {
+  platform::ComPtr<IRovaBuffer> buffer;
+  return SUCCEEDED(frame->GetBuffer(buffer.ReleaseAndGetAddressOf())) &&
+         platform::QueryAs<IRovaSharedBuffer>(buffer.Get());
+}
+
+// S_OK when the frame took a lent picture, S_FALSE when it is still to be
+// copied into. The frame's own buffer goes: the next write into a lent one
+// gets a copy of its own anyway.
+[[nodiscard]] HRESULT LendToSystemMemory(IRovaSystemMemoryVideoFrame* frame, UINT fourCC, INT width, INT height,
+                                         const PictureLend& lend, IRovaLogger* logger) {
+  if (!lend || fourCC != VideoFourCC_NV12) return S_FALSE;
+  // The planes as the frame lays them out, one after another.
+  INT stride = 0;
+  INT64 bytes = 0;
+  for (INT plane = 0; plane < frame->GetPlaneCount(); ++plane) {
+    INT rows = 0;
+    INT planeStride = 0;
+    if (FAILED(frame->GetPlaneLayout(plane, nullptr, &planeStride, &rows))) return S_FALSE;
+    if (plane == 0) stride = planeStride;
+    bytes += INT64{planeStride} * rows;
+  }
+  McPictureLoan loan{};
+  loan.width = static_cast<std::uint32_t>(width);
+  loan.height = static_cast<std::uint32_t>(height);
+  loan.fourCC = fourCC;
+  loan.stride = stride;
+  loan.bytes = static_cast<std::int32_t>(bytes);
+  if (lend(loan) != 0) return S_FALSE;
+  platform::ComPtr<IRovaBuffer> lent;
+  const HRESULT hr = CreateLentPictureBuffer(lent.ReleaseAndGetAddressOf(), loan, logger);
+  if (FAILED(hr)) return hr;
+  frame->ExchangeBuffer(lent.Get(), nullptr);
+  return S_OK;
+}
 
 [[nodiscard]] HRESULT DeliverToSystemMemory(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height,
-                                            const PictureCopy& copy) {
+                                            const PictureCopy& copy, const PictureLend& lend) {
   const auto frame = platform::QueryAs<IRovaSystemMemoryVideoFrame>(destination);
   if (!frame) return E_FAIL;
-  const HRESULT hr = frame->Allocate(fourCC, width, height);
+  HRESULT hr = frame->Allocate(fourCC, width, height);
   if (FAILED(hr)) return hr;
+  hr = LendToSystemMemory(frame.Get(), fourCC, width, height, lend, nullptr);
+  if (hr != S_FALSE) return hr;
+  // A copy into a lent buffer would first copy the lent bytes.
+  if (HoldsSharedBuffer(frame.Get())) {
+    frame->ExchangeBuffer(nullptr, nullptr);
+    if (FAILED(hr = frame->Allocate(fourCC, width, height))) return hr;
+  }
   McFrameDescriptor descriptor{};
   descriptor.width = static_cast<std::uint32_t>(width);
   descriptor.height = static_cast<std::uint32_t>(height);
@@ -73,7 +118,8 @@ using platform::codecsdk::McFrameDescriptor;
 
 }  // namespace
 
-HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination, const PictureCopy& copy) {
+HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination, const PictureCopy& copy,
+                       const PictureLend& lend) {
   platform::ComPtr<IRovaVideoInfo> frameFormat;
   HRESULT hr = destination->GetVideoInfo(frameFormat.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
@@ -82,7 +128,7 @@ HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* des
   const INT height = format->GetHeight();
   switch (destination->GetMemoryKind()) {
     case RovaVideoMemoryKind_System:
-      return DeliverToSystemMemory(destination, fourCC, width, height, copy);
+      return DeliverToSystemMemory(destination, fourCC, width, height, copy, lend);
     case RovaVideoMemoryKind_D3D11Texture:
       return DeliverToTexture(destination, fourCC, width, height, copy);
     default:

@@ -16,7 +16,9 @@ extern "C" {
 #include "platform/codecsdk/engine/AvPictureCopy.h"
 #include "platform/codecsdk/engine/AvPointers.h"
 #include "platform/codecsdk/engine/FfmpegLog.h"
+#include "platform/codecsdk/engine/SharedLumaPool.h"
 #include "platform/codecsdk/engine/UccConverter.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 #include "platform/codecsdk/formats/StartCode.h"
 #include "platform/codecsdk/records/VideoDecoderRecords.h"
 
@@ -28,6 +30,11 @@ constexpr McTimeWindow kNothingSkipped = {0, -1};
 // The parser carries a unit's byte position along with its time, from the
 // bytes fed to the unit it cuts; here that position tells a hidden unit.
 constexpr std::int64_t kHiddenPosition = 1;
+
+// The decoders whose pictures may be lent to NV12 frames.
+bool LendsPictures(AVCodecID codec) {
+  return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC || codec == AV_CODEC_ID_MPEG2VIDEO;
+}
 
 struct CodecContextDeleter {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -59,6 +66,10 @@ class VideoDecoder {
     route_ = std::make_unique<FfmpegLogRoute>(context_.get(), callbacks_);
     context_->thread_count = DecodeThreadCount();
     context_->pkt_timebase = kTicks;
+    if (LendsPictures(codec_)) {
+      pool_ = SharedLumaPool::InstallOn(context_.get());
+      if (!pool_) return false;
+    }
     if (avcodec_open2(context_.get(), decoder, nullptr) < 0) return false;
     return ResetParser();
   }
@@ -260,6 +271,31 @@ class VideoDecoder {
     return taken ? CopyAvPicture(takenConverter_.get(), takenResize_, *taken, descriptor) : 1;
   }
 
+  // Lends the picture when its buffer, size and layout let an NV12 frame of
+  // the loan's stride take it; false leaves everything as it was.
+  bool LendPicture(const AVFrame& picture, McPictureLoan& loan) {
+    if (!pool_ || loan.fourCC != MakeFourCC('N', 'V', '1', '2') ||
+        loan.width != static_cast<std::uint32_t>(picture.width) ||
+        loan.height != static_cast<std::uint32_t>(picture.height))
+      return false;
+    LumaLoan lent;
+    if (!pool_->Lend(picture, loan.stride, loan.bytes, &lent)) return false;
+    loan.pixels = lent.pixels;
+    loan.bytes = lent.bytes;
+    loan.hold = lent.hold;
+    loan.release = &SharedLumaPool::ReleaseLoan;
+    return true;
+  }
+
+  std::uint32_t LendCurrentPicture(McPictureLoan& loan) { return current_ && LendPicture(*current_, loan) ? 0 : 1; }
+
+  // A kept or taken picture lent is let go, as its copy would.
+  std::uint32_t LendHeldPicture(AvFramePtr& held, McPictureLoan& loan) {
+    if (!held || !LendPicture(*held, loan)) return 1;
+    held.reset();
+    return 0;
+  }
+
   std::uint32_t Sequence(const McSequenceRecord** out) {
     if (context_->width <= 0 || context_->height <= 0) return 1;
     sequence_ = {};
@@ -307,6 +343,15 @@ class VideoDecoder {
       case kVideoCopyTakenPicture:
         if (!data || size < sizeof(McFrameDescriptor)) return 1;
         return CopyTakenPicture(*static_cast<const McFrameDescriptor*>(data));
+      case kVideoLendPicture:
+        if (!data || size < sizeof(McPictureLoan)) return 1;
+        return LendCurrentPicture(*static_cast<McPictureLoan*>(data));
+      case kVideoLendKeptPicture:
+        if (!data || size < sizeof(McPictureLoan)) return 1;
+        return LendHeldPicture(kept_, *static_cast<McPictureLoan*>(data));
+      case kVideoLendTakenPicture:
+        if (!data || size < sizeof(McPictureLoan)) return 1;
+        return LendHeldPicture(taken_, *static_cast<McPictureLoan*>(data));
       case kVideoSkipUnreferenced:
         if (!data || size < sizeof skipped_) return 1;
         std::memcpy(&skipped_, data, sizeof skipped_);
@@ -339,6 +384,8 @@ class VideoDecoder {
   const AVCodecID codec_;
   const McCallbacks* const callbacks_;
   BufferStream stream_{};
+  // Before the context, which takes its pictures from it until it ends.
+  std::shared_ptr<SharedLumaPool> pool_;
   std::unique_ptr<AVCodecContext, CodecContextDeleter> context_;
   std::unique_ptr<FfmpegLogRoute> route_;
   std::unique_ptr<AVCodecParserContext, ParserDeleter> parser_;
