@@ -11,55 +11,19 @@ namespace {
 using platform::codecsdk::McFrameDescriptor;
 using platform::codecsdk::McPictureLoan;
 
-bool HoldsSharedBuffer(IRovaSystemMemoryVideoFrame* frame) {
-  platform::ComPtr<IRovaBuffer> buffer;
-  return SUCCEEDED(frame->GetBuffer(buffer.ReleaseAndGetAddressOf())) &&
-         platform::QueryAs<IRovaSharedBuffer>(buffer.Get());
-}
-
-// S_OK when the frame took a lent picture, S_FALSE when it is still to be
-// copied into. The frame's own buffer goes: the next write into a lent one
-// gets a copy of its own anyway.
-[[nodiscard]] HRESULT LendToSystemMemory(IRovaSystemMemoryVideoFrame* frame, UINT fourCC, INT width, INT height,
-                                         const PictureLend& lend, IRovaLogger* logger) {
-  if (!lend || fourCC != VideoFourCC_NV12) return S_FALSE;
-  // The planes as the frame lays them out, one after another.
-  INT stride = 0;
-  INT64 bytes = 0;
-  for (INT plane = 0; plane < frame->GetPlaneCount(); ++plane) {
-    INT rows = 0;
-    INT planeStride = 0;
-    if (FAILED(frame->GetPlaneLayout(plane, nullptr, &planeStride, &rows))) return S_FALSE;
-    if (plane == 0) stride = planeStride;
-    bytes += INT64{planeStride} * rows;
-  }
-  McPictureLoan loan{};
-  loan.width = static_cast<std::uint32_t>(width);
-  loan.height = static_cast<std::uint32_t>(height);
-  loan.fourCC = fourCC;
-  loan.stride = stride;
-  loan.bytes = static_cast<std::int32_t>(bytes);
-  if (lend(loan) != 0) return S_FALSE;
-  platform::ComPtr<IRovaBuffer> lent;
-  const HRESULT hr = CreateLentPictureBuffer(lent.ReleaseAndGetAddressOf(), loan, logger);
-  if (FAILED(hr)) return hr;
-  frame->ExchangeBuffer(lent.Get(), nullptr);
-  return S_OK;
+// Lends the picture only to an NV12 frame, laid out as a loan describes it.
+bool TakesLoan(IRovaSystemMemoryVideoFrame* frame, UINT fourCC) {
+  return fourCC == VideoFourCC_NV12 && frame->GetPlaneCount() == 2;
 }
 
 [[nodiscard]] HRESULT DeliverToSystemMemory(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height,
-                                            const PictureCopy& copy, const PictureLend& lend) {
+                                            const PictureLendOrCopy& deliver, bool lends) {
   const auto frame = platform::QueryAs<IRovaSystemMemoryVideoFrame>(destination);
   if (!frame) return E_FAIL;
-  HRESULT hr = frame->Allocate(fourCC, width, height);
+  // The picture before is written over either way.
+  TakeBackOwnBuffer(frame.Get());
+  const HRESULT hr = frame->Allocate(fourCC, width, height);
   if (FAILED(hr)) return hr;
-  hr = LendToSystemMemory(frame.Get(), fourCC, width, height, lend, nullptr);
-  if (hr != S_FALSE) return hr;
-  // A copy into a lent buffer would first copy the lent bytes.
-  if (HoldsSharedBuffer(frame.Get())) {
-    frame->ExchangeBuffer(nullptr, nullptr);
-    if (FAILED(hr = frame->Allocate(fourCC, width, height))) return hr;
-  }
   McFrameDescriptor descriptor{};
   descriptor.width = static_cast<std::uint32_t>(width);
   descriptor.height = static_cast<std::uint32_t>(height);
@@ -75,11 +39,31 @@ bool HoldsSharedBuffer(IRovaSystemMemoryVideoFrame* frame) {
     descriptor.plane[i] = plane;
     descriptor.stride[i] = stride;
   }
-  return copy(descriptor) == 0 ? S_OK : E_FAIL;
+  if (!lends || !TakesLoan(frame.Get(), fourCC)) return deliver(descriptor, nullptr) == 0 ? S_OK : E_FAIL;
+  McPictureLoan loan{};
+  loan.width = descriptor.width;
+  loan.height = descriptor.height;
+  loan.fourCC = fourCC;
+  loan.stride = descriptor.stride[0];
+  // The planes as the frame lays them out, one after another.
+  INT64 bytes = 0;
+  for (INT i = 0; i < planes; ++i) {
+    INT rows = 0;
+    (void)frame->GetPlaneLayout(i, nullptr, nullptr, &rows);  // laid out above
+    bytes += INT64{descriptor.stride[i]} * rows;
+  }
+  loan.bytes = static_cast<std::int32_t>(bytes);
+  const bool delivered = deliver(descriptor, &loan) == 0;
+  if (!loan.pixels) return delivered ? S_OK : E_FAIL;
+  if (!delivered) {
+    loan.release(loan.hold);
+    return E_FAIL;
+  }
+  return LendToFrame(frame.Get(), loan, nullptr);
 }
 
 [[nodiscard]] HRESULT DeliverToTexture(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height,
-                                       const PictureCopy& copy) {
+                                       const PictureLendOrCopy& deliver) {
   const auto frame = platform::QueryAs<IRovaD3D11TextureVideoFrame>(destination);
   if (!frame) return E_FAIL;
   HRESULT hr = frame->CreateTexture(fourCC, width, height, width, height);
@@ -110,16 +94,14 @@ bool HoldsSharedBuffer(IRovaSystemMemoryVideoFrame* frame) {
       descriptor.plane[i] = static_cast<std::uint8_t*>(mapped.pData) + layout.offset[i];
       descriptor.stride[i] = layout.stride[i];
     }
-    hr = copy(descriptor) == 0 ? S_OK : E_FAIL;
+    hr = deliver(descriptor, nullptr) == 0 ? S_OK : E_FAIL;
   }
   context->Unmap(texture.Get(), 0);
   return hr;
 }
 
-}  // namespace
-
-HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination, const PictureCopy& copy,
-                       const PictureLend& lend) {
+[[nodiscard]] HRESULT Deliver(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination,
+                              const PictureLendOrCopy& deliver, bool lends) {
   platform::ComPtr<IRovaVideoInfo> frameFormat;
   HRESULT hr = destination->GetVideoInfo(frameFormat.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
@@ -128,10 +110,22 @@ HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* des
   const INT height = format->GetHeight();
   switch (destination->GetMemoryKind()) {
     case RovaVideoMemoryKind_System:
-      return DeliverToSystemMemory(destination, fourCC, width, height, copy, lend);
+      return DeliverToSystemMemory(destination, fourCC, width, height, deliver, lends);
     case RovaVideoMemoryKind_D3D11Texture:
-      return DeliverToTexture(destination, fourCC, width, height, copy);
+      return DeliverToTexture(destination, fourCC, width, height, deliver);
     default:
       return S_FALSE;
   }
+}
+
+}  // namespace
+
+HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination, const PictureCopy& copy) {
+  return Deliver(
+      format, fourCC, destination, [&copy](McFrameDescriptor& planes, McPictureLoan*) { return copy(planes); }, false);
+}
+
+HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination,
+                       const PictureLendOrCopy& deliver) {
+  return Deliver(format, fourCC, destination, deliver, true);
 }

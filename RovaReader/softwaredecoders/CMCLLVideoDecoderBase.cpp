@@ -312,10 +312,10 @@ HRESULT CMCLLVideoDecoderBase::DeliverPictureBy(std::uint32_t copyCommand, std::
     const std::uint32_t lendCommand = LendCommandOf(copyCommand);
     const HRESULT hr = DeliverPicture(
         videoInfo_.Get(), fourCC_, destination_.Get(),
-        [this, copyCommand](codecsdk::McFrameDescriptor& descriptor) {
+        [this, copyCommand, lendCommand](codecsdk::McFrameDescriptor& descriptor, codecsdk::McPictureLoan* loan) {
+          if (loan && SendCommand(lendCommand, 0, loan, sizeof *loan) == 0) return 0u;
           return SendCommand(copyCommand, 0, &descriptor, sizeof descriptor);
-        },
-        [this, lendCommand](codecsdk::McPictureLoan& loan) { return SendCommand(lendCommand, 0, &loan, sizeof loan); });
+        });
     if (hr != S_OK) return hr;
     // A picture that cannot carry its time would pass for the one before.
     return StampPictureTime(destination_.Get(), time);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/codecsdk/engine/UccNv12Interleave.h"
+#include "platform/codecsdk/formats/FourccCatalogue.h"
 
 namespace platform::codecsdk {
 namespace {
@@ -89,12 +90,15 @@ struct SharedLumaPool::Buffer {
   }
 };
 
-std::shared_ptr<SharedLumaPool> SharedLumaPool::InstallOn(AVCodecContext* context) {
-  std::shared_ptr<SharedLumaPool> pool(new (std::nothrow) SharedLumaPool);
-  if (!pool) return nullptr;
-  context->opaque = pool.get();
+std::shared_ptr<SharedLumaPool> SharedLumaPool::Create() {
+  return std::shared_ptr<SharedLumaPool>(new (std::nothrow) SharedLumaPool);
+}
+
+void SharedLumaPool::InstallOn(AVCodecContext* context) {
+  const AVCodecID codec = context->codec_id;
+  if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC && codec != AV_CODEC_ID_MPEG2VIDEO) return;
+  context->opaque = this;
   context->get_buffer2 = &GetBuffer;
-  return pool;
 }
 
 SharedLumaPool::~SharedLumaPool() = default;
@@ -193,17 +197,20 @@ void SharedLumaPool::ReleaseLoan(void* hold) {
   av_buffer_unref(&reference);
 }
 
-bool SharedLumaPool::Lend(const AVFrame& picture, int stride, std::int64_t bytes, LumaLoan* loan) {
-  if (!picture.buf[0] || picture.buf[1]) return false;
+bool SharedLumaPool::Lend(const AVFrame& picture, McPictureLoan& loan) {
+  if (loan.fourCC != MakeFourCC('N', 'V', '1', '2') || loan.width != static_cast<std::uint32_t>(picture.width) ||
+      loan.height != static_cast<std::uint32_t>(picture.height) || !picture.buf[0] || picture.buf[1])
+    return false;
   auto* buffer = static_cast<Buffer*>(av_buffer_get_opaque(picture.buf[0]));
   {
     std::lock_guard hold(lock_);
     if (!out_.contains(buffer)) return false;
   }
   const Geometry& geometry = buffer->geometry;
+  const int stride = loan.stride;
   if (picture.data[0] != buffer->decoderView + buffer->lumaOffset || picture.linesize[0] != stride ||
       geometry.lumaStride != stride || picture.width != geometry.shownWidth || picture.height != geometry.shownHeight ||
-      buffer->FrameBytes() < bytes)
+      buffer->FrameBytes() < loan.bytes)
     return false;
   AVBufferRef* reference = av_buffer_ref(picture.buf[0]);
   if (!reference) return false;
@@ -224,9 +231,9 @@ bool SharedLumaPool::Lend(const AVFrame& picture, int stride, std::int64_t bytes
       buffer->chromaWritten = true;
     }
   }
-  loan->pixels = pixels;
-  loan->bytes = static_cast<std::int32_t>(buffer->FrameBytes());
-  loan->hold = reference;
+  loan.pixels = pixels;
+  loan.hold = reference;
+  loan.release = &ReleaseLoan;
   return true;
 }
 

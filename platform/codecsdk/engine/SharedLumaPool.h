@@ -22,33 +22,32 @@ extern "C" {
 #include <unordered_set>
 #include <vector>
 
-namespace platform::codecsdk {
+#include "platform/codecsdk/records/VideoDecoderRecords.h"
 
-// A picture's pixels as an NV12 frame lays them out: the luma rows, then the
-// interleaved chroma rows, one stride apart.
-struct LumaLoan {
-  std::uint8_t* pixels = nullptr;
-  std::int32_t bytes = 0;
-  void* hold = nullptr;  // SharedLumaPool::ReleaseLoan lets it go
-};
+namespace platform::codecsdk {
 
 class SharedLumaPool : public std::enable_shared_from_this<SharedLumaPool> {
  public:
-  // Installs the pool as the context's picture allocator; the pool stays
-  // alive while any of its buffers is out.
-  static std::shared_ptr<SharedLumaPool> InstallOn(AVCodecContext* context);
+  // Null without memory. The pool stays alive while any of its buffers is
+  // out.
+  static std::shared_ptr<SharedLumaPool> Create();
+  // The pool becomes the picture allocator of a context of the H.264, HEVC
+  // or MPEG-2 decoder, the ones whose pictures it is known to lay out as
+  // they need; contexts one after another, or side by side, may share it.
+  // Any other context stays as it is.
+  void InstallOn(AVCodecContext* context);
 
   SharedLumaPool(const SharedLumaPool&) = delete;
   SharedLumaPool& operator=(const SharedLumaPool&) = delete;
   ~SharedLumaPool();
 
-  // The picture's pixels as an NV12 frame of its size and of this stride
-  // holds them, the chroma interleaved into the frame's view; false (nothing
-  // held) for a picture from another allocator, of another layout or
-  // stride, cropped off its buffer's first row, or shorter than bytes.
-  bool Lend(const AVFrame& picture, int stride, std::int64_t bytes, LumaLoan* loan);
-  // Lets a loan's hold go, from any thread.
-  static void ReleaseLoan(void* hold);
+  // Fills the loan's pixels, hold and release with the picture as the NV12
+  // frame the loan describes holds it, the chroma interleaved into the
+  // frame's view; false (nothing held, the loan as it was) for a frame of
+  // another FourCC or size, or a picture from another allocator, of another
+  // layout or stride, cropped off its buffer's first row, or shorter than
+  // the loan's bytes.
+  bool Lend(const AVFrame& picture, McPictureLoan& loan);
 
  private:
   struct Geometry {
@@ -66,6 +65,7 @@ class SharedLumaPool : public std::enable_shared_from_this<SharedLumaPool> {
 
   static int GetBuffer(AVCodecContext* context, AVFrame* frame, int flags);
   static void ReturnBuffer(void* opaque, std::uint8_t* data);
+  static void ReleaseLoan(void* hold);
   // False when the picture cannot be laid out so: it comes from libavcodec's
   // own allocator instead.
   static bool FitsLayout(AVCodecContext* context, const AVFrame& frame, Geometry* geometry);

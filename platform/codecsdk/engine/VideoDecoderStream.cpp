@@ -18,7 +18,6 @@ extern "C" {
 #include "platform/codecsdk/engine/FfmpegLog.h"
 #include "platform/codecsdk/engine/SharedLumaPool.h"
 #include "platform/codecsdk/engine/UccConverter.h"
-#include "platform/codecsdk/formats/FourccCatalogue.h"
 #include "platform/codecsdk/formats/StartCode.h"
 #include "platform/codecsdk/records/VideoDecoderRecords.h"
 
@@ -30,11 +29,6 @@ constexpr McTimeWindow kNothingSkipped = {0, -1};
 // The parser carries a unit's byte position along with its time, from the
 // bytes fed to the unit it cuts; here that position tells a hidden unit.
 constexpr std::int64_t kHiddenPosition = 1;
-
-// The decoders whose pictures may be lent to NV12 frames.
-bool LendsPictures(AVCodecID codec) {
-  return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC || codec == AV_CODEC_ID_MPEG2VIDEO;
-}
 
 struct CodecContextDeleter {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -66,10 +60,9 @@ class VideoDecoder {
     route_ = std::make_unique<FfmpegLogRoute>(context_.get(), callbacks_);
     context_->thread_count = DecodeThreadCount();
     context_->pkt_timebase = kTicks;
-    if (LendsPictures(codec_)) {
-      pool_ = SharedLumaPool::InstallOn(context_.get());
-      if (!pool_) return false;
-    }
+    pool_ = SharedLumaPool::Create();
+    if (!pool_) return false;
+    pool_->InstallOn(context_.get());
     if (avcodec_open2(context_.get(), decoder, nullptr) < 0) return false;
     return ResetParser();
   }
@@ -273,19 +266,7 @@ class VideoDecoder {
 
   // Lends the picture when its buffer, size and layout let an NV12 frame of
   // the loan's stride take it; false leaves everything as it was.
-  bool LendPicture(const AVFrame& picture, McPictureLoan& loan) {
-    if (!pool_ || loan.fourCC != MakeFourCC('N', 'V', '1', '2') ||
-        loan.width != static_cast<std::uint32_t>(picture.width) ||
-        loan.height != static_cast<std::uint32_t>(picture.height))
-      return false;
-    LumaLoan lent;
-    if (!pool_->Lend(picture, loan.stride, loan.bytes, &lent)) return false;
-    loan.pixels = lent.pixels;
-    loan.bytes = lent.bytes;
-    loan.hold = lent.hold;
-    loan.release = &SharedLumaPool::ReleaseLoan;
-    return true;
-  }
+  bool LendPicture(const AVFrame& picture, McPictureLoan& loan) { return pool_ && pool_->Lend(picture, loan); }
 
   std::uint32_t LendCurrentPicture(McPictureLoan& loan) { return current_ && LendPicture(*current_, loan) ? 0 : 1; }
 

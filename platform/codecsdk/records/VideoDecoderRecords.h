@@ -64,8 +64,8 @@ struct McPictureLoan {
   std::uint32_t height;
   std::uint32_t fourCC;
   std::int32_t stride;
+  std::int32_t bytes;           // the frame's, from pixels on
   std::uint8_t* pixels;         // out
-  std::int32_t bytes;           // out: from pixels on
   void* hold;                   // out
   void (*release)(void* hold);  // out; callable from any thread
 };
