@@ -99,6 +99,14 @@ void SharedLumaPool::InstallOn(AVCodecContext* context) {
   if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC && codec != AV_CODEC_ID_MPEG2VIDEO) return;
   context->opaque = this;
   context->get_buffer2 = &GetBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+  // Else a frame thread's call is passed to the thread that feeds the
+  // decoder and waits for it; the pool takes calls from any thread.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 SharedLumaPool::~SharedLumaPool() = default;
