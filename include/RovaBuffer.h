@@ -28,6 +28,18 @@ struct IRovaBuffer : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IRovaBuffer, "F7F974B0-F384-4D24-8F46-CCE47A824A8C");
 
+// A buffer over memory it shares with its maker (a decoder's picture), which
+// must not change: every IRovaBuffer call that may hand out or change the
+// bytes first gives the buffer a copy of its own, then works on that.
+struct IRovaSharedBuffer : IUnknown {
+  // The content for reading only, without the copy.
+  virtual const BYTE* GetReadPointer() noexcept = 0;
+
+ protected:
+  ~IRovaSharedBuffer() = default;
+};
+PLATFORM_INTERFACE_ID(IRovaSharedBuffer, "0B8E5D2A-6C41-4F7E-9A35-7D2C1E84B6F0");
+
 // Well-known user-data keys.
 constexpr INT ROVA_USERDATA_PRESENTATION_TIME = 1004;  // 27 MHz ticks
 

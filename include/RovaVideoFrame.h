@@ -96,5 +96,9 @@ struct IRovaRawVideoBuffer : IUnknown {
 };
 PLATFORM_INTERFACE_ID(IRovaRawVideoBuffer, "41FFB42B-B197-4A39-B32F-213B49C363A8");
 
+// The frame's buffer for reading only: unlike GetBufferPointer, a shared
+// buffer (IRovaSharedBuffer) is not copied first. Null without a buffer.
+PLATFORM_EXPORT const BYTE* GetRovaReadablePixels(IRovaSystemMemoryVideoFrame* frame);
+
 PLATFORM_EXPORT HRESULT CreateRovaSystemMemoryVideoFrame(IRovaVideoFrame** out, IRovaVideoInfo* format,
                                                          IRovaLogger* logger);

@@ -1,6 +1,7 @@
 #include "RovaReader/delivery/PictureDelivery.h"
 
 #include "RovaD3D11TextureVideoFrame.h"
+#include "RovaReader/delivery/LentPictureBuffer.h"
 #include "common/codecsdk/UccFrameLayout.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D11.h"
@@ -8,11 +9,19 @@
 namespace {
 
 using platform::codecsdk::McFrameDescriptor;
+using platform::codecsdk::McPictureLoan;
+
+// Lends the picture only to an NV12 frame, laid out as a loan describes it.
+bool TakesLoan(IRovaSystemMemoryVideoFrame* frame, UINT fourCC) {
+  return fourCC == VideoFourCC_NV12 && frame->GetPlaneCount() == 2;
+}
 
 [[nodiscard]] HRESULT DeliverToSystemMemory(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height,
-                                            const PictureCopy& copy) {
+                                            const PictureLendOrCopy& deliver, bool lends) {
   const auto frame = platform::QueryAs<IRovaSystemMemoryVideoFrame>(destination);
   if (!frame) return E_FAIL;
+  // The picture before is written over either way.
+  TakeBackOwnBuffer(frame.Get());
   const HRESULT hr = frame->Allocate(fourCC, width, height);
   if (FAILED(hr)) return hr;
   McFrameDescriptor descriptor{};
@@ -30,11 +39,31 @@ using platform::codecsdk::McFrameDescriptor;
     descriptor.plane[i] = plane;
     descriptor.stride[i] = stride;
   }
-  return copy(descriptor) == 0 ? S_OK : E_FAIL;
+  if (!lends || !TakesLoan(frame.Get(), fourCC)) return deliver(descriptor, nullptr) == 0 ? S_OK : E_FAIL;
+  McPictureLoan loan{};
+  loan.width = descriptor.width;
+  loan.height = descriptor.height;
+  loan.fourCC = fourCC;
+  loan.stride = descriptor.stride[0];
+  // The planes as the frame lays them out, one after another.
+  INT64 bytes = 0;
+  for (INT i = 0; i < planes; ++i) {
+    INT rows = 0;
+    (void)frame->GetPlaneLayout(i, nullptr, nullptr, &rows);  // laid out above
+    bytes += INT64{descriptor.stride[i]} * rows;
+  }
+  loan.bytes = static_cast<std::int32_t>(bytes);
+  const bool delivered = deliver(descriptor, &loan) == 0;
+  if (!loan.pixels) return delivered ? S_OK : E_FAIL;
+  if (!delivered) {
+    loan.release(loan.hold);
+    return E_FAIL;
+  }
+  return LendToFrame(frame.Get(), loan, nullptr);
 }
 
 [[nodiscard]] HRESULT DeliverToTexture(IRovaVideoFrame* destination, UINT fourCC, INT width, INT height,
-                                       const PictureCopy& copy) {
+                                       const PictureLendOrCopy& deliver) {
   const auto frame = platform::QueryAs<IRovaD3D11TextureVideoFrame>(destination);
   if (!frame) return E_FAIL;
   HRESULT hr = frame->CreateTexture(fourCC, width, height, width, height);
@@ -65,15 +94,14 @@ using platform::codecsdk::McFrameDescriptor;
       descriptor.plane[i] = static_cast<std::uint8_t*>(mapped.pData) + layout.offset[i];
       descriptor.stride[i] = layout.stride[i];
     }
-    hr = copy(descriptor) == 0 ? S_OK : E_FAIL;
+    hr = deliver(descriptor, nullptr) == 0 ? S_OK : E_FAIL;
   }
   context->Unmap(texture.Get(), 0);
   return hr;
 }
 
-}  // namespace
-
-HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination, const PictureCopy& copy) {
+[[nodiscard]] HRESULT Deliver(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination,
+                              const PictureLendOrCopy& deliver, bool lends) {
   platform::ComPtr<IRovaVideoInfo> frameFormat;
   HRESULT hr = destination->GetVideoInfo(frameFormat.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
@@ -82,10 +110,22 @@ HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* des
   const INT height = format->GetHeight();
   switch (destination->GetMemoryKind()) {
     case RovaVideoMemoryKind_System:
-      return DeliverToSystemMemory(destination, fourCC, width, height, copy);
+      return DeliverToSystemMemory(destination, fourCC, width, height, deliver, lends);
     case RovaVideoMemoryKind_D3D11Texture:
-      return DeliverToTexture(destination, fourCC, width, height, copy);
+      return DeliverToTexture(destination, fourCC, width, height, deliver);
     default:
       return S_FALSE;
   }
+}
+
+}  // namespace
+
+HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination, const PictureCopy& copy) {
+  return Deliver(
+      format, fourCC, destination, [&copy](McFrameDescriptor& planes, McPictureLoan*) { return copy(planes); }, false);
+}
+
+HRESULT DeliverPicture(IRovaVideoInfo* format, UINT fourCC, IRovaVideoFrame* destination,
+                       const PictureLendOrCopy& deliver) {
+  return Deliver(format, fourCC, destination, deliver, true);
 }

@@ -23,9 +23,9 @@ HRESULT CMCNewFileFrameReader::CreateInstance(IRovaFileReader** out, IRovaLogger
   return hr;
 }
 
-HRESULT CMCNewFileFrameReader::ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) {
+HRESULT CMCNewFileFrameReader::ReadVideoFrame(INT streamFrame, const PictureDestination& destination, UINT flags) {
   if (IsPlaceholderVideo()) {
-    return PaintBlack(destination);
+    return PaintBlack(destination.planes);
   }
   const UINT64 rate = NominalRate();
   const double numerator = static_cast<double>(rate & 0xFFFFFFFFu);
@@ -35,7 +35,7 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrame(INT streamFrame, const FrameDescri
     return SeekToFrame(streamFrame, destination, nullptr, nullptr);
   }
   // The pictures stepped over are decoded but never converted.
-  const ImportDecodeRequest request{1, &destination, nullptr};
+  const ImportDecodeRequest request{1, &destination.planes, nullptr, nullptr, destination.loan};
   const ImportDecodeRequest passOver{1, nullptr, nullptr};
   for (INT frame = nextFrame_; frame <= streamFrame; ++frame) {
     ImportFrameInfo info;
@@ -48,7 +48,7 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrame(INT streamFrame, const FrameDescri
     nextFrame_ = -1;
     if (result == platform::codecsdk::kImportEndOfStream) {
       log_.Warn(L"mfimportStreamSeek(%d) failed : %d (EOS detected). fill black", streamFrame, result);
-      return PaintBlackAtTheEnd(destination);
+      return PaintBlackAtTheEnd(destination.planes);
     }
     log_.Warn(L"mfimportStreamGetNext(%d) failed : %d. retry mfimportStreamSeek()", streamFrame, result);
     return ReadVideoFrame(streamFrame, destination, flags);
@@ -57,9 +57,9 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrame(INT streamFrame, const FrameDescri
   return S_OK;
 }
 
-HRESULT CMCNewFileFrameReader::SeekToFrame(INT streamFrame, const FrameDescriptor& destination, INT* deliveredFrame,
+HRESULT CMCNewFileFrameReader::SeekToFrame(INT streamFrame, const PictureDestination& destination, INT* deliveredFrame,
                                            INT64* deliveredTime) {
-  const ImportDecodeRequest request{1, &destination, nullptr};
+  const ImportDecodeRequest request{1, &destination.planes, nullptr, nullptr, destination.loan};
   ImportSeekRecord record{streamFrame, platform::codecsdk::kImportSeekIndex};
   ImportFrameInfo info;
   int result = 0;
@@ -71,7 +71,7 @@ HRESULT CMCNewFileFrameReader::SeekToFrame(INT streamFrame, const FrameDescripto
     nextFrame_ = -1;
     if (result == platform::codecsdk::kImportEndOfStream || totalFrames_ - streamFrame < kNearEndFrames) {
       log_.Warn(L"mfimportStreamSeek(%d) failed : %d (EOS detected or almost EOS). fill black", streamFrame, result);
-      return PaintBlackAtTheEnd(destination);
+      return PaintBlackAtTheEnd(destination.planes);
     }
     log_.Error(L"mfimportStreamSeek(%d) failed : %d.", streamFrame, result);
     return E_FAIL;
@@ -83,12 +83,12 @@ HRESULT CMCNewFileFrameReader::SeekToFrame(INT streamFrame, const FrameDescripto
   return S_OK;
 }
 
-HRESULT CMCNewFileFrameReader::ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT,
+HRESULT CMCNewFileFrameReader::ReadVideoFrameAtTime(INT64 time, const PictureDestination& destination, UINT,
                                                     INT64* deliveredTime) {
   if (IsPlaceholderVideo()) {
-    return PaintBlack(destination);
+    return PaintBlack(destination.planes);
   }
-  const ImportDecodeRequest request{1, &destination, nullptr};
+  const ImportDecodeRequest request{1, &destination.planes, nullptr, nullptr, destination.loan};
   ImportSeekRecord record{time - seekBase_, platform::codecsdk::kImportSeekTime};
   ImportFrameInfo info;
   int result = 0;
@@ -100,7 +100,7 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrameAtTime(INT64 time, const FrameDescr
   if (result != 0) {
     if (result == platform::codecsdk::kImportEndOfStream) {
       log_.Warn(L"mfimportStreamSeek(%I64d) failed : %d (EOS detected or almost EOS). fill black", time, result);
-      return PaintBlackAtTheEnd(destination);
+      return PaintBlackAtTheEnd(destination.planes);
     }
     log_.Error(L"mfimportStreamSeek(%I64d) failed : %d.", time, result);
     return E_FAIL;
@@ -110,10 +110,10 @@ HRESULT CMCNewFileFrameReader::ReadVideoFrameAtTime(INT64 time, const FrameDescr
   return S_OK;
 }
 
-HRESULT CMCNewFileFrameReader::ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT,
+HRESULT CMCNewFileFrameReader::ReadVideoKeyFrame(INT streamFrame, const PictureDestination& destination, UINT,
                                                  INT* deliveredFrame, INT64* deliveredTime) {
   if (IsPlaceholderVideo()) {
-    return PaintBlack(destination);
+    return PaintBlack(destination.planes);
   }
   ImportSeekRecord record{streamFrame, platform::codecsdk::kImportPositionIndex};
   int result = 0;

@@ -12,16 +12,16 @@ class CMCNewFileFrameReader final : public CMCNewFileReaderBase {
   explicit CMCNewFileFrameReader(IRovaLogger* logger) : CMCNewFileReaderBase(logger) {}
 
  protected:
-  HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) override;
-  HRESULT ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT flags,
+  HRESULT ReadVideoFrame(INT streamFrame, const PictureDestination& destination, UINT flags) override;
+  HRESULT ReadVideoFrameAtTime(INT64 time, const PictureDestination& destination, UINT flags,
                                INT64* deliveredTime) override;
-  HRESULT ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags, INT* deliveredFrame,
+  HRESULT ReadVideoKeyFrame(INT streamFrame, const PictureDestination& destination, UINT flags, INT* deliveredFrame,
                             INT64* deliveredTime) override;
   HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
                                 const AudioStream& stream) override;
   HRESULT ResetVideoState() override { return S_OK; }
 
  private:
-  [[nodiscard]] HRESULT SeekToFrame(INT streamFrame, const FrameDescriptor& destination, INT* deliveredFrame,
+  [[nodiscard]] HRESULT SeekToFrame(INT streamFrame, const PictureDestination& destination, INT* deliveredFrame,
                                     INT64* deliveredTime);
 };

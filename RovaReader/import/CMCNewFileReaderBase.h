@@ -78,14 +78,21 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
 
   explicit CMCNewFileReaderBase(IRovaLogger* logger);
 
-  // The variants' hooks. Pictures go into the planes the destination
-  // describes; S_FALSE when a black picture stands for one past the end.
-  [[nodiscard]] virtual HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) = 0;
+  // Where a picture goes: lent through the loan when the frame takes one
+  // (non-null) and the stream can lend the picture, else into the planes.
+  struct PictureDestination {
+    const FrameDescriptor& planes;
+    platform::codecsdk::McPictureLoan* loan;
+  };
+
+  // The variants' hooks. Pictures go where the destination says; S_FALSE
+  // when a black picture stands for one past the end.
+  [[nodiscard]] virtual HRESULT ReadVideoFrame(INT streamFrame, const PictureDestination& destination, UINT flags) = 0;
   // time is absolute stream time; the delivered time is relative to the
   // start time.
-  [[nodiscard]] virtual HRESULT ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT flags,
+  [[nodiscard]] virtual HRESULT ReadVideoFrameAtTime(INT64 time, const PictureDestination& destination, UINT flags,
                                                      INT64* deliveredTime) = 0;
-  [[nodiscard]] virtual HRESULT ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags,
+  [[nodiscard]] virtual HRESULT ReadVideoKeyFrame(INT streamFrame, const PictureDestination& destination, UINT flags,
                                                   INT* deliveredFrame, INT64* deliveredTime) = 0;
   // These two always answer S_OK.
   virtual HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
@@ -138,7 +145,7 @@ class CMCNewFileReaderBase : public platform::ComObject<IRovaFileReader, IRovaFi
   static int CancelPoll(void* self);
 
   [[nodiscard]] HRESULT DeliverVideo(IRovaVideoFrame* destination, UINT fourCC, INT64 timecodeFrame,
-                                     const std::function<HRESULT(const FrameDescriptor&)>& hook);
+                                     const std::function<HRESULT(const PictureDestination&)>& hook);
   [[nodiscard]] HRESULT ReadAudioStream(INT64 position, BYTE* destination, INT count, AudioStream& stream,
                                         INT* delivered);
 

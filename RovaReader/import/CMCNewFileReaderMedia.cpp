@@ -24,7 +24,7 @@ constexpr INT64 kTicksPerSecond = 27000000;
 }  // namespace
 
 HRESULT CMCNewFileReaderBase::DeliverVideo(IRovaVideoFrame* destination, UINT fourCC, INT64 timecodeFrame,
-                                           const std::function<HRESULT(const FrameDescriptor&)>& hook) {
+                                           const std::function<HRESULT(const PictureDestination&)>& hook) {
   if (!destination) return E_POINTER;
   const INT kind = destination->GetMemoryKind();
   if (kind != RovaVideoMemoryKind_System && kind != RovaVideoMemoryKind_D3D11Texture) return E_NOTIMPL;
@@ -33,11 +33,12 @@ HRESULT CMCNewFileReaderBase::DeliverVideo(IRovaVideoFrame* destination, UINT fo
   // and that failure is the result.
   bool hookRan = false;
   HRESULT hookResult = E_FAIL;
-  const HRESULT delivered = DeliverPicture(videoInfo_.Get(), fourCC, destination, [&](FrameDescriptor& planes) {
-    hookRan = true;
-    hookResult = hook(planes);
-    return FAILED(hookResult) ? 1u : 0u;
-  });
+  const HRESULT delivered = DeliverPicture(videoInfo_.Get(), fourCC, destination,
+                                           [&](FrameDescriptor& planes, platform::codecsdk::McPictureLoan* loan) {
+                                             hookRan = true;
+                                             hookResult = hook({planes, loan});
+                                             return FAILED(hookResult) ? 1u : 0u;
+                                           });
   if (!hookRan) return FAILED(delivered) ? delivered : E_FAIL;
   if (FAILED(hookResult)) return hookResult;
   if (FAILED(delivered)) return delivered;
@@ -64,7 +65,7 @@ HRESULT CMCNewFileReaderBase::GetVideoBuffer(INT frame, UINT fourCC, IRovaVideoF
       return E_FAIL;
     }
     return DeliverVideo(destination, fourCC, stream,
-                        [&](const FrameDescriptor& planes) { return ReadVideoFrame(stream, planes, flags); });
+                        [&](const PictureDestination& to) { return ReadVideoFrame(stream, to, flags); });
   });
 }
 
@@ -89,8 +90,8 @@ HRESULT CMCNewFileReaderBase::GetVideoBufferByFrame(INT frame, UINT fourCC, IRov
       return E_FAIL;
     }
     INT keyFrame = -1;
-    const HRESULT hr = DeliverVideo(destination, fourCC, stream, [&](const FrameDescriptor& planes) {
-      return ReadVideoKeyFrame(stream, planes, flags, &keyFrame, deliveredTime);
+    const HRESULT hr = DeliverVideo(destination, fourCC, stream, [&](const PictureDestination& to) {
+      return ReadVideoKeyFrame(stream, to, flags, &keyFrame, deliveredTime);
     });
     if (deliveredFrame) {
       *deliveredFrame = hasExact && keyFrame >= 0 ? PresentedFrameOfStream(keyFrame, NominalRate(), exact) : keyFrame;
@@ -113,8 +114,8 @@ HRESULT CMCNewFileReaderBase::GetVideoBufferByTime(INT64 time, UINT fourCC, IRov
     const auto denominator = static_cast<INT64>(rate >> 32);
     const INT64 frames =
         denominator ? (time * numerator + denominator * kTicksPerSecond / 2) / denominator / kTicksPerSecond : 0;
-    return DeliverVideo(destination, fourCC, frames, [&](const FrameDescriptor& planes) {
-      return ReadVideoFrameAtTime(time + startTime_, planes, flags, deliveredTime);
+    return DeliverVideo(destination, fourCC, frames, [&](const PictureDestination& to) {
+      return ReadVideoFrameAtTime(time + startTime_, to, flags, deliveredTime);
     });
   });
 }

@@ -46,22 +46,22 @@ INT64 CMCNewFileTimeReader::TimeOfStreamFrame(INT streamFrame) const {
   return numerator ? static_cast<INT64>(denominator * ticks / numerator + static_cast<double>(startTime_)) : startTime_;
 }
 
-HRESULT CMCNewFileTimeReader::ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT) {
+HRESULT CMCNewFileTimeReader::ReadVideoFrame(INT streamFrame, const PictureDestination& destination, UINT) {
   if (IsPlaceholderVideo()) {
-    return PaintBlack(destination);
+    return PaintBlack(destination.planes);
   }
   return ReadCachedFrameAtTime(TimeOfStreamFrame(streamFrame), destination, nullptr);
 }
 
-HRESULT CMCNewFileTimeReader::ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT,
+HRESULT CMCNewFileTimeReader::ReadVideoFrameAtTime(INT64 time, const PictureDestination& destination, UINT,
                                                    INT64* deliveredTime) {
   if (IsPlaceholderVideo()) {
-    return PaintBlack(destination);
+    return PaintBlack(destination.planes);
   }
   return ReadCachedFrameAtTime(time, destination, deliveredTime);
 }
 
-HRESULT CMCNewFileTimeReader::ReadCachedFrameAtTime(INT64 time, const FrameDescriptor& destination,
+HRESULT CMCNewFileTimeReader::ReadCachedFrameAtTime(INT64 time, const PictureDestination& destination,
                                                     INT64* deliveredTime) {
   const HRESULT cached = LookupCachedFrame(time, true, destination, deliveredTime);
   if (SUCCEEDED(cached)) return cached;
@@ -70,7 +70,7 @@ HRESULT CMCNewFileTimeReader::ReadCachedFrameAtTime(INT64 time, const FrameDescr
   return LookupCachedFrame(time, false, destination, deliveredTime);
 }
 
-HRESULT CMCNewFileTimeReader::LookupCachedFrame(INT64 time, bool exactOnly, const FrameDescriptor& destination,
+HRESULT CMCNewFileTimeReader::LookupCachedFrame(INT64 time, bool exactOnly, const PictureDestination& destination,
                                                 INT64* deliveredTime) {
   const INT64 tolerance = Tolerance();
   const CachedFrame* before = nullptr;
@@ -85,7 +85,7 @@ HRESULT CMCNewFileTimeReader::LookupCachedFrame(INT64 time, bool exactOnly, cons
   if (before || after) return DeliverCachedFrame(before ? *before : *after, destination, deliveredTime);
 
   log_.Warn(L"Could not find a picture with the closest time stamp. (%I64d). fill black", time);
-  if (const HRESULT painted = PaintBlack(destination); FAILED(painted)) return painted;
+  if (const HRESULT painted = PaintBlack(destination.planes); FAILED(painted)) return painted;
   const UINT64 rate = NominalRate();
   const auto numerator = static_cast<INT64>(rate & 0xFFFFFFFFu);
   const auto denominator = static_cast<INT64>(rate >> 32);
@@ -98,9 +98,10 @@ HRESULT CMCNewFileTimeReader::LookupCachedFrame(INT64 time, bool exactOnly, cons
   return E_FAIL;
 }
 
-HRESULT CMCNewFileTimeReader::DeliverCachedFrame(const CachedFrame& frame, const FrameDescriptor& destination,
+HRESULT CMCNewFileTimeReader::DeliverCachedFrame(const CachedFrame& frame, const PictureDestination& destination,
                                                  INT64* deliveredTime) {
-  if (frame.picture->CopyTo(destination) != 0) return E_FAIL;
+  const bool lent = destination.loan && frame.picture->LendTo(*destination.loan);
+  if (!lent && frame.picture->CopyTo(destination.planes) != 0) return E_FAIL;
   if (deliveredTime) *deliveredTime = frame.timeStamp - startTime_;
   return S_OK;
 }
@@ -185,10 +186,10 @@ void CMCNewFileTimeReader::ForgetAllButNewest() {
   if (cache_.size() > 1) cache_.erase(cache_.begin(), cache_.end() - 1);
 }
 
-HRESULT CMCNewFileTimeReader::ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT,
+HRESULT CMCNewFileTimeReader::ReadVideoKeyFrame(INT streamFrame, const PictureDestination& destination, UINT,
                                                 INT* deliveredFrame, INT64* deliveredTime) {
   if (IsPlaceholderVideo()) {
-    return PaintBlack(destination);
+    return PaintBlack(destination.planes);
   }
   cache_.clear();
   ImportSeekRecord record{TimeOfStreamFrame(streamFrame), platform::codecsdk::kImportPositionTime};

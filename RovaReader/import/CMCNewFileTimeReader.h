@@ -17,10 +17,10 @@ class CMCNewFileTimeReader final : public CMCNewFileReaderBase {
   explicit CMCNewFileTimeReader(IRovaLogger* logger) : CMCNewFileReaderBase(logger) {}
 
  protected:
-  HRESULT ReadVideoFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags) override;
-  HRESULT ReadVideoFrameAtTime(INT64 time, const FrameDescriptor& destination, UINT flags,
+  HRESULT ReadVideoFrame(INT streamFrame, const PictureDestination& destination, UINT flags) override;
+  HRESULT ReadVideoFrameAtTime(INT64 time, const PictureDestination& destination, UINT flags,
                                INT64* deliveredTime) override;
-  HRESULT ReadVideoKeyFrame(INT streamFrame, const FrameDescriptor& destination, UINT flags, INT* deliveredFrame,
+  HRESULT ReadVideoKeyFrame(INT streamFrame, const PictureDestination& destination, UINT flags, INT* deliveredFrame,
                             INT64* deliveredTime) override;
   HRESULT MakeAudioSeekPosition(platform::codecsdk::ImportSeekRecord& record, INT64 position,
                                 const AudioStream& stream) override;
@@ -34,10 +34,10 @@ class CMCNewFileTimeReader final : public CMCNewFileReaderBase {
 
   INT64 Tolerance() const;
   INT64 TimeOfStreamFrame(INT streamFrame) const;
-  [[nodiscard]] HRESULT ReadCachedFrameAtTime(INT64 time, const FrameDescriptor& destination, INT64* deliveredTime);
-  [[nodiscard]] HRESULT LookupCachedFrame(INT64 time, bool exactOnly, const FrameDescriptor& destination,
+  [[nodiscard]] HRESULT ReadCachedFrameAtTime(INT64 time, const PictureDestination& destination, INT64* deliveredTime);
+  [[nodiscard]] HRESULT LookupCachedFrame(INT64 time, bool exactOnly, const PictureDestination& destination,
                                           INT64* deliveredTime);
-  [[nodiscard]] HRESULT DeliverCachedFrame(const CachedFrame& frame, const FrameDescriptor& destination,
+  [[nodiscard]] HRESULT DeliverCachedFrame(const CachedFrame& frame, const PictureDestination& destination,
                                            INT64* deliveredTime);
   [[nodiscard]] HRESULT RefillFrameCache(INT64 time);
   [[nodiscard]] HRESULT SeekAndDecode(INT64 time);

@@ -17,6 +17,18 @@ namespace codecsdk = platform::codecsdk;
 
 namespace {
 
+// The command that lends the picture the copy command would copy.
+std::uint32_t LendCommandOf(std::uint32_t copyCommand) {
+  switch (copyCommand) {
+    case codecsdk::kVideoCopyKeptPicture:
+      return codecsdk::kVideoLendKeptPicture;
+    case codecsdk::kVideoCopyTakenPicture:
+      return codecsdk::kVideoLendTakenPicture;
+    default:
+      return codecsdk::kVideoLendPicture;
+  }
+}
+
 // A request that waits longer than this is logged, once per round.
 constexpr DWORD kSlowRequestMs = 10'000;
 
@@ -297,10 +309,13 @@ HRESULT CMCLLVideoDecoderBase::DeliverKeptPicture() {
 
 HRESULT CMCLLVideoDecoderBase::DeliverPictureBy(std::uint32_t copyCommand, std::int64_t time) noexcept {
   return platform::GuardResult([&] {
-    const HRESULT hr = DeliverPicture(videoInfo_.Get(), fourCC_, destination_.Get(),
-                                      [this, copyCommand](codecsdk::McFrameDescriptor& descriptor) {
-                                        return SendCommand(copyCommand, 0, &descriptor, sizeof descriptor);
-                                      });
+    const std::uint32_t lendCommand = LendCommandOf(copyCommand);
+    const HRESULT hr = DeliverPicture(
+        videoInfo_.Get(), fourCC_, destination_.Get(),
+        [this, copyCommand, lendCommand](codecsdk::McFrameDescriptor& descriptor, codecsdk::McPictureLoan* loan) {
+          if (loan && SendCommand(lendCommand, 0, loan, sizeof *loan) == 0) return 0u;
+          return SendCommand(copyCommand, 0, &descriptor, sizeof descriptor);
+        });
     if (hr != S_OK) return hr;
     // A picture that cannot carry its time would pass for the one before.
     return StampPictureTime(destination_.Get(), time);

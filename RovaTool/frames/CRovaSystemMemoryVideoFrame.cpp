@@ -149,13 +149,22 @@ HRESULT CRovaSystemMemoryVideoFrame::CopyTo(IRovaVideoFrame* destination) noexce
   const HRESULT hr = target->Allocate(Format()->GetFourCC(), Format()->GetWidth(), Format()->GetHeight());
   if (FAILED(hr)) return hr;
   BYTE* to = target->GetBufferPointer();
-  const BYTE* from = GetBufferPointer();
+  // Read only: a buffer shared with a decoder is not copied first.
+  const BYTE* from = GetRovaReadablePixels(this);
   if (!to || !from) return E_FAIL;
   const INT bytes = std::min(target->GetBufferSize(), GetBufferSize());
   if (bytes > 0) std::memcpy(to, from, static_cast<std::size_t>(bytes));
   return CopyMetadataTo(destination);
 } catch (...) {
   return platform::ResultOfCurrentException();
+}
+
+PLATFORM_EXPORT const BYTE* GetRovaReadablePixels(IRovaSystemMemoryVideoFrame* frame) {
+  if (!frame) return nullptr;
+  platform::ComPtr<IRovaBuffer> buffer;
+  if (FAILED(frame->GetBuffer(buffer.ReleaseAndGetAddressOf()))) return nullptr;
+  const auto shared = platform::QueryAs<IRovaSharedBuffer>(buffer.Get());
+  return shared ? shared->GetReadPointer() : frame->GetBufferPointer();
 }
 
 PLATFORM_EXPORT HRESULT CreateRovaSystemMemoryVideoFrame(IRovaVideoFrame** out, IRovaVideoInfo* format,

@@ -493,7 +493,8 @@ HRESULT CDxgiRenderer::UploadSystemMemoryFrame(IRovaVideoFrame* frame, VIEW_RESE
   const auto width = static_cast<UINT>(format->GetWidth() / 2 * 2);
   const auto height = static_cast<UINT>(format->GetHeight() / 2 * 2);
   INT pitch = 0;
-  BYTE* buffer = memory->GetBufferPointer();
+  // Read only: a buffer the frame shares with its decoder stays shared.
+  const BYTE* buffer = GetRovaReadablePixels(memory.Get());
   hr = memory->GetPlaneLayout(0, nullptr, &pitch, nullptr);
   if (FAILED(hr)) return hr;
   // The whole upload must lie inside the frame's buffer.

@@ -16,8 +16,12 @@ HRESULT FramePixels::Open(IRovaVideoFrame* frame, D3D11_MAP access) {
   switch (frame->GetMemoryKind()) {
     case RovaVideoMemoryKind_System: {
       const auto system = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
-      if (!system || !system->GetBufferPointer()) return E_FAIL;
-      memory_.pixels = system->GetBufferPointer();
+      // A reader leaves a buffer the frame shares with its decoder shared;
+      // the converter only reads what it is given to read.
+      BYTE* pixels = access == D3D11_MAP_READ ? const_cast<BYTE*>(GetRovaReadablePixels(system.Get()))
+                                              : (system ? system->GetBufferPointer() : nullptr);
+      if (!system || !pixels) return E_FAIL;
+      memory_.pixels = pixels;
       memory_.pitch = format_->GetStride();
       memory_.bytes = system->GetBufferSize();
       return S_OK;

@@ -14,6 +14,7 @@ extern "C" {
 #include "platform/codecsdk/engine/AvPointers.h"
 #include "platform/codecsdk/engine/FfmpegLog.h"
 #include "platform/codecsdk/engine/ImportIndex.h"
+#include "platform/codecsdk/engine/SharedLumaPool.h"
 #include "platform/codecsdk/engine/UnreferencedPictures.h"
 #include "platform/codecsdk/engine/VideoDecoderStream.h"
 #include "platform/codecsdk/records/VideoDecoderRecords.h"
@@ -28,15 +29,17 @@ struct ConverterFree {
   void operator()(UccConverter* converter) const { FreeUccConverter(converter); }
 };
 
-// What a stream's pictures are copied with, shared with the pictures it
-// keeps for its caller.
+// What a stream's pictures are copied with, and the pool they are decoded
+// into to be lent, shared with the pictures it keeps for its caller.
 struct PictureCopier {
   std::unique_ptr<UccConverter, ConverterFree> converter;
   AvPictureResize resize;
+  std::shared_ptr<SharedLumaPool> pool;
 
   int Copy(const AVFrame& picture, const McFrameDescriptor& frame) {
     return CopyAvPicture(converter.get(), resize, picture, frame) == 0 ? kImportOk : kImportFailed;
   }
+  bool Lend(const AVFrame& picture, McPictureLoan& loan) { return pool->Lend(picture, loan); }
 };
 
 // The decoder's own picture, referenced: the decoder writes no picture
@@ -47,6 +50,7 @@ class KeptPicture final : public ImportPicture {
       : picture_(std::move(picture)), copier_(std::move(copier)) {}
 
   int CopyTo(const McFrameDescriptor& frame) override { return copier_->Copy(*picture_, frame); }
+  bool LendTo(McPictureLoan& loan) override { return copier_->Lend(*picture_, loan); }
 
  private:
   const AvFramePtr picture_;
@@ -127,9 +131,11 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
  private:
   static bool Wants(const ImportDecodeRequest& request) { return request.frame || request.kept; }
 
-  // The picture copied into the request's frame and kept for it, as it asks.
+  // The picture lent or copied to the request's frame and kept for it, as
+  // it asks.
   int Deliver(const AVFrame& picture, const ImportDecodeRequest& request) {
-    if (request.frame && copier_->Copy(picture, *request.frame) != kImportOk) return kImportFailed;
+    const bool lent = request.loan && copier_->Lend(picture, *request.loan);
+    if (!lent && request.frame && copier_->Copy(picture, *request.frame) != kImportOk) return kImportFailed;
     if (request.kept) {
       AvFramePtr reference(av_frame_clone(&picture));
       if (!reference) return kImportFailed;
@@ -178,14 +184,16 @@ class ImportVideoStream final : public ImportStream, public ImportInputHolder {
     if (!copier_) {
       copier_ = std::make_shared<PictureCopier>();
       copier_->converter.reset(NewUccConverter(access_.callbacks));
+      copier_->pool = SharedLumaPool::Create();
     }
-    if (!packet_ || !picture_ || !copier_->converter) return false;
+    if (!packet_ || !picture_ || !copier_->converter || !copier_->pool) return false;
     // Only a decoder that opened is kept: the next call tries again rather
     // than decoding with a half-made one.
     std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), entry_.parameters.get()) < 0) return false;
     auto route = std::make_unique<FfmpegLogRoute>(decoder.get(), access_.callbacks);
     decoder->pkt_timebase = entry_.timeBase;
+    copier_->pool->InstallOn(decoder.get());
     // Each frame thread delays the first picture after a seek, and starting
     // them costs more than the one picture a seek often asks (the open's
     // check of the decoder): a seek decodes on one thread. Reading on takes

@@ -59,7 +59,7 @@ void StreamInterleavedRow(const std::uint8_t* u, const std::uint8_t* v, std::uin
   InterleaveRow(u, v, uv, x, samples);
 }
 
-void InterleaveStreamed(const SwsPicture& planar, SwsPicture& semiPlanar, int width, int height) {
+void StreamLuma(const SwsPicture& planar, SwsPicture& semiPlanar, int width, int height) {
   for (int row = 0; row < height; ++row) {
     std::uint8_t* out = RowOf(semiPlanar, 0, row);
     if (OnSixteen(out))
@@ -67,6 +67,9 @@ void InterleaveStreamed(const SwsPicture& planar, SwsPicture& semiPlanar, int wi
     else
       std::memcpy(out, RowOf(planar, 0, row), static_cast<std::size_t>(width));
   }
+}
+
+void StreamChroma(const SwsPicture& planar, SwsPicture& semiPlanar, int width, int height) {
   const int chromaWidth = (width + 1) / 2;
   for (int row = 0; row < (height + 1) / 2; ++row) {
     std::uint8_t* uv = RowOf(semiPlanar, 1, row);
@@ -75,25 +78,61 @@ void InterleaveStreamed(const SwsPicture& planar, SwsPicture& semiPlanar, int wi
     else
       InterleaveRow(RowOf(planar, 1, row), RowOf(planar, 2, row), uv, 0, chromaWidth);
   }
-  // The rows streamed reach memory before the picture is handed on.
-  _mm_sfence();
 }
 #endif
+
+// The rows streamed reach memory before the picture is handed on.
+void FenceStreamedRows() {
+#if defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
+bool StreamsPicture(int width, int height) {
+#if defined(__x86_64__)
+  return static_cast<std::int64_t>(width) * height >= kStreamedLumaBytes;
+#else
+  (void)width;
+  (void)height;
+  return false;
+#endif
+}
+
+void CopyLuma(const SwsPicture& planar, SwsPicture& semiPlanar, int width, int height) {
+#if defined(__x86_64__)
+  if (StreamsPicture(width, height)) {
+    StreamLuma(planar, semiPlanar, width, height);
+    return;
+  }
+#endif
+  for (int row = 0; row < height; ++row)
+    std::memcpy(RowOf(semiPlanar, 0, row), RowOf(planar, 0, row), static_cast<std::size_t>(width));
+}
+
+void InterleaveChromaRows(const SwsPicture& planar, SwsPicture& semiPlanar, int width, int height) {
+#if defined(__x86_64__)
+  if (StreamsPicture(width, height)) {
+    StreamChroma(planar, semiPlanar, width, height);
+    return;
+  }
+#endif
+  for (int row = 0; row < (height + 1) / 2; ++row)
+    InterleaveRow(RowOf(planar, 1, row), RowOf(planar, 2, row), RowOf(semiPlanar, 1, row), 0, (width + 1) / 2);
+}
 
 }  // namespace
 
 void InterleaveChroma(const SwsPicture& planar, const SwsPicture& semiPlanar, int width, int height) {
   SwsPicture out = semiPlanar;
-#if defined(__x86_64__)
-  if (static_cast<std::int64_t>(width) * height >= kStreamedLumaBytes) {
-    InterleaveStreamed(planar, out, width, height);
-    return;
-  }
-#endif
-  for (int row = 0; row < height; ++row)
-    std::memcpy(RowOf(out, 0, row), RowOf(planar, 0, row), static_cast<std::size_t>(width));
-  for (int row = 0; row < (height + 1) / 2; ++row)
-    InterleaveRow(RowOf(planar, 1, row), RowOf(planar, 2, row), RowOf(out, 1, row), 0, (width + 1) / 2);
+  CopyLuma(planar, out, width, height);
+  InterleaveChromaRows(planar, out, width, height);
+  FenceStreamedRows();
+}
+
+void InterleaveChromaOnly(const SwsPicture& planar, const SwsPicture& semiPlanar, int width, int height) {
+  SwsPicture out = semiPlanar;
+  InterleaveChromaRows(planar, out, width, height);
+  FenceStreamedRows();
 }
 
 }  // namespace platform::codecsdk

@@ -14,5 +14,7 @@ namespace platform::codecsdk {
 inline constexpr int kStreamedLumaBytes = 1 << 19;
 
 void InterleaveChroma(const SwsPicture& planar, const SwsPicture& semiPlanar, int width, int height);
+// The chroma alone, for a picture whose luma the NV12 one already shares.
+void InterleaveChromaOnly(const SwsPicture& planar, const SwsPicture& semiPlanar, int width, int height);
 
 }  // namespace platform::codecsdk

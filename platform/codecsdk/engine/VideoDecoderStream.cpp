@@ -16,6 +16,7 @@ extern "C" {
 #include "platform/codecsdk/engine/AvPictureCopy.h"
 #include "platform/codecsdk/engine/AvPointers.h"
 #include "platform/codecsdk/engine/FfmpegLog.h"
+#include "platform/codecsdk/engine/SharedLumaPool.h"
 #include "platform/codecsdk/engine/UccConverter.h"
 #include "platform/codecsdk/formats/StartCode.h"
 #include "platform/codecsdk/records/VideoDecoderRecords.h"
@@ -59,6 +60,9 @@ class VideoDecoder {
     route_ = std::make_unique<FfmpegLogRoute>(context_.get(), callbacks_);
     context_->thread_count = DecodeThreadCount();
     context_->pkt_timebase = kTicks;
+    pool_ = SharedLumaPool::Create();
+    if (!pool_) return false;
+    pool_->InstallOn(context_.get());
     if (avcodec_open2(context_.get(), decoder, nullptr) < 0) return false;
     return ResetParser();
   }
@@ -260,6 +264,19 @@ class VideoDecoder {
     return taken ? CopyAvPicture(takenConverter_.get(), takenResize_, *taken, descriptor) : 1;
   }
 
+  // Lends the picture when its buffer, size and layout let an NV12 frame of
+  // the loan's stride take it; false leaves everything as it was.
+  bool LendPicture(const AVFrame& picture, McPictureLoan& loan) { return pool_ && pool_->Lend(picture, loan); }
+
+  std::uint32_t LendCurrentPicture(McPictureLoan& loan) { return current_ && LendPicture(*current_, loan) ? 0 : 1; }
+
+  // A kept or taken picture lent is let go, as its copy would.
+  std::uint32_t LendHeldPicture(AvFramePtr& held, McPictureLoan& loan) {
+    if (!held || !LendPicture(*held, loan)) return 1;
+    held.reset();
+    return 0;
+  }
+
   std::uint32_t Sequence(const McSequenceRecord** out) {
     if (context_->width <= 0 || context_->height <= 0) return 1;
     sequence_ = {};
@@ -307,6 +324,15 @@ class VideoDecoder {
       case kVideoCopyTakenPicture:
         if (!data || size < sizeof(McFrameDescriptor)) return 1;
         return CopyTakenPicture(*static_cast<const McFrameDescriptor*>(data));
+      case kVideoLendPicture:
+        if (!data || size < sizeof(McPictureLoan)) return 1;
+        return LendCurrentPicture(*static_cast<McPictureLoan*>(data));
+      case kVideoLendKeptPicture:
+        if (!data || size < sizeof(McPictureLoan)) return 1;
+        return LendHeldPicture(kept_, *static_cast<McPictureLoan*>(data));
+      case kVideoLendTakenPicture:
+        if (!data || size < sizeof(McPictureLoan)) return 1;
+        return LendHeldPicture(taken_, *static_cast<McPictureLoan*>(data));
       case kVideoSkipUnreferenced:
         if (!data || size < sizeof skipped_) return 1;
         std::memcpy(&skipped_, data, sizeof skipped_);
@@ -339,6 +365,8 @@ class VideoDecoder {
   const AVCodecID codec_;
   const McCallbacks* const callbacks_;
   BufferStream stream_{};
+  // Before the context, which takes its pictures from it until it ends.
+  std::shared_ptr<SharedLumaPool> pool_;
   std::unique_ptr<AVCodecContext, CodecContextDeleter> context_;
   std::unique_ptr<FfmpegLogRoute> route_;
   std::unique_ptr<AVCodecParserContext, ParserDeleter> parser_;

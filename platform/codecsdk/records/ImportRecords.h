@@ -130,15 +130,20 @@ class ImportPicture {
   // Into the planes frame names, as a request's frame is written; 0 on
   // success.
   virtual int CopyTo(const McFrameDescriptor& frame) = 0;
+  // Lent as a request's loan is; false when it cannot be.
+  virtual bool LendTo(McPictureLoan& loan) = 0;
 };
 
 // One picture into frame, or count sample frames of PCM into pcm. A video
-// request with kept is given the picture to copy when it likes instead.
+// request with kept is given the picture to copy when it likes instead; one
+// with a loan is lent the picture when it can be, the loan's pixels set and
+// frame left as it was.
 struct ImportDecodeRequest {
   std::int32_t count = 0;
   const McFrameDescriptor* frame = nullptr;
   std::uint8_t* pcm = nullptr;
   std::shared_ptr<ImportPicture>* kept = nullptr;
+  McPictureLoan* loan = nullptr;
 };
 
 struct ImportFrameInfo {

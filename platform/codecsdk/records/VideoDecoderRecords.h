@@ -30,6 +30,12 @@ constexpr std::uint32_t kVideoSetWholeUnit = 0x10024;
 // while the stream decodes on; that copy (data: McFrameDescriptor) lets it go.
 constexpr std::uint32_t kVideoTakePicture = 0x10025;
 constexpr std::uint32_t kVideoCopyTakenPicture = 0x10026;
+// The picture (current, kept or taken) lent instead of copied: data
+// McPictureLoan. 0 lent, and a kept or taken picture is let go; 1 when it
+// cannot be lent so, and the copy command is still to come.
+constexpr std::uint32_t kVideoLendPicture = 0x10027;
+constexpr std::uint32_t kVideoLendKeptPicture = 0x10028;
+constexpr std::uint32_t kVideoLendTakenPicture = 0x10029;
 
 // State word of a decode step.
 constexpr std::uint32_t kVideoStateError = 0x2;
@@ -48,6 +54,21 @@ struct McFrameDescriptor {
   std::uint8_t reserved60[28];
 };
 static_assert(sizeof(McFrameDescriptor) == 88);
+
+// A decoded picture's own memory as an NV12 frame of width x height lays it
+// out: the luma rows stride apart, the interleaved chroma right after them
+// at the same stride. The memory is the decoder's too: it must not be
+// written, and stays valid until release(hold).
+struct McPictureLoan {
+  std::uint32_t width;
+  std::uint32_t height;
+  std::uint32_t fourCC;
+  std::int32_t stride;
+  std::int32_t bytes;           // the frame's, from pixels on
+  std::uint8_t* pixels;         // out
+  void* hold;                   // out
+  void (*release)(void* hold);  // out; callable from any thread
+};
 
 // Pictures no other picture references (MPEG-2's B pictures) that start in
 // bytes given a time within [first, last] are passed over undecoded; an

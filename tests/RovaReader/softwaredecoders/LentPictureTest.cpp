@@ -1,0 +1,310 @@
+// NV12 frames that take the decoder's own luma instead of a copy: every
+// picture of a stream with B pictures against ffmpeg's while the caller
+// holds several frames, writes into a frame that must not reach the
+// decoder's pictures, and sizes whose coded height passes the shown one or
+// whose rows the decoder cannot share.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "DecodedPictures.h"
+#include "PacketSource.h"
+#include "RovaReader/softwaredecoders/CMCLLVideoDecoders.h"
+#include "RovaVideoFrame.h"
+#include "RovaVideoFrameFiller.h"
+#include "support/RunProgram.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using platform::ComPtr;
+
+enum class Codec { Mpeg2, H264, Hevc };
+
+struct Clip {
+  const char* name;
+  Codec codec;
+  int width;
+  int height;
+  int pictures;
+  // Whether the decoder's rows fit an NV12 frame's rows, so that the frame
+  // takes its luma; false: the picture is copied.
+  bool lent;
+};
+
+// Each with B pictures between the references.
+std::vector<std::string> EncoderOptions(Codec codec) {
+  switch (codec) {
+    case Codec::Mpeg2:
+      return {"-c:v", "mpeg2video", "-bf", "2", "-g", "12"};
+    case Codec::H264:
+      return {"-c:v",    "libx264",   "-bf",   "3",           "-g",           "12",
+              "-preset", "ultrafast", "-tune", "zerolatency", "-x264-params", "bframes=3:sliced-threads=0"};
+    case Codec::Hevc:
+      return {"-c:v", "libx265", "-x265-params", "log-level=error:bframes=3:keyint=12"};
+  }
+  return {};
+}
+
+constexpr int kRate = 25;
+
+HRESULT MakeDecoder(const Clip& clip, IMCLLDemuxerCallback* source, IMCLLVideoDecoder** out) {
+  platform::codecsdk::McVideoFormat format{};
+  format.width = static_cast<std::uint32_t>(clip.width);
+  format.height = static_cast<std::uint32_t>(clip.height);
+  format.averageTimePerFrame = 10'000'000 / kRate;
+  switch (clip.codec) {
+    case Codec::Mpeg2:
+      return CMCLLMpegDecoder::CreateInstance(out, &format, 0, source, nullptr);
+    case Codec::H264:
+      return CMCLLH264Decoder::CreateInstance(out, &format, 0, source, nullptr);
+    case Codec::Hevc:
+      return CMCLLHevcDecoder::CreateInstance(out, &format, 0, source, nullptr);
+  }
+  return E_FAIL;
+}
+
+// ffmpeg's I420 picture as NV12: the same luma, the chroma interleaved.
+Bytes AsNv12(const Bytes& i420, int width, int height) {
+  const std::size_t luma = static_cast<std::size_t>(width) * height;
+  const std::size_t chromaWidth = static_cast<std::size_t>(width + 1) / 2;
+  const std::size_t chroma = chromaWidth * static_cast<std::size_t>((height + 1) / 2);
+  Bytes nv12(i420.begin(), i420.begin() + static_cast<std::ptrdiff_t>(luma));
+  for (std::size_t i = 0; i < chroma; ++i) {
+    nv12.push_back(i420[luma + i]);
+    nv12.push_back(i420[luma + chroma + i]);
+  }
+  return nv12;
+}
+
+// The frame's NV12 planes, rows packed, read without any write access: a
+// frame that shares its decoder's picture keeps sharing it.
+Bytes ReadNv12(IRovaVideoFrame* frame) {
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+  const BYTE* pixels = GetRovaReadablePixels(memory.Get());
+  if (!pixels || memory->GetPlaneCount() != 2) return {};
+  Bytes packed;
+  for (INT plane = 0; plane < 2; ++plane) {
+    INT width = 0;
+    INT stride = 0;
+    INT height = 0;
+    if (FAILED(memory->GetPlaneLayout(plane, &width, &stride, &height))) return {};
+    for (INT row = 0; row < height; ++row)
+      packed.insert(packed.end(), pixels + row * stride, pixels + row * stride + width);
+    pixels += static_cast<std::ptrdiff_t>(stride) * height;
+  }
+  return packed;
+}
+
+bool SharesDecoderMemory(IRovaVideoFrame* frame) {
+  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+  ComPtr<IRovaBuffer> buffer;
+  return memory && SUCCEEDED(memory->GetBuffer(buffer.ReleaseAndGetAddressOf())) &&
+         platform::QueryAs<IRovaSharedBuffer>(buffer.Get());
+}
+
+void Fill(BYTE* pixels, IRovaSystemMemoryVideoFrame* memory) {
+  ASSERT_TRUE(pixels);
+  std::memset(pixels, 0x5A, static_cast<std::size_t>(memory->GetBufferSize()));
+}
+
+class LentPictureTest : public testing::TestWithParam<Clip> {
+ protected:
+  void SetUp() override {
+    const Clip& clip = GetParam();
+    const std::string path = folder_.File("clip.ts").string();
+    const std::string size = std::to_string(clip.width) + "x" + std::to_string(clip.height);
+    // A picture that moves, so that every prediction matters.
+    std::vector<std::string> encode = {"ffmpeg",
+                                       "-nostdin",
+                                       "-loglevel",
+                                       "error",
+                                       "-y",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc2=duration=" + std::to_string(double(clip.pictures) / kRate) +
+                                           ":size=" + size + ":rate=" + std::to_string(kRate)};
+    const auto options = EncoderOptions(clip.codec);
+    encode.insert(encode.end(), options.begin(), options.end());
+    encode.insert(encode.end(), {"-pix_fmt", "yuv420p", "-f", "mpegts", path});
+    ASSERT_EQ(RunProgram(encode).exitCode, 0);
+    packets_ = ReadPackets(path, "video");
+    const std::string raw = folder_.File("reference.yuv").string();
+    ASSERT_EQ(RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path, "-f", "rawvideo", "-pix_fmt",
+                          "yuv420p", raw})
+                  .exitCode,
+              0);
+    const std::size_t chroma = static_cast<std::size_t>((clip.width + 1) / 2) * ((clip.height + 1) / 2);
+    for (const Bytes& picture : RawPictures(raw, static_cast<std::size_t>(clip.width) * clip.height + 2 * chroma))
+      reference_.push_back(AsNv12(picture, clip.width, clip.height));
+    ASSERT_EQ(reference_.size(), static_cast<std::size_t>(clip.pictures));
+  }
+
+  ComPtr<PacketSource> Source() {
+    ComPtr<IMCLLDemuxerCallback> source;
+    EXPECT_EQ(
+        platform::CreateComObject<PacketSource>(source.ReleaseAndGetAddressOf(), platform::NoInit{}, packets_, true),
+        S_OK);
+    return ComPtr<PacketSource>(static_cast<PacketSource*>(source.Get()));
+  }
+
+  ComPtr<IMCLLVideoDecoder> Decoder(PacketSource* source) {
+    ComPtr<IMCLLVideoDecoder> decoder;
+    EXPECT_EQ(MakeDecoder(GetParam(), source, decoder.ReleaseAndGetAddressOf()), S_OK);
+    return decoder;
+  }
+
+  static std::size_t Pictures() { return static_cast<std::size_t>(GetParam().pictures); }
+
+  TemporaryFolder folder_;
+  std::vector<SourcePacket> packets_;
+  std::vector<Bytes> reference_;
+};
+
+// A buffer the decoder still references, or that a frame still holds, is
+// never decoded into again: every frame held shows its own picture up to
+// the moment it is decoded into again, and still at the end.
+TEST_P(LentPictureTest, HeldFramesKeepTheirPictures) {
+  struct Hold {
+    const char* name;
+    std::size_t frames;  // the frames taken in turn
+    bool readAhead;
+  };
+  for (const Hold& hold : {Hold{"one frame", 1, false}, Hold{"two frames", 2, false}, Hold{"five frames", 5, false},
+                           Hold{"every picture", Pictures(), false}, Hold{"five frames reading ahead", 5, true},
+                           Hold{"every picture reading ahead", Pictures(), true}}) {
+    SCOPED_TRACE(hold.name);
+    const auto source = Source();
+    const auto decoder = Decoder(source.Get());
+    if (hold.readAhead) platform::QueryAs<IMCLLReadAhead>(decoder.Get())->AllowReadAhead();
+    std::deque<std::pair<ComPtr<IRovaVideoFrame>, std::size_t>> held;
+    for (std::size_t picture = 0; picture < Pictures(); ++picture) {
+      ComPtr<IRovaVideoFrame> frame;
+      if (held.size() == hold.frames) {
+        // The oldest frame, still right before it is decoded into again.
+        EXPECT_EQ(ReadNv12(held.front().first.Get()), reference_[held.front().second]) << held.front().second;
+        frame = held.front().first;
+        held.pop_front();
+      } else {
+        frame = MakeFrame(decoder.Get());
+      }
+      ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame.Get()), S_OK) << picture;
+      EXPECT_EQ(SharesDecoderMemory(frame.Get()), GetParam().lent) << picture;
+      EXPECT_EQ(ReadNv12(frame.Get()), reference_[picture]) << picture;
+      held.emplace_back(frame, picture);
+    }
+    for (const auto& [frame, picture] : held) EXPECT_EQ(ReadNv12(frame.Get()), reference_[picture]) << picture;
+  }
+}
+
+// A search hands over the picture at its target, or the last one before it
+// that it kept while it looked on.
+TEST_P(LentPictureTest, TargetSearchLendsThePictureItStopsAt) {
+  std::vector<INT64> times;
+  for (const SourcePacket& packet : packets_) times.push_back(packet.time);
+  std::sort(times.begin(), times.end());
+  constexpr INT64 kFrameTicks = 27'000'000 / kRate;
+  const auto source = Source();
+  const auto decoder = Decoder(source.Get());
+  const auto frame = MakeFrame(decoder.Get());
+  for (const INT64 after : {INT64{0}, kFrameTicks / 2}) {
+    for (const std::size_t index : {std::size_t{6}, std::size_t{2}, std::size_t{9}}) {
+      SCOPED_TRACE(after);
+      decoder->Flush();
+      source->Rewind(0);
+      ASSERT_EQ(decoder->GetTargetVideoFrame(times[index] + after, 100, VideoFourCC_NV12, frame.Get()), S_OK) << index;
+      EXPECT_EQ(PictureTime(frame.Get()), times[index]) << index;
+      EXPECT_EQ(ReadNv12(frame.Get()), reference_[index]) << index;
+      EXPECT_EQ(SharesDecoderMemory(frame.Get()), GetParam().lent) << index;
+    }
+  }
+}
+
+// Whatever writes into a frame writes into memory of the frame's own: the
+// decoder's reference pictures, and with them every later picture, stay
+// right, and the frame keeps what was written. MPEG-2's decoder, one picture
+// at a time, still predicts from a picture after it is handed out; the
+// frame-threaded ones have mostly decoded past it by then.
+TEST_P(LentPictureTest, WritesIntoAFrameNeverReachTheDecoder) {
+  using Write = void (*)(IRovaVideoFrame * frame);
+  struct Writer {
+    const char* name;
+    Write write;
+  };
+  const Writer writers[] = {
+      {"buffer pointer",
+       [](IRovaVideoFrame* frame) {
+         const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+         Fill(memory->GetBufferPointer(), memory.Get());
+       }},
+      {"plane pointer",
+       [](IRovaVideoFrame* frame) {
+         const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+         BYTE* pixels = nullptr;
+         ASSERT_EQ(memory->GetPlanePointer(0, &pixels), S_OK);
+         Fill(pixels, memory.Get());
+       }},
+      {"lock",
+       [](IRovaVideoFrame* frame) {
+         const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+         BYTE* pixels = nullptr;
+         INT pitch = 0;
+         ASSERT_EQ(platform::QueryAs<IRovaRawVideoBuffer>(frame)->Lock(&pixels, &pitch), S_OK);
+         Fill(pixels, memory.Get());
+       }},
+      {"the buffer itself",
+       [](IRovaVideoFrame* frame) {
+         const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame);
+         ComPtr<IRovaBuffer> buffer;
+         ASSERT_EQ(memory->GetBuffer(buffer.ReleaseAndGetAddressOf()), S_OK);
+         Fill(buffer->GetPointer(), memory.Get());
+       }},
+      {"the filler",
+       [](IRovaVideoFrame* frame) {
+         ComPtr<IRovaVideoFrameFiller> filler;
+         ASSERT_EQ(CreateRovaVideoFrameFiller(filler.ReleaseAndGetAddressOf(), nullptr), S_OK);
+         ASSERT_EQ(filler->FillFrame(frame, nullptr), S_OK);
+       }},
+  };
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    const auto source = Source();
+    const auto decoder = Decoder(source.Get());
+    const auto written = MakeFrame(decoder.Get());
+    const auto frame = MakeFrame(decoder.Get());
+    for (std::size_t picture = 0; picture < Pictures(); ++picture) {
+      // Each picture in turn is written over once it is out; the first
+      // ones are the references of all the others.
+      IRovaVideoFrame* into = picture % 2 == 0 ? written.Get() : frame.Get();
+      ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, into), S_OK) << picture;
+      EXPECT_EQ(ReadNv12(into), reference_[picture]) << picture;
+      if (into != written.Get()) continue;
+      const Bytes before = ReadNv12(into);
+      writer.write(into);
+      EXPECT_NE(ReadNv12(into), before) << picture;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, LentPictureTest,
+                         // The small clips are long enough for the decoders' buffers to come round
+                         // again several times.
+                         testing::Values(Clip{"H264", Codec::H264, 64, 48, 40, true},
+                                         // Coded in 48 rows (and more the decoder writes below them).
+                                         Clip{"H264CodedTaller", Codec::H264, 64, 40, 40, true},
+                                         Clip{"H264FullHd", Codec::H264, 1920, 1080, 16, true},
+                                         Clip{"Mpeg2", Codec::Mpeg2, 64, 48, 40, true},
+                                         Clip{"Mpeg2FullHd", Codec::Mpeg2, 1920, 1080, 16, true},
+                                         Clip{"Hevc", Codec::Hevc, 64, 40, 40, true},
+                                         // Rows the decoder cannot write at the frame's stride.
+                                         Clip{"H264UnsharedRows", Codec::H264, 66, 50, 40, false},
+                                         Clip{"Mpeg2UnsharedRows", Codec::Mpeg2, 66, 50, 40, false}),
+                         [](const testing::TestParamInfo<Clip>& param) { return param.param.name; });
+
+}  // namespace
