@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -57,6 +60,14 @@ Recording UpToTheFirstMissing(Recording recording, double rate) {
   return EvenlySpaced(recording, rate);
 }
 
+// What becomes of the picture coded last, which the cut leaves with only
+// part of its bytes.
+enum class CutPicture {
+  kNotDecoded,  // ffmpeg leaves it out as well
+  kLeftOut,     // ffmpeg decodes what the file holds of it; the reader, which can tell, leaves it out
+  kConcealed,   // nothing tells: the reader decodes it too, its missing part concealed
+};
+
 // What a recorder leaves when it stops in the middle of a file: the file
 // ends part-way into one of its samples, and whatever its header says of
 // the samples or the length, the frames are the pictures the file holds,
@@ -66,9 +77,7 @@ struct CutRecording {
   const char* name;
   const char* file;
   std::vector<std::string> coding;
-  // Whether ffmpeg decodes the picture the file holds only part of, which
-  // the reader leaves out.
-  bool decodesCutPicture;
+  CutPicture cutPicture;
   // A transport stream cut where one of its packets ends, as a recording
   // still being written is read: nothing tells that its last picture is
   // cut short.
@@ -76,6 +85,24 @@ struct CutRecording {
 };
 
 void PrintTo(const CutRecording& cut, std::ostream* out) { *out << cut.file; }
+
+// Which of the recording's pictures was coded last: a B picture coded last
+// is shown before the reference pictures coded ahead of it.
+std::optional<std::size_t> LastCodedPicture(const Recording& recording) {
+  const ProgramResult probe = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "packet=pts_time", "-of", "csv=p=0", recording.path});
+  std::vector<double> times;
+  std::istringstream lines(probe.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) times.push_back(std::atof(line.c_str()));
+  }
+  if (times.empty()) return std::nullopt;
+  const double last = times.back() - *std::min_element(times.begin(), times.end());
+  for (std::size_t i = 0; i < recording.times.size(); ++i) {
+    if (std::abs(recording.times[i] - last) < 0.005) return i;
+  }
+  return std::nullopt;
+}
 
 class CutRecordingReadTest : public DamagedRecordingReadTest, public testing::WithParamInterface<CutRecording> {};
 
@@ -97,11 +124,17 @@ TEST_P(CutRecordingReadTest, CountsThePicturesItHolds) {
   Recording recording = DescribeRecording(path);
   ASSERT_GT(recording.hashes.size(), 100u);
   ASSERT_LT(recording.hashes.size(), 200u);
-  if (GetParam().decodesCutPicture) {
-    recording.hashes.pop_back();
-    recording.times.pop_back();
-  }
   ASSERT_EQ(recording.times.size(), recording.hashes.size());
+  if (GetParam().cutPicture != CutPicture::kNotDecoded) {
+    const std::optional<std::size_t> cut = LastCodedPicture(recording);
+    ASSERT_TRUE(cut);
+    if (GetParam().cutPicture == CutPicture::kConcealed) {
+      recording.concealedPicture = cut;
+    } else {
+      recording.hashes.erase(recording.hashes.begin() + static_cast<std::ptrdiff_t>(*cut));
+      recording.times.erase(recording.times.begin() + static_cast<std::ptrdiff_t>(*cut));
+    }
+  }
   recording = UpToTheFirstMissing(recording, 30);
   ASSERT_GT(recording.hashes.size(), 100u);
   ExpectEveryFrameInBothOrders(engine_, recording, {kModes[0], kModes[1], kModes[2], kModes[3], kOldReaderMode});
@@ -116,25 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  "cut.mp4",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                   "-movflags", "+faststart"},
-                                 false},
+                                 CutPicture::kNotDecoded},
                     CutRecording{"TransportStream",
                                  "cut.ts",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-                                 true},
+                                 CutPicture::kLeftOut},
                     CutRecording{"TransportStreamAtAPacketEnd",
                                  "cut-at-packet-end.ts",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-                                 false,
+                                 CutPicture::kConcealed,
                                  true},
                     CutRecording{"Matroska",
                                  "cut.mkv",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-                                 false},
+                                 CutPicture::kNotDecoded},
                     CutRecording{"WebM",
                                  "cut.webm",
                                  {"-c:v", "libvpx-vp9", "-g", "30", "-deadline", "realtime", "-cpu-used", "8", "-c:a",
                                   "libopus"},
-                                 false}),
+                                 CutPicture::kNotDecoded}),
     [](const testing::TestParamInfo<CutRecording>& cut) { return std::string(cut.param.name); });
 
 // Where the video sample starts that follows the first one at or after the
@@ -193,25 +226,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  "cut.mp4",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                   "-movflags", "+faststart"},
-                                 false},
+                                 CutPicture::kNotDecoded},
                     CutRecording{"FragmentedMp4",
                                  "cut.mp4",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                   "-movflags", "+frag_keyframe+empty_moov+default_base_moof"},
-                                 false},
+                                 CutPicture::kNotDecoded},
                     CutRecording{"TransportStream",
                                  "cut.ts",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-                                 false},
+                                 CutPicture::kNotDecoded},
                     CutRecording{"TransportStreamAtAPacketEnd",
                                  "cut-at-packet-end.ts",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-                                 false,
+                                 CutPicture::kNotDecoded,
                                  true},
                     CutRecording{"Matroska",
                                  "cut.mkv",
                                  {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"},
-                                 false}),
+                                 CutPicture::kNotDecoded}),
     [](const testing::TestParamInfo<CutRecording>& cut) { return std::string(cut.param.name); });
 
 // The recorder's clock passes 2^33 ticks of 90 kHz (26.5 hours) 1.7

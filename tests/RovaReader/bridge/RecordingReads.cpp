@@ -115,8 +115,9 @@ void ExpectEveryFrameInBothOrders(const EngineLibrary& engine, const Recording& 
       for (const INT index : *pass) {
         const std::size_t picture = expected.pictureOfFrame[static_cast<std::size_t>(index)];
         const HRESULT read = reader->GetVideoBuffer(index, VideoFourCC_I420, frame.Get(), 0);
-        const bool same = read == S_OK && picture < recording.hashes.size() &&
-                          Md5(PackedPlanes(frame.Get())) == recording.hashes[picture];
+        const bool same =
+            read == S_OK && picture < recording.hashes.size() &&
+            (picture == recording.concealedPicture || Md5(PackedPlanes(frame.Get())) == recording.hashes[picture]);
         if (!same && ++wrong <= 5) {
           const auto shown =
               std::find(recording.hashes.begin(), recording.hashes.end(), Md5(PackedPlanes(frame.Get())));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ struct Recording {
   // When given, the picture each frame shows in every mode, instead of the
   // one counted from the times above.
   std::vector<std::size_t> pictureOfFrame;
+  // A picture the file holds only part of, with nothing to tell: what a
+  // decoder makes of its missing part differs from one decode to the next
+  // (ffmpeg's own, with more or fewer threads), so only its read is checked.
+  std::optional<std::size_t> concealedPicture;
 };
 
 // What ffmpeg and ffprobe make of the file at path: its pictures' hashes, their
