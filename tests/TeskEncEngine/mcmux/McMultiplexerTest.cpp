@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "McMuxJob.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/mcmux/CMcM2psMultiplexer.h"
@@ -52,7 +53,7 @@ TEST(McMultiplexer, PushesOutsideTheAnnouncedStreamsAreRefusedAndLogged) {
                                                Wide(folder.File("bad.ts")).c_str(), 1, &container),
             S_OK);
   ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_H264, McMuxNv12(320, 240).Get(), 1000000));
-  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, McMuxPcm(6).Get(), 128000));
+  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, PcmFormat(6).Get(), 128000));
   ASSERT_EQ(ts->Open(video.Get(), audio.Get()), S_OK);
   const BYTE unit[4] = {0, 0, 1, 9};
   EXPECT_EQ(ts->SetVideoEsBuffer(1, 0, unit, sizeof unit), S_FALSE);
@@ -100,7 +101,7 @@ TEST(McMultiplexer, StreamCountsFollowTheContainerAndCodecsOutsideItAreRefused) 
                                                  Wide(folder.File("counts.mpg")).c_str(), 1, &container),
               S_OK);
     ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(c.video, McMuxNv12(320, 240).Get(), 1000000));
-    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, McMuxPcm(c.channels).Get(), 128000));
+    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, PcmFormat(c.channels).Get(), 128000));
     EXPECT_EQ(ps->Open(video.Get(), audio.Get()), c.open) << c.name;
     const BYTE unit[2] = {0xFF, 0xFD};
     EXPECT_EQ(ps->SetAudioEsBuffer(c.lastAudioIndex + 1, 0, unit, sizeof unit), E_INVALIDARG) << c.name;
@@ -111,7 +112,7 @@ TEST(McMultiplexer, StreamCountsFollowTheContainerAndCodecsOutsideItAreRefused) 
   ASSERT_EQ(CMcMp4Multiplexer::CreateInstance(mp4.ReleaseAndGetAddressOf(), nullptr,
                                               Wide(folder.File("counts.mp4")).c_str(), 1, &container),
             S_OK);
-  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, McMuxPcm(5).Get(), 128000));
+  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, PcmFormat(5).Get(), 128000));
   ASSERT_EQ(mp4->Open(nullptr, audio.Get()), S_OK);
   const BYTE unit[2] = {0xFF, 0xF1};
   EXPECT_EQ(mp4->SetAudioEsBuffer(3, 0, unit, sizeof unit), E_INVALIDARG);

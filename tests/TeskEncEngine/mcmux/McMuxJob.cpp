@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
 #include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
@@ -21,12 +22,7 @@ constexpr INT64 kTicks = 27000000;
 constexpr std::size_t kSamplesPerFrame = 1920;  // 40 ms at 48 kHz
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4); });
 }
 
 std::vector<BYTE> Tone(INT channels, std::size_t first) {
@@ -50,22 +46,9 @@ void Note(HRESULT& first, HRESULT result) {
 }  // namespace
 
 ComPtr<IRovaVideoInfo> McMuxNv12(UINT width, UINT height) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(width, height));
+  auto format = Nv12Format(width, height);
   EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
-  format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(2);
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> McMuxPcm(INT channels) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
   return format;
 }
 
@@ -79,7 +62,7 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
               S_OK);
   }
   ComPtr<ITeskAudioEncoder> encoder;
-  const auto audioFormat = McMuxPcm(audio.channels);
+  const auto audioFormat = PcmFormat(audio.channels);
   if (audio.codec == TeskCodec_Aac) {
     TeskAacEncodeParam aac;
     aac.Bitrate = 128000;

@@ -19,8 +19,8 @@ struct McMuxJobResult {
   HRESULT pushes = S_OK;   // the first failed push, S_OK when none failed
 };
 
+// Progressive 4:3 NV12 at 25 per second.
 platform::ComPtr<IRovaVideoInfo> McMuxNv12(UINT width, UINT height);
-platform::ComPtr<IRovaAudioInfo> McMuxPcm(INT channels);
 
 // Opens multiplexer on the back end of videoCodec (none for
 // TeskCodec_UnknownVideo) and the audio encoder, pushes frames pictures of

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/operator/CEncOperator.h"
 #include "TeskEncEngine/paxmp4/CPaxMp4Multiplexer.h"
@@ -26,23 +27,14 @@ namespace {
 using platform::ComPtr;
 
 ComPtr<IRovaVideoInfo> Nv12(UINT width, UINT height, UINT64 aspect) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(width, height));
+  auto format = Nv12Format(width, height);
   EXPECT_EQ(format->SetDisplayAspectRatio(aspect), S_OK);
-  format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(2);
   return format;
 }
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 13 + index * 5);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 13 + index * 5); });
 }
 
 std::string Probe(const std::string& path, const std::string& entries) {

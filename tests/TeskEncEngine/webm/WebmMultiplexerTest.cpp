@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/opus/COpusEncoder.h"
 #include "TeskEncEngine/webm/CWebmMultiplexer.h"
@@ -30,31 +31,8 @@ using platform::ComPtr;
 
 constexpr INT64 kTicks = 27000000;
 
-ComPtr<IRovaVideoInfo> Nv12() {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(320, 240));
-  format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> Pcm(INT channels) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
-  return format;
-}
-
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4); });
 }
 
 std::vector<BYTE> Tone(INT channels, std::size_t first, std::size_t samples) {
@@ -115,7 +93,7 @@ class VideoCopy final : public platform::ComObject<ITeskMultiplexer, ITeskMultip
 // pairs, a mono one for a last odd channel, 20 ms frames.
 class PairwiseOpus final : public platform::ComObject<ITeskAudioEncoder> {
  public:
-  explicit PairwiseOpus(INT channels) : format_(Pcm(channels)) {}
+  explicit PairwiseOpus(INT channels) : format_(PcmFormat(channels)) {}
   ~PairwiseOpus() override {
     for (OpusEncoder* encoder : encoders_) opus_encoder_destroy(encoder);
   }
@@ -187,7 +165,7 @@ void Note(HRESULT& first, HRESULT result) {
 // opened here unless open is false (after a split); it stays open.
 JobResult RunJob(ITeskMultiplexer* multiplexer, ITeskAudioEncoder* audio, INT channels, int frames, bool open = true) {
   JobResult result;
-  const auto format = Nv12();
+  const auto format = Nv12Format(320, 240);
   ComPtr<ITeskVideoEncoder> video;
   EXPECT_EQ(CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, format.Get(), TeskCodec_Vp9, 600000),
             S_OK);
@@ -276,7 +254,7 @@ TEST(WebmMultiplexer, Vp9AndOpusPlayWithTheTrackHeadersAndCues) {
   TeskOpusEncodeParam opus;
   opus.Bitrate = 96000;
   ComPtr<ITeskAudioEncoder> audio;
-  const auto pcm = Pcm(2);
+  const auto pcm = PcmFormat(2);
   ASSERT_EQ(COpusEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, pcm.Get(), &opus), S_OK);
   const JobResult job = RunJob(webm.Get(), audio.Get(), 2, 50);
   ASSERT_EQ(job.pushes, S_OK);
@@ -359,8 +337,8 @@ TEST(WebmMultiplexer, OnlyVp9AndOpusGetTracks) {
         CWebmMultiplexer::CreateInstance(webm.ReleaseAndGetAddressOf(), logger.Get(),
                                          platform::WideFromPath(folder.File("codec.webm")).c_str(), 1, &container),
         S_OK);
-    ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(c.video, Nv12().Get()));
-    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, Pcm(2).Get()));
+    ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(c.video, Nv12Format(320, 240).Get()));
+    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, PcmFormat(2).Get()));
     EXPECT_EQ(webm->Open(video.Get(), audio.Get()), c.open);
     if (c.error) {
       EXPECT_EQ(logger->Texts(RecordingTeskLogger::Level::Error).back(), c.error);
