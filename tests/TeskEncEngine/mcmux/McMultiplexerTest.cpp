@@ -9,6 +9,7 @@
 
 #include "EncodeTestMedia.h"
 #include "McMuxJob.h"
+#include "MultiplexerResults.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/mcmux/CMcM2psMultiplexer.h"
 #include "TeskEncEngine/mcmux/CMcMp4Multiplexer.h"
@@ -68,7 +69,7 @@ TEST(McMultiplexer, PushesOutsideTheAnnouncedStreamsAreRefusedAndLogged) {
   EXPECT_EQ(ts->Close(), S_OK);
 
   // Nothing reaches a closed file.
-  const std::string path = McMuxPathOf(ts.Get(), 0);
+  const std::string path = ResultPath(ts.Get(), 0);
   const INT64 size = FileSize(path);
   EXPECT_EQ(ts->SetVideoEsBuffer(0, 0, unit, sizeof unit), S_FALSE);
   EXPECT_EQ(ts->SetAudioEsBuffer(0, 0, unit, sizeof unit), E_INVALIDARG);
@@ -131,7 +132,7 @@ TEST(McMultiplexer, AnAudioOnlyTransportStreamStillHasItsProgram) {
   ASSERT_EQ(job.pushes, S_OK);
   ASSERT_EQ(ts->Close(), S_OK);
   const ProgramResult programs = RunProgram({"ffprobe", "-v", "error", "-show_entries", "program=program_id,pmt_pid",
-                                             "-of", "csv=p=0", McMuxPathOf(ts.Get(), 0)});
+                                             "-of", "csv=p=0", ResultPath(ts.Get(), 0)});
   EXPECT_EQ(programs.output, "1,4097,\n\n") << programs.errors;
 }
 
@@ -229,7 +230,7 @@ TEST(McMultiplexer, FastStartCloseWithoutUnitsOrAbortedFinishesNothing) {
   ASSERT_EQ(mp4->Open(video.Get(), nullptr), S_OK);
   EXPECT_EQ(mp4->GetCurrentOutputFileSize(), 0);
   EXPECT_EQ(closing->CloseWithProgress(0, nullptr, nullptr), S_OK);
-  EXPECT_EQ(FileSize(McMuxPathOf(mp4.Get(), 0)), 0);
+  EXPECT_EQ(FileSize(ResultPath(mp4.Get(), 0)), 0);
 
   ASSERT_EQ(mp4->ResetForSplit(), S_OK);
   const McMuxJobResult job = RunMcMuxJob(mp4.Get(), TeskCodec_H264, {TeskCodec_Aac, 2}, 10);
@@ -238,7 +239,7 @@ TEST(McMultiplexer, FastStartCloseWithoutUnitsOrAbortedFinishesNothing) {
   // The job opened the split's file again, which wrote it anew.
   ASSERT_EQ(mp4->GetResultOutputFileCount(), 2);
   // The aborted file was never finished: no index anywhere.
-  const ProgramResult atoms = RunProgram({"AtomicParsley", McMuxPathOf(mp4.Get(), 1), "-T"});
+  const ProgramResult atoms = RunProgram({"AtomicParsley", ResultPath(mp4.Get(), 1), "-T"});
   EXPECT_EQ(atoms.output.find("Atom moov"), std::string::npos) << atoms.output;
 }
 

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 #include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
 #include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
-#include "platform/text/Path.h"
 #include "support/LibavVideoEncoder.h"
-#include "support/RunProgram.h"
 #include "support/VideoCopyingMultiplexer.h"
 
 namespace {
@@ -100,25 +97,4 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
   }
   result.videoBytes = copy->VideoBytes();
   return result;
-}
-
-std::string McMuxPathOf(ITeskMultiplexer* multiplexer, INT index) {
-  const wchar_t* path = nullptr;
-  EXPECT_EQ(multiplexer->GetResultOutputFilePath(index, &path), S_OK);
-  return platform::PathFromWide(path ? path : L"").string();
-}
-
-std::vector<std::string> McMuxPictureSums(const std::string& path, bool copy, const char* format) {
-  std::vector<std::string> arguments{"ffmpeg", "-v", "error"};
-  if (format) arguments.insert(arguments.end(), {"-f", format});
-  arguments.insert(arguments.end(), {"-i", path, "-map", "0:v"});
-  if (copy) arguments.insert(arguments.end(), {"-c", "copy"});
-  arguments.insert(arguments.end(), {"-f", "framemd5", "-"});
-  const ProgramResult result = RunProgram(arguments);
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> sums;
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 1));
-  return sums;
 }

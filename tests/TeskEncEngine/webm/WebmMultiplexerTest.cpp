@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EncodeTestMedia.h"
+#include "MultiplexerResults.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/opus/COpusEncoder.h"
 #include "TeskEncEngine/webm/CWebmMultiplexer.h"
@@ -198,12 +199,6 @@ JobResult RunJob(ITeskMultiplexer* multiplexer, ITeskAudioEncoder* audio, INT ch
   return result;
 }
 
-std::string PathOf(ITeskMultiplexer* multiplexer, INT index) {
-  const wchar_t* path = nullptr;
-  EXPECT_EQ(multiplexer->GetResultOutputFilePath(index, &path), S_OK);
-  return platform::PathFromWide(path ? path : L"").string();
-}
-
 std::string Output(const std::vector<std::string>& arguments) {
   const ProgramResult result = RunProgram(arguments);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
@@ -260,7 +255,7 @@ TEST(WebmMultiplexer, Vp9AndOpusPlayWithTheTrackHeadersAndCues) {
   ASSERT_EQ(job.pushes, S_OK);
   EXPECT_EQ(webm->GetCurrentOutputDurationSec(), 2u);
   ASSERT_EQ(webm->Close(), S_OK);
-  const std::string path = PathOf(webm.Get(), 0);
+  const std::string path = ResultPath(webm.Get(), 0);
 
   EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,channels", "-of", "csv=p=0", path}),
             "vp9\nopus,2\n");
@@ -305,7 +300,7 @@ TEST(WebmMultiplexer, FiveChannelsMakeTwoStereoTracksAndOneMono) {
   EXPECT_EQ(logger->Texts(RecordingTeskLogger::Level::Warn).back(),
             L"CWebmMultiplexer::SetAudioEsBuffer() call but TrackNo is invalid range. fifo size is 3");
   ASSERT_EQ(webm->Close(), S_OK);
-  const std::string path = PathOf(webm.Get(), 0);
+  const std::string path = ResultPath(webm.Get(), 0);
   EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,channels", "-of", "csv=p=0", path}),
             "vp9\nopus,2\nopus,2\nopus,1\n");
   const ProgramResult decode = RunProgram({"ffmpeg", "-v", "warning", "-i", path, "-map", "0", "-f", "null", "-"});
@@ -359,12 +354,13 @@ TEST(WebmMultiplexer, ASplitListsEveryFileItOpened) {
   ASSERT_EQ(RunJob(webm.Get(), nullptr, 0, 10, false).pushes, S_OK);
   ASSERT_EQ(webm->Close(), S_OK);
   ASSERT_EQ(webm->GetResultOutputFileCount(), 2);
-  EXPECT_EQ(platform::PathFromWide(platform::WideFromPath(folder.File("split.webm"))).string(), PathOf(webm.Get(), 0));
+  EXPECT_EQ(platform::PathFromWide(platform::WideFromPath(folder.File("split.webm"))).string(),
+            ResultPath(webm.Get(), 0));
   for (INT i = 0; i < 2; ++i)
     EXPECT_EQ(Output({"ffprobe", "-v", "error", "-count_frames", "-show_entries", "stream=nb_read_frames", "-of",
-                      "csv=p=0", PathOf(webm.Get(), i)}),
+                      "csv=p=0", ResultPath(webm.Get(), i)}),
               "10\n");
-  EXPECT_NE(PathOf(webm.Get(), 0), PathOf(webm.Get(), 1));
+  EXPECT_NE(ResultPath(webm.Get(), 0), ResultPath(webm.Get(), 1));
 }
 
 TEST(WebmMultiplexer, AFullDiskFailsTheNextPushAndCloseAndPutsTheOldFileBack) {
