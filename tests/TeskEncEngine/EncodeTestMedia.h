@@ -3,7 +3,9 @@
 // multiplexers. A test that needs a display shape or a field order sets it
 // on the format it gets.
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "RovaAudio.h"
 #include "RovaVideoFrame.h"
@@ -18,3 +20,11 @@ platform::ComPtr<IRovaVideoInfo> Nv12Format(UINT width, UINT height, UINT64 fram
 
 // A system-memory picture of format whose byte i is byteAt(i).
 platform::ComPtr<IRovaVideoFrame> FilledPicture(IRovaVideoInfo* format, const std::function<BYTE(INT)>& byteAt);
+
+// Picture index of a job's 320-wide NV12 pictures: a gradient that moves on
+// with every index.
+platform::ComPtr<IRovaVideoFrame> JobPicture(IRovaVideoInfo* format, int index);
+
+// samples frames of 16-bit 48 kHz PCM from frame first on, channel c a tone
+// of 330 + 110 c Hz.
+std::vector<BYTE> JobTone(INT channels, std::size_t first, std::size_t samples);

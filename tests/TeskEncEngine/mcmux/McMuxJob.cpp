@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
@@ -17,24 +15,6 @@ using platform::ComPtr;
 
 constexpr INT64 kTicks = 27000000;
 constexpr std::size_t kSamplesPerFrame = 1920;  // 40 ms at 48 kHz
-
-ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4); });
-}
-
-std::vector<BYTE> Tone(INT channels, std::size_t first) {
-  std::vector<BYTE> block(kSamplesPerFrame * static_cast<std::size_t>(channels) * 2);
-  for (std::size_t i = 0; i < kSamplesPerFrame; ++i) {
-    for (INT c = 0; c < channels; ++c) {
-      const auto value = static_cast<std::int16_t>(
-          5000 * std::sin(2 * M_PI * (330 + 110 * c) * static_cast<double>(first + i) / 48000));
-      const std::size_t at = (i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * 2;
-      block[at] = static_cast<BYTE>(value & 0xFF);
-      block[at + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
-    }
-  }
-  return block;
-}
 
 void Note(HRESULT& first, HRESULT result) {
   if (FAILED(result) && SUCCEEDED(first)) first = result;
@@ -82,10 +62,10 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
   for (int i = 0; i < frames; ++i) {
     const INT64 time = i * kTicks / 25;
     if (encoder) {
-      const auto block = Tone(audio.channels, static_cast<std::size_t>(i) * kSamplesPerFrame);
+      const auto block = JobTone(audio.channels, static_cast<std::size_t>(i) * kSamplesPerFrame, kSamplesPerFrame);
       Note(result.pushes, encoder->SetAudioBuffer(time, block.data(), static_cast<UINT>(block.size())));
     }
-    if (video) Note(result.pushes, video->SetVideoFrame(time, Picture(videoFormat.Get(), i).Get(), 0));
+    if (video) Note(result.pushes, video->SetVideoFrame(time, JobPicture(videoFormat.Get(), i).Get(), 0));
   }
   if (encoder) Note(result.pushes, encoder->Flush());
   if (video) Note(result.pushes, video->Flush());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <opus.h>
 
-#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -31,23 +30,6 @@ namespace {
 using platform::ComPtr;
 
 constexpr INT64 kTicks = 27000000;
-
-ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4); });
-}
-
-std::vector<BYTE> Tone(INT channels, std::size_t first, std::size_t samples) {
-  std::vector<BYTE> block(samples * static_cast<std::size_t>(channels) * 2);
-  for (std::size_t i = 0; i < samples; ++i)
-    for (INT c = 0; c < channels; ++c) {
-      const auto value = static_cast<std::int16_t>(
-          5000 * std::sin(2 * M_PI * (330 + 110 * c) * static_cast<double>(first + i) / 48000));
-      const std::size_t at = (i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * 2;
-      block[at] = static_cast<BYTE>(value & 0xFF);
-      block[at + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
-    }
-  return block;
-}
 
 // Passes everything on, keeping the video units and their kinds.
 class VideoCopy final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3> {
@@ -183,10 +165,10 @@ JobResult RunJob(ITeskMultiplexer* multiplexer, ITeskAudioEncoder* audio, INT ch
   for (int i = 0; i < frames; ++i) {
     const INT64 time = i * kTicks / 25;
     if (audio) {
-      const auto block = Tone(channels, static_cast<std::size_t>(i) * 1920, 1920);
+      const auto block = JobTone(channels, static_cast<std::size_t>(i) * 1920, 1920);
       Note(result.pushes, audio->SetAudioBuffer(time, block.data(), static_cast<UINT>(block.size())));
     }
-    Note(result.pushes, video->SetVideoFrame(time, Picture(format.Get(), i).Get(), 0));
+    Note(result.pushes, video->SetVideoFrame(time, JobPicture(format.Get(), i).Get(), 0));
   }
   if (audio) Note(result.pushes, audio->Flush());
   Note(result.pushes, video->Flush());
