@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EngineRun.h"
+#include "paxmp4/RemuxedUnits.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Path.h"
 #include "platform/text/Utf.h"
@@ -23,6 +24,21 @@ class SourceEngineFixture : public ::testing::Test {
   static void MakeSourceFolder() { sources_ = std::make_unique<TemporaryFolder>(); }
   static void TearDownTestSuite() { sources_.reset(); }
   static std::string Path(const std::string& name) { return (sources_->Path() / name).string(); }
+
+  // The sources both MP4-family engines read: avc-aac.mp4, H.264 with B
+  // pictures and a key picture every second, and AAC, 6 s; its sound alone,
+  // sound.m4a; hevc.mp4; and twos.mov, H.264 with big-endian 16-bit PCM.
+  static void MakeMp4FamilySources() {
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=6:size=320x240:rate=25", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:duration=6:sample_rate=48000", "-c:v", "libx264", "-preset",
+                                  "veryfast", "-bf", "2", "-g", "25", "-c:a", "aac", Path("avc-aac.mp4")}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("avc-aac.mp4"), "-vn", "-c", "copy", Path("sound.m4a")}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-c:v", "libx265",
+                                  "-x265-params", "log-level=error:keyint=25", "-tag:v", "hvc1", Path("hevc.mp4")}));
+    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:duration=3:sample_rate=48000", "-c:v", "libx264", "-g", "25",
+                                  "-c:a", "pcm_s16be", Path("twos.mov")}));
+  }
 
   // source remuxed into output in the test's folder, with the engine's
   // logger.

@@ -118,3 +118,7 @@ double HeardSoundOnset(const std::string& path) {
   }
   return std::numeric_limits<double>::quiet_NaN();
 }
+
+std::string ToneAfterHalfSecond(int hertz, const std::string& seconds) {
+  return "aevalsrc=if(gte(t\\,0.5)\\,0.5*sin(2*PI*" + std::to_string(hertz) + "*t)\\,0):s=48000:d=" + seconds;
+}

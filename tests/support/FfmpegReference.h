@@ -2,8 +2,8 @@
 // What the ffmpeg tool makes of a media file, to compare a reader with: the
 // hash of each picture in framemd5 order, one picture's raw bytes, one audio
 // track's PCM, a stream's first time stamp, the file's time code tag and
-// when its sound is heard against its pictures; and the tool run to make
-// test media.
+// when its sound is heard against its pictures; and the tool run and a
+// sound source to make test media.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +39,11 @@ std::int64_t StreamStartTicks(const std::string& path, const std::string& stream
 // ffmpeg's decode from the track's start (an MP4 edit list's skip applied)
 // and the streams' start times from ffprobe. NaN without such a sample.
 double HeardSoundOnset(const std::string& path);
+
+// A lavfi sound whose onset shows where a file's sound is heard: 48 kHz,
+// seconds long (as ffmpeg writes a duration), silent for its first half
+// second, then a tone of hertz at half of full scale.
+std::string ToneAfterHalfSecond(int hertz, const std::string& seconds);
 
 // The container's "timecode" tag, empty when it has none.
 std::string TimecodeTag(const std::string& path);

@@ -217,8 +217,8 @@ TEST_F(AudioRun, FadesLastTheirTimeInTheOutputAtAnySpeed) {
 TEST_F(AudioRun, EveryAacOutputStartsInSyncWithItsPictures) {
   const auto clip = MakeClip(folder_.Path(), "onset.mp4",
                              {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
-                              "aevalsrc=if(gte(t\\,0.5)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2", "-ac", "2", "-c:v",
-                              "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+                              ToneAfterHalfSecond(1000, "2"), "-ac", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                              "-c:a", "aac", "-shortest"});
   ASSERT_NEAR(0.5, HeardSoundOnset(clip.string()), 0.002) << "ffmpeg's own file";
   const struct {
     const char* name;

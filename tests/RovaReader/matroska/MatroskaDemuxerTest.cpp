@@ -23,6 +23,7 @@ extern "C" {
 #include "RovaReader/bridge/CMCLowLevelReader.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "platform/text/Utf.h"
+#include "support/FfmpegReference.h"
 #include "support/RecordingLogger.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
@@ -266,9 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Files, MatroskaReadTest,
 
 namespace {
 
-// Sound that is silent for its first half second, then a tone.
-const Arguments kToneAfterHalfSecond = {"-f", "lavfi", "-i",
-                                        "aevalsrc=if(gte(t\\,0.5)\\,0.5*sin(2*PI*440*t)\\,0):s=48000:d=2.5"};
+const Arguments kToneAfterHalfSecond = {"-f", "lavfi", "-i", ToneAfterHalfSecond(440, "2.5")};
 const Arguments kToneEncoding = {"-c:v", "libx264", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "aac"};
 
 class MatroskaFileTest : public testing::Test {

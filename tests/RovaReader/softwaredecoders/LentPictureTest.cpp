@@ -14,16 +14,14 @@
 #include "DecodedPictures.h"
 #include "LentFrames.h"
 #include "PacketSource.h"
-#include "RovaReader/softwaredecoders/CMCLLVideoDecoders.h"
 #include "RovaVideoFrame.h"
+#include "SoftwareDecoders.h"
 #include "support/RunProgram.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
 using platform::ComPtr;
-
-enum class Codec { Mpeg2, H264, Hevc };
 
 struct Clip {
   const char* name;
@@ -52,20 +50,12 @@ std::vector<std::string> EncoderOptions(Codec codec) {
 
 constexpr int kRate = 25;
 
-HRESULT MakeDecoder(const Clip& clip, IMCLLDemuxerCallback* source, IMCLLVideoDecoder** out) {
+platform::codecsdk::McVideoFormat StreamFormat(const Clip& clip) {
   platform::codecsdk::McVideoFormat format{};
   format.width = static_cast<std::uint32_t>(clip.width);
   format.height = static_cast<std::uint32_t>(clip.height);
   format.averageTimePerFrame = 10'000'000 / kRate;
-  switch (clip.codec) {
-    case Codec::Mpeg2:
-      return CMCLLMpegDecoder::CreateInstance(out, &format, 0, source, nullptr);
-    case Codec::H264:
-      return CMCLLH264Decoder::CreateInstance(out, &format, 0, source, nullptr);
-    case Codec::Hevc:
-      return CMCLLHevcDecoder::CreateInstance(out, &format, 0, source, nullptr);
-  }
-  return E_FAIL;
+  return format;
 }
 
 class LentPictureTest : public testing::TestWithParam<Clip> {
@@ -111,7 +101,7 @@ class LentPictureTest : public testing::TestWithParam<Clip> {
 
   ComPtr<IMCLLVideoDecoder> Decoder(PacketSource* source) {
     ComPtr<IMCLLVideoDecoder> decoder;
-    EXPECT_EQ(MakeDecoder(GetParam(), source, decoder.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(MakeDecoder(GetParam().codec, StreamFormat(GetParam()), source, decoder.ReleaseAndGetAddressOf()), S_OK);
     return decoder;
   }
 

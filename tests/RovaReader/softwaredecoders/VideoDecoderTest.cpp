@@ -16,6 +16,7 @@
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaReader/delivery/TargetPictureRule.h"
 #include "RovaReader/softwaredecoders/CMCLLVideoDecoders.h"
+#include "SoftwareDecoders.h"
 #include "platform/gfx/HostD3D11Device.h"
 #include "support/ForwardingVideoFrame.h"
 #include "support/RunProgram.h"
@@ -30,8 +31,6 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr int kFrames = 10;
 constexpr INT64 kFrameTicks = 27'000'000 / 25;
-
-enum class Codec { Mpeg2, H264, Hevc };
 
 struct CodecCase {
   const char* name;
@@ -71,19 +70,6 @@ platform::codecsdk::McVideoFormat StreamFormat() {
   return format;
 }
 
-HRESULT MakeDecoder(Codec codec, IMCLLDemuxerCallback* source, IMCLLVideoDecoder** out) {
-  const auto format = StreamFormat();
-  switch (codec) {
-    case Codec::Mpeg2:
-      return CMCLLMpegDecoder::CreateInstance(out, &format, 0, source, nullptr);
-    case Codec::H264:
-      return CMCLLH264Decoder::CreateInstance(out, &format, 0, source, nullptr);
-    case Codec::Hevc:
-      return CMCLLHevcDecoder::CreateInstance(out, &format, 0, source, nullptr);
-  }
-  return E_FAIL;
-}
-
 class VideoDecoderTest : public testing::TestWithParam<CodecCase> {
  protected:
   void SetUp() override {
@@ -99,7 +85,7 @@ class VideoDecoderTest : public testing::TestWithParam<CodecCase> {
 
   ComPtr<IMCLLVideoDecoder> Decoder(PacketSource* source) {
     ComPtr<IMCLLVideoDecoder> decoder;
-    EXPECT_EQ(MakeDecoder(GetParam().codec, source, decoder.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(MakeDecoder(GetParam().codec, StreamFormat(), source, decoder.ReleaseAndGetAddressOf()), S_OK);
     return decoder;
   }
 
@@ -436,7 +422,7 @@ TEST_P(VideoDecoderTest, EmptyStreamEndsTheFirstRequest) {
                                                       std::vector<SourcePacket>{}, endsWithEmptySample),
               S_OK);
     ComPtr<IMCLLVideoDecoder> decoder;
-    ASSERT_EQ(MakeDecoder(GetParam().codec, source.Get(), decoder.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(MakeDecoder(GetParam().codec, StreamFormat(), source.Get(), decoder.ReleaseAndGetAddressOf()), S_OK);
     const auto frame = MakeFrame(decoder.Get());
     EXPECT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), ROVA_E_END_OF_STREAM);
     EXPECT_EQ(decoder->GetNextVideoFrame(0, nullptr), ROVA_E_END_OF_STREAM);
@@ -474,7 +460,7 @@ TEST_P(ActualFormatTest, FirstRequestReadsTheStreamsOwnFormat) {
                                                     ReadPackets(path, "video"), true),
             S_OK);
   ComPtr<IMCLLVideoDecoder> decoder;
-  ASSERT_EQ(MakeDecoder(GetParam().codec, source.Get(), decoder.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(MakeDecoder(GetParam().codec, StreamFormat(), source.Get(), decoder.ReleaseAndGetAddressOf()), S_OK);
   ComPtr<IRovaVideoInfo> format;
   ASSERT_EQ(decoder->GetVideoInfo(format.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(format->GetFourCC(), UINT{VideoFourCC_NV12});

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/AacBitrateCode.h"
 #include "TeskEncodeResult.h"
@@ -23,15 +24,6 @@ constexpr INT64 kPrimingTicks = 1024 * 27000000LL / 48000;
 
 using platform::ComPtr;
 using Kind = RecordingMultiplexer::Kind;
-
-ComPtr<IRovaAudioInfo> Pcm(INT channels, INT rate = 48000, INT bits = 16) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(rate);
-  format->SetBitsPerSample(bits);
-  format->SetChannels(channels);
-  return format;
-}
 
 // seconds of 16-bit tones, channel c at 300 + 200 c Hz.
 std::vector<BYTE> Tones(INT channels, double seconds, INT rate = 48000) {
@@ -53,8 +45,9 @@ struct Encoding {
   Encoding(INT channels, INT bitrate) {
     TeskAacEncodeParam param;
     param.Bitrate = bitrate;
-    EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, Pcm(channels).Get(), &param),
-              S_OK);
+    EXPECT_EQ(
+        CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(channels).Get(), &param),
+        S_OK);
     if (encoder) {
       EXPECT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     }
@@ -163,12 +156,12 @@ TEST(AacEncoder, SourcesAndSettingsItCannotTakeAreRefused) {
   TeskAacEncodeParam param;
   param.Bitrate = 128000;
   ComPtr<ITeskAudioEncoder> encoder;
-  EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, Pcm(3).Get(), &param),
+  EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(3).Get(), &param),
             TESK_E_INVALID_PARAMETER);
-  EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, Pcm(2, 47000).Get(), &param),
+  EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(2, 47000).Get(), &param),
             TESK_E_AAC_CODEC);
   EXPECT_FALSE(encoder);
-  ASSERT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, Pcm(2).Get(), &param), S_OK);
+  ASSERT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(2).Get(), &param), S_OK);
   EXPECT_EQ(encoder->Open(), TESK_E_INVALID_PARAMETER) << "no multiplexer";
   ASSERT_EQ(encoder->Close(), S_OK);
   EXPECT_EQ(encoder->SetAudioBuffer(0, nullptr, 0), TESK_E_INVALID_PARAMETER);

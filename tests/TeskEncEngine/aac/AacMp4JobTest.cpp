@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
 #include "TeskEncEngine/operator/CEncOperator.h"
@@ -23,12 +24,7 @@ namespace {
 using platform::ComPtr;
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 11 + index * 3);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 11 + index * 3); });
 }
 
 // 40 ms of a 440 Hz tone on every channel, from sample first on.
@@ -51,25 +47,6 @@ std::string Probe(const std::string& path, const char* stream, const char* entri
       {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", entries, "-of", "csv=p=0", path});
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   return result.output;
-}
-
-ComPtr<IRovaVideoInfo> VideoFormat(UINT width, UINT height) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(width, height));
-  format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
-
-// 48 kHz, 16 bits.
-ComPtr<IRovaAudioInfo> AudioFormat(INT channels) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
-  return format;
 }
 
 // The job's chain, started: the video and AAC encoders into the
@@ -124,10 +101,10 @@ TEST(AacMp4Job, VideoAndAacPlayWithTheirDurations) {
   } cases[] = {{1920, 2, "1920,1080,1:1\n"}, {1440, 6, "1440,1080,4:3\n"}};
   for (const auto& c : cases) {
     TemporaryFolder folder;
-    const auto videoFormat = VideoFormat(c.width, 1080);
+    const auto videoFormat = Nv12Format(c.width, 1080);
     ASSERT_EQ(videoFormat->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
     videoFormat->SetFieldOrder(2);
-    const auto audioFormat = AudioFormat(c.channels);
+    const auto audioFormat = PcmFormat(c.channels);
     Job job;
     ASSERT_NO_FATAL_FAILURE(
         StartJob(folder.File("job.mp4"), videoFormat.Get(), audioFormat.Get(), 4000000, 128000, job));
@@ -153,8 +130,8 @@ TEST(AacMp4Job, VideoAndAacPlayWithTheirDurations) {
 
 TEST(AacMp4Job, ASplitGivesTwoFilesWhoseAudioAndVideoStartTogether) {
   TemporaryFolder folder;
-  const auto videoFormat = VideoFormat(320, 240);
-  const auto audioFormat = AudioFormat(2);
+  const auto videoFormat = Nv12Format(320, 240);
+  const auto audioFormat = PcmFormat(2);
   Job job;
   ASSERT_NO_FATAL_FAILURE(
       StartJob(folder.File("split.mp4"), videoFormat.Get(), audioFormat.Get(), 1000000, 96000, job));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncodeResult.h"
 #include "support/RecordingMultiplexer.h"
@@ -11,20 +12,12 @@ namespace {
 
 using platform::ComPtr;
 
-ComPtr<IRovaAudioInfo> Format(INT channels, INT bits) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(44100);
-  format->SetBitsPerSample(bits);
-  format->SetChannels(channels);
-  return format;
-}
-
 TEST(PcmEncoder, EveryBlockReachesStreamZeroUnchangedWhateverItsSampleSize) {
   const auto logger = RecordingTeskLogger::Create();
   ComPtr<ITeskAudioEncoder> encoder;
   // Eight-bit audio, which the compressing encoders refuse, passes through.
-  ASSERT_EQ(CPcmEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), logger.Get(), Format(3, 8).Get()), S_OK);
+  ASSERT_EQ(CPcmEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), logger.Get(), PcmFormat(3, 44100, 8).Get()),
+            S_OK);
   EXPECT_EQ(logger->Texts(RecordingTeskLogger::Level::Info),
             std::vector<std::wstring>{L"audio info - channel 3, samples per sec 44100, bits per samples 8"});
   EXPECT_EQ(encoder->GetCodecType(), TeskCodec_Pcm);
@@ -65,7 +58,8 @@ TEST(PcmEncoder, WithoutASourceFormatNothingIsMade) {
   EXPECT_FALSE(encoder);
   EXPECT_EQ(logger->Texts(RecordingTeskLogger::Level::Error).size(), 1u);
   // Pushing without a multiplexer fails instead of reaching for one.
-  ASSERT_EQ(CPcmEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, Format(2, 16).Get()), S_OK);
+  ASSERT_EQ(CPcmEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(2, 44100, 16).Get()),
+            S_OK);
   const BYTE block[] = {1, 2, 3, 4};
   EXPECT_EQ(encoder->SetAudioBuffer(0, block, 4), TESK_E_AUDIO_ENCODE);
 }

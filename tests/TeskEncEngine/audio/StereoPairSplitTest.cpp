@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncodeResult.h"
 #include "platform/com/ComPtr.h"
@@ -17,15 +18,6 @@
 namespace {
 
 using platform::ComPtr;
-
-ComPtr<IRovaAudioInfo> Format(INT channels, INT bits, INT rate = 48000) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(rate);
-  format->SetBitsPerSample(bits);
-  format->SetChannels(channels);
-  return format;
-}
 
 // Every pair's bytes, by stream index, over one block.
 std::map<INT, std::vector<BYTE>> SplitAll(IRovaAudioInfo* format, const std::vector<BYTE>& block) {
@@ -56,12 +48,12 @@ TEST(StereoPairSplit, OnlyTheLayoutsTheEncodersTakeAreAccepted) {
                {2, 32, TESK_E_INVALID_PARAMETER}};
   for (const auto& c : cases) {
     const auto logger = RecordingTeskLogger::Create();
-    EXPECT_EQ(CheckStereoPairSource(logger.Get(), Format(c.channels, c.bits).Get()), c.expected)
+    EXPECT_EQ(CheckStereoPairSource(logger.Get(), PcmFormat(c.channels, 48000, c.bits).Get()), c.expected)
         << c.channels << " channels, " << c.bits << " bits";
     EXPECT_EQ(logger->Lines().size(), c.expected == S_OK ? 0u : 1u);
   }
   const auto logger = RecordingTeskLogger::Create();
-  ASSERT_EQ(CheckStereoPairSource(logger.Get(), Format(3, 16).Get()), TESK_E_INVALID_PARAMETER);
+  ASSERT_EQ(CheckStereoPairSource(logger.Get(), PcmFormat(3, 48000, 16).Get()), TESK_E_INVALID_PARAMETER);
   EXPECT_EQ(logger->Texts(RecordingTeskLogger::Level::Error),
             std::vector<std::wstring>{L"not supported source audio channel - 3ch"});
 }
@@ -69,16 +61,16 @@ TEST(StereoPairSplit, OnlyTheLayoutsTheEncodersTakeAreAccepted) {
 TEST(StereoPairSplit, StereoPassesByteForByteAndMonoGoesToBothSides) {
   std::vector<BYTE> stereo(4000);
   for (std::size_t i = 0; i < stereo.size(); ++i) stereo[i] = static_cast<BYTE>(i * 13);
-  const auto pairs = SplitAll(Format(2, 16).Get(), stereo);
+  const auto pairs = SplitAll(PcmFormat(2, 48000, 16).Get(), stereo);
   ASSERT_EQ(pairs.size(), 1u);
   EXPECT_EQ(pairs.at(0), stereo);
 
   const std::vector<BYTE> mono = {0x01, 0x02, 0x03, 0x04};
-  EXPECT_EQ(SplitAll(Format(1, 16).Get(), mono).at(0), (std::vector<BYTE>{1, 2, 1, 2, 3, 4, 3, 4}));
+  EXPECT_EQ(SplitAll(PcmFormat(1, 48000, 16).Get(), mono).at(0), (std::vector<BYTE>{1, 2, 1, 2, 3, 4, 3, 4}));
 }
 
 TEST(StereoPairSplit, AFailingPairEndsTheBlock) {
-  const auto format = Format(6, 16);
+  const auto format = PcmFormat(6, 48000, 16);
   StereoPairSplitter splitter(format.Get());
   const std::vector<BYTE> block(120);
   std::vector<INT> reached;
@@ -104,7 +96,7 @@ TEST(StereoPairSplit, SixChannels24BitEqualFfmpegsPanPerPair) {
   ASSERT_EQ(made.exitCode, 0) << made.errors;
   const std::vector<BYTE> block = ReadWholeFileBytes(source);
   ASSERT_EQ(block.size(), 24000u * 6 * 3);
-  const auto pairs = SplitAll(Format(6, 24).Get(), block);
+  const auto pairs = SplitAll(PcmFormat(6, 48000, 24).Get(), block);
   ASSERT_EQ(pairs.size(), 3u);
   for (INT pair = 0; pair < 3; ++pair) {
     const std::string expectedPath = folder.File("pair" + std::to_string(pair) + ".raw").string();

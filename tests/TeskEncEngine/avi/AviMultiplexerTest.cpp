@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "EncodeTestMedia.h"
 #include "RiffWalk.h"
 #include "RovaReader/avi/CAviParser.h"
 #include "RovaTool.h"
@@ -30,22 +31,8 @@ namespace {
 
 using platform::ComPtr;
 
-ComPtr<IRovaVideoInfo> SourceFormat(INT width, INT height, UINT rate, UINT scale) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
-  format->SetFrameRate(RovaMakePair(rate, scale));
-  return format;
-}
-
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 13 + index * 7);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 13 + index * 7); });
 }
 
 // The md5 column of ffmpeg's framemd5 of one input's video, stream copied.
@@ -109,7 +96,7 @@ TEST_F(AviMultiplexerTest, TestBackEndsWithPcmReadBackByEveryReader) {
                {TeskCodec_GrassValleyDv, 720, 480, 30000, 1001, "CDVC", "dvvideo", "dv", 33366}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.handler);
-    const ComPtr<IRovaVideoInfo> source = SourceFormat(c.width, c.height, c.rate, c.scale);
+    const ComPtr<IRovaVideoInfo> source = Nv12Format(c.width, c.height, RovaMakePair(c.rate, c.scale));
     ComPtr<ITeskVideoEncoder> video;
     ASSERT_EQ(CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, source.Get(), c.codec, 8000000), S_OK);
     const auto recorder = RecordingMultiplexer::Create();
@@ -202,7 +189,7 @@ TEST_F(AviMultiplexerTest, StreamHeadersOfEachCodecAndTheSystemChunks) {
                {TeskCodec_GrassValleyDv, "CDVC", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.handler);
-    ComPtr<IRovaVideoInfo> format = SourceFormat(1440, 1080, 30000, 1001);
+    ComPtr<IRovaVideoInfo> format = Nv12Format(1440, 1080, RovaMakePair(30000, 1001));
     ASSERT_EQ(format->SetDisplayAspectRatio(RovaMakePair(16, 9)), S_OK);
     format->SetFieldOrder(c.fieldOrder);
     ASSERT_EQ(format->GetPixelAspectRatio(), RovaMakePair(4, 3));
@@ -235,7 +222,8 @@ TEST_F(AviMultiplexerTest, StreamHeadersOfEachCodecAndTheSystemChunks) {
 }
 
 TEST_F(AviMultiplexerTest, ACodecOutsideTheTableMakesNoFile) {
-  const ComPtr<ITeskVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_H264, SourceFormat(64, 48, 25, 1).Get()));
+  const ComPtr<ITeskVideoEncoder> video(
+      new FormatOnlyVideoEncoder(TeskCodec_H264, Nv12Format(64, 48, RovaMakePair(25, 1)).Get()));
   const auto multiplexer = Make("h264.avi");
   EXPECT_EQ(multiplexer->Open(video.Get(), nullptr), TESK_E_INVALID_PARAMETER);
   // The name is taken at creation; nothing is written into it.
@@ -251,13 +239,13 @@ TEST_F(AviMultiplexerTest, ACodecOutsideTheTableMakesNoFile) {
       CAviMultiplexer::CreateInstance(none.ReleaseAndGetAddressOf(), nullptr, WidePath("bare.avi").c_str(), 0, nullptr),
       S_OK);
   const ComPtr<ITeskVideoEncoder> mjpeg(
-      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
+      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, Nv12Format(64, 48, RovaMakePair(25, 1)).Get()));
   EXPECT_EQ(none->Open(mjpeg.Get(), nullptr), TESK_E_INVALID_PARAMETER);
 }
 
 TEST_F(AviMultiplexerTest, ASplitMakesASecondCompleteFile) {
   const ComPtr<ITeskVideoEncoder> video(
-      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
+      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, Nv12Format(64, 48, RovaMakePair(25, 1)).Get()));
   ComPtr<ITeskAudioEncoder> audio;
   ASSERT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, MakeAudioFormat(48000, 16, 2).Get()),
             S_OK);
@@ -305,7 +293,7 @@ TEST_F(AviMultiplexerTest, ASplitMakesASecondCompleteFile) {
 
 TEST_F(AviMultiplexerTest, TheFirstFailureStaysTheStatus) {
   const ComPtr<ITeskVideoEncoder> video(
-      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
+      new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, Nv12Format(64, 48, RovaMakePair(25, 1)).Get()));
   const auto multiplexer = Make("status.avi");
   ASSERT_EQ(multiplexer->Open(video.Get(), nullptr), S_OK);
   const BYTE unit[2] = {1, 2};
@@ -320,7 +308,7 @@ TEST_F(AviMultiplexerTest, AVolumeThatFillsUpIsADiskFullForPushesAndClose) {
   const std::filesystem::path mountPoint = folder_.Path();
   ExpectOnSmallVolume(mountPoint, "size=4m", [&]() -> int {
     const ComPtr<ITeskVideoEncoder> video(
-        new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, SourceFormat(64, 48, 25, 1).Get()));
+        new FormatOnlyVideoEncoder(TeskCodec_MotionJpeg, Nv12Format(64, 48, RovaMakePair(25, 1)).Get()));
     const auto multiplexer = Make("full.avi");
     if (multiplexer->Open(video.Get(), nullptr) != S_OK) return 3;
     const std::vector<BYTE> frame(100000, 7);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine.h"
 #include "TeskEncEngine/server/EngineComposites.h"
@@ -56,22 +57,13 @@ EncodeParts TestParts() {
 }
 
 ComPtr<IRovaVideoInfo> VideoFormat(UINT width, UINT height) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(width, height));
+  auto format = Nv12Format(width, height);
   EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
-  format->SetFrameRate(RovaMakePair(25, 1));
   return format;
 }
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 7 + index * 5);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 7 + index * 5); });
 }
 
 // 40 ms of a 440 Hz tone in stereo.

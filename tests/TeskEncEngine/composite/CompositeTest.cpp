@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine.h"
 #include "TeskEncEngine/server/EngineComposites.h"
@@ -29,15 +30,6 @@ ComPtr<Interface> Make(const EncodeParts& parts) {
   ComPtr<Interface> composite;
   EXPECT_EQ(CreateEngineComposite(platform::IidOf<Interface>(), composite.ReleaseAndGetVoidAddress(), parts), S_OK);
   return composite;
-}
-
-ComPtr<IRovaVideoInfo> VideoFormat() {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(64, 48));
-  format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
 }
 
 // Each video row of a table answers a code of its own, so the code shows
@@ -78,7 +70,7 @@ void ExpectDevice(const DeviceCase& c) {
   ASSERT_EQ(composite->SetLogger(logger.Get()), S_OK);
   Record record;
   if constexpr (requires { record.EncodeDevice; }) record.EncodeDevice = c.device;
-  EXPECT_EQ(composite->SetVideoEncodeParam(VideoFormat().Get(), &record), c.result);
+  EXPECT_EQ(composite->SetVideoEncodeParam(Nv12Format(64, 48).Get(), &record), c.result);
   const auto errors = logger->Texts(Level::Error);
   if (c.line) {
     ASSERT_EQ(errors.size(), 1u);
@@ -142,7 +134,7 @@ HRESULT CallRow(VideoBackEndFactory<Record> row, IRovaVideoInfo* format, Record 
 // nothing handed out.
 TEST(Composite, BackEndsWithoutTheirDeviceAnswerAsThisMachine) {
   const VideoBackEnds& rows = EngineEncodeParts().video;
-  const auto format = VideoFormat();
+  const auto format = Nv12Format(64, 48);
   ITeskVideoEncoder* out = nullptr;
   EXPECT_EQ(CallRow(rows.CNvEncAvcEncoder, format.Get(), TeskAvcEncodeParam(), &out), TESK_E_NVENC_INIT);
   EXPECT_EQ(CallRow(rows.CVCEAvcEncoder, format.Get(), TeskAvcEncodeParam(), &out), TESK_E_AMF_INIT);
@@ -218,7 +210,7 @@ TEST(Composite, PrepareBeforeTheContainerOrWithoutAnEncoderFailsBeforeAnyFile) {
 
 TEST(Composite, NullRecordsAreRefused) {
   auto avc = Make<ITeskAvcAacMp4Encoder>(EngineEncodeParts());
-  EXPECT_EQ(avc->SetVideoEncodeParam(VideoFormat().Get(), nullptr), E_POINTER);
+  EXPECT_EQ(avc->SetVideoEncodeParam(Nv12Format(64, 48).Get(), nullptr), E_POINTER);
   EXPECT_EQ(avc->SetAudioEncodeParam(MakeAudioFormat(48000, 16, 2).Get(), nullptr), E_POINTER);
   EXPECT_EQ(avc->SetContainerParam(L"/tmp/x.mp4", 1, nullptr), E_POINTER);
 }
@@ -251,7 +243,7 @@ TEST(Composite, PrepareOpensTheMultiplexerWithTheEncodersAndHandsItToThem) {
     SCOPED_TRACE(c.audio ? "video and audio" : "video only");
     auto avc = Make<ITeskAvcAacMp4Encoder>(parts);
     TeskAvcEncodeParam video;
-    ASSERT_EQ(avc->SetVideoEncodeParam(VideoFormat().Get(), &video), S_OK);
+    ASSERT_EQ(avc->SetVideoEncodeParam(Nv12Format(64, 48).Get(), &video), S_OK);
     TeskAacEncodeParam aac;
     aac.Bitrate = 128000;
     if (c.audio) {

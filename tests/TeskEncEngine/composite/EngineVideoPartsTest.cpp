@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/composite/CompositeRecipes.h"
 #include "TeskEncEngine/parts/EncodeParts.h"
@@ -14,15 +15,6 @@
 namespace {
 
 using platform::ComPtr;
-
-ComPtr<IRovaVideoInfo> Nv12(INT width, INT height) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(VideoFourCC_NV12), S_OK);
-  format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
-  format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
 
 // What the recipe picks for a record's device, made from this build's parts:
 // the result, and the codec of the back end made.
@@ -47,7 +39,7 @@ Record WithDevice(INT device) {
 TEST(EngineVideoParts, EachRecordAndDeviceMakesItsBackEndOnThisMachine) {
   ScopedEnvironment environment;
   environment.Set("VYRA_TEST_EMULATED_GPU", "0");
-  const auto format = Nv12(320, 240);
+  const auto format = Nv12Format(320, 240);
   using Result = std::pair<HRESULT, TeskCodecType>;
   // Without Quick Sync hardware its classes run on the soft implementation;
   // HEVC and AV1 have no software back end; NVENC and AMF find no device.
@@ -65,13 +57,13 @@ TEST(EngineVideoParts, EachRecordAndDeviceMakesItsBackEndOnThisMachine) {
   EXPECT_EQ(Make(recipes::MJpeg, jpeg, format.Get()), Result(S_OK, TeskCodec_MotionJpeg));
   // Of the Video for Windows codecs this machine has the DV compressor.
   TeskVfwEncodeParam vfw{};
-  EXPECT_EQ(Make(recipes::Vfw, vfw, Nv12(720, 480).Get()), Result(S_OK, TeskCodec_GrassValleyDv));
+  EXPECT_EQ(Make(recipes::Vfw, vfw, Nv12Format(720, 480).Get()), Result(S_OK, TeskCodec_GrassValleyDv));
   vfw.Codec = 1;
-  EXPECT_EQ(Make(recipes::Vfw, vfw, Nv12(720, 480).Get()).first, TESK_E_LIBRARY_NOT_FOUND);
+  EXPECT_EQ(Make(recipes::Vfw, vfw, Nv12Format(720, 480).Get()).first, TESK_E_LIBRARY_NOT_FOUND);
 }
 
 TEST(EngineVideoParts, APictureTooLargeForTheBackEndIsRefusedAndNothingIsMade) {
-  const auto huge = Nv12(8192, 64);
+  const auto huge = Nv12Format(8192, 64);
   auto avc = WithDevice<TeskAvcEncodeParam>(1);
   const auto part = recipes::Avc(EngineEncodeParts().video, avc);
   ComPtr<ITeskVideoEncoder> encoder;

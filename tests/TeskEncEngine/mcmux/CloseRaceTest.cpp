@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "McMuxJob.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
@@ -30,11 +31,7 @@ using platform::ComPtr;
 using Unit = RecordingMultiplexer::Unit;
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i) memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 7 + index);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 7 + index); });
 }
 
 std::vector<Unit> VideoUnits(TeskCodecType codec, int frames) {
@@ -66,7 +63,7 @@ std::vector<Unit> AacUnits(int blocks) {
   TeskAacEncodeParam aac;
   aac.Bitrate = 128000;
   ComPtr<ITeskAudioEncoder> encoder;
-  EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, McMuxPcm(2).Get(), &aac), S_OK);
+  EXPECT_EQ(CMcAacEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(2).Get(), &aac), S_OK);
   const auto collector = RecordingMultiplexer::Create();
   EXPECT_EQ(encoder->SetMultiplexer(collector.Get()), S_OK);
   EXPECT_EQ(encoder->Open(), S_OK);
@@ -153,7 +150,7 @@ TEST(MultiplexerCloseRace, PushesRacingCloseAreEitherInTheFileOrRefused) {
                                              platform::WideFromPath(folder.File("race.ts")).c_str(), 1, &container),
           S_OK);
       ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_H264, McMuxNv12(320, 240).Get()));
-      ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, McMuxPcm(2).Get()));
+      ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, PcmFormat(2).Get()));
       ASSERT_EQ(ts->Open(video.Get(), audio.Get()), S_OK);
       Race(ts.Get(), h264, aac, random);
     }
@@ -165,7 +162,7 @@ TEST(MultiplexerCloseRace, PushesRacingCloseAreEitherInTheFileOrRefused) {
                                            platform::WideFromPath(folder.File("race.webm")).c_str(), 1, &container),
           S_OK);
       ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_Vp9, McMuxNv12(320, 240).Get()));
-      ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Opus, McMuxPcm(2).Get()));
+      ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Opus, PcmFormat(2).Get()));
       ASSERT_EQ(webm->Open(video.Get(), audio.Get()), S_OK);
       Race(webm.Get(), vp9, opus, random);
     }

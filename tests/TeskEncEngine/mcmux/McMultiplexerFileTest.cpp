@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "McMuxJob.h"
+#include "MultiplexerResults.h"
 #include "TeskEncEngine/mcmux/CMcM2psMultiplexer.h"
 #include "TeskEncEngine/mcmux/CMcMp4Multiplexer.h"
 #include "TeskEncEngine/mcmux/CMcMptsMultiplexer.h"
@@ -80,14 +81,14 @@ struct Job {
 
 void CheckVideo(const TemporaryFolder& folder, const std::string& path, const McMuxJobResult& job, const Job& c,
                 const char* container) {
-  const auto decoded = McMuxPictureSums(path, false);
+  const auto decoded = PictureSums(path);
   EXPECT_EQ(decoded.size(), 25u) << c.name;
   const std::string es = folder.File("decoded.es").string();
   std::ofstream(es, std::ios::binary) << job.videoBytes;
-  EXPECT_EQ(decoded, McMuxPictureSums(es, false, c.esFormat)) << c.name;
+  EXPECT_EQ(decoded, PictureSums(es, false, c.esFormat)) << c.name;
   if (!c.sameUnits) return;
   const std::string reference = FfmpegCopy(folder, job.videoBytes, c.esFormat, container);
-  EXPECT_EQ(McMuxPictureSums(path, true), McMuxPictureSums(reference, true)) << c.name;
+  EXPECT_EQ(PictureSums(path, true), PictureSums(reference, true)) << c.name;
 }
 
 TEST(McMultiplexerFile, Mp4FastStartHoldsEveryUnitWithTheIndexFirst) {
@@ -107,7 +108,7 @@ TEST(McMultiplexerFile, Mp4FastStartHoldsEveryUnitWithTheIndexFirst) {
     const McMuxJobResult job = RunMcMuxJob(multiplexer.Get(), c.video, c.audio, 25);
     ASSERT_EQ(job.pushes, S_OK) << c.name << "\n" << Complaints(*logger);
     ASSERT_EQ(multiplexer->Close(), S_OK) << c.name << "\n" << Complaints(*logger);
-    const std::string path = McMuxPathOf(multiplexer.Get(), 0);
+    const std::string path = ResultPath(multiplexer.Get(), 0);
     EXPECT_EQ(Streams(path), c.streams) << c.name;
     const ProgramResult atoms = RunProgram({"AtomicParsley", path, "-T"});
     const std::size_t moov = atoms.output.find("Atom moov");
@@ -146,7 +147,7 @@ TEST(McMultiplexerFile, TransportStreamCarriesOneAudioStreamPerPairAndItsTables)
       const McMuxJobResult job = RunMcMuxJob(multiplexer.Get(), c.video, c.audio, 25);
       ASSERT_EQ(job.pushes, S_OK) << c.name << "\n" << Complaints(*logger);
       ASSERT_EQ(multiplexer->Close(), S_OK) << c.name << "\n" << Complaints(*logger);
-      const std::string path = McMuxPathOf(multiplexer.Get(), 0);
+      const std::string path = ResultPath(multiplexer.Get(), 0);
       // Audio was added first.
       EXPECT_EQ(Streams(path), c.streams) << c.name;
       const ProgramResult tables = RunProgram({"tsinfo", path});
@@ -169,7 +170,7 @@ TEST(McMultiplexerFile, ProgramStreamCarriesMpeg2VideoAndMpegAudio) {
   const McMuxJobResult job = RunMcMuxJob(multiplexer.Get(), c.video, c.audio, 25);
   EXPECT_EQ(job.pushes, S_OK);
   ASSERT_EQ(multiplexer->Close(), S_OK);
-  const std::string path = McMuxPathOf(multiplexer.Get(), 0);
+  const std::string path = ResultPath(multiplexer.Get(), 0);
   EXPECT_EQ(Streams(path), "0,mp2,audio\n1,mpeg2video,video,\n");
   EXPECT_EQ(DecodeWarnings(path), "");
   CheckVideo(folder, path, job, c, "vob");

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "McMuxJob.h"
+#include "MultiplexerResults.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/mcmux/CMcM2psMultiplexer.h"
 #include "TeskEncEngine/mcmux/CMcMp4Multiplexer.h"
@@ -52,7 +54,7 @@ TEST(McMultiplexer, PushesOutsideTheAnnouncedStreamsAreRefusedAndLogged) {
                                                Wide(folder.File("bad.ts")).c_str(), 1, &container),
             S_OK);
   ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(TeskCodec_H264, McMuxNv12(320, 240).Get(), 1000000));
-  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, McMuxPcm(6).Get(), 128000));
+  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, PcmFormat(6).Get(), 128000));
   ASSERT_EQ(ts->Open(video.Get(), audio.Get()), S_OK);
   const BYTE unit[4] = {0, 0, 1, 9};
   EXPECT_EQ(ts->SetVideoEsBuffer(1, 0, unit, sizeof unit), S_FALSE);
@@ -67,7 +69,7 @@ TEST(McMultiplexer, PushesOutsideTheAnnouncedStreamsAreRefusedAndLogged) {
   EXPECT_EQ(ts->Close(), S_OK);
 
   // Nothing reaches a closed file.
-  const std::string path = McMuxPathOf(ts.Get(), 0);
+  const std::string path = ResultPath(ts.Get(), 0);
   const INT64 size = FileSize(path);
   EXPECT_EQ(ts->SetVideoEsBuffer(0, 0, unit, sizeof unit), S_FALSE);
   EXPECT_EQ(ts->SetAudioEsBuffer(0, 0, unit, sizeof unit), E_INVALIDARG);
@@ -100,7 +102,7 @@ TEST(McMultiplexer, StreamCountsFollowTheContainerAndCodecsOutsideItAreRefused) 
                                                  Wide(folder.File("counts.mpg")).c_str(), 1, &container),
               S_OK);
     ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(c.video, McMuxNv12(320, 240).Get(), 1000000));
-    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, McMuxPcm(c.channels).Get(), 128000));
+    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, PcmFormat(c.channels).Get(), 128000));
     EXPECT_EQ(ps->Open(video.Get(), audio.Get()), c.open) << c.name;
     const BYTE unit[2] = {0xFF, 0xFD};
     EXPECT_EQ(ps->SetAudioEsBuffer(c.lastAudioIndex + 1, 0, unit, sizeof unit), E_INVALIDARG) << c.name;
@@ -111,7 +113,7 @@ TEST(McMultiplexer, StreamCountsFollowTheContainerAndCodecsOutsideItAreRefused) 
   ASSERT_EQ(CMcMp4Multiplexer::CreateInstance(mp4.ReleaseAndGetAddressOf(), nullptr,
                                               Wide(folder.File("counts.mp4")).c_str(), 1, &container),
             S_OK);
-  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, McMuxPcm(5).Get(), 128000));
+  ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(TeskCodec_Aac, PcmFormat(5).Get(), 128000));
   ASSERT_EQ(mp4->Open(nullptr, audio.Get()), S_OK);
   const BYTE unit[2] = {0xFF, 0xF1};
   EXPECT_EQ(mp4->SetAudioEsBuffer(3, 0, unit, sizeof unit), E_INVALIDARG);
@@ -130,7 +132,7 @@ TEST(McMultiplexer, AnAudioOnlyTransportStreamStillHasItsProgram) {
   ASSERT_EQ(job.pushes, S_OK);
   ASSERT_EQ(ts->Close(), S_OK);
   const ProgramResult programs = RunProgram({"ffprobe", "-v", "error", "-show_entries", "program=program_id,pmt_pid",
-                                             "-of", "csv=p=0", McMuxPathOf(ts.Get(), 0)});
+                                             "-of", "csv=p=0", ResultPath(ts.Get(), 0)});
   EXPECT_EQ(programs.output, "1,4097,\n\n") << programs.errors;
 }
 
@@ -228,7 +230,7 @@ TEST(McMultiplexer, FastStartCloseWithoutUnitsOrAbortedFinishesNothing) {
   ASSERT_EQ(mp4->Open(video.Get(), nullptr), S_OK);
   EXPECT_EQ(mp4->GetCurrentOutputFileSize(), 0);
   EXPECT_EQ(closing->CloseWithProgress(0, nullptr, nullptr), S_OK);
-  EXPECT_EQ(FileSize(McMuxPathOf(mp4.Get(), 0)), 0);
+  EXPECT_EQ(FileSize(ResultPath(mp4.Get(), 0)), 0);
 
   ASSERT_EQ(mp4->ResetForSplit(), S_OK);
   const McMuxJobResult job = RunMcMuxJob(mp4.Get(), TeskCodec_H264, {TeskCodec_Aac, 2}, 10);
@@ -237,7 +239,7 @@ TEST(McMultiplexer, FastStartCloseWithoutUnitsOrAbortedFinishesNothing) {
   // The job opened the split's file again, which wrote it anew.
   ASSERT_EQ(mp4->GetResultOutputFileCount(), 2);
   // The aborted file was never finished: no index anywhere.
-  const ProgramResult atoms = RunProgram({"AtomicParsley", McMuxPathOf(mp4.Get(), 1), "-T"});
+  const ProgramResult atoms = RunProgram({"AtomicParsley", ResultPath(mp4.Get(), 1), "-T"});
   EXPECT_EQ(atoms.output.find("Atom moov"), std::string::npos) << atoms.output;
 }
 

@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <sstream>
-
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/aac/CMcAacEncoder.h"
 #include "TeskEncEngine/mpa/CMFTMpaEncoder.h"
-#include "platform/text/Path.h"
 #include "support/LibavVideoEncoder.h"
-#include "support/RunProgram.h"
 #include "support/VideoCopyingMultiplexer.h"
 
 namespace {
@@ -20,29 +16,6 @@ using platform::ComPtr;
 constexpr INT64 kTicks = 27000000;
 constexpr std::size_t kSamplesPerFrame = 1920;  // 40 ms at 48 kHz
 
-ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4);
-  return frame;
-}
-
-std::vector<BYTE> Tone(INT channels, std::size_t first) {
-  std::vector<BYTE> block(kSamplesPerFrame * static_cast<std::size_t>(channels) * 2);
-  for (std::size_t i = 0; i < kSamplesPerFrame; ++i) {
-    for (INT c = 0; c < channels; ++c) {
-      const auto value = static_cast<std::int16_t>(
-          5000 * std::sin(2 * M_PI * (330 + 110 * c) * static_cast<double>(first + i) / 48000));
-      const std::size_t at = (i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * 2;
-      block[at] = static_cast<BYTE>(value & 0xFF);
-      block[at + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
-    }
-  }
-  return block;
-}
-
 void Note(HRESULT& first, HRESULT result) {
   if (FAILED(result) && SUCCEEDED(first)) first = result;
 }
@@ -50,22 +23,9 @@ void Note(HRESULT& first, HRESULT result) {
 }  // namespace
 
 ComPtr<IRovaVideoInfo> McMuxNv12(UINT width, UINT height) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(width, height));
+  auto format = Nv12Format(width, height);
   EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
-  format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(2);
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> McMuxPcm(INT channels) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
   return format;
 }
 
@@ -79,7 +39,7 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
               S_OK);
   }
   ComPtr<ITeskAudioEncoder> encoder;
-  const auto audioFormat = McMuxPcm(audio.channels);
+  const auto audioFormat = PcmFormat(audio.channels);
   if (audio.codec == TeskCodec_Aac) {
     TeskAacEncodeParam aac;
     aac.Bitrate = 128000;
@@ -102,10 +62,10 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
   for (int i = 0; i < frames; ++i) {
     const INT64 time = i * kTicks / 25;
     if (encoder) {
-      const auto block = Tone(audio.channels, static_cast<std::size_t>(i) * kSamplesPerFrame);
+      const auto block = JobTone(audio.channels, static_cast<std::size_t>(i) * kSamplesPerFrame, kSamplesPerFrame);
       Note(result.pushes, encoder->SetAudioBuffer(time, block.data(), static_cast<UINT>(block.size())));
     }
-    if (video) Note(result.pushes, video->SetVideoFrame(time, Picture(videoFormat.Get(), i).Get(), 0));
+    if (video) Note(result.pushes, video->SetVideoFrame(time, JobPicture(videoFormat.Get(), i).Get(), 0));
   }
   if (encoder) Note(result.pushes, encoder->Flush());
   if (video) Note(result.pushes, video->Flush());
@@ -117,25 +77,4 @@ McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCod
   }
   result.videoBytes = copy->VideoBytes();
   return result;
-}
-
-std::string McMuxPathOf(ITeskMultiplexer* multiplexer, INT index) {
-  const wchar_t* path = nullptr;
-  EXPECT_EQ(multiplexer->GetResultOutputFilePath(index, &path), S_OK);
-  return platform::PathFromWide(path ? path : L"").string();
-}
-
-std::vector<std::string> McMuxPictureSums(const std::string& path, bool copy, const char* format) {
-  std::vector<std::string> arguments{"ffmpeg", "-v", "error"};
-  if (format) arguments.insert(arguments.end(), {"-f", format});
-  arguments.insert(arguments.end(), {"-i", path, "-map", "0:v"});
-  if (copy) arguments.insert(arguments.end(), {"-c", "copy"});
-  arguments.insert(arguments.end(), {"-f", "framemd5", "-"});
-  const ProgramResult result = RunProgram(arguments);
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> sums;
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 1));
-  return sums;
 }

@@ -4,7 +4,6 @@
 // back end made them, for the checksums of what the file holds.
 
 #include <string>
-#include <vector>
 
 #include "TeskMultiplexer.h"
 #include "platform/com/ComPtr.h"
@@ -19,8 +18,8 @@ struct McMuxJobResult {
   HRESULT pushes = S_OK;   // the first failed push, S_OK when none failed
 };
 
+// Progressive 4:3 NV12 at 25 per second.
 platform::ComPtr<IRovaVideoInfo> McMuxNv12(UINT width, UINT height);
-platform::ComPtr<IRovaAudioInfo> McMuxPcm(INT channels);
 
 // Opens multiplexer on the back end of videoCodec (none for
 // TeskCodec_UnknownVideo) and the audio encoder, pushes frames pictures of
@@ -28,11 +27,3 @@ platform::ComPtr<IRovaAudioInfo> McMuxPcm(INT channels);
 // multiplexer is left open.
 McMuxJobResult RunMcMuxJob(ITeskMultiplexer* multiplexer, TeskCodecType videoCodec, const McMuxJobAudio& audio,
                            int frames);
-
-std::string McMuxPathOf(ITeskMultiplexer* multiplexer, INT index);
-
-// The picture checksums of a file's video (or an elementary stream in
-// format), in order; no lines when ffmpeg cannot read it.
-// copy: the checksums of the coded units as the container holds them;
-// else of the decoded pictures.
-std::vector<std::string> McMuxPictureSums(const std::string& path, bool copy, const char* format = nullptr);

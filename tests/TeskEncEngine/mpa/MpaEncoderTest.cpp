@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/mpa/MpaTime.h"
 #include "TeskEncodeResult.h"
@@ -19,15 +20,6 @@
 namespace {
 
 using platform::ComPtr;
-
-ComPtr<IRovaAudioInfo> Pcm(INT channels, INT rate = 48000) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(rate);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
-  return format;
-}
 
 std::vector<BYTE> Tones(INT channels, std::size_t frames) {
   std::vector<BYTE> bytes(frames * static_cast<std::size_t>(channels) * 2);
@@ -46,8 +38,9 @@ struct Encoding {
   explicit Encoding(INT channels, INT bitrate = 224000) {
     TeskMpaEncodeParam param;
     param.Bitrate = bitrate;
-    EXPECT_EQ(CMFTMpaEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, Pcm(channels).Get(), &param),
-              S_OK);
+    EXPECT_EQ(
+        CMFTMpaEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(channels).Get(), &param),
+        S_OK);
     if (encoder) {
       EXPECT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     }
@@ -144,10 +137,10 @@ TEST(MpaEncoderTest, RefusalsAndRefusedSettings) {
   param.Bitrate = 224000;
   ComPtr<ITeskAudioEncoder> refused;
   // MPEG-1 audio has no 8 kHz: the transform refuses the types.
-  EXPECT_EQ(CMFTMpaEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, Pcm(2, 8000).Get(), &param),
+  EXPECT_EQ(CMFTMpaEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, PcmFormat(2, 8000).Get(), &param),
             platform::mf::MF_E_INVALIDTYPE);
   EXPECT_FALSE(refused);
-  EXPECT_EQ(CMFTMpaEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, Pcm(2).Get(), nullptr),
+  EXPECT_EQ(CMFTMpaEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, PcmFormat(2).Get(), nullptr),
             TESK_E_INVALID_PARAMETER);
 }
 

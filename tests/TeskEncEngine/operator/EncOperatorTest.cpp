@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/stream/CSourceStream.h"
 #include "TeskEncodeResult.h"
@@ -48,11 +49,7 @@ int FakeStatVfs(const char*, struct statvfs* result) {
 }
 
 ComPtr<IRovaVideoFrame> FrameOf(IRovaVideoInfo* format, BYTE value) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  std::fill_n(memory->GetBufferPointer(), memory->GetBufferSize(), value);
-  return frame;
+  return FilledPicture(format, [value](INT) { return value; });
 }
 
 // One job: a source stream, the fake video back end, the PCM encoder and
@@ -63,10 +60,7 @@ struct Job {
       EncOperatorEnvironment environment = EncOperatorEnvironment()) {
     video = FakeVideoEncoder::Create(rateNumerator, rateDenominator);
     EXPECT_EQ(video->GetVideoInfo(videoFormat.ReleaseAndGetAddressOf()), S_OK);
-    EXPECT_EQ(CreateRovaAudioInfo(audioFormat.ReleaseAndGetAddressOf(), nullptr), S_OK);
-    audioFormat->SetSamplesPerSec(48000);
-    audioFormat->SetBitsPerSample(16);
-    audioFormat->SetChannels(2);
+    audioFormat = PcmFormat(2);
     EXPECT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, audioFormat.Get()), S_OK);
     EXPECT_EQ(CreateSourceStream(stream.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_EQ(stream->PrepareStream(logger.Get(), videoFormat.Get(), audioFormat.Get()), S_OK);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskMultiplexer.h"
 #include "platform/com/ComObject.h"
@@ -20,10 +21,7 @@ class FakeVideoEncoder final : public platform::ComObject<ITeskVideoEncoder> {
  public:
   static platform::ComPtr<FakeVideoEncoder> Create(UINT rateNumerator, UINT rateDenominator) {
     platform::ComPtr<FakeVideoEncoder> encoder(new FakeVideoEncoder);
-    CreateRovaVideoInfo(encoder->format_.ReleaseAndGetAddressOf(), nullptr);
-    EXPECT_EQ(encoder->format_->SetFourCC(RovaFourCC("NV12")), S_OK);
-    encoder->format_->SetSize(RovaMakePair(64, 48));
-    encoder->format_->SetFrameRate(RovaMakePair(rateNumerator, rateDenominator));
+    encoder->format_ = Nv12Format(64, 48, RovaMakePair(rateNumerator, rateDenominator));
     return encoder;
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/operator/CEncOperator.h"
 #include "TeskEncEngine/stream/CSourceStream.h"
@@ -15,22 +16,8 @@ namespace {
 
 using platform::ComPtr;
 
-ComPtr<IRovaVideoInfo> Nv12(INT width, INT height) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
-  format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
-
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 7 + index * 9);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 7 + index * 9); });
 }
 
 TEST(LibavVideoEncoder, EveryCodecPushesItsPacketsWithTheirTimes) {
@@ -45,7 +32,7 @@ TEST(LibavVideoEncoder, EveryCodecPushesItsPacketsWithTheirTimes) {
                {TeskCodec_Vp9, 128, 64, false}};
   for (const auto& c : cases) {
     for (const bool typed : {false, true}) {
-      const ComPtr<IRovaVideoInfo> format = Nv12(c.width, c.height);
+      const ComPtr<IRovaVideoInfo> format = Nv12Format(c.width, c.height);
       ComPtr<ITeskVideoEncoder> encoder;
       ASSERT_EQ(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, format.Get(), c.codec, 2000000),
                 S_OK)
@@ -75,7 +62,7 @@ TEST(LibavVideoEncoder, EveryCodecPushesItsPacketsWithTheirTimes) {
 }
 
 TEST(LibavVideoEncoder, AnOperatorRunEncodesEveryFrameThroughIt) {
-  const ComPtr<IRovaVideoInfo> format = Nv12(64, 48);
+  const ComPtr<IRovaVideoInfo> format = Nv12Format(64, 48);
   ComPtr<ITeskVideoEncoder> video;
   ASSERT_EQ(CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, format.Get(), TeskCodec_H264, 1000000),
             S_OK);
@@ -99,9 +86,10 @@ TEST(LibavVideoEncoder, AnOperatorRunEncodesEveryFrameThroughIt) {
 
 TEST(LibavVideoEncoder, OtherCodecsAndFormatsAreRefused) {
   ComPtr<ITeskVideoEncoder> encoder;
-  EXPECT_EQ(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, Nv12(64, 48).Get(), TeskCodec_Pcm, 0),
-            TESK_E_INVALID_PARAMETER);
-  const ComPtr<IRovaVideoInfo> bgra = Nv12(64, 48);
+  EXPECT_EQ(
+      CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, Nv12Format(64, 48).Get(), TeskCodec_Pcm, 0),
+      TESK_E_INVALID_PARAMETER);
+  const ComPtr<IRovaVideoInfo> bgra = Nv12Format(64, 48);
   ASSERT_EQ(bgra->SetFourCC(RovaFourCC("BGRA")), S_OK);
   EXPECT_EQ(CreateLibavVideoEncoder(encoder.ReleaseAndGetAddressOf(), nullptr, bgra.Get(), TeskCodec_H264, 0),
             TESK_E_INVALID_PARAMETER);

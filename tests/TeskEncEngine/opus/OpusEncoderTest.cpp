@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncodeResult.h"
 #include "support/RecordingMultiplexer.h"
@@ -17,15 +18,6 @@ namespace {
 using platform::ComPtr;
 
 constexpr INT64 kTicksPer20Ms = 540'000;
-
-ComPtr<IRovaAudioInfo> Pcm(INT channels, INT rate = 48000) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(rate);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
-  return format;
-}
 
 // The amplitude of channel c's 1 kHz tone: each pair louder than the one before.
 double Amplitude(INT channel) { return 2000.0 + 5000.0 * (channel / 2); }
@@ -47,9 +39,9 @@ struct Encoding {
   explicit Encoding(INT channels, INT rate = 48000) {
     TeskOpusEncodeParam param;
     param.Bitrate = 96000;
-    EXPECT_EQ(
-        COpusEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, Pcm(channels, rate).Get(), &param),
-        S_OK);
+    EXPECT_EQ(COpusEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(channels, rate).Get(),
+                                           &param),
+              S_OK);
     if (encoder) {
       EXPECT_EQ(encoder->SetMultiplexer(multiplexer.Get()), S_OK);
     }
@@ -158,12 +150,12 @@ TEST(OpusEncoderTest, FailuresAreTheEnginesCodes) {
   param.Bitrate = 64000;
   ComPtr<ITeskAudioEncoder> refused;
   // libopus takes 8, 12, 16, 24 and 48 kHz only.
-  EXPECT_EQ(COpusEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, Pcm(2, 44100).Get(), &param),
+  EXPECT_EQ(COpusEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, PcmFormat(2, 44100).Get(), &param),
             TESK_E_OPUS_CREATE);
   EXPECT_FALSE(refused);
-  EXPECT_EQ(COpusEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, Pcm(3).Get(), &param),
+  EXPECT_EQ(COpusEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, PcmFormat(3).Get(), &param),
             TESK_E_INVALID_PARAMETER);
-  EXPECT_EQ(COpusEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, Pcm(2).Get(), nullptr),
+  EXPECT_EQ(COpusEncoder::CreateInstance(refused.ReleaseAndGetAddressOf(), nullptr, PcmFormat(2).Get(), nullptr),
             TESK_E_INVALID_PARAMETER);
 
   Encoding encoding(4);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/avi/CAviMultiplexer.h"
 #include "TeskEncEngine/mcmux/CMcMp4Multiplexer.h"
@@ -30,12 +31,8 @@ namespace {
 using platform::ComPtr;
 
 ComPtr<IRovaVideoInfo> Picture() {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(320, 240));
+  auto format = Nv12Format(320, 240);
   EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
-  format->SetFrameRate(RovaMakePair(25, 1));
   return format;
 }
 

@@ -4,10 +4,11 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
+#include "MultiplexerResults.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/operator/CEncOperator.h"
 #include "TeskEncEngine/paxmp4/CPaxMp4Multiplexer.h"
@@ -26,23 +27,14 @@ namespace {
 using platform::ComPtr;
 
 ComPtr<IRovaVideoInfo> Nv12(UINT width, UINT height, UINT64 aspect) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(width, height));
+  auto format = Nv12Format(width, height);
   EXPECT_EQ(format->SetDisplayAspectRatio(aspect), S_OK);
-  format->SetFrameRate(RovaMakePair(25, 1));
   format->SetFieldOrder(2);
   return format;
 }
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 13 + index * 5);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 13 + index * 5); });
 }
 
 std::string Probe(const std::string& path, const std::string& entries) {
@@ -50,23 +42,6 @@ std::string Probe(const std::string& path, const std::string& entries) {
                                            "-show_entries", entries, "-of", "csv=p=0", path});
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   return result.output;
-}
-
-// The picture checksums of a file's video, in order.
-std::vector<std::string> PictureSums(const std::string& path) {
-  const ProgramResult result = RunProgram({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"});
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> sums;
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 1));
-  return sums;
-}
-
-std::string PathOf(ITeskMultiplexer* multiplexer, INT index) {
-  const wchar_t* path = nullptr;
-  EXPECT_EQ(multiplexer->GetResultOutputFilePath(index, &path), S_OK);
-  return platform::PathFromWide(path ? path : L"").string();
 }
 
 TEST(PaxMp4MultiplexerFile, AJobWritesPlayableFilesWithShownLinesAndPixelShape) {
@@ -103,7 +78,7 @@ TEST(PaxMp4MultiplexerFile, AJobWritesPlayableFilesWithShownLinesAndPixelShape) 
     ASSERT_EQ(encoder->StopEncode(), S_OK);
     ASSERT_EQ(multiplexer->GetMuxErrorStatus(), S_OK);
     ASSERT_EQ(multiplexer->GetResultOutputFileCount(), 1);
-    const std::string path = PathOf(multiplexer.Get(), 0);
+    const std::string path = ResultPath(multiplexer.Get(), 0);
     EXPECT_EQ(Probe(path, "stream=width,height,sample_aspect_ratio,nb_read_frames"), c.expected);
     EXPECT_EQ(Probe(path, "stream=duration"), "1.200000\n");
 
@@ -147,8 +122,8 @@ TEST(PaxMp4MultiplexerFile, ASplitGivesTwoCompleteFiles) {
               S_OK);
   ASSERT_EQ(encoder->StopEncode(), S_OK);
   ASSERT_EQ(multiplexer->GetResultOutputFileCount(), 2);
-  EXPECT_EQ(Probe(PathOf(multiplexer.Get(), 0), "stream=nb_read_frames,duration"), "2.000000,50\n");
-  EXPECT_EQ(Probe(PathOf(multiplexer.Get(), 1), "stream=nb_read_frames,duration"), "1.000000,25\n");
+  EXPECT_EQ(Probe(ResultPath(multiplexer.Get(), 0), "stream=nb_read_frames,duration"), "2.000000,50\n");
+  EXPECT_EQ(Probe(ResultPath(multiplexer.Get(), 1), "stream=nb_read_frames,duration"), "1.000000,25\n");
 }
 
 // A job longer than it said: the index does not fit the room kept for it,
@@ -195,7 +170,7 @@ TEST(PaxMp4MultiplexerFile, AJobLongerThanExpectedStillHasItsIndexInFront) {
                 S_OK);
   ASSERT_EQ(multiplexer->Close(), S_OK);
   ASSERT_EQ(multiplexer->GetMuxErrorStatus(), S_OK);
-  const std::string path = PathOf(multiplexer.Get(), 0);
+  const std::string path = ResultPath(multiplexer.Get(), 0);
   std::ifstream file(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   std::string order;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncEngine/paxmp4/PaxMp4Records.h"
@@ -86,22 +87,9 @@ class SleepCountingClock final : public PollingClock {
 };
 
 ComPtr<IRovaVideoInfo> VideoFormat(UINT width, UINT height, UINT64 aspect, INT fieldOrder = 2) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(width, height));
+  auto format = Nv12Format(width, height, RovaMakePair(30000, 1001));
   EXPECT_EQ(format->SetDisplayAspectRatio(aspect), S_OK);
-  format->SetFrameRate(RovaMakePair(30000, 1001));
   format->SetFieldOrder(fieldOrder);
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> AudioFormat(INT channels) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
   return format;
 }
 
@@ -126,8 +114,7 @@ class PaxMp4Multiplexer : public ::testing::Test {
   }
   ComPtr<ITeskAudioEncoder> Audio(INT channels) {
     ComPtr<ITeskAudioEncoder> encoder;
-    EXPECT_EQ(CPcmEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, AudioFormat(channels).Get()),
-              S_OK);
+    EXPECT_EQ(CPcmEncoder::CreateInstance(encoder.ReleaseAndGetAddressOf(), nullptr, PcmFormat(channels).Get()), S_OK);
     return encoder;
   }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine.h"
 #include "TeskSourceStream.h"
@@ -103,12 +104,7 @@ void RunWaveJob(const std::filesystem::path& file) {
   ASSERT_EQ(client.Load(), S_OK);
   ComPtr<ITeskPcmWaveEncoder> wave;
   ASSERT_EQ(client.CreateInstance(wave.ReleaseAndGetAddressOf()), S_OK);
-  ComPtr<IRovaAudioInfo> format;
-  ASSERT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(2);
-  ASSERT_EQ(wave->SetAudioEncodeParam(format.Get()), S_OK);
+  ASSERT_EQ(wave->SetAudioEncodeParam(PcmFormat(2).Get()), S_OK);
   TeskWaveContainerParam container;
   ASSERT_EQ(wave->SetContainerParam(platform::WideFromPath(file).c_str(), 1, &container), S_OK);
   ComPtr<ITeskEncOpeartor> encoder;

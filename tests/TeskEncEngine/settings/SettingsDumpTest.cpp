@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
 #include "support/RecordingTeskLogger.h"
@@ -25,12 +26,8 @@ std::vector<Line> LinesOf(const std::function<void(ITeskLogger*)>& dump) {
 }
 
 ComPtr<IRovaVideoInfo> VideoFormat(INT fieldOrder, bool withColour) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(720, 480));
+  auto format = Nv12Format(720, 480, RovaMakePair(30000, 1001));
   EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(4, 3)), S_OK);
-  format->SetFrameRate(RovaMakePair(30000, 1001));
   format->SetFieldOrder(fieldOrder);
   format->SetChromaFormat(1);
   format->SetBitDepth(8);
@@ -78,11 +75,7 @@ TEST(SettingsDump, TheSourceFormatsAreDumpedItemByItem) {
     EXPECT_EQ(LinesOf([&](ITeskLogger* logger) { DumpVideoInfo(logger, format.Get()); }), expected) << c.what;
   }
 
-  ComPtr<IRovaAudioInfo> audio;
-  ASSERT_EQ(CreateRovaAudioInfo(audio.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  audio->SetSamplesPerSec(48000);
-  audio->SetBitsPerSample(16);
-  audio->SetChannels(6);
+  const auto audio = PcmFormat(6);
   EXPECT_EQ(LinesOf([&](ITeskLogger* logger) { DumpAudioInfo(logger, audio.Get()); }),
             (std::vector<Line>{I(L"--- IRovaAudioInfo ---"), I(L"SamplesPerSec : 48000"), I(L"BitsPerSample : 16"),
                                I(L"Channel : 6")}));

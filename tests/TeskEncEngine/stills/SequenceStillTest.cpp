@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine.h"
 #include "TeskEncEngine/server/EngineComposites.h"
@@ -43,12 +44,8 @@ constexpr UINT kWidth = 64;
 constexpr UINT kHeight = 48;
 
 ComPtr<IRovaVideoInfo> Format() {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(kWidth, kHeight));
+  auto format = Nv12Format(kWidth, kHeight);
   EXPECT_EQ(format->SetDisplayAspectRatio(RovaMakePair(kWidth, kHeight)), S_OK);
-  format->SetFrameRate(RovaMakePair(25, 1));
   return format;
 }
 

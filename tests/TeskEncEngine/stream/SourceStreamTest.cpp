@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "EncodeTestMedia.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaTool.h"
 #include "TeskEncodeResult.h"
@@ -35,31 +36,9 @@ class SteppedClock final : public PollingClock {
   ULONGLONG now_ = 0;
 };
 
-ComPtr<IRovaVideoInfo> Nv12Format(INT width = 64, INT height = 48) {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(static_cast<UINT>(width), static_cast<UINT>(height)));
-  format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> MonoFormat(INT samplesPerSec) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(samplesPerSec);
-  format->SetBitsPerSample(16);
-  format->SetChannels(1);
-  return format;
-}
-
 // A system-memory frame whose every byte is value.
 ComPtr<IRovaVideoFrame> FilledFrame(IRovaVideoInfo* format, BYTE value) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  std::fill_n(memory->GetBufferPointer(), memory->GetBufferSize(), value);
-  return frame;
+  return FilledPicture(format, [value](INT) { return value; });
 }
 
 BYTE FirstByte(IRovaVideoFrame* frame) {
@@ -70,12 +49,12 @@ class SourceStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CreateSourceStream(stream_.ReleaseAndGetAddressOf(), clock_), S_OK);
-    ASSERT_EQ(stream_->PrepareStream(logger_.Get(), format_.Get(), MonoFormat(8000).Get()), S_OK);
+    ASSERT_EQ(stream_->PrepareStream(logger_.Get(), format_.Get(), PcmFormat(1, 8000).Get()), S_OK);
   }
 
   std::shared_ptr<SteppedClock> clock_ = std::make_shared<SteppedClock>();
   ComPtr<RecordingTeskLogger> logger_ = RecordingTeskLogger::Create();
-  ComPtr<IRovaVideoInfo> format_ = Nv12Format();
+  ComPtr<IRovaVideoInfo> format_ = Nv12Format(64, 48);
   ComPtr<ITeskSourceStream> stream_;
 };
 
@@ -186,7 +165,7 @@ TEST_F(SourceStreamTest, PreparingAgainStartsAnEmptyAudioQueue) {
   const std::vector<BYTE> earlier(60000, 1);
   ASSERT_EQ(stream_->SetAudioBuffer(earlier.data(), 60000, 0), S_OK);
   // Half the rate: four seconds are now 32,000 bytes.
-  ASSERT_EQ(stream_->PrepareStream(logger_.Get(), nullptr, MonoFormat(4000).Get()), S_OK);
+  ASSERT_EQ(stream_->PrepareStream(logger_.Get(), nullptr, PcmFormat(1, 4000).Get()), S_OK);
   const BYTE later[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   ASSERT_EQ(stream_->SetAudioBuffer(later, 10, TESK_SOURCE_NO_WAIT), S_OK);
   std::vector<BYTE> part(100);

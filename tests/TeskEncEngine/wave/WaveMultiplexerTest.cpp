@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "EncodeTestMedia.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/audio/CPcmEncoder.h"
 #include "TeskEncodeResult.h"
@@ -23,18 +24,9 @@ namespace {
 
 using platform::ComPtr;
 
-ComPtr<IRovaAudioInfo> PcmFormat(INT rate, INT bits, INT channels) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(rate);
-  format->SetBitsPerSample(bits);
-  format->SetChannels(channels);
-  return format;
-}
-
 ComPtr<ITeskAudioEncoder> PcmEncoder(INT rate, INT bits, INT channels) {
   ComPtr<ITeskAudioEncoder> audio;
-  EXPECT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, PcmFormat(rate, bits, channels).Get()),
+  EXPECT_EQ(CPcmEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, PcmFormat(channels, rate, bits).Get()),
             S_OK);
   return audio;
 }

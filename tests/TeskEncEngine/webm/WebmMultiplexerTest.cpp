@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 #include <opus.h>
 
-#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "EncodeTestMedia.h"
+#include "MultiplexerResults.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/opus/COpusEncoder.h"
 #include "TeskEncEngine/webm/CWebmMultiplexer.h"
@@ -29,46 +30,6 @@ namespace {
 using platform::ComPtr;
 
 constexpr INT64 kTicks = 27000000;
-
-ComPtr<IRovaVideoInfo> Nv12() {
-  ComPtr<IRovaVideoInfo> format;
-  EXPECT_EQ(CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  EXPECT_EQ(format->SetFourCC(RovaFourCC("NV12")), S_OK);
-  format->SetSize(RovaMakePair(320, 240));
-  format->SetFrameRate(RovaMakePair(25, 1));
-  return format;
-}
-
-ComPtr<IRovaAudioInfo> Pcm(INT channels) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
-  return format;
-}
-
-ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>((i % 320) / 3 + (i / 320) / 5 + index * 4);
-  return frame;
-}
-
-std::vector<BYTE> Tone(INT channels, std::size_t first, std::size_t samples) {
-  std::vector<BYTE> block(samples * static_cast<std::size_t>(channels) * 2);
-  for (std::size_t i = 0; i < samples; ++i)
-    for (INT c = 0; c < channels; ++c) {
-      const auto value = static_cast<std::int16_t>(
-          5000 * std::sin(2 * M_PI * (330 + 110 * c) * static_cast<double>(first + i) / 48000));
-      const std::size_t at = (i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * 2;
-      block[at] = static_cast<BYTE>(value & 0xFF);
-      block[at + 1] = static_cast<BYTE>((value >> 8) & 0xFF);
-    }
-  return block;
-}
 
 // Passes everything on, keeping the video units and their kinds.
 class VideoCopy final : public platform::ComObject<ITeskMultiplexer, ITeskMultiplexer3> {
@@ -115,7 +76,7 @@ class VideoCopy final : public platform::ComObject<ITeskMultiplexer, ITeskMultip
 // pairs, a mono one for a last odd channel, 20 ms frames.
 class PairwiseOpus final : public platform::ComObject<ITeskAudioEncoder> {
  public:
-  explicit PairwiseOpus(INT channels) : format_(Pcm(channels)) {}
+  explicit PairwiseOpus(INT channels) : format_(PcmFormat(channels)) {}
   ~PairwiseOpus() override {
     for (OpusEncoder* encoder : encoders_) opus_encoder_destroy(encoder);
   }
@@ -187,7 +148,7 @@ void Note(HRESULT& first, HRESULT result) {
 // opened here unless open is false (after a split); it stays open.
 JobResult RunJob(ITeskMultiplexer* multiplexer, ITeskAudioEncoder* audio, INT channels, int frames, bool open = true) {
   JobResult result;
-  const auto format = Nv12();
+  const auto format = Nv12Format(320, 240);
   ComPtr<ITeskVideoEncoder> video;
   EXPECT_EQ(CreateLibavVideoEncoder(video.ReleaseAndGetAddressOf(), nullptr, format.Get(), TeskCodec_Vp9, 600000),
             S_OK);
@@ -204,10 +165,10 @@ JobResult RunJob(ITeskMultiplexer* multiplexer, ITeskAudioEncoder* audio, INT ch
   for (int i = 0; i < frames; ++i) {
     const INT64 time = i * kTicks / 25;
     if (audio) {
-      const auto block = Tone(channels, static_cast<std::size_t>(i) * 1920, 1920);
+      const auto block = JobTone(channels, static_cast<std::size_t>(i) * 1920, 1920);
       Note(result.pushes, audio->SetAudioBuffer(time, block.data(), static_cast<UINT>(block.size())));
     }
-    Note(result.pushes, video->SetVideoFrame(time, Picture(format.Get(), i).Get(), 0));
+    Note(result.pushes, video->SetVideoFrame(time, JobPicture(format.Get(), i).Get(), 0));
   }
   if (audio) Note(result.pushes, audio->Flush());
   Note(result.pushes, video->Flush());
@@ -218,12 +179,6 @@ JobResult RunJob(ITeskMultiplexer* multiplexer, ITeskAudioEncoder* audio, INT ch
   result.units = copy->units;
   result.kinds = copy->kinds;
   return result;
-}
-
-std::string PathOf(ITeskMultiplexer* multiplexer, INT index) {
-  const wchar_t* path = nullptr;
-  EXPECT_EQ(multiplexer->GetResultOutputFilePath(index, &path), S_OK);
-  return platform::PathFromWide(path ? path : L"").string();
 }
 
 std::string Output(const std::vector<std::string>& arguments) {
@@ -276,13 +231,13 @@ TEST(WebmMultiplexer, Vp9AndOpusPlayWithTheTrackHeadersAndCues) {
   TeskOpusEncodeParam opus;
   opus.Bitrate = 96000;
   ComPtr<ITeskAudioEncoder> audio;
-  const auto pcm = Pcm(2);
+  const auto pcm = PcmFormat(2);
   ASSERT_EQ(COpusEncoder::CreateInstance(audio.ReleaseAndGetAddressOf(), nullptr, pcm.Get(), &opus), S_OK);
   const JobResult job = RunJob(webm.Get(), audio.Get(), 2, 50);
   ASSERT_EQ(job.pushes, S_OK);
   EXPECT_EQ(webm->GetCurrentOutputDurationSec(), 2u);
   ASSERT_EQ(webm->Close(), S_OK);
-  const std::string path = PathOf(webm.Get(), 0);
+  const std::string path = ResultPath(webm.Get(), 0);
 
   EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,channels", "-of", "csv=p=0", path}),
             "vp9\nopus,2\n");
@@ -327,7 +282,7 @@ TEST(WebmMultiplexer, FiveChannelsMakeTwoStereoTracksAndOneMono) {
   EXPECT_EQ(logger->Texts(RecordingTeskLogger::Level::Warn).back(),
             L"CWebmMultiplexer::SetAudioEsBuffer() call but TrackNo is invalid range. fifo size is 3");
   ASSERT_EQ(webm->Close(), S_OK);
-  const std::string path = PathOf(webm.Get(), 0);
+  const std::string path = ResultPath(webm.Get(), 0);
   EXPECT_EQ(Output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,channels", "-of", "csv=p=0", path}),
             "vp9\nopus,2\nopus,2\nopus,1\n");
   const ProgramResult decode = RunProgram({"ffmpeg", "-v", "warning", "-i", path, "-map", "0", "-f", "null", "-"});
@@ -359,8 +314,8 @@ TEST(WebmMultiplexer, OnlyVp9AndOpusGetTracks) {
         CWebmMultiplexer::CreateInstance(webm.ReleaseAndGetAddressOf(), logger.Get(),
                                          platform::WideFromPath(folder.File("codec.webm")).c_str(), 1, &container),
         S_OK);
-    ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(c.video, Nv12().Get()));
-    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, Pcm(2).Get()));
+    ComPtr<FormatOnlyVideoEncoder> video(new FormatOnlyVideoEncoder(c.video, Nv12Format(320, 240).Get()));
+    ComPtr<FormatOnlyAudioEncoder> audio(new FormatOnlyAudioEncoder(c.audio, PcmFormat(2).Get()));
     EXPECT_EQ(webm->Open(video.Get(), audio.Get()), c.open);
     if (c.error) {
       EXPECT_EQ(logger->Texts(RecordingTeskLogger::Level::Error).back(), c.error);
@@ -381,12 +336,13 @@ TEST(WebmMultiplexer, ASplitListsEveryFileItOpened) {
   ASSERT_EQ(RunJob(webm.Get(), nullptr, 0, 10, false).pushes, S_OK);
   ASSERT_EQ(webm->Close(), S_OK);
   ASSERT_EQ(webm->GetResultOutputFileCount(), 2);
-  EXPECT_EQ(platform::PathFromWide(platform::WideFromPath(folder.File("split.webm"))).string(), PathOf(webm.Get(), 0));
+  EXPECT_EQ(platform::PathFromWide(platform::WideFromPath(folder.File("split.webm"))).string(),
+            ResultPath(webm.Get(), 0));
   for (INT i = 0; i < 2; ++i)
     EXPECT_EQ(Output({"ffprobe", "-v", "error", "-count_frames", "-show_entries", "stream=nb_read_frames", "-of",
-                      "csv=p=0", PathOf(webm.Get(), i)}),
+                      "csv=p=0", ResultPath(webm.Get(), i)}),
               "10\n");
-  EXPECT_NE(PathOf(webm.Get(), 0), PathOf(webm.Get(), 1));
+  EXPECT_NE(ResultPath(webm.Get(), 0), ResultPath(webm.Get(), 1));
 }
 
 TEST(WebmMultiplexer, AFullDiskFailsTheNextPushAndCloseAndPutsTheOldFileBack) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "EncodeTestMedia.h"
 #include "RovaD3D11TextureVideoFrame.h"
 #include "RovaTool.h"
 #include "TeskEncEngine/wmencoder/CWmvStreamEncoders.h"
@@ -37,22 +38,8 @@ ComPtr<IRovaVideoInfo> VideoFormat(UINT fourCC, INT width, INT height, UINT darX
   return format;
 }
 
-ComPtr<IRovaAudioInfo> AudioFormat(INT channels) {
-  ComPtr<IRovaAudioInfo> format;
-  EXPECT_EQ(CreateRovaAudioInfo(format.ReleaseAndGetAddressOf(), nullptr), S_OK);
-  format->SetSamplesPerSec(48000);
-  format->SetBitsPerSample(16);
-  format->SetChannels(channels);
-  return format;
-}
-
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
-  ComPtr<IRovaVideoFrame> frame;
-  EXPECT_EQ(CreateRovaSystemMemoryVideoFrame(frame.ReleaseAndGetAddressOf(), format, nullptr), S_OK);
-  const auto memory = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame.Get());
-  for (INT i = 0; i < memory->GetBufferSize(); ++i)
-    memory->GetBufferPointer()[i] = static_cast<BYTE>(i / 11 + index * 5);
-  return frame;
+  return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 11 + index * 5); });
 }
 
 std::string Probe(const std::wstring& path) {
@@ -81,7 +68,7 @@ class WmvEncoderTest : public testing::Test {
     EXPECT_EQ(encoder_->SetVideoEncodeParam(video, &param), S_OK);
     TeskWmaEncodeParam wma{};
     wma.Bitrate = 192000;
-    EXPECT_EQ(encoder_->SetAudioEncodeParam(AudioFormat(2).Get(), &wma), S_OK);
+    EXPECT_EQ(encoder_->SetAudioEncodeParam(PcmFormat(2).Get(), &wma), S_OK);
     const TeskWmvContainerParam container{};
     path_ = platform::WideFromPath(folder_.File(name));
     EXPECT_EQ(encoder_->SetContainerParam(path_.c_str(), 0, &container), S_OK);
@@ -221,7 +208,7 @@ TEST_F(WmvEncoderTest, RefusalsAndTheCallsItDoesNotTake) {
   ASSERT_EQ(encoder->SetLogger(logger_.Get()), S_OK);
   TeskWmaEncodeParam wma{};
   wma.Bitrate = 384000;
-  EXPECT_EQ(encoder->SetAudioEncodeParam(AudioFormat(6).Get(), &wma), TESK_E_WM_AUDIO_CODEC);
+  EXPECT_EQ(encoder->SetAudioEncodeParam(PcmFormat(6).Get(), &wma), TESK_E_WM_AUDIO_CODEC);
   EXPECT_EQ(platform::QueryAs<ITeskMultiplexer>(encoder.Get()), nullptr);
   auto* multiplexer = static_cast<ITeskMultiplexer*>(static_cast<CWmvEncoder*>(encoder.Get()));
   EXPECT_EQ(multiplexer->Open(nullptr, nullptr), E_NOTIMPL);

@@ -63,16 +63,8 @@ class MFFileSourceEngineTest : public SourceEngineFixture {
  protected:
   static void SetUpTestSuite() {
     MakeSourceFolder();
-    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=6:size=320x240:rate=25", "-f", "lavfi", "-i",
-                                  "sine=frequency=440:duration=6:sample_rate=48000", "-c:v", "libx264", "-preset",
-                                  "veryfast", "-bf", "2", "-g", "25", "-c:a", "aac", Path("avc-aac.mp4")}));
+    MakeMp4FamilySources();
     ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("avc-aac.mp4"), "-c", "copy", "-write_btrt", "0", Path("no-btrt.mp4")}));
-    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-c:v", "libx265",
-                                  "-x265-params", "log-level=error:keyint=25", "-tag:v", "hvc1", Path("hevc.mp4")}));
-    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
-                                  "sine=frequency=440:duration=3:sample_rate=48000", "-c:v", "libx264", "-g", "25",
-                                  "-c:a", "pcm_s16be", Path("twos.mov")}));
-    ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("avc-aac.mp4"), "-vn", "-c", "copy", Path("sound.m4a")}));
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=1:size=160x120:rate=25", "-f", "lavfi", "-i",
                                   "sine=duration=1", "-c:v", "libx264", "-g", "5", "-c:a", "aac", Path("short.mp4")}));
   }

@@ -51,18 +51,9 @@ class Mp4FileSourceEngineTest : public SourceEngineFixture {
  protected:
   static void SetUpTestSuite() {
     MakeSourceFolder();
-    // H.264 with B pictures and a key picture every second, and AAC, 6 s.
-    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=6:size=320x240:rate=25", "-f", "lavfi", "-i",
-                                  "sine=frequency=440:duration=6:sample_rate=48000", "-c:v", "libx264", "-preset",
-                                  "veryfast", "-bf", "2", "-g", "25", "-c:a", "aac", Path("avc-aac.mp4")}));
-    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-c:v", "libx265",
-                                  "-x265-params", "log-level=error:keyint=25", "-tag:v", "hvc1", Path("hevc.mp4")}));
-    // 16-bit PCM, big-endian ("twos") and little-endian ("sowt").
-    ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=320x240:rate=25", "-f", "lavfi", "-i",
-                                  "sine=frequency=440:duration=3:sample_rate=48000", "-c:v", "libx264", "-g", "25",
-                                  "-c:a", "pcm_s16be", Path("twos.mov")}));
+    MakeMp4FamilySources();
+    // The same sound as twos.mov's, little-endian ("sowt").
     ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("twos.mov"), "-c:v", "copy", "-c:a", "pcm_s16le", Path("sowt.mov")}));
-    ASSERT_TRUE(RunFfmpegQuietly({"-i", Path("avc-aac.mp4"), "-vn", "-c", "copy", Path("sound.m4a")}));
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=1:size=160x120:rate=25", "-c:v", "libx264",
                                   "-g", "5", Path("short.mp4")}));
   }

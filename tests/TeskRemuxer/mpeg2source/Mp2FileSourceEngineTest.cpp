@@ -12,12 +12,12 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "EngineRun.h"
+#include "MediaProbe.h"
 #include "SourceEngineFixture.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/text/Path.h"
@@ -36,33 +36,6 @@ using platform::ComPtr;
 using Milestones = std::vector<std::pair<DWORD, INT>>;
 
 constexpr INT64 kSecond = 27'000'000;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-std::string Probe(const std::string& path, const std::string& stream, const std::string& entries) {
-  const ProgramResult result = RunProgram(
-      {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", entries, "-of", "csv=p=0", path});
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  return result.output;
-}
-
-// The hashes of the decoded video pictures, in order: equal pictures from
-// equal video packets, whatever the container's framing of them.
-std::vector<std::string> VideoPacketHashes(const std::string& path) {
-  const ProgramResult result =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"});
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> hashes;
-  for (const std::string& line : Lines(result.output))
-    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
-  return hashes;
-}
 
 int SmallVolumeStatVfs(const char*, struct statvfs* result) {
   *result = {};
@@ -280,8 +253,8 @@ TEST_F(Mp2FileSourceEngineTest, TranscodedAacIsHeardInSyncWithThePicturesInEvery
     SCOPED_TRACE(codec);
     const std::string source = folder_.File(std::string("onset-") + codec + ".ts").string();
     ASSERT_TRUE(RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=duration=3:size=352x288:rate=25", "-f", "lavfi", "-i",
-                                  "aevalsrc=if(gte(t\\,0.5)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=3", "-ac", "2",
-                                  "-c:v", "mpeg2video", "-g", "12", "-c:a", codec, "-f", "mpegts", source}));
+                                  ToneAfterHalfSecond(1000, "3"), "-ac", "2", "-c:v", "mpeg2video", "-g", "12", "-c:a",
+                                  codec, "-f", "mpegts", source}));
     const double heard = HeardSoundOnset(source);
     ASSERT_FALSE(std::isnan(heard));
     const struct {

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "MediaProbe.h"
 #include "RemuxedUnits.h"
 #include "TeskRemuxer/paxmp4/CPaxMp4Multiplexer.h"
 #include "TeskRemuxer/streams/CAudioStream.h"
@@ -22,14 +22,6 @@ namespace {
 
 using platform::ComPtr;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // Presentation times in seconds of the video packets.
 std::vector<double> VideoPacketTimes(const std::string& path) {
   const ProgramResult result = RunProgram(
@@ -39,24 +31,6 @@ std::vector<double> VideoPacketTimes(const std::string& path) {
   for (const std::string& line : Lines(result.output)) times.push_back(std::stod(line));
   std::sort(times.begin(), times.end());
   return times;
-}
-
-// The hashes of the decoded video pictures, in order.
-std::vector<std::string> PictureHashes(const std::string& path) {
-  const ProgramResult result =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"});
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> hashes;
-  for (const std::string& line : Lines(result.output))
-    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
-  return hashes;
-}
-
-std::string Probe(const std::string& path, const std::string& stream, const std::string& entries) {
-  const ProgramResult result = RunProgram(
-      {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", entries, "-of", "csv=p=0", path});
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  return result.output;
 }
 
 void Feed(CEsStream& stream, const RemuxedUnit& unit) {
@@ -161,7 +135,7 @@ TEST_F(PaxMp4RemuxFileTest, EveryVideoPacketKeepsItsTimeAndPicture) {
   for (double& time : written) time -= writtenFirst;
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(written[i], expected[i], 1.0 / 90000) << i;
 
-  EXPECT_EQ(PictureHashes(output), PictureHashes(source));
+  EXPECT_EQ(VideoPacketHashes(output), VideoPacketHashes(source));
   EXPECT_EQ(Probe(output, "v", "stream=sample_aspect_ratio,r_frame_rate"), "4:3,25/1\n");
   EXPECT_EQ(Probe(output, "a", "stream=codec_name"), "aac\n");
 }
@@ -174,7 +148,7 @@ TEST_F(PaxMp4RemuxFileTest, SplitsGiveNumberedFilesThatTogetherHoldEveryPicture)
   for (INT i = 0; i < 2; ++i) {
     const wchar_t* name = nullptr;
     ASSERT_EQ(mux->GetResultOutputFilePath(i, &name), S_OK);
-    const std::vector<std::string> part = PictureHashes(platform::PathFromWide(name).string());
+    const std::vector<std::string> part = VideoPacketHashes(platform::PathFromWide(name).string());
     EXPECT_FALSE(part.empty());
     hashes.insert(hashes.end(), part.begin(), part.end());
   }
@@ -186,7 +160,7 @@ TEST_F(PaxMp4RemuxFileTest, SplitsGiveNumberedFilesThatTogetherHoldEveryPicture)
                 .filename()
                 .string(),
             "out-0001.mp4");
-  EXPECT_EQ(hashes, PictureHashes(source));
+  EXPECT_EQ(hashes, VideoPacketHashes(source));
 }
 
 }  // namespace

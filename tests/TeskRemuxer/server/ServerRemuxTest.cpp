@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "EngineRun.h"
+#include "MediaProbe.h"
 #include "TeskRemuxer.h"
 #include "paxmp4/RemuxedUnits.h"
 #include "platform/com/ComPtr.h"
@@ -32,14 +32,6 @@ constexpr INT64 kSecond = 27'000'000;
 constexpr double kIn = 1.0;
 constexpr double kOut = 3.0;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 std::string Probe(const std::string& path, const std::vector<std::string>& arguments) {
   std::vector<std::string> command{"ffprobe", "-v", "error"};
   command.insert(command.end(), arguments.begin(), arguments.end());
@@ -47,17 +39,6 @@ std::string Probe(const std::string& path, const std::vector<std::string>& argum
   const ProgramResult result = RunProgram(command);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   return result.output;
-}
-
-// The hashes of the decoded video pictures, in order.
-std::vector<std::string> PictureHashes(const std::string& path) {
-  const ProgramResult result =
-      RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"});
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> hashes;
-  for (const std::string& line : Lines(result.output))
-    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
-  return hashes;
 }
 
 double StartTime(const std::string& path, const char* stream) {
@@ -168,7 +149,7 @@ TEST(ServerRemuxTest, TheFrontObjectsRemuxEachSourceIntoEachOutput) {
     std::vector<std::string> arguments = source.ffmpeg;
     arguments.push_back(sourcePath);
     ASSERT_TRUE(RunFfmpegQuietly(arguments)) << source.name;
-    const std::vector<std::string> sourcePictures = PictureHashes(sourcePath);
+    const std::vector<std::string> sourcePictures = VideoPacketHashes(sourcePath);
     ASSERT_GT(sourcePictures.size(), 90u) << source.name;
     int index = 0;
     for (const auto& output : outputs) {
@@ -211,7 +192,7 @@ TEST(ServerRemuxTest, TheFrontObjectsRemuxEachSourceIntoEachOutput) {
 
       // The pictures are the source's own, a run of them from the key
       // picture before IN; the last few may lack the picture they refer to.
-      std::vector<std::string> pictures = PictureHashes(written);
+      std::vector<std::string> pictures = VideoPacketHashes(written);
       ASSERT_GT(pictures.size(), 10u);
       pictures.resize(pictures.size() - 3);
       const auto found = std::search(sourcePictures.begin(), sourcePictures.end(), pictures.begin(), pictures.end());

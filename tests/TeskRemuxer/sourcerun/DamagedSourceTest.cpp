@@ -9,10 +9,9 @@
 #include <string>
 
 #include "EngineRun.h"
+#include "EveryOutputKind.h"
 #include "MediaProbe.h"
-#include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "paxmp4/RemuxedUnits.h"
-#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/RunProgram.h"
@@ -20,7 +19,6 @@
 
 namespace {
 
-using platform::ComPtr;
 using Level = RecordingTeskLogger::Level;
 
 constexpr std::size_t kPacket = 188;
@@ -61,44 +59,22 @@ class DamagedSourceTest : public ::testing::Test {
     const int pictures = PacketCount(counted, "v");
     const int frames = PacketCount(counted, "a");
     ASSERT_GT(pictures, 0);
-    struct Case {
-      const char* output;
-      INT multiplexerType;
-    };
-    for (const Case& test : {Case{"library.mp4", 1}, Case{"sdk.mp4", 0}, Case{"out.m2ts", 0}}) {
-      SCOPED_TRACE(test.output);
-      auto logger = RecordingTeskLogger::Create();
-      RemuxEngineSettings settings;
-      settings.logger = ComPtr<ITeskLogger>(logger.Get());
-      settings.sourcePath = platform::Utf8ToWide(source);
-      settings.outputPath = platform::WideFromPath(
-          folder_.File(platform::PathFromWide(settings.sourcePath).stem().string() + test.output));
-      if (std::string(test.output).ends_with(".m2ts")) {
-        settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
-      } else {
-        auto mp4 = std::make_shared<TeskMp4ContainerParam>();
-        mp4->MultiplexerType = test.multiplexerType;
-        settings.mp4Param = mp4;
-      }
-      ComPtr<ITeskFileRemuxerEngine> engine;
-      ASSERT_EQ(CreateMp2FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
-      ASSERT_EQ(engine->Start(), S_OK);
-      ASSERT_TRUE(WaitForEnd(engine.Get()));
+    RemuxIntoEveryKind(folder_, source, [&](ITeskFileRemuxerEngine* engine, RecordingTeskLogger& logger) {
       std::wstring errors;
-      for (const std::wstring& line : logger->Texts(Level::Error)) errors += line + L"\n";
+      for (const std::wstring& line : logger.Texts(Level::Error)) errors += line + L"\n";
       EXPECT_EQ(engine->GetState(), TeskRemuxerEngineState_Done) << platform::WideToUtf8(errors);
-      const auto files = OutputFiles(engine.Get());
+      const auto files = OutputFiles(engine);
       ASSERT_EQ(files.size(), 1u);
       const std::string output = platform::WideToUtf8(files[0]);
       EXPECT_GE(PacketCount(output, "v"), static_cast<int>(pictures * share)) << "of " << pictures;
       EXPECT_GE(PacketCount(output, "a"), static_cast<int>(frames * share)) << "of " << frames;
       bool told = false;
-      for (const std::wstring& line : logger->Texts(Level::Warn))
+      for (const std::wstring& line : logger.Texts(Level::Warn))
         told |= line.starts_with(L"units left out by the multiplexer - video : ");
       if (refused) {
         EXPECT_TRUE(told) << "the units left out are counted";
       }
-    }
+    });
   }
 
   TemporaryFolder folder_;

@@ -8,48 +8,23 @@
 #include <vector>
 
 #include "EngineRun.h"
+#include "EveryOutputKind.h"
 #include "MediaProbe.h"
-#include "TeskRemuxer/mpeg2source/CMp2FileSourceEngine.h"
 #include "paxmp4/RemuxedUnits.h"
-#include "platform/text/Path.h"
 #include "platform/text/Utf.h"
 #include "support/RecordingTeskLogger.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
-using platform::ComPtr;
-
 void ExpectEveryUnitKept(const TemporaryFolder& folder, const std::string& source) {
   const int pictures = PacketCount(source, "v");
   const int frames = PacketCount(source, "a");
   ASSERT_GT(pictures, 0);
   ASSERT_GT(frames, 0);
-  struct Case {
-    const char* output;
-    INT multiplexerType;
-  };
-  for (const Case& test : {Case{"library.mp4", 1}, Case{"sdk.mp4", 0}, Case{"out.m2ts", 0}}) {
-    SCOPED_TRACE(test.output);
-    auto logger = RecordingTeskLogger::Create();
-    RemuxEngineSettings settings;
-    settings.logger = ComPtr<ITeskLogger>(logger.Get());
-    settings.sourcePath = platform::Utf8ToWide(source);
-    settings.outputPath =
-        platform::WideFromPath(folder.File(platform::PathFromWide(settings.sourcePath).stem().string() + test.output));
-    if (std::string(test.output).ends_with(".m2ts")) {
-      settings.mptsParam = std::make_shared<TeskMptsContainerParam>();
-    } else {
-      auto mp4 = std::make_shared<TeskMp4ContainerParam>();
-      mp4->MultiplexerType = test.multiplexerType;
-      settings.mp4Param = mp4;
-    }
-    ComPtr<ITeskFileRemuxerEngine> engine;
-    ASSERT_EQ(CreateMp2FileSourceEngine(settings, engine.ReleaseAndGetAddressOf()), S_OK);
-    ASSERT_EQ(engine->Start(), S_OK);
-    ASSERT_TRUE(WaitForEnd(engine.Get()));
+  RemuxIntoEveryKind(folder, source, [&](ITeskFileRemuxerEngine* engine, RecordingTeskLogger&) {
     ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Done);
-    const auto files = OutputFiles(engine.Get());
+    const auto files = OutputFiles(engine);
     ASSERT_EQ(files.size(), 1u);
     const std::string output = platform::WideToUtf8(files[0]);
     EXPECT_EQ(PacketCount(output, "v"), pictures);
@@ -63,7 +38,7 @@ void ExpectEveryUnitKept(const TemporaryFolder& folder, const std::string& sourc
       last = std::max(last, std::stod(time));
     }
     EXPECT_NEAR(last - first, (pictures - 1) / 25.0, 0.05) << "the pictures keep their times";
-  }
+  });
 }
 
 TEST(SampleCountTest, EveryPictureAndAudioFrameOfAWholeStreamIsKept) {
