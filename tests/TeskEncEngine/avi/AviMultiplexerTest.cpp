@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "EncodeTestMedia.h"
+#include "MultiplexerResults.h"
 #include "RiffWalk.h"
 #include "RovaReader/avi/CAviParser.h"
 #include "RovaTool.h"
@@ -33,20 +34,6 @@ using platform::ComPtr;
 
 ComPtr<IRovaVideoFrame> Picture(IRovaVideoInfo* format, int index) {
   return FilledPicture(format, [index](INT i) { return static_cast<BYTE>(i / 13 + index * 7); });
-}
-
-// The md5 column of ffmpeg's framemd5 of one input's video, stream copied.
-std::vector<std::string> VideoFrameMd5s(const std::vector<std::string>& input) {
-  std::vector<std::string> arguments{"ffmpeg", "-v", "error"};
-  arguments.insert(arguments.end(), input.begin(), input.end());
-  arguments.insert(arguments.end(), {"-map", "0:v", "-c", "copy", "-f", "framemd5", "-"});
-  const ProgramResult result = RunProgram(arguments);
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
-  std::vector<std::string> sums;
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line[0] != '#') sums.push_back(line.substr(line.rfind(',') + 1));
-  return sums;
 }
 
 // Where mediainfo's chunk listing puts the 'movi' list: the offset of the
@@ -144,9 +131,9 @@ TEST_F(AviMultiplexerTest, TestBackEndsWithPcmReadBackByEveryReader) {
              << "\npcm_s16le,48000,2,0/0," << kFrames << "\n";
     EXPECT_EQ(streams.output, expected.str());
     // Every stored picture is the back end's own, byte for byte.
-    const auto ours = VideoFrameMd5s({"-i", path});
+    const auto ours = PictureSums(path, true);
     EXPECT_EQ(ours.size(), static_cast<std::size_t>(kFrames));
-    EXPECT_EQ(ours, VideoFrameMd5s({"-f", c.rawFormat, "-i", Narrow(WidePath("raw.bin"))}));
+    EXPECT_EQ(ours, PictureSums(Narrow(WidePath("raw.bin")), true, c.rawFormat));
     const ProgramResult decode = RunProgram({"ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"});
     EXPECT_EQ(decode.exitCode, 0);
     EXPECT_EQ(decode.errors, "");
