@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <deque>
+#include <iterator>
 #include <new>
 
 #include "platform/codecsdk/engine/UccNv12Interleave.h"
@@ -23,6 +25,28 @@ std::int64_t PageBytes() {
 }
 
 }  // namespace
+
+// The free buffers of pools that ended, for the next pool of their size: a
+// decoder opened for one picture (a thumbnail, say) would otherwise fault in
+// fresh pages of shared memory for every buffer it takes.
+class SharedLumaPool::Spares {
+ public:
+  // Never destroyed: a pool may end while the process exits.
+  static Spares& Instance() {
+    static Spares* const spares = new Spares;
+    return *spares;
+  }
+
+  void Keep(std::vector<std::unique_ptr<Buffer>>& buffers);
+  std::unique_ptr<Buffer> Take(const Geometry& geometry);
+
+ private:
+  static constexpr std::int64_t kMostBytes = std::int64_t{64} << 20;
+
+  std::mutex lock_;
+  std::deque<std::unique_ptr<Buffer>> buffers_;  // the newest last
+  std::int64_t bytes_ = 0;
+};
 
 struct SharedLumaPool::Buffer {
   // Offsets in the memory file.
@@ -48,6 +72,8 @@ struct SharedLumaPool::Buffer {
 
   // The bytes the frame's view holds from the luma on.
   std::int64_t FrameBytes() const { return shownLumaEnd - lumaOffset + frameChromaBytes; }
+  // The bytes of its memory file.
+  std::int64_t FileBytes() const { return frameChromaOffset + frameChromaBytes; }
 
   ~Buffer() {
     if (decoderView) munmap(decoderView, static_cast<std::size_t>(decoderBytes));
@@ -109,7 +135,34 @@ void SharedLumaPool::InstallOn(AVCodecContext* context) {
 #endif
 }
 
-SharedLumaPool::~SharedLumaPool() = default;
+SharedLumaPool::~SharedLumaPool() { Spares::Instance().Keep(free_); }
+
+void SharedLumaPool::Spares::Keep(std::vector<std::unique_ptr<Buffer>>& buffers) {
+  std::vector<std::unique_ptr<Buffer>> dropped;
+  std::lock_guard hold(lock_);
+  for (std::unique_ptr<Buffer>& buffer : buffers) {
+    bytes_ += buffer->FileBytes();
+    buffers_.push_back(std::move(buffer));
+  }
+  buffers.clear();
+  while (bytes_ > kMostBytes) {
+    bytes_ -= buffers_.front()->FileBytes();
+    dropped.push_back(std::move(buffers_.front()));
+    buffers_.pop_front();
+  }
+}
+
+std::unique_ptr<SharedLumaPool::Buffer> SharedLumaPool::Spares::Take(const Geometry& geometry) {
+  std::lock_guard hold(lock_);
+  for (auto spare = buffers_.rbegin(); spare != buffers_.rend(); ++spare) {
+    if (!((*spare)->geometry == geometry)) continue;
+    std::unique_ptr<Buffer> buffer = std::move(*spare);
+    buffers_.erase(std::next(spare).base());
+    bytes_ -= buffer->FileBytes();
+    return buffer;
+  }
+  return nullptr;
+}
 
 bool SharedLumaPool::FitsLayout(AVCodecContext* context, const AVFrame& frame, Geometry* geometry) {
   if (frame.format != AV_PIX_FMT_YUV420P && frame.format != AV_PIX_FMT_YUVJ420P) return false;
@@ -163,6 +216,7 @@ SharedLumaPool::Buffer* SharedLumaPool::Take(const Geometry& geometry) {
       free_.pop_back();
     }
   }
+  if (!buffer) buffer = Spares::Instance().Take(geometry);
   if (!buffer) {
     buffer.reset(new (std::nothrow) Buffer);
     if (!buffer || !buffer->Map(geometry)) {

@@ -9,7 +9,9 @@
 //
 // A buffer goes back to the pool only when the decoder and every loan have
 // let it go: a loan is a reference on the decoder's own AVBuffer, so the
-// decoder also sees the picture as not writable while it is lent.
+// decoder also sees the picture as not writable while it is lent. The free
+// buffers of a pool that ends are kept, up to 64 MiB in all, for the next
+// pool of their size.
 // Threads: every member may be called from any thread.
 
 extern "C" {
@@ -60,6 +62,7 @@ class SharedLumaPool : public std::enable_shared_from_this<SharedLumaPool> {
     bool operator==(const Geometry&) const = default;
   };
   struct Buffer;
+  class Spares;
 
   SharedLumaPool() = default;
 

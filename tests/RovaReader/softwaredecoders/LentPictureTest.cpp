@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,48 @@ INSTANTIATE_TEST_SUITE_P(Clips, LentPictureTest,
                                          // Rows the decoder cannot write at the frame's stride.
                                          Clip{"H264UnsharedRows", Codec::H264, 66, 50, 40, false},
                                          Clip{"Mpeg2UnsharedRows", Codec::Mpeg2, 66, 50, 40, false}),
+                         [](const testing::TestParamInfo<Clip>& param) { return param.param.name; });
+
+// The memory file mappings of the decoders' buffers now in the process.
+std::size_t PictureBufferMappings() {
+  std::ifstream maps("/proc/self/maps");
+  std::size_t count = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("/memfd:picture") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// Of a size no other test decodes, so that no buffers of it are left over
+// when the first decoder starts.
+class LentBufferReuseTest : public LentPictureTest {};
+
+// A decoder opened after another one ended decodes into the buffers that one
+// left, as one thumbnail after another does, instead of mapping new ones.
+TEST_P(LentBufferReuseTest, ADecoderAfterAnotherTakesTheBuffersItLeft) {
+  const auto newMappingsOfADecode = [this](std::size_t* added) {
+    const std::size_t before = PictureBufferMappings();
+    const auto source = Source();
+    const auto decoder = Decoder(source.Get());
+    const auto frame = MakeFrame(decoder.Get());
+    for (std::size_t picture = 0; picture < Pictures(); ++picture) {
+      ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_NV12, frame.Get()), S_OK) << picture;
+      ASSERT_EQ(ReadNv12(frame.Get()), reference_[picture]) << picture;
+    }
+    *added = PictureBufferMappings() - before;
+  };
+  std::size_t first = 0;
+  ASSERT_NO_FATAL_FAILURE(newMappingsOfADecode(&first));
+  ASSERT_GT(first, 0u);
+  std::size_t second = 0;
+  ASSERT_NO_FATAL_FAILURE(newMappingsOfADecode(&second));
+  // The threads' timing may ask for a buffer or two more the second time.
+  EXPECT_LT(second * 2, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, LentBufferReuseTest,
+                         testing::Values(Clip{"H264", Codec::H264, 128, 72, 40, true},
+                                         Clip{"Mpeg2", Codec::Mpeg2, 128, 72, 40, true}),
                          [](const testing::TestParamInfo<Clip>& param) { return param.param.name; });
 
 }  // namespace
