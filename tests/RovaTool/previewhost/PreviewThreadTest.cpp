@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,6 +30,19 @@ long SleepsOf(pid_t thread = 0) {
     if (line.starts_with(key)) return std::stol(line.substr(key.size()));
   ADD_FAILURE() << "no count of context switches";
   return -1;
+}
+
+// Whether the thread sleeps on a condition with no deadline, until another
+// thread wakes it: a futex wait on a bit set (how glibc waits on a
+// condition; a contended mutex waits otherwise) with no timeout.
+bool WaitsWithoutADeadline(pid_t thread) {
+  std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  std::string address, operation, value, timeout;
+  // A thread outside a system call reads "running".
+  if (!(call >> number >> address >> operation >> value >> timeout)) return false;
+  return number == SYS_futex && (std::stoul(operation, nullptr, 16) & FUTEX_CMD_MASK) == FUTEX_WAIT_BITSET &&
+         std::stoul(timeout, nullptr, 16) == 0;
 }
 
 // The first thread of this process by that kernel name, 0 when none.
@@ -212,13 +226,9 @@ TEST(PreviewThreadTest, WithoutASourceTheThreadSleepsUntilItsStop) {
   ASSERT_EQ(thread.Start(nullptr, nullptr, 1, &layout), S_OK);
   pid_t running = 0;
   ASSERT_TRUE(WaitFor([&] { return (running = ThreadNamed("PreviewThread")) != 0; }));
-  const long before = SleepsOf(running);
-  // Long enough for a thread that looks every millisecond to look dozens of
-  // times; one that sleeps to the end goes to sleep once at most.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const long after = SleepsOf(running);
+  // A thread that looks again now and then waits with a deadline each time.
+  EXPECT_TRUE(WaitFor([&] { return WaitsWithoutADeadline(running); })) << "the thread wakes to look for a source";
   thread.Stop();
-  EXPECT_LE(after - before, 1) << "the thread woke to look for a source";
 }
 
 // Start returns once its thread runs.
