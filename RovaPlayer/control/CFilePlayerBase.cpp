@@ -201,11 +201,7 @@ void CFilePlayerBase::ReleaseProducer() {
   playbackWake_.Set();
 }
 
-void CFilePlayerBase::SetPaused(INT paused) {
-  {
-    CAutoLock position(&positionLock_);
-    paused_ = paused;
-  }
+void CFilePlayerBase::WakeOnPauseChange() {
   playbackWake_.Set();
   monitorWake_.Set();
 }
@@ -362,8 +358,17 @@ HRESULT CFilePlayerBase::PlayPause(INT allowResume) {
     ForgetAudioCursors();
     if (engine_) {
       hr = engine_->Reset();
-      if (SUCCEEDED(hr)) hr = engine_->Play(5);
+      if (SUCCEEDED(hr)) {
+        // Play goes on after the position's frame, which is drawn first when
+        // it is not on screen: play starts over at the other end, or the
+        // reset let go of the picture the pause kept before it was drawn.
+        INT64 onScreen = -1;  // stays when it cannot be read: the frame is drawn again
+        (void)engine_->GetCurrentFrame(&onScreen);
+        if (onScreen != position_ / 16) forceRender_ = 1;
+        hr = engine_->Play(5);
+      }
     }
+    paused_ = 0;
   } else {
     ParkProducer();
     CAutoLock render(&renderLock_);
@@ -376,9 +381,13 @@ HRESULT CFilePlayerBase::PlayPause(INT allowResume) {
       ForgetAudioCursors();
       hr = S_OK;
     }
+    // Paused before the producer is let go: a pass between the move to the
+    // frame on screen and the pause would play on from that frame, and the
+    // resume after it would take the next one as shown.
+    paused_ = 1;
     ReleaseProducer();
   }
-  SetPaused(wasPaused ? 0 : 1);
+  WakeOnPauseChange();
   Notify(wasPaused ? PlayerNotify_Resumed : PlayerNotify_Paused, 0);
   return hr;
 }
@@ -646,8 +655,10 @@ void CFilePlayerBase::PlaybackThread() {
         stalledAt = -1;
         readFailedFrame_ = -1;
       }
-      // A position outside every segment stays where it is.
-      if (!paused_ && stalledAt < 0) (void)AdvanceClock((mode_ & PlayerMode_Loop) != 0);
+      // A position outside every segment stays where it is. A pass that
+      // began paused does not move it either: a resume since then takes the
+      // position as the frame on screen, and the next pass plays on from it.
+      if (!paused && stalledAt < 0) (void)AdvanceClock((mode_ & PlayerMode_Loop) != 0);
       moved = position_ != p;
     }
     if (readFailed || SUCCEEDED(result)) {

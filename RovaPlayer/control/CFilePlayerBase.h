@@ -125,7 +125,8 @@ class CFilePlayerBase : public platform::ComObject<IRovaPlayerInOutSelect, IRova
   void ParkProducer();
   // Takes back the request ParkProducer made.
   void ReleaseProducer();
-  void SetPaused(INT paused);
+  // The playback thread and the monitor look at the pause flag again.
+  void WakeOnPauseChange();
   [[nodiscard]] HRESULT Synchronize();
   void ApplyStartPosition();
   bool InPlayRange(INT frame, INT total);

@@ -321,6 +321,32 @@ TEST_F(FilePlayerBaseTest, PlayThatCanReachTheEndAgainPausesThere) {
   }
 }
 
+// Play resumed where it paused at the end starts over, with the first frame.
+TEST_F(FilePlayerBaseTest, PlayResumedAtTheEndStartsOverFromItsFirstFrame) {
+  struct Case {
+    const char* name;
+    HRESULT (*resume)(TestPlayer& player);
+    HRESULT answer;
+  };
+  const Case cases[] = {
+      {"Play", [](TestPlayer& tested) { return tested.Play(5); }, S_FALSE},
+      {"PlayPause", [](TestPlayer& tested) { return tested.PlayPause(1); }, S_OK},
+  };
+  ASSERT_EQ(player->Play(5), S_OK);
+  size_t ends = 0;
+  std::vector<UINT64> expected = Frames(0, kTotalFrames);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WaitForCode(PlayerNotify_EndReached, ++ends));
+    ASSERT_TRUE(WaitFor([&] { return player->GetPlayState() == PlayState_Paused; }));
+    ASSERT_EQ(c.resume(*player), c.answer);
+    expected = Joined(expected, Frames(0, kTotalFrames));
+  }
+  ASSERT_TRUE(WaitForCode(PlayerNotify_EndReached, ++ends));
+  ASSERT_TRUE(WaitFor([&] { return player->GetPlayState() == PlayState_Paused; }));
+  EXPECT_EQ(Shown(), expected);
+}
+
 TEST_F(FilePlayerBaseTest, PlayPauseFromStoppedStartsPausedWithASilentFirstBlock) {
   ASSERT_EQ(player->PlayPause(1), S_OK);
   EXPECT_EQ(player->GetPlayState(), PlayState_Paused);
@@ -610,3 +636,26 @@ TEST_F(FilePlayerBaseSeekStressTest, TenThousandSeeksWhilePlayingNeverShowAPictu
 }
 
 }  // namespace
+
+// Play paused and resumed over and over goes on each time from the frame on
+// screen, however soon the resume follows the pause.
+class FilePlayerBasePauseStressTest : public FilePlayerBaseTest {
+ protected:
+  static constexpr INT kPauses = 1000;
+  void SetUp() override { Start(1'000'000); }
+};
+
+TEST_F(FilePlayerBasePauseStressTest, AThousandPausesAndResumesLeaveOutNoFrame) {
+  ASSERT_EQ(player->Play(5), S_OK);
+  for (INT pause = 0; pause < kPauses; ++pause) {
+    const size_t drawn = preview->DrawnCount();
+    ASSERT_TRUE(WaitFor([&] { return preview->DrawnCount() > drawn; }));
+    ASSERT_EQ(player->PlayPause(0), S_OK);
+    ASSERT_EQ(player->PlayPause(1), S_OK);
+  }
+  ASSERT_EQ(player->PlayPause(0), S_OK);
+  const std::vector<UINT64> shown = Shown();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), 0u);
+  for (size_t i = 1; i < shown.size(); ++i) ASSERT_EQ(shown[i], shown[i - 1] + 1) << "picture " << i;
+}
