@@ -9,8 +9,9 @@
 // libswscale (its default bicubic) into a 320 x 180 BGRA picture. The
 // player reads the movie as the player's settings choose: by default through
 // the codec SDK's import reader, and with the low-level reader first
-// ("rovaFileReaderType" 4). Figure: milliseconds per picture, the fastest of
-// three runs each side, runs alternating; the target is a ratio of 1.2.
+// ("rovaFileReaderType" 4). Figure: milliseconds per picture, the median and
+// spread of five rounds each side, the side that goes first changing from
+// round to round; the target is a ratio of 1.2.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -30,6 +31,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/timeline/header/HoverPicture.h"
 #include "RovaTimeLineFilePlayer.h"
@@ -48,7 +50,7 @@ constexpr int kRate = 30;
 constexpr int kSeconds = 30;
 constexpr int kFrames = kRate * kSeconds;
 constexpr int kPictures = 60;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr unsigned kSeed = 20261219;
 constexpr QSize kPicture(320, 180);
 constexpr double kTargetRatio = 1.2;
@@ -203,9 +205,9 @@ int main(int argc, char** argv) {
   for (int frame = 7; frame < kFrames && static_cast<int>(sweep.size()) < kPictures; frame += kRate / 2)
     sweep.push_back(frame);
 
-  std::printf("HoverThumbnailBench: %dx%d H.264, GOP 60, %d pictures of %dx%d per walk, fastest of %d runs\n", kWidth,
-              kHeight, kPictures, kPicture.width(), kPicture.height(), kRuns);
-  const bench::Table table("ms/picture", 44);
+  std::printf("HoverThumbnailBench: %dx%d H.264, GOP 60, %d pictures of %dx%d per walk\n", kWidth, kHeight, kPictures,
+              kPicture.width(), kPicture.height());
+  const bench::RoundsTable table("ms/picture", kRuns, 44);
   const struct {
     const char* name;
     IRovaTimeLineFilePlayer* player;
@@ -217,22 +219,16 @@ int main(int argc, char** argv) {
       {"sweeping forward, low-level reader first", players[1].Get(), &sweep},
   };
   for (const auto& walk : walks) {
-    double ours = -1;
-    double peer = -1;
-    for (int run = 0; run < kRuns; ++run) {
-      const double oursRun = OursMs(walk.player, *walk.frames);
-      const double peerRun = PeerMs(movie, *walk.frames);
-      if (oursRun < 0 || peerRun < 0) {
-        std::fprintf(stderr, "%s: a picture failed\n", walk.name);
-        return 1;
-      }
-      ours = ours < 0 ? oursRun : std::min(ours, oursRun);
-      peer = peer < 0 ? peerRun : std::min(peer, peerRun);
+    const bench::Rounds rounds = bench::Alternate(
+        kRuns, [&] { return OursMs(walk.player, *walk.frames); }, [&] { return PeerMs(movie, *walk.frames); });
+    if (rounds.Failed()) {
+      std::fprintf(stderr, "%s: a picture failed\n", walk.name);
+      return 1;
     }
-    const bool met = bench::Ratio(ours, peer) <= kTargetRatio;
+    const bool met = rounds.Ratio().median <= kTargetRatio;
     char note[64];
     std::snprintf(note, sizeof note, "target ratio %.1f: %s", kTargetRatio, met ? "met" : "MISSED");
-    table.Row(walk.name, ours, peer, "libavcodec + libswscale", note);
+    table.Row(walk.name, rounds, "libavcodec + libswscale", note);
   }
   for (const auto& player : players) (void)player->Close();  // on the way out
   std::filesystem::remove_all(folder);

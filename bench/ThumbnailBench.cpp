@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -140,37 +139,37 @@ int main(int argc, char** argv) {
   CThumbnailCreator creator(nullptr, settings);
   creator.Init(nullptr);
   // Rounds of ours and the plain loop's taken in turn, so that a change of
-  // the machine's load reaches both; the median round of each side counts.
-  std::vector<double> ours;
-  std::vector<double> peer;
-  for (int run = 0; run < kRuns; ++run) {
-    ComPtr<IYolClipInfo> clip;
-    bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
-    bench::Require(platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
-                       ->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 10),
-                   "AddChannelMovie");
-    bench::Require(platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get())
-                       ->SetProjectPath(platform::WideFromPath(folder / ("clip" + std::to_string(run))).c_str()),
-                   "SetProjectPath");
-    HRESULT made = E_FAIL;
-    ours.push_back(bench::TimedMs([&] {
-      made = creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr, platform::WideFromPath(folder));
-    }));
-    if (FAILED(made)) {
-      std::fprintf(stderr, "the creator failed\n");
-      return 1;
-    }
-    bool plain = false;
-    peer.push_back(bench::TimedMs([&] { plain = PlainThumbnail(movie.string(), (folder / "peer.jpg").string()); }));
-    if (!plain) {
-      std::fprintf(stderr, "the plain libavcodec thumbnail failed\n");
-      return 1;
-    }
+  // the machine's load reaches both.
+  int clips = 0;
+  const bench::Rounds thumbnailRounds = bench::Alternate(
+      kRuns,
+      [&] {
+        ComPtr<IYolClipInfo> clip;
+        bench::Require(CreateClipInfoEntry(clip.ReleaseAndGetAddressOf()), "CreateClipInfoEntry");
+        const auto setter = platform::QueryAs<IYolClosedClipInfoSetter>(clip.Get());
+        bench::Require(setter->AddChannelMovie(0, platform::WideFromPath(movie).c_str(), 10), "AddChannelMovie");
+        bench::Require(
+            setter->SetProjectPath(platform::WideFromPath(folder / ("clip" + std::to_string(clips++))).c_str()),
+            "SetProjectPath");
+        HRESULT made = E_FAIL;
+        const double ms = bench::TimedMs([&] {
+          made = creator.CreateThumbnail(nullptr, kSingleThumbnail, 0, clip.Get(), nullptr,
+                                         platform::WideFromPath(folder));
+        });
+        return SUCCEEDED(made) ? ms : -1;
+      },
+      [&] {
+        bool plain = false;
+        const double ms =
+            bench::TimedMs([&] { plain = PlainThumbnail(movie.string(), (folder / "peer.jpg").string()); });
+        return plain ? ms : -1;
+      });
+  if (thumbnailRounds.Failed()) {
+    std::fprintf(stderr, "the creator or the plain libavcodec thumbnail failed\n");
+    return 1;
   }
-  std::printf("median of %d alternating rounds\n", kRuns);
-  const bench::Table table("ms", 26);
-  table.Row("single thumbnail", bench::Percentile(ours, 0.5), bench::Percentile(peer, 0.5),
-            "libavformat seek + libavcodec decode + swscale + QImage JPEG");
+  const bench::RoundsTable table("ms", kRuns, 26);
+  table.Row("single thumbnail", thumbnailRounds, "libavformat seek + libavcodec decode + swscale + QImage JPEG");
 
   const fs::path tree = folder / "tree";
   for (int i = 0; i < kFolders; ++i) {
