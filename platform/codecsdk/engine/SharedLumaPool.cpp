@@ -138,6 +138,7 @@ void SharedLumaPool::InstallOn(AVCodecContext* context) {
 SharedLumaPool::~SharedLumaPool() { Spares::Instance().Keep(free_); }
 
 void SharedLumaPool::Spares::Keep(std::vector<std::unique_ptr<Buffer>>& buffers) {
+  // Declared before the lock: the oldest buffers are unmapped once it is let go.
   std::vector<std::unique_ptr<Buffer>> dropped;
   std::lock_guard hold(lock_);
   for (std::unique_ptr<Buffer>& buffer : buffers) {

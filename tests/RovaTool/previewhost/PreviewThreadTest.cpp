@@ -20,11 +20,10 @@
 
 namespace {
 
-// How often a thread of this process went to sleep: each wait it slept in
-// is one voluntary context switch. A thread of 0 is the calling one.
-long SleepsOf(pid_t thread = 0) {
-  std::ifstream status(thread ? "/proc/self/task/" + std::to_string(thread) + "/status"
-                              : std::string("/proc/thread-self/status"));
+// How often the calling thread went to sleep: each wait it slept in is one
+// voluntary context switch.
+long SleepsOfThisThread() {
+  std::ifstream status("/proc/thread-self/status");
   const std::string key = "voluntary_ctxt_switches:";
   for (std::string line; std::getline(status, line);)
     if (line.starts_with(key)) return std::stol(line.substr(key.size()));
@@ -77,9 +76,9 @@ class NumberedSource final : public IRovaPreviewVideoCallback {
   HRESULT GetVideoFrame(IRovaVideoFrameTuple** tuple, INT, INT* repeated, void*) noexcept override {
     *repeated = 0;
     if (refusals_ > 0) {
-      if (pulls_++ == 0) firstPullSleeps_ = SleepsOf();
+      if (pulls_++ == 0) firstPullSleeps_ = SleepsOfThisThread();
       if (pulls_ <= refusals_) return E_FAIL;
-      if (pulls_ == refusals_ + 1) sleptWhileRefused = SleepsOf() - firstPullSleeps_;
+      if (pulls_ == refusals_ + 1) sleptWhileRefused = SleepsOfThisThread() - firstPullSleeps_;
     }
     std::vector<IRovaVideoFrame*> none(static_cast<size_t>(tracks_), nullptr);
     HRESULT hr = CreateRovaVideoFrameTuple(tuple, tracks_, none.data(), nullptr);
