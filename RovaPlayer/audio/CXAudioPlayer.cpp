@@ -154,15 +154,22 @@ void CXAudioPlayer::ReturnPending() {
 }
 
 HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) noexcept try {
-  CAutoLock queue(&queueLock_);
-  const INT inVoice = static_cast<INT>(submitted_.size());
-  const INT kept = std::min(std::max(0, keep - inVoice), static_cast<INT>(pending_.size()) + inVoice);
-  INT removed = 0;
-  while (static_cast<INT>(pending_.size()) > kept) {
-    ReturnToPool(pending_, std::prev(pending_.end()));
-    ++removed;
+  {
+    CAutoLock queue(&queueLock_);
+    const INT inVoice = static_cast<INT>(submitted_.size());
+    const INT kept = std::min(std::max(0, keep - inVoice), static_cast<INT>(pending_.size()) + inVoice);
+    INT removed = 0;
+    while (static_cast<INT>(pending_.size()) > kept) {
+      ReturnToPool(pending_, std::prev(pending_.end()));
+      ++removed;
+    }
+    if (dropped) *dropped = removed;
+    // The engine pauses or seeks: what is kept is all that comes for now,
+    // so a preroll still being collected would hold it back for good.
+    preroll_ = 0;
   }
-  if (dropped) *dropped = removed;
+  CAutoLock hold(&voiceLock_);
+  if (voice_->GetBuffersQueued() == 0) (void)SubmitNext();  // as in PushFrame
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();

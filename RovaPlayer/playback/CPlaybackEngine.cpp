@@ -313,15 +313,20 @@ HRESULT CPlaybackEngine::Trim(INT keep, INT* dropped, INT64* frame) {
   CAutoLock audio(&audioLock_);
   if (keep == 0) keep = 1;
   keepCount_ = keep;
-  const INT queued = output_ ? output_->GetQueuedCount() : 0;
+  INT queued = 0;
+  INT count = 0;
+  if (output_) {
+    queued = output_->GetQueuedCount();
+    // Told also when too little is queued to drop any: the output ends a
+    // preroll it still collects, which no push would complete while paused.
+    // count is what left the queue, also when the device failed afterwards.
+    if (const HRESULT hr = output_->DropQueued(keep, &count); FAILED(hr))
+      log_.Error(L"the audio output could not drop its queued sound (0x%08X)", static_cast<unsigned>(hr));
+  }
   if (queued < keep) {
     if (frame) *frame = NewestReadyTag();
     return S_FALSE;
   }
-  INT count = 0;
-  // count is what left the queue, also when the device failed afterwards.
-  if (const HRESULT hr = output_->DropQueued(keep, &count); FAILED(hr))
-    log_.Error(L"the audio output could not drop its queued sound (0x%08X)", static_cast<unsigned>(hr));
   // Each dropped sound takes the newest picture with it; one already gone
   // to the screen is taken off the clock's count instead.
   for (INT i = 0; i < count; ++i) {

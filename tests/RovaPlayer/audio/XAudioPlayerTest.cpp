@@ -3,88 +3,20 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "RovaPlayer/audio/CXAudioPlayer.h"
 #include "platform/com/ComPtr.h"
+#include "support/FakeSourceVoice.h"
 #include "support/RecordingLogger.h"
 #include "support/WaitFor.h"
 
 namespace {
 
 using platform::ComPtr;
-
-// A voice that keeps what was submitted until the test (or its device
-// thread) ends the oldest buffer.
-class FakeVoice final : public platform::audio::SourceVoice {
- public:
-  explicit FakeVoice(platform::audio::SourceVoiceCallback* callback) : callback_(callback) {}
-
-  HRESULT Start() override {
-    started = true;
-    return S_OK;
-  }
-  HRESULT Stop() override {
-    started = false;
-    return S_OK;
-  }
-  HRESULT SubmitSourceBuffer(const platform::audio::VoiceBuffer& buffer) override {
-    if (refuse) return E_INVALIDARG;
-    std::lock_guard hold(lock_);
-    queued_.push_back(buffer);
-    submittedBytes.emplace_back(buffer.data, buffer.data + buffer.bytes);
-    return S_OK;
-  }
-  UINT GetBuffersQueued() override {
-    std::lock_guard hold(lock_);
-    return static_cast<UINT>(queued_.size());
-  }
-  HRESULT SetVolume(float value) override {
-    volume = value;
-    return S_OK;
-  }
-  float GetVolume() override { return volume; }
-
-  // Begins the oldest buffer as the device's thread would; false when none.
-  bool StartOne() {
-    void* context = nullptr;
-    {
-      std::lock_guard hold(lock_);
-      if (queued_.empty()) return false;
-      context = queued_.front().context;
-    }
-    callback_->OnBufferStart(context);
-    return true;
-  }
-
-  // Ends the oldest buffer as the device's thread would; false when none.
-  bool EndOne() {
-    void* context = nullptr;
-    {
-      std::lock_guard hold(lock_);
-      if (queued_.empty()) return false;
-      context = queued_.front().context;
-      queued_.pop_front();
-    }
-    callback_->OnBufferEnd(context);
-    return true;
-  }
-
-  std::atomic<bool> started{false};
-  std::atomic<bool> refuse{false};
-  std::atomic<float> volume{1.0f};
-  std::vector<std::vector<BYTE>> submittedBytes;
-
- private:
-  platform::audio::SourceVoiceCallback* const callback_;
-  std::mutex lock_;
-  std::deque<platform::audio::VoiceBuffer> queued_;
-};
 
 ComPtr<IRovaAudioFrame> MakeFrame(INT samples, BYTE value) {
   ComPtr<IRovaAudioInfo> format;
@@ -110,7 +42,7 @@ class XAudioPlayerTest : public ::testing::Test {
       EXPECT_EQ(channels, 2);
       EXPECT_EQ(samplesPerSecond, 48000);
       EXPECT_EQ(bitsPerSample, 16);
-      auto made = std::make_unique<FakeVoice>(callback);
+      auto made = std::make_unique<FakeSourceVoice>(callback);
       voice_ = made.get();
       *out = std::move(made);
       return S_OK;
@@ -121,7 +53,7 @@ class XAudioPlayerTest : public ::testing::Test {
   }
 
   ComPtr<RecordingLogger> logger_ = RecordingLogger::Create();
-  FakeVoice* voice_ = nullptr;
+  FakeSourceVoice* voice_ = nullptr;
   ComPtr<IAudioPlayer> player_;
 };
 
@@ -246,6 +178,39 @@ TEST_F(XAudioPlayerTest, DropQueuedKeepsTheSubmittedFrame) {
   EXPECT_EQ(dropped, 1);
   EXPECT_EQ(voice_->GetBuffersQueued(), 1u);
   EXPECT_EQ(player_->GetFreeCount(), 63);
+}
+
+// The engine drops queued sound when it pauses or seeks, and then pushes
+// one frame a step at most: a preroll still being collected would keep the
+// sound it kept, and its picture, from ever playing. Each drop ends it.
+TEST_F(XAudioPlayerTest, ADropEndsAPrerollBeingCollectedAndTheSoundKeptPlays) {
+  struct Case {
+    INT pushedBefore;
+    INT keep;
+    INT dropped;
+  };
+  for (const Case c : {Case{3, 1, 2}, Case{2, 5, 0}, Case{0, 1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.pushedBefore << " pushed, " << c.keep << " kept");
+    Make(64);
+    ASSERT_EQ(player_->Play(5), S_OK);
+    for (INT i = 0; i < c.pushedBefore; ++i)
+      ASSERT_EQ(player_->PushFrame(MakeFrame(480, static_cast<BYTE>(i + 1)).Get(), 0), S_OK);
+    ASSERT_EQ(voice_->GetBuffersQueued(), 0u) << "the preroll is being collected";
+    INT dropped = -1;
+    ASSERT_EQ(player_->DropQueued(c.keep, &dropped), S_OK);
+    EXPECT_EQ(dropped, c.dropped);
+    const INT kept = c.pushedBefore - c.dropped;
+    EXPECT_EQ(voice_->GetBuffersQueued(), kept > 0 ? 1u : 0u) << "the sound kept plays at once";
+    // A step after the pause pushes one frame, which follows at once.
+    ASSERT_EQ(player_->PushFrame(MakeFrame(480, 9).Get(), 0), S_OK);
+    ASSERT_EQ(voice_->GetBuffersQueued(), 1u);
+    for (INT played = 1; played <= kept + 1; ++played) {
+      ASSERT_TRUE(voice_->EndOne());
+      EXPECT_EQ(player_->GetPlayedFrameCount(), played);
+    }
+    EXPECT_EQ(voice_->submittedBytes.front(), std::vector<BYTE>(1920, c.pushedBefore > 0 ? 1 : 9));
+    EXPECT_EQ(voice_->submittedBytes.back(), std::vector<BYTE>(1920, 9));
+  }
 }
 
 TEST_F(XAudioPlayerTest, AFullPlayerRefusesAtOnceAndStopAndResetReturnPendingFrames) {

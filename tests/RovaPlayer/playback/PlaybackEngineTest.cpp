@@ -8,6 +8,8 @@
 #include <set>
 
 #include "PlaybackEngineFixture.h"
+#include "RovaPlayer/audio/CXAudioPlayer.h"
+#include "support/FakeSourceVoice.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -219,6 +221,55 @@ TEST_F(PlaybackEngineTest, PauseKeepsTheFrameWhoseSoundPlays) {
   EXPECT_EQ(engine->Pause(5, &dropped, &frame), S_FALSE);
   EXPECT_EQ(dropped, 0);
   EXPECT_EQ(frame, 2);
+}
+
+// The engine over a sound output with a preroll, whose voice the test plays
+// by hand; the voice, made as the engine starts.
+FakeSourceVoice* StartOverAVoice(PlaybackEngineTest& test) {
+  const auto voice = std::make_shared<FakeSourceVoice*>(nullptr);
+  test.wrapOutput = [voice](IAudioPlayer* silent) {
+    const auto maker = [voice](INT, INT, INT, platform::audio::SourceVoiceCallback* callback,
+                               std::unique_ptr<platform::audio::SourceVoice>* out) {
+      auto made = std::make_unique<FakeSourceVoice>(callback);
+      *voice = made.get();
+      *out = std::move(made);
+      return S_OK;
+    };
+    platform::ComPtr<IAudioPlayer> output;
+    EXPECT_EQ(
+        CXAudioPlayer::Create(output.ReleaseAndGetAddressOf(), silent->GetCapacity(), 2, 48000, 16, nullptr, maker),
+        S_OK);
+    return output;
+  };
+  test.MakeStarted();
+  return *voice;
+}
+
+// Play begins by collecting a few frames of sound. A pause that comes
+// before they are collected, with some pushed or none, still shows the
+// picture whose sound it keeps, and then each picture a step of the paused
+// player commits.
+TEST_F(PlaybackEngineTest, APauseBeforeThePrerollIsCollectedShowsThePicturesItKeepsAndTheSteps) {
+  for (const UINT64 produced : {UINT64{2}, UINT64{0}}) {
+    SCOPED_TRACE(testing::Message() << produced << " produced before the pause");
+    FakeSourceVoice* voice = StartOverAVoice(*this);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(engine->Play(5), S_OK);
+    for (UINT64 tag = 0; tag < produced; ++tag) ASSERT_TRUE(Produce(tag));
+    EXPECT_EQ(Show(), -1) << "no sound has begun";
+    INT64 frame = -1;
+    EXPECT_EQ(engine->Pause(0, nullptr, &frame), produced > 0 ? S_OK : S_FALSE);
+    ASSERT_TRUE(Produce(10));
+    if (produced > 0) {
+      EXPECT_EQ(frame, 0);
+      ASSERT_TRUE(voice->StartOne()) << "the sound kept plays";
+      EXPECT_EQ(Show(), 0);
+      ASSERT_TRUE(voice->EndOne());
+    }
+    ASSERT_TRUE(voice->StartOne()) << "the step's sound plays";
+    EXPECT_EQ(Show(), 10);
+    ASSERT_EQ(engine->Stop(), S_OK);
+  }
 }
 
 TEST_F(PlaybackEngineTest, ResetReturnsEveryTupleAndRestartsTheClock) {

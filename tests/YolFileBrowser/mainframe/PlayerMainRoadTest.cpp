@@ -330,6 +330,22 @@ class PlayerMainRoad : public MainFrameFixture {
     SaveScreenshot(*RenderWindow()->window(), step);
   }
 
+  // Pauses the playing cursor and waits until it stays on one frame with
+  // that frame's picture shown.
+  void PauseWithSpace() {
+    Key(Qt::Key_Space);
+    int seen = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const int now = ShownFrame();
+          const bool still = now == seen;
+          seen = now;
+          return still && PreviewFrame() == now;
+        },
+        kWaitCapMs))
+        << "the paused cursor stays with its picture; time code " << ShownFrame() << ", preview " << PreviewFrame();
+  }
+
   // Moves the cursor to frame with the arrow keys, as a user who watches the
   // time code does.
   void StepTo(int frame) {
@@ -423,19 +439,26 @@ TEST_F(PlayerMainRoad, ThePreviewShowsTheCursorsPictureAfterEveryMove) {
   // Space plays and pauses.
   Key(Qt::Key_Space);
   EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFrame() >= 5; }, kWaitCapMs)) << "playing moves the cursor";
+  PauseWithSpace();
+  const int paused = ShownFrame();
+  ExpectPreviewFollows("paused");
+
+  // Space again plays on from the paused picture, not from the start.
   Key(Qt::Key_Space);
-  int paused = -1;
+  int lowest = paused;
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         const int now = ShownFrame();
-        const bool still = now == paused;
-        paused = now;
-        return still && PreviewFrame() == now;
+        if (now >= 0) lowest = std::min(lowest, now);
+        return now > paused;
       },
       kWaitCapMs))
-      << "the paused cursor stays with its picture; time code " << ShownFrame() << ", preview " << PreviewFrame();
-  EXPECT_LT(ShownFrame(), kFrames - 1) << "paused before the end";
-  ExpectPreviewFollows("paused");
+      << "resuming moves the cursor on from " << paused;
+  PauseWithSpace();
+  EXPECT_EQ(lowest, paused) << "the resumed play went back";
+  EXPECT_GT(ShownFrame(), paused);
+  EXPECT_LT(ShownFrame(), kFrames - 1) << "paused again before the end";
+  ExpectPreviewFollows("resumed-and-paused");
 
   // The arrow keys step one frame.
   const int before = ShownFrame();
