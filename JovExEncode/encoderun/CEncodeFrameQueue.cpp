@@ -1,15 +1,12 @@
 #include "JovExEncode/encoderun/CEncodeFrameQueue.h"
 
-#include <chrono>
-
 #include "JovExEncode/videopipeline/CFramePipeline.h"
 #include "platform/win/Thread.h"
 
 namespace {
 
 constexpr int kPoolFrames = 16;
-constexpr auto kPoolPoll = std::chrono::milliseconds(1);
-constexpr ULONGLONG kSlowWaitMs = 60000;
+constexpr DWORD kSlowWaitMs = 60000;
 
 }  // namespace
 
@@ -37,21 +34,23 @@ HRESULT CEncodeFrameQueue::CreateEncodeQueueThread(IRovaVideoInfo* format, IRova
 
 HRESULT CEncodeFrameQueue::QueueFrame(IRovaVideoFrame* frame, INT index, platform::Event& stop) {
   platform::ComPtr<IRovaVideoFrame> pooled;
-  {
-    std::unique_lock hold(lock_);
-    ULONGLONG since = platform::GetTickCount64();
-    for (;;) {
-      if (stop.Wait(0) == WAIT_OBJECT_0) return E_ABORT;
-      if (FAILED(error_.load())) return error_.load();
-      if (!free_.empty()) break;
-      freed_.wait_for(hold, kPoolPoll);
-      if (platform::GetTickCount64() - since > kSlowWaitMs) {
-        log_.Error(L"QueueDecodeVideoFrame() get free buffer too slow");
-        since = platform::GetTickCount64();
+  platform::Event* const wakers[] = {&stop, &freed_};
+  for (;;) {
+    if (stop.Wait(0) == WAIT_OBJECT_0) return E_ABORT;
+    if (FAILED(error_.load())) return error_.load();
+    {
+      const std::lock_guard guard(lock_);
+      if (!free_.empty()) {
+        pooled = free_.front();
+        free_.pop_front();
+        break;
       }
     }
-    pooled = free_.front();
-    free_.pop_front();
+    // A frame given back since the look has left the event set.
+    const DWORD woken = platform::WaitForMultipleEvents(wakers, false, kSlowWaitMs);
+    if (woken == WAIT_OBJECT_0) return E_ABORT;
+    if (woken == WAIT_FAILED) return E_OUTOFMEMORY;  // the only way a wait on two events fails
+    if (woken == WAIT_TIMEOUT) log_.Error(L"QueueDecodeVideoFrame() get free buffer too slow");
   }
   // The pool frame takes the read frame's format and pixels; the read frame
   // takes the pool frame's buffer for its next picture. No pixel is copied.
@@ -109,7 +108,7 @@ void CEncodeFrameQueue::Run() {
       const std::lock_guard guard(lock_);
       free_.push_back(frame);
     }
-    freed_.notify_one();
+    freed_.Set();
   }
   log_.Info(L"EncodeQueueThread() end");
 }

@@ -49,7 +49,8 @@ class CEncodeFrameQueue {
   Processor process_;
   std::mutex lock_;
   std::condition_variable queued_;  // a frame was queued, or the thread is to end
-  std::condition_variable freed_;   // a frame went back to the pool
+  // A frame went back to the pool.
+  platform::Event freed_{platform::Event::ResetMode::Automatic};
   std::deque<platform::ComPtr<IRovaVideoFrame>> free_;
   std::deque<platform::ComPtr<IRovaVideoFrame>> queue_;
   bool ending_ = false;

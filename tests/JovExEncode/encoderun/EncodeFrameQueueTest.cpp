@@ -1,17 +1,20 @@
 // The hand-over of a section's frames to the queue thread: order and index
 // kept, no pixel copied on the way, every queued frame processed before the
-// thread ends, a stop that ends the wait for a free frame, and a failing
-// pipeline that ends the section with its failure.
+// thread ends, a wait for a free frame that sleeps until one comes back or
+// a stop ends it, and a failing pipeline that ends the section with its
+// failure.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "JovExEncode/encoderun/CEncodeFrameQueue.h"
 #include "JovExEncode/videopipeline/CFramePipeline.h"
+#include "support/ThreadSleeps.h"
 
 namespace {
 
@@ -98,6 +101,43 @@ TEST(EncodeFrameQueue, AStopEndsTheWaitForAFreeFrame) {
   EXPECT_EQ(E_ABORT, queue.QueueFrame(frame.Get(), 16, stop)) << "the pool is full and stays full";
   stopper.join();
   hold = false;
+  queue.StopEncodeQueueThread();
+}
+
+// Reading usually outruns encoding, so the read side spends much of a run
+// waiting for a free frame: it sleeps until one comes back, and does not
+// wake again and again to look.
+TEST(EncodeFrameQueue, AWaitForAFreeFrameSleepsUntilOneComesBack) {
+  CTeskLog log;
+  CEncodeFrameQueue queue(log);
+  auto format = Format();
+  std::mutex lock;
+  std::condition_variable released;
+  bool hold = true;
+  ASSERT_EQ(S_OK, queue.CreateEncodeQueueThread(format.Get(), nullptr, [&](IRovaVideoFrame*) {
+    std::unique_lock wait(lock);
+    released.wait(wait, [&] { return !hold; });
+    return S_OK;
+  }));
+  platform::Event stop(platform::Event::ResetMode::Manual);
+  auto frame = Frame(format.Get());
+  for (INT i = 0; i < 16; ++i) ASSERT_EQ(S_OK, queue.QueueFrame(frame.Get(), i, stop));
+  std::thread releaser([&] {
+    // The time the reader waits; a reader that looks every millisecond
+    // would wake some 200 times in it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+      const std::lock_guard guard(lock);
+      hold = false;
+    }
+    released.notify_all();
+  });
+  const long before = SleepsOfThisThread();
+  EXPECT_EQ(S_OK, queue.QueueFrame(frame.Get(), 16, stop));
+  const long slept = SleepsOfThisThread() - before;
+  releaser.join();
+  // The sanitizers' runtimes wait on locks of their own now and then.
+  EXPECT_LT(slept, 20) << "the wait for a free frame slept " << slept << " times";
   queue.StopEncodeQueueThread();
 }
 

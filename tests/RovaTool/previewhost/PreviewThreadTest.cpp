@@ -16,20 +16,10 @@
 #include "RovaTool/previewhost/CPreviewThread.h"
 #include "RovaTool/previewhost/PreviewLayout.h"
 #include "support/ThreadNames.h"
+#include "support/ThreadSleeps.h"
 #include "support/WaitFor.h"
 
 namespace {
-
-// How often the calling thread went to sleep: each wait it slept in is one
-// voluntary context switch.
-long SleepsOfThisThread() {
-  std::ifstream status("/proc/thread-self/status");
-  const std::string key = "voluntary_ctxt_switches:";
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(key)) return std::stol(line.substr(key.size()));
-  ADD_FAILURE() << "no count of context switches";
-  return -1;
-}
 
 // Whether the thread sleeps on a condition with no deadline, until another
 // thread wakes it: a futex wait on a bit set (how glibc waits on a
