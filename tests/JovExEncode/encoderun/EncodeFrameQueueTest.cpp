@@ -4,6 +4,7 @@
 // a stop ends it, and a failing pipeline that ends the section with its
 // failure.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "JovExEncode/encoderun/CEncodeFrameQueue.h"
 #include "JovExEncode/videopipeline/CFramePipeline.h"
 #include "support/ThreadSleeps.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -106,7 +108,9 @@ TEST(EncodeFrameQueue, AStopEndsTheWaitForAFreeFrame) {
 
 // Reading usually outruns encoding, so the read side spends much of a run
 // waiting for a free frame: it sleeps until one comes back, and does not
-// wake again and again to look.
+// wake again and again to look. The reader is taken to sleep through a
+// wait when its count of sleeps stays the same over 40 looks in a row (a
+// reader that looks every millisecond changes it at every look).
 TEST(EncodeFrameQueue, AWaitForAFreeFrameSleepsUntilOneComesBack) {
   CTeskLog log;
   CEncodeFrameQueue queue(log);
@@ -122,22 +126,28 @@ TEST(EncodeFrameQueue, AWaitForAFreeFrameSleepsUntilOneComesBack) {
   platform::Event stop(platform::Event::ResetMode::Manual);
   auto frame = Frame(format.Get());
   for (INT i = 0; i < 16; ++i) ASSERT_EQ(S_OK, queue.QueueFrame(frame.Get(), i, stop));
-  std::thread releaser([&] {
-    // The time the reader waits; a reader that looks every millisecond
-    // would wake some 200 times in it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    {
-      const std::lock_guard guard(lock);
-      hold = false;
-    }
-    released.notify_all();
+  std::atomic<pid_t> reader{0};
+  HRESULT queued = E_FAIL;
+  std::thread reading([&] {
+    reader = gettid();
+    queued = queue.QueueFrame(frame.Get(), 16, stop);
   });
-  const long before = SleepsOfThisThread();
-  EXPECT_EQ(S_OK, queue.QueueFrame(frame.Get(), 16, stop));
-  const long slept = SleepsOfThisThread() - before;
-  releaser.join();
-  // The sanitizers' runtimes wait on locks of their own now and then.
-  EXPECT_LT(slept, 20) << "the wait for a free frame slept " << slept << " times";
+  ASSERT_TRUE(WaitFor([&] { return reader.load() != 0; }));
+  long seen = -1;
+  int quietLooks = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    const long now = SleepsOfThread(reader);
+    quietLooks = now == seen ? quietLooks + 1 : 0;
+    seen = now;
+    return quietLooks >= 40;
+  })) << "the reader keeps waking while it waits for a free frame";
+  {
+    const std::lock_guard guard(lock);
+    hold = false;
+  }
+  released.notify_all();
+  reading.join();
+  EXPECT_EQ(S_OK, queued) << "the frame given back is taken";
   queue.StopEncodeQueueThread();
 }
 
