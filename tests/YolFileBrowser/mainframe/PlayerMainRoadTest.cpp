@@ -2,9 +2,10 @@
 // started browser: a recording imported through a preset, opened in the
 // player, marked with IN and OUT from the timeline's buttons and exported
 // with the presets that come with the installation; and the recording
-// played, paused, stepped, sought and shown full screen, with the preview's
-// pictures checked against ffmpeg's decode. Each picture of the recording
-// is one solid grey of its own, so a picture tells its frame number.
+// played, paused, resumed, stepped, sought, played on from a seek and shown
+// full screen, with the preview's pictures checked against ffmpeg's decode.
+// Each picture of the recording is one solid grey of its own, so a picture
+// tells its frame number.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -346,6 +347,38 @@ class PlayerMainRoad : public MainFrameFixture {
         << "the paused cursor stays with its picture; time code " << ShownFrame() << ", preview " << PreviewFrame();
   }
 
+  // Space plays on from the paused frame and pauses again once the cursor
+  // has moved on: the cursor never went back before that frame and
+  // stopped before the end.
+  void PlayOnAndPause(const std::string& step) {
+    const int from = ShownFrame();
+    Key(Qt::Key_Space);
+    int lowest = from;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const int now = ShownFrame();
+          if (now >= 0) lowest = std::min(lowest, now);
+          return now > from;
+        },
+        kWaitCapMs))
+        << step << ": playing moves the cursor on from " << from;
+    PauseWithSpace();
+    EXPECT_EQ(lowest, from) << step << ": the play went back";
+    EXPECT_GT(ShownFrame(), from) << step;
+    EXPECT_LT(ShownFrame(), kFrames - 1) << step << ": paused again before the end";
+    ExpectPreviewFollows(step);
+  }
+
+  // A click at that fraction of the seek bar's width; it moves the cursor.
+  void ClickSeekBar(double fraction) {
+    auto* seekBar = timeline_->findChild<QWidget*>(QString::number(kSeekBarId));
+    ASSERT_NE(seekBar, nullptr);
+    const int before = ShownFrame();
+    QTest::mouseClick(seekBar, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(seekBar->width() * fraction), seekBar->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFrame() != before; }, kWaitCapMs)) << "the click moved the cursor";
+  }
+
   // Moves the cursor to frame with the arrow keys, as a user who watches the
   // time code does.
   void StepTo(int frame) {
@@ -440,25 +473,10 @@ TEST_F(PlayerMainRoad, ThePreviewShowsTheCursorsPictureAfterEveryMove) {
   Key(Qt::Key_Space);
   EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFrame() >= 5; }, kWaitCapMs)) << "playing moves the cursor";
   PauseWithSpace();
-  const int paused = ShownFrame();
   ExpectPreviewFollows("paused");
 
   // Space again plays on from the paused picture, not from the start.
-  Key(Qt::Key_Space);
-  int lowest = paused;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        const int now = ShownFrame();
-        if (now >= 0) lowest = std::min(lowest, now);
-        return now > paused;
-      },
-      kWaitCapMs))
-      << "resuming moves the cursor on from " << paused;
-  PauseWithSpace();
-  EXPECT_EQ(lowest, paused) << "the resumed play went back";
-  EXPECT_GT(ShownFrame(), paused);
-  EXPECT_LT(ShownFrame(), kFrames - 1) << "paused again before the end";
-  ExpectPreviewFollows("resumed-and-paused");
+  PlayOnAndPause("resumed-and-paused");
 
   // The arrow keys step one frame.
   const int before = ShownFrame();
@@ -471,11 +489,7 @@ TEST_F(PlayerMainRoad, ThePreviewShowsTheCursorsPictureAfterEveryMove) {
   ExpectPreviewFollows("stepped-back");
 
   // A click three quarters along the seek bar.
-  auto* seekBar = timeline_->findChild<QWidget*>(QString::number(kSeekBarId));
-  ASSERT_NE(seekBar, nullptr);
-  const int beforeSeek = ShownFrame();
-  QTest::mouseClick(seekBar, Qt::LeftButton, {}, QPoint(seekBar->width() * 3 / 4, seekBar->height() / 2));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFrame() != beforeSeek; }, kWaitCapMs)) << "the click moved the cursor";
+  ClickSeekBar(0.75);
   EXPECT_GT(ShownFrame(), kFrames / 2) << "sought into the last half";
   ExpectPreviewFollows("sought");
 
@@ -491,6 +505,13 @@ TEST_F(PlayerMainRoad, ThePreviewShowsTheCursorsPictureAfterEveryMove) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return RenderWindow() && RenderWindow()->window() == player; }, kWaitCapMs))
       << "Esc leaves full screen";
   ExpectPreviewFollows("full-screen-left");
+
+  // Paused, a click a quarter along the seek bar, and Space plays on from
+  // the picture sought.
+  ClickSeekBar(0.25);
+  EXPECT_LT(ShownFrame(), kFrames / 2) << "sought into the first half";
+  ExpectPreviewFollows("sought-back");
+  PlayOnAndPause("played-from-the-seek-and-paused");
 
   ClosePlayer(player, frame);
   Close(frame);
