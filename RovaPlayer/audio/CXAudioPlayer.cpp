@@ -85,12 +85,17 @@ HRESULT CXAudioPlayer::PushFrame(IRovaAudioFrame* frame, INT wait) noexcept try 
     CAutoLock queue(&queueLock_);
     pending_.push_back(std::move(copy));
   }
-  CAutoLock hold(&voiceLock_);
-  // A refused buffer is logged and counted as played there; the frame is queued either way.
-  if (voice_->GetBuffersQueued() == 0) (void)SubmitNext();
+  SubmitIfIdle();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();
+}
+
+void CXAudioPlayer::SubmitIfIdle() {
+  CAutoLock hold(&voiceLock_);
+  // A refused buffer is logged and counted as played there; the frame stays
+  // queued either way.
+  if (voice_->GetBuffersQueued() == 0) (void)SubmitNext();
 }
 
 HRESULT CXAudioPlayer::SubmitNext() {
@@ -168,8 +173,7 @@ HRESULT CXAudioPlayer::DropQueued(INT keep, INT* dropped) noexcept try {
     // so a preroll still being collected would hold it back for good.
     preroll_ = 0;
   }
-  CAutoLock hold(&voiceLock_);
-  if (voice_->GetBuffersQueued() == 0) (void)SubmitNext();  // as in PushFrame
+  SubmitIfIdle();
   return S_OK;
 } catch (...) {
   return platform::ResultOfCurrentException();

@@ -53,6 +53,8 @@ class CXAudioPlayer final : public platform::ComObject<IAudioPlayer>, public pla
 
   [[nodiscard]] HRESULT Initialize(INT channels, INT samplesPerSecond, INT bitsPerSample, const VoiceMaker& makeVoice);
   [[nodiscard]] HRESULT SubmitNext();
+  // Starts the next pending frame when the voice holds none.
+  void SubmitIfIdle();
   // Under the queue lock.
   void ReturnToPool(FrameList& from, FrameList::iterator frame);
   void ReturnPending();
