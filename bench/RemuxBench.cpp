@@ -5,7 +5,7 @@
 // alternating rounds. Both write the same kind of output: the transport
 // stream at a variable rate (the record's start value, bUseVBR 1, against
 // the mpegts muxer without a mux rate), each ".m2ts". Figures in MB of
-// source per second, medians with their spread; target ratio at least 0.7
+// source per second, medians with their spread; target ratio at least 1
 // (ours over the peer's). The source is made in a temporary folder (VYRA_BENCH_DIR or the
 // system's), only when the volume has room for it and both outputs.
 // Before the runs, the demuxer's index pass over byte ranges at once is
@@ -43,7 +43,7 @@ extern "C" {
 namespace {
 
 constexpr std::uintmax_t kSourceBytes = 3'000'000'000;
-constexpr double kTargetRatio = 0.7;
+constexpr double kTargetRatio = 1.0;
 constexpr int kRounds = 3;
 // The byte ranges the engine reads a local file's index pass over.
 constexpr std::uint64_t kEngineIndexRangeBytes = 256 << 20;

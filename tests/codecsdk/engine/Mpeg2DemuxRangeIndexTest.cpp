@@ -166,7 +166,7 @@ TEST_F(Mpeg2DemuxRangeIndexTest, JoinedRangesGiveThePacketsReadFromTheStart) {
     ReadFromStart(io, wide, source, serial);
     ASSERT_FALSE(HasFatalFailure());
     const std::uint64_t size = std::filesystem::file_size(path);
-    for (const std::uint64_t ranges : {2, 3, 4}) {
+    for (const std::uint64_t ranges : {2, 3, 4, 8}) {
       SCOPED_TRACE(ranges);
       std::vector<codecsdk::ImportPacketTable> joined;
       ASSERT_EQ(codecsdk::ReadIndexInRanges(source, size / ranges, 1'000'000, joined), S_OK);
