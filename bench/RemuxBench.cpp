@@ -46,7 +46,7 @@ constexpr std::uintmax_t kSourceBytes = 3'000'000'000;
 constexpr double kTargetRatio = 1.0;
 constexpr int kRounds = 3;
 // The byte ranges the engine reads a local file's index pass over.
-constexpr std::uint64_t kEngineIndexRangeBytes = 256 << 20;
+constexpr std::uint64_t kEngineIndexRangeBytes = 64 << 20;
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 

@@ -20,8 +20,9 @@ using platform::codecsdk::Mpeg2StreamFormat;
 // multiplexer has the pictures the first shown one refers to.
 constexpr std::int64_t kSeekMargin = 13'500'000;
 // A local transport stream has its index pass read over ranges of at least
-// this size at once; over HTTP each range would be a request of its own.
-constexpr std::uint64_t kIndexRangeBytes = 256 << 20;
+// this size at once (each range's input also reads the 8 MiB before it);
+// over HTTP each range would be a request of its own.
+constexpr std::uint64_t kIndexRangeBytes = 64 << 20;
 
 // The 90 kHz clock of the time stamps counts 33 bits: in 27 MHz ticks it
 // starts again every 2^33 * 300.
