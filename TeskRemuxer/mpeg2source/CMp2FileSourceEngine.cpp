@@ -6,6 +6,7 @@
 
 #include "TeskRemuxer/sourceio/SourceIo.h"
 #include "TeskRemuxer/streams/SdkVideoInfo.h"
+#include "common/files/NetworkPaths.h"
 #include "common/log/UrlForLog.h"
 #include "common/media/DisplayAspect.h"
 #include "platform/codecsdk/records/MediaTypeRanges.h"
@@ -23,6 +24,9 @@ constexpr std::int64_t kSeekMargin = 13'500'000;
 // this size at once (each range's input also reads the 8 MiB before it);
 // over HTTP each range would be a request of its own.
 constexpr std::uint64_t kIndexRangeBytes = 64 << 20;
+// On an unmounted share every read waits its turn at the server's host, so
+// more ranges only add their lead-ins: a quarter as many.
+constexpr std::uint64_t kShareIndexRangeBytes = 256 << 20;
 
 // The 90 kHz clock of the time stamps counts 33 bits: in 27 MHz ticks it
 // starts again every 2^33 * 300.
@@ -56,7 +60,8 @@ CMp2FileSourceEngine::~CMp2FileSourceEngine() {
 HRESULT CMp2FileSourceEngine::OpenSource() {
   if (const HRESULT hr = OpenSourceIo(Log(), settings_.sourcePath, io_); FAILED(hr)) return hr;
   platform::codecsdk::Mpeg2DemuxSettings demuxSettings;
-  if (!IsHttpAddress(settings_.sourcePath.c_str())) demuxSettings.indexRangeBytes = kIndexRangeBytes;
+  if (!IsHttpAddress(settings_.sourcePath.c_str()))
+    demuxSettings.indexRangeBytes = IsUncPath(settings_.sourcePath) ? kShareIndexRangeBytes : kIndexRangeBytes;
   const HRESULT hr = platform::codecsdk::Mpeg2Demux::Open(*io_, settings_.sourcePath.c_str(), demuxSettings,
                                                           {&CMCExtIO::CancelInterrupt, io_.get()},
                                                           {&CMCExtIO::ReadFailed, io_.get()}, demux_);
