@@ -45,8 +45,6 @@ namespace {
 constexpr std::uintmax_t kSourceBytes = 3'000'000'000;
 constexpr double kTargetRatio = 1.0;
 constexpr int kRounds = 3;
-// The byte ranges the engine reads a local file's index pass over.
-constexpr std::uint64_t kEngineIndexRangeBytes = 64 << 20;
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -141,8 +139,8 @@ bool RangeIndexMatches(const std::string& source) {
   std::vector<codecsdk::ImportPacketTable> joined;
   HRESULT hr = E_FAIL;
   const double rangesMs = bench::TimedMs([&] {
-    hr = codecsdk::ReadIndexInRanges(ranges, kEngineIndexRangeBytes, codecsdk::Mpeg2DemuxSettings{}.maxIndexedPackets,
-                                     joined);
+    hr = codecsdk::ReadIndexInRanges(ranges, CMp2FileSourceEngine::kIndexRangeBytes,
+                                     codecsdk::Mpeg2DemuxSettings{}.maxIndexedPackets, joined);
   });
   std::printf("index pass: %.0f ms from the start, %.0f ms over byte ranges\n", serialMs, rangesMs);
   if (hr != S_OK || joined.size() != fromStart.size()) return false;

@@ -20,10 +20,6 @@ using platform::codecsdk::Mpeg2StreamFormat;
 // The video is positioned half a second before the cut, so that the
 // multiplexer has the pictures the first shown one refers to.
 constexpr std::int64_t kSeekMargin = 13'500'000;
-// A local transport stream has its index pass read over ranges of at least
-// this size at once (each range's input also reads the 8 MiB before it);
-// over HTTP each range would be a request of its own.
-constexpr std::uint64_t kIndexRangeBytes = 64 << 20;
 // On an unmounted share every read waits its turn at the server's host, so
 // more ranges only add their lead-ins: a quarter as many.
 constexpr std::uint64_t kShareIndexRangeBytes = 256 << 20;

@@ -7,6 +7,7 @@
 // read through the external read I/O, so a failed read is told from the
 // end of the file and fails the run.
 
+#include <cstdint>
 #include <memory>
 
 #include "TeskRemuxer/mpeg2source/Mp2ReadAhead.h"
@@ -16,6 +17,11 @@
 
 class CMp2FileSourceEngine final : public CSourceRemuxEngine {
  public:
+  // A local transport stream has its index pass read over ranges of at
+  // least this size at once (each range's input also reads the 8 MiB before
+  // it); over HTTP each range would be a request of its own.
+  static constexpr std::uint64_t kIndexRangeBytes = 64 << 20;
+
   CMp2FileSourceEngine(const RemuxEngineSettings& settings, Clock clock, VolumeProbe volume);
   ~CMp2FileSourceEngine() override;
 
