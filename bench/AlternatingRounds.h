@@ -6,8 +6,10 @@
 // median of each round's ratio.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,32 +71,32 @@ Rounds Alternate(int rounds, Ours&& ours, Peer&& peer) {
   return result;
 }
 
-// Ours beside each of two peers, from the same rounds of ours.
-struct TwoPeerRounds {
-  Rounds first;
-  Rounds second;
-
-  bool Failed() const { return first.Failed() || second.Failed(); }
-};
-
-// rounds calls of ours(), first() and second(), as Alternate() makes them,
-// the order of the three turning by one place from round to round.
-template <typename Ours, typename First, typename Second>
-TwoPeerRounds Alternate(int rounds, Ours&& ours, First&& first, Second&& second) {
-  TwoPeerRounds result;
+// Ours beside each of several peers, from the same rounds of ours: the
+// calls made as Alternate() makes them, the order of the sides turning by
+// one place from round to round. Any failure leaves every series empty.
+template <typename Ours, typename... Peers>
+  requires(sizeof...(Peers) >= 2)
+std::array<Rounds, sizeof...(Peers)> Alternate(int rounds, Ours&& ours, Peers&&... peers) {
+  const std::array<std::function<double()>, sizeof...(Peers) + 1> sides = {std::ref(ours), std::ref(peers)...};
+  std::array<Rounds, sizeof...(Peers)> result;
   for (int round = 0; round < rounds; ++round) {
-    double figures[3] = {};
-    for (int turn = 0; turn < 3; ++turn) {
-      const int side = (round + turn) % 3;
-      figures[side] = side == 0 ? ours() : side == 1 ? first() : second();
+    std::array<double, sides.size()> figures{};
+    for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+      const std::size_t side = (static_cast<std::size_t>(round) + turn) % sides.size();
+      figures[side] = sides[side]();
       if (figures[side] < 0) return {};
     }
-    result.first.ours.push_back(figures[0]);
-    result.first.peer.push_back(figures[1]);
-    result.second.ours.push_back(figures[0]);
-    result.second.peer.push_back(figures[2]);
+    for (std::size_t peer = 0; peer < result.size(); ++peer) {
+      result[peer].ours.push_back(figures[0]);
+      result[peer].peer.push_back(figures[peer + 1]);
+    }
   }
   return result;
+}
+
+template <std::size_t Peers>
+bool AnyFailed(const std::array<Rounds, Peers>& rounds) {
+  return std::any_of(rounds.begin(), rounds.end(), [](const Rounds& peer) { return peer.Failed(); });
 }
 
 // Prints the heading at once and a line for each row: each side's median

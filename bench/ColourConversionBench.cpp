@@ -22,6 +22,7 @@
 #include <libyuv/scale_argb.h>
 
 #include <QImage>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -138,11 +139,11 @@ std::pair<Measured, Measured> RaceTwo(const std::vector<Picture>& pictures, std:
                                       const Convert& ours, const Convert& first, const Convert& second) {
   std::vector<double> wall[3];
   if (!Ready(pictures, windows, {&ours, &first, &second})) return {};
-  const bench::TwoPeerRounds cpu = bench::Alternate(
+  const std::array<bench::Rounds, 2> cpu = bench::Alternate(
       kRounds, [&] { return Round(pictures, windows, ours, wall[0]); },
       [&] { return Round(pictures, windows, first, wall[1]); },
       [&] { return Round(pictures, windows, second, wall[2]); });
-  return {{cpu.first, {wall[0], wall[1]}}, {cpu.second, {wall[0], wall[2]}}};
+  return {{cpu[0], {wall[0], wall[1]}}, {cpu[1], {wall[0], wall[2]}}};
 }
 
 struct Row {

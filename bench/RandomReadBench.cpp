@@ -13,18 +13,24 @@
 //   byte position in the program stream, by its time in MP4) and decodes
 //   forward to the picture. Program-stream pictures are counted from the
 //   key picture, since not all of them carry a time stamp.
+// Beside them the least any side must do for a read, timed alone: the
+// file's packets held in memory, the decoder fed from the key picture
+// before the target with only the pictures that others refer to and the
+// target itself, and drained at the target's packet, so that no picture
+// after it is decoded; no demuxer and no copy out.
 // Every picture's checksum is compared with a decode of every picture of
-// the file from its start. The three sides run in alternating rounds.
+// the file from its start. The four sides run in alternating rounds.
 // Prints each side's median reads per second with their spread, the speed
 // ratio (ours / peer, goal 2 over ffms2) and how many pictures each side
 // got right in its worst round; then the processor time per read of all
-// threads, and the time each side takes before its first read (each
-// indexes the file there).
+// threads, and the time ours and each peer take before the first read
+// (each indexes the file there).
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +55,7 @@ extern "C" {
 #include "RovaReader.h"
 #include "RovaTool.h"
 #include "RunFfmpeg.h"
+#include "platform/codecsdk/engine/UnreferencedPictures.h"
 #include "platform/codecsdk/engine/VideoDecoderStream.h"
 #include "platform/com/ComPtr.h"
 #include "platform/text/Utf.h"
@@ -173,6 +180,15 @@ Run OursRandom(const Media& media, const std::string& path, const std::vector<in
   return run;
 }
 
+// The temporal reference of the packet's first picture header, -1 when it has none.
+int TemporalReference(const AVPacket& packet) {
+  const std::uint8_t* data = packet.data;
+  for (int i = 0; i + 5 < packet.size; ++i)
+    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0)
+      return data[i + 4] << 2 | data[i + 5] >> 6;
+  return -1;
+}
+
 // The plain peer: the stream decoder and an index of presentation times and
 // key pictures made at open.
 class PlainDecoder : public bench::LibavStreamDecoder {
@@ -249,19 +265,90 @@ class PlainDecoder : public bench::LibavStreamDecoder {
     return !keyTimes_.empty() && times_.size() == static_cast<std::size_t>(kFrames);
   }
 
-  // The temporal reference of the packet's first picture header, -1 when it has none.
-  static int TemporalReference(const AVPacket& packet) {
-    const std::uint8_t* data = packet.data;
-    for (int i = 0; i + 5 < packet.size; ++i)
-      if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0)
-        return data[i + 4] << 2 | data[i + 5] >> 6;
-    return -1;
-  }
-
   bool seekByByte_ = false;
   std::vector<std::int64_t> times_;
   std::vector<std::int64_t> keyTimes_;
   std::vector<Key> keys_;
+};
+
+// The least decoding a read needs, as the header tells. The packets are
+// read into memory at open, each carrying its picture's index as its time:
+// in MP4 its place among the presentation times, in the program stream the
+// pictures before its group in decode order plus its temporal reference.
+class DecodeAlone : public bench::LibavStreamDecoder {
+ public:
+  bool Open(const std::string& path, bool programStream) {
+    if (!LibavStreamDecoder::Open(path)) return false;
+    const platform::codecsdk::UnreferencedPackets unreferenced(*format_->streams[stream_]->codecpar);
+    std::int64_t groupStart = 0;
+    while (av_read_frame(format_.get(), packet_.get()) >= 0) {
+      if (packet_->stream_index == stream_) {
+        if (packet_->flags & AV_PKT_FLAG_KEY) groupStart = static_cast<std::int64_t>(packets_.size());
+        std::unique_ptr<AVPacket, bench::libav::PacketFreer> held(av_packet_clone(packet_.get()));
+        if (!held) return false;
+        if (programStream) {
+          const int reference = TemporalReference(*held);
+          if (reference < 0) return false;
+          held->pts = groupStart + reference;
+        } else if (held->pts == AV_NOPTS_VALUE) {
+          return false;
+        }
+        held->dts = AV_NOPTS_VALUE;
+        packets_.push_back({std::move(held), unreferenced.IsUnreferenced(*packet_)});
+      }
+      av_packet_unref(packet_.get());
+    }
+    if (packets_.size() != static_cast<std::size_t>(kFrames)) return false;
+    if (!programStream) NumberByPresentation();
+    return true;
+  }
+
+  const AVFrame* Picture(int index) {
+    const auto last = std::find_if(packets_.begin(), packets_.end(),
+                                   [index](const Held& held) { return held.packet->pts == index; });
+    if (last == packets_.end()) return nullptr;
+    // The key picture the target is shown after: an open group's leading
+    // pictures follow their key picture in decode order, shown before it.
+    auto key = last;
+    while (!((key->packet->flags & AV_PKT_FLAG_KEY) && key->packet->pts <= index)) {
+      if (key == packets_.begin()) return nullptr;
+      --key;
+    }
+    avcodec_flush_buffers(context_.get());
+    for (auto held = key; held <= last; ++held) {
+      if (held != last && held->unreferenced) continue;
+      if (avcodec_send_packet(context_.get(), held->packet.get()) < 0) return nullptr;
+      if (const AVFrame* frame = Received(index)) return frame;
+    }
+    avcodec_send_packet(context_.get(), nullptr);
+    return Received(index);
+  }
+
+ private:
+  struct Held {
+    std::unique_ptr<AVPacket, bench::libav::PacketFreer> packet;
+    bool unreferenced;
+  };
+
+  void NumberByPresentation() {
+    std::vector<std::int64_t> times;
+    for (const Held& held : packets_) times.push_back(held.packet->pts);
+    std::sort(times.begin(), times.end());
+    for (Held& held : packets_)
+      held.packet->pts = std::lower_bound(times.begin(), times.end(), held.packet->pts) - times.begin();
+  }
+
+  // The picture at the index once the decoder gives it, else null with
+  // every picture given so far dropped.
+  const AVFrame* Received(int index) {
+    while (avcodec_receive_frame(context_.get(), frame_.get()) == 0) {
+      if (frame_->pts == index) return frame_.get();
+      av_frame_unref(frame_.get());
+    }
+    return nullptr;
+  }
+
+  std::vector<Held> packets_;
 };
 
 // The decoder's planar 10-bit picture in P010's layout: samples in the high
@@ -295,11 +382,13 @@ std::uint64_t DecodedChecksum(const AVFrame* frame, bool tenBit, std::vector<std
   return DeliveredChecksum(planes, strides, false);
 }
 
-Run PlainRandom(const Media& media, const std::string& path, const std::vector<int>& indexes) {
+// A libav side's run: Decoder opens a path and gives the picture at an index.
+template <typename Decoder, typename... Options>
+Run LibavRandom(const Media& media, const std::string& path, const std::vector<int>& indexes, Options... options) {
   Run run;
   const auto opening = Clock::now();
-  PlainDecoder decoder;
-  if (!decoder.Open(path, media.seekByByte)) return run;
+  Decoder decoder;
+  if (!decoder.Open(path, options...)) return run;
   run.openSeconds = SecondsSince(opening);
   std::vector<std::uint16_t> p010;
   const auto start = Clock::now();
@@ -410,11 +499,20 @@ struct Side {
 
 struct Measured {
   std::string name;
-  bench::TwoPeerRounds reads;
+  std::array<bench::Rounds, 3> reads;
   Side ours;
   Side ffms2;
   Side plain;
+  Side alone;
 };
+
+// How many times as fast as ffms2 the decode alone reads, round by round.
+double AloneOverFfms2(const Measured& result) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < result.reads[0].peer.size() && i < result.reads[2].peer.size(); ++i)
+    ratios.push_back(result.reads[0].peer[i] / result.reads[2].peer[i]);
+  return bench::SpreadOf(ratios).median;
+}
 
 std::string Right(const char* side, std::size_t right) {
   return std::string(side) + " " + std::to_string(right) + " of " + std::to_string(kRandomReads) + " right";
@@ -476,12 +574,13 @@ int main() {
       measured = false;
       continue;
     }
-    Measured result{file.name, {}, {}, {}, {}};
+    Measured result{file.name, {}, {}, {}, {}, {}};
     result.reads = bench::Alternate(
         kRounds, [&] { return result.ours.Take(OursRandom(file, path, indexes), wanted); },
         [&] { return result.ffms2.Take(Ffms2Random(file, path, indexes), wanted); },
-        [&] { return result.plain.Take(PlainRandom(file, path, indexes), wanted); });
-    if (result.reads.Failed()) {
+        [&] { return result.plain.Take(LibavRandom<PlainDecoder>(file, path, indexes, file.seekByByte), wanted); },
+        [&] { return result.alone.Take(LibavRandom<DecodeAlone>(file, path, indexes, file.seekByByte), wanted); });
+    if (bench::AnyFailed(result.reads)) {
       std::fprintf(stderr, "%s: a run did not read every picture\n", file.name);
       measured = false;
       continue;
@@ -496,18 +595,23 @@ int main() {
   std::printf("reads per second (ratio: speed ours / peer; right: the worst round)\n");
   const bench::RoundsTable reads("reads/s", kRounds, 30);
   for (const Measured& result : results) {
-    const bench::Rounds ffms2 = result.reads.first.PerSecond(1);
+    const bench::Rounds ffms2 = result.reads[0].PerSecond(1);
     reads.Row(result.name, ffms2, "ffms2",
               Right("ours", result.ours.fewestRight) + ", " + Right("ffms2", result.ffms2.fewestRight) +
                   (ffms2.Ratio().median >= 2 ? "; meets 2x" : "; misses 2x"));
-    reads.Row(result.name, result.reads.second.PerSecond(1), "plain seek-and-decode loop",
+    reads.Row(result.name, result.reads[1].PerSecond(1), "plain seek-and-decode loop",
               Right("loop", result.plain.fewestRight));
+    char alone[64];
+    std::snprintf(alone, sizeof alone, "; it reads %.2f times as fast as ffms2", AloneOverFfms2(result));
+    reads.Row(result.name, result.reads[2].PerSecond(1), "decode alone",
+              Right("decode alone", result.alone.fewestRight) + alone);
   }
   std::printf("\nprocessor time per read, all threads, ms (ratio: ours / peer)\n");
   const bench::RoundsTable processor("ms", kRounds, 30);
   for (const Measured& result : results) {
     processor.Row(result.name, {result.ours.processorMs, result.ffms2.processorMs}, "ffms2");
     processor.Row(result.name, {result.ours.processorMs, result.plain.processorMs}, "plain seek-and-decode loop");
+    processor.Row(result.name, {result.ours.processorMs, result.alone.processorMs}, "decode alone");
   }
   std::printf("\nbefore the first read, ms (ratio: time ours / peer)\n");
   const bench::RoundsTable opens("ms", kRounds, 30);
