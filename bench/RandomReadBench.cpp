@@ -304,8 +304,8 @@ class DecodeAlone : public bench::LibavStreamDecoder {
   }
 
   const AVFrame* Picture(int index) {
-    const auto last = std::find_if(packets_.begin(), packets_.end(),
-                                   [index](const Held& held) { return held.packet->pts == index; });
+    const auto last =
+        std::find_if(packets_.begin(), packets_.end(), [index](const Held& held) { return held.packet->pts == index; });
     if (last == packets_.end()) return nullptr;
     // The key picture the target is shown after: an open group's leading
     // pictures follow their key picture in decode order, shown before it.
