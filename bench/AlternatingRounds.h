@@ -75,8 +75,7 @@ Rounds Alternate(int rounds, Ours&& ours, Peer&& peer) {
 // calls made as Alternate() makes them, the order of the sides turning by
 // one place from round to round. Any failure leaves every series empty.
 template <typename Ours, typename... Peers>
-requires(sizeof...(Peers) >= 2) std::array<Rounds, sizeof...(Peers)> Alternate(int rounds, Ours&& ours,
-                                                                               Peers&&... peers) {
+std::array<Rounds, sizeof...(Peers)> Alternate(int rounds, Ours&& ours, Peers&&... peers) {
   const std::array<std::function<double()>, sizeof...(Peers) + 1> sides = {std::ref(ours), std::ref(peers)...};
   std::array<Rounds, sizeof...(Peers)> result;
   for (int round = 0; round < rounds; ++round) {
