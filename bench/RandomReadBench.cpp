@@ -585,7 +585,8 @@ int main() {
       measured = false;
       continue;
     }
-    measured &= result.ours.fewestRight == indexes.size();
+    // A bound that gives wrong pictures bounds nothing.
+    measured &= result.ours.fewestRight == indexes.size() && result.alone.fewestRight == indexes.size();
     results.push_back(std::move(result));
   }
   std::filesystem::remove_all(folder);
