@@ -383,12 +383,12 @@ std::uint64_t DecodedChecksum(const AVFrame* frame, bool tenBit, std::vector<std
 }
 
 // A libav side's run: Decoder opens a path and gives the picture at an index.
-template <typename Decoder, typename... Options>
-Run LibavRandom(const Media& media, const std::string& path, const std::vector<int>& indexes, Options... options) {
+template <typename Decoder>
+Run LibavRandom(const Media& media, const std::string& path, const std::vector<int>& indexes) {
   Run run;
   const auto opening = Clock::now();
   Decoder decoder;
-  if (!decoder.Open(path, options...)) return run;
+  if (!decoder.Open(path, media.seekByByte)) return run;
   run.openSeconds = SecondsSince(opening);
   std::vector<std::uint16_t> p010;
   const auto start = Clock::now();
@@ -508,10 +508,7 @@ struct Measured {
 
 // How many times as fast as ffms2 the decode alone reads, round by round.
 double AloneOverFfms2(const Measured& result) {
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < result.reads[0].peer.size() && i < result.reads[2].peer.size(); ++i)
-    ratios.push_back(result.reads[0].peer[i] / result.reads[2].peer[i]);
-  return bench::SpreadOf(ratios).median;
+  return bench::Rounds{result.reads[0].peer, result.reads[2].peer}.Ratio().median;
 }
 
 std::string Right(const char* side, std::size_t right) {
@@ -578,8 +575,8 @@ int main() {
     result.reads = bench::Alternate(
         kRounds, [&] { return result.ours.Take(OursRandom(file, path, indexes), wanted); },
         [&] { return result.ffms2.Take(Ffms2Random(file, path, indexes), wanted); },
-        [&] { return result.plain.Take(LibavRandom<PlainDecoder>(file, path, indexes, file.seekByByte), wanted); },
-        [&] { return result.alone.Take(LibavRandom<DecodeAlone>(file, path, indexes, file.seekByByte), wanted); });
+        [&] { return result.plain.Take(LibavRandom<PlainDecoder>(file, path, indexes), wanted); },
+        [&] { return result.alone.Take(LibavRandom<DecodeAlone>(file, path, indexes), wanted); });
     if (bench::AnyFailed(result.reads)) {
       std::fprintf(stderr, "%s: a run did not read every picture\n", file.name);
       measured = false;

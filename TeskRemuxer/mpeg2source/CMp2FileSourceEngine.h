@@ -18,7 +18,7 @@
 class CMp2FileSourceEngine final : public CSourceRemuxEngine {
  public:
   // A local transport stream has its index pass read over ranges of at
-  // least this size at once (each range's input also reads the 8 MiB before
+  // least this size at once (each range's input also reads a lead-in before
   // it); over HTTP each range would be a request of its own.
   static constexpr std::uint64_t kIndexRangeBytes = 64 << 20;
 
