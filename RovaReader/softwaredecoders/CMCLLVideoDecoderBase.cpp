@@ -377,10 +377,13 @@ HRESULT CMCLLVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget, UIN
 }
 
 HRESULT CMCLLVideoDecoderBase::Flush() noexcept try {
+  // The reading ahead ends before the lock is asked for: the thread that
+  // stop wakes from a picture it read ahead would otherwise read and decode
+  // on for as long as it takes the lock back first, to the stream's end.
+  readAheadEvent_->Reset();
   stopEvent_->Set();
   CAutoLock hold(&lock_);
   stopEvent_->Reset();
-  readAheadEvent_->Reset();
   readAheadFailure_ = S_OK;
   SendCommand(codecsdk::kVideoFlush);
   SendCommand(codecsdk::kVideoResetParser);

@@ -326,10 +326,14 @@ TEST_P(VideoDecoderTest, ReadingAheadStopsAtTheNextPictureAndAtAFlush) {
   ASSERT_EQ(decoder->GetNextVideoFrame(VideoFourCC_I420, frame.Get()), S_OK);
   EXPECT_EQ(PictureTime(frame.Get()), times[requests]);
   EXPECT_EQ(PackedPlanes(frame.Get()), reference[requests]);
-  SettledReads(*source);
+  const int waiting = SettledReads(*source);
 
+  // The thread that waits at its picture reads nothing more for the flush:
+  // woken from that picture, it must not decode on while the flush waits
+  // for it.
   EXPECT_EQ(decoder->Flush(), S_OK);
   const int flushed = source->Reads();
+  EXPECT_EQ(flushed, waiting);
   EXPECT_EQ(SettledReads(*source), flushed);
   source->Rewind(0);
   for (std::size_t i = 0; i < 3; ++i) {
