@@ -377,9 +377,10 @@ HRESULT CMCLLVideoDecoderBase::GetTargetVideoFrame(INT64 target, INT budget, UIN
 }
 
 HRESULT CMCLLVideoDecoderBase::Flush() noexcept try {
-  // The reading ahead ends before the lock is asked for: the thread that
-  // stop wakes from a picture it read ahead would otherwise read and decode
-  // on for as long as it takes the lock back first, to the stream's end.
+  // The reading ahead ends before the lock is asked for. Woken by the stop
+  // from a picture it read ahead, the decode thread would otherwise read
+  // and decode on, up to the stream's end, for as long as it takes the lock
+  // back before this thread gets it.
   readAheadEvent_->Reset();
   stopEvent_->Set();
   CAutoLock hold(&lock_);
