@@ -18,7 +18,9 @@
 // from there, and any other request makes the host drop it. A request that
 // arrives meanwhile waits for that block; when the server leaves that read
 // unanswered for its whole time-out, the request has waited that out and is
-// answered ETIMEDOUT without the server being asked again.
+// answered ETIMEDOUT without the server being asked again. The close of a
+// file that was only read is answered at once in the same way, and the
+// host closes the file once it has replied.
 
 #include <cstddef>
 #include <cstdint>

@@ -685,6 +685,34 @@ TEST_F(ShareFiles, ACallBehindAReadAheadTheServerLeavesUnansweredWaitsOneTimeOut
   }
 }
 
+// The close of a file that was only read is answered before the host asks
+// the server, which it does while the caller's next request is on its way;
+// a call behind a close that the server leaves unanswered has waited out
+// the close's time-outs there (the library waits two), and gets none of its
+// own.
+TEST_F(ShareFiles, AReadFileIsClosedAfterItsReplyAndACallBehindItWaitsOnlyForTheClose) {
+  constexpr auto kTimeOut = std::chrono::seconds(2);
+  const ShareTimeOut timeOut{kTimeOut};
+  std::ofstream(Writable("clip.mp4"), std::ios::binary) << Pattern(4096);
+  ASSERT_EQ(SambaServer::ConnectWritable(), 0);
+  const ResumedAtExit resumed{*server_};
+  std::unique_ptr<ShareFile> file;
+  ASSERT_EQ(ShareFile::Open("//127.0.0.1/writable/clip.mp4", ShareFile::Mode::Read, file), 0);
+  server_->Pause();
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeOut / 2) << "the close waited for the server";
+  ASSERT_TRUE(server_->AwaitUnreadRequest()) << "the host never asked the server to close the file";
+  platform::smb::ShareEntryInfo info;
+  EXPECT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), ETIMEDOUT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kTimeOut * 5 / 2);
+
+  server_->Resume();
+  ASSERT_EQ(platform::smb::StatSharePath("//127.0.0.1/writable/clip.mp4", info), 0);
+  EXPECT_EQ(info.size, 4096);
+}
+
 // The host copies a read's bytes into the region around the processor
 // caches, which it is told as it starts, unless this process tunes the C
 // library itself; it keeps the rest of this process's environment.

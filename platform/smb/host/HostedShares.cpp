@@ -154,7 +154,7 @@ bool HostedShares::Answer(Message& request, Message& reply) {
         if (!open) {
           error = EBADF;
         } else if (op == Operation::CloseFile) {
-          error = CloseFile(context, fileId);
+          error = CloseFile(session, context, fileId);
         } else if (const int lost = LostWrite(held, *open)) {
           // Not taken up again (see GiveUp): the server is not asked.
           return Refuse(reply, lost);
@@ -177,11 +177,15 @@ bool HostedShares::Answer(Message& request, Message& reply) {
       default:
         return false;
     }
-    if (std::exchange(held.stalled, false)) smbc_setTimeout(context, held.timeoutMs);
-    if (error == ETIMEDOUT) GiveUp(held, ETIMEDOUT);
-    if (error == 0) ShutSetAside(held);
+    EndCall(held, error);
   }
   return Refuse(reply, error);
+}
+
+void HostedShares::EndCall(Session& session, int error) {
+  if (std::exchange(session.stalled, false)) smbc_setTimeout(session.context, session.timeoutMs);
+  if (error == ETIMEDOUT) GiveUp(session, ETIMEDOUT);
+  if (error == 0) ShutSetAside(session);
 }
 
 bool HostedShares::Refuse(Message& reply, int error) {
@@ -453,6 +457,11 @@ int HostedShares::ReadInto(SMBCCTX* context, SMBCFILE* file, Block& block) {
   return 0;
 }
 
+bool HostedShares::AfterReply() {
+  // A reply plans one of them at most.
+  return ClosePlanned() || ReadAhead();
+}
+
 bool HostedShares::ReadAhead() {
   const PlannedRead planned = std::exchange(planned_, {});
   if (!planned.file) return false;
@@ -476,17 +485,32 @@ int HostedShares::Write(SMBCCTX* context, SMBCFILE* file, const std::string& byt
   return 0;
 }
 
-int HostedShares::CloseFile(SMBCCTX* context, uint32_t file) {
+int HostedShares::CloseFile(uint32_t session, SMBCCTX* context, uint32_t file) {
   const auto found = files_.find(file);
   SMBCFILE* const closing = found->second.file;
   const bool reading = found->second.reading;
   files_.erase(found);
+  if (reading) {
+    closing_ = {.session = session, .file = closing};
+    return 0;
+  }
   // The library lets go of the file whether or not the server answers.
-  const int error = smbc_getFunctionClose(context)(context, closing) == 0 ? 0 : LastError();
-  // A file that was only read loses nothing by it, say through a connection
-  // the server ended. A time-out still tells its cause, which gives the
-  // session's connections up (see GiveUp).
-  return reading && error != ETIMEDOUT ? 0 : error;
+  return smbc_getFunctionClose(context)(context, closing) == 0 ? 0 : LastError();
+}
+
+bool HostedShares::ClosePlanned() {
+  const PlannedClose planned = std::exchange(closing_, {});
+  if (!planned.file) return false;
+  Session& session = *sessions_.at(planned.session);
+  errno = 0;
+  const int error = smbc_getFunctionClose(session.context)(session.context, planned.file) == 0 ? 0 : LastError();
+  // The library lets go of the file whether or not the server answers, and
+  // a file that was only read loses nothing by a failed close, say through
+  // a connection the server ended. A time-out still tells its cause, which
+  // gives the session's connections up (see GiveUp).
+  const bool timedOut = error == ETIMEDOUT;
+  EndCall(session, timedOut ? ETIMEDOUT : 0);
+  return timedOut;
 }
 
 int HostedShares::TimedOut(uint32_t session, Operation op, Message& request) {

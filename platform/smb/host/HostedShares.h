@@ -34,13 +34,14 @@ class HostedShares {
 
   // The reply to the request; false for a request that cannot be read.
   [[nodiscard]] bool Answer(Message& request, Message& reply);
-  // Once the reply is sent: reads ahead the block after a read that
-  // continued the one before it (ShareHostProtocol.h). Whether the server
-  // left that read unanswered for its whole time-out.
-  [[nodiscard]] bool ReadAhead();
-  // The next request came while the server left a read ahead unanswered,
-  // and has waited out the time-out behind it: it is answered ETIMEDOUT
-  // without asking the server again.
+  // Once the reply is sent: closes the file that was only read whose close
+  // it answered, or reads ahead the block after a read that continued the
+  // one before it (ShareHostProtocol.h). Whether the server left that call
+  // unanswered for its whole time-out.
+  [[nodiscard]] bool AfterReply();
+  // The next request came while the server left the call after the reply
+  // unanswered, and has waited out the time-out behind it: it is answered
+  // ETIMEDOUT without asking the server again.
   void TimeOutNextRequest() { timeOutNext_ = true; }
 
  private:
@@ -89,6 +90,12 @@ class HostedShares {
     SMBCCTX* context = nullptr;
     SMBCFILE* file = nullptr;
     Block block;
+  };
+  // The close of a file that was only read, answered already, to make once
+  // the reply is sent.
+  struct PlannedClose {
+    uint32_t session = 0;
+    SMBCFILE* file = nullptr;
   };
 
   // The reply to a request that failed with the error, if it is not 0.
@@ -140,8 +147,11 @@ class HostedShares {
   static int ChangeOnce(Session& session, Call call);
   // The file opened anew through the session's connection of now.
   static int Reopen(Session& session, OpenFile& file);
-  // Once a call of the session was answered: shuts the connections set
-  // aside that no file uses any more.
+  // What ends a call of the session that answered the error, whether it
+  // was made for its reply or after it: a time-out gives the connections
+  // up, and a call that succeeded shuts those set aside that no file uses
+  // any more.
+  static void EndCall(Session& session, int error);
   static void ShutSetAside(Session& session);
   static int Stat(Session& session, Message& request, Message& reply);
   static int List(Session& session, Message& request, Message& reply);
@@ -154,9 +164,13 @@ class HostedShares {
   // block.got.
   int ReadInto(SMBCCTX* context, SMBCFILE* file, Block& block);
   static int Write(SMBCCTX* context, SMBCFILE* file, const std::string& bytes);
-  // The file is forgotten however it ends; one that was only read answers
-  // only a time-out.
-  int CloseFile(SMBCCTX* context, uint32_t file);
+  // The file is forgotten however it ends. One that was only read loses
+  // nothing by its close, which is answered at once and made once the
+  // reply is out (AfterReply), so that the caller's next request is on its
+  // way meanwhile.
+  int CloseFile(uint32_t session, SMBCCTX* context, uint32_t file);
+  bool ReadAhead();
+  bool ClosePlanned();
   // The answer to a request that TimeOutNextRequest named.
   int TimedOut(uint32_t session, Operation op, Message& request);
 
@@ -177,6 +191,7 @@ class HostedShares {
   // The last request if it was a read.
   Block lastRead_;
   PlannedRead planned_;
+  PlannedClose closing_;
   Block ahead_;
   bool timeOutNext_ = false;
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;

@@ -1,8 +1,8 @@
 // The share host: libsmbclient for one SMB server of the process that
 // started it, which sends its requests over the socket at descriptor 3 and
 // reads each reply before it sends the next; reads put their bytes into the
-// shared region at descriptor 4, and a file read in order is read ahead
-// while the next request is on its way. The library keeps its state
+// shared region at descriptor 4; a file read in order is read ahead, and a
+// file that was only read is closed, while the next request is on its way. The library keeps its state
 // process-wide, so a server that stalls holds up this host only, and never
 // the calls to other servers. The host ends when its channel does.
 
@@ -50,9 +50,9 @@ int main() {
   Message reply;
   while (ReceiveMessage(kChannelDescriptor, request) == 0) {
     if (!shares.Answer(request, reply) || SendMessage(kChannelDescriptor, reply) != 0) return 1;
-    // A request that came while the server left the read ahead unanswered
-    // has waited a whole time-out for it already.
-    if (shares.ReadAhead() && RequestWaits()) shares.TimeOutNextRequest();
+    // A request that came while the server left the call after the reply
+    // unanswered has waited a whole time-out for it already.
+    if (shares.AfterReply() && RequestWaits()) shares.TimeOutNextRequest();
     WatchBrieflyForRequest();
   }
   return 0;
