@@ -5,6 +5,7 @@
 // same packets.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "AvcAacTransportStream.h"
 #include "BenchTable.h"
 
 namespace bench {
@@ -57,6 +59,16 @@ inline bool Demux(const std::string& path, Source& source) {
   }
   avformat_close_input(&input);
   return !source.packets.empty();
+}
+
+// The muxer benchmarks' stream made at path, demuxed into source and
+// removed again; false, told on standard error, when it could not be made
+// or read.
+inline bool DemuxedWorkload(const std::string& path, Source& source) {
+  const bool read = MakeAvcAacTransportStream(path) && Demux(path, source);
+  std::remove(path.c_str());
+  if (!read) std::fprintf(stderr, "the stream could not be made or read\n");
+  return read;
 }
 
 // The whole run in milliseconds; the finish (the trailer) alone in finishMs.

@@ -23,7 +23,6 @@ extern "C" {
 #include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "Mp4Peer.h"
-#include "RunFfmpeg.h"
 #include "ZemMuxer/mp4muxer/MP4MuxerEx.h"
 #include "ZemMuxer/writers/CFileCacheWriter.h"
 #include "platform/text/Utf.h"
@@ -145,22 +144,8 @@ int main() {
   platform::SetDebugOutputSink([](const std::wstring&) {});
   const std::string base = "/dev/shm/ZemMp4Bench-" + std::to_string(getpid());
   const std::string stream = base + ".ts";
-  const bool made =
-      bench::RunFfmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=25:duration=300",
-                        "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=48000:duration=300",
-                        "-map", "0",       "-map",     "1",
-                        "-c:v", "libx264", "-preset",  "veryfast",
-                        "-b:v", "8M",      "-bf",      "2",
-                        "-g",   "50",      "-threads", "6",
-                        "-c:a", "aac",     "-b:a",     "192k",
-                        "-f",   "mpegts",  stream});
   Source source;
-  const bool read = made && bench::Demux(stream, source);
-  unlink(stream.c_str());
-  if (!read) {
-    std::fprintf(stderr, "the stream could not be made or read\n");
-    return 1;
-  }
+  if (!bench::DemuxedWorkload(stream, source)) return 1;
   std::printf("%zu packets\n", source.packets.size());
   double unused = 0;
   const bench::Rounds whole = bench::Alternate(

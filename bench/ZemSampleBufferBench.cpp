@@ -31,8 +31,8 @@ extern "C" {
 }
 
 #include "AlternatingRounds.h"
+#include "AvcAacTransportStream.h"
 #include "BenchTable.h"
-#include "RunFfmpeg.h"
 #include "ZemMuxer/samplebuffer/SampleBuffer.h"
 #include "ZemMuxer/utilities/FileWriter.h"
 #include "platform/text/Utf.h"
@@ -49,17 +49,6 @@ struct Packet {
   double pts;
   double dts;
 };
-
-bool MakeStream(const std::string& path) {
-  return bench::RunFfmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=25:duration=300",
-                           "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=48000:duration=300",
-                           "-map", "0",       "-map",     "1",
-                           "-c:v", "libx264", "-preset",  "veryfast",
-                           "-b:v", "8M",      "-bf",      "2",
-                           "-g",   "50",      "-threads", "6",
-                           "-c:a", "aac",     "-b:a",     "192k",
-                           "-f",   "mpegts",  path});
-}
 
 std::vector<Packet> Demux(const std::string& path) {
   AVFormatContext* input = nullptr;
@@ -238,7 +227,7 @@ double AvioMs(const std::vector<Packet>& packets, const std::string& path) {
 int main() {
   const std::string folder = "/dev/shm/ZemSampleBufferBench-" + std::to_string(getpid());
   const std::string stream = folder + ".ts";
-  if (!MakeStream(stream)) {
+  if (!bench::MakeAvcAacTransportStream(stream)) {
     std::fprintf(stderr, "ffmpeg could not make the stream\n");
     return 1;
   }
