@@ -15,6 +15,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/text/Utf.h"
 #include "platform/win/Registry.h"
+#include "support/ClipInfoForwarder.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -129,9 +130,9 @@ struct RegisterCase {
 
 // A clip of an importer that tells only the files of channel 0: it answers
 // what the record answers except the channel interface.
-class ClipWithoutChannels final : public platform::ComObject<IYolClipInfo> {
+class ClipWithoutChannels final : public ClipInfoForwarder<> {
  public:
-  explicit ClipWithoutChannels(ComPtr<IYolClipInfo> inner) : inner_(std::move(inner)) {}
+  using ClipInfoForwarder::ClipInfoForwarder;
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (iid == platform::IidOf<IYolClipMultiChannelMovieInfo>()) {
       if (out) *out = nullptr;
@@ -141,28 +142,6 @@ class ClipWithoutChannels final : public platform::ComObject<IYolClipInfo> {
       return platform::ComObject<IYolClipInfo>::QueryInterface(iid, out);
     return inner_->QueryInterface(iid, out);
   }
-  LPCWSTR GetImporterName() noexcept override { return inner_->GetImporterName(); }
-  const GUID* GetImporterGuid() noexcept override { return inner_->GetImporterGuid(); }
-  void* GetOwner() noexcept override { return inner_->GetOwner(); }
-  ULONG GetPresetCount() noexcept override { return inner_->GetPresetCount(); }
-  LPCWSTR GetPresetName(ULONG index) noexcept override { return inner_->GetPresetName(index); }
-  const GUID* GetPresetGuid(ULONG index) noexcept override { return inner_->GetPresetGuid(index); }
-  LONG GetCheckSum() noexcept override { return inner_->GetCheckSum(); }
-  LPCWSTR GetProjectPath() noexcept override { return inner_->GetProjectPath(); }
-  LPCWSTR GetTitle() noexcept override { return inner_->GetTitle(); }
-  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override { return inner_->GetRecordDate(date); }
-  LONG GetDuration() noexcept override { return inner_->GetDuration(); }
-  LONG GetMovieFileCount() noexcept override { return inner_->GetMovieFileCount(); }
-  LPCWSTR GetMovieFilePath(ULONG index) noexcept override { return inner_->GetMovieFilePath(index); }
-  ULONG GetChapterCount() noexcept override { return inner_->GetChapterCount(); }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override { return inner_->GetChapter(index, stillPath); }
-  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
-  DWORD GetClipCaps() noexcept override { return inner_->GetClipCaps(); }
-  LONGLONG GetFileSize() noexcept override { return inner_->GetFileSize(); }
-  DWORD GetClipType() noexcept override { return inner_->GetClipType(); }
-
- private:
-  ComPtr<IYolClipInfo> inner_;
 };
 
 // Three files on channel 0 of a clip 40 s long, behind ClipWithoutChannels.

@@ -2,6 +2,7 @@
 
 #include "common/clips/CClipInfoEntry.h"
 #include "platform/com/ComObject.h"
+#include "support/ClipInfoForwarder.h"
 
 namespace {
 
@@ -11,10 +12,10 @@ using platform::IidOf;
 // With IYolClipUserMovieChapterInfo2 hidden, the clip's chapters are given
 // through the face itself, so that the second face cannot be reached from
 // them either.
-class FacedClip final : public platform::ComObject<IYolClipInfo, IYolClipUserMovieChapterInfo> {
+class FacedClip final : public ClipInfoForwarder<IYolClipUserMovieChapterInfo> {
  public:
   FacedClip(ComPtr<IYolClipInfo> inner, std::set<GUID> hidden, IUnknown* owner)
-      : inner_(std::move(inner)), hidden_(std::move(hidden)), owner_(owner) {}
+      : ClipInfoForwarder(std::move(inner)), hidden_(std::move(hidden)), owner_(owner) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (!out) return E_POINTER;
@@ -50,28 +51,9 @@ class FacedClip final : public platform::ComObject<IYolClipInfo, IYolClipUserMov
   HRESULT Clone(void** copy) noexcept override { return chapters_->Clone(copy); }
   HRESULT CopyTo(IYolClipUserMovieChapterInfo* destination) noexcept override { return chapters_->CopyTo(destination); }
 
-  LPCWSTR GetImporterName() noexcept override { return inner_->GetImporterName(); }
-  const GUID* GetImporterGuid() noexcept override { return inner_->GetImporterGuid(); }
   void* GetOwner() noexcept override { return owner_; }
-  ULONG GetPresetCount() noexcept override { return inner_->GetPresetCount(); }
-  LPCWSTR GetPresetName(ULONG index) noexcept override { return inner_->GetPresetName(index); }
-  const GUID* GetPresetGuid(ULONG index) noexcept override { return inner_->GetPresetGuid(index); }
-  LONG GetCheckSum() noexcept override { return inner_->GetCheckSum(); }
-  LPCWSTR GetProjectPath() noexcept override { return inner_->GetProjectPath(); }
-  LPCWSTR GetTitle() noexcept override { return inner_->GetTitle(); }
-  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override { return inner_->GetRecordDate(date); }
-  LONG GetDuration() noexcept override { return inner_->GetDuration(); }
-  LONG GetMovieFileCount() noexcept override { return inner_->GetMovieFileCount(); }
-  LPCWSTR GetMovieFilePath(ULONG index) noexcept override { return inner_->GetMovieFilePath(index); }
-  ULONG GetChapterCount() noexcept override { return inner_->GetChapterCount(); }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override { return inner_->GetChapter(index, stillPath); }
-  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
-  DWORD GetClipCaps() noexcept override { return inner_->GetClipCaps(); }
-  LONGLONG GetFileSize() noexcept override { return inner_->GetFileSize(); }
-  DWORD GetClipType() noexcept override { return inner_->GetClipType(); }
 
  private:
-  ComPtr<IYolClipInfo> inner_;
   std::set<GUID> hidden_;
   IUnknown* owner_;
   ComPtr<IYolClipUserMovieChapterInfo> chapters_;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "support/ClipInfoForwarder.h"
+
 #include "common/clips/CClipAdditionalInfo.h"
 #include "common/clips/CClipInfoEntry.h"
 #include "common/clips/CClipMedicalInfo.h"
@@ -49,31 +51,9 @@ class NoSingleThumbnailInfo final : public CClipAdditionalInfo {
 };
 
 // A record that answers IYolClipInfo and nothing else.
-class BareClip final : public platform::ComObject<IYolClipInfo> {
+class BareClip final : public ClipInfoForwarder<> {
  public:
-  explicit BareClip(ComPtr<IYolClipInfo> inner) : inner_(std::move(inner)) {}
-  LPCWSTR GetImporterName() noexcept override { return inner_->GetImporterName(); }
-  const GUID* GetImporterGuid() noexcept override { return inner_->GetImporterGuid(); }
-  void* GetOwner() noexcept override { return inner_->GetOwner(); }
-  ULONG GetPresetCount() noexcept override { return inner_->GetPresetCount(); }
-  LPCWSTR GetPresetName(ULONG index) noexcept override { return inner_->GetPresetName(index); }
-  const GUID* GetPresetGuid(ULONG index) noexcept override { return inner_->GetPresetGuid(index); }
-  LONG GetCheckSum() noexcept override { return inner_->GetCheckSum(); }
-  LPCWSTR GetProjectPath() noexcept override { return inner_->GetProjectPath(); }
-  LPCWSTR GetTitle() noexcept override { return inner_->GetTitle(); }
-  HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override { return inner_->GetRecordDate(date); }
-  LONG GetDuration() noexcept override { return inner_->GetDuration(); }
-  LONG GetMovieFileCount() noexcept override { return inner_->GetMovieFileCount(); }
-  LPCWSTR GetMovieFilePath(ULONG index) noexcept override { return inner_->GetMovieFilePath(index); }
-  ULONG GetChapterCount() noexcept override { return inner_->GetChapterCount(); }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override { return inner_->GetChapter(index, stillPath); }
-  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
-  DWORD GetClipCaps() noexcept override { return inner_->GetClipCaps(); }
-  LONGLONG GetFileSize() noexcept override { return inner_->GetFileSize(); }
-  DWORD GetClipType() noexcept override { return inner_->GetClipType(); }
-
- private:
-  ComPtr<IYolClipInfo> inner_;
+  using ClipInfoForwarder::ClipInfoForwarder;
 };
 
 ComPtr<IYolClipAdditionalInfo> MakeAdditional(const SortClipSpec& spec) {
