@@ -64,7 +64,8 @@ class PLATFORM_SMB_API ShareFile {
   int Write(const void* data, size_t size);
   int Info(ShareEntryInfo& info);
   // Closes the file; a write the server did not keep fails here. A file
-  // only read fails only a close that timed out.
+  // only read is closed by the host after its answer, which fails only when
+  // the server left a call before it unanswered for its whole time-out.
   int Close();
 
  private:
