@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/clips/ClipSearchTexts.h"
+#include "support/ClipInfoForwarder.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ std::optional<ClipCompanion> CompanionOf(REFIID iid) {
 }
 
 // A real record behind a face that hides the companions switched off.
-class ClipDouble final : public platform::ComObject<IYolClipInfo> {
+class ClipDouble final : public ClipInfoForwarder<> {
  public:
-  ClipDouble(ComPtr<IYolClipInfo> inner, ClipDoubleSpec spec) : inner_(std::move(inner)), spec_(std::move(spec)) {}
+  ClipDouble(ComPtr<IYolClipInfo> inner, ClipDoubleSpec spec)
+      : ClipInfoForwarder(std::move(inner)), spec_(std::move(spec)) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) noexcept override {
     if (!out) return E_POINTER;
@@ -41,32 +43,16 @@ class ClipDouble final : public platform::ComObject<IYolClipInfo> {
     return inner_->QueryInterface(iid, out);
   }
 
-  LPCWSTR GetImporterName() noexcept override { return inner_->GetImporterName(); }
-  const GUID* GetImporterGuid() noexcept override { return inner_->GetImporterGuid(); }
   void* GetOwner() noexcept override { return spec_.owner; }
-  ULONG GetPresetCount() noexcept override { return inner_->GetPresetCount(); }
-  LPCWSTR GetPresetName(ULONG index) noexcept override { return inner_->GetPresetName(index); }
-  const GUID* GetPresetGuid(ULONG index) noexcept override { return inner_->GetPresetGuid(index); }
   LONG GetCheckSum() noexcept override { return spec_.checkSum; }
-  LPCWSTR GetProjectPath() noexcept override { return inner_->GetProjectPath(); }
-  LPCWSTR GetTitle() noexcept override { return inner_->GetTitle(); }
   HRESULT GetRecordDate(SYSTEMTIME* date) noexcept override {
     if (!spec_.rawRecordDate) return inner_->GetRecordDate(date);
     *date = *spec_.rawRecordDate;
     return S_OK;
   }
-  LONG GetDuration() noexcept override { return inner_->GetDuration(); }
-  LONG GetMovieFileCount() noexcept override { return inner_->GetMovieFileCount(); }
-  LPCWSTR GetMovieFilePath(ULONG index) noexcept override { return inner_->GetMovieFilePath(index); }
-  ULONG GetChapterCount() noexcept override { return inner_->GetChapterCount(); }
-  LONG GetChapter(ULONG index, LPCWSTR* stillPath) noexcept override { return inner_->GetChapter(index, stillPath); }
-  HRESULT Reserved() noexcept override { return E_NOTIMPL; }
   DWORD GetClipCaps() noexcept override { return spec_.caps; }
-  LONGLONG GetFileSize() noexcept override { return inner_->GetFileSize(); }
-  DWORD GetClipType() noexcept override { return inner_->GetClipType(); }
 
  private:
-  ComPtr<IYolClipInfo> inner_;
   ClipDoubleSpec spec_;
 };
 
