@@ -19,8 +19,9 @@
 // arrives meanwhile waits for that block; when the server leaves that read
 // unanswered for its whole time-out, the request has waited that out and is
 // answered ETIMEDOUT without the server being asked again. The close of a
-// file that was only read is answered at once in the same way, and the
-// host closes the file once it has replied.
+// file that was only read is answered at once, and the host closes the file
+// once it has replied; a request that arrives meanwhile waits for that
+// close in the same way.
 
 #include <cstddef>
 #include <cstdint>

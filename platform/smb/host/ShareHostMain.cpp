@@ -2,9 +2,10 @@
 // started it, which sends its requests over the socket at descriptor 3 and
 // reads each reply before it sends the next; reads put their bytes into the
 // shared region at descriptor 4; a file read in order is read ahead, and a
-// file that was only read is closed, while the next request is on its way. The library keeps its state
-// process-wide, so a server that stalls holds up this host only, and never
-// the calls to other servers. The host ends when its channel does.
+// file that was only read is closed, while the next request is on its way.
+// The library keeps its state process-wide, so a server that stalls holds up
+// this host only, and never the calls to other servers. The host ends when
+// its channel does.
 
 #include <poll.h>
 #include <sys/mman.h>
