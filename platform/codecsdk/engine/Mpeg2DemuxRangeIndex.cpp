@@ -32,8 +32,14 @@ struct Range {
   // The packets kept: this range's and those compared at its seams.
   std::uint64_t keepFrom = 0;
   std::uint64_t keepTo = kNoLimit;
-  // A packet that begins this far on ends the read.
+  // A packet that begins this far on ends the read once every stream has
+  // given one that begins at keepTo or later: a stream's packets come out
+  // in the order they begin, but a packet comes out only once the demuxer
+  // and its parser have seen its end, which may lie well past where the
+  // packet begins. One that begins at stopLatest ends the read in any case,
+  // as for a stream that has ended.
   std::uint64_t stopAt = kNoLimit;
+  std::uint64_t stopLatest = kNoLimit;
   // Each stream's packets kept, with where each begins: a packet the
   // demuxer gives no position (the later frames of a PES packet) begins
   // where the one before it does.
@@ -65,6 +71,8 @@ void ReadRange(Shared& shared, Range& range) {
   // Before its first positioned packet a stream's packets begin where the
   // input started.
   std::vector<std::uint64_t> lastStart(source.streamIds.size(), range.seekTo);
+  std::vector<bool> pastKept(source.streamIds.size(), false);
+  std::size_t streamsBehind = source.streamIds.size();
   std::unique_ptr<ExternalIoInput> input;
   if (FAILED(
           ExternalIoInput::Open(source.io, source.path, source.formats, source.interrupt, source.readFailure, input)))
@@ -85,7 +93,11 @@ void ReadRange(Shared& shared, Range& range) {
     const auto stream = static_cast<std::size_t>(packet->stream_index);
     if (packet->pos >= 0) lastStart[stream] = static_cast<std::uint64_t>(packet->pos);
     const std::uint64_t at = lastStart[stream];
-    if (at >= range.stopAt) break;
+    if (at >= range.keepTo && !pastKept[stream]) {
+      pastKept[stream] = true;
+      --streamsBehind;
+    }
+    if (at >= range.stopLatest || (at >= range.stopAt && streamsBehind == 0)) break;
     if (at >= range.keepFrom && at < range.keepTo) {
       range.tables[stream].Add(*packet);
       range.starts[stream].push_back(at);
@@ -164,6 +176,7 @@ HRESULT ReadIndexInRanges(const Mpeg2IndexSource& source, std::uint64_t rangeByt
       parts[k - 1].end = range.begin;
       parts[k - 1].keepTo = range.begin + window;
       parts[k - 1].stopAt = range.begin + leadIn;
+      parts[k - 1].stopLatest = range.begin + 2 * leadIn;
       range.seekTo = (range.begin - leadIn) / packetSize * packetSize + syncOffset;
       range.keepFrom = range.begin - window;
     }

@@ -5,7 +5,8 @@
 //
 // Each input is opened as the demuxer's own is, so its stream numbers and
 // time stamp wrap are the file's; all but the first then move by bytes to
-// a little before their range and read on a little past its end. Where two
+// a little before their range, and all but the last read on past its end
+// until every stream has given its packets around the seam. Where two
 // neighbouring ranges meet, both inputs must have read the same packets of
 // every stream around the seam, else the join is refused and the caller
 // reads the file from the start.

@@ -49,8 +49,10 @@ Arguments Join(Arguments first, const Arguments& second) {
 }
 
 const Arguments kH264 = {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "3M", "-bf", "2", "-g", "25", "-c:a", "aac"};
-const Arguments kMpeg2 = {"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-b:v", "4M",
-                          "-g",   "12",         "-bf",    "2",           "-c:a", "mp2"};
+// One encoder thread: the threaded MPEG-2 encoder makes other bytes on every
+// run, and so would move the seams to other packets each time.
+const Arguments kMpeg2 = {"-c:v", "mpeg2video", "-threads:v", "1",   "-flags", "+ilme+ildct", "-b:v",
+                          "4M",   "-g",         "12",         "-bf", "2",      "-c:a",        "mp2"};
 const char* const kPicture = "testsrc2=size=640x360:rate=25";
 
 struct Fixture {
