@@ -50,12 +50,6 @@ class NoSingleThumbnailInfo final : public CClipAdditionalInfo {
   LPCWSTR GetSingleThumbnail() noexcept override { return nullptr; }
 };
 
-// A record that answers IYolClipInfo and nothing else.
-class BareClip final : public ClipInfoForwarder<> {
- public:
-  using ClipInfoForwarder::ClipInfoForwarder;
-};
-
 ComPtr<IYolClipAdditionalInfo> MakeAdditional(const SortClipSpec& spec) {
   ComPtr<IYolClipAdditionalInfo> info;
   if (spec.singleThumbnail) {
@@ -107,7 +101,8 @@ ComPtr<IYolClipInfo> MakeSortClip(const SortClipSpec& spec) {
   Check(filler->SetFileSize(spec.fileSize));
   Check(setter->SetClipType(spec.clipType));
   for (const std::wstring& tag : spec.tags) Check(filler->AddTagText(0, tag.c_str()));
-  if (spec.bare) return ComPtr<IYolClipInfo>(new BareClip(clip));
+  // The forwarder alone answers IYolClipInfo and nothing else.
+  if (spec.bare) return ComPtr<IYolClipInfo>(new ClipInfoForwarder<>(clip));
   Check(filler->SetAdditionalInfo(MakeAdditional(spec).Get()));
   if (spec.medicalTexts) Check(filler->SetMedicalInfo(MakeMedical(spec).Get()));
   return clip;
