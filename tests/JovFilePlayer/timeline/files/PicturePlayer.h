@@ -7,13 +7,12 @@
 #include <mutex>
 #include <vector>
 
-#include "RovaTimeLineFilePlayer.h"
 #include "RovaVideoFrame.h"
 #include "RovaVideoInfo.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "support/TimeLinePlayerStub.h"
 
-class PicturePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> {
+class PicturePlayer final : public TimeLinePlayerStub<> {
  public:
   struct File {
     INT start = 0;
@@ -33,10 +32,6 @@ class PicturePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> 
     return asked_;
   }
 
-  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) noexcept override { return E_NOTIMPL; }
-  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) noexcept override { return E_NOTIMPL; }
-  HRESULT CreatePreview() noexcept override { return E_NOTIMPL; }
-  HRESULT Close() noexcept override { return E_NOTIMPL; }
   HRESULT GetTrackCount(INT* count) noexcept override {
     if (count) *count = static_cast<INT>(tracks.size());
     return S_OK;
@@ -56,25 +51,10 @@ class PicturePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> 
     if (reader) file.reader.CopyTo(reader);
     return S_OK;
   }
-  HRESULT SetParentWindow(HWND) noexcept override { return E_NOTIMPL; }
-  HRESULT SetPreviewPosition(INT, INT, INT, INT) noexcept override { return E_NOTIMPL; }
-  HRESULT GetPreviewWindowRect(RECT*) noexcept override { return E_NOTIMPL; }
-  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) noexcept override { return E_NOTIMPL; }
-  HRESULT SetMode(INT) noexcept override { return E_NOTIMPL; }
-  HRESULT GetMode(INT*) noexcept override { return E_NOTIMPL; }
-  HRESULT SetPlaySpeed(INT) noexcept override { return E_NOTIMPL; }
-  HRESULT GetPlaySpeed(INT*) noexcept override { return E_NOTIMPL; }
-  HRESULT Play() noexcept override { return E_NOTIMPL; }
-  HRESULT PlayPause(INT) noexcept override { return E_NOTIMPL; }
-  HRESULT Stop() noexcept override { return E_NOTIMPL; }
   HRESULT GetPlayState(PlayState* state) noexcept override {
     if (state) *state = playState.load();
     return S_OK;
   }
-  HRESULT SetCurrentFrame(INT, INT) noexcept override { return E_NOTIMPL; }
-  HRESULT GetCurrentFrame(INT*) noexcept override { return E_NOTIMPL; }
-  HRESULT SelectSingleTrack(INT) noexcept override { return E_NOTIMPL; }
-  INT GetFirstSelectedTrack() noexcept override { return 0; }
   HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept override {
     if (track < 0 || static_cast<std::size_t>(track) >= tracks.size() || !out) return E_INVALIDARG;
     for (const File& file : tracks[static_cast<std::size_t>(track)]) {
@@ -93,21 +73,6 @@ class PicturePlayer final : public platform::ComObject<IRovaTimeLineFilePlayer> 
     }
     return E_INVALIDARG;
   }
-  HRESULT GetComposedFrame(INT, UINT, IRovaVideoFrame**) noexcept override { return E_NOTIMPL; }
-  HRESULT GetOutputVideoInfo(IRovaVideoInfo**) noexcept override { return E_NOTIMPL; }
-  HRESULT GetTotalFrameCount(INT*) noexcept override { return E_NOTIMPL; }
-  HRESULT SetLayout(INT) noexcept override { return E_NOTIMPL; }
-  INT GetLayout() noexcept override { return 0; }
-  HRESULT TrackFromPoint(INT, INT, INT*) noexcept override { return E_NOTIMPL; }
-  HRESULT Set3DMode(INT, INT) noexcept override { return E_NOTIMPL; }
-  INT Get3DMode(INT) noexcept override { return 0; }
-  HRESULT SetAudioTrack(INT) noexcept override { return E_NOTIMPL; }
-  INT GetAudioTrack() noexcept override { return 0; }
-  HRESULT GetAudioLevel(INT, double*, double*) noexcept override { return E_NOTIMPL; }
-  INT IsFrameAvailable(INT, INT) noexcept override { return 0; }
-  HRESULT SetTrackCount(INT) noexcept override { return E_NOTIMPL; }
-  HRESULT SetTrackTag(INT, UINT64) noexcept override { return E_NOTIMPL; }
-  HRESULT GetTrackTag(INT, UINT64*) noexcept override { return E_NOTIMPL; }
 
  private:
   PicturePlayer() = default;

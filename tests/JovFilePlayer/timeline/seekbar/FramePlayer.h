@@ -18,14 +18,12 @@
 #include <vector>
 
 #include "RovaStretch.h"
-#include "RovaTimeLineFilePlayer.h"
 #include "RovaVideoFrame.h"
 #include "RovaVideoInfo.h"
-#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
+#include "support/TimeLinePlayerStub.h"
 
-class FramePlayer final
-    : public platform::ComObject<IRovaTimeLineFilePlayer, IRovaTimeLineFilePlayer2, IRovaPlayerTrackSelection> {
+class FramePlayer final : public TimeLinePlayerStub<IRovaTimeLineFilePlayer2, IRovaPlayerTrackSelection> {
  public:
   struct File {
     INT start = 0;
@@ -79,10 +77,6 @@ class FramePlayer final
     return picture;
   }
 
-  HRESULT AddFile(INT, INT64, const wchar_t*, void*, UINT64) noexcept override { return E_NOTIMPL; }
-  HRESULT OpenFiles(OpenFileStatusCallback, UINT64, UINT, platform::Event*) noexcept override { return E_NOTIMPL; }
-  HRESULT CreatePreview() noexcept override { return E_NOTIMPL; }
-  HRESULT Close() noexcept override { return E_NOTIMPL; }
   HRESULT GetTrackCount(INT* count) noexcept override {
     if (count) *count = static_cast<INT>(tracks.size());
     return S_OK;
@@ -109,17 +103,6 @@ class FramePlayer final
         return GetFileInfo(track, static_cast<INT>(i), start, end, reader, userValue);
     return E_FAIL;
   }
-  HRESULT SetParentWindow(HWND) noexcept override { return E_NOTIMPL; }
-  HRESULT SetPreviewPosition(INT, INT, INT, INT) noexcept override { return E_NOTIMPL; }
-  HRESULT GetPreviewWindowRect(RECT*) noexcept override { return E_NOTIMPL; }
-  HRESULT SetNotifyCallback(PlayerNotifyCallback, void*) noexcept override { return E_NOTIMPL; }
-  HRESULT SetMode(INT) noexcept override { return E_NOTIMPL; }
-  HRESULT GetMode(INT*) noexcept override { return E_NOTIMPL; }
-  HRESULT SetPlaySpeed(INT) noexcept override { return E_NOTIMPL; }
-  HRESULT GetPlaySpeed(INT*) noexcept override { return E_NOTIMPL; }
-  HRESULT Play() noexcept override { return E_NOTIMPL; }
-  HRESULT PlayPause(INT) noexcept override { return E_NOTIMPL; }
-  HRESULT Stop() noexcept override { return E_NOTIMPL; }
   HRESULT GetPlayState(PlayState* state) noexcept override {
     if (state) *state = playState.load();
     return S_OK;
@@ -133,7 +116,6 @@ class FramePlayer final
     if (frame) *frame = currentFrame;
     return S_OK;
   }
-  HRESULT SelectSingleTrack(INT) noexcept override { return E_NOTIMPL; }
   INT GetFirstSelectedTrack() noexcept override { return selected.empty() ? 0 : selected.front(); }
   HRESULT GetTrackFrame(INT track, INT frame, UINT fourCC, IRovaVideoFrame** out) noexcept override {
     if (!IsTrack(track) || !out || frame < 0 || frame >= totalFrames) return E_INVALIDARG;
@@ -163,15 +145,7 @@ class FramePlayer final
     return S_OK;
   }
   INT GetLayout() noexcept override { return layout; }
-  HRESULT TrackFromPoint(INT, INT, INT*) noexcept override { return E_NOTIMPL; }
-  HRESULT Set3DMode(INT, INT) noexcept override { return E_NOTIMPL; }
-  INT Get3DMode(INT) noexcept override { return 0; }
-  HRESULT SetAudioTrack(INT) noexcept override { return E_NOTIMPL; }
-  INT GetAudioTrack() noexcept override { return 0; }
-  HRESULT GetAudioLevel(INT, double*, double*) noexcept override { return E_NOTIMPL; }
   INT IsFrameAvailable(INT, INT) noexcept override { return 1; }
-  HRESULT SetTrackCount(INT) noexcept override { return E_NOTIMPL; }
-  HRESULT SetTrackTag(INT, UINT64) noexcept override { return E_NOTIMPL; }
   HRESULT GetTrackTag(INT track, UINT64* value) noexcept override {
     if (!IsTrack(track)) return E_INVALIDARG;
     if (value) *value = At(track).tag;
