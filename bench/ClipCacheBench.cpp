@@ -1,23 +1,25 @@
 // Registers 100,000 generated clips (two channels of movie files, record,
 // user and scene chapters, in/out ranges, copy paths, tags, medical and
-// DICOM rows) for one preset in a new clip cache, saves the unchanged list
-// again, loads the preset back and deletes all its clips; on a copy of the
-// file as registered, removes the preset with its clips. Beside it, in the
-// same run, SQLite's C API runs the same statements on a file of its own
-// opened the same way: each distinct statement prepared once, its values
-// bound, every result column read, the enciphered medical and DICOM texts
-// deciphered with the store's cipher. Saving the unchanged list again is,
-// on the peer's side, a plain loop over the clips running the same
-// statements with the values it reads from them, comparing every row with
-// its clip. Both sides run on the calling thread alone.
-// Saving the unchanged list, loading the list and loading it with every
-// clip's details run in rounds, ours and the peer's in turn, the side that
-// goes first alternating; those rows print the medians with the fastest and
-// slowest round of each side. The list is also loaded for a second preset
-// of half the clips, to show the growth.
-// Prints each figure, the ratios and whether loading meets its target (1 s)
-// and the writes theirs (within 2x of the peer); fails only when a
-// measurement could not be made.
+// DICOM rows) for one preset in a new clip cache and closes it; saves the
+// unchanged list again, loads the preset back and deletes all its clips;
+// on a copy of the file as registered, removes the preset with its clips.
+// Beside it, in the same run, SQLite's C API runs the same statements on a
+// file of its own opened the same way: each distinct statement prepared
+// once, its values bound, every result column read, the enciphered medical
+// and DICOM texts deciphered with the store's cipher. Saving the unchanged
+// list again is, on the peer's side, a plain loop over the clips running
+// the same statements with the values it reads from them, comparing every
+// row with its clip. Both sides run on the calling thread alone.
+// Each step runs in rounds, ours and the peer's in turn, the side that goes
+// first alternating; a round that changes the file starts from a new one
+// (registering) or from a new copy (deleting from the file as loaded,
+// removing from the file as registered). Each row prints the median of
+// each side's rounds with the fastest and slowest in brackets and the
+// median of the rounds' ratios. The list is also loaded once for a second
+// preset of half the clips, to show the growth.
+// Prints each figure, the ratios and whether loading meets its target (our
+// median within 1 s) and the writes theirs (the median ratio within 2x);
+// fails only when a measurement could not be made.
 
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +39,7 @@
 #include <variant>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 
 #include "BenchRequire.h"
@@ -683,41 +687,8 @@ long long PeerClips(const fs::path& dataFolder) {
 
 constexpr const char* kPeer = "C API: same statements prepared once, values bound";
 
-void PrintWrite(const bench::Table& table, const char* step, double ours, double peer) {
-  table.Row(step, ours, peer, kPeer, bench::Ratio(ours, peer) <= 2.0 ? "within 2x" : "over 2x");
-}
-
-// The median of a series of rounds with its fastest and slowest; all -1
-// when a round failed.
-struct Rounds {
-  double median = -1, fastest = -1, slowest = -1;
-};
-
-Rounds RoundsOf(std::vector<double> values) {
-  if (values.empty() || *std::min_element(values.begin(), values.end()) < 0) return {};
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  const double median = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-  return {median, values.front(), values.back()};
-}
-
-std::string SpreadText(const Rounds& ours, const Rounds& peer) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%d rounds, ours %.1f-%.1f, peer %.1f-%.1f", kRounds, ours.fastest, ours.slowest,
-                peer.fastest, peer.slowest);
-  return text;
-}
-
-// Runs both sides once, the one going first alternating with the round.
-template <typename Ours, typename Peer>
-void InTurn(int round, Ours ours, Peer peer) {
-  if (round % 2 == 0) {
-    ours();
-    peer();
-  } else {
-    peer();
-    ours();
-  }
+void PrintWrite(const bench::RoundsTable& table, const char* step, const bench::Rounds& rounds) {
+  table.Row(step, rounds, kPeer, rounds.Ratio().median <= 2.0 ? "within 2x" : "over 2x");
 }
 
 }  // namespace
@@ -733,35 +704,52 @@ int main() {
   ComPtr<IYolCatalogInfo> preset;
   bench::Require(CreateCatalogInfo(preset.ReleaseAndGetAddressOf(), L"Bench", kCatalogTypeUser, nullptr, nullptr),
                  "CreateCatalogInfo");
-  const std::string guid = "'" + platform::WideToUtf8(FormatGuidText(*preset->GetCatalogGuid())) + "'";
+  const GUID& presetGuid = *preset->GetCatalogGuid();
+  const std::string guid = "'" + platform::WideToUtf8(FormatGuidText(presetGuid)) + "'";
   ComPtr<IYolCryptString> cipher;
   if (FAILED(CreateAesCryptString(cipher.ReleaseAndGetAddressOf()))) return 1;
 
-  // The peer starts from the same new file.
-  { Cache empty(folder / "peer"); }
   const auto fileOf = [&](const char* name) { return folder / name / "ClipCache" / "ClipCache.sqlite3"; };
-  double peerFirstClose = 0;
-  double peerRegistered =
-      PeerRun(folder / "peer", BindLiterals(RegistrationScript(clips, guid, cipher.Get())), nullptr, &peerFirstClose);
-  if (PeerClips(folder / "peer") != kClips) peerRegistered = -1.0;
-  fs::create_directories(fileOf("peer-remove").parent_path());
-  fs::copy_file(fileOf("peer"), fileOf("peer-remove"));
+  const auto copyFile = [&](const char* from, const char* to) {
+    fs::remove_all(folder / to);
+    fs::create_directories(fileOf(to).parent_path());
+    fs::copy_file(fileOf(from), fileOf(to));
+  };
+  // Each round registers on a new file and closes it at once; the last
+  // round's files are the ones the preset is removed from.
+  const std::vector<BoundStatement> peerRegistration = BindLiterals(RegistrationScript(clips, guid, cipher.Get()));
+  bench::Rounds firstClosed;
+  const bench::Rounds registered = bench::Alternate(
+      kRounds,
+      [&] {
+        fs::remove_all(folder / "ours-registered");
+        Cache cache(folder / "ours-registered");
+        const double ms = Save(cache, preset.Get(), clips);
+        firstClosed.ours.push_back(cache.Close());
+        return ms;
+      },
+      [&] {
+        fs::remove_all(folder / "peer-registered");
+        { Cache empty(folder / "peer-registered"); }
+        double closeMs = 0;
+        const double ms = PeerRun(folder / "peer-registered", peerRegistration, nullptr, &closeMs);
+        firstClosed.peer.push_back(closeMs);
+        return PeerClips(folder / "peer-registered") == kClips ? ms : -1.0;
+      });
+  if (registered.Failed()) return 1;
+  copyFile("peer-registered", "peer");
   const std::vector<BoundStatement> peerList = BindLiterals(LoadScript(clips.size(), false));
   const std::vector<BoundStatement> peerLoad = WithSecrets(BindLiterals(LoadScript(clips.size(), true)));
 
-  double registered = 0, halfLoaded = 0, deleted = 0, removed = 0, firstClose = 0;
-  std::vector<double> oursSaves, peerSaves, oursLists, peerLists, oursLoads, peerLoads;
+  bench::Rounds savedAgain, listed, loaded;
+  double halfLoaded = 0;
   std::size_t loadedCount = 0, halfCount = 0, detailCount = 0;
   ComPtr<IYolCatalogInfo> halfPreset;
   bench::Require(CreateCatalogInfo(halfPreset.ReleaseAndGetAddressOf(), L"Half", kCatalogTypeUser, nullptr, nullptr),
                  "CreateCatalogInfo");
-  long long left = -1;
   {
     Cache cache(folder / "ours");
-    registered = Save(cache, preset.Get(), clips);
-    // The preset's removal starts from the file as registered.
-    fs::create_directories(fileOf("ours-remove").parent_path());
-    fs::copy_file(fileOf("ours"), fileOf("ours-remove"));
+    if (Save(cache, preset.Get(), clips) < 0) return 1;
     // As the cache object loads: the list now, each batch's details in a
     // transaction of its own when one of its clips is first asked.
     CClipDatabaseImpl& store = *cache.store;
@@ -769,39 +757,38 @@ int main() {
       CDbTransaction batch(nullptr, cache.db);
       return store.ReadClipDetails(numbers, details);
     };
-    const auto loadList = [&](IYolCatalogInfo* listed, ClipInfoList& result) {
+    const auto loadList = [&](IYolCatalogInfo* catalog, ClipInfoList& result) {
       const auto begin = Clock::now();
       CDbTransaction transaction(nullptr, cache.db);
       CatalogIdMap ids;
-      if (SUCCEEDED(store.CreateCatalogInfoIdList({ComPtr<IYolCatalogInfo>(listed)}, ids)))
+      if (SUCCEEDED(store.CreateCatalogInfoIdList({ComPtr<IYolCatalogInfo>(catalog)}, ids)))
         bench::Require(store.GetClipInfoList(ids, result, reader), "GetClipInfoList");
       bench::Require(transaction.End(), "End");
       return Milliseconds(Clock::now() - begin);
     };
-    for (int round = 0; round < kRounds; ++round) {
-      InTurn(
-          round, [&] { oursSaves.push_back(Save(cache, preset.Get(), clips)); },
-          [&] { peerSaves.push_back(PeerSaveAgain(folder / "peer", clips, *preset->GetCatalogGuid())); });
-      InTurn(
-          round,
-          [&] {
-            ClipInfoList result;
-            oursLists.push_back(loadList(preset.Get(), result));
-            loadedCount = result.size();
-          },
-          [&] { peerLists.push_back(PeerRun(folder / "peer", peerList)); });
-      InTurn(
-          round,
-          [&] {
-            ClipInfoList result;
-            const double listed = loadList(preset.Get(), result);
-            const auto reading = Clock::now();
-            detailCount = 0;
-            for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
-            oursLoads.push_back(listed + Milliseconds(Clock::now() - reading));
-          },
-          [&] { peerLoads.push_back(PeerRun(folder / "peer", peerLoad, cipher.Get())); });
-    }
+    savedAgain = bench::Alternate(
+        kRounds, [&] { return Save(cache, preset.Get(), clips); },
+        [&] { return PeerSaveAgain(folder / "peer", clips, presetGuid); });
+    listed = bench::Alternate(
+        kRounds,
+        [&] {
+          ClipInfoList result;
+          const double ms = loadList(preset.Get(), result);
+          loadedCount = result.size();
+          return ms;
+        },
+        [&] { return PeerRun(folder / "peer", peerList); });
+    loaded = bench::Alternate(
+        kRounds,
+        [&] {
+          ClipInfoList result;
+          const double ms = loadList(preset.Get(), result);
+          const auto reading = Clock::now();
+          detailCount = 0;
+          for (const auto& clip : result) detailCount += LoadAllDetails(clip.Get());
+          return ms + Milliseconds(Clock::now() - reading);
+        },
+        [&] { return PeerRun(folder / "peer", peerLoad, cipher.Get()); });
     // A second preset of the first half of the clips, to show the load
     // growing with the clips.
     const ClipInfoList firstHalf(clips.begin(), clips.begin() + kClips / 2);
@@ -809,59 +796,63 @@ int main() {
     ClipInfoList half;
     halfLoaded = loadList(halfPreset.Get(), half);
     halfCount = half.size();
-    const GUID& presetGuid = *preset->GetCatalogGuid();
-    deleted = Timed(cache, [&](CClipDatabaseImpl& database) { return database.DeleteClipInfoList(presetGuid, clips); });
-    left = StoredClips(cache.db);
   }
+  // Rounds of a step that empties the cache, each on new copies of the two
+  // sides' files: ours through the cache's own call, the peer's statements.
+  const auto emptyingRounds = [&](const char* oursFrom, const char* peerFrom, const std::string& step,
+                                  const std::function<HRESULT(CClipDatabaseImpl&)>& oursStep,
+                                  const std::vector<BoundStatement>& peerStatements) {
+    const std::string oursCopy = "ours-" + step;
+    const std::string peerCopy = "peer-" + step;
+    return bench::Alternate(
+        kRounds,
+        [&] {
+          copyFile(oursFrom, oursCopy.c_str());
+          Cache cache(folder / oursCopy);
+          const double ms = Timed(cache, oursStep);
+          return StoredClips(cache.db) == 0 ? ms : -1.0;
+        },
+        [&] {
+          copyFile(peerFrom, peerCopy.c_str());
+          const double ms = PeerRun(folder / peerCopy, peerStatements);
+          return PeerClips(folder / peerCopy) == 0 ? ms : -1.0;
+        });
+  };
+  // Deleted from the file as loaded.
+  const bench::Rounds deleted = emptyingRounds(
+      "ours", "peer", "delete",
+      [&](CClipDatabaseImpl& database) { return database.DeleteClipInfoList(presetGuid, clips); },
+      BindLiterals(DeleteScript(clips, guid)));
   // Each file goes once its figures are taken: the copies of 100,000 clips
   // would not all fit on a small disk.
-  fs::remove_all(folder / "ours");
-  {
-    // A new cache closed right after its clips were registered.
-    Cache cache(folder / "ours-first-close");
-    if (Save(cache, preset.Get(), clips) > 0) firstClose = cache.Close();
-  }
-  fs::remove_all(folder / "ours-first-close");
-  {
-    Cache cache(folder / "ours-remove");
-    removed = Timed(cache, [&](CClipDatabaseImpl& store) { return store.DeleteCatalogId(*preset->GetCatalogGuid()); });
-    if (StoredClips(cache.db) != 0) removed = -1.0;
-  }
-  fs::remove_all(folder / "ours-remove");
-  double peerDeleted = PeerRun(folder / "peer", BindLiterals(DeleteScript(clips, guid)));
-  if (PeerClips(folder / "peer") != 0) peerDeleted = -1.0;
-  fs::remove_all(folder / "peer");
-  double peerRemoved = PeerRun(folder / "peer-remove", BindLiterals(RemoveScript(clips.size(), guid)));
-  if (PeerClips(folder / "peer-remove") != 0) peerRemoved = -1.0;
+  for (const char* name : {"ours", "ours-delete", "peer", "peer-delete"}) fs::remove_all(folder / name);
+  // Removed from the file as registered.
+  const bench::Rounds removed = emptyingRounds(
+      "ours-registered", "peer-registered", "remove",
+      [&](CClipDatabaseImpl& database) { return database.DeleteCatalogId(presetGuid); },
+      BindLiterals(RemoveScript(clips.size(), guid)));
   fs::remove_all(folder);
 
-  const Rounds savedAgain = RoundsOf(oursSaves), peerSavedAgain = RoundsOf(peerSaves);
-  const Rounds listed = RoundsOf(oursLists), peerListed = RoundsOf(peerLists);
-  const Rounds loaded = RoundsOf(oursLoads), peerLoaded = RoundsOf(peerLoads);
-  std::printf("%d clips; medians of %d rounds where told, else one run\n", kClips, kRounds);
-  const bench::Table table("ms", 26);
-  PrintWrite(table, "register", registered, peerRegistered);
-  table.Row("save unchanged again", savedAgain.median, peerSavedAgain.median,
+  std::printf("%d clips; the list load of half of them is one run\n", kClips);
+  const bench::RoundsTable table("ms", kRounds, 26);
+  PrintWrite(table, "register", registered);
+  table.Row("save unchanged again", savedAgain,
             "C API: plain loop, same statements, values read from the clips and compared",
-            std::string(bench::Ratio(savedAgain.median, peerSavedAgain.median) <= 2.0 ? "within 2x" : "over 2x") +
-                "; " + SpreadText(savedAgain, peerSavedAgain));
-  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", listed.median, peerListed.median,
-            "C API: the clip query alone",
-            std::string(listed.median <= 1000.0 ? "meets 1 s" : "misses 1 s") + "; " + SpreadText(listed, peerListed));
-  table.Row("  + every clip's details", loaded.median, peerLoaded.median,
-            "C API: every table's statements, enciphered texts deciphered",
-            "details first asked of each clip in turn; " + SpreadText(loaded, peerLoaded));
+            savedAgain.Ratio().median <= 2.0 ? "within 2x" : "over 2x");
+  const double listedMs = bench::SpreadOf(listed.ours).median;
+  table.Row("load preset (" + std::to_string(loadedCount) + " clips)", listed, "C API: the clip query alone",
+            listedMs <= 1000.0 ? "meets 1 s" : "misses 1 s");
+  table.Row("  + every clip's details", loaded, "C API: every table's statements, enciphered texts deciphered",
+            "details first asked of each clip in turn");
   std::printf("  list load of %zu clips: %.2f ms (%.2f ms per 1000 clips; at %zu clips %.2f)\n", halfCount, halfLoaded,
               halfLoaded * 1000 / static_cast<double>(std::max<std::size_t>(halfCount, 1)), loadedCount,
-              listed.median * 1000 / static_cast<double>(std::max<std::size_t>(loadedCount, 1)));
-  PrintWrite(table, "delete all clips", deleted, peerDeleted);
-  PrintWrite(table, "remove preset", removed, peerRemoved);
-  PrintWrite(table, "first close after register", firstClose, peerFirstClose);
-  const bool measured = registered > 0 && savedAgain.median > 0 && peerRegistered > 0 && peerSavedAgain.median > 0 &&
-                        listed.median > 0 && loaded.median > 0 && peerLoaded.median > 0 && peerListed.median > 0 &&
+              listedMs * 1000 / static_cast<double>(std::max<std::size_t>(loadedCount, 1)));
+  PrintWrite(table, "delete all clips", deleted);
+  PrintWrite(table, "remove preset", removed);
+  PrintWrite(table, "first close after register", firstClosed);
+  const bool measured = !savedAgain.Failed() && !listed.Failed() && !loaded.Failed() && !deleted.Failed() &&
+                        !removed.Failed() && !firstClosed.Failed() && halfLoaded > 0 &&
                         loadedCount == static_cast<std::size_t>(kClips) &&
-                        detailCount == loadedCount * kDetailsPerClip && halfCount == loadedCount / 2 && deleted > 0 &&
-                        left == 0 && removed > 0 && peerDeleted > 0 && peerRemoved > 0 && firstClose > 0 &&
-                        peerFirstClose > 0;
+                        detailCount == loadedCount * kDetailsPerClip && halfCount == loadedCount / 2;
   return measured ? 0 : 1;
 }

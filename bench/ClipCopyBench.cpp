@@ -1,12 +1,16 @@
 // Holds the bandwidth limiter to 8 and to 100 Mbit/s for about ten seconds
-// each; then copies two 4 GiB files with the clip copy's chunked copier, and
-// in the same process and run with std::filesystem::copy_file (the kernel's
-// in-kernel copy, as cp does it) and with a plain read/write loop of 8 MiB
-// blocks (what dd bs=8M does), each starting with the sources out of the
-// page cache and timed until its copies are on disk. Prints each figure and
-// whether the copier is within 10 % of copy_file and the limiter within 5 %
-// of its limit; fails only when a measurement could not be made. Needs about
-// 17 GiB free beside the program (or in VYRA_BENCH_FOLDER).
+// each, once; then copies two 4 GiB files with the clip copy's chunked
+// copier, and in the same process and run with std::filesystem::copy_file
+// (the kernel's in-kernel copy, as cp does it) and with a plain read/write
+// loop of 8 MiB blocks (what dd bs=8M does), each starting with the sources
+// out of the page cache and timed until its copies are on disk. The three
+// copy in rounds, the one that goes first turning from round to round; each
+// side's figure is the median of its rounds with the fastest and slowest in
+// brackets, the ratio the median of the rounds' ratios. Prints each figure
+// and whether the copier's median ratio to copy_file is within 10 % and the
+// limiter within 5 % of its limit; fails only when a measurement could not
+// be made. Needs about 17 GiB free beside the program (or in
+// VYRA_BENCH_FOLDER).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "YolFileBrowser/copy/CopyBandwidthLimiter.h"
 #include "common/files/ChunkedFileCopy.h"
@@ -32,6 +37,7 @@ namespace fs = std::filesystem;
 using bench::Clock;
 
 constexpr std::uint64_t kFileBytes = std::uint64_t{4} << 30;
+constexpr int kRounds = 5;
 
 double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
@@ -135,28 +141,32 @@ int main() {
     }
   }
 
-  const double ours = TimeCopies(sources, folder / "ours", [](const fs::path& from, const fs::path& to) {
-    return CopyFileInChunks(from, to, ChunkedCopyOptions{}, [](std::uint64_t, std::uint64_t) { return true; }) == 0;
-  });
-  const double copyFile = TimeCopies(sources, folder / "copy_file", [](const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    return fs::copy_file(from, to, error) && !error;
-  });
-  const double blocks = TimeCopies(sources, folder / "blocks", &CopyInBlocks);
-  fs::remove_all(folder / "first.mp4");
-  fs::remove_all(folder / "second.mp4");
-
+  const auto [copyFile, blocks] = bench::Alternate(
+      kRounds,
+      [&] {
+        return TimeCopies(sources, folder / "ours", [](const fs::path& from, const fs::path& to) {
+          return CopyFileInChunks(from, to, ChunkedCopyOptions{}, [](std::uint64_t, std::uint64_t) { return true; }) ==
+                 0;
+        });
+      },
+      [&] {
+        return TimeCopies(sources, folder / "copy_file", [](const fs::path& from, const fs::path& to) {
+          std::error_code error;
+          return fs::copy_file(from, to, error) && !error;
+        });
+      },
+      [&] { return TimeCopies(sources, folder / "blocks", &CopyInBlocks); });
   fs::remove_all(folder);
-  if (ours < 0 || copyFile < 0 || blocks < 0 || rate8 < 0 || rate100 < 0) {
+  if (copyFile.Failed() || blocks.Failed() || rate8 < 0 || rate100 < 0) {
     std::fprintf(stderr, "a measurement failed\n");
     return 1;
   }
   const double gib = 2.0 * static_cast<double>(kFileBytes) / (1u << 30);
-  std::printf("two 4 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / ours);
-  const bench::Table table("s", 20);
-  table.Row("copy of both files", ours, copyFile, "std::filesystem::copy_file",
-            std::string("target within 10 %: ") + (ours <= copyFile * 1.10 ? "met" : "missed"));
-  table.Row("copy of both files", ours, blocks, "read/write loop of 8 MiB blocks");
+  std::printf("two 4 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / bench::SpreadOf(copyFile.ours).median);
+  const bench::RoundsTable table("s", kRounds, 24);
+  table.Row("copy of both files", copyFile, "std::filesystem::copy_file",
+            std::string("target within 10 %: ") + (copyFile.Ratio().median <= 1.10 ? "met" : "MISSED"));
+  table.Row("copy of both files", blocks, "read/write loop of 8 MiB blocks");
   std::printf("limiter: 8 Mbit/s gave %.2f Mbit/s (%s), 100 Mbit/s gave %.2f Mbit/s (%s), target within 5 %%\n", rate8,
               std::abs(rate8 / 8 - 1) <= 0.05 ? "met" : "missed", rate100,
               std::abs(rate100 / 100 - 1) <= 0.05 ? "met" : "missed");

@@ -4,9 +4,11 @@
 // same run: for grouping, every recording date read, the clips ordered by
 // it with std::stable_sort and counted per month and per day in one pass
 // (holidays left out); for the selection, every check sum read and looked
-// up in the saved set. Prints each figure, the ratio and whether the
-// document meets its targets (grouping under 80 ms, restoring under
-// 20 ms); fails only when a measurement could not be made.
+// up in the saved set. Ours and the plain loop take turns for five rounds;
+// each side's figure is the median of its rounds with the fastest and
+// slowest in brackets, the ratio the median of the rounds' ratios. Prints
+// whether our medians meet the document's targets (grouping under 80 ms,
+// restoring under 20 ms); fails only when a measurement could not be made.
 
 #include <unistd.h>
 
@@ -15,10 +17,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "PlainRecords.h"
@@ -76,13 +78,6 @@ bool WriteHolidays(const fs::path& folder) {
   return true;
 }
 
-double BestMs(const std::function<void()>& setUp, const std::function<void()>& work) {
-  return bench::FastestMs(kRuns, [&] {
-    setUp();
-    return bench::TimedMs(work);
-  });
-}
-
 // Orders the clips by recording date (undated first) and counts them per
 // month and per day; the number of months.
 std::size_t PlainGrouping(const ClipList& clips) {
@@ -117,43 +112,50 @@ int main() {
   CClipDoc doc(nullptr, nullptr, nullptr, nullptr, folder);
   fs::remove_all(folder);
 
-  std::printf("%d clips over ten years, three holiday files, best of %d runs\n", kClips, kRuns);
-  const bench::Table table("ms", 24);
+  std::printf("%d clips over ten years, three holiday files\n", kClips);
+  const bench::RoundsTable table("ms", kRuns, 24);
 
-  // Each run groups the list as it came, unsorted.
+  // Each round of ours groups the list as it came, unsorted.
   volatile LONG sink = 0;
-  const double grouping = BestMs(
+  std::size_t plainMonths = 0;
+  const bench::Rounds grouping = bench::Alternate(
+      kRuns,
       [&] {
         doc.calendarGrouping = CClipDoc::kNoGrouping;
         doc.SetClipList(std::make_shared<ClipList>(*clips));
         doc.calendarGrouping = CClipDoc::kMonthsAscending;
+        return bench::TimedMs([&] { doc.Sort(0); });
       },
-      [&] { doc.Sort(0); });
-  std::size_t plainMonths = 0;
-  const double datePass = BestMs([] {}, [&] { plainMonths = PlainGrouping(*clips); });
+      [&] { return bench::TimedMs([&] { plainMonths = PlainGrouping(*clips); }); });
   if (!doc.monthCounts || doc.monthCounts->size() != 120 || plainMonths != 120) {
     std::fprintf(stderr, "unexpected month table\n");
     return 1;
   }
-  table.Row("group by month and day", grouping, datePass, "read dates + stable_sort + count months, days",
-            bench::TargetNote(grouping, 80));
+  table.Row("group by month and day", grouping, "read dates + stable_sort + count months, days",
+            bench::TargetNote(bench::SpreadOf(grouping.ours).median, 80));
 
   CClipDoc::SavedSelection saved;
   for (int i = 0; i < kClips; i += 10) doc.selection.insert(i);
   saved = doc.SaveSelection();
   doc.calendarGrouping = CClipDoc::kMonthsDescending;
   doc.Sort(0);
-  const double restoring = BestMs([&] { doc.selection.clear(); }, [&] { doc.RestoreSelection(saved); });
-  const double sumPass = BestMs([] {},
-                                [&] {
-                                  for (const auto& clip : *doc.clips)
-                                    if (saved.checkSums.contains(clip->GetCheckSum())) sink = sink + 1;
-                                });
+  const bench::Rounds restoring = bench::Alternate(
+      kRuns,
+      [&] {
+        doc.selection.clear();
+        return bench::TimedMs([&] { doc.RestoreSelection(saved); });
+      },
+      [&] {
+        return bench::TimedMs([&] {
+          for (const auto& clip : *doc.clips)
+            if (saved.checkSums.contains(clip->GetCheckSum())) sink = sink + 1;
+        });
+      });
   if (doc.selection.size() < saved.checkSums.size()) {
     std::fprintf(stderr, "selection not restored\n");
     return 1;
   }
-  table.Row("restore 10 % selection", restoring, sumPass, "plain pass looking up every check sum",
-            bench::TargetNote(restoring, 20));
+  table.Row("restore 10 % selection", restoring, "plain pass looking up every check sum",
+            bench::TargetNote(bench::SpreadOf(restoring.ours).median, 20));
   return 0;
 }

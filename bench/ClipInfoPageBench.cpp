@@ -1,9 +1,11 @@
 // Builds the clip information page of a four-channel content with 80 files
 // (20 per channel, each with video and audio records) and masked patient
 // data, beside a plain pass that escapes and concatenates the same labels
-// and values into the same row markup in the same run. Prints both figures,
-// the ratio and whether it meets the target of 3; fails only when the page
-// could not be built.
+// and values into the same row markup in the same run; a round builds 50
+// pages. Ours and the plain pass take turns for seven rounds; each side's
+// figure is the median of its rounds with the fastest and slowest in
+// brackets, the ratio the median of the rounds' ratios. Prints whether that
+// ratio meets the target of 3; fails only when the page could not be built.
 
 #include <cstdio>
 #include <cwchar>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "FakeClipServices.h"
@@ -151,31 +154,33 @@ int main() {
     return 1;
   }
   size_t sink = 0;
-  const double ours = bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] {
-      for (int i = 0; i < kPagesPerRun; ++i) sink += BuildClipInfoPage(inputs).size();
-    });
-  });
-  const double peer = bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] {
-      for (int i = 0; i < kPagesPerRun; ++i) {
-        std::string out;
-        for (const auto& [label, value] : rows) {
-          out += "<tr><td width=\"180\">";
-          out += platform::WideToUtf8(EscapeHtml(label));
-          out += "<td style=\"word-break: break-all;\">";
-          out += platform::WideToUtf8(EscapeHtml(value));
-          out += "</tr>";
-        }
-        sink += out.size();
-      }
-    });
-  });
-  std::printf("%zu rows, %zu bytes per page, %d pages per run\n", rows.size(), page.size(), kPagesPerRun);
-  bench::Table table("ms");
+  const bench::Rounds rounds = bench::Alternate(
+      kRuns,
+      [&] {
+        return bench::TimedMs([&] {
+          for (int i = 0; i < kPagesPerRun; ++i) sink += BuildClipInfoPage(inputs).size();
+        });
+      },
+      [&] {
+        return bench::TimedMs([&] {
+          for (int i = 0; i < kPagesPerRun; ++i) {
+            std::string out;
+            for (const auto& [label, value] : rows) {
+              out += "<tr><td width=\"180\">";
+              out += platform::WideToUtf8(EscapeHtml(label));
+              out += "<td style=\"word-break: break-all;\">";
+              out += platform::WideToUtf8(EscapeHtml(value));
+              out += "</tr>";
+            }
+            sink += out.size();
+          }
+        });
+      });
+  std::printf("%zu rows, %zu bytes per page, %d pages per round\n", rows.size(), page.size(), kPagesPerRun);
+  const bench::RoundsTable table("ms", kRuns);
   char note[64];
   std::snprintf(note, sizeof note, "target ratio %.0f: %s", kTargetRatio,
-                bench::Ratio(ours, peer) <= kTargetRatio ? "met" : "MISSED");
-  table.Row("page of 4 channels, 80 files", ours, peer, "escape + concatenate the same rows", note);
+                rounds.Ratio().median <= kTargetRatio ? "met" : "MISSED");
+  table.Row("page of 4 channels, 80 files", rounds, "escape + concatenate the same rows", note);
   return sink == 0 ? 1 : 0;
 }

@@ -3,9 +3,12 @@
 // loop over the same records: it reads each clip's key through its
 // interfaces, folds texts with towlower, and sorts with std::stable_sort,
 // comparing texts with glibc's strverscmp (the order of GNU sort -s -f -V)
-// and dates as numbers. Prints each figure, the ratio and whether the
-// sorter meets its targets (title under 150 ms, recording date under
-// 60 ms).
+// and dates as numbers. For each mode the sorter and the plain loop take
+// turns for five rounds, the sorter on a fresh copy of the list each round;
+// each side's figure is the median of its rounds with the fastest and
+// slowest in brackets, the ratio the median of the rounds' ratios. Prints
+// whether the sorter's medians meet its targets (title under 150 ms,
+// recording date under 60 ms).
 
 #include <string.h>
 
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "PlainRecords.h"
@@ -116,24 +120,23 @@ void ReadPlainKey(IYolClipInfo& clip, ClipSortMode mode, PlainKey& key) {
   }
 }
 
-double PlainSort(const ClipList& clips, ClipSortMode mode) {
-  return bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] {
-      std::vector<std::pair<PlainKey, IYolClipInfo*>> keyed(clips.size());
-      for (std::size_t i = 0; i < clips.size(); ++i) {
-        ReadPlainKey(*clips[i], mode, keyed[i].first);
-        keyed[i].second = clips[i].Get();
-      }
-      if (mode == 2) {
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first.number < b.first.number; });
-      } else {
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-          const int order = strverscmp(a.first.text.c_str(), b.first.text.c_str());
-          return order != 0 ? order < 0 : strverscmp(a.first.tie.c_str(), b.first.tie.c_str()) < 0;
-        });
-      }
-    });
+// Milliseconds one plain sort of the clips took.
+double PlainSortMs(const ClipList& clips, ClipSortMode mode) {
+  return bench::TimedMs([&] {
+    std::vector<std::pair<PlainKey, IYolClipInfo*>> keyed(clips.size());
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      ReadPlainKey(*clips[i], mode, keyed[i].first);
+      keyed[i].second = clips[i].Get();
+    }
+    if (mode == 2) {
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& a, const auto& b) { return a.first.number < b.first.number; });
+    } else {
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int order = strverscmp(a.first.text.c_str(), b.first.text.c_str());
+        return order != 0 ? order < 0 : strverscmp(a.first.tie.c_str(), b.first.tie.c_str()) < 0;
+      });
+    }
   });
 }
 
@@ -148,17 +151,19 @@ int main() {
       {36, "patient name", std::nullopt},
       {88, "tags", std::nullopt},
   };
-  std::printf("%d clips, fastest of %d runs\n", kClips, kRuns);
-  const bench::Table table("ms", 20);
+  std::printf("%d clips\n", kClips);
+  const bench::RoundsTable table("ms", kRuns, 22);
   for (const Mode& mode : modes) {
-    const double ours = bench::FastestMs(kRuns, [&] {
-      ClipList copy = clips;
-      return bench::TimedMs([&] { bench::Require(SortClipList(copy, mode.mode), "SortClipList"); });
-    });
-    const double plain = PlainSort(clips, mode.mode);
-    table.Row(std::to_string(mode.mode) + " " + mode.name, ours, plain,
+    const bench::Rounds rounds = bench::Alternate(
+        kRuns,
+        [&] {
+          ClipList copy = clips;
+          return bench::TimedMs([&] { bench::Require(SortClipList(copy, mode.mode), "SortClipList"); });
+        },
+        [&] { return PlainSortMs(clips, mode.mode); });
+    table.Row(std::to_string(mode.mode) + " " + mode.name, rounds,
               mode.mode == 2 ? "read + stable_sort of numbers" : "read + towlower + stable_sort by strverscmp",
-              mode.targetMs ? bench::TargetNote(ours, *mode.targetMs) : std::string());
+              mode.targetMs ? bench::TargetNote(bench::SpreadOf(rounds.ours).median, *mode.targetMs) : std::string());
   }
   return 0;
 }

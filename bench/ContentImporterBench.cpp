@@ -7,12 +7,14 @@
 // size and last write, its XML read by libxml2 and the first 4 KiB of each
 // movie file it names hashed with SHA-256; it runs on one thread of the
 // lowest priority, as the importer's check thread does.
-// Ours and the peer take turns, the side that starts changing each round;
-// each row gives the medians and the spread.
+// Ours and the peer take turns for five rounds, the side that starts
+// changing each round, each round of ours with a new importer; each side's
+// figure is the median of its rounds with the fastest and slowest in
+// brackets, the ratio the median of the rounds' ratios. Both rows hold the
+// peer's same rounds.
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "ContentPackagePeer.h"
 #include "ImporterBench.h"
@@ -37,7 +40,6 @@ namespace {
 constexpr int kPackages = 1000;
 constexpr int kMediaPerPackage = 5;
 constexpr std::size_t kMediaBytes = 16 * 1024;
-// Odd, so that the median is one round's figure.
 constexpr int kRounds = 5;
 
 using platform::ComPtr;
@@ -78,19 +80,19 @@ bool WritePackages(const std::filesystem::path& root) {
   return true;
 }
 
-// The first and the second scan of a new importer over the tree, in seconds;
-// false when the importer could not be made or the first scan listed fewer
-// clips than packages.
-bool ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem::path& tree,
-                         std::vector<double>& first, std::vector<double>& second) {
+// The first scan of a new importer over the tree in milliseconds, the
+// second's added to second; negative when the importer could not be made or
+// the first scan listed fewer clips than packages.
+double ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem::path& tree,
+                           std::vector<double>& second) {
   ComPtr<IYolImporter> importer;
-  if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return false;
+  if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return -1;
   auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
-  if (FAILED(importer->AddFolder(folder.Get()))) return false;
-  first.push_back(bench::RunCheck(importer.Get()));
+  if (FAILED(importer->AddFolder(folder.Get()))) return -1;
+  const double first = bench::RunCheck(importer.Get()) * 1000;
   const bool listed = importer->GetClipCount() == static_cast<ULONG>(kPackages);
-  second.push_back(bench::RunCheck(importer.Get()));
-  return listed;
+  second.push_back(bench::RunCheck(importer.Get()) * 1000);
+  return listed ? first : -1;
 }
 
 // Seconds for the peer to check every package under the tree; a negative
@@ -107,24 +109,16 @@ double CheckEveryPackage(const std::filesystem::path& tree, std::size_t& files) 
   return std::chrono::duration<double>(bench::Clock::now() - start).count();
 }
 
-// The peer once, on a new thread of the lowest priority; false when it could
-// not read a file.
-bool RunPeer(const std::filesystem::path& tree, std::vector<double>& peer, std::size_t& files) {
+// The peer once, on a new thread of the lowest priority, in milliseconds;
+// negative when it could not read a file.
+double RunPeer(const std::filesystem::path& tree, std::size_t& files) {
   double seconds = -1;
   std::thread thread([&] {
     platform::SetCurrentThreadLowestPriority();
     seconds = CheckEveryPackage(tree, files);
   });
   thread.join();
-  peer.push_back(seconds);
-  return seconds > 0;
-}
-
-double MedianMs(const std::vector<double>& seconds) { return bench::Percentile(seconds, 0.5) * 1000; }
-
-std::string SpreadMs(const std::vector<double>& seconds) {
-  const auto [least, most] = std::minmax_element(seconds.begin(), seconds.end());
-  return std::to_string(static_cast<long>(*least * 1000)) + "-" + std::to_string(static_cast<long>(*most * 1000));
+  return seconds > 0 ? seconds * 1000 : -1;
 }
 
 }  // namespace
@@ -143,34 +137,20 @@ int main() {
   platform::Module plugin;
   const CreateYolImporterFunction create = bench::LoadImporterPlugin(plugin, L"YolImHaldenContent.yoli");
   if (!create) return 1;
-  std::vector<double> first, second, peer;
+  std::vector<double> second;
   std::size_t files = 0;
-  bool complete = true;
-  for (int round = 0; round < kRounds && complete; ++round) {
-    const auto ours = [&] { complete = ScanWithNewImporter(create, tree, first, second) && complete; };
-    const auto peerRun = [&] { complete = RunPeer(tree, peer, files) && complete; };
-    if (round % 2 == 0) {
-      ours();
-      peerRun();
-    } else {
-      peerRun();
-      ours();
-    }
-  }
-  if (!complete) {
+  const bench::Rounds first = bench::Alternate(
+      kRounds, [&] { return ScanWithNewImporter(create, tree, second); }, [&] { return RunPeer(tree, files); });
+  if (first.Failed()) {
     std::fprintf(stderr, "a scan listed fewer clips than packages, or the peer could not read a file\n");
     return 1;
   }
-  std::printf(
-      "%d packages, %d media files, %zu files read by the peer; %d rounds, ours and the peer in turn; medians, "
-      "spread min-max in ms\n",
-      kPackages, kPackages * kMediaPerPackage, files, kRounds);
-  const bench::Table table("ms", 12);
+  std::printf("%d packages, %d media files, %zu files read by the peer\n", kPackages, kPackages * kMediaPerPackage,
+              files);
+  const bench::RoundsTable table("ms", kRounds, 22);
   const char* const peerName = "walk + libxml2 read of each content file + SHA-256 of its movies' heads";
-  table.Row("first scan", MedianMs(first), MedianMs(peer), peerName,
-            "ours " + SpreadMs(first) + ", peer " + SpreadMs(peer));
-  table.Row("second scan", MedianMs(second), MedianMs(peer), peerName,
-            "ours " + SpreadMs(second) + ", peer " + SpreadMs(peer));
+  table.Row("first scan", first, peerName);
+  table.Row("second scan", bench::Rounds{second, first.peer}, peerName);
   std::filesystem::remove_all(root);
   return 0;
 }

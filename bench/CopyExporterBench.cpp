@@ -2,9 +2,12 @@
 // and message boxes answered by a script) and, in the same process and run,
 // with std::filesystem::copy_file (the kernel's in-kernel copy, as cp does
 // it), each starting with the sources out of the page cache and timed until
-// its copies are on disk. Prints both figures and whether the exporter is
-// within 10 % of copy_file; fails only when a measurement could not be
-// made. Needs about 8 GiB free beside the program (or in VYRA_BENCH_FOLDER).
+// its copies are on disk. The two copy in rounds, the side that goes first
+// alternating; each side's figure is the median of its rounds with the
+// fastest and slowest in brackets, the ratio the median of the rounds'
+// ratios. Prints both and whether the exporter's median ratio is within
+// 10 % of copy_file; fails only when a measurement could not be made. Needs
+// about 8 GiB free beside the program (or in VYRA_BENCH_FOLDER).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "JovExCopy/exporter/CJovExCopy.h"
 #include "platform/text/Path.h"
@@ -32,6 +36,7 @@ namespace fs = std::filesystem;
 using bench::Clock;
 
 constexpr std::uint64_t kFileBytes = std::uint64_t{2} << 30;
+constexpr int kRounds = 5;
 
 bool WriteNoise(const fs::path& path, std::uint64_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -113,28 +118,34 @@ int main(int argc, char** argv) {
     path.copy(markers[i].filePath, path.size());
   }
 
-  const double ours = TimeCopies(sources, folder / "ours", [&](const fs::path& target) {
-    pickers.AnswerPath(platform::WideFromPath(target));
-    return still->Export(nullptr, nullptr, nullptr, static_cast<int>(markers.size()), markers.data()) == S_OK;
-  });
-  const double copyFile = TimeCopies(sources, folder / "copy_file", [&](const fs::path& target) {
-    for (const fs::path& source : sources) {
-      std::error_code error;
-      if (!fs::copy_file(source, target / source.filename(), error) || error) return false;
-    }
-    return true;
-  });
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        return TimeCopies(sources, folder / "ours", [&](const fs::path& target) {
+          pickers.AnswerPath(platform::WideFromPath(target));
+          return still->Export(nullptr, nullptr, nullptr, static_cast<int>(markers.size()), markers.data()) == S_OK;
+        });
+      },
+      [&] {
+        return TimeCopies(sources, folder / "copy_file", [&](const fs::path& target) {
+          for (const fs::path& source : sources) {
+            std::error_code error;
+            if (!fs::copy_file(source, target / source.filename(), error) || error) return false;
+          }
+          return true;
+        });
+      });
   still = nullptr;
   exporter = nullptr;
   fs::remove_all(folder);
-  if (ours < 0 || copyFile < 0) {
+  if (rounds.Failed()) {
     std::fprintf(stderr, "a measurement failed\n");
     return 1;
   }
   const double gib = 2.0 * static_cast<double>(kFileBytes) / (1u << 30);
-  std::printf("two 2 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / ours);
-  const bench::Table table("s", 20);
-  table.Row("copy export of both", ours, copyFile, "std::filesystem::copy_file",
-            std::string("target within 10 %: ") + (ours <= copyFile * 1.10 ? "met" : "missed"));
+  std::printf("two 2 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / bench::SpreadOf(rounds.ours).median);
+  const bench::RoundsTable table("s", kRounds, 24);
+  table.Row("copy export of both", rounds, "std::filesystem::copy_file",
+            std::string("target within 10 %: ") + (rounds.Ratio().median <= 1.10 ? "met" : "MISSED"));
   return 0;
 }

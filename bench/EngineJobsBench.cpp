@@ -8,13 +8,14 @@
 // libavcodec's "png" encoder fed the same pictures converted by libswscale,
 // writing the same kind of file as the still writer: 8-bit RGBA with each
 // row's filter chosen among all five ("mixed", as libpng does by default).
-// Files on /dev/shm, removed after each run; pictures per second, ratio ours
-// over the peer's, target at least 0.9, fastest of two runs. A multiplexer
-// that is not in this build is reported as such.
+// Files on /dev/shm, removed after each job. Each row's job and its peer
+// take turns for five rounds; each side's figure is the median of its
+// rounds in pictures per second with the fastest and slowest in brackets,
+// the ratio (ours over the peer's) the median of the rounds' ratios, target
+// at least 0.9. A multiplexer that is not in this build is reported as such.
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "AvcAacMp4Workload.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
@@ -48,7 +50,7 @@ using platform::ComPtr;
 using namespace avc_aac_mp4;
 
 constexpr int kStills = 40;
-constexpr int kRuns = 2;
+constexpr int kRounds = 5;
 constexpr double kTargetRatio = 0.9;
 
 std::string OutputPath(const char* who, const char* extension) {
@@ -191,11 +193,10 @@ double PeerStillsMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
   return failed ? -1 : ms;
 }
 
-double PerSecond(int count, double ms) { return ms > 0 ? count / (ms / 1000) : ms; }
-
-std::string Note(double ours, double peer) {
-  if (ours == 0) return "multiplexer not in this build";
-  return ours > 0 && peer > 0 && ours / peer >= kTargetRatio ? "target met" : "target MISSED";
+// Rounds in pictures per second; a failed series misses the target.
+std::string Note(const bench::Rounds& rates) {
+  if (bench::SpreadOf(rates.ours).median == 0) return "multiplexer not in this build";
+  return rates.Ratio().median >= kTargetRatio ? "target met" : "target MISSED";
 }
 
 }  // namespace
@@ -209,21 +210,22 @@ int main() {
   for (const auto& pixels : pictures) frames.push_back(FrameOf(format.Get(), pixels));
   std::printf(
       "%d pictures of 1080p NV12 + 48 kHz stereo into MP4 (libx264 ultrafast %d bit/s, AAC %d bit/s) and %d "
-      "PNG stills, on /dev/shm, fastest of %d runs; target ratio %.1f\n",
-      kPictures, kVideoBitrate, kAudioBitrate, kStills, kRuns, kTargetRatio);
-  const bench::Table table("pictures/s", 30);
-  const double peer = PerSecond(
-      kPictures, bench::FastestMs(kRuns, [&] { return LibavAvcAacMp4Ms(OutputPath("peer", ".mp4"), pictures, pcm); }));
-  bool good = peer > 0;
+      "PNG stills, on /dev/shm; target ratio %.1f\n",
+      kPictures, kVideoBitrate, kAudioBitrate, kStills, kTargetRatio);
+  const bench::RoundsTable table("pictures/s", kRounds, 32);
+  bool good = true;
   for (const INT type : {1, 0}) {
-    const double ours = PerSecond(kPictures, bench::FastestMs(kRuns, [&] { return OursMs(type, frames, pcm); }));
-    good = good && ours >= 0;
-    table.Row(type == 1 ? "H.264 + AAC, multiplexer library" : "H.264 + AAC, codec SDK", ours, peer,
-              "libx264, aac, mp4", Note(ours, peer));
+    const auto ours = [&] { return OursMs(type, frames, pcm); };
+    const auto peer = [&] { return LibavAvcAacMp4Ms(OutputPath("peer", ".mp4"), pictures, pcm); };
+    const bench::Rounds rates = bench::Alternate(kRounds, ours, peer).PerSecond(kPictures);
+    good = good && !rates.Failed();
+    table.Row(type == 1 ? "H.264 + AAC, multiplexer library" : "H.264 + AAC, codec SDK", rates, "libx264, aac, mp4",
+              Note(rates));
   }
-  const double oursStills = PerSecond(kStills, bench::FastestMs(kRuns, [&] { return OursStillsMs(frames); }));
-  const double peerStills = PerSecond(kStills, bench::FastestMs(kRuns, [&] { return PeerStillsMs(pictures); }));
-  good = good && oursStills > 0 && peerStills > 0;
-  table.Row("numbered PNG stills", oursStills, peerStills, "swscale, png", Note(oursStills, peerStills));
+  const auto oursStills = [&] { return OursStillsMs(frames); };
+  const auto peerStills = [&] { return PeerStillsMs(pictures); };
+  const bench::Rounds stills = bench::Alternate(kRounds, oursStills, peerStills).PerSecond(kStills);
+  good = good && !stills.Failed();
+  table.Row("numbered PNG stills", stills, "swscale, png", Note(stills));
   return good ? 0 : 1;
 }

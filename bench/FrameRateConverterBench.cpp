@@ -2,8 +2,9 @@
 // where every second output is an equal blend of two pictures and the others
 // are copies, through the frame-rate converter and through libavfilter's
 // framerate filter set to blend every in-between output, on one thread
-// each, in alternating rounds so that a change of the machine's load reaches
-// both; the median round of each side counts.
+// each. The two take turns, the side that goes first changing from round to
+// round, so that a change of the machine's load reaches both; each side's
+// time per output picture is the median of its rounds, with their spread.
 
 #include <chrono>
 #include <cstdint>
@@ -20,6 +21,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
@@ -35,8 +37,9 @@ constexpr int kRounds = 7;
 
 using Clock = std::chrono::steady_clock;
 
-struct Rate {
-  double outputsPerSecond;
+// One round: its milliseconds per output picture and how many outputs came.
+struct Round {
+  double msPerOutput;
   long outputs;
 };
 
@@ -53,7 +56,7 @@ HRESULT CountOutput(UINT64, IRovaVideoFrame*, UINT64, void* context) {
   return S_OK;
 }
 
-Rate RunOurs() {
+Round RunOurs() {
   platform::ComPtr<IRovaVideoInfo> format;
   CreateRovaVideoInfo(format.ReleaseAndGetAddressOf(), nullptr);
   bench::Require(format->SetFourCC(VideoFourCC_I420), "SetFourCC");
@@ -73,14 +76,14 @@ Rate RunOurs() {
   if (FAILED(CreateRovaFrameRateConverter(converter.ReleaseAndGetAddressOf(), format.Get(), RovaMakePair(60000, 1001),
                                           2, &CountOutput, &outputs, nullptr))) {
     std::fprintf(stderr, "CreateRovaFrameRateConverter failed\n");
-    return {0, 0};
+    return {-1, 0};
   }
   const auto start = Clock::now();
   for (int k = 0; k < kSourcePictures; ++k)
     bench::Require(converter->PushFrame(pictures[std::size_t(k % kDistinctPictures)].Get(), UINT64(k)), "PushFrame");
   bench::Require(converter->Flush(), "Flush");
-  const std::chrono::duration<double> seconds = Clock::now() - start;
-  return {double(outputs) / seconds.count(), outputs};
+  const double ms = bench::Milliseconds(Clock::now() - start);
+  return {outputs > 0 ? ms / double(outputs) : -1, outputs};
 }
 
 struct GraphDeleter {
@@ -91,7 +94,7 @@ struct FrameDeleter {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
-Rate RunPeer() {
+Round RunPeer() {
   std::unique_ptr<AVFilterGraph, GraphDeleter> graph(avfilter_graph_alloc());
   graph->nb_threads = 1;
   AVFilterContext* source = nullptr;
@@ -110,7 +113,7 @@ Rate RunPeer() {
       avfilter_link(source, 0, framerate, 0) < 0 || avfilter_link(framerate, 0, sink, 0) < 0 ||
       avfilter_graph_config(graph.get(), nullptr) < 0) {
     std::fprintf(stderr, "the framerate filter graph could not be made\n");
-    return {0, 0};
+    return {-1, 0};
   }
 
   std::vector<FramePtr> pictures;
@@ -138,40 +141,41 @@ Rate RunPeer() {
   for (int k = 0; k < kSourcePictures; ++k) {
     FramePtr frame(av_frame_clone(pictures[std::size_t(k % kDistinctPictures)].get()));
     frame->pts = k;
-    if (av_buffersrc_add_frame(source, frame.get()) < 0) return {0, 0};
+    if (av_buffersrc_add_frame(source, frame.get()) < 0) return {-1, 0};
     drain();
   }
-  if (av_buffersrc_add_frame(source, nullptr) < 0) return {0, 0};
+  if (av_buffersrc_add_frame(source, nullptr) < 0) return {-1, 0};
   drain();
-  const std::chrono::duration<double> seconds = Clock::now() - start;
-  return {double(outputs) / seconds.count(), outputs};
-}
-
-// The median round's rate; its outputs are those of the last round.
-Rate Median(const std::vector<Rate>& rounds) {
-  std::vector<double> rates;
-  for (const Rate& round : rounds) rates.push_back(round.outputsPerSecond);
-  return {bench::Percentile(rates, 0.5), rounds.back().outputs};
+  const double ms = bench::Milliseconds(Clock::now() - start);
+  return {outputs > 0 ? ms / double(outputs) : -1, outputs};
 }
 
 }  // namespace
 
 int main() {
   av_log_set_level(AV_LOG_ERROR);
-  std::vector<Rate> ourRounds;
-  std::vector<Rate> peerRounds;
-  for (int round = 0; round < kRounds; ++round) {
-    ourRounds.push_back(RunOurs());
-    peerRounds.push_back(RunPeer());
+  long ourOutputs = 0;
+  long peerOutputs = 0;
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        const Round round = RunOurs();
+        ourOutputs = round.outputs;
+        return round.msPerOutput;
+      },
+      [&] {
+        const Round round = RunPeer();
+        peerOutputs = round.outputs;
+        return round.msPerOutput;
+      });
+  if (rounds.Failed()) {
+    std::fprintf(stderr, "the converter or the framerate filter gave no output\n");
+    return 1;
   }
-  const Rate ours = Median(ourRounds);
-  const Rate peer = Median(peerRounds);
-  std::printf("1080p I420 30000/1001 -> 60000/1001, %d source pictures, one thread each, median of %d rounds\n",
-              kSourcePictures, kRounds);
-  const bench::Table table("ms", 20);
-  table.Row("one output picture", ours.outputsPerSecond > 0 ? 1000 / ours.outputsPerSecond : 0,
-            peer.outputsPerSecond > 0 ? 1000 / peer.outputsPerSecond : 0,
-            "libavfilter framerate filter, blending (" + std::to_string(peer.outputs) + " outputs against our " +
-                std::to_string(ours.outputs) + ")");
-  return ours.outputs > 0 && peer.outputs > 0 ? 0 : 1;
+  std::printf("1080p I420 30000/1001 -> 60000/1001, %d source pictures, one thread each\n", kSourcePictures);
+  const bench::RoundsTable table("ms", kRounds, 22);
+  table.Row("one output picture", rounds,
+            "libavfilter framerate filter, blending (" + std::to_string(peerOutputs) + " outputs against our " +
+                std::to_string(ourOutputs) + ")");
+  return 0;
 }

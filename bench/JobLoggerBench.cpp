@@ -2,7 +2,10 @@
 // beside pgbench running the same insert against the same server in the
 // same run. The logger holds one lock for the whole write on its one
 // connection, so its rows go to the server one at a time; pgbench's peer is
-// therefore one client on one connection, inserting row after row.
+// therefore one client on one connection, inserting row after row. The two
+// take turns in 5 rounds, the side that goes first changing from round to
+// round; each side's time per row is the median of its rounds, with their
+// spread, and the target is judged on the median ratio.
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "TeskDBJobRegister/logger/CDBLogger.h"
 #include "TeskDBJobRegister/odbc/Odbc.h"
@@ -26,6 +30,7 @@ namespace {
 
 constexpr int kThreads = 4;
 constexpr int kRowsPerThread = 2000;
+constexpr int kRounds = 5;
 
 // Stands in for the connection object that owns the logger.
 struct Owner : IUnknown {
@@ -61,49 +66,54 @@ int main() {
   Owner owner;
   CDBLogger logger(&owner, connection.HandleLocation(), nullptr);
   logger.SetQueueId(7);
-  std::latch start(kThreads + 1);
-  std::vector<std::thread> threads;
-  std::vector<int> failures(kThreads, 0);
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      start.arrive_and_wait();
-      for (int i = 0; i < kRowsPerThread; ++i)
-        if (logger.InfoLog(L"bench row %d of thread %d: %s", i, t, L"an ordinary log message") != S_OK)
-          ++failures[static_cast<std::size_t>(t)];
-    });
-  }
-  const auto begin = bench::Clock::now();
-  start.arrive_and_wait();
-  for (std::thread& thread : threads) thread.join();
-  const double oursMs = bench::Milliseconds(bench::Clock::now() - begin);
-  for (int count : failures)
-    if (count) {
-      std::fprintf(stderr, "rows the logger did not write: %d\n", count);
-      return 1;
-    }
-  const double ours = kThreads * kRowsPerThread / (oursMs / 1000);
-
   TemporaryFolder folder;
   std::ofstream(folder.File("insert.sql"))
       << "INSERT INTO t_log (queue_id, log_type, log_msg, registration_date) "
          "VALUES (7, 1, 'bench row 1 of thread 1: an ordinary log message', localtimestamp);\n";
-  const ProgramResult peer =
-      RunProgram({"pgbench", "-n", "-c", "1", "-j", "1", "-t", std::to_string(kThreads * kRowsPerThread), "-f",
-                  folder.File("insert.sql").string(), server->ConnectionText()});
-  std::smatch match;
-  if (peer.exitCode != 0 || !std::regex_search(peer.output, match, std::regex(R"(tps = ([0-9.]+))"))) {
-    std::fprintf(stderr, "pgbench failed: %s%s\n", peer.output.c_str(), peer.errors.c_str());
-    return 1;
-  }
-  const double theirs = std::stod(match[1]);
+  // Each side's round gives its microseconds per row.
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        std::latch start(kThreads + 1);
+        std::vector<std::thread> threads;
+        std::vector<int> failures(kThreads, 0);
+        for (int t = 0; t < kThreads; ++t) {
+          threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kRowsPerThread; ++i)
+              if (logger.InfoLog(L"bench row %d of thread %d: %s", i, t, L"an ordinary log message") != S_OK)
+                ++failures[static_cast<std::size_t>(t)];
+          });
+        }
+        const auto begin = bench::Clock::now();
+        start.arrive_and_wait();
+        for (std::thread& thread : threads) thread.join();
+        const double ms = bench::Milliseconds(bench::Clock::now() - begin);
+        for (int count : failures)
+          if (count) {
+            std::fprintf(stderr, "rows the logger did not write: %d\n", count);
+            return -1.0;
+          }
+        return ms * 1000 / (kThreads * kRowsPerThread);
+      },
+      [&] {
+        const ProgramResult peer =
+            RunProgram({"pgbench", "-n", "-c", "1", "-j", "1", "-t", std::to_string(kThreads * kRowsPerThread), "-f",
+                        folder.File("insert.sql").string(), server->ConnectionText()});
+        std::smatch match;
+        if (peer.exitCode != 0 || !std::regex_search(peer.output, match, std::regex(R"(tps = ([0-9.]+))"))) {
+          std::fprintf(stderr, "pgbench failed: %s%s\n", peer.output.c_str(), peer.errors.c_str());
+          return -1.0;
+        }
+        return 1e6 / std::stod(match[1]);
+      });
+  if (rounds.Failed()) return 1;
   const std::string rows = server->Psql("SELECT count(*) FROM t_log").output;
   server->Stop();
 
-  std::printf("job logger, %d threads x %d rows; ours %.0f rows/s, pgbench %.0f rows/s; t_log holds %s", kThreads,
-              kRowsPerThread, ours, theirs, rows.c_str());
-  const bench::Table table("us", 20);
-  const double ratio = bench::Ratio(1e6 / ours, 1e6 / theirs);
-  table.Row("one row", 1e6 / ours, 1e6 / theirs, "pgbench -n, one client, same insert",
-            ratio <= 2 ? "target (within 2x) met" : "target (within 2x) missed");
+  std::printf("job logger, %d threads x %d rows a round; t_log holds %s", kThreads, kRowsPerThread, rows.c_str());
+  const bench::RoundsTable table("us", kRounds, 22);
+  table.Row("one row", rounds, "pgbench -n, one client, same insert",
+            rounds.Ratio().median <= 2 ? "target (within 2x) met" : "target (within 2x) missed");
   return 0;
 }

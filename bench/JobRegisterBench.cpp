@@ -2,7 +2,10 @@
 // registration, for a small job (one source) and a large one (4 sources x
 // 10 composites x 2 thumbnails, 3 post actions, 2 network connections),
 // beside pgbench running the same INSERT ... RETURNING transaction, one
-// client on one connection, against the same server in the same run.
+// client on one connection, against the same server in the same run. The
+// two take turns in 5 rounds for each job, the side that goes first changing
+// from round to round; each figure is the median of the rounds' figures,
+// with their spread, and the target is judged on the median ratio.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "TeskDBJobRegister/jobregister/CDBJobRegister.h"
@@ -26,6 +30,7 @@ namespace {
 using platform::ComPtr;
 
 constexpr int kRegistrations = 1000;
+constexpr int kRounds = 5;
 constexpr const char* kWriterPassword = "bench;writer}";
 
 struct Shape {
@@ -190,31 +195,48 @@ int main() {
   const auto registrar = platform::QueryAs<ITeskDBJobRegister3>(connector.Get());
   const auto creator = platform::QueryAs<ITeskDBJobRegister>(connector.Get());
 
-  std::printf("%d registrations of each job, one connection\n", kRegistrations);
-  const bench::Table table("", 44);
+  std::printf("%d registrations of each job a round, one connection\n", kRegistrations);
+  const bench::RoundsTable table("", kRounds, 48);
   for (const Shape& shape : kShapes) {
     const ComPtr<ITeskDBRegisterJobInfo> job = MakeJob(*creator.Get(), shape);
-    std::vector<double> latencies;
-    const auto begin = bench::Clock::now();
-    for (int i = 0; i < kRegistrations; ++i) {
-      INT jobId = -1;
-      INT queueId = -1;
-      const auto start = bench::Clock::now();
-      if (registrar->RegisterJob(job.Get(), &jobId, &queueId) != S_OK) {
-        std::fprintf(stderr, "a registration failed\n");
-        return 1;
-      }
-      latencies.push_back(bench::Milliseconds(bench::Clock::now() - start));
-    }
-    const double oursPerSecond = kRegistrations / (bench::Milliseconds(bench::Clock::now() - begin) / 1000);
-    Figures peer;
-    if (!RunPeer(*server, folder, shape, peer)) return 1;
+    bench::Rounds p50;
+    bench::Rounds p99;
+    // Each side's round gives the milliseconds of all its registrations.
+    const bench::Rounds rounds = bench::Alternate(
+        kRounds,
+        [&] {
+          std::vector<double> latencies;
+          const auto begin = bench::Clock::now();
+          for (int i = 0; i < kRegistrations; ++i) {
+            INT jobId = -1;
+            INT queueId = -1;
+            const auto start = bench::Clock::now();
+            if (registrar->RegisterJob(job.Get(), &jobId, &queueId) != S_OK) {
+              std::fprintf(stderr, "a registration failed\n");
+              return -1.0;
+            }
+            latencies.push_back(bench::Milliseconds(bench::Clock::now() - start));
+          }
+          const double ms = bench::Milliseconds(bench::Clock::now() - begin);
+          p50.ours.push_back(bench::Percentile(latencies, 0.5));
+          p99.ours.push_back(bench::Percentile(latencies, 0.99));
+          return ms;
+        },
+        [&] {
+          Figures peer;
+          if (!RunPeer(*server, folder, shape, peer)) return -1.0;
+          p50.peer.push_back(peer.p50Ms);
+          p99.peer.push_back(peer.p99Ms);
+          return kRegistrations * 1000 / peer.jobsPerSecond;
+        });
+    if (rounds.Failed()) return 1;
+    const bench::Rounds rates = rounds.PerSecond(kRegistrations);
     const std::string name = shape.name;
-    const double ratio = bench::Ratio(peer.jobsPerSecond, oursPerSecond);
-    table.Row(name + ": jobs/s", oursPerSecond, peer.jobsPerSecond, "pgbench -n -c 1, same transaction",
-              ratio <= 2 ? "target (within 2x) met" : "target (within 2x) missed");
-    table.Row(name + ": p50 ms", bench::Percentile(latencies, 0.5), peer.p50Ms, "pgbench -n -c 1");
-    table.Row(name + ": p99 ms", bench::Percentile(latencies, 0.99), peer.p99Ms, "pgbench -n -c 1");
+    // Within 2x: the peer's rate at most twice ours.
+    table.Row(name + ": jobs/s", rates, "pgbench -n -c 1, same transaction",
+              rates.Ratio().median >= 0.5 ? "target (within 2x) met" : "target (within 2x) missed");
+    table.Row(name + ": p50 ms", p50, "pgbench -n -c 1");
+    table.Row(name + ": p99 ms", p99, "pgbench -n -c 1");
   }
   server->Stop();
   return 0;

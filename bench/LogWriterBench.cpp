@@ -1,7 +1,9 @@
 // Writes 8 threads x 10,000 Info lines through the application log writer and
 // the same number straight through log4cxx into an appender of the same kind,
-// and reports both rates. The writer adds the wide formatting, the UTF-8
-// conversion and its process-wide lock on top of log4cxx.
+// in 5 rounds that take turns, the side that goes first changing from round
+// to round. Prints each side's median time per line with the spread of its
+// rounds. The writer adds the wide formatting, the UTF-8 conversion and its
+// process-wide lock on top of log4cxx.
 
 #include <stdlib.h>
 
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "VyraBrowser/CLog4cxxWriter.h"
 #include "platform/com/ComPtr.h"
@@ -27,6 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr int kThreads = 8;
 constexpr int kLinesPerThread = 10000;
+constexpr int kRounds = 5;
 
 // Two rolling file appenders with the same layout: "File" on the writer's
 // logger, "PeerFile" on a logger of its own.
@@ -54,9 +58,9 @@ void WriteConfiguration(const fs::path& productFolder) {
          "</log4j:configuration>\n";
 }
 
-// Lines per second of kThreads threads that each call writeLine(thread, line)
-// kLinesPerThread times, all starting together.
-double LinesPerSecond(const std::function<void(int, int)>& writeLine) {
+// Microseconds per line of kThreads threads that each call
+// writeLine(thread, line) kLinesPerThread times, all starting together.
+double MicrosecondsPerLine(const std::function<void(int, int)>& writeLine) {
   std::latch start(kThreads + 1);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -68,8 +72,8 @@ double LinesPerSecond(const std::function<void(int, int)>& writeLine) {
   const auto begin = std::chrono::steady_clock::now();
   start.arrive_and_wait();
   for (std::thread& thread : threads) thread.join();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-  return kThreads * kLinesPerThread / elapsed.count();
+  const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - begin;
+  return elapsed.count() / (kThreads * kLinesPerThread);
 }
 
 size_t CountLines(const fs::path& file) {
@@ -94,14 +98,21 @@ int main() {
   writer->InfoLog(L"configured");
   const log4cxx::LoggerPtr peer = log4cxx::Logger::getLogger("Peer");
 
-  const double ours = LinesPerSecond(
-      [&](int t, int i) { writer->InfoLog(L"bench line %d of thread %d: %s", i, t, L"an ordinary log message"); });
-  const double theirs = LinesPerSecond([&](int t, int i) {
-    LOG4CXX_INFO(peer, "bench line " << i << " of thread " << t << ": "
-                                     << "an ordinary log message");
-  });
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        return MicrosecondsPerLine([&](int t, int i) {
+          writer->InfoLog(L"bench line %d of thread %d: %s", i, t, L"an ordinary log message");
+        });
+      },
+      [&] {
+        return MicrosecondsPerLine([&](int t, int i) {
+          LOG4CXX_INFO(peer, "bench line " << i << " of thread " << t << ": "
+                                           << "an ordinary log message");
+        });
+      });
 
-  const size_t expected = size_t{kThreads} * kLinesPerThread;
+  const size_t expected = size_t{kRounds} * kThreads * kLinesPerThread;
   const size_t ourLines = CountLines(productFolder / "Log" / "Vyra Browser.log") - 1;
   const size_t theirLines = CountLines(productFolder / "peer.log");
   writer = nullptr;
@@ -111,9 +122,8 @@ int main() {
     return 1;
   }
 
-  std::printf("log writer, %d threads x %d Info lines; ours %.0f lines/s, log4cxx %.0f lines/s\n", kThreads,
-              kLinesPerThread, ours, theirs);
-  const bench::Table table("us", 20);
-  table.Row("one line", 1e6 / ours, 1e6 / theirs, "log4cxx called directly, same appender");
+  std::printf("log writer, %d threads x %d Info lines a round\n", kThreads, kLinesPerThread);
+  const bench::RoundsTable table("us", kRounds, 22);
+  table.Row("one line", rounds, "log4cxx called directly, same appender");
   return 0;
 }

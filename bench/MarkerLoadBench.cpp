@@ -2,8 +2,10 @@
 // result loader does (one AddCustomMarker each, every add keeping the list
 // sorted), and 10,000 user markers from a user marker file (sorted once per
 // load); beside them, in the same run, one std::sort of the same records by
-// frame. Past about a second for the adds, the loader needs a single sort
-// per load.
+// frame. Each load and the sort take turns in 3 rounds, the side that goes
+// first changing from round to round; each figure is the median of its
+// rounds, with their spread. Past about a second for the adds (their
+// median), the loader needs a single sort per load.
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaVideoInfo.h"
@@ -69,33 +72,40 @@ int main() {
     out << "</markerList></sov5client>";
   }
 
-  const double sortMs = bench::FastestMs(kRuns, [&] { return SortPeerMs(frames); });
-  const double addMs = bench::FastestMs(kRuns, [&] {
-    ComPtr<IJovMarkerManager> markers;
-    bench::Require(
-        CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr, platform::WideFromPath(folder), L"b"),
-        "CreateMarkerManager");
-    ComPtr<IJovMarkerManager2> custom;
-    markers.As(custom);
-    return bench::TimedMs([&] {
-      for (INT frame : frames)
-        bench::Require(custom->AddCustomMarker(3, L"Result", L"", -1, -1, frame, nullptr, 0, -1, L""),
-                       "AddCustomMarker");
-    });
-  });
-  const double loadMs = bench::FastestMs(kRuns, [&] {
-    ComPtr<IJovMarkerManager> markers;
-    bench::Require(CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr,
-                                       platform::WideFromPath(folder), L"b", player.Get(), 0),
-                   "CreateMarkerManager");
-    return bench::TimedMs([&] {
-      bench::Require(markers->LoadUserMarkerFile(platform::WideFromPath(file).c_str()), "LoadUserMarkerFile");
-    });
-  });
+  const auto sort = [&] { return SortPeerMs(frames); };
+  const bench::Rounds adds = bench::Alternate(
+      kRuns,
+      [&] {
+        ComPtr<IJovMarkerManager> markers;
+        bench::Require(CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr,
+                                           platform::WideFromPath(folder), L"b"),
+                       "CreateMarkerManager");
+        ComPtr<IJovMarkerManager2> custom;
+        markers.As(custom);
+        return bench::TimedMs([&] {
+          for (INT frame : frames)
+            bench::Require(custom->AddCustomMarker(3, L"Result", L"", -1, -1, frame, nullptr, 0, -1, L""),
+                           "AddCustomMarker");
+        });
+      },
+      sort);
+  const bench::Rounds loads = bench::Alternate(
+      kRuns,
+      [&] {
+        ComPtr<IJovMarkerManager> markers;
+        bench::Require(CreateMarkerManager(markers.ReleaseAndGetAddressOf(), nullptr, nullptr,
+                                           platform::WideFromPath(folder), L"b", player.Get(), 0),
+                       "CreateMarkerManager");
+        return bench::TimedMs([&] {
+          bench::Require(markers->LoadUserMarkerFile(platform::WideFromPath(file).c_str()), "LoadUserMarkerFile");
+        });
+      },
+      sort);
 
-  bench::Table table("ms");
-  table.Row("10,000 AddCustomMarker", addMs, sortMs, "one std::sort of the records", bench::TargetNote(addMs, 1000));
-  table.Row("10,000 user markers from a file", loadMs, sortMs, "one std::sort of the records");
+  const bench::RoundsTable table("ms", kRuns);
+  table.Row("10,000 AddCustomMarker", adds, "one std::sort of the records",
+            bench::TargetNote(bench::SpreadOf(adds.ours).median, 1000));
+  table.Row("10,000 user markers from a file", loads, "one std::sort of the records");
   std::filesystem::remove_all(folder);
   return 0;
 }

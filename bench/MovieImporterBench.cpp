@@ -6,13 +6,15 @@
 // priority as the importer's check thread is: for the first scan, the
 // plain library calls learn of every file what the importer must (the hash
 // of its head, its streams, its picture count and a decoded picture, as the
-// reader's open proves that a file decodes); for the second, a walk that opens every file and hashes its first 4 KiB
-// with SHA-256, whose time plus the pacing budget (files x 1 ms) is the second scan's bound. Ours and the peers take
-// turns, the side that starts changing each round; each row gives the medians and the spread.
+// reader's open proves that a file decodes); for the second, a walk that
+// opens every file and hashes its first 4 KiB with SHA-256, whose time plus
+// the pacing budget (files x 1 ms) is the second scan's bound. Ours and the
+// peers take turns, the side that starts changing each round; each row
+// gives each side's median with the spread of its rounds and the median of
+// the per-round ratios.
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "ImporterBench.h"
 #include "MovieParsePeer.h"
@@ -76,19 +79,18 @@ double ParseEveryFile(const std::filesystem::path& tree, std::size_t& parsed) {
   return std::chrono::duration<double>(bench::Clock::now() - start).count();
 }
 
-// The first and the second scan of a new importer over the tree, in seconds;
-// false when the importer could not be made or the first scan listed fewer
-// clips than files.
-bool ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem::path& tree, Series& first,
-                         Series& second) {
+// The milliseconds of a new importer's first scan over the tree, its second
+// scan's added to second; -1 when the importer could not be made or the
+// first scan listed fewer clips than files.
+double ScanWithNewImporter(CreateYolImporterFunction create, const std::filesystem::path& tree, Series& second) {
   ComPtr<IYolImporter> importer;
-  if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return false;
+  if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, nullptr))) return -1;
   auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(tree)));
-  if (FAILED(importer->AddFolder(folder.Get()))) return false;
-  first.push_back(bench::RunCheck(importer.Get()));
+  if (FAILED(importer->AddFolder(folder.Get()))) return -1;
+  const double first = bench::RunCheck(importer.Get()) * 1000;
   const bool listed = importer->GetClipCount() == static_cast<ULONG>(kFiles);
-  second.push_back(bench::RunCheck(importer.Get()));
-  return listed;
+  second.push_back(bench::RunCheck(importer.Get()) * 1000);
+  return listed ? first : -1;
 }
 
 // What work returns, worked out on a new thread of the lowest priority.
@@ -103,19 +105,13 @@ double OnLowestPriorityThread(Work&& work) {
   return result;
 }
 
-// Both peers once over the tree; false when one could not read every file.
-bool RunPeers(const std::filesystem::path& tree, Series& parse, Series& heads) {
+// Both peers once over the tree: the milliseconds of the first scan's
+// peer, the second's added to heads; -1 when one could not read every file.
+double RunPeers(const std::filesystem::path& tree, Series& heads) {
   std::size_t parsed = 0, headsRead = 0;
-  parse.push_back(OnLowestPriorityThread([&] { return ParseEveryFile(tree, parsed); }));
-  heads.push_back(OnLowestPriorityThread([&] { return bench::ReadHeads(tree, headsRead); }));
-  return parsed == static_cast<std::size_t>(kFiles) && headsRead == static_cast<std::size_t>(kFiles);
-}
-
-double MedianMs(const Series& seconds) { return bench::Percentile(seconds, 0.5) * 1000; }
-
-std::string SpreadMs(const Series& seconds) {
-  const auto [least, most] = std::minmax_element(seconds.begin(), seconds.end());
-  return std::to_string(static_cast<long>(*least * 1000)) + "-" + std::to_string(static_cast<long>(*most * 1000));
+  const double parse = OnLowestPriorityThread([&] { return ParseEveryFile(tree, parsed); }) * 1000;
+  heads.push_back(OnLowestPriorityThread([&] { return bench::ReadHeads(tree, headsRead); }) * 1000);
+  return parsed == static_cast<std::size_t>(kFiles) && headsRead == static_cast<std::size_t>(kFiles) ? parse : -1;
 }
 
 }  // namespace
@@ -135,36 +131,23 @@ int main() {
   platform::Module plugin;
   const CreateYolImporterFunction create = bench::LoadImporterPlugin(plugin, L"YolImMovieFile.yoli");
   if (!create) return 1;
-  Series firstScan, parse, secondScan, heads;
-  bool complete = true;
-  for (int round = 0; round < kRounds && complete; ++round) {
-    const auto ours = [&] { complete = ScanWithNewImporter(create, tree, firstScan, secondScan) && complete; };
-    const auto peers = [&] { complete = RunPeers(tree, parse, heads) && complete; };
-    if (round % 2 == 0) {
-      ours();
-      peers();
-    } else {
-      peers();
-      ours();
-    }
-  }
-  if (!complete) {
+  Series secondScan, heads;
+  const bench::Rounds firstScan = bench::Alternate(
+      kRounds, [&] { return ScanWithNewImporter(create, tree, secondScan); }, [&] { return RunPeers(tree, heads); });
+  if (firstScan.Failed()) {
     std::fprintf(stderr, "a scan listed fewer clips than files, or a peer could not read a file\n");
     return 1;
   }
-  const double budget = kFiles * kPaceSeconds;
-  std::vector<double> headsAndBudget;
-  for (const double seconds : heads) headsAndBudget.push_back(seconds + budget);
+  const double budgetMs = kFiles * kPaceSeconds * 1000;
+  Series headsAndBudget;
+  for (const double ms : heads) headsAndBudget.push_back(ms + budgetMs);
 
-  std::printf("%d movie files; %d rounds, ours and the peers in turn; medians, spread min-max in ms\n", kFiles,
-              kRounds);
-  const bench::Table table("ms", 12);
-  table.Row("first scan", MedianMs(firstScan), MedianMs(parse), "head hash, open, probe, packet count, 2nd picture",
-            "ours " + SpreadMs(firstScan) + ", peer " + SpreadMs(parse));
-  table.Row("second scan", MedianMs(secondScan), MedianMs(headsAndBudget),
-            "walk + SHA-256 of each 4 KiB head (" + std::to_string(static_cast<int>(MedianMs(heads))) +
-                " ms) + pacing budget",
-            "ours " + SpreadMs(secondScan) + ", peer " + SpreadMs(headsAndBudget));
+  std::printf("%d movie files; ours and the peers in turn\n", kFiles);
+  const bench::RoundsTable table("ms", kRounds, 22);
+  table.Row("first scan", firstScan, "head hash, open, probe, packet count, 2nd picture");
+  table.Row("second scan", {secondScan, headsAndBudget},
+            "walk + SHA-256 of each 4 KiB head (" + std::to_string(static_cast<int>(bench::SpreadOf(heads).median)) +
+                " ms) + pacing budget");
   plugin.Leak();
   std::filesystem::remove_all(root);
   return 0;

@@ -1,12 +1,16 @@
 // Scans one folder of 100,000 empty .mp4 files with the movie importer
 // plug-in, as the browser does, with a log writer that formats and counts
 // each line by level. The peer, in the same process and run over the same
-// folder: a walk that opens every file and reads and hashes its head. Prints
-// the time of both, the growth of the process's peak memory during the
-// scan and the log lines written per level.
+// folder: a walk that opens every file and reads and hashes its head. Ours,
+// with a new importer each round, and the walk take turns over five rounds,
+// the side that starts changing each round. Prints each side's median time
+// with the spread of its rounds and the median of the per-round ratios, the
+// most the process's peak memory grew during a scan and the log lines one
+// scan wrote per level.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -16,8 +20,8 @@
 #include <fstream>
 #include <string>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
-#include "BenchTable.h"
 #include "ImporterBench.h"
 #include "JovLogWriter.h"
 #include "YolImporter.h"
@@ -29,6 +33,7 @@
 namespace {
 
 int kFiles = 100000;
+constexpr int kRounds = 5;
 
 using platform::ComPtr;
 
@@ -115,29 +120,41 @@ int main(int argc, char** argv) {
   platform::Module plugin;
   const CreateYolImporterFunction create = bench::LoadImporterPlugin(plugin, L"YolImMovieFile.yoli");
   if (!create) return 1;
-  const auto log = ComPtr<CountingLogWriter>(new CountingLogWriter());
-  ComPtr<IYolImporter> importer;
-  if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, log.Get()))) return 1;
-  auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(folderPath)));
-  bench::Require(importer->AddFolder(folder.Get()), "AddFolder");
-
-  ResetPeak();
-  const long before = PeakKib();
-  const double scan = bench::RunCheck(importer.Get());
-  const long grown = PeakKib() - before;
-  const ULONG clips = importer->GetClipCount();
+  // The lines of the last scan, counted before its importer is released.
+  long lines[CountingLogWriter::kLevels] = {};
+  ULONG clips = 0;
+  long grown = -1;
   std::size_t opened = 0;
-  const double walk = bench::ReadHeads(folderPath, opened);
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        const auto log = ComPtr<CountingLogWriter>(new CountingLogWriter());
+        ComPtr<IYolImporter> importer;
+        if (FAILED(create(importer.ReleaseAndGetAddressOf(), nullptr, log.Get()))) return -1.0;
+        auto folder = ComPtr<bench::BenchFolder>(new bench::BenchFolder(platform::WideFromPath(folderPath)));
+        bench::Require(importer->AddFolder(folder.Get()), "AddFolder");
+        ResetPeak();
+        const long before = PeakKib();
+        const double scan = bench::RunCheck(importer.Get());
+        grown = std::max(grown, PeakKib() - before);
+        clips = std::max(clips, importer->GetClipCount());
+        for (int level = 0; level < CountingLogWriter::kLevels; ++level)
+          lines[level] = log->Lines(static_cast<CountingLogWriter::Level>(level));
+        return scan * 1000;
+      },
+      [&] { return bench::ReadHeads(folderPath, opened) * 1000; });
+  if (rounds.Failed()) {
+    std::fprintf(stderr, "the importer could not be made, or the walk could not read a file\n");
+    return 1;
+  }
 
-  std::printf("%d empty .mp4 files in one folder; %lu clips listed; one run each\n", kFiles,
+  std::printf("%d empty .mp4 files in one folder; %lu clips listed; ours and the walk in turn\n", kFiles,
               static_cast<unsigned long>(clips));
-  const bench::Table table("ms", 12);
-  table.Row("scan", scan * 1000, walk * 1000, "walk + open + SHA-256 of each head");
-  std::printf("peak memory grew by %.1f MiB during the scan\n", static_cast<double>(grown) / 1024);
-  std::printf("log lines: %ld info, %ld debug, %ld warning, %ld error\n", log->Lines(CountingLogWriter::Info),
-              log->Lines(CountingLogWriter::Debug), log->Lines(CountingLogWriter::Warn),
-              log->Lines(CountingLogWriter::Error));
-  importer.Reset();
+  const bench::RoundsTable table("ms", kRounds, 22);
+  table.Row("scan", rounds, "walk + open + SHA-256 of each head");
+  std::printf("peak memory grew by at most %.1f MiB during a scan\n", static_cast<double>(grown) / 1024);
+  std::printf("log lines: %ld info, %ld debug, %ld warning, %ld error\n", lines[CountingLogWriter::Info],
+              lines[CountingLogWriter::Debug], lines[CountingLogWriter::Warn], lines[CountingLogWriter::Error]);
   plugin.Leak();
   std::filesystem::remove_all(root);
   return clips == 0 && opened == static_cast<std::size_t>(kFiles) && grown >= 0 ? 0 : 1;

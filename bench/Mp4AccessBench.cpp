@@ -6,9 +6,11 @@
 // Beside each, a plain libavformat/libavcodec loop with the decoders'
 // thread count does the same work (random and steps: seek to the key
 // picture before the index and decode to it; in order: decode and convert
-// each picture to NV12). Every picture's checksum is compared, and both
-// rates are printed with their ratio; each side's fastest of three runs
-// counts.
+// each picture to NV12). Every picture's checksum is compared. For each
+// row ours and the loop take turns over three rounds, the side that starts
+// changing each round; each side's median milliseconds per frame are
+// printed with the spread of its rounds, and the ratio is the median of the
+// per-round ratios.
 
 #include <unistd.h>
 
@@ -30,8 +32,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
-#include "BenchTable.h"
 #include "LibavStreamDecoder.h"
 #include "RovaReader.h"
 #include "RovaTool.h"
@@ -222,14 +224,19 @@ Run PlainSequential(const std::string& path) {
   return run;
 }
 
-void Report(const bench::Table& table, const char* what, std::size_t count, const Run& ours, const Run& plain) {
-  const bool complete = ours.sums.size() == count && plain.sums.size() == count;
+// Milliseconds per frame of a run that read all count pictures, or -1;
+// kept receives the run's checksums.
+double PerFrameMs(Run run, std::size_t count, Checksums& kept) {
+  if (run.sums.size() != count) return -1;
+  kept = std::move(run.sums);
+  return run.seconds * 1000 / static_cast<double>(count);
+}
+
+void Report(const bench::RoundsTable& table, const char* what, std::size_t count, const bench::Rounds& rounds,
+            const Checksums& ours, const Checksums& plain) {
   std::size_t equal = 0;
-  for (std::size_t i = 0; complete && i < count; ++i) equal += ours.sums[i] == plain.sums[i] ? 1 : 0;
-  const auto perFrame = [](const Run& run) {
-    return run.sums.empty() ? 0.0 : run.seconds * 1000 / static_cast<double>(run.sums.size());
-  };
-  table.Row(what, perFrame(ours), perFrame(plain), "plain libavformat/libavcodec loop",
+  for (std::size_t i = 0; i < count; ++i) equal += ours[i] == plain[i] ? 1 : 0;
+  table.Row(what, rounds, "plain libavformat/libavcodec loop",
             "checksums equal " + std::to_string(equal) + " of " + std::to_string(count));
 }
 
@@ -255,35 +262,31 @@ int main() {
   std::vector<int> steps;
   for (int index = 5; index < kFrames; index += kForwardStep) steps.push_back(index);
 
-  // The machine may be busy with other work: each side runs a few times,
-  // alternating, and its fastest run counts.
-  const auto best = [](Run& kept, Run run) {
-    if (kept.sums.empty() || (run.sums.size() == kept.sums.size() && run.seconds < kept.seconds)) kept = std::move(run);
-  };
-  Run plainRandom;
-  Run oursRandom;
-  Run importRandom;
-  Run plainSteps;
-  Run importSteps;
-  Run plainSequential;
-  Run oursSequential;
-  for (int round = 0; round < kRounds; ++round) {
-    best(plainRandom, PlainRandom(path, indexes));
-    best(oursRandom, OursRandom(path, RovaOpen_LowLevelFirst, indexes));
-    best(importRandom, OursRandom(path, 0, indexes));
-    best(plainSteps, PlainRandom(path, steps));
-    best(importSteps, OursRandom(path, 0, steps));
+  Checksums oursRandom, importRandom, plainRandom, importSteps, plainSteps, oursSequential, plainSequential;
+  const std::size_t count = indexes.size();
+  const bench::Rounds randomRounds = bench::Alternate(
+      kRounds, [&] { return PerFrameMs(OursRandom(path, RovaOpen_LowLevelFirst, indexes), count, oursRandom); },
+      [&] { return PerFrameMs(PlainRandom(path, indexes), count, plainRandom); });
+  const bench::Rounds importRounds = bench::Alternate(
+      kRounds, [&] { return PerFrameMs(OursRandom(path, 0, indexes), count, importRandom); },
+      [&] { return PerFrameMs(PlainRandom(path, indexes), count, plainRandom); });
+  const bench::Rounds stepRounds = bench::Alternate(
+      kRounds, [&] { return PerFrameMs(OursRandom(path, 0, steps), steps.size(), importSteps); },
+      [&] { return PerFrameMs(PlainRandom(path, steps), steps.size(), plainSteps); });
+  const bench::Rounds sequentialRounds = bench::Alternate(
+      kRounds, [&] { return PerFrameMs(OursSequential(path), kFrames, oursSequential); },
+      [&] { return PerFrameMs(PlainSequential(path), kFrames, plainSequential); });
+  if (randomRounds.Failed() || importRounds.Failed() || stepRounds.Failed() || sequentialRounds.Failed()) {
+    std::fprintf(stderr, "a run did not read every picture\n");
+    std::filesystem::remove_all(folder);
+    return 1;
   }
-  std::printf("fastest of %d runs each, per frame\n", kRounds);
-  const bench::Table table("ms");
-  Report(table, "random frame indexes (I420)", indexes.size(), oursRandom, plainRandom);
-  Report(table, "the same, import-API reader", indexes.size(), importRandom, plainRandom);
-  Report(table, "47-frame steps, import-API reader", steps.size(), importSteps, plainSteps);
-  for (int round = 0; round < kRounds; ++round) {
-    best(plainSequential, PlainSequential(path));
-    best(oursSequential, OursSequential(path));
-  }
-  Report(table, "sequential decode to NV12", kFrames, oursSequential, plainSequential);
+  std::printf("per frame, ours and the plain loop in turn\n");
+  const bench::RoundsTable table("ms", kRounds);
+  Report(table, "random frame indexes (I420)", count, randomRounds, oursRandom, plainRandom);
+  Report(table, "the same, import-API reader", count, importRounds, importRandom, plainRandom);
+  Report(table, "47-frame steps, import-API reader", steps.size(), stepRounds, importSteps, plainSteps);
+  Report(table, "sequential decode to NV12", kFrames, sequentialRounds, oursSequential, plainSequential);
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -3,9 +3,11 @@
 // index mode reads every packet once and keeps its times, position and key
 // flag. Beside it, in the same process, libavformat's demuxer called
 // directly reads every packet of the same file with av_read_frame and keeps
-// the same three things of each in a vector. Both are printed with their
-// MB/s and ratio; each side's fastest of three runs counts. The open
-// without index mode shows what the pass itself costs.
+// the same three things of each in a vector. The two take turns over three
+// rounds, the side that starts changing each round; each side's median and
+// the spread of its rounds are printed in ms and in MB/s, with the median
+// of the per-round ratios. The open without index mode, the fastest of
+// three runs, shows what the pass itself costs.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RunFfmpeg.h"
 #include "platform/codecsdk/Mpeg2Demux.h"
@@ -116,7 +119,7 @@ struct PacketEntry {
 
 // Seconds for libavformat to read every packet of the file, keeping each
 // one's time, position and key flag; a negative value when it failed.
-double TimeLibavformatIndex(const std::string& path, bool) {
+double TimeLibavformatIndex(const std::string& path) {
   const auto start = Clock::now();
   AVFormatContext* context = nullptr;
   if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) return -1;
@@ -133,10 +136,12 @@ double TimeLibavformatIndex(const std::string& path, bool) {
   return ok && !index.empty() ? seconds : -1;
 }
 
-double Fastest(double (*measure)(const std::string&, bool), const std::string& path, bool indexed) {
+// The fastest of kRounds opens without index mode, in seconds; a negative
+// value when one failed.
+double FastestOpenWithoutIndex(const std::string& path) {
   double best = -1;
   for (int round = 0; round < kRounds; ++round) {
-    const double seconds = measure(path, indexed);
+    const double seconds = TimeOpen(path, false);
     if (seconds < 0) return -1;
     best = best < 0 ? seconds : std::min(best, seconds);
   }
@@ -155,18 +160,20 @@ int main() {
     return 1;
   }
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-  const double indexed = Fastest(&TimeOpen, path, true);
-  const double plain = Fastest(&TimeOpen, path, false);
-  const double libavformat = Fastest(&TimeLibavformatIndex, path, false);
+  // In milliseconds; a failure stays negative.
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds, [&] { return TimeOpen(path, true) * 1000; }, [&] { return TimeLibavformatIndex(path) * 1000; });
+  const double plain = FastestOpenWithoutIndex(path);
   std::filesystem::remove_all(folder);
-  if (indexed < 0 || plain < 0 || libavformat < 0) {
+  if (rounds.Failed() || plain < 0) {
     std::fprintf(stderr, "a run failed\n");
     return 1;
   }
-  std::printf("%.1f MB file; ours %.1f MB/s, libavformat %.1f MB/s; fastest of %d runs\n", megabytes,
-              megabytes / indexed, megabytes / libavformat, kRounds);
-  const bench::Table table("ms", 28);
-  table.Row("index scan", indexed * 1000, libavformat * 1000, "av_read_frame of every packet, kept in a vector");
+  std::printf("%.1f MB file\n", megabytes);
+  const bench::RoundsTable table("ms", kRounds, 28);
+  table.Row("index scan", rounds, "av_read_frame of every packet, kept in a vector");
+  const bench::RoundsTable rates("MB/s", kRounds, 28);
+  rates.Row("index scan", rounds.PerSecond(megabytes), "av_read_frame of every packet, kept in a vector");
   std::printf("%-28s %12.2f  (the open without the index pass)\n", "open without index", plain * 1000);
   return 0;
 }

@@ -4,10 +4,14 @@
 // `dd bs=64K` (skip and count in bytes), the source warm in the page cache
 // each time. Ours is timed from Start (which examines the source around IN
 // and OUT) until the engine is done, and its copy alone from Start's return;
-// the engine's creation, which reads the file's head, is timed apart. The disk is synced between copies, outside
-// the timing. Prints the rates in MiB/s and whether ours is at least 0.9 of
-// dd's; fails only when a copy could not be made. Needs ffmpeg and about
-// 4 GiB free beside the program (or in VYRA_BENCH_FOLDER).
+// the engine's creation, which reads the file's head, is timed apart. The
+// disk is synced between copies, outside the timing. Ours and dd take turns
+// over three rounds, the side that starts changing each round. Prints each
+// side's median rate in MiB/s with the spread of its rounds, the median of
+// the per-round ratios and whether that median is at least 0.9; the
+// engine's creation and Start's search are the fastest of our rounds. Fails
+// only when a copy could not be made. Needs ffmpeg and about 4 GiB free
+// beside the program (or in VYRA_BENCH_FOLDER).
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -23,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "TeskLogger.h"
 #include "TeskRemuxer.h"
@@ -36,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr INT64 kSecond = 27'000'000;
+constexpr int kRounds = 3;
 
 bool RunQuietly(const std::vector<std::string>& arguments) {
   const pid_t child = ::fork();
@@ -167,49 +173,56 @@ int main() {
   const INT64 out = length * 9 / 10;
   const fs::path target = folder / "cut.ts";
   platform::ComPtr<RangeLogger> logger(new RangeLogger);
-  double ours = -1, oursCopy = -1, dd = -1, createMs = -1, startMs = -1;
+  double createMs = -1, startMs = -1;
+  std::vector<double> afterStartMs;
   std::uint64_t bytes = 0;
-  // The best of three of each, alternating, so that neither meets a
-  // quieter machine than the other.
-  for (int round = 0; round < 3; ++round) {
-    Warm(source);
-    ::sync();
-    const Cut cut = CutWithEngine(server, *logger, source, target, in, out);
-    if (cut.copyMs < 0 || logger->end <= logger->begin) break;
-    bytes = static_cast<std::uint64_t>(logger->end - logger->begin);
-    if (fs::file_size(target) != bytes) break;
-    fs::remove(target);
-    ours = std::max(ours, static_cast<double>(bytes) / (1 << 20) / (cut.copyMs / 1000));
-    oursCopy = std::max(oursCopy, static_cast<double>(bytes) / (1 << 20) / ((cut.copyMs - cut.startMs) / 1000));
-    createMs = createMs < 0 ? cut.createMs : std::min(createMs, cut.createMs);
-    startMs = startMs < 0 ? cut.startMs : std::min(startMs, cut.startMs);
-
-    Warm(source);
-    ::sync();
-    bool copied = false;
-    const double ddMs = bench::TimedMs([&] {
-      copied =
-          RunQuietly({"dd", "if=" + source.string(), "of=" + target.string(), "bs=64K", "iflag=skip_bytes,count_bytes",
-                      "skip=" + std::to_string(logger->begin), "count=" + std::to_string(bytes)});
-    });
-    if (!copied || fs::file_size(target) != bytes) break;
-    fs::remove(target);
-    ::sync();
-    dd = std::max(dd, static_cast<double>(bytes) / (1 << 20) / (ddMs / 1000));
-  }
+  // Ours starts the first round, so that dd copies the byte range the
+  // engine found.
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        Warm(source);
+        ::sync();
+        const Cut cut = CutWithEngine(server, *logger, source, target, in, out);
+        if (cut.copyMs < 0 || logger->end <= logger->begin) return -1.0;
+        bytes = static_cast<std::uint64_t>(logger->end - logger->begin);
+        if (fs::file_size(target) != bytes) return -1.0;
+        fs::remove(target);
+        afterStartMs.push_back(cut.copyMs - cut.startMs);
+        createMs = createMs < 0 ? cut.createMs : std::min(createMs, cut.createMs);
+        startMs = startMs < 0 ? cut.startMs : std::min(startMs, cut.startMs);
+        return cut.copyMs;
+      },
+      [&] {
+        Warm(source);
+        ::sync();
+        bool copied = false;
+        const double ddMs = bench::TimedMs([&] {
+          copied = RunQuietly({"dd", "if=" + source.string(), "of=" + target.string(), "bs=64K",
+                               "iflag=skip_bytes,count_bytes", "skip=" + std::to_string(logger->begin),
+                               "count=" + std::to_string(bytes)});
+        });
+        if (!copied || fs::file_size(target) != bytes) return -1.0;
+        fs::remove(target);
+        ::sync();
+        return ddMs;
+      });
   fs::remove_all(folder);
-  if (ours < 0 || dd < 0) {
+  if (rounds.Failed()) {
     std::fprintf(stderr, "a copy failed\n");
     return 1;
   }
+  const double mebibytes = static_cast<double>(bytes) / (1 << 20);
   std::printf(
       "a %.0f MiB cut of a %.0f MiB transport stream, warm cache, MiB/s (higher is better; ratio above 1 means "
       "ours is faster)\n",
-      static_cast<double>(bytes) / (1 << 20), static_cast<double>(bytes) / 0.8 / (1 << 20));
-  const bench::Table table("MiB/s", 24);
-  table.Row("partial copy, Start to done", ours, dd, "dd bs=64K of the range",
-            std::string("target at least 0.9 of dd: ") + (ours >= 0.9 * dd ? "met" : "missed"));
-  table.Row("its copy after Start's search", oursCopy, dd, "dd bs=64K of the range");
+      mebibytes, mebibytes / 0.8);
+  const bench::RoundsTable table("MiB/s", kRounds, 30);
+  const bench::Rounds rates = rounds.PerSecond(mebibytes);
+  table.Row("partial copy, Start to done", rates, "dd bs=64K of the range",
+            std::string("target at least 0.9 of dd: ") + (rates.Ratio().median >= 0.9 ? "met" : "missed"));
+  table.Row("its copy after Start's search", bench::Rounds{afterStartMs, rounds.peer}.PerSecond(mebibytes),
+            "dd bs=64K of the range");
   std::printf("engine creation (the demuxer reads the file's head): %.1f ms; Start's search for the range: %.1f ms\n",
               createMs, startMs);
   return 0;

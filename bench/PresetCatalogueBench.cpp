@@ -2,12 +2,18 @@
 // MP4, 250 dummy), beside psql -f running the selects of every preset and
 // post-action table against the same server in the same run. Both repeat
 // the work kRuns times in one connection, so psql's start is shared out.
+// Ours and psql take turns over kRounds rounds, the side that starts
+// changing each round; the row gives each side's median milliseconds per
+// list with the spread of the rounds and the median of the per-round
+// ratios, and the target (under 1 s a list, within 3x of psql) is judged on
+// our median and the median ratio.
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "TeskDBJobRegister/presetcatalogue/PresetListQuery.h"
 #include "platform/text/Utf.h"
@@ -18,6 +24,7 @@
 namespace {
 
 constexpr int kRuns = 20;
+constexpr int kRounds = 5;
 constexpr int kPresetsPerTable = 250;
 
 constexpr const char* kTables[] = {"t_encoder_avc_aac_mp4",
@@ -84,34 +91,39 @@ int main() {
     return 1;
   }
 
-  std::size_t count = 0;
-  const double ours = bench::TimedMs([&] {
-    for (int run = 0; run < kRuns; ++run) {
-      PresetList presets;
-      QueryEncoderSettingList(nullptr, *connection.HandleLocation(), presets);
-      count = presets.size();
-    }
-  });
-  if (count != 2 * kPresetsPerTable) {
-    std::fprintf(stderr, "the list held %zu presets\n", count);
-    return 1;
-  }
   const std::string script = folder.File("peer.sql").string();
   std::ofstream(script, std::ios::trunc) << PeerScript();
+  std::size_t count = 0;
   ProgramResult peerResult;
-  const double peer = bench::TimedMs([&] { peerResult = server->PsqlFile(script); });
-  if (peerResult.exitCode != 0) {
-    std::fprintf(stderr, "psql failed: %s\n", peerResult.errors.c_str());
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds,
+      [&] {
+        const double ms = bench::TimedMs([&] {
+          for (int run = 0; run < kRuns; ++run) {
+            PresetList presets;
+            QueryEncoderSettingList(nullptr, *connection.HandleLocation(), presets);
+            count = presets.size();
+          }
+        });
+        return count == 2 * kPresetsPerTable ? ms / kRuns : -1;
+      },
+      [&] {
+        const double ms = bench::TimedMs([&] { peerResult = server->PsqlFile(script); });
+        return peerResult.exitCode == 0 ? ms / kRuns : -1;
+      });
+  if (rounds.Failed()) {
+    if (count != 2 * kPresetsPerTable)
+      std::fprintf(stderr, "the list held %zu presets\n", count);
+    else
+      std::fprintf(stderr, "psql failed: %s\n", peerResult.errors.c_str());
     return 1;
   }
 
   std::printf("%d presets, %d lists, one connection\n", 2 * kPresetsPerTable, kRuns);
-  const bench::Table table("", 34);
-  const double oursPerList = ours / kRuns;
-  const double ratio = bench::Ratio(ours, peer);
-  table.Row(
-      "ms per list", oursPerList, peer / kRuns, "psql -f, the same selects",
-      oursPerList < 1000 && ratio <= 3 ? "target (under 1 s, within 3x) met" : "target (under 1 s, within 3x) missed");
+  const bench::RoundsTable table("ms", kRounds, 34);
+  const bool met = bench::SpreadOf(rounds.ours).median < 1000 && rounds.Ratio().median <= 3;
+  table.Row("per list", rounds, "psql -f, the same selects",
+            met ? "target (under 1 s, within 3x) met" : "target (under 1 s, within 3x) missed");
   server->Stop();
   return 0;
 }

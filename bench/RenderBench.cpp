@@ -1,10 +1,14 @@
 // Times 1080p NV12 frames through each renderer's RenderFrame into an
 // offscreen present target of 1280x720, beside libyuv doing the same
 // picture work called directly on the same frames in the same run:
-// NV12ToARGB into a 1080p buffer and ARGBScale into the rectangle the
-// renderers fill (the back buffer less an inset of 2 window pixels). Prints
-// both frame rates and their ratio (ours / libyuv's, target 0.8 or more);
-// fails only when a measurement could not be made.
+// NV12ToARGBMatrix into a 1080p buffer and ARGBScale into the rectangle the
+// renderers fill (the back buffer less an inset of 2 window pixels). For
+// each renderer, it and libyuv take turns over 5 rounds of 60 frames, the
+// side that goes first changing each round. The Direct3D 11 renderer hands
+// the window a picture that is drawn only when the window paints, so its
+// rounds paint the target after each frame. Prints each side's median frame
+// rate with its spread and the median ratio (ours / libyuv's, target 0.8 or
+// more); fails only when a measurement could not be made.
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "RovaTool/frames/CRovaSystemMemoryVideoFrame.h"
@@ -63,28 +68,24 @@ std::vector<ComPtr<IRovaVideoFrame>> SourceFrames(IRovaVideoInfo* format) {
   return frames;
 }
 
-// Frames per second of draw over the frames, the median of the rounds.
+// Milliseconds of draw over one round of frames, or -1 when a frame failed.
 template <typename Draw>
-double FramesPerSecond(const std::vector<ComPtr<IRovaVideoFrame>>& frames, Draw draw) {
-  std::vector<double> rates;
-  for (int round = 0; round < kRounds; ++round) {
-    bool drawn = true;
-    const double ms = bench::TimedMs([&] {
-      for (int k = 0; k < kFramesPerRound; ++k) drawn = draw(frames[std::size_t(k % kFrames)].Get()) && drawn;
-    });
-    if (!drawn || ms <= 0) return -1;
-    rates.push_back(1000.0 * kFramesPerRound / ms);
-  }
-  return bench::Percentile(rates, 0.5);
+double RoundMs(const std::vector<ComPtr<IRovaVideoFrame>>& frames, Draw draw) {
+  bool drawn = true;
+  const double ms = bench::TimedMs([&] {
+    for (int k = 0; k < kFramesPerRound; ++k) drawn = draw(frames[std::size_t(k % kFrames)].Get()) && drawn;
+  });
+  return drawn ? ms : -1;
 }
 
-double LibyuvFramesPerSecond(const std::vector<ComPtr<IRovaVideoFrame>>& frames, IRovaVideoInfo* format) {
+// One round of the same picture work on libyuv.
+double LibyuvRoundMs(const std::vector<ComPtr<IRovaVideoFrame>>& frames, IRovaVideoInfo* format) {
   std::vector<std::uint8_t> argb(std::size_t(kWidth) * kHeight * 4);
   std::vector<std::uint8_t> target(std::size_t(kWidth) * kHeight * 4);
   const int dx = kInset * kWidth / kWindowWidth;
   const int dy = kInset * kHeight / kWindowHeight;
   const INT pitch = format->GetStride();
-  return FramesPerSecond(frames, [&](IRovaVideoFrame* frame) {
+  return RoundMs(frames, [&](IRovaVideoFrame* frame) {
     const BYTE* pixels = platform::QueryAs<IRovaSystemMemoryVideoFrame>(frame)->GetBufferPointer();
     if (libyuv::NV12ToARGBMatrix(pixels, pitch, pixels + std::size_t(pitch) * kHeight, pitch, argb.data(), kWidth * 4,
                                  &libyuv::kYuvH709Constants, kWidth, kHeight) != 0)
@@ -112,9 +113,11 @@ int main(int argc, char** argv) {
   struct Renderer {
     const char* what;
     ComPtr<IRovaRenderer> renderer;
+    bool paints;  // the window must paint for the picture to be drawn
   };
-  Renderer renderers[3]{
-      {"Direct3D 9 renderer", nullptr}, {"DXVA2 renderer", nullptr}, {"Direct3D 11 renderer", nullptr}};
+  Renderer renderers[3]{{"Direct3D 9 renderer", nullptr, false},
+                        {"DXVA2 renderer", nullptr, false},
+                        {"Direct3D 11 renderer", nullptr, true}};
   if (FAILED(CD3D9Renderer::Create(renderers[0].renderer.ReleaseAndGetAddressOf(), nullptr, target.Handle(),
                                    format.Get(), 0)) ||
       FAILED(CDxva2Renderer::Create(renderers[1].renderer.ReleaseAndGetAddressOf(), nullptr, target.Handle(),
@@ -123,19 +126,31 @@ int main(int argc, char** argv) {
                                    format.Get(), 5, 0, 0)))
     return 1;
 
-  std::printf("1080p NV12 through RenderFrame into a %dx%d offscreen target, median of %d rounds of %d frames\n",
-              kWindowWidth, kWindowHeight, kRounds, kFramesPerRound);
-  const bench::Table table("fps", 22);
+  std::printf("1080p NV12 through RenderFrame into a %dx%d offscreen target, rounds of %d frames\n", kWindowWidth,
+              kWindowHeight, kFramesPerRound);
+  const bench::RoundsTable table("fps", kRounds, 22);
   bool measured = true;
-  for (Renderer& row : renderers) {
-    const double ours = FramesPerSecond(
-        frames, [&](IRovaVideoFrame* frame) { return row.renderer->RenderFrame(frame, 0, kInset) == S_OK; });
-    const double peer = LibyuvFramesPerSecond(frames, format.Get());
+  for (const Renderer& row : renderers) {
+    const bench::Rounds rounds = bench::Alternate(
+        kRounds,
+        [&] {
+          return RoundMs(frames, [&](IRovaVideoFrame* frame) {
+            const bool drawn = row.renderer->RenderFrame(frame, 0, kInset) == S_OK;
+            if (row.paints) target.repaint();
+            return drawn;
+          });
+        },
+        [&] { return LibyuvRoundMs(frames, format.Get()); });
+    if (rounds.Failed()) {
+      std::fprintf(stderr, "%s: a frame could not be drawn\n", row.what);
+      measured = false;
+      continue;
+    }
+    const bench::Rounds rates = rounds.PerSecond(kFramesPerRound);
     char note[64];
     std::snprintf(note, sizeof note, "target ratio %.1f: %s", kTargetRatio,
-                  bench::Ratio(ours, peer) >= kTargetRatio ? "met" : "MISSED");
-    table.Row(row.what, ours, peer, "libyuv NV12ToARGBMatrix + ARGBScale", note);
-    measured = measured && ours > 0 && peer > 0;
+                  rates.Ratio().median >= kTargetRatio ? "met" : "MISSED");
+    table.Row(row.what, rates, "libyuv NV12ToARGBMatrix + ARGBScale", note);
   }
   return measured ? 0 : 1;
 }

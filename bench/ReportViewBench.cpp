@@ -1,13 +1,17 @@
-// The report views over 50,000 clips recorded on 3,000 days, at 1920x1080:
-// the warm repaint of the report view over 200 scroll steps (p50, p95)
-// beside QPainter drawing the same number of visible texts straight onto an
-// image; auto-size of the title column beside QFontMetrics measuring the
-// same titles from a prepared list; the information page of 20 full clips
-// beside a plain loop that reads the same fields and writes them as HTML
-// table rows escaped by QString::toHtmlEscaped; and a full pass of the
-// calendar report's row mapping beside a plain mapping of the same rows and
-// clips by binary search over the first row and clip of each day. All in the
-// same run; one table of ours, the peer and the ratio.
+// The report views over 50,000 clips recorded on 3,000 days, at 1920x1080,
+// each beside a plain peer in the same run, the two taking turns round by
+// round with the side that goes first changing each round: the warm repaint
+// of the report view after each of 200 scroll steps beside QPainter drawing
+// the same number of visible texts straight onto an image, one round a step;
+// auto-size of the title column beside QFontMetrics measuring the same
+// titles from a prepared list, 5 rounds; the information page of 20 full
+// clips beside a plain loop that reads the same fields and writes them as
+// HTML table rows escaped by QString::toHtmlEscaped, 100 rounds; and a full
+// pass of the calendar report's row mapping beside a plain mapping of the
+// same rows and clips by binary search over the first row and clip of each
+// day, 5 rounds. Each row prints both sides' median milliseconds with their
+// spread and the median ratio; the repaint and the information page also
+// give each side's 95th percentile.
 
 #include <unistd.h>
 
@@ -19,8 +23,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchProduct.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
@@ -47,6 +53,8 @@ using platform::ComPtr;
 constexpr int kClips = 50000;
 constexpr int kDays = 3000;
 constexpr int kSteps = 200;
+constexpr int kPageRounds = 100;
+constexpr int kRounds = 5;
 
 ComPtr<IYolClipInfo> MakeClip(int i, bool medical) {
   ComPtr<IYolClipInfo> clip;
@@ -99,30 +107,53 @@ double PaintFloor(const std::vector<QString>& texts, QSize size, int first, int 
   });
 }
 
-void MeasureReportView(CClipReportView& view, const std::vector<QString>& titles, const bench::Table& table) {
-  QScrollBar* bar = view.verticalScrollBar();
-  std::vector<double> warm;
-  std::vector<double> floor;
-  const int rowHeight = view.verticalHeader()->defaultSectionSize();
-  for (int step = 0; step < kSteps; ++step) {
-    bar->triggerAction(step % 2 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
-    view.viewport()->repaint();
-    warm.push_back(TimedMs([&] { view.viewport()->repaint(); }));
-    floor.push_back(PaintFloor(titles, view.viewport()->size(), view.rowAt(0), rowHeight, view.Model().columnCount()));
-  }
-  const char* const peer = "QPainter::drawText of as many texts";
-  table.Row("warm repaint p50", Percentile(warm, 0.5), Percentile(floor, 0.5), peer);
-  table.Row("warm repaint p95", Percentile(warm, 0.95), Percentile(floor, 0.95), peer);
+std::string P95Note(const bench::Rounds& rounds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "p95 %.2f against %.2f ms", Percentile(rounds.ours, 0.95),
+                Percentile(rounds.peer, 0.95));
+  return text;
 }
 
-void MeasureAutoSize(CClipReportView& view, const std::vector<QString>& titles, const bench::Table& table) {
-  const double ours = TimedMs([&] { view.AutoSizeColumn(view.Model().ListColumnOf(kColumnTitle)); });
+void MeasureReportView(CClipReportView& view, const std::vector<QString>& titles) {
+  QScrollBar* bar = view.verticalScrollBar();
+  const int rowHeight = view.verticalHeader()->defaultSectionSize();
+  // Whichever side goes first in a round takes the view to that round's
+  // step, so that both see the same rows.
+  int scrolled = -1;
+  const auto scrollTo = [&](int step) {
+    if (step <= scrolled) return;
+    scrolled = step;
+    bar->triggerAction(step % 2 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderSingleStepAdd);
+    view.viewport()->repaint();
+  };
+  int oursStep = 0;
+  int peerStep = 0;
+  const bench::Rounds rounds = bench::Alternate(
+      kSteps,
+      [&] {
+        scrollTo(oursStep++);
+        return TimedMs([&] { view.viewport()->repaint(); });
+      },
+      [&] {
+        scrollTo(peerStep++);
+        return PaintFloor(titles, view.viewport()->size(), view.rowAt(0), rowHeight, view.Model().columnCount());
+      });
+  const bench::RoundsTable table("ms", kSteps, 24);
+  table.Row("warm repaint", rounds, "QPainter::drawText of as many texts", P95Note(rounds));
+}
+
+void MeasureAutoSize(CClipReportView& view, const std::vector<QString>& titles) {
   int widest = 0;
   const QFontMetrics metrics = view.fontMetrics();
-  const double plain = TimedMs([&] {
-    for (const QString& title : titles) widest = std::max(widest, metrics.horizontalAdvance(title));
-  });
-  table.Row("auto-size, " + std::to_string(kClips) + " clips", ours, plain,
+  const bench::Rounds rounds = bench::Alternate(
+      kRounds, [&] { return TimedMs([&] { view.AutoSizeColumn(view.Model().ListColumnOf(kColumnTitle)); }); },
+      [&] {
+        return TimedMs([&] {
+          for (const QString& title : titles) widest = std::max(widest, metrics.horizontalAdvance(title));
+        });
+      });
+  const bench::RoundsTable table("ms", kRounds, 24);
+  table.Row("auto-size, " + std::to_string(kClips) + " clips", rounds,
             "QFontMetrics of the prepared titles (widest " + std::to_string(widest) + ")");
 }
 
@@ -182,33 +213,32 @@ std::size_t PlainInformationPage(const ClipList& clips) {
   return static_cast<std::size_t>(html.toUtf8().size());
 }
 
-void MeasureInformationPage(IYolColumnTable* columns, IYolProductBrowserSetting* product, CBrowserSetting* settings,
-                            const bench::Table& table) {
+void MeasureInformationPage(IYolColumnTable* columns, IYolProductBrowserSetting* product, CBrowserSetting* settings) {
   ClipList clips;
   for (int i = 0; i < 20; ++i) clips.push_back(MakeClip(i, true));
   ClipInfoPageContext context{columns, product, settings, 200, 20, nullptr};
-  std::vector<double> ours;
-  std::vector<double> plain;
   size_t bytes = 0;
   size_t plainBytes = 0;
-  for (int round = 0; round < 100; ++round) {
-    ours.push_back(TimedMs([&] { bytes = BuildClipInformationPage(context, clips).size(); }));
-    plain.push_back(TimedMs([&] { plainBytes = PlainInformationPage(clips); }));
-  }
-  table.Row("information page p50", Percentile(ours, 0.5), Percentile(plain, 0.5),
+  const bench::Rounds rounds = bench::Alternate(
+      kPageRounds, [&] { return TimedMs([&] { bytes = BuildClipInformationPage(context, clips).size(); }); },
+      [&] { return TimedMs([&] { plainBytes = PlainInformationPage(clips); }); });
+  const bench::RoundsTable table("ms", kPageRounds, 24);
+  table.Row("information page", rounds,
             "HTML rows by QString::toHtmlEscaped (" + std::to_string(plainBytes) + " against our " +
-                std::to_string(bytes) + " bytes)");
-  table.Row("information page p95", Percentile(ours, 0.95), Percentile(plain, 0.95), "the same");
+                std::to_string(bytes) + " bytes)",
+            P95Note(rounds));
 }
 
-void MeasureCalendarMapping(CClipCalendarReportView& view, const bench::Table& table) {
+void MeasureCalendarMapping(CClipCalendarReportView& view) {
   const int rows = view.Model().rowCount();
   long long sum = 0;
-  const double ours = TimedMs([&] {
-    for (int row = 0; row < rows; ++row)
-      if (const auto mapped = view.MapRow(row)) sum += mapped->clip;
-    for (INT clip = 0; clip < kClips; ++clip) sum += view.RowOfClip(clip);
-  });
+  const auto ours = [&] {
+    return TimedMs([&] {
+      for (int row = 0; row < rows; ++row)
+        if (const auto mapped = view.MapRow(row)) sum += mapped->clip;
+      for (INT clip = 0; clip < kClips; ++clip) sum += view.RowOfClip(clip);
+    });
+  };
   // The plain mapping: a heading row and then its clips for each day, found
   // by binary search over the first row and first clip of every day.
   std::vector<INT> firstRow, firstClip;
@@ -220,21 +250,25 @@ void MeasureCalendarMapping(CClipCalendarReportView& view, const bench::Table& t
     clip += clipsOfDay;
   }
   long long plainSum = 0;
-  const double plain = TimedMs([&] {
-    for (int row = 0; row < rows; ++row) {
-      const auto day = std::upper_bound(firstRow.begin(), firstRow.end(), row) - firstRow.begin() - 1;
-      if (row != firstRow[static_cast<size_t>(day)])
-        plainSum += firstClip[static_cast<size_t>(day)] + row - firstRow[static_cast<size_t>(day)] - 1;
-    }
-    for (INT clip = 0; clip < kClips; ++clip) {
-      const auto day = std::upper_bound(firstClip.begin(), firstClip.end(), clip) - firstClip.begin() - 1;
-      plainSum += firstRow[static_cast<size_t>(day)] + 1 + clip - firstClip[static_cast<size_t>(day)];
-    }
-  });
+  const auto plain = [&] {
+    return TimedMs([&] {
+      for (int row = 0; row < rows; ++row) {
+        const auto day = std::upper_bound(firstRow.begin(), firstRow.end(), row) - firstRow.begin() - 1;
+        if (row != firstRow[static_cast<size_t>(day)])
+          plainSum += firstClip[static_cast<size_t>(day)] + row - firstRow[static_cast<size_t>(day)] - 1;
+      }
+      for (INT clip = 0; clip < kClips; ++clip) {
+        const auto day = std::upper_bound(firstClip.begin(), firstClip.end(), clip) - firstClip.begin() - 1;
+        plainSum += firstRow[static_cast<size_t>(day)] + 1 + clip - firstClip[static_cast<size_t>(day)];
+      }
+    });
+  };
+  const bench::Rounds rounds = bench::Alternate(kRounds, ours, plain);
   // The sums only keep both passes from being left out.
   const volatile long long kept = sum + plainSum;
   static_cast<void>(kept);
-  table.Row("calendar row mapping", ours, plain,
+  const bench::RoundsTable table("ms", kRounds, 24);
+  table.Row("calendar row mapping", rounds,
             "binary search over " + std::to_string(kDays) + " day groups, " + std::to_string(rows) + " rows");
 }
 
@@ -268,17 +302,16 @@ int main(int argc, char** argv) {
   report->RefreshClips();
   QApplication::processEvents();
   std::printf("%d clips on %d days at 1920x1080, %d scroll steps\n", kClips, kDays, kSteps);
-  const bench::Table results("ms", 24);
-  MeasureReportView(*report, titles, results);
-  MeasureAutoSize(*report, titles, results);
+  MeasureReportView(*report, titles);
+  MeasureAutoSize(*report, titles);
   delete report;
 
-  MeasureInformationPage(table.Get(), product.Get(), settings.get(), results);
+  MeasureInformationPage(table.Get(), product.Get(), settings.get());
 
   auto* calendar = static_cast<CClipCalendarReportView*>(
       CreateClipView("ClipCalendarReportView", &window, product.Get(), doc, settings, table.Get(), nullptr, nullptr));
   calendar->RefreshClips();
-  MeasureCalendarMapping(*calendar, results);
+  MeasureCalendarMapping(*calendar);
   delete calendar;
   fs::remove_all(folder);
   return 0;

@@ -1,14 +1,16 @@
-// Paints a 1920 x 400 marked seek bar offscreen 300 times: 4 tracks of 20
-// files each with two-band waveforms from real caches, 1,000 in/out ranges
-// and 10,000 markers, the whole timeline in view. The peer repaints a
-// widget of the same size that fills and blits the same picture and draws
+// Paints a 1920 x 400 marked seek bar offscreen 300 times a round: 4 tracks
+// of 20 files each with two-band waveforms from real caches, 1,000 in/out
+// ranges and 10,000 markers, the whole timeline in view. The peer repaints
+// a widget of the same size that fills and blits the same picture and draws
 // one polygon of 2 x 1920 points, the least any waveform paint does. Then
 // HitTestMarker over the 10,000 markers beside std::lower_bound over the
 // same positions, and GetNextMarkPosition over the markers, the file edges
 // and the range edges beside std::upper_bound over all of them merged
-// beforehand, the two in alternating rounds. Median and p99 of each (and of
-// the jumps the spread of the rounds), and the ratios; paint target p99
-// 8 ms, the hit test 1 ms, the jump 10 us.
+// beforehand. Each pair takes turns in rounds (five for the paints and the
+// hit tests, twenty for the jumps); a side's figures for a round are the
+// median and the p99 of its calls, and each row prints the median round
+// with the fastest and slowest and the median of the rounds' ratios. Paint
+// target p99 8 ms, the hit test 1 ms, the jump 10 us, on the median round.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/services/marks/CCommandAddInOut.h"
@@ -46,6 +49,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 400;
 constexpr int kPaints = 300;
+constexpr int kRuns = 5;
 constexpr int kSearches = 2000;
 constexpr int kSearchRounds = 20;
 constexpr INT kTracks = 4;
@@ -154,54 +158,37 @@ class FloorWidget final : public QWidget {
   QPolygonF outline_;
 };
 
-struct Figures {
-  double median;
-  double p99;
+// Rounds of one side's calls, as the median and as the p99 of each round.
+struct CallRounds {
+  bench::Rounds median;
+  bench::Rounds p99;
 };
 
-template <typename Work>
-Figures Measure(int runs, Work&& work) {
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(runs));
-  for (int i = 0; i < runs; ++i) times.push_back(bench::TimedMs([&] { work(i); }));
-  return {bench::Percentile(times, 0.5), bench::Percentile(times, 0.99)};
-}
-
-// One side of alternating rounds: the median of the rounds' medians, the
-// spread between the fastest and the slowest round's median, and the p99 of
-// every call, in milliseconds.
-struct RoundFigures {
-  double median;
-  double spread;
-  double p99;
-};
-struct Rounds {
-  RoundFigures ours;
-  RoundFigures peer;
-};
-
-// rounds rounds of calls calls of ours, then as many of peer, so that a
-// change of the machine's load reaches both; each call's result is kept.
+// rounds alternating rounds of calls calls of ours and of peer, the calls
+// numbered on from round to round.
 template <typename Ours, typename Peer>
-Rounds AlternatingRounds(int rounds, int calls, Ours&& ours, Peer&& peer) {
-  std::vector<double> all[2], medians[2];
-  volatile INT sink = 0;
-  for (int round = 0; round < rounds; ++round)
-    for (int side = 0; side < 2; ++side) {
+CallRounds AlternateCalls(int rounds, int calls, Ours&& ours, Peer&& peer) {
+  CallRounds result;
+  const auto side = [calls](auto& work, std::vector<double>& p99s) {
+    return [&work, &p99s, calls, round = 0]() mutable {
       std::vector<double> times;
-      for (int i = 0; i < calls; ++i) {
-        const int call = round * calls + i;
-        times.push_back(bench::TimedMs([&] { sink = side == 0 ? ours(call) : peer(call); }));
-      }
-      all[side].insert(all[side].end(), times.begin(), times.end());
-      medians[side].push_back(bench::Percentile(times, 0.5));
-    }
-  const auto figures = [&](int side) {
-    const auto [fastest, slowest] = std::minmax_element(medians[side].begin(), medians[side].end());
-    return RoundFigures{bench::Percentile(medians[side], 0.5), *slowest - *fastest, bench::Percentile(all[side], 0.99)};
+      for (int i = 0; i < calls; ++i) times.push_back(bench::TimedMs([&] { work(round * calls + i); }));
+      ++round;
+      p99s.push_back(bench::Percentile(times, 0.99));
+      return bench::Percentile(times, 0.5);
+    };
   };
-  return {figures(0), figures(1)};
+  result.median = bench::Alternate(rounds, side(ours, result.p99.ours), side(peer, result.p99.peer));
+  return result;
 }
+
+bench::Rounds Microseconds(bench::Rounds rounds) {
+  for (auto* side : {&rounds.ours, &rounds.peer})
+    for (double& ms : *side) ms *= 1000;
+  return rounds;
+}
+
+double OurMedian(const bench::Rounds& rounds) { return bench::SpreadOf(rounds.ours).median; }
 
 std::string MicrosecondTarget(double ms, double targetUs) {
   char text[64];
@@ -312,24 +299,29 @@ int main(int argc, char** argv) {
 
   // What the bar repaints: its bands, not the scroll bar under them.
   const QRect bands(0, 0, kWidth, kHeight - bar->findChild<QScrollBar*>()->height());
-  const Figures ours = Measure(kPaints, [&](int) { bar->repaint(bands); });
   FloorWidget floor;
   floor.resize(bands.size());
   floor.show();
   application.processEvents();
-  const Figures peer = Measure(kPaints, [&](int) { floor.repaint(); });
+  const CallRounds paint = AlternateCalls(
+      kRuns, kPaints, [&](int) { bar->repaint(bands); }, [&](int) { floor.repaint(); });
 
   std::vector<INT> positions;
   for (const MarkerPosition& marker : *markers->GetMarkerPositions()) positions.push_back(marker.first);
   const LONG band = bar->Geometry().MarkerBandTop() + 5;
   INT hits = 0;
-  const Figures hit = Measure(kSearches, [&](int i) {
-    hits += bar->HitTestMarker(POINT{static_cast<LONG>((i * 97) % kWidth), band}) >= 0;
-  });
   INT searched = 0;
-  const Figures bound = Measure(kSearches, [&](int i) {
-    searched += *std::lower_bound(positions.begin(), positions.end(), (i * 613) % (kTotalFrames - 2));
-  });
+  // Every round searches the same 2,000 places.
+  const CallRounds hit = AlternateCalls(
+      kRuns, kSearches,
+      [&](int call) {
+        const int i = call % kSearches;
+        hits += bar->HitTestMarker(POINT{static_cast<LONG>((i * 97) % kWidth), band}) >= 0;
+      },
+      [&](int call) {
+        const int i = call % kSearches;
+        searched += *std::lower_bound(positions.begin(), positions.end(), (i * 613) % (kTotalFrames - 2));
+      });
   // The jump targets merged and sorted beforehand, as the peer's one
   // std::upper_bound needs them: markers, file edges and range edges.
   std::vector<INT> targets = positions;
@@ -350,9 +342,10 @@ int main(int argc, char** argv) {
   };
   INT differing = 0;
   for (int i = 0; i < kSearches; ++i) differing += bar->GetNextMarkPosition(frameOf(i)) != plainNext(frameOf(i));
-  const Rounds next = AlternatingRounds(
-      kSearchRounds, kSearches / kSearchRounds, [&](int i) { return bar->GetNextMarkPosition(frameOf(i)); },
-      [&](int i) { return plainNext(frameOf(i)); });
+  volatile INT sink = 0;
+  const CallRounds next = AlternateCalls(
+      kSearchRounds, kSearches / kSearchRounds, [&](int i) { sink = bar->GetNextMarkPosition(frameOf(i)); },
+      [&](int i) { sink = plainNext(frameOf(i)); });
   bench::Require(bar->ClearContent(), "ClearContent");
   fs::remove_all(folder);
   if (hits == 0 || searched == 0) {
@@ -364,20 +357,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const bench::Table table("ms", 44);
-  table.Row("paint, median", ours.median, peer.median, "fill + blit + one 3840-point polygon");
-  table.Row("paint, p99", ours.p99, peer.p99, "fill + blit + one 3840-point polygon", bench::TargetNote(ours.p99, 8));
+  const bench::RoundsTable table("ms", kRuns, 44);
+  table.Row("paint, median", paint.median, "fill + blit + one 3840-point polygon");
+  table.Row("paint, p99", paint.p99, "fill + blit + one 3840-point polygon",
+            bench::TargetNote(OurMedian(paint.p99), 8));
   // The searches take microseconds: printed in them, judged in milliseconds.
-  const bench::Table searches("us", 44);
-  searches.Row("HitTestMarker over 10,000 markers, median", hit.median * 1000, bound.median * 1000,
+  const bench::RoundsTable searches("us", kRuns, 44);
+  searches.Row("HitTestMarker over 10,000 markers, median", Microseconds(hit.median),
                "std::lower_bound over the positions");
-  searches.Row("HitTestMarker over 10,000 markers, p99", hit.p99 * 1000, bound.p99 * 1000,
-               "std::lower_bound over the positions", bench::TargetNote(hit.p99, 1));
-  std::printf("GetNextMarkPosition over markers, file and range edges: %d alternating rounds of %d calls a side\n",
-              kSearchRounds, kSearches / kSearchRounds);
-  searches.Row("GetNextMarkPosition, median of rounds", next.ours.median * 1000, next.peer.median * 1000, kMergedPeer);
-  searches.Row("  spread of round medians", next.ours.spread * 1000, next.peer.spread * 1000, kMergedPeer);
-  searches.Row("GetNextMarkPosition, p99", next.ours.p99 * 1000, next.peer.p99 * 1000, kMergedPeer,
-               MicrosecondTarget(next.ours.p99, 10));
+  searches.Row("HitTestMarker over 10,000 markers, p99", Microseconds(hit.p99), "std::lower_bound over the positions",
+               bench::TargetNote(OurMedian(hit.p99), 1));
+  std::printf("GetNextMarkPosition over markers, file and range edges: %d calls a side a round\n",
+              kSearches / kSearchRounds);
+  const bench::RoundsTable jumps("us", kSearchRounds, 44);
+  jumps.Row("GetNextMarkPosition, median", Microseconds(next.median), kMergedPeer);
+  jumps.Row("GetNextMarkPosition, p99", Microseconds(next.p99), kMergedPeer,
+            MicrosecondTarget(OurMedian(next.p99), 10));
   return 0;
 }

@@ -5,7 +5,9 @@
 // and the thumbnail worker over 40 stills of 1920 x 1080 JPEG (each file's
 // date read and its 240 x 180 thumbnail made by scaled decoding), beside
 // libjpeg-turbo's own decode of the same files at 1/4 scale called directly
-// (target ratio 1.3). Figures: the fastest of five runs each side.
+// (target ratio 1.3). Each pair takes turns for five rounds; prints each
+// side's median round with the fastest and slowest and the median of the
+// rounds' ratios, the targets judged on those medians.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,7 @@
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/lists/still/CStillListDelegate.h"
@@ -115,24 +119,26 @@ int main(int argc, char** argv) {
     return QRect(QPoint((i % kColumns) * spacing.width(), (i / kColumns) * spacing.height()), spacing);
   };
 
-  const double oursPage = bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] {
-      QPainter painter(&page);
-      QStyleOptionViewItem option;
-      for (int i = 0; i < kColumns * kRows; ++i) {
-        option.rect = cellAt(i);
-        delegate.paint(&painter, option, model.index(i));
-      }
-    });
-  });
-  const double peerPage = bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] {
-      QPainter painter(&page);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      for (int i = 0; i < kColumns * kRows; ++i)
-        painter.drawImage(StillThumbnailCell(cellAt(i), QSize(120, 90)), *thumbnails[static_cast<std::size_t>(i)]);
-    });
-  });
+  const bench::Rounds pageRounds = bench::Alternate(
+      kRuns,
+      [&] {
+        return bench::TimedMs([&] {
+          QPainter painter(&page);
+          QStyleOptionViewItem option;
+          for (int i = 0; i < kColumns * kRows; ++i) {
+            option.rect = cellAt(i);
+            delegate.paint(&painter, option, model.index(i));
+          }
+        });
+      },
+      [&] {
+        return bench::TimedMs([&] {
+          QPainter painter(&page);
+          painter.setRenderHint(QPainter::SmoothPixmapTransform);
+          for (int i = 0; i < kColumns * kRows; ++i)
+            painter.drawImage(StillThumbnailCell(cellAt(i), QSize(120, 90)), *thumbnails[static_cast<std::size_t>(i)]);
+        });
+      });
 
   // The stills, each a moving pattern so that no two decode alike.
   platform::ComPtr<IJovMarkerManager> stillMarkers;
@@ -155,36 +161,41 @@ int main(int argc, char** argv) {
     bench::Require(stillMarkers->AddMarker(JOV_MARKER_TYPE_USER, 0, 0, i, platform::WideFromPath(path).c_str(), 0, -1),
                    "AddMarker");
   }
-  const double oursWorker = bench::FastestMs(kRuns, [&] {
-    StillThumbnailStore store;
-    CStillListThumbnailWorker worker;
-    // A fresh store and fresh dates: every run does the whole work.
-    for (int i = 0; i < kStills; ++i) {
-      JOV_UI_STATE_MARKER_INFO_PTR marker;
-      bench::Require(stillMarkers->GetMarker(i, marker), "GetMarker");
-      store.StoreFileTime(*marker, SYSTEMTIME{});
-    }
-    return bench::TimedMs([&] {
-      worker.Start({nullptr, stillMarkers, &store, nullptr, QSize(240, 180), nullptr});
-      while (worker.Running()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      worker.Stop();
-    });
-  });
-  const double peerWorker = bench::FastestMs(kRuns, [&] {
-    std::vector<unsigned char> pixels;
-    return bench::TimedMs([&] {
-      for (const auto& bytes : files) DecodeQuarter(bytes, pixels);
-    });
-  });
+  const bench::Rounds workerRounds = bench::Alternate(
+      kRuns,
+      [&] {
+        StillThumbnailStore store;
+        CStillListThumbnailWorker worker;
+        // Fresh dates and no thumbnails, which the marker records keep
+        // whatever the store: every round does the whole work.
+        for (int i = 0; i < kStills; ++i) {
+          JOV_UI_STATE_MARKER_INFO_PTR marker;
+          bench::Require(stillMarkers->GetMarker(i, marker), "GetMarker");
+          store.StoreFileTime(*marker, SYSTEMTIME{});
+          std::lock_guard held(marker->lock);
+          marker->thumbnail.reset();
+        }
+        return bench::TimedMs([&] {
+          worker.Start({nullptr, stillMarkers, &store, nullptr, QSize(240, 180), nullptr});
+          while (worker.Running()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+          worker.Stop();
+        });
+      },
+      [&] {
+        std::vector<unsigned char> pixels;
+        return bench::TimedMs([&] {
+          for (const auto& bytes : files) DecodeQuarter(bytes, pixels);
+        });
+      });
 
   std::printf("Still list, 10,000 markers; the machine may be loaded: compare ratios, not figures\n");
-  const bench::Table table("ms");
-  table.Row("page of 24 items, model and delegate", oursPage, peerPage, "plain QPainter of the thumbnails",
-            bench::TargetNote(oursPage, kPageTargetMs));
+  const bench::RoundsTable table("ms", kRuns, 38);
+  table.Row("page of 24 items, model and delegate", pageRounds, "plain QPainter of the thumbnails",
+            bench::TargetNote(bench::SpreadOf(pageRounds.ours).median, kPageTargetMs));
   char note[64];
   std::snprintf(note, sizeof note, "target ratio %.1f: %s", kTargetRatio,
-                bench::Ratio(oursWorker, peerWorker) < kTargetRatio ? "met" : "MISSED");
-  table.Row("thumbnail worker, 40 stills 1080p", oursWorker, peerWorker, "libjpeg-turbo 1/4 decode", note);
+                workerRounds.Ratio().median < kTargetRatio ? "met" : "MISSED");
+  table.Row("thumbnail worker, 40 stills 1080p", workerRounds, "libjpeg-turbo 1/4 decode", note);
   std::filesystem::remove_all(folder);
   return 0;
 }

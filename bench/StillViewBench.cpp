@@ -2,9 +2,11 @@
 // JPEG fitted to an 800x600 view, beside a plain libavcodec loop in the same
 // process doing the same work: read the file, decode it with the mjpeg
 // decoder and scale it to the fitted size with libswscale into 32-bit
-// pixels. Prints both figures and their ratio, and whether the view keeps
-// within 1.25 times the peer (peer / ours at least 0.8); fails only when a
-// measurement could not be made.
+// pixels. The two take turns for five rounds; prints each side's median
+// round with the fastest and slowest, the median of the rounds' ratios, and
+// whether the view keeps within 1.25 times the peer (peer / ours at least
+// 0.8, on the median ratio); fails only when a measurement could not be
+// made.
 
 #include <unistd.h>
 
@@ -26,6 +28,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "JovStillViewer/view/CStillView.h"
 #include "RunFfmpeg.h"
@@ -90,30 +93,38 @@ int main(int argc, char** argv) {
   frame.show();
   application.processEvents();
   const std::wstring path = platform::WideFromPath(still);
-  const double ours = bench::FastestMs(kRuns, [&] {
-    view->SetFile({}, 1, 0);
-    return bench::TimedMs([&] {
-      view->SetFile(path, 1, 0);
-      view->viewport()->repaint();
-    });
-  });
+  // One showing before the rounds tells the fitted size the peer scales to.
+  view->SetFile(path, 1, 0);
+  view->viewport()->repaint();
   if (!view->HasStill()) {
     std::fprintf(stderr, "the view did not show the still\n");
     return 1;
   }
   const QSize fitted(static_cast<int>(4000 * std::pow(100.0, view->ZoomExponent()) / 100),
                      static_cast<int>(3000 * std::pow(100.0, view->ZoomExponent()) / 100));
-  bool decoded = true;
-  const double peer = bench::FastestMs(kRuns, [&] {
-    return bench::TimedMs([&] { decoded = PlainDecodeAndScale(still, fitted.width(), fitted.height()); });
-  });
+  const bench::Rounds rounds = bench::Alternate(
+      kRuns,
+      [&] {
+        view->SetFile({}, 1, 0);
+        const double ms = bench::TimedMs([&] {
+          view->SetFile(path, 1, 0);
+          view->viewport()->repaint();
+        });
+        return view->HasStill() ? ms : -1;
+      },
+      [&] {
+        bool decoded = false;
+        const double ms =
+            bench::TimedMs([&] { decoded = PlainDecodeAndScale(still, fitted.width(), fitted.height()); });
+        return decoded ? ms : -1;
+      });
   fs::remove_all(folder);
-  if (!decoded) {
-    std::fprintf(stderr, "the plain libavcodec decode failed\n");
+  if (rounds.Failed()) {
+    std::fprintf(stderr, "the view did not show the still or the plain libavcodec decode failed\n");
     return 1;
   }
-  const bench::Table table("ms", 30);
-  table.Row("4000x3000 JPEG, fit, first paint", ours, peer, "libavcodec mjpeg + libswscale to the same size",
-            peer / ours >= 0.8 ? "peer/ours >= 0.8: met" : "peer/ours >= 0.8: MISSED");
+  const bench::RoundsTable table("ms", kRuns, 30);
+  table.Row("4000x3000 JPEG, fit, first paint", rounds, "libavcodec mjpeg + libswscale to the same size",
+            1 / rounds.Ratio().median >= 0.8 ? "peer/ours >= 0.8: met" : "peer/ours >= 0.8: MISSED");
   return 0;
 }

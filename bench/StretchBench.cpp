@@ -1,13 +1,14 @@
 // Converts 1080p NV12 pictures to 1080p and to 720p BGRA through the scaler
 // (letterbox mode, which paints the destination black first) and through
 // libswscale called directly with the scaler's matrix and ranges, one thread
-// each, on the same pictures, and reports both rates. The peers are
-// libswscale's default path (bicubic, no extra flags) and libswscale with
-// the exact flags the scaler keeps for its results. The peer's figure leaves
-// out the ffmpeg program's start-up, which would flatter us.
+// each, on the same pictures. The two take turns over 9 rounds of 24
+// conversions, the side that goes first changing each round; each side's
+// median milliseconds per picture is printed with its spread, beside the
+// median ratio. The peers are libswscale's default path (bicubic, no extra
+// flags) and libswscale with the exact flags the scaler keeps for its
+// results. The peer's figure leaves out the ffmpeg program's start-up, which
+// would flatter us.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchTable.h"
 #include "RovaTool.h"
 #include "platform/com/ComPtr.h"
@@ -33,7 +35,6 @@ constexpr int kDistinctPictures = 8;
 constexpr int kDefaultFlags = SWS_BICUBIC;
 constexpr int kExactFlags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
 
-using Clock = std::chrono::steady_clock;
 using Picture = std::vector<std::uint8_t>;
 
 // A moving diagonal ramp in luma and both chroma samples.
@@ -49,42 +50,25 @@ std::vector<Picture> SourcePictures() {
   return pictures;
 }
 
-// Conversions per second of convert(source, destination).
+// Milliseconds per picture of a round of convert(source, destination), or
+// -1 when a conversion failed.
 template <typename Convert>
-double Rate(std::vector<Picture>& sources, Picture& destination, Convert& convert) {
-  const auto start = Clock::now();
-  for (int k = 0; k < kConversionsPerRound; ++k)
-    if (!convert(sources[std::size_t(k % kDistinctPictures)], destination)) return 0;
-  const std::chrono::duration<double> seconds = Clock::now() - start;
-  return kConversionsPerRound / seconds.count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// Rounds of ours and the peer's taken in turn, so that a change of the
-// machine's load reaches both; the median round of each side counts.
-template <typename Ours, typename Peer>
-std::pair<double, double> Race(std::vector<Picture>& sources, Picture& destination, Ours ours, Peer peer) {
-  std::vector<double> ourRates;
-  std::vector<double> peerRates;
-  for (int round = 0; round < kRounds; ++round) {
-    ourRates.push_back(Rate(sources, destination, ours));
-    peerRates.push_back(Rate(sources, destination, peer));
-  }
-  return {Median(ourRates), Median(peerRates)};
+double RoundMs(std::vector<Picture>& sources, Picture& destination, Convert& convert) {
+  bool converted = true;
+  const double ms = bench::TimedMs([&] {
+    for (int k = 0; k < kConversionsPerRound && converted; ++k)
+      converted = convert(sources[std::size_t(k % kDistinctPictures)], destination);
+  });
+  return converted ? ms / kConversionsPerRound : -1;
 }
 
 struct SwsFree {
   void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
-// Milliseconds per picture of ours and of libswscale with flags, converting
-// to width x height BGRA.
-std::pair<double, double> Measure(IRovaStretch* stretch, std::vector<Picture>& sources, int width, int height,
-                                  int flags) {
+// Ours and libswscale with flags converting to width x height BGRA, in
+// alternating rounds; empty when a conversion failed.
+bench::Rounds Measure(IRovaStretch* stretch, std::vector<Picture>& sources, int width, int height, int flags) {
   Picture destination(std::size_t(width) * height * 4);
   const UINT64 wide = RovaMakePair(16, 9);
   const auto ours = [&](Picture& source, Picture& to) {
@@ -94,7 +78,7 @@ std::pair<double, double> Measure(IRovaStretch* stretch, std::vector<Picture>& s
   std::unique_ptr<SwsContext, SwsFree> context(sws_getContext(
       kSourceWidth, kSourceHeight, AV_PIX_FMT_NV12, width, height, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-  if (!context || sws_setColorspaceDetails(context.get(), bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16) < 0) return {0, 0};
+  if (!context || sws_setColorspaceDetails(context.get(), bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16) < 0) return {};
   const auto peer = [&](Picture& source, Picture& to) {
     const std::uint8_t* planes[4] = {source.data(), source.data() + std::size_t(kSourceWidth) * kSourceHeight};
     const int pitches[4] = {kSourceWidth, kSourceWidth};
@@ -102,8 +86,9 @@ std::pair<double, double> Measure(IRovaStretch* stretch, std::vector<Picture>& s
     const int outPitches[4] = {width * 4};
     return sws_scale(context.get(), planes, pitches, 0, kSourceHeight, out, outPitches) == height;
   };
-  const auto [ourRate, peerRate] = Race(sources, destination, ours, peer);
-  return {ourRate > 0 ? 1000 / ourRate : 0, peerRate > 0 ? 1000 / peerRate : 0};
+  return bench::Alternate(
+      kRounds, [&] { return RoundMs(sources, destination, ours); },
+      [&] { return RoundMs(sources, destination, peer); });
 }
 
 }  // namespace
@@ -114,8 +99,7 @@ int main() {
   platform::ComPtr<IRovaStretch> stretch;
   if (FAILED(CreateRovaStretch(stretch.ReleaseAndGetAddressOf(), nullptr))) return 1;
 
-  std::printf("1080p NV12 -> BGRA, bicubic, median of %d rounds of %d, one thread each\n", kRounds,
-              kConversionsPerRound);
+  std::printf("1080p NV12 -> BGRA, bicubic, rounds of %d, one thread each\n", kConversionsPerRound);
   struct Row {
     const char* what;
     int width;
@@ -128,12 +112,16 @@ int main() {
       {"to 720p", 1280, 720, kDefaultFlags, "libswscale sws_scale, default path"},
       {"to 720p, exact peer", 1280, 720, kExactFlags, "libswscale sws_scale with the scaler's exact flags"},
   };
-  const bench::Table table("ms", 20);
+  const bench::RoundsTable table("ms", kRounds, 20);
   bool measured = true;
   for (const Row& row : rows) {
-    const auto [ours, peer] = Measure(stretch.Get(), sources, row.width, row.height, row.flags);
-    table.Row(row.what, ours, peer, row.peer);
-    measured = measured && ours > 0 && peer > 0;
+    const bench::Rounds rounds = Measure(stretch.Get(), sources, row.width, row.height, row.flags);
+    if (rounds.Failed()) {
+      std::fprintf(stderr, "%s: a conversion failed\n", row.what);
+      measured = false;
+      continue;
+    }
+    table.Row(row.what, rounds, row.peer);
   }
   return measured ? 0 : 1;
 }

@@ -1,11 +1,15 @@
 // Paints the icon view, the thumbnail list view and the calendar month and
 // day views over 50,000 clips recorded over ten years at 1920x1080: 200 line
-// and page scroll steps in turn, each position painted with the picture
-// cache cold and again warm, p50 and p95 of the line steps' and of the page
-// steps' paint times apart, and the resident memory after scrolling over
-// the whole list. Beside each, the floor: QImageReader
-// alone decoding as many pictures as one view shows, in the same run. A few
-// hundred generated JPEGs are shared by index.
+// and page scroll steps in turn from the top, each position painted with the
+// picture cache cold and again warm, p50 and p95 of the line steps' and of
+// the page steps' cold paint times apart. Beside each, the floor:
+// QImageReader alone decoding as many pictures as one view shows (p50 of 20
+// samples). The scroll and the floor take turns for five rounds, the cache
+// emptied before each scroll; each row prints the median round with the
+// fastest and slowest and the median of the rounds' ratios. Then, without a
+// peer, the last round's warm paint times and the resident memory after
+// scrolling over the whole list. A few hundred generated JPEGs are shared
+// by index.
 
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include <fstream>
 #include <vector>
 
+#include "AlternatingRounds.h"
 #include "BenchProduct.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
@@ -42,6 +47,7 @@ using platform::ComPtr;
 constexpr int kClips = 50000;
 constexpr int kPictures = 300;
 constexpr int kSteps = 200;
+constexpr int kRuns = 5;
 
 double ResidentMiB() {
   std::ifstream statm("/proc/self/statm");
@@ -138,9 +144,10 @@ double DecodeFloor(const fs::path& folder, const char* kind, int perStep) {
   return Percentile(times, 0.5);
 }
 
-void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYolProductBrowserSetting* product,
+// False when a picture could not be decoded.
+bool Measure(const char* name, const char* kind, const fs::path& thumbnails, IYolProductBrowserSetting* product,
              std::shared_ptr<CClipDoc> doc, std::shared_ptr<CBrowserSetting> settings, QWidget& window,
-             const bench::Table& table) {
+             const bench::RoundsTable& table) {
   auto* view = dynamic_cast<CClipThumbIconBaseView*>(
       CreateClipView(name, &window, product, doc, settings, nullptr, nullptr, nullptr));
   view->setGeometry(window.rect());
@@ -153,8 +160,27 @@ void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYo
   view->Cache().Clear();
   view->viewport()->repaint();
   const int perStep = std::max(1, static_cast<int>(view->Cache().Count()));
-  const ScrollTimes times = ScrollSteps(*view);
-  const double floor = DecodeFloor(thumbnails, kind, perStep);
+  // Each round starts from the top with only the first view cached, as the
+  // first paint leaves it. Its figures: line p50, line p95, page p50, page p95.
+  ScrollTimes times;
+  std::vector<double> cold[4];
+  const bench::Rounds rounds = bench::Alternate(
+      kRuns,
+      [&] {
+        view->Cache().Clear();
+        view->verticalScrollBar()->setValue(0);
+        view->viewport()->repaint();
+        times = ScrollSteps(*view);
+        std::size_t figure = 0;
+        for (const StepTimes* steps : {&times.line, &times.page})
+          for (const double fraction : {0.5, 0.95}) cold[figure++].push_back(Percentile(steps->cold, fraction));
+        return cold[0].back();
+      },
+      [&] { return DecodeFloor(thumbnails, kind, perStep); });
+  if (rounds.Failed()) {
+    delete view->GetView();
+    return false;
+  }
 
   // Over the whole list: a thousand positions from top to bottom.
   QScrollBar* bar = view->verticalScrollBar();
@@ -163,17 +189,17 @@ void Measure(const char* name, const char* kind, const fs::path& thumbnails, IYo
     view->viewport()->repaint();
   }
   const std::string peer = "QImageReader decode of one view's " + std::to_string(perStep) + " pictures, p50";
-  for (const auto& [step, series] : {std::pair{"line step", &times.line}, {"page step", &times.page}}) {
-    const std::string row = std::string(name) + " " + step + " cold";
-    table.Row(row + " p50", Percentile(series->cold, 0.5), floor, peer);
-    table.Row(row + " p95", Percentile(series->cold, 0.95), floor, peer);
-  }
+  std::size_t figure = 0;
+  for (const char* step : {"line step", "page step"})
+    for (const char* percentile : {"p50", "p95"})
+      table.Row(std::string(name) + " " + step + " cold " + percentile, {cold[figure++], rounds.peer}, peer);
   std::printf("%-42s warm p50 %.2f ms, p95 %.2f ms; page steps warm p50 %.2f ms, p95 %.2f ms\n",
               (std::string(name) + " line steps").c_str(), Percentile(times.line.warm, 0.5),
               Percentile(times.line.warm, 0.95), Percentile(times.page.warm, 0.5), Percentile(times.page.warm, 0.95));
   std::printf("%-42s resident after the whole list %.0f MiB (%zu pictures cached)\n", name, ResidentMiB(),
               view->Cache().Count());
   delete view->GetView();
+  return true;
 }
 
 }  // namespace
@@ -200,12 +226,16 @@ int main(int argc, char** argv) {
   window.show();
   std::printf("%d clips at 1920x1080, %d scroll steps, resident before painting %.0f MiB\n", kClips, kSteps,
               ResidentMiB());
-  const bench::Table table("ms", 42);
+  const bench::RoundsTable table("ms", kRuns, 42);
   for (const auto& [name, kind] : {std::pair{"ClipIconView", "single"},
                                    {"ClipListView", "strip"},
                                    {"ClipCalendarMonthView", "single"},
                                    {"ClipCalendarDateView", "single"}})
-    Measure(name, kind, thumbnails, product.Get(), doc, settings, window, table);
+    if (!Measure(name, kind, thumbnails, product.Get(), doc, settings, window, table)) {
+      std::fprintf(stderr, "QImageReader could not decode the %s pictures\n", kind);
+      fs::remove_all(folder);
+      return 1;
+    }
   fs::remove_all(folder);
   return 0;
 }

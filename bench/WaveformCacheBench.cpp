@@ -3,9 +3,12 @@
 // libavformat and libavcodec into nothing (target ratio 1.15): once
 // converted into the interleaved 16-bit PCM the cache is made from, as the
 // reader engine delivers it, and once left in the decoder's planar floats;
-// the longest writer pass (target 1.1 s); checking the complete cache beside hashing
-// the same 2 MiB with OpenSSL; resampling one hour at 1920 pixels beside a
-// plain min/max over the same points read from the file.
+// the longest writer pass (target 1.1 s); checking the complete cache beside
+// hashing the same 2 MiB with OpenSSL; resampling one hour at 1920 pixels
+// beside a plain min/max over the same points read from the file. Each
+// comparison takes turns for five rounds, every cache made afresh; prints
+// each side's median round with the fastest and slowest and the median of
+// the rounds' ratios.
 
 #include <openssl/evp.h>
 #include <stdlib.h>
@@ -23,6 +26,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "AlternatingRounds.h"
 #include "BenchRequire.h"
 #include "BenchTable.h"
 #include "JovFilePlayer/timeline/waveform/CWaveformCacheResampler.h"
@@ -34,6 +38,8 @@ extern "C" {
 #include "platform/text/Path.h"
 
 namespace {
+
+constexpr int kRuns = 5;
 
 // Decodes every audio packet and drops the samples; with toInterleaved16
 // each frame is first converted by libswresample into the interleaved
@@ -105,38 +111,54 @@ int main() {
   const std::wstring moviePath = platform::WideFromPath(movie);
   const std::wstring cachePath = moviePath + L".ylfc";
 
+  const auto openReader = [&](platform::ComPtr<IRovaFileReader>& reader) {
+    return SUCCEEDED(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr)) &&
+           SUCCEEDED(reader->Open(moviePath.c_str(), 0, nullptr, nullptr));
+  };
   platform::ComPtr<IRovaFileReader> reader;
-  if (FAILED(CreateRovaFileReader(reader.ReleaseAndGetAddressOf(), nullptr)) ||
-      FAILED(reader->Open(moviePath.c_str(), 0, nullptr, nullptr))) {
+  if (!openReader(reader)) {
     std::fprintf(stderr, "the reader engine cannot open the movie\n");
     return 1;
   }
-  CWaveformCacheWriter writer(nullptr, nullptr);
-  double longestPass = 0;
-  HRESULT hr = E_ABORT;
-  const double ours = bench::TimedMs([&] {
-    bool first = true;
-    while (hr == E_ABORT) {
-      const double pass = bench::TimedMs([&] {
-        hr = first ? writer.Create(moviePath, cachePath, reader.Get(), nullptr)
-                   : writer.Resume(cachePath, reader.Get(), nullptr);
-      });
-      longestPass = std::max(longestPass, pass);
-      first = false;
-    }
-  });
-  if (hr != S_OK) {
+  // Each round makes the cache anew from a fresh reader and writer.
+  std::vector<double> longestPasses;
+  HRESULT hr = S_OK;
+  const auto cacheRounds = bench::Alternate(
+      kRuns,
+      [&] {
+        std::filesystem::remove(movie + ".ylfc");
+        platform::ComPtr<IRovaFileReader> roundReader;
+        if (!openReader(roundReader)) return -1.0;
+        CWaveformCacheWriter writer(nullptr, nullptr);
+        double longestPass = 0;
+        hr = E_ABORT;
+        const double ms = bench::TimedMs([&] {
+          bool first = true;
+          while (hr == E_ABORT) {
+            const double pass = bench::TimedMs([&] {
+              hr = first ? writer.Create(moviePath, cachePath, roundReader.Get(), nullptr)
+                         : writer.Resume(cachePath, roundReader.Get(), nullptr);
+            });
+            longestPass = std::max(longestPass, pass);
+            first = false;
+          }
+        });
+        longestPasses.push_back(longestPass);
+        return hr == S_OK ? ms : -1.0;
+      },
+      [&] { return DecodeWithLibav(movie, true); }, [&] { return DecodeWithLibav(movie, false); });
+  if (bench::AnyFailed(cacheRounds)) {
     std::fprintf(stderr, "cache build failed: 0x%08x\n", static_cast<unsigned>(hr));
     return 1;
   }
-  const double peer = DecodeWithLibav(movie, true);
-  const double plainPeer = DecodeWithLibav(movie, false);
 
   bool growing = false;
-  const double check = bench::FastestMs(5, [&] {
-    return bench::TimedMs([&] { CheckWaveformCacheFile(nullptr, moviePath, reader.Get(), cachePath, growing); });
-  });
-  const double hashPeer = bench::FastestMs(5, [&] { return HashHead(movie); });
+  const bench::Rounds checkRounds = bench::Alternate(
+      kRuns,
+      [&] {
+        return bench::TimedMs([&] { CheckWaveformCacheFile(nullptr, moviePath, reader.Get(), cachePath, growing); });
+      },
+      [&] { return HashHead(movie); });
 
   auto cacheReader = std::make_shared<CWaveformReader>(nullptr);
   bench::Require(cacheReader->Open(cachePath), "Open");
@@ -151,28 +173,31 @@ int main() {
   item.rateDenominator = 1;
   item.bandTops = {0, 40};
   item.bandHeight = 39;
-  const double resample =
-      bench::FastestMs(5, [&] { return bench::TimedMs([&] { CWaveformCacheResampler::ResampleItem(item); }); });
-  const double resamplePeer = bench::FastestMs(5, [&] {
-    return bench::TimedMs([&] {
-      std::vector<WAVEFORM_CHANNEL_DATA> points;
-      CWaveformReader plain(nullptr);
-      bench::Require(plain.Open(cachePath), "Open");
-      bench::Require(plain.GetData(0, 360000, points), "GetData");
-      volatile std::int64_t sink = 0;
-      for (int x = 0; x < 1920; ++x) {
-        const auto from = points[0].minValues.begin() + x * 187, to = from + 187;
-        sink = sink + *std::min_element(from, to) + *std::max_element(from, to);
-      }
-    });
-  });
+  const bench::Rounds resampleRounds = bench::Alternate(
+      kRuns, [&] { return bench::TimedMs([&] { CWaveformCacheResampler::ResampleItem(item); }); },
+      [&] {
+        return bench::TimedMs([&] {
+          std::vector<WAVEFORM_CHANNEL_DATA> points;
+          CWaveformReader plain(nullptr);
+          bench::Require(plain.Open(cachePath), "Open");
+          bench::Require(plain.GetData(0, 360000, points), "GetData");
+          volatile std::int64_t sink = 0;
+          for (int x = 0; x < 1920; ++x) {
+            const auto from = points[0].minValues.begin() + x * 187, to = from + 187;
+            sink = sink + *std::min_element(from, to) + *std::max_element(from, to);
+          }
+        });
+      });
 
-  bench::Table table("ms");
-  table.Row("cache of 2 h stereo AAC", ours, peer, "libav decode to interleaved 16-bit, dropped", "target ratio 1.15");
-  table.Row("cache of 2 h stereo AAC", ours, plainPeer, "libav decode into nothing (planar float)");
-  table.Row("longest pass", longestPass, 1100, "target", "target 1100 ms");
-  table.Row("check of the complete cache", check, hashPeer, "OpenSSL SHA-256 of the 2 MiB head");
-  table.Row("resample 1 h at 1920 px", resample, resamplePeer, "read all points, min/max per column");
+  const bench::RoundsTable table("ms", kRuns);
+  table.Row("cache of 2 h stereo AAC", cacheRounds[0], "libav decode to interleaved 16-bit, dropped",
+            "target ratio 1.15");
+  table.Row("cache of 2 h stereo AAC", cacheRounds[1], "libav decode into nothing (planar float)");
+  // The target stands in the peer's column, as the ratio's yardstick.
+  table.Row("longest pass", {longestPasses, std::vector<double>(longestPasses.size(), 1100)}, "target",
+            "target 1100 ms");
+  table.Row("check of the complete cache", checkRounds, "OpenSSL SHA-256 of the 2 MiB head");
+  table.Row("resample 1 h at 1920 px", resampleRounds, "read all points, min/max per column");
   std::filesystem::remove_all(folder);
   return 0;
 }
