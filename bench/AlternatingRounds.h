@@ -29,6 +29,14 @@ inline Spread SpreadOf(std::vector<double> values) {
   return {median, values.front(), values.back()};
 }
 
+// The median and, in brackets, the fastest and slowest round: how a figure
+// without a peer is told too.
+inline std::string SpreadText(const Spread& spread) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f [%.2f-%.2f]", spread.median, spread.low, spread.high);
+  return text;
+}
+
 // One figure a round for each side, in the same unit.
 struct Rounds {
   std::vector<double> ours;
@@ -110,18 +118,12 @@ class RoundsTable {
   // note follows the peer's name, e.g. whether a target was met.
   void Row(const std::string& what, const Rounds& rounds, const std::string& peerName,
            const std::string& note = {}) const {
-    std::printf("%-*s %-26s %-26s %-18s  %s%s%s\n", width_, what.c_str(), Cell(SpreadOf(rounds.ours)).c_str(),
-                Cell(SpreadOf(rounds.peer)).c_str(), Cell(rounds.Ratio()).c_str(), peerName.c_str(),
+    std::printf("%-*s %-26s %-26s %-18s  %s%s%s\n", width_, what.c_str(), SpreadText(SpreadOf(rounds.ours)).c_str(),
+                SpreadText(SpreadOf(rounds.peer)).c_str(), SpreadText(rounds.Ratio()).c_str(), peerName.c_str(),
                 note.empty() ? "" : "; ", note.c_str());
   }
 
  private:
-  static std::string Cell(const Spread& spread) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f [%.2f-%.2f]", spread.median, spread.low, spread.high);
-    return text;
-  }
-
   int width_;
 };
 

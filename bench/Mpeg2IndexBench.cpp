@@ -6,14 +6,13 @@
 // the same three things of each in a vector. The two take turns over three
 // rounds, the side that starts changing each round; each side's median and
 // the spread of its rounds are printed in ms and in MB/s, with the median
-// of the per-round ratios. The open without index mode, the fastest of
-// three runs, shows what the pass itself costs.
+// of the per-round ratios. The open without index mode, its median of
+// three runs with their spread, shows what the pass itself costs.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -136,16 +135,16 @@ double TimeLibavformatIndex(const std::string& path) {
   return ok && !index.empty() ? seconds : -1;
 }
 
-// The fastest of kRounds opens without index mode, in seconds; a negative
-// value when one failed.
-double FastestOpenWithoutIndex(const std::string& path) {
-  double best = -1;
+// The milliseconds of kRounds opens without index mode; empty when one
+// failed.
+std::vector<double> OpensWithoutIndexMs(const std::string& path) {
+  std::vector<double> opens;
   for (int round = 0; round < kRounds; ++round) {
     const double seconds = TimeOpen(path, false);
-    if (seconds < 0) return -1;
-    best = best < 0 ? seconds : std::min(best, seconds);
+    if (seconds < 0) return {};
+    opens.push_back(seconds * 1000);
   }
-  return best;
+  return opens;
 }
 
 }  // namespace
@@ -163,9 +162,9 @@ int main() {
   // In milliseconds; a failure stays negative.
   const bench::Rounds rounds = bench::Alternate(
       kRounds, [&] { return TimeOpen(path, true) * 1000; }, [&] { return TimeLibavformatIndex(path) * 1000; });
-  const double plain = FastestOpenWithoutIndex(path);
+  const std::vector<double> plain = OpensWithoutIndexMs(path);
   std::filesystem::remove_all(folder);
-  if (rounds.Failed() || plain < 0) {
+  if (rounds.Failed() || plain.empty()) {
     std::fprintf(stderr, "a run failed\n");
     return 1;
   }
@@ -174,6 +173,7 @@ int main() {
   table.Row("index scan", rounds, "av_read_frame of every packet, kept in a vector");
   const bench::RoundsTable rates("MB/s", kRounds, 28);
   rates.Row("index scan", rounds.PerSecond(megabytes), "av_read_frame of every packet, kept in a vector");
-  std::printf("%-28s %12.2f  (the open without the index pass)\n", "open without index", plain * 1000);
+  std::printf("%-28s %s ms (the open without the index pass)\n", "open without index",
+              bench::SpreadText(bench::SpreadOf(plain)).c_str());
   return 0;
 }

@@ -9,9 +9,9 @@
 // over three rounds, the side that starts changing each round. Prints each
 // side's median rate in MiB/s with the spread of its rounds, the median of
 // the per-round ratios and whether that median is at least 0.9; the
-// engine's creation and Start's search are the fastest of our rounds. Fails
-// only when a copy could not be made. Needs ffmpeg and about 4 GiB free
-// beside the program (or in VYRA_BENCH_FOLDER).
+// engine's creation and Start's search are told as the median of our
+// rounds with their spread. Fails only when a copy could not be made. Needs
+// ffmpeg and about 4 GiB free beside the program (or in VYRA_BENCH_FOLDER).
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -173,7 +173,8 @@ int main() {
   const INT64 out = length * 9 / 10;
   const fs::path target = folder / "cut.ts";
   platform::ComPtr<RangeLogger> logger(new RangeLogger);
-  double createMs = -1, startMs = -1;
+  std::vector<double> createMs;
+  std::vector<double> startMs;
   std::vector<double> afterStartMs;
   std::uint64_t bytes = 0;
   // Ours starts the first round, so that dd copies the byte range the
@@ -189,8 +190,8 @@ int main() {
         if (fs::file_size(target) != bytes) return -1.0;
         fs::remove(target);
         afterStartMs.push_back(cut.copyMs - cut.startMs);
-        createMs = createMs < 0 ? cut.createMs : std::min(createMs, cut.createMs);
-        startMs = startMs < 0 ? cut.startMs : std::min(startMs, cut.startMs);
+        createMs.push_back(cut.createMs);
+        startMs.push_back(cut.startMs);
         return cut.copyMs;
       },
       [&] {
@@ -223,7 +224,8 @@ int main() {
             std::string("target at least 0.9 of dd: ") + (rates.Ratio().median >= 0.9 ? "met" : "missed"));
   table.Row("its copy after Start's search", bench::Rounds{afterStartMs, rounds.peer}.PerSecond(mebibytes),
             "dd bs=64K of the range");
-  std::printf("engine creation (the demuxer reads the file's head): %.1f ms; Start's search for the range: %.1f ms\n",
-              createMs, startMs);
+  std::printf("engine creation (the demuxer reads the file's head): %s ms; Start's search for the range: %s ms\n",
+              bench::SpreadText(bench::SpreadOf(createMs)).c_str(),
+              bench::SpreadText(bench::SpreadOf(startMs)).c_str());
   return 0;
 }
