@@ -44,6 +44,9 @@ struct Rounds {
 
   bool Failed() const { return ours.empty() || ours.size() != peer.size(); }
 
+  // Our median round, which a target is judged on.
+  double OurMedian() const { return SpreadOf(ours).median; }
+
   // ours over the peer, round by round.
   Spread Ratio() const {
     std::vector<double> ratios;

@@ -839,7 +839,7 @@ int main() {
   table.Row("save unchanged again", savedAgain,
             "C API: plain loop, same statements, values read from the clips and compared",
             savedAgain.Ratio().median <= 2.0 ? "within 2x" : "over 2x");
-  const double listedMs = bench::SpreadOf(listed.ours).median;
+  const double listedMs = listed.OurMedian();
   table.Row("load preset (" + std::to_string(loadedCount) + " clips)", listed, "C API: the clip query alone",
             listedMs <= 1000.0 ? "meets 1 s" : "misses 1 s");
   table.Row("  + every clip's details", loaded, "C API: every table's statements, enciphered texts deciphered",

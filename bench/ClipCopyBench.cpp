@@ -162,7 +162,7 @@ int main() {
     return 1;
   }
   const double gib = 2.0 * static_cast<double>(kFileBytes) / (1u << 30);
-  std::printf("two 4 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / bench::SpreadOf(copyFile.ours).median);
+  std::printf("two 4 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / copyFile.OurMedian());
   const bench::RoundsTable table("s", kRounds, 24);
   table.Row("copy of both files", copyFile, "std::filesystem::copy_file",
             std::string("target within 10 %: ") + (copyFile.Ratio().median <= 1.10 ? "met" : "MISSED"));

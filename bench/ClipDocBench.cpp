@@ -132,7 +132,7 @@ int main() {
     return 1;
   }
   table.Row("group by month and day", grouping, "read dates + stable_sort + count months, days",
-            bench::TargetNote(bench::SpreadOf(grouping.ours).median, 80));
+            bench::TargetNote(grouping.OurMedian(), 80));
 
   CClipDoc::SavedSelection saved;
   for (int i = 0; i < kClips; i += 10) doc.selection.insert(i);
@@ -156,6 +156,6 @@ int main() {
     return 1;
   }
   table.Row("restore 10 % selection", restoring, "plain pass looking up every check sum",
-            bench::TargetNote(bench::SpreadOf(restoring.ours).median, 20));
+            bench::TargetNote(restoring.OurMedian(), 20));
   return 0;
 }

@@ -163,7 +163,7 @@ int main() {
         [&] { return PlainSortMs(clips, mode.mode); });
     table.Row(std::to_string(mode.mode) + " " + mode.name, rounds,
               mode.mode == 2 ? "read + stable_sort of numbers" : "read + towlower + stable_sort by strverscmp",
-              mode.targetMs ? bench::TargetNote(bench::SpreadOf(rounds.ours).median, *mode.targetMs) : std::string());
+              mode.targetMs ? bench::TargetNote(rounds.OurMedian(), *mode.targetMs) : std::string());
   }
   return 0;
 }

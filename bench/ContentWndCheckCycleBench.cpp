@@ -191,7 +191,7 @@ int main() {
       const bench::Rounds rounds = bench::Alternate(
           kRuns, [&] { return Cycle(clips, filter.text, shown); },
           [&] { return PlainLoop(clips, filter.words, plainShown); });
-      const double ours = bench::SpreadOf(rounds.ours).median;
+      const double ours = rounds.OurMedian();
       // Both find the same clips: the words are in the fields both search.
       measured = measured && !rounds.Failed() && shown == plainShown;
       if (count == 50000) withinTarget = withinTarget && ours < kTargetMs;

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double gib = 2.0 * static_cast<double>(kFileBytes) / (1u << 30);
-  std::printf("two 2 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / bench::SpreadOf(rounds.ours).median);
+  std::printf("two 2 GiB files, until on disk; ours %.0f MiB/s\n", gib * 1024 / rounds.OurMedian());
   const bench::RoundsTable table("s", kRounds, 24);
   table.Row("copy export of both", rounds, "std::filesystem::copy_file",
             std::string("target within 10 %: ") + (rounds.Ratio().median <= 1.10 ? "met" : "MISSED"));

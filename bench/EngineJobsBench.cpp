@@ -195,7 +195,7 @@ double PeerStillsMs(const std::vector<std::vector<std::uint8_t>>& pictures) {
 
 // Rounds in pictures per second; a failed series misses the target.
 std::string Note(const bench::Rounds& rates) {
-  if (bench::SpreadOf(rates.ours).median == 0) return "multiplexer not in this build";
+  if (rates.OurMedian() == 0) return "multiplexer not in this build";
   return rates.Ratio().median >= kTargetRatio ? "target met" : "target MISSED";
 }
 

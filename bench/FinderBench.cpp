@@ -157,6 +157,6 @@ int main() {
   std::printf("%d clips; the chain kept %zu, the plain loop %zu\n", kClips, kept, plainKept);
   const bench::RoundsTable table("ms", kRuns, 30);
   table.Row("three texts, a date, an age", rounds, "plain loop: towlower search, date, age",
-            bench::TargetNote(bench::SpreadOf(rounds.ours).median, 40));
+            bench::TargetNote(rounds.OurMedian(), 40));
   return kept == plainKept ? 0 : 1;
 }

@@ -103,8 +103,7 @@ int main() {
       sort);
 
   const bench::RoundsTable table("ms", kRuns);
-  table.Row("10,000 AddCustomMarker", adds, "one std::sort of the records",
-            bench::TargetNote(bench::SpreadOf(adds.ours).median, 1000));
+  table.Row("10,000 AddCustomMarker", adds, "one std::sort of the records", bench::TargetNote(adds.OurMedian(), 1000));
   table.Row("10,000 user markers from a file", loads, "one std::sort of the records");
   std::filesystem::remove_all(folder);
   return 0;

@@ -121,7 +121,7 @@ int main() {
 
   std::printf("%d presets, %d lists, one connection\n", 2 * kPresetsPerTable, kRuns);
   const bench::RoundsTable table("ms", kRounds, 34);
-  const bool met = bench::SpreadOf(rounds.ours).median < 1000 && rounds.Ratio().median <= 3;
+  const bool met = rounds.OurMedian() < 1000 && rounds.Ratio().median <= 3;
   table.Row("per list", rounds, "psql -f, the same selects",
             met ? "target (under 1 s, within 3x) met" : "target (under 1 s, within 3x) missed");
   server->Stop();

@@ -188,8 +188,6 @@ bench::Rounds Microseconds(bench::Rounds rounds) {
   return rounds;
 }
 
-double OurMedian(const bench::Rounds& rounds) { return bench::SpreadOf(rounds.ours).median; }
-
 std::string MicrosecondTarget(double ms, double targetUs) {
   char text[64];
   std::snprintf(text, sizeof text, "target %.0f us: %s", targetUs, ms * 1000 < targetUs ? "met" : "MISSED");
@@ -360,18 +358,18 @@ int main(int argc, char** argv) {
   const bench::RoundsTable table("ms", kRuns, 44);
   table.Row("paint, median", paint.median, "fill + blit + one 3840-point polygon");
   table.Row("paint, p99", paint.p99, "fill + blit + one 3840-point polygon",
-            bench::TargetNote(OurMedian(paint.p99), 8));
+            bench::TargetNote(paint.p99.OurMedian(), 8));
   // The searches take microseconds: printed in them, judged in milliseconds.
   const bench::RoundsTable searches("us", kRuns, 44);
   searches.Row("HitTestMarker over 10,000 markers, median", Microseconds(hit.median),
                "std::lower_bound over the positions");
   searches.Row("HitTestMarker over 10,000 markers, p99", Microseconds(hit.p99), "std::lower_bound over the positions",
-               bench::TargetNote(OurMedian(hit.p99), 1));
+               bench::TargetNote(hit.p99.OurMedian(), 1));
   std::printf("GetNextMarkPosition over markers, file and range edges: %d calls a side a round\n",
               kSearches / kSearchRounds);
   const bench::RoundsTable jumps("us", kSearchRounds, 44);
   jumps.Row("GetNextMarkPosition, median", Microseconds(next.median), kMergedPeer);
   jumps.Row("GetNextMarkPosition, p99", Microseconds(next.p99), kMergedPeer,
-            MicrosecondTarget(OurMedian(next.p99), 10));
+            MicrosecondTarget(next.p99.OurMedian(), 10));
   return 0;
 }

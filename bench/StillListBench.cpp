@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   std::printf("Still list, 10,000 markers; the machine may be loaded: compare ratios, not figures\n");
   const bench::RoundsTable table("ms", kRuns, 38);
   table.Row("page of 24 items, model and delegate", pageRounds, "plain QPainter of the thumbnails",
-            bench::TargetNote(bench::SpreadOf(pageRounds.ours).median, kPageTargetMs));
+            bench::TargetNote(pageRounds.OurMedian(), kPageTargetMs));
   char note[64];
   std::snprintf(note, sizeof note, "target ratio %.1f: %s", kTargetRatio,
                 workerRounds.Ratio().median < kTargetRatio ? "met" : "MISSED");

@@ -85,7 +85,7 @@ int RunTestsrcEncode(const TestsrcEncode& setup, Create&& create, Peer&& peer) {
   const Rounds rates = rounds.PerSecond(setup.pictures);
   const double ratio = rounds.Ratio().median;
   char note[96];
-  std::snprintf(note, sizeof note, "%.1f fps against %.1f fps, target ratio %.1f: %s", SpreadOf(rates.ours).median,
+  std::snprintf(note, sizeof note, "%.1f fps against %.1f fps, target ratio %.1f: %s", rates.OurMedian(),
                 SpreadOf(rates.peer).median, setup.targetRatio, ratio <= setup.targetRatio ? "met" : "MISSED");
   const RoundsTable table("ms", setup.rounds, 40);
   table.Row(setup.row, rounds, setup.peerName, note);
