@@ -9,11 +9,11 @@
 // it, beside both of libyuv's routes: converting, then ARGBScale bilinear,
 // and NV12Scale box, then converting at the size shown. Ours runs once on
 // one thread (the converter alone) and once as ConvertToRgb, which splits
-// the rows into bands on its threads where it converts at its own size;
-// libyuv runs on one thread. Figures per picture: the process's processor time, which counts
-// every band thread, and the wall-clock time. The pictures differ from one
-// another and together outgrow the caches, as decoded pictures do; so do
-// the images they are converted into, taken in turn, so that neither side
+// the rows into bands on its threads; libyuv runs on one thread. Figures
+// per picture: the process's processor time, which counts every band
+// thread, and the wall-clock time. The pictures differ from one another
+// and together outgrow the caches, as decoded pictures do; so do the
+// images they are converted into, taken in turn, so that neither side
 // finds in the caches the pixels the other wrote last, as a paint does not
 // find those of the paint before it.
 

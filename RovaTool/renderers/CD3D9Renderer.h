@@ -12,7 +12,7 @@
 #include "platform/codecsdk/Ucc.h"
 #include "platform/com/ComPtr.h"
 #include "platform/gfx/D3D9.h"
-#include "platform/gfx/Nv12ScaledToArgb.h"
+#include "platform/gfx/Nv12ToArgbBands.h"
 
 class CD3D9Renderer final : public CRovaRendererModes {
  public:
@@ -56,7 +56,7 @@ class CD3D9Renderer final : public CRovaRendererModes {
   // Kept while pictures keep their size: a fresh one costs more than the
   // conversion into it.
   platform::ComPtr<IDirect3DSurface9> offscreen_;
-  platform::gfx::Nv12ScaledToArgb shownScaler_;
+  platform::gfx::Nv12ToArgbBands shownScaler_;
   platform::ComPtr<IDirect3DTexture9> rotationTexture_;
   UINT rotationWidth_ = 0;
   UINT rotationHeight_ = 0;

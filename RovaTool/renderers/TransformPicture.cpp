@@ -165,7 +165,7 @@ HRESULT TransformToRgb(const TransformContext& context, const PictureMemory& sou
 }
 
 HRESULT TransformToScaledRgb(const PictureMemory& source, BYTE* destination, INT pitch, INT width, INT height,
-                             platform::gfx::Nv12ScaledToArgb& scaler) {
+                             platform::gfx::Nv12ToArgbBands& scaler) {
   UccFrame from{};
   if (!Bind(from, source, source.format->GetWidth() / 2 * 2, source.format->GetHeight() / 2 * 2)) return E_FAIL;
   SetColour(from, ColourOf(source.format), source.format->GetFieldOrder());

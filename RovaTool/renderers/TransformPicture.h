@@ -6,7 +6,7 @@
 #include "RovaTool/renderers/FramePixels.h"
 #include "common/log/RovaLog.h"
 #include "platform/codecsdk/Ucc.h"
-#include "platform/gfx/Nv12ScaledToArgb.h"
+#include "platform/gfx/Nv12ToArgbBands.h"
 
 // The converter's failure code.
 constexpr HRESULT ROVA_E_TRANSFORM_PICTURE = static_cast<HRESULT>(0x8004200C);
@@ -33,8 +33,8 @@ struct TransformContext {
                                      INT pitch, INT width, INT height, bool scaledAfter);
 
 // A progressive NV12 source in a BT.601 or BT.709 matrix converted straight
-// to width x height of 32-bit BGR memory by scaler, for a picture shown at
-// that size; S_FALSE, nothing written, for any other source or a size the
-// scaler does not take.
+// to width x height of 32-bit BGR memory by scaler, in bands of rows at
+// once, for a picture shown at that size; S_FALSE, nothing written, for any
+// other source or a size the scaler does not take.
 [[nodiscard]] HRESULT TransformToScaledRgb(const PictureMemory& source, BYTE* destination, INT pitch, INT width,
-                                           INT height, platform::gfx::Nv12ScaledToArgb& scaler);
+                                           INT height, platform::gfx::Nv12ToArgbBands& scaler);

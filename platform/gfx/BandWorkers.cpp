@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/gfx/ConversionBands.h"
 #include "platform/win/Thread.h"
 
 namespace platform::gfx {
@@ -72,6 +73,18 @@ void BandWorkers::TakeBands(std::unique_lock<std::mutex>& hold) {
     if (failure && !failure_) failure_ = failure;
     if (--inProgress_ == 0 && next_ >= count_) finished_.notify_all();
   }
+}
+
+void RunInBands(std::unique_ptr<BandWorkers>& workers, int rows, int bands,
+                const std::function<void(int, int, int)>& convert) {
+  const int bandRows = (rows + bands - 1) / bands;
+  const auto band = [&](int index) {
+    const int first = std::min(rows, index * bandRows);
+    convert(index, first, std::min(rows, first + bandRows));
+  };
+  if (bands == 1) return band(0);
+  if (!workers) workers = std::make_unique<BandWorkers>(MostConversionBands() - 1);
+  workers->Run(bands, band);
 }
 
 }  // namespace platform::gfx

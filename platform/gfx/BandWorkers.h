@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,5 +46,11 @@ class BandWorkers {
   std::exception_ptr failure_;  // of the current job
   std::vector<std::thread> threads_;
 };
+
+// Calls convert(band, first, last) for the rows [first, last) of each of
+// bands bands of rows, on workers and this thread; workers are made for the
+// most bands any conversion takes when a job first has more than one.
+void RunInBands(std::unique_ptr<BandWorkers>& workers, int rows, int bands,
+                const std::function<void(int, int, int)>& convert);
 
 }  // namespace platform::gfx

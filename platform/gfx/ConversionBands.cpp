@@ -1,6 +1,7 @@
 #include "platform/gfx/ConversionBands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 namespace platform::gfx {
@@ -16,7 +17,8 @@ constexpr unsigned kMostBands = 8;
 
 }  // namespace
 
-int ConversionBandCount(std::int64_t pixels) {
+int ConversionBandCount(int width, int toWidth, int toHeight) {
+  const std::int64_t pixels = std::int64_t{toHeight} * std::max(width, toWidth);
   return static_cast<int>(std::clamp<std::int64_t>(pixels / kLeastBandPixels, 1, MostConversionBands()));
 }
 

@@ -10,11 +10,9 @@ extern "C" {
 #include <libyuv/scale_argb.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -100,48 +98,6 @@ void SampleBilinear(const SurfaceView& texture, float tx, float ty, BYTE* out) {
   return sws_scale(cache.rgb.get(), planes, pitches, 0, height, outPlanes, outPitches) == height ? S_OK : E_FAIL;
 }
 
-// Runs convert(band, first, last) over rows in bands of rows, taken in turn
-// by the calling thread and the cache's threads.
-template <typename Convert>
-void ConvertInBands(ConverterCache& cache, int rows, int bands, Convert&& convert) {
-  const int bandRows = (rows + bands - 1) / bands;
-  const auto band = [&](int index) {
-    const int first = std::min(rows, index * bandRows);
-    convert(index, first, std::min(rows, first + bandRows));
-  };
-  if (bands == 1) return band(0);
-  if (!cache.workers) cache.workers = std::make_unique<BandWorkers>(MostConversionBands() - 1);
-  cache.workers->Run(bands, band);
-}
-
-// Converts sourceRect of an NV12 picture into BGRA of its own size at out,
-// as libswscale's bicubic route does, in bands of rows on the cache's
-// threads, each with a converter of its own. S_FALSE, with nothing
-// converted, for a picture too small for the converter's taps.
-[[nodiscard]] HRESULT Nv12ToArgbInBands(ConverterCache& cache, const PictureView& picture, const RECT& sourceRect,
-                                        const YuvMeaning& meaning, BYTE* out, int outPitch) {
-  const int width = sourceRect.right - sourceRect.left;
-  const int height = sourceRect.bottom - sourceRect.top;
-  const BYTE* luma = picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left;
-  const BYTE* chroma = picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left;
-  if (cache.ownSizeBands.empty()) cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
-  // Converting no rows tells whether the converter takes the picture.
-  if (!cache.ownSizeBands[0]->ConvertRows(luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning,
-                                          out, outPitch, width, height, 0, 0))
-    return S_FALSE;
-  const int bands = ConversionBandCount(std::int64_t{width} * height);
-  while (cache.ownSizeBands.size() < static_cast<std::size_t>(bands))
-    cache.ownSizeBands.push_back(std::make_unique<Nv12ScaledToArgb>());
-  std::atomic<bool> failed{false};
-  ConvertInBands(cache, height, bands, [&](int index, int first, int last) {
-    if (first < last && !cache.ownSizeBands[static_cast<std::size_t>(index)]->ConvertRows(
-                            luma, picture.pitches[0], chroma, picture.pitches[1], width, height, meaning, out, outPitch,
-                            width, height, first, last))
-      failed = true;
-  });
-  return failed ? E_FAIL : S_OK;
-}
-
 YuvLayout LayoutOf(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_NV12:
@@ -171,12 +127,10 @@ void YuvToArgbInBands(ConverterCache& cache, const PictureView& picture, const R
       {picture.pitches[0], picture.pitches[1]},
       static_cast<int>(sourceRect.right - sourceRect.left),
       static_cast<int>(sourceRect.bottom - sourceRect.top)};
-  // Each row shown is worked out across the wider of the picture and the
-  // row shown.
-  const std::int64_t pixels = std::int64_t{toHeight} * std::max(region.width, toWidth);
-  ConvertInBands(cache, toHeight, ConversionBandCount(pixels), [&](int, int first, int last) {
-    ConvertYuvRowsToArgb(region, meaning, out, outPitch, toWidth, toHeight, first, last);
-  });
+  RunInBands(cache.workers, toHeight, ConversionBandCount(region.width, toWidth, toHeight),
+             [&](int, int first, int last) {
+               ConvertYuvRowsToArgb(region, meaning, out, outPitch, toWidth, toHeight, first, last);
+             });
 }
 
 // The turn that shows the whole texture with these corner coordinates, if
@@ -302,18 +256,13 @@ HRESULT ConvertToRgb(ConverterCache& cache, const PictureView& picture, RECT sou
   const int targetHeight = targetRect.bottom - targetRect.top;
   BYTE* placed = RgbPixel(target, targetRect.left, targetRect.top);
   if (IsYuvFormat(picture.format)) {
-    if (picture.format == D3DFMT_NV12 && targetWidth == width && targetHeight == height) {
-      const HRESULT hr = Nv12ToArgbInBands(cache, picture, sourceRect, meaning, placed, target.layout.pitch);
-      if (hr != S_FALSE) return hr;
-    } else if (picture.format == D3DFMT_NV12 &&
-               cache.nv12Scaled.Convert(
-                   picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left,
-                   picture.pitches[0],
-                   picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left,
-                   picture.pitches[1], width, height, meaning, placed, target.layout.pitch, targetWidth,
-                   targetHeight)) {
+    if (picture.format == D3DFMT_NV12 &&
+        cache.nv12.Convert(
+            picture.planes[0] + std::ptrdiff_t{sourceRect.top} * picture.pitches[0] + sourceRect.left,
+            picture.pitches[0],
+            picture.planes[1] + std::ptrdiff_t{sourceRect.top / 2} * picture.pitches[1] + sourceRect.left,
+            picture.pitches[1], width, height, meaning, placed, target.layout.pitch, targetWidth, targetHeight))
       return S_OK;
-    }
     YuvToArgbInBands(cache, picture, sourceRect, meaning, placed, target.layout.pitch, targetWidth, targetHeight);
     return S_OK;
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/HostSurface9.h"
-#include "platform/gfx/Nv12ScaledToArgb.h"
+#include "platform/gfx/Nv12ToArgbBands.h"
 
 struct SwsContext;
 
@@ -54,10 +54,10 @@ PictureView FieldPicture(const SurfaceView& surface, int first);
                                  RECT targetRect);
 
 // The converters a caller keeps between conversions (one for each band of
-// rows a region at its own size is converted in at once, with the threads
-// that convert them), made again only when the picture's size or format
-// changes, and the picture-sized buffer a scaled RGB picture passes
-// through: a fresh one costs more to fault in than the conversion.
+// rows converted at once, with the threads that convert them), made again
+// only when the picture's size or format changes, and the picture-sized
+// buffer a scaled RGB picture passes through: a fresh one costs more to
+// fault in than the conversion.
 class ConverterCache {
  public:
   ConverterCache();
@@ -70,20 +70,19 @@ class ConverterCache {
   };
   // The copy of an RGB picture.
   std::unique_ptr<SwsContext, Free> rgb;
-  // The threads that convert the bands besides the caller's.
+  // The threads that convert the bands of other YUV formats besides the
+  // caller's.
   std::unique_ptr<BandWorkers> workers;
   std::vector<BYTE> scratch;
-  Nv12ScaledToArgb nv12Scaled;
-  // One for each band of an NV12 region shown at its own size.
-  std::vector<std::unique_ptr<Nv12ScaledToArgb>> ownSizeBands;
+  Nv12ToArgbBands nv12;
 };
 
 // Converts sourceRect of picture into targetRect of an RGB target, scaled,
 // with the exact matrix: within a level of the colour worked out in
-// floating point. NV12 goes through Nv12ScaledToArgb: at its own size as
-// libswscale's bicubic route converts it, its chroma pairs repeated across
-// and interpolated down the rows by the same cubic, in bands of rows at
-// once; at half its width and height each pixel from the average of its
+// floating point. NV12 goes through Nv12ScaledToArgb, in bands of rows at
+// once: at its own size as libswscale's bicubic route converts it, its
+// chroma pairs repeated across and interpolated down the rows by the same
+// cubic; at half its width and height each pixel from the average of its
 // four luma samples and their shared chroma sample; at other sizes in one
 // step. The other YUV formats, and NV12 too small for that converter's
 // taps or shrunk more than sixteen times, go through ConvertYuvRowsToArgb

@@ -345,7 +345,7 @@ TEST(ScreenPicture, APictureShownAtItsOwnSizeIsOneConversionAcrossItsBands) {
   constexpr int kPitch = (kTallWidth + 1) * 4;
   Bytes shown(std::size_t{kPitch} * (kRows + 1));
   const platform::gfx::HostSurfaceLayout layout{D3DFMT_A8R8G8B8, kTallWidth + 1, kRows + 1, kPitch, 0, shown.size()};
-  ASSERT_GT(platform::gfx::ConversionBandCount(std::int64_t{kTallWidth} * kRows), 1);
+  ASSERT_GT(platform::gfx::ConversionBandCount(kTallWidth, kTallWidth, kRows), 1);
   platform::gfx::ConverterCache cache;
   const platform::gfx::YuvMeaning meaning{platform::gfx::YuvMatrix::Bt709, false};
   ASSERT_EQ(platform::gfx::ConvertToRgb(cache, picture, {0, kInset, kTallWidth, kTallHeight - kInset}, meaning,

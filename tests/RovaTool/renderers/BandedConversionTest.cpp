@@ -1,6 +1,6 @@
-// A YUV region converted to BGRA at its own size holds exactly the pixels
-// of one conversion of that region by its converter, also when it is tall
-// enough to be converted in bands of rows at once.
+// A YUV region converted to BGRA, at its own size or another, holds exactly
+// the pixels of one conversion of that region by its converter, also when
+// it is large enough to be converted in bands of rows at once.
 
 #include <gtest/gtest.h>
 
@@ -69,11 +69,13 @@ Picture RandomPicture(D3DFORMAT format, UINT height) {
   return picture;
 }
 
-// The region converted whole by one converter: NV12 by the one-step
-// converter, the others by the exact one.
-Bytes OneConversion(const Picture& picture, const RECT& region, const YuvMeaning& meaning) {
+// The region converted whole to shown by one converter: NV12 by the
+// one-step converter, the others by the exact one.
+Bytes OneConversion(const Picture& picture, const RECT& region, const YuvMeaning& meaning, SIZE shown) {
   const int width = region.right - region.left;
   const int height = region.bottom - region.top;
+  const int toWidth = static_cast<int>(shown.cx);
+  const int toHeight = static_cast<int>(shown.cy);
   const int columnBytes = picture.format == D3DFMT_NV12 ? 1 : 2;
   const int chromaRow = picture.chromaOffset ? region.top / 2 : region.top;
   const std::uint8_t* luma =
@@ -82,11 +84,11 @@ Bytes OneConversion(const Picture& picture, const RECT& region, const YuvMeaning
                                    ? picture.bytes.data() + picture.chromaOffset +
                                          std::ptrdiff_t{chromaRow} * picture.pitch + region.left * columnBytes
                                    : nullptr;
-  Bytes out(std::size_t(width) * height * 4);
+  Bytes out(std::size_t(toWidth) * toHeight * 4);
   if (picture.format == D3DFMT_NV12) {
     platform::gfx::Nv12ScaledToArgb converter;
-    if (!converter.Convert(luma, picture.pitch, chroma, picture.pitch, width, height, meaning, out.data(), width * 4,
-                           width, height))
+    if (!converter.Convert(luma, picture.pitch, chroma, picture.pitch, width, height, meaning, out.data(), toWidth * 4,
+                           toWidth, toHeight))
       return {};
     return out;
   }
@@ -96,14 +98,14 @@ Bytes OneConversion(const Picture& picture, const RECT& region, const YuvMeaning
       {picture.pitch, picture.chromaOffset ? picture.pitch : 0},
       width,
       height};
-  platform::gfx::ConvertYuvRowsToArgb(whole, meaning, out.data(), width * 4, width, height, 0, height);
+  platform::gfx::ConvertYuvRowsToArgb(whole, meaning, out.data(), toWidth * 4, toWidth, toHeight, 0, toHeight);
   return out;
 }
 
 Bytes ConvertedByTheProcessor(platform::gfx::ConverterCache& cache, const Picture& picture, const RECT& region,
-                              const YuvMeaning& meaning) {
-  const int width = region.right - region.left;
-  const int height = region.bottom - region.top;
+                              const YuvMeaning& meaning, SIZE shown) {
+  const int width = static_cast<int>(shown.cx);
+  const int height = static_cast<int>(shown.cy);
   Bytes out(std::size_t(width) * height * 4);
   const platform::gfx::HostSurfaceLayout layout{
       D3DFMT_A8R8G8B8, static_cast<UINT>(width), static_cast<UINT>(height), width * 4, 0, out.size()};
@@ -112,25 +114,48 @@ Bytes ConvertedByTheProcessor(platform::gfx::ConverterCache& cache, const Pictur
   return out;
 }
 
-TEST(OwnSizeConversion, EqualsOneConversionOfTheRegion) {
+TEST(BandedConversion, EqualsOneConversionOfTheRegion) {
   struct Case {
     const char* name;
     D3DFORMAT format;
     UINT height;
     RECT region;
+    SIZE shown;  // 0 x 0: the region's own size
     YuvMeaning meaning;
     bool inBands;  // large enough to be converted in bands
   };
   const Case cases[] = {
-      {"NV12 1080 rows whole", D3DFMT_NV12, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt709, false}, true},
-      {"NV12 1088 rows, a region off the top", D3DFMT_NV12, 1088, {16, 6, 1904, 1084}, {YuvMatrix::Bt601, true}, true},
-      {"NV12 600 rows", D3DFMT_NV12, 600, {0, 0, kWidth, 600}, {YuvMatrix::Bt709, false}, true},
+      {"NV12 1080 rows whole", D3DFMT_NV12, 1080, {0, 0, kWidth, 1080}, {}, {YuvMatrix::Bt709, false}, true},
+      {"NV12 1088 rows, a region off the top",
+       D3DFMT_NV12,
+       1088,
+       {16, 6, 1904, 1084},
+       {},
+       {YuvMatrix::Bt601, true},
+       true},
+      {"NV12 600 rows", D3DFMT_NV12, 600, {0, 0, kWidth, 600}, {}, {YuvMatrix::Bt709, false}, true},
       // Rows that the bands do not share evenly.
-      {"NV12 1082 rows", D3DFMT_NV12, 1086, {0, 2, kWidth, 1084}, {YuvMatrix::Bt709, false}, true},
-      {"NV12 1090 rows", D3DFMT_NV12, 1090, {0, 0, kWidth, 1090}, {YuvMatrix::Bt601, false}, true},
-      {"NV12 a short region", D3DFMT_NV12, 1080, {0, 500, kWidth, 740}, {YuvMatrix::Bt709, false}, false},
-      {"P010 1080 rows", D3DFMT_P010, 1080, {0, 0, kWidth, 1080}, {YuvMatrix::Bt2020, false}, true},
-      {"YUY2 1086 rows, a region off the top", D3DFMT_YUY2, 1086, {2, 3, 1918, 1085}, {YuvMatrix::Bt709, true}, true},
+      {"NV12 1082 rows", D3DFMT_NV12, 1086, {0, 2, kWidth, 1084}, {}, {YuvMatrix::Bt709, false}, true},
+      {"NV12 1090 rows", D3DFMT_NV12, 1090, {0, 0, kWidth, 1090}, {}, {YuvMatrix::Bt601, false}, true},
+      {"NV12 a short region", D3DFMT_NV12, 1080, {0, 500, kWidth, 740}, {}, {YuvMatrix::Bt709, false}, false},
+      // Shown in a window of 1280 x 720 less its inset, and larger.
+      {"NV12 shrunk", D3DFMT_NV12, 1080, {0, 0, kWidth, 1080}, {1276, 716}, {YuvMatrix::Bt709, false}, true},
+      {"NV12 a region off the top, shrunk to rows the bands do not share evenly",
+       D3DFMT_NV12,
+       1088,
+       {16, 6, 1904, 1084},
+       {1001, 563},
+       {YuvMatrix::Bt601, true},
+       true},
+      {"NV12 enlarged", D3DFMT_NV12, 1080, {0, 0, kWidth, 1080}, {2560, 1440}, {YuvMatrix::Bt709, false}, true},
+      {"P010 1080 rows", D3DFMT_P010, 1080, {0, 0, kWidth, 1080}, {}, {YuvMatrix::Bt2020, false}, true},
+      {"YUY2 1086 rows, a region off the top",
+       D3DFMT_YUY2,
+       1086,
+       {2, 3, 1918, 1085},
+       {},
+       {YuvMatrix::Bt709, true},
+       true},
   };
   platform::gfx::ConverterCache cache;
   for (const Case& c : cases) {
@@ -139,16 +164,17 @@ TEST(OwnSizeConversion, EqualsOneConversionOfTheRegion) {
     // The processor clips a region onto the chroma grid first.
     RECT region = c.region;
     ASSERT_TRUE(platform::gfx::ClipToPicture(region, picture.View()));
-    const std::int64_t pixels = std::int64_t{region.right - region.left} * (region.bottom - region.top);
+    const int width = static_cast<int>(region.right - region.left);
+    const SIZE shown = c.shown.cx ? c.shown : SIZE{width, region.bottom - region.top};
     if (c.inBands) {
-      ASSERT_GT(platform::gfx::ConversionBandCount(pixels), 1);
+      ASSERT_GT(platform::gfx::ConversionBandCount(width, static_cast<int>(shown.cx), static_cast<int>(shown.cy)), 1);
     }
-    const Bytes expected = OneConversion(picture, region, c.meaning);
+    const Bytes expected = OneConversion(picture, region, c.meaning, shown);
     ASSERT_FALSE(expected.empty());
     // Twice: the second time with the converters kept.
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
-      EXPECT_TRUE(ConvertedByTheProcessor(cache, picture, region, c.meaning) == expected);
+      EXPECT_TRUE(ConvertedByTheProcessor(cache, picture, region, c.meaning, shown) == expected);
     }
   }
 }
