@@ -13,7 +13,6 @@
 #include <cmath>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "EngineRun.h"
@@ -111,8 +110,6 @@ class Mp2FileSourceEngineTest : public SourceEngineFixture {
     EXPECT_EQ(statuses.back().status, status);
     for (const EngineStatus& seen : statuses) EXPECT_NE(seen.stateDuring, state) << "status after the final state";
   }
-
-  std::atomic<bool> stopNow_{false};
 };
 
 TEST_F(Mp2FileSourceEngineTest, WholeTransportStreamBecomesMp4WithTheSameVideoPackets) {
@@ -368,13 +365,17 @@ TEST_F(Mp2FileSourceEngineTest, SplitsBySizeIntoNumberedFilesWithRisingProgress)
 TEST_F(Mp2FileSourceEngineTest, StopMidRunAbortsAndKeepsTheFilesListed) {
   auto engine = Make(Settings(TsPath()));
   ASSERT_TRUE(engine);
+  // Held past a tenth, so the stop surely meets the run half done.
   recorder_.SetHook(
       [](void* user, const EngineStatus& status) {
-        if (status.status == 6 && status.value > 100) static_cast<std::atomic<bool>*>(user)->store(true);
+        if (status.status == 6 && status.value > 100 && status.stateDuring == TeskRemuxerEngineState_Running) {
+          EXPECT_EQ(static_cast<ITeskFileRemuxerEngine*>(user)->Pause(), S_OK);
+        }
       },
-      &stopNow_);
+      engine.Get());
   ASSERT_EQ(engine->Start(), S_OK);
-  while (!stopNow_ && engine->GetState() < 3) std::this_thread::yield();
+  ASSERT_TRUE(WaitForState(engine.Get(), TeskRemuxerEngineState_Paused));
+  recorder_.SetHook(nullptr, nullptr);
   ASSERT_EQ(engine->Stop(), S_OK);
   ASSERT_EQ(engine->GetState(), TeskRemuxerEngineState_Aborted);
   ExpectFinal(TeskRemuxerEngineStatus_RemuxAbort, TeskRemuxerEngineState_Aborted);
