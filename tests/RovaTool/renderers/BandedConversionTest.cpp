@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PackedPicture.h"
 #include "platform/gfx/ConversionBands.h"
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/Nv12ScaledToArgb.h"
@@ -23,24 +24,8 @@ constexpr UINT kWidth = 1920;
 
 // A picture of format at kWidth x height: every sample drawn at random over
 // its whole range, so band edges show in every channel.
-struct Picture {
-  D3DFORMAT format;
-  UINT height;
-  Bytes bytes;
-  int pitch;
-  std::size_t chromaOffset;  // 0: one plane
-
-  platform::gfx::PictureView View() const {
-    return {format,
-            {bytes.data(), chromaOffset ? bytes.data() + chromaOffset : nullptr},
-            {pitch, chromaOffset ? pitch : 0},
-            static_cast<INT>(kWidth),
-            static_cast<INT>(height)};
-  }
-};
-
-Picture RandomPicture(D3DFORMAT format, UINT height) {
-  Picture picture{format, height, {}, 0, 0};
+PackedPicture RandomPicture(D3DFORMAT format, UINT height) {
+  PackedPicture picture{format, static_cast<int>(kWidth), static_cast<int>(height), {}, 0, 0};
   std::size_t size = 0;
   switch (format) {
     case D3DFMT_NV12:
@@ -71,7 +56,7 @@ Picture RandomPicture(D3DFORMAT format, UINT height) {
 
 // The region converted whole to shown by one converter: NV12 by the
 // one-step converter, the others by the exact one.
-Bytes OneConversion(const Picture& picture, const RECT& region, const YuvMeaning& meaning, SIZE shown) {
+Bytes OneConversion(const PackedPicture& picture, const RECT& region, const YuvMeaning& meaning, SIZE shown) {
   const int width = region.right - region.left;
   const int height = region.bottom - region.top;
   const int toWidth = static_cast<int>(shown.cx);
@@ -102,7 +87,7 @@ Bytes OneConversion(const Picture& picture, const RECT& region, const YuvMeaning
   return out;
 }
 
-Bytes ConvertedByTheProcessor(platform::gfx::ConverterCache& cache, const Picture& picture, const RECT& region,
+Bytes ConvertedByTheProcessor(platform::gfx::ConverterCache& cache, const PackedPicture& picture, const RECT& region,
                               const YuvMeaning& meaning, SIZE shown) {
   const int width = static_cast<int>(shown.cx);
   const int height = static_cast<int>(shown.cy);
@@ -160,7 +145,7 @@ TEST(BandedConversion, EqualsOneConversionOfTheRegion) {
   platform::gfx::ConverterCache cache;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Picture picture = RandomPicture(c.format, c.height);
+    const PackedPicture picture = RandomPicture(c.format, c.height);
     // The processor clips a region onto the chroma grid first.
     RECT region = c.region;
     ASSERT_TRUE(platform::gfx::ClipToPicture(region, picture.View()));

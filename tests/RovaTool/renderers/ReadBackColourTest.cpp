@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ExactYuvColour.h"
+#include "PackedPicture.h"
 #include "platform/gfx/HostPictureOps.h"
 #include "platform/gfx/Nv12ScaledToArgb.h"
 
@@ -94,24 +95,6 @@ Samples MakeSamples(int width, int height, int chromaRows, int block, Content co
   return samples;
 }
 
-// A picture packed into format, each row followed by bytes it does not use.
-struct Picture {
-  D3DFORMAT format;
-  int width;
-  int height;
-  Bytes bytes;
-  int pitch;
-  std::size_t chromaOffset;  // 0: one plane
-
-  platform::gfx::PictureView View() const {
-    return {format,
-            {bytes.data(), chromaOffset ? bytes.data() + chromaOffset : nullptr},
-            {pitch, chromaOffset ? pitch : 0},
-            width,
-            height};
-  }
-};
-
 // The levels each format's samples take over the 8-bit range.
 int LevelsOf(D3DFORMAT format) {
   if (format == D3DFMT_P010) return 1024;
@@ -121,8 +104,10 @@ int LevelsOf(D3DFORMAT format) {
 
 bool IsPlanar(D3DFORMAT format) { return format == D3DFMT_NV12 || format == D3DFMT_P010 || format == D3DFMT_P016; }
 
-Picture Pack(const Samples& samples, D3DFORMAT format) {
-  Picture picture{format, samples.width, samples.height, {}, 0, 0};
+// The samples packed into format, each row followed by bytes it does not
+// use.
+PackedPicture Pack(const Samples& samples, D3DFORMAT format) {
+  PackedPicture picture{format, samples.width, samples.height, {}, 0, 0};
   const bool wide = format == D3DFMT_P010 || format == D3DFMT_P016;
   const int sampleBytes = wide ? 2 : 1;
   picture.pitch = samples.width * (IsPlanar(format) ? sampleBytes : 2) + 24;
@@ -193,7 +178,7 @@ struct Converted {
   bool ok;
 };
 
-Converted Convert(platform::gfx::ConverterCache& cache, const Picture& picture, const RECT& region, const Case& c,
+Converted Convert(platform::gfx::ConverterCache& cache, const PackedPicture& picture, const RECT& region, const Case& c,
                   const YuvMeaning& meaning) {
   const int pitch = (c.toWidth + 2) * 4 + 20;
   Converted out{Bytes(std::size_t(pitch) * (c.toHeight + 2), kUntouched), pitch, false};
@@ -300,7 +285,7 @@ TEST(ReadBackColour, EveryRouteKeepsEachColourWithinTwoLevels) {
       if (scaled && content == Content::FineLumaDetail) continue;
       const Samples samples =
           MakeSamples(c.width, c.height, IsPlanar(c.format) ? 2 : 1, c.block, content, LevelsOf(c.format));
-      const Picture picture = Pack(samples, c.format);
+      const PackedPicture picture = Pack(samples, c.format);
       platform::gfx::ConverterCache cache;
       for (const auto& [meaningName, meaning] : meanings) {
         SCOPED_TRACE(std::string(c.name) + ", " +
